@@ -33,16 +33,19 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     QJsonArray data;
     if (action == QLatin1String("get_devises")) {
-      for (const Row& l : b.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM cooperative_operations WHERE idm=? "
-                                                    "AND id_suc=? AND status != '1'"),
-                                     {idm, suc}))
+      for (const Row& l :
+           b.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM cooperative_operations WHERE idm=? "
+                                     "AND id_suc=? AND status != '1'"),
+                      {idm, suc}))
         data.append(QJsonObject::fromVariantMap(l));
       return succesCooperative({{QStringLiteral("data"), data}});
     }
-    const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne") : QStringLiteral("cooperative_produits_credit");
+    const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne")
+                                     : QStringLiteral("cooperative_produits_credit");
     if (action == QLatin1String("get_produits")) {
       for (const Row& l : b.rawQuery(
-               QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit").arg(produits),
+               QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit")
+                   .arg(produits),
                {idm, suc}))
         data.append(QJsonObject::fromVariantMap(l));
       return succesCooperative({{QStringLiteral("data"), data}});
@@ -52,16 +55,19 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
     double montant = 0;
     if (epargne && !iu.isEmpty()) {
       const Rows p = b.rawQuery(
-          QStringLiteral("SELECT categorie, montant_cotisation FROM cooperative_produits_epargne WHERE iu=?"), {iu});
+          QStringLiteral("SELECT categorie, montant_cotisation FROM cooperative_produits_epargne WHERE iu=?"),
+          {iu});
       if (!p.isEmpty()) {
         reponse.insert(QStringLiteral("produit"), QJsonObject::fromVariantMap(p.first()));
         montant = p.first().value(QStringLiteral("montant_cotisation")).toDouble();
       }
     }
-    const rapportRecouvrement::Tables t{QStringLiteral("cooperative_membres"), QStringLiteral("cooperative_operations"),
+    const rapportRecouvrement::Tables t{QStringLiteral("cooperative_membres"),
+                                        QStringLiteral("cooperative_operations"),
                                         QStringLiteral("cooperative_produits_credit")};
-    for (const Row& l : rapportRecouvrement::lignesLocales(b, epargne ? rapportRecouvrement::kEpargne : rapportRecouvrement::kCredit,
-                                                           r.valeur(QStringLiteral("devise")), iu, idm, suc, montant, t))
+    for (const Row& l : rapportRecouvrement::lignesLocales(
+             b, epargne ? rapportRecouvrement::kEpargne : rapportRecouvrement::kCredit,
+             r.valeur(QStringLiteral("devise")), iu, idm, suc, montant, t))
       data.append(QJsonObject::fromVariantMap(l));
     reponse.insert(QStringLiteral("membres"), data);
     return succesCooperative(reponse);
@@ -236,11 +242,22 @@ ReponseHttp telechargerPhotosCooperative(ServeurEssai& serveur, const RequeteHtt
 }
 
 // Savings and credit products, kept by iu within the firm and branch each row names.
-const char* const kColonnesEpargneCoop[] = {"produit", "iu", "categorie", "pourcentage_dat",
-                                            "pourcentage_retrait", "montant_cotisation", "devise",
-                                            "frequence_interet", "date_debut", "sys", "idm", "id_suc", "status"};
-const char* const kColonnesCreditCoop[] = {"produit", "iu", "categorie", "taux", "pourcentage_penalite",
-                                           "mode_remboursement", "sys", "idm", "id_suc", "status"};
+const char* const kColonnesEpargneCoop[] = {"produit",
+                                            "iu",
+                                            "categorie",
+                                            "pourcentage_dat",
+                                            "pourcentage_retrait",
+                                            "montant_cotisation",
+                                            "devise",
+                                            "frequence_interet",
+                                            "date_debut",
+                                            "sys",
+                                            "idm",
+                                            "id_suc",
+                                            "status"};
+const char* const kColonnesCreditCoop[] = {
+    "produit", "iu",  "categorie", "taux",  "pourcentage_penalite", "mode_remboursement",
+    "sys",     "idm", "id_suc",    "status"};
 
 template <size_t N>
 ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table,
@@ -255,7 +272,8 @@ ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r,
       for (const char* c : colonnes) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
       const QVariantList cle{m.value(QStringLiteral("iu")), m.value(QStringLiteral("idm")),
                              m.value(QStringLiteral("id_suc"))};
-      if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE iu=? AND idm=? AND id_suc=?").arg(t), cle).isEmpty())
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE iu=? AND idm=? AND id_suc=?").arg(t), cle)
+              .isEmpty())
         b.insert(t, ligne);
       else
         b.update(t, ligne, QStringLiteral("iu=? AND idm=? AND id_suc=?"), cle);
@@ -267,16 +285,17 @@ ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r,
 ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table) {
   QJsonArray data;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const Row& l : b.rawQuery(
-             QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? ORDER BY rowid").arg(QLatin1String(table)),
-             {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
+    for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? ORDER BY rowid")
+                                       .arg(QLatin1String(table)),
+                                   {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
       data.append(QJsonObject::fromVariantMap(l));
   });
   return succesCooperative({{QStringLiteral("data"), data}});
 }
 
 ReponseHttp syncEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
-  return syncProduitsCooperative(s, r, "cooperative_produits_epargne", "produits_epargne", kColonnesEpargneCoop);
+  return syncProduitsCooperative(s, r, "cooperative_produits_epargne", "produits_epargne",
+                                 kColonnesEpargneCoop);
 }
 ReponseHttp syncCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
   return syncProduitsCooperative(s, r, "cooperative_produits_credit", "produits_credit", kColonnesCreditCoop);

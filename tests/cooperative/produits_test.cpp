@@ -73,8 +73,10 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
     QString refus;
   };
   const Cas cas[] = {
-      {saisiePT({{"produit", ""}, {"categorie", "DAT"}}), "Veuillez remplir le nom du produit et la catégorie !"},
-      {saisiePT({{"produit", "A"}, {"categorie", ""}}), "Veuillez remplir le nom du produit et la catégorie !"},
+      {saisiePT({{"produit", ""}, {"categorie", "DAT"}}),
+       "Veuillez remplir le nom du produit et la catégorie !"},
+      {saisiePT({{"produit", "A"}, {"categorie", ""}}),
+       "Veuillez remplir le nom du produit et la catégorie !"},
       {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", ""}}),
        "Veuillez saisir le montant de cotisation !"},
       {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", "abc"}}),
@@ -90,7 +92,9 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
       {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", ""}}),
        "Veuillez saisir le pourcentage de retrait !"},
   };
-  for (const Cas& c : cas) EXPECT_EQ(refusPT(pc::valider(e, c.saisie)), c.refus) << c.saisie.value("categorie").toString().toStdString();
+  for (const Cas& c : cas)
+    EXPECT_EQ(refusPT(pc::valider(e, c.saisie)), c.refus)
+        << c.saisie.value("categorie").toString().toStdString();
 
   // Hidden fields still holding values are stored as 0 or empty; a comma reads as a decimal point.
   const Row fermee = valide(e, saisiePT({{"produit", "A"},
@@ -113,15 +117,19 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
   EXPECT_EQ(dat.value("pourcentage_retrait").toDouble(), 1.25);
   EXPECT_EQ(dat.value("montant_cotisation").toDouble(), 0.0);
   // A category the lists do not know (from the server) is written back as it is, with no fields.
-  const Row autre = valide(e, saisiePT({{"produit", "A"}, {"categorie", "ANCIEN"}, {"pourcentage_retrait", "4"}}));
+  const Row autre =
+      valide(e, saisiePT({{"produit", "A"}, {"categorie", "ANCIEN"}, {"pourcentage_retrait", "4"}}));
   EXPECT_EQ(autre.value("categorie").toString(), "ANCIEN");
   EXPECT_EQ(autre.value("pourcentage_retrait").toDouble(), 0.0);
 }
 
 TEST_F(ProduitsCoop, ValidationCredit) {
   const auto& c = pc::credit();
-  const Row base = saisiePT(
-      {{"produit", "P"}, {"categorie", "CREDIT LONG TERME"}, {"taux", "2,5"}, {"pourcentage_penalite", "0"}, {"mode_remboursement", "CONSTANT"}});
+  const Row base = saisiePT({{"produit", "P"},
+                             {"categorie", "CREDIT LONG TERME"},
+                             {"taux", "2,5"},
+                             {"pourcentage_penalite", "0"},
+                             {"mode_remboursement", "CONSTANT"}});
   const Row v = valide(c, base);
   EXPECT_EQ(v.value("taux").toDouble(), 2.5);
   EXPECT_EQ(v.value("pourcentage_penalite").toDouble(), 0.0);
@@ -137,7 +145,8 @@ TEST_F(ProduitsCoop, ValidationCredit) {
 
 TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
   const auto& e = pc::epargne();
-  const Row v = valide(e, saisiePT({{"produit", "Tontine"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "3"}}));
+  const Row v =
+      valide(e, saisiePT({{"produit", "Tontine"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "3"}}));
   const QString iu = pc::addProduit(e, v, pc::refreshProduits(e, {}));
   EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{10}$").match(iu).hasMatch()) << iu.toStdString();
   // Only the shown rows count: exact name refused, another case accepted, a hidden one not seen.
@@ -152,7 +161,9 @@ TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
   const qint64 id = l.first().value("id").toLongLong();
   DatabaseService::instance().execute("UPDATE produit_epargne SET sys='ancien' WHERE id=?", {id});
   horloge::fixer(QDateTime(QDate(2027, 3, 6), QTime(10, 0, 0)));
-  pc::updateProduit(e, id, valide(e, saisiePT({{"produit", "Courant"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "1"}})));
+  pc::updateProduit(
+      e, id,
+      valide(e, saisiePT({{"produit", "Courant"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "1"}})));
   const Row apres = lignesLocales("SELECT * FROM produit_epargne WHERE id=?", {id}).first();
   EXPECT_EQ(apres.value("iu").toString(), iu);
   EXPECT_EQ(apres.value("idm").toString(), "M1");
@@ -165,17 +176,23 @@ TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
   EXPECT_EQ(pc::refreshProduits(e, {}).size(), 3);
   PreferencesStore::instance().setString("role", "Admin");
   EXPECT_TRUE(pc::deleteProduit(e, id));
-  EXPECT_EQ(lignesLocales("SELECT status FROM produit_epargne WHERE id=?", {id}).first().value("status"), "1");
+  EXPECT_EQ(lignesLocales("SELECT status FROM produit_epargne WHERE id=?", {id}).first().value("status"),
+            "1");
   EXPECT_EQ(pc::refreshProduits(e, "Courant").size(), 0);
 }
 
 TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
   PreferencesStore::instance().setString("idsuc", "");
-  const Row vc = valide(pc::credit(), saisiePT({{"produit", "C"}, {"categorie", "CREDIT COURT TERME"}, {"taux", "1"},
-                                                {"pourcentage_penalite", "1"}, {"mode_remboursement", "DEGRESSIF"}}));
+  const Row vc = valide(pc::credit(), saisiePT({{"produit", "C"},
+                                                {"categorie", "CREDIT COURT TERME"},
+                                                {"taux", "1"},
+                                                {"pourcentage_penalite", "1"},
+                                                {"mode_remboursement", "DEGRESSIF"}}));
   pc::addProduit(pc::credit(), vc, {});
   EXPECT_EQ(pc::refreshProduits(pc::credit(), {}).size(), 1);  // stored and listed under "no"
-  pc::addProduit(pc::epargne(), valide(pc::epargne(), saisiePT({{"produit", "E"}, {"categorie", "COTISATION OUVERTE"}})), {});
+  pc::addProduit(pc::epargne(),
+                 valide(pc::epargne(), saisiePT({{"produit", "E"}, {"categorie", "COTISATION OUVERTE"}})),
+                 {});
   EXPECT_EQ(pc::refreshProduits(pc::epargne(), {}).size(), 0);  // stored empty, listed under "no"
   EXPECT_EQ(lignesLocales("SELECT id_suc FROM produit_epargne").first().value("id_suc").toString(), "");
 
@@ -187,9 +204,12 @@ TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
 TEST_F(ProduitsCoop, ColonnesTardivesAjouteesUneFois) {
   auto& db = DatabaseService::instance();
   db.execute("DROP TABLE produit_epargne");
-  db.execute("CREATE TABLE produit_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, iu TEXT, categorie TEXT, "
-             "pourcentage_dat REAL, pourcentage_retrait REAL, frequence_interet TEXT, date_debut TEXT, sys TEXT, idm "
-             "TEXT, id_suc TEXT, status TEXT)");
+  db.execute(
+      "CREATE TABLE produit_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, iu TEXT, categorie "
+      "TEXT, "
+      "pourcentage_dat REAL, pourcentage_retrait REAL, frequence_interet TEXT, date_debut TEXT, sys TEXT, "
+      "idm "
+      "TEXT, id_suc TEXT, status TEXT)");
   CaptureJournal journal;
   pc::ajouterColonnesProduitEpargne();
   pc::ajouterColonnesProduitEpargne();
@@ -201,11 +221,16 @@ TEST_F(ProduitsCoop, ColonnesTardivesAjouteesUneFois) {
 }
 
 TEST_F(ProduitsCoop, SousTitresEtCouleurs) {
-  EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 5.0}, {"devise", QVariant()}}),
+  EXPECT_EQ(pc::buildProductSubtitle(
+                {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 5.0}, {"devise", QVariant()}}),
             QStringList{"💰 5.0 "});
-  EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "DAT"}, {"pourcentage_dat", 2.5}, {"pourcentage_retrait", 0}, {"frequence_interet", "Annuel"}}),
+  EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "DAT"},
+                                      {"pourcentage_dat", 2.5},
+                                      {"pourcentage_retrait", 0},
+                                      {"frequence_interet", "Annuel"}}),
             (QStringList{"📈 DAT: 2.5%", "💰 Retrait: 0.0%", "🔄 Fréquence: Annuel"}));
-  EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
+  EXPECT_EQ(pc::buildProductSubtitle(
+                {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
             QStringList{"💰 25000.0 FC"});
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "COTISATION OUVERTE"}}).isEmpty());
   EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "AUTRE"}, {"pourcentage_retrait", 3}}).isEmpty());
@@ -217,7 +242,8 @@ TEST_F(ProduitsCoop, EnvoiLignesCommeStockees) {
   const auto& e = pc::epargne();
   EXPECT_THROW(attendre(pc::envoiProduits(e)), ErreurMeruva);
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").isEmpty());
-  const QString iu = pc::addProduit(e, valide(e, saisiePT({{"produit", "A"}, {"categorie", "COTISATION OUVERTE"}})), {});
+  const QString iu =
+      pc::addProduit(e, valide(e, saisiePT({{"produit", "A"}, {"categorie", "COTISATION OUVERTE"}})), {});
   pc::addProduit(e, valide(e, saisiePT({{"produit", "B"}, {"categorie", "COTISATION OUVERTE"}})), {});
   DatabaseService::instance().execute("UPDATE produit_epargne SET status='1' WHERE produit='B'");
   attendre(pc::envoiProduits(e, iu));
@@ -228,7 +254,8 @@ TEST_F(ProduitsCoop, EnvoiLignesCommeStockees) {
   EXPECT_EQ(s.at(1).value("status").toString(), "1");
   const auto req = serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").last();
   EXPECT_EQ(req.champ("idsuc"), "S1");
-  const QJsonObject o = QJsonDocument::fromJson(req.champ("produits_epargne").toUtf8()).array().first().toObject();
+  const QJsonObject o =
+      QJsonDocument::fromJson(req.champ("produits_epargne").toUtf8()).array().first().toObject();
   EXPECT_EQ(o.size(), 14);
   EXPECT_TRUE(o.value("id").isDouble());
   EXPECT_TRUE(o.value("pourcentage_dat").isDouble());
@@ -247,15 +274,25 @@ TEST_F(ProduitsCoop, RecuperationFusionneParIdentifiant) {
   const auto semer = [&](const Row& r) {
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", r); });
   };
-  semer({{"produit", "Scolaire"}, {"iu", "IU1"}, {"categorie", "CREDIT COURT TERME"}, {"taux", 5.0},
-         {"pourcentage_penalite", 1.0}, {"mode_remboursement", "CONSTANT"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  semer({{"produit", "Scolaire"},
+         {"iu", "IU1"},
+         {"categorie", "CREDIT COURT TERME"},
+         {"taux", 5.0},
+         {"pourcentage_penalite", 1.0},
+         {"mode_remboursement", "CONSTANT"},
+         {"idm", "M1"},
+         {"id_suc", "S1"},
+         {"status", "0"}});
   semer({{"produit", "SansStatut"}, {"iu", "IU2"}, {"idm", "M1"}, {"id_suc", "S1"}});
   EXPECT_EQ(attendre(pc::recevoirProduits(c)).message, "Produits de crédit importés avec succès !");
   EXPECT_EQ(attendre(pc::recevoirProduits(c)).message, "Produits de crédit importés avec succès !");
   EXPECT_EQ(lignesLocales("SELECT * FROM produit_credit").size(), 2);  // the second pass updated
-  EXPECT_TRUE(lignesLocales("SELECT status FROM produit_credit WHERE iu='IU2'").first().value("status").isNull());
+  EXPECT_TRUE(
+      lignesLocales("SELECT status FROM produit_credit WHERE iu='IU2'").first().value("status").isNull());
   EXPECT_EQ(pc::refreshProduits(c, {}).size(), 1);
-  serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("UPDATE cooperative_produits_credit SET status='1' WHERE iu='IU1'"); });
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute("UPDATE cooperative_produits_credit SET status='1' WHERE iu='IU1'");
+  });
   attendre(pc::recevoirProduits(c));
   EXPECT_EQ(pc::refreshProduits(c, {}).size(), 0);
 
@@ -265,11 +302,13 @@ TEST_F(ProduitsCoop, RecuperationFusionneParIdentifiant) {
     QString message;
   };
   const char* chemin = "/meruva/mob/recuperer_produits_credit.php";
-  for (const Cas& k : {Cas{{0, 500, "x"}, "Erreur serveur : 500."},
-                       Cas{{0, 200, R"({"status":"error"})"}, "Aucun produit de crédit trouvé"},
-                       Cas{{0, 200, R"({"status":"success","data":[{"iu":5}]})"}, "Erreur lors de la synchronisation : "},
-                       Cas{{0, 200, "pas du json"}, "Erreur lors de la synchronisation : "},
-                       Cas{{60000, 200, "{}"}, "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé"}}) {
+  for (const Cas& k :
+       {Cas{{0, 500, "x"}, "Erreur serveur : 500."},
+        Cas{{0, 200, R"({"status":"error"})"}, "Aucun produit de crédit trouvé"},
+        Cas{{0, 200, R"({"status":"success","data":[{"iu":5}]})"}, "Erreur lors de la synchronisation : "},
+        Cas{{0, 200, "pas du json"}, "Erreur lors de la synchronisation : "},
+        Cas{{60000, 200, "{}"},
+            "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé"}}) {
     serveurEssai().setComportement(chemin, k.c);
     const auto r = attendre(pc::recevoirProduits(c));
     EXPECT_TRUE(r.message.startsWith(k.message)) << r.message.toStdString();
@@ -322,7 +361,8 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   freq->setCurrentIndex(freq->findText("Mensuel"));
   capturerPT(d, "produit_epargne_dialogue");
   // The dialog stays open while its send runs.
-  serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php", {1000, 200, R"({"status":"success"})"});
+  serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php",
+                                 {1000, 200, R"({"status":"success"})"});
   d->findChild<QPushButton*>("valider")->click();
   pomper(100);
   EXPECT_TRUE(dialoguePT("dialogueAjout"));
@@ -330,9 +370,20 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
   EXPECT_EQ(Avis::dernier(), "Produits d'épargne synchronisés en ligne avec succès !");
   ASSERT_EQ(ecran->lignes().size(), 1);
   EXPECT_EQ(ecran->lignes().first().value("pourcentage_dat").toDouble(), 2.5);
-  pc::addProduit(pc::epargne(), valide(pc::epargne(), saisiePT({{"produit", "Cotisation mensuelle"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", "5000"}, {"devise", "FC"}})), {});
-  pc::addProduit(pc::epargne(), valide(pc::epargne(), saisiePT({{"produit", "Tontine du marché"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "2"}})), {});
-  DatabaseService::instance().execute("INSERT INTO produit_epargne (produit, iu, categorie, idm, id_suc, status) VALUES ('Ancien', 'X', 'HORS LISTE', 'M1', 'S1', '0')");
+  pc::addProduit(pc::epargne(),
+                 valide(pc::epargne(), saisiePT({{"produit", "Cotisation mensuelle"},
+                                                 {"categorie", "COTISATION FERMEE"},
+                                                 {"montant_cotisation", "5000"},
+                                                 {"devise", "FC"}})),
+                 {});
+  pc::addProduit(pc::epargne(),
+                 valide(pc::epargne(), saisiePT({{"produit", "Tontine du marché"},
+                                                 {"categorie", "TOTTINE"},
+                                                 {"pourcentage_retrait", "2"}})),
+                 {});
+  DatabaseService::instance().execute(
+      "INSERT INTO produit_epargne (produit, iu, categorie, idm, id_suc, status) VALUES ('Ancien', 'X', "
+      "'HORS LISTE', 'M1', 'S1', '0')");
   ecran->refreshProduits();
   EXPECT_EQ(ecran->findChildren<CarteProduit*>().size(), 4);
   for (bool sombre : {false, true}) {
@@ -348,7 +399,13 @@ TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
 }
 
 TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
-  pc::addProduit(pc::credit(), valide(pc::credit(), saisiePT({{"produit", "Credit scolaire"}, {"categorie", "CREDIT COURT TERME"}, {"taux", "5"}, {"pourcentage_penalite", "2.5"}, {"mode_remboursement", "DEGRESSIF"}})), {});
+  pc::addProduit(pc::credit(),
+                 valide(pc::credit(), saisiePT({{"produit", "Credit scolaire"},
+                                                {"categorie", "CREDIT COURT TERME"},
+                                                {"taux", "5"},
+                                                {"pourcentage_penalite", "2.5"},
+                                                {"mode_remboursement", "DEGRESSIF"}})),
+                 {});
   _nav->push("ProduitCreditScreen");
   pomper(50);
   auto* ecran = _nav->findChild<ProduitCreditScreen*>();
@@ -365,14 +422,16 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   capturerPT(dialoguePT("dialogueAjout"), "produit_credit_dialogue");
   dialoguePT("dialogueAjout")->close();
   PreferencesStore::instance().setString("role", "Caissier");
-  lancerTache(ecran->showDeleteDialog(ecran->lignes().first().value("id").toLongLong(), "Credit scolaire"), "t");
+  lancerTache(ecran->showDeleteDialog(ecran->lignes().first().value("id").toLongLong(), "Credit scolaire"),
+              "t");
   pomper(50);
   QDialog* q = dialoguePT("confirmationSuppression");
   ASSERT_TRUE(q);
   for (QPushButton* b : q->findChildren<QPushButton*>())
     if (b->text() == "Supprimer") b->click();
   pomper(50);
-  EXPECT_EQ(Avis::dernier(), "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
+  EXPECT_EQ(Avis::dernier(),
+            "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
   EXPECT_EQ(ecran->lignes().size(), 1);
 }
 
@@ -382,9 +441,14 @@ class RapportRecouvrement : public ProduitsCoop {
  protected:
   static void operation(const QString& membre, const QString& produit, const QString& op, double montant,
                         const QVariant& status = "0", const QString& devise = "FC") {
-    DatabaseService::instance().insert("operations", {{"iu_membre", membre}, {"iu_produit", produit}, {"operation", op},
-                                                      {"montant", montant}, {"devise", devise}, {"idm", "M1"},
-                                                      {"id_suc", "S1"}, {"status", status}});
+    DatabaseService::instance().insert("operations", {{"iu_membre", membre},
+                                                      {"iu_produit", produit},
+                                                      {"operation", op},
+                                                      {"montant", montant},
+                                                      {"devise", devise},
+                                                      {"idm", "M1"},
+                                                      {"id_suc", "S1"},
+                                                      {"status", status}});
   }
   static rr::Donnees local(const QString& type, const QString& iu) {
     return attendre(rr::donneesLocales(type, "FC", iu, "M1", "S1"));
@@ -396,8 +460,13 @@ TEST_F(RapportRecouvrement, CotisationFermeeEtStatutsExclus) {
   semerLocal(membre("Amani", {{"iu", "B"}}));
   semerLocal(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
   semerLocal(membre("Inconnu", {{"iu", "D"}, {"status", QVariant()}}));
-  DatabaseService::instance().insert("produit_epargne", {{"produit", "Cot"}, {"iu", "P1"}, {"categorie", "COTISATION FERMEE"},
-                                                          {"montant_cotisation", 100.0}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  DatabaseService::instance().insert("produit_epargne", {{"produit", "Cot"},
+                                                         {"iu", "P1"},
+                                                         {"categorie", "COTISATION FERMEE"},
+                                                         {"montant_cotisation", 100.0},
+                                                         {"idm", "M1"},
+                                                         {"id_suc", "S1"},
+                                                         {"status", "0"}});
   operation("A", "P1", "depot", 60);
   operation("A", "P1", "retrait", 20);
   operation("A", "P1", "interet", 999);
@@ -431,8 +500,12 @@ TEST_F(RapportRecouvrement, CreditTauxSansDoublerLesOperations) {
   semerLocal(membre("Bora", {{"iu", "A"}}));
   // One product held by two rows, as a fetch under two branches leaves it.
   for (const char* suc : {"S1", "S2"})
-    DatabaseService::instance().insert("produit_credit", {{"produit", "Scolaire"}, {"iu", "PC"}, {"taux", 10.0},
-                                                          {"idm", "M1"}, {"id_suc", suc}, {"status", "0"}});
+    DatabaseService::instance().insert("produit_credit", {{"produit", "Scolaire"},
+                                                          {"iu", "PC"},
+                                                          {"taux", 10.0},
+                                                          {"idm", "M1"},
+                                                          {"id_suc", suc},
+                                                          {"status", "0"}});
   operation("A", "PC", "octroi", 1000);
   operation("A", "PC", "rembours", 300);
   operation("A", "PC", "penalite", 50);
@@ -472,14 +545,16 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
   semerServeur(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
   semerLocal(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
   for (const char* suc : {"S1", "S2"}) {
-    const Row p{{"produit", "Scolaire"}, {"iu", "PC"}, {"taux", 10.0}, {"idm", "M1"}, {"id_suc", suc}, {"status", "0"}};
+    const Row p{{"produit", "Scolaire"}, {"iu", "PC"},    {"taux", 10.0},
+                {"idm", "M1"},           {"id_suc", suc}, {"status", "0"}};
     DatabaseService::instance().insert("produit_credit", p);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", p); });
   }
-  for (const auto& [op, montant, status] : {std::tuple{"octroi", 1000.0, "0"}, std::tuple{"rembours", 300.0, "0"},
-                                            std::tuple{"rembours", 50.0, "1"}, std::tuple{"penalite", 9.0, "0"}}) {
-    const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant}, {"devise", "FC"},
-                {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}};
+  for (const auto& [op, montant, status] :
+       {std::tuple{"octroi", 1000.0, "0"}, std::tuple{"rembours", 300.0, "0"},
+        std::tuple{"rembours", 50.0, "1"}, std::tuple{"penalite", 9.0, "0"}}) {
+    const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
+                {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", status}};
     DatabaseService::instance().insert("operations", o);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
   }
@@ -491,10 +566,13 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
       EXPECT_EQ(s.membres.first().value(k).toDouble(), l.membres.first().value(k).toDouble()) << k;
     EXPECT_EQ(s.totaux, l.totaux);
   }
-  EXPECT_EQ(attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1")).totaux.value("totalSoldeCalcule"), 800);
+  EXPECT_EQ(
+      attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1")).totaux.value("totalSoldeCalcule"),
+      800);
 
   horloge::setFacteurDelais(0.01);
-  serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php", {0, 200, R"({"status":"error","message":"Refusé"})"});
+  serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
+                                 {0, 200, R"({"status":"error","message":"Refusé"})"});
   try {
     attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1"));
     ADD_FAILURE();

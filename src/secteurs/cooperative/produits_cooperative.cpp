@@ -67,7 +67,8 @@ const DescripteurProduits& epargne() {
       {kOuverte, kFermee, kDat, kTottine, kCourant},
       QStringLiteral("Fréquence d'Intérêt"),
       "frequence_interet",
-      {QStringLiteral("Journalier"), QStringLiteral("Hebdo"), QStringLiteral("Mensuel"), QStringLiteral("Annuel")},
+      {QStringLiteral("Journalier"), QStringLiteral("Hebdo"), QStringLiteral("Mensuel"),
+       QStringLiteral("Annuel")},
       QString(""),
       {QStringLiteral("produit"), QStringLiteral("categorie"), kDat_, kRetraitPC, kCotisationPC, kDevisePC,
        kFrequencePC, QStringLiteral("date_debut"), QStringLiteral("sys"), QStringLiteral("status")},
@@ -160,8 +161,9 @@ void ajouterColonnesProduitEpargne() {
 Rows refreshProduits(const DescripteurProduits& d, const QString& recherche) {
   const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status=? AND (produit LIKE ? OR categorie "
-                     "LIKE ? OR %2 LIKE ?) ORDER BY id")
+      QStringLiteral(
+          "SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status=? AND (produit LIKE ? OR categorie "
+          "LIKE ? OR %2 LIKE ?) ORDER BY id")
           .arg(tablePC(d), QLatin1String(d.colonneListe)),
       {prefPC("idm", QStringLiteral("no")), prefPC("idsuc", QStringLiteral("no")), 0, motif, motif, motif});
 }
@@ -197,9 +199,15 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
                {QStringLiteral("pourcentage_penalite"), *penalite},
                {QStringLiteral("mode_remboursement"), mode}};
   }
-  if (nom.isEmpty() || categorie.isEmpty()) return QStringLiteral("Veuillez remplir le nom du produit et la catégorie !");
-  Row v{{QStringLiteral("produit"), nom}, {QStringLiteral("categorie"), categorie}, {kDat_, 0.0},
-        {kRetraitPC, 0.0}, {kCotisationPC, 0.0}, {kDevisePC, QString("")}, {kFrequencePC, QString("")}};
+  if (nom.isEmpty() || categorie.isEmpty())
+    return QStringLiteral("Veuillez remplir le nom du produit et la catégorie !");
+  Row v{{QStringLiteral("produit"), nom},
+        {QStringLiteral("categorie"), categorie},
+        {kDat_, 0.0},
+        {kRetraitPC, 0.0},
+        {kCotisationPC, 0.0},
+        {kDevisePC, QString("")},
+        {kFrequencePC, QString("")}};
   if (categorie == kFermee) {
     const auto m = nombrePC(s, kCotisationPC);
     if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
@@ -263,7 +271,8 @@ QString texteReel(const QVariant& v) {
 QStringList buildProductSubtitle(const Row& l) {
   const QString c = textePC(l, QStringLiteral("categorie"));
   if (c == kFermee)
-    return {QStringLiteral("💰 ") + texteReel(l.value(kCotisationPC)) + QLatin1Char(' ') + textePC(l, kDevisePC)};
+    return {QStringLiteral("💰 ") + texteReel(l.value(kCotisationPC)) + QLatin1Char(' ') +
+            textePC(l, kDevisePC)};
   if (c == kDat)
     return {QStringLiteral("📈 DAT: ") + texteReel(l.value(kDat_)) + QLatin1Char('%'),
             QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%'),
@@ -298,7 +307,8 @@ QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
   for (const Row& l : lignes) {
     j.debutObjet();
     // Every column, in the table's order, as stored.
-    for (const Row& c : DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePC(d))))
+    for (const Row& c :
+         DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePC(d))))
       j.membre(textePC(c, QStringLiteral("name")), l.value(textePC(c, QStringLiteral("name"))));
     j.finObjet();
   }
@@ -309,7 +319,8 @@ QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       QString::fromLatin1(d.cheminEnvoi), std::move(champs), horloge::delaiMs(kDelaiEnvoiMs));
   if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
-  if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
+  if (r.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
   if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
   if (!serveur::status(doc.object())) throw ErreurMeruva(serveur::message(doc.object()));
@@ -325,18 +336,21 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
         QString::fromLatin1(d.cheminRecuperation), std::move(champs), horloge::delaiMs(kDelaiRecuperationMs));
     if (r.statutHttp == 0)
-      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse ? QStringLiteral("Délai d'attente de la requête dépassé")
-                                                               : r.texteEchec());
+      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse
+                             ? QStringLiteral("Délai d'attente de la requête dépassé")
+                             : r.texteEchec());
     if (r.statutHttp != 200)
       co_return ResultatRecuperation{QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp), false};
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
     if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
     const QJsonObject o = doc.object();
-    if (!serveur::status(o) || !o.contains(QStringLiteral("data")) || o.value(QStringLiteral("data")).isNull()) {
+    if (!serveur::status(o) || !o.contains(QStringLiteral("data")) ||
+        o.value(QStringLiteral("data")).isNull()) {
       const QString m = serveur::message(o);
       co_return ResultatRecuperation{m.isEmpty() ? d.aucunTrouve : m, false};
     }
-    if (!o.value(QStringLiteral("data")).isArray()) throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
+    if (!o.value(QStringLiteral("data")).isArray())
+      throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
     auto& db = DatabaseService::instance();
     const QString t = tablePC(d);
     for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
@@ -358,7 +372,8 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
     }
     co_return ResultatRecuperation{d.succesImport, true};
   } catch (const std::exception& e) {
-    co_return ResultatRecuperation{QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e), false};
+    co_return ResultatRecuperation{QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e),
+                                   false};
   }
 }
 

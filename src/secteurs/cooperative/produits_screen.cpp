@@ -147,7 +147,8 @@ void CarteProduit::decaler(int dx) {
 
 // ---- screen ----
 
-ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* parent) : QWidget(parent), _d(d) {
+ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* parent)
+    : QWidget(parent), _d(d) {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
@@ -237,11 +238,13 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   auto* c = new CarteProduit;
   c->setObjectName(QStringLiteral("carte") + textePS(l, "id"));
   const QString categorie = textePS(l, "categorie");
-  const QColor couleur(_d.epargne ? produitsCooperative::getCategoryColor(categorie) : QStringLiteral("#1A73E8"));
+  const QColor couleur(_d.epargne ? produitsCooperative::getCategoryColor(categorie)
+                                  : QStringLiteral("#1A73E8"));
   if (_d.epargne) {
     QColor bord = couleur;
     bord.setAlpha(110);
-    c->setStyleSheet(QStringLiteral("CarteProduit[role=\"carte\"] { border: 1px solid %1; }").arg(bord.name(QColor::HexArgb)));
+    c->setStyleSheet(QStringLiteral("CarteProduit[role=\"carte\"] { border: 1px solid %1; }")
+                         .arg(bord.name(QColor::HexArgb)));
   }
   auto* lc = new QHBoxLayout(c);
   lc->setContentsMargins(12, 10, 12, 10);
@@ -257,10 +260,12 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   f.setBold(true);
   titre->setFont(f);
   textes->addWidget(titre);
-  const QStringList sous = _d.epargne ? produitsCooperative::buildProductSubtitle(l)
-                                      : QStringList{textePS(l, "iu"), QStringLiteral("Taux: ") +
-                                                                          produitsCooperative::texteReel(l.value(QStringLiteral("taux"))) +
-                                                                          QLatin1Char('%')};
+  const QStringList sous =
+      _d.epargne ? produitsCooperative::buildProductSubtitle(l)
+                 : QStringList{textePS(l, "iu"),
+                               QStringLiteral("Taux: ") +
+                                   produitsCooperative::texteReel(l.value(QStringLiteral("taux"))) +
+                                   QLatin1Char('%')};
   if (!sous.isEmpty()) {
     auto* s = libellePS(sous.join(QLatin1Char('\n')), "discret", c);
     s->setObjectName(QStringLiteral("sousTitre"));
@@ -272,15 +277,17 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
     tag->setObjectName(QStringLiteral("tagCategorie"));
     QColor pale = couleur;
     pale.setAlpha(40);
-    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; "
-                                      "font-weight: bold; }")
-                           .arg(couleur.name(), pale.name(QColor::HexArgb)));
+    tag->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; "
+                       "font-weight: bold; }")
+            .arg(couleur.name(), pale.name(QColor::HexArgb)));
     lc->addWidget(tag, 0, Qt::AlignVCenter);
   } else {
-    auto* droite = libellePS(QStringLiteral("Pénalité: ") +
-                                 produitsCooperative::texteReel(l.value(QStringLiteral("pourcentage_penalite"))) +
-                                 QStringLiteral("%\n") + textePS(l, "mode_remboursement"),
-                             "discret", c);
+    auto* droite =
+        libellePS(QStringLiteral("Pénalité: ") +
+                      produitsCooperative::texteReel(l.value(QStringLiteral("pourcentage_penalite"))) +
+                      QStringLiteral("%\n") + textePS(l, "mode_remboursement"),
+                  "discret", c);
     droite->setObjectName(QStringLiteral("penalite"));
     droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lc->addWidget(droite);
@@ -288,13 +295,15 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   connect(c, &CarteProduit::modifier, this, [this, l] { showEditDialog(l); });
   const qint64 id = l.value(QStringLiteral("id")).toLongLong();
   const QString nom = textePS(l, "produit");
-  connect(c, &CarteProduit::supprimer, this, [this, id, nom] { lancerTache(showDeleteDialog(id, nom), kContextePS); });
+  connect(c, &CarteProduit::supprimer, this,
+          [this, id, nom] { lancerTache(showDeleteDialog(id, nom), kContextePS); });
   return c;
 }
 
 // ---- dialogs ----
 
-QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, const QString& bouton, const Row& l) {
+QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, const QString& bouton,
+                                      const Row& l) {
   auto* d = new QDialog(window());
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -318,7 +327,9 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     ld->addWidget(bloc);
     return bloc;
   };
-  const auto reel = [&](const char* col) { return ajout ? QString() : produitsCooperative::texteReel(l.value(QString::fromLatin1(col))); };
+  const auto reel = [&](const char* col) {
+    return ajout ? QString() : produitsCooperative::texteReel(l.value(QString::fromLatin1(col)));
+  };
   champ(ajout && _d.epargne ? QStringLiteral("Nom du Produit ou libellé") : QStringLiteral("Nom du Produit"),
         QStringLiteral("produit"), textePS(l, "produit"), false);
   auto* blocCat = new QWidget(d);
@@ -326,7 +337,8 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   lcat->setContentsMargins(0, 0, 0, 0);
   lcat->setSpacing(2);
   lcat->addWidget(libellePS(QStringLiteral("Catégorie"), nullptr, blocCat));
-  QComboBox* categorie = listePS(QStringLiteral("categorie"), _d.categories, textePS(l, "categorie"), blocCat);
+  QComboBox* categorie =
+      listePS(QStringLiteral("categorie"), _d.categories, textePS(l, "categorie"), blocCat);
   lcat->addWidget(categorie);
   ld->addWidget(blocCat);
   const auto liste = [&](const QString& valeur) {
@@ -341,16 +353,20 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     return bloc;
   };
   if (_d.epargne) {
-    champ(QStringLiteral("Montant de cotisation"), QStringLiteral("montant_cotisation"), reel("montant_cotisation"), true);
+    champ(QStringLiteral("Montant de cotisation"), QStringLiteral("montant_cotisation"),
+          reel("montant_cotisation"), true);
     champ(QStringLiteral("Devise"), QStringLiteral("devise"), textePS(l, "devise"), false);
-    champ(QStringLiteral("Pourcentage DAT (%)"), QStringLiteral("pourcentage_dat"), reel("pourcentage_dat"), true);
-    champ(QStringLiteral("Pourcentage Retrait (%)"), QStringLiteral("pourcentage_retrait"), reel("pourcentage_retrait"),
+    champ(QStringLiteral("Pourcentage DAT (%)"), QStringLiteral("pourcentage_dat"), reel("pourcentage_dat"),
           true);
+    champ(QStringLiteral("Pourcentage Retrait (%)"), QStringLiteral("pourcentage_retrait"),
+          reel("pourcentage_retrait"), true);
     ld->addWidget(liste(textePS(l, "frequence_interet")));
     const auto montrer = [d](const QString& cat) {
       const QStringList vus = produitsCooperative::champsCategorie(cat);
-      for (const char* c : {"montant_cotisation", "devise", "pourcentage_dat", "pourcentage_retrait", "frequence_interet"})
-        d->findChild<QWidget*>(QStringLiteral("bloc_") + QLatin1String(c))->setVisible(vus.contains(QLatin1String(c)));
+      for (const char* c :
+           {"montant_cotisation", "devise", "pourcentage_dat", "pourcentage_retrait", "frequence_interet"})
+        d->findChild<QWidget*>(QStringLiteral("bloc_") + QLatin1String(c))
+            ->setVisible(vus.contains(QLatin1String(c)));
       d->adjustSize();
     };
     montrer(categorie->currentText());
@@ -364,8 +380,8 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     });
   } else {
     champ(QStringLiteral("Taux d'intérêt (%)"), QStringLiteral("taux"), reel("taux"), true);
-    champ(QStringLiteral("Pourcentage Pénalité (%)"), QStringLiteral("pourcentage_penalite"), reel("pourcentage_penalite"),
-          true);
+    champ(QStringLiteral("Pourcentage Pénalité (%)"), QStringLiteral("pourcentage_penalite"),
+          reel("pourcentage_penalite"), true);
     ld->addWidget(liste(textePS(l, "mode_remboursement")));
   }
   ld->addStretch(1);
@@ -383,7 +399,8 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QPointer<QDialog> pd(d);
   const qint64 id = ajout ? -1 : l.value(QStringLiteral("id")).toLongLong();
-  connect(valider, &QPushButton::clicked, this, [this, pd, id] { lancerTache(enregistrer(pd, id), kContextePS); });
+  connect(valider, &QPushButton::clicked, this,
+          [this, pd, id] { lancerTache(enregistrer(pd, id), kContextePS); });
   d->setMinimumWidth(380);
   return d;
 }
@@ -446,9 +463,10 @@ QCoro::Task<> ProduitsCoopScreen::showDeleteDialog(qint64 id, QString nom) {
   if (!oui || !self) co_return;
   try {
     if (!produitsCooperative::deleteProduit(_d, id)) {
-      Avis::info(QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut "
-                                "supprimer."),
-                 kDureePS);
+      Avis::info(
+          QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut "
+                         "supprimer."),
+          kDureePS);
       co_return;
     }
   } catch (const std::exception& e) {

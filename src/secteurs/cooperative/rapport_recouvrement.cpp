@@ -23,10 +23,10 @@ double nombreRR(const Row& l, const char* cle) {
   return v.isNull() ? 0.0 : v.toDouble();
 }
 
-const char* const kTotauxRR[] = {"totalDepot",       "totalRetrait",           "totalOctroi",
-                                 "totalRembours",    "totalSolde",             "totalCotisation",
-                                 "totalResteApresRetrait", "totalResteTotal",  "totalValeurTaux",
-                                 "totalCreditTotal", "totalSoldeCalcule"};
+const char* const kTotauxRR[] = {
+    "totalDepot",       "totalRetrait",           "totalOctroi",     "totalRembours",   "totalSolde",
+    "totalCotisation",  "totalResteApresRetrait", "totalResteTotal", "totalValeurTaux", "totalCreditTotal",
+    "totalSoldeCalcule"};
 }  // namespace
 
 namespace rapportRecouvrement {
@@ -38,24 +38,23 @@ Rows lignesLocales(Executor& base, const QString& type, const QString& devise, c
   const QString sortie = epargne ? QStringLiteral("retrait") : QStringLiteral("rembours");
   // The rate is read per operation: a join on produit_credit counted every operation once per
   // row holding its product.
-  const QString colonnes =
-      epargne ? QStringLiteral("? AS montant_cotisation, ")
-              : QStringLiteral("COALESCE((SELECT p.taux FROM %1 p WHERE p.iu = o.iu_produit "
-                               "ORDER BY p.rowid LIMIT 1), 0) AS taux, ")
-                    .arg(t.produitsCredit);
+  const QString colonnes = epargne ? QStringLiteral("? AS montant_cotisation, ")
+                                   : QStringLiteral(
+                                         "COALESCE((SELECT p.taux FROM %1 p WHERE p.iu = o.iu_produit "
+                                         "ORDER BY p.rowid LIMIT 1), 0) AS taux, ")
+                                         .arg(t.produitsCredit);
   const QString a = epargne ? QStringLiteral("total_depot") : QStringLiteral("total_octroi");
   const QString b = epargne ? QStringLiteral("total_retrait") : QStringLiteral("total_rembours");
-  const QString sql =
-      QStringLiteral(
-          "SELECT m.iu, m.nom, m.postnom, m.prenom, m.civilite, m.telephone, %1"
-          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS %2, "
-          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS %3, "
-          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) - "
-          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS solde "
-          "FROM %4 m LEFT JOIN %5 o ON o.iu_membre = m.iu AND o.devise = ? "
-          "AND o.status != '1' AND (? = '' OR o.iu_produit = ?) "
-          "WHERE m.idm = ? AND m.id_suc = ? AND m.status != '1' GROUP BY m.iu ORDER BY m.nom")
-          .arg(colonnes, a, b, t.membres, t.operations);
+  const QString sql = QStringLiteral(
+                          "SELECT m.iu, m.nom, m.postnom, m.prenom, m.civilite, m.telephone, %1"
+                          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS %2, "
+                          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS %3, "
+                          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) - "
+                          "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS solde "
+                          "FROM %4 m LEFT JOIN %5 o ON o.iu_membre = m.iu AND o.devise = ? "
+                          "AND o.status != '1' AND (? = '' OR o.iu_produit = ?) "
+                          "WHERE m.idm = ? AND m.id_suc = ? AND m.status != '1' GROUP BY m.iu ORDER BY m.nom")
+                          .arg(colonnes, a, b, t.membres, t.operations);
   QVariantList args;
   if (epargne) args << (iuProduit.isEmpty() ? 0.0 : montantCotisation);
   args << entree << sortie << entree << sortie << devise << iuProduit << iuProduit << idm << idSuc;
@@ -116,10 +115,12 @@ struct Lecture {
     bool cotisation = false;
     double montant = 0;
     if (type == rapportRecouvrement::kEpargne && !iuProduit.isEmpty()) {
-      const Rows p = c.rawQuery(
-          QStringLiteral("SELECT categorie, montant_cotisation FROM produit_epargne WHERE iu = ?"), {iuProduit});
+      const Rows p =
+          c.rawQuery(QStringLiteral("SELECT categorie, montant_cotisation FROM produit_epargne WHERE iu = ?"),
+                     {iuProduit});
       if (!p.isEmpty()) {
-        cotisation = p.first().value(QStringLiteral("categorie")).toString() == QLatin1String("COTISATION FERMEE");
+        cotisation =
+            p.first().value(QStringLiteral("categorie")).toString() == QLatin1String("COTISATION FERMEE");
         montant = nombreRR(p.first(), "montant_cotisation");
       }
     }
@@ -154,7 +155,8 @@ double _apiNum(const QVariant& valeur) {
 
 QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
-      QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php"), std::move(champs), horloge::delaiMs(30000));
+      QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php"), std::move(champs),
+      horloge::delaiMs(30000));
   if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
   const QJsonDocument d = QJsonDocument::fromJson(r.corps);
   if (d.isNull()) throw ErreurMeruva(QStringLiteral("Réponse illisible"));
@@ -167,13 +169,15 @@ QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs) {
   co_return o.toVariantMap();
 }
 
-QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProduit, QString idm, QString idSuc) {
-  ChampsFormulaireRR champs{{QStringLiteral("action"), QStringLiteral("get_rapport_recouvrement")},
-                            {QStringLiteral("type"), type == kEpargne ? QStringLiteral("epargne") : QStringLiteral("credit")},
-                            {QStringLiteral("devise"), devise},
-                            {QStringLiteral("iu_produit"), iuProduit},
-                            {QStringLiteral("idm"), idm},
-                            {QStringLiteral("id_suc"), idSuc}};
+QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProduit, QString idm,
+                                    QString idSuc) {
+  ChampsFormulaireRR champs{
+      {QStringLiteral("action"), QStringLiteral("get_rapport_recouvrement")},
+      {QStringLiteral("type"), type == kEpargne ? QStringLiteral("epargne") : QStringLiteral("credit")},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("iu_produit"), iuProduit},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), idSuc}};
   const QVariantMap o = co_await _apiEpargnePost(std::move(champs));
   bool cotisation = false;
   double montant = 0;
@@ -185,14 +189,15 @@ QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProd
   }
   Rows lignes = _apiListe(o.value(QStringLiteral("membres")));
   for (Row& l : lignes)
-    for (const char* cle : {"montant_cotisation", "total_depot", "total_retrait", "total_octroi", "total_rembours",
-                            "taux", "solde"})
+    for (const char* cle : {"montant_cotisation", "total_depot", "total_retrait", "total_octroi",
+                            "total_rembours", "taux", "solde"})
       if (l.contains(QString::fromLatin1(cle)))
         l.insert(QString::fromLatin1(cle), _apiNum(l.value(QString::fromLatin1(cle))));
   co_return calculer(lignes, type, iuProduit, cotisation, montant);
 }
 
-QCoro::Task<Donnees> donneesLocales(QString type, QString devise, QString iuProduit, QString idm, QString idSuc) {
+QCoro::Task<Donnees> donneesLocales(QString type, QString devise, QString iuProduit, QString idm,
+                                    QString idSuc) {
   qInfo().noquote() << QStringLiteral("Début chargement données...");
   QElapsedTimer chrono;
   chrono.start();

@@ -42,7 +42,9 @@ double _apiNum(const QVariant& valeur);
 // One request to the co-operative's endpoint; the answer object when its status is "success".
 QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs);
 // The server's path of the gathering.
-QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProduit, QString idm, QString idSuc);
+QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProduit, QString idm,
+                                    QString idSuc);
 // The local path of the gathering, off the UI thread.
-QCoro::Task<Donnees> donneesLocales(QString type, QString devise, QString iuProduit, QString idm, QString idSuc);
+QCoro::Task<Donnees> donneesLocales(QString type, QString devise, QString iuProduit, QString idm,
+                                    QString idSuc);
 }  // namespace rapportRecouvrement
