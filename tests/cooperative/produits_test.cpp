@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 
 #include "cooperative_support.h"
 #include "core/erreur.h"
@@ -433,6 +434,9 @@ TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
   EXPECT_EQ(Avis::dernier(),
             "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
   EXPECT_EQ(ecran->lignes().size(), 1);
+  ecran->findChild<QToolButton*>("retour")->click();
+  pomper(20);
+  EXPECT_EQ(_nav->courant()->objectName(), "DashboardPage");
 }
 
 namespace rr = rapportRecouvrement;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "clients/cadre_registre.h"
@@ -25,6 +26,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -155,6 +157,12 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   QMenu* menu = nullptr;
   racine->addWidget(
       cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche, &menu));
+  // The co-operative's own home, not the shop's dashboard the shared bar returns to.
+  if (auto* retour = findChild<QToolButton*>(QStringLiteral("retour"))) {
+    retour->disconnect(this);
+    connect(retour, &QToolButton::clicked, this,
+            [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
+  }
   QAction* importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
                                       [this] { lancerTache(recevoir(), kContextePS); });
   importer->setObjectName(QStringLiteral("importer"));
