@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "secteurs/cooperative/rapport_recouvrement.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
@@ -24,8 +25,61 @@ ReponseHttp refusCooperative(const QString& message) {
 
 // "get_membres": the live members of the firm and branch, newest first, `limit` from `offset`,
 // with the `total` as text; every other action keeps the empty list the path answered before.
+ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  const bool epargne = r.valeur(QStringLiteral("type")) == QLatin1String("epargne");
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    QJsonArray data;
+    if (action == QLatin1String("get_devises")) {
+      for (const Row& l :
+           b.rawQuery(QStringLiteral("SELECT DISTINCT devise FROM cooperative_operations WHERE idm=? "
+                                     "AND id_suc=? AND status != '1'"),
+                      {idm, suc}))
+        data.append(QJsonObject::fromVariantMap(l));
+      return succesCooperative({{QStringLiteral("data"), data}});
+    }
+    const QString produits = epargne ? QStringLiteral("cooperative_produits_epargne")
+                                     : QStringLiteral("cooperative_produits_credit");
+    if (action == QLatin1String("get_produits")) {
+      for (const Row& l : b.rawQuery(
+               QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status='0' ORDER BY produit")
+                   .arg(produits),
+               {idm, suc}))
+        data.append(QJsonObject::fromVariantMap(l));
+      return succesCooperative({{QStringLiteral("data"), data}});
+    }
+    const QString iu = r.valeur(QStringLiteral("iu_produit"));
+    QJsonObject reponse;
+    double montant = 0;
+    if (epargne && !iu.isEmpty()) {
+      const Rows p = b.rawQuery(
+          QStringLiteral("SELECT categorie, montant_cotisation FROM cooperative_produits_epargne WHERE iu=?"),
+          {iu});
+      if (!p.isEmpty()) {
+        reponse.insert(QStringLiteral("produit"), QJsonObject::fromVariantMap(p.first()));
+        montant = p.first().value(QStringLiteral("montant_cotisation")).toDouble();
+      }
+    }
+    const rapportRecouvrement::Tables t{QStringLiteral("cooperative_membres"),
+                                        QStringLiteral("cooperative_operations"),
+                                        QStringLiteral("cooperative_produits_credit")};
+    for (const Row& l : rapportRecouvrement::lignesLocales(
+             b, epargne ? rapportRecouvrement::kEpargne : rapportRecouvrement::kCredit,
+             r.valeur(QStringLiteral("devise")), iu, idm, suc, montant, t))
+      data.append(QJsonObject::fromVariantMap(l));
+    reponse.insert(QStringLiteral("membres"), data);
+    return succesCooperative(reponse);
+  });
+}
+
 ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
-  if (r.valeur(QStringLiteral("action")) != QLatin1String("get_membres"))
+  const QString action = r.valeur(QStringLiteral("action"));
+  if (action == QLatin1String("get_devises") || action == QLatin1String("get_produits") ||
+      action == QLatin1String("get_rapport_recouvrement"))
+    return rapportCooperative(serveur, r);
+  if (action != QLatin1String("get_membres"))
     return succesCooperative({{QStringLiteral("data"), QJsonArray()}});
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString suc = r.valeur(QStringLiteral("id_suc"));
@@ -186,6 +240,72 @@ ReponseHttp telechargerPhotosCooperative(ServeurEssai& serveur, const RequeteHtt
   rep.typeContenu = QByteArrayLiteral("application/zip");
   return rep;
 }
+
+// Savings and credit products, kept by iu within the firm and branch each row names.
+const char* const kColonnesEpargneCoop[] = {"produit",
+                                            "iu",
+                                            "categorie",
+                                            "pourcentage_dat",
+                                            "pourcentage_retrait",
+                                            "montant_cotisation",
+                                            "devise",
+                                            "frequence_interet",
+                                            "date_debut",
+                                            "sys",
+                                            "idm",
+                                            "id_suc",
+                                            "status"};
+const char* const kColonnesCreditCoop[] = {
+    "produit", "iu",  "categorie", "taux",  "pourcentage_penalite", "mode_remboursement",
+    "sys",     "idm", "id_suc",    "status"};
+
+template <size_t N>
+ReponseHttp syncProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table,
+                                    const char* champ, const char* const (&colonnes)[N]) {
+  const QJsonDocument d = QJsonDocument::fromJson(r.champ(QString::fromLatin1(champ)).toUtf8());
+  if (!d.isArray()) return refusCooperative(QStringLiteral("Données invalides"));
+  const QString t = QString::fromLatin1(table);
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const QJsonValue& v : d.array()) {
+      const QVariantMap m = v.toObject().toVariantMap();
+      Row ligne;
+      for (const char* c : colonnes) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+      const QVariantList cle{m.value(QStringLiteral("iu")), m.value(QStringLiteral("idm")),
+                             m.value(QStringLiteral("id_suc"))};
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE iu=? AND idm=? AND id_suc=?").arg(t), cle)
+              .isEmpty())
+        b.insert(t, ligne);
+      else
+        b.update(t, ligne, QStringLiteral("iu=? AND idm=? AND id_suc=?"), cle);
+    }
+  });
+  return succesCooperative({{QStringLiteral("message"), QStringLiteral("Produits synchronisés")}});
+}
+
+ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHttp& r, const char* table) {
+  QJsonArray data;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE idm=? AND id_suc=? ORDER BY rowid")
+                                       .arg(QLatin1String(table)),
+                                   {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
+      data.append(QJsonObject::fromVariantMap(l));
+  });
+  return succesCooperative({{QStringLiteral("data"), data}});
+}
+
+ReponseHttp syncEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
+  return syncProduitsCooperative(s, r, "cooperative_produits_epargne", "produits_epargne",
+                                 kColonnesEpargneCoop);
+}
+ReponseHttp syncCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
+  return syncProduitsCooperative(s, r, "cooperative_produits_credit", "produits_credit", kColonnesCreditCoop);
+}
+ReponseHttp recupererEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
+  return recupererProduitsCooperative(s, r, "cooperative_produits_epargne");
+}
+ReponseHttp recupererCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
+  return recupererProduitsCooperative(s, r, "cooperative_produits_credit");
+}
 }  // namespace
 
 void enregistrerCooperative(ServeurEssai& serveur) {
@@ -202,6 +322,17 @@ void enregistrerCooperative(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_lots_photos (batch_index TEXT, fichiers "
                        "INTEGER, descriptions INTEGER)"));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_options (cle TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cooperative_produits_epargne (produit TEXT, iu TEXT, categorie TEXT, "
+        "pourcentage_dat REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "
+        "frequence_interet TEXT, date_debut TEXT, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cooperative_operations (iu_membre TEXT, iu_produit TEXT, devise TEXT, "
+        "operation TEXT, montant REAL, idm TEXT, id_suc TEXT, status TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS cooperative_produits_credit (produit TEXT, iu TEXT, categorie TEXT, taux "
+        "REAL, pourcentage_penalite REAL, mode_remboursement TEXT, sys TEXT, idm TEXT, id_suc TEXT, status "
+        "TEXT)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php"),
                    [&serveur](const RequeteHttp& r) { return epargneCreditCooperative(serveur, r); });
@@ -210,7 +341,11 @@ void enregistrerCooperative(ServeurEssai& serveur) {
       {"recuperer_comptes_membres.php", &recupererMembresCooperative},
       {"sync_images_export.php", &exportPhotosCooperative},
       {"sync_images_import.php", &importPhotosCooperative},
-      {"sync_images_download.php", &telechargerPhotosCooperative}};
+      {"sync_images_download.php", &telechargerPhotosCooperative},
+      {"sync_produits_epargne.php", &syncEpargneCoop},
+      {"sync_produits_credit.php", &syncCreditCoop},
+      {"recuperer_produits_epargne.php", &recupererEpargneCoop},
+      {"recuperer_produits_credit.php", &recupererCreditCoop}};
   for (const auto& [chemin, f] : chemins)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QLatin1String(chemin),
                      [&serveur, f](const RequeteHttp& r) {

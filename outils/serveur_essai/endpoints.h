@@ -116,6 +116,7 @@ void enregistrerRestaurant(ServeurEssai& serveur);
 void enregistrerVentesRiredMobile(ServeurEssai& serveur);
 // sync_membres.php, recuperer_comptes_membres.php, sync_images_*.php and, registered after the cash
 // report group, api_epargne_credit_mobile.php "get_membres" (other actions: an empty list)
+// and sync_produits_{epargne,credit}.php, recuperer_produits_{epargne,credit}.php over tables of its own
 void enregistrerCooperative(ServeurEssai& serveur);
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);

@@ -1,9 +1,14 @@
 #include "secteurs/cooperative/raccordement_cooperative.h"
 
 #include "secteurs/cooperative/membres_epargne_screen.h"
+#include "secteurs/cooperative/produits_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderCooperative() {
   Pages::enregistrer(QStringLiteral("MembresEpargneScreen"),
                      [](const QVariantMap&) { return new MembresEpargneScreen; });
+  Pages::enregistrer(QStringLiteral("ProduitEpargneScreen"),
+                     [](const QVariantMap&) { return new ProduitEpargneScreen; });
+  Pages::enregistrer(QStringLiteral("ProduitCreditScreen"),
+                     [](const QVariantMap&) { return new ProduitCreditScreen; });
 }

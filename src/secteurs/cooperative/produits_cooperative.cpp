@@ -1,0 +1,380 @@
+#include "secteurs/cooperative/produits_cooperative.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+
+namespace {
+const QString kOuverte = QStringLiteral("COTISATION OUVERTE");
+const QString kFermee = QStringLiteral("COTISATION FERMEE");
+const QString kDat = QStringLiteral("DAT");
+const QString kTottine = QStringLiteral("TOTTINE");
+const QString kCourant = QStringLiteral("COURANT");
+const QString kDat_ = QStringLiteral("pourcentage_dat");
+const QString kRetraitPC = QStringLiteral("pourcentage_retrait");
+const QString kCotisationPC = QStringLiteral("montant_cotisation");
+const QString kDevisePC = QStringLiteral("devise");
+const QString kFrequencePC = QStringLiteral("frequence_interet");
+
+QString prefPC(const char* cle, const QString& defaut) {
+  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
+  return v.isEmpty() ? defaut : v;
+}
+
+QString tablePC(const DescripteurProduits& d) { return QString::fromLatin1(d.table); }
+
+QString sysPC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// A typed number: empty or unreadable gives nothing, a decimal comma is read.
+std::optional<double> nombrePC(const Row& saisie, const QString& cle) {
+  return lecteurNombre::lire(saisie.value(cle).toString());
+}
+
+QString textePC(const Row& r, const QString& cle) { return r.value(cle).toString(); }
+
+QVariant recuPC(const QJsonObject& o, const QString& cle) {
+  const QJsonValue v = o.value(cle);
+  if (v.isUndefined() || v.isNull()) return QVariant(QMetaType(QMetaType::QString));
+  return v.toVariant();
+}
+
+QString identitePC(const QJsonObject& o, const char* cle) {
+  const QJsonValue v = o.value(QString::fromLatin1(cle));
+  if (v.isUndefined() || v.isNull()) return {};
+  if (!v.isString()) throw ErreurMeruva(QStringLiteral("« %1 » n'est pas un texte").arg(QLatin1String(cle)));
+  return v.toString();
+}
+}  // namespace
+
+namespace produitsCooperative {
+
+const DescripteurProduits& epargne() {
+  static const DescripteurProduits d{
+      true,
+      "produit_epargne",
+      QStringLiteral("Ajouter un Produit ou Libellé"),
+      {kOuverte, kFermee, kDat, kTottine, kCourant},
+      QStringLiteral("Fréquence d'Intérêt"),
+      "frequence_interet",
+      {QStringLiteral("Journalier"), QStringLiteral("Hebdo"), QStringLiteral("Mensuel"),
+       QStringLiteral("Annuel")},
+      QString(""),
+      {QStringLiteral("produit"), QStringLiteral("categorie"), kDat_, kRetraitPC, kCotisationPC, kDevisePC,
+       kFrequencePC, QStringLiteral("date_debut"), QStringLiteral("sys"), QStringLiteral("status")},
+      "/meruva/mob/sync_produits_epargne.php",
+      "produits_epargne",
+      "/meruva/mob/recuperer_produits_epargne.php",
+      QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !"),
+      QStringLiteral("Produits d'épargne importés avec succès !"),
+      QStringLiteral("Aucun produit d'épargne trouvé")};
+  return d;
+}
+
+const DescripteurProduits& credit() {
+  static const DescripteurProduits d{
+      false,
+      "produit_credit",
+      QStringLiteral("Ajouter un Produit de Crédit"),
+      {QStringLiteral("CREDIT COURT TERME"), QStringLiteral("COURT MOYEN TERME"),
+       QStringLiteral("CREDIT LONG TERME")},
+      QStringLiteral("Mode de Remboursement"),
+      "mode_remboursement",
+      {QStringLiteral("DEGRESSIF"), QStringLiteral("CONSTANT")},
+      QStringLiteral("no"),
+      {QStringLiteral("produit"), QStringLiteral("categorie"), QStringLiteral("taux"),
+       QStringLiteral("pourcentage_penalite"), QStringLiteral("mode_remboursement"), QStringLiteral("sys"),
+       QStringLiteral("status")},
+      "/meruva/mob/sync_produits_credit.php",
+      "produits_credit",
+      "/meruva/mob/recuperer_produits_credit.php",
+      QStringLiteral("Produits de crédit synchronisés en ligne avec succès !"),
+      QStringLiteral("Produits de crédit importés avec succès !"),
+      QStringLiteral("Aucun produit de crédit trouvé")};
+  return d;
+}
+
+QString generateRandomIU() {
+  static const QString alphabet =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+  QString iu;
+  iu.reserve(10);
+  for (int i = 0; i < 10; ++i) iu += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
+  return iu;
+}
+
+void checkAndCreateProduitsTable(const DescripteurProduits& d) {
+  auto& db = DatabaseService::instance();
+  const QString t = tablePC(d);
+  try {
+    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"), {t})
+             .isEmpty())
+      return;
+    db.execute(d.epargne
+                   ? QStringLiteral("CREATE TABLE IF NOT EXISTS produit_epargne (id INTEGER PRIMARY KEY "
+                                    "AUTOINCREMENT, produit TEXT, iu TEXT, categorie TEXT, pourcentage_dat "
+                                    "REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "
+                                    "frequence_interet TEXT, date_debut TEXT, sys TEXT, idm TEXT, id_suc "
+                                    "TEXT, status TEXT)")
+                   : QStringLiteral("CREATE TABLE IF NOT EXISTS produit_credit (id INTEGER PRIMARY KEY "
+                                    "AUTOINCREMENT, produit TEXT, iu TEXT, categorie TEXT, taux REAL, "
+                                    "pourcentage_penalite REAL, mode_remboursement TEXT, sys TEXT, idm TEXT, "
+                                    "id_suc TEXT, status TEXT)"));
+    qInfo().noquote() << QStringLiteral("Table '%1' créée.").arg(t);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Erreur lors de la création de la table '%1': ").arg(t) +
+                                texteErreur(e);
+  }
+}
+
+void ajouterColonnesProduitEpargne() {
+  auto& db = DatabaseService::instance();
+  try {
+    QStringList colonnes;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(produit_epargne);")))
+      colonnes << textePC(c, QStringLiteral("name"));
+    if (!colonnes.contains(kCotisationPC)) {
+      db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN montant_cotisation REAL;"));
+      qInfo().noquote() << QStringLiteral("✅ Colonne montant_cotisation ajoutée.");
+    }
+    if (!colonnes.contains(kDevisePC)) {
+      db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN devise TEXT;"));
+      qInfo().noquote() << QStringLiteral("✅ Colonne devise ajoutée.");
+    }
+    qInfo().noquote() << QStringLiteral("✅ Mise à jour terminée.");
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de produit_epargne : ") +
+                                texteErreur(e);
+  }
+}
+
+Rows refreshProduits(const DescripteurProduits& d, const QString& recherche) {
+  const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral(
+          "SELECT * FROM %1 WHERE idm=? AND id_suc=? AND status=? AND (produit LIKE ? OR categorie "
+          "LIKE ? OR %2 LIKE ?) ORDER BY id")
+          .arg(tablePC(d), QLatin1String(d.colonneListe)),
+      {prefPC("idm", QStringLiteral("no")), prefPC("idsuc", QStringLiteral("no")), 0, motif, motif, motif});
+}
+
+QStringList champsCategorie(const QString& c) {
+  if (c == kFermee) return {kCotisationPC, kDevisePC};
+  if (c == kDat) return {kDat_, kRetraitPC, kFrequencePC};
+  if (c == kTottine || c == kCourant) return {kRetraitPC};
+  return {};
+}
+
+QStringList champsVidesPour(const QString& c) {
+  if (c == kOuverte) return {kDat_, kRetraitPC, kCotisationPC, kDevisePC, kFrequencePC};
+  if (c == kFermee) return {kDat_, kRetraitPC, kFrequencePC};
+  if (c == kDat) return {kCotisationPC, kDevisePC};
+  if (c == kTottine || c == kCourant) return {kDat_, kCotisationPC, kDevisePC, kFrequencePC};
+  return {};
+}
+
+std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
+  const QString nom = textePC(s, QStringLiteral("produit"));
+  const QString categorie = textePC(s, QStringLiteral("categorie"));
+  if (!d.epargne) {
+    const QString mode = textePC(s, QStringLiteral("mode_remboursement"));
+    const auto taux = nombrePC(s, QStringLiteral("taux"));
+    const auto penalite = nombrePC(s, QStringLiteral("pourcentage_penalite"));
+    // An unreadable rate is refused like an empty one: it used to store a loan at 0 %.
+    if (nom.isEmpty() || categorie.isEmpty() || mode.isEmpty() || !taux || !penalite)
+      return QStringLiteral("Veuillez remplir tous les champs !");
+    return Row{{QStringLiteral("produit"), nom},
+               {QStringLiteral("categorie"), categorie},
+               {QStringLiteral("taux"), *taux},
+               {QStringLiteral("pourcentage_penalite"), *penalite},
+               {QStringLiteral("mode_remboursement"), mode}};
+  }
+  if (nom.isEmpty() || categorie.isEmpty())
+    return QStringLiteral("Veuillez remplir le nom du produit et la catégorie !");
+  Row v{{QStringLiteral("produit"), nom},
+        {QStringLiteral("categorie"), categorie},
+        {kDat_, 0.0},
+        {kRetraitPC, 0.0},
+        {kCotisationPC, 0.0},
+        {kDevisePC, QString("")},
+        {kFrequencePC, QString("")}};
+  if (categorie == kFermee) {
+    const auto m = nombrePC(s, kCotisationPC);
+    if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
+    v.insert(kCotisationPC, *m);
+    v.insert(kDevisePC, textePC(s, kDevisePC));
+  } else if (categorie == kDat) {
+    const auto dat = nombrePC(s, kDat_);
+    const auto retrait = nombrePC(s, kRetraitPC);
+    // An empty stored frequency counts as none chosen.
+    const QString frequence = textePC(s, kFrequencePC);
+    if (!dat || !retrait || frequence.isEmpty()) return QStringLiteral("Veuillez remplir tous les champs !");
+    v.insert(kDat_, *dat);
+    v.insert(kRetraitPC, *retrait);
+    v.insert(kFrequencePC, frequence);
+  } else if (categorie == kTottine || categorie == kCourant) {
+    const auto retrait = nombrePC(s, kRetraitPC);
+    if (!retrait) return QStringLiteral("Veuillez saisir le pourcentage de retrait !");
+    v.insert(kRetraitPC, *retrait);
+  }
+  return v;
+}
+
+QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows& affiches) {
+  const QString nom = textePC(valeurs, QStringLiteral("produit"));
+  for (const Row& r : affiches)
+    if (textePC(r, QStringLiteral("produit")) == nom) return {};
+  Row l = valeurs;
+  const QString iu = generateRandomIU();
+  l.insert(QStringLiteral("iu"), iu);
+  if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
+  l.insert(QStringLiteral("sys"), sysPC());
+  l.insert(QStringLiteral("idm"), prefPC("idm", d.firmeManquante));
+  l.insert(QStringLiteral("id_suc"), prefPC("idsuc", d.firmeManquante));
+  l.insert(QStringLiteral("status"), QStringLiteral("0"));
+  DatabaseService::instance().insert(tablePC(d), l, Conflit::Replace);
+  return iu;
+}
+
+void updateProduit(const DescripteurProduits& d, qint64 id, const Row& valeurs) {
+  Row l = valeurs;
+  if (d.epargne) l.insert(QStringLiteral("date_debut"), QString(""));
+  l.insert(QStringLiteral("sys"), sysPC());
+  DatabaseService::instance().update(tablePC(d), l, QStringLiteral("id=?"), {id});
+}
+
+bool deleteProduit(const DescripteurProduits& d, qint64 id) {
+  if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin")) return false;
+  DatabaseService::instance().update(tablePC(d), {{QStringLiteral("status"), QStringLiteral("1")}},
+                                     QStringLiteral("id=?"), {id});
+  return true;
+}
+
+QString texteReel(const QVariant& v) {
+  const double x = v.isNull() ? 0.0 : v.toDouble();
+  // The shortest digits that read back the same, never in exponent form.
+  QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+  return t;
+}
+
+QStringList buildProductSubtitle(const Row& l) {
+  const QString c = textePC(l, QStringLiteral("categorie"));
+  if (c == kFermee)
+    return {QStringLiteral("💰 ") + texteReel(l.value(kCotisationPC)) + QLatin1Char(' ') +
+            textePC(l, kDevisePC)};
+  if (c == kDat)
+    return {QStringLiteral("📈 DAT: ") + texteReel(l.value(kDat_)) + QLatin1Char('%'),
+            QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%'),
+            QStringLiteral("🔄 Fréquence: ") + textePC(l, kFrequencePC)};
+  if (c == kTottine || c == kCourant)
+    return {QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%')};
+  return {};
+}
+
+QString getCategoryColor(const QString& c) {
+  if (c == kOuverte) return QStringLiteral("#8E44AD");
+  if (c == kFermee) return QStringLiteral("#D93025");
+  if (c == kDat) return QStringLiteral("#1A73E8");
+  if (c == kTottine) return QStringLiteral("#F08C00");
+  if (c == kCourant) return QStringLiteral("#1E8E3E");
+  return QStringLiteral("#80868B");
+}
+
+QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
+  const QString idm = prefPC("idm", QString(""));
+  const QString suc = prefPC("idsuc", QString(""));
+  QString sql = QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ?").arg(tablePC(d));
+  QVariantList args{idm, suc};
+  if (!iu.isEmpty()) {
+    sql += QStringLiteral(" AND iu = ?");
+    args << iu;
+  }
+  const Rows lignes = DatabaseService::instance().rawQuery(sql + QStringLiteral(" ORDER BY id"), args);
+  if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Aucune donnée à synchroniser !"));
+  EcrivainJson j;
+  j.debutTableau();
+  for (const Row& l : lignes) {
+    j.debutObjet();
+    // Every column, in the table's order, as stored.
+    for (const Row& c :
+         DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePC(d))))
+      j.membre(textePC(c, QStringLiteral("name")), l.value(textePC(c, QStringLiteral("name"))));
+    j.finObjet();
+  }
+  j.finTableau();
+  ChampsFormulaire champs{{QString::fromLatin1(d.champEnvoi), QString::fromUtf8(j.texte())},
+                          {QStringLiteral("idm"), idm},
+                          {QStringLiteral("idsuc"), suc}};
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(d.cheminEnvoi), std::move(champs), horloge::delaiMs(kDelaiEnvoiMs));
+  if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
+  if (r.statutHttp != 200)
+    throw ErreurMeruva(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
+  if (!serveur::status(doc.object())) throw ErreurMeruva(serveur::message(doc.object()));
+}
+
+QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d) {
+  const QString idm = prefPC("idm", QString(""));
+  const QString suc = prefPC("idsuc", QString(""));
+  if (idm.isEmpty() || suc.isEmpty())
+    co_return ResultatRecuperation{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), false};
+  try {
+    ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), suc}};
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(d.cheminRecuperation), std::move(champs), horloge::delaiMs(kDelaiRecuperationMs));
+    if (r.statutHttp == 0)
+      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse
+                             ? QStringLiteral("Délai d'attente de la requête dépassé")
+                             : r.texteEchec());
+    if (r.statutHttp != 200)
+      co_return ResultatRecuperation{QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp), false};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+    if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
+    const QJsonObject o = doc.object();
+    if (!serveur::status(o) || !o.contains(QStringLiteral("data")) ||
+        o.value(QStringLiteral("data")).isNull()) {
+      const QString m = serveur::message(o);
+      co_return ResultatRecuperation{m.isEmpty() ? d.aucunTrouve : m, false};
+    }
+    if (!o.value(QStringLiteral("data")).isArray())
+      throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
+    auto& db = DatabaseService::instance();
+    const QString t = tablePC(d);
+    for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) {
+      const QJsonObject ligne = v.toObject();
+      const QString iu = identitePC(ligne, "iu");
+      const QString lIdm = identitePC(ligne, "idm");
+      const QString lSuc = identitePC(ligne, "id_suc");
+      Row valeurs;
+      for (const QString& c : d.colonnesRecues) valeurs.insert(c, recuPC(ligne, c));
+      const QString ou = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
+      if (!db.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(t, ou), {iu, lIdm, lSuc}).isEmpty()) {
+        db.update(t, valeurs, ou, {iu, lIdm, lSuc});
+      } else {
+        valeurs.insert(QStringLiteral("iu"), iu);
+        valeurs.insert(QStringLiteral("idm"), lIdm);
+        valeurs.insert(QStringLiteral("id_suc"), lSuc);
+        db.insert(t, valeurs, Conflit::Replace);
+      }
+    }
+    co_return ResultatRecuperation{d.succesImport, true};
+  } catch (const std::exception& e) {
+    co_return ResultatRecuperation{QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e),
+                                   false};
+  }
+}
+
+}  // namespace produitsCooperative

@@ -1,0 +1,509 @@
+#include "secteurs/cooperative/produits_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "clients/feuilles_clients.h"
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/cooperative/produits_cooperative.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kDureePS = 4000;
+const QString kContextePS = QStringLiteral("Produits coopérative");
+
+QString textePS(const Row& l, const char* col) { return l.value(QString::fromLatin1(col)).toString(); }
+
+QLabel* libellePS(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+enum class IconePS { argent, tendance, groupe, banque, carte };
+
+IconePS iconeCategoriePS(const QString& c) {
+  if (c.startsWith(QLatin1String("COTISATION"))) return IconePS::argent;
+  if (c == QLatin1String("DAT")) return IconePS::tendance;
+  if (c == QLatin1String("TOTTINE")) return IconePS::groupe;
+  return IconePS::banque;
+}
+
+// A disc in the colour with the icon drawn in white.
+QPixmap badgePS(const QColor& fond, IconePS icone) {
+  const qreal dpr = qApp->devicePixelRatio();
+  QPixmap px(QSize(44, 44) * dpr);
+  px.setDevicePixelRatio(dpr);
+  px.fill(Qt::transparent);
+  QPainter g(&px);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(fond);
+  g.drawEllipse(QRectF(0, 0, 44, 44));
+  QPen trait(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  g.setPen(trait);
+  g.setBrush(Qt::NoBrush);
+  switch (icone) {
+    case IconePS::argent:
+      g.drawRoundedRect(QRectF(10, 15, 24, 14), 2, 2);
+      g.drawEllipse(QRectF(18.5, 18.5, 7, 7));
+      break;
+    case IconePS::tendance:
+      g.drawPolyline(QPolygonF{{QPointF(11, 29), QPointF(18, 22), QPointF(23, 26), QPointF(33, 15)}});
+      g.drawPolyline(QPolygonF{{QPointF(27, 15), QPointF(33, 15), QPointF(33, 21)}});
+      break;
+    case IconePS::groupe:
+      g.drawEllipse(QRectF(13, 13, 7, 7));
+      g.drawEllipse(QRectF(24, 13, 7, 7));
+      g.drawArc(QRectF(10, 22, 13, 12), 0, 180 * 16);
+      g.drawArc(QRectF(21, 22, 13, 12), 0, 180 * 16);
+      break;
+    case IconePS::banque:
+      g.drawPolyline(QPolygonF{{QPointF(11, 19), QPointF(22, 12), QPointF(33, 19), QPointF(11, 19)}});
+      for (qreal x : {15.0, 22.0, 29.0}) g.drawLine(QPointF(x, 21), QPointF(x, 29));
+      g.drawLine(QPointF(11, 31), QPointF(33, 31));
+      break;
+    case IconePS::carte:
+      g.drawRoundedRect(QRectF(10, 14, 24, 16), 2.5, 2.5);
+      g.drawLine(QPointF(10, 19), QPointF(34, 19));
+      g.drawLine(QPointF(14, 25), QPointF(20, 25));
+      break;
+  }
+  return px;
+}
+
+// A list whose stored value is outside the offered ones shows it as an extra entry.
+QComboBox* listePS(const QString& nom, const QStringList& valeurs, const QString& choisie, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->addItems(valeurs);
+  if (!choisie.isEmpty() && !valeurs.contains(choisie)) c->addItem(choisie);
+  c->setPlaceholderText(QStringLiteral("Choisir..."));
+  c->setCurrentIndex(choisie.isEmpty() ? -1 : c->findText(choisie));
+  return c;
+}
+}  // namespace
+
+// ---- card ----
+
+CarteProduit::CarteProduit(QWidget* parent) : QFrame(parent) { setProperty("role", "carte"); }
+
+void CarteProduit::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) _depart = int(e->position().x());
+  QFrame::mousePressEvent(e);
+}
+
+void CarteProduit::mouseMoveEvent(QMouseEvent* e) {
+  if (_depart >= 0) decaler(int(e->position().x()) - _depart);
+  QFrame::mouseMoveEvent(e);
+}
+
+void CarteProduit::mouseReleaseEvent(QMouseEvent* e) {
+  const int dx = _depart >= 0 ? int(e->position().x()) - _depart : 0;
+  _depart = -1;
+  decaler(0);
+  if (dx >= kSeuil) Q_EMIT modifier();
+  if (dx <= -kSeuil) Q_EMIT supprimer();
+  QFrame::mouseReleaseEvent(e);
+}
+
+void CarteProduit::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu m(this);
+  m.addAction(QStringLiteral("Modifier"), this, &CarteProduit::modifier);
+  m.addAction(QStringLiteral("Supprimer"), this, &CarteProduit::supprimer);
+  m.exec(e->globalPos());
+}
+
+// The band behind the card: blue for the edit, red for the deletion.
+void CarteProduit::decaler(int dx) {
+  if (dx == _dx) return;
+  _dx = dx;
+  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
+  setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
+  setProperty("role", dx == 0 ? "carte" : "etat");
+  style()->unpolish(this);
+  style()->polish(this);
+}
+
+// ---- screen ----
+
+ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* parent)
+    : QWidget(parent), _d(d) {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QMenu* menu = nullptr;
+  racine->addWidget(
+      cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_champRecherche, &menu));
+  // The co-operative's own home, not the shop's dashboard the shared bar returns to.
+  if (auto* retour = findChild<QToolButton*>(QStringLiteral("retour"))) {
+    retour->disconnect(this);
+    connect(retour, &QToolButton::clicked, this,
+            [this] { Navigateur::de(this)->replace(QStringLiteral("DashboardPage")); });
+  }
+  QAction* importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
+                                      [this] { lancerTache(recevoir(), kContextePS); });
+  importer->setObjectName(QStringLiteral("importer"));
+  QAction* exporter = menu->addAction(QStringLiteral("Exporter les Produits"), this,
+                                      [this] { lancerTache(envoyer(), kContextePS); });
+  exporter->setObjectName(QStringLiteral("exporter"));
+  connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _recherche = t;
+    refreshProduits();
+  });
+
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide = libellePS(QStringLiteral("Aucun produit trouvé"), "discret", porteur);
+        vide->setObjectName(QStringLiteral("aucunProduit"));
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _vide = liste.vide;
+  racine->addWidget(_pile, 1);
+
+  _anneau = new Anneau(36, this);
+  _anneau->setObjectName(QStringLiteral("occupe"));
+  _anneau->setCouleur(theme::kBleuMarque);
+  _anneau->hide();
+  _ajouter = creerBoutonAjouter(this, _d.titreAjout);
+  connect(_ajouter, &QPushButton::clicked, this, &ProduitsCoopScreen::showAddDialog);
+
+  produitsCooperative::checkAndCreateProduitsTable(_d);
+  if (_d.epargne) produitsCooperative::ajouterColonnesProduitEpargne();
+  refreshProduits();
+}
+
+ProduitsCoopScreen::~ProduitsCoopScreen() = default;
+
+ProduitEpargneScreen::ProduitEpargneScreen(QWidget* parent)
+    : ProduitsCoopScreen(produitsCooperative::epargne(), parent) {
+  setObjectName(QStringLiteral("ProduitEpargneScreen"));
+}
+
+ProduitCreditScreen::ProduitCreditScreen(QWidget* parent)
+    : ProduitsCoopScreen(produitsCooperative::credit(), parent) {
+  setObjectName(QStringLiteral("ProduitCreditScreen"));
+}
+
+void ProduitsCoopScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_ajouter, this);
+  const QSize t = _anneau->sizeHint();
+  _anneau->setGeometry((width() - t.width()) / 2, (height() - t.height()) / 2, t.width(), t.height());
+  _anneau->raise();
+}
+
+void ProduitsCoopScreen::setOccupe(int delta) {
+  _occupe = std::max(0, _occupe + delta);
+  _anneau->setVisible(_occupe > 0);
+  if (_occupe > 0) _anneau->raise();
+}
+
+void ProduitsCoopScreen::refreshProduits() {
+  try {
+    _lignes = produitsCooperative::refreshProduits(_d, _recherche);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  dessiner();
+}
+
+void ProduitsCoopScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& l : _lignes) _cartes->addWidget(carte(l));
+  _vide->setVisible(_lignes.isEmpty());
+  _pile->setCurrentIndex(1);
+  _ajouter->raise();
+}
+
+QWidget* ProduitsCoopScreen::carte(const Row& l) {
+  auto* c = new CarteProduit;
+  c->setObjectName(QStringLiteral("carte") + textePS(l, "id"));
+  const QString categorie = textePS(l, "categorie");
+  const QColor couleur(_d.epargne ? produitsCooperative::getCategoryColor(categorie)
+                                  : QStringLiteral("#1A73E8"));
+  if (_d.epargne) {
+    QColor bord = couleur;
+    bord.setAlpha(110);
+    c->setStyleSheet(QStringLiteral("CarteProduit[role=\"carte\"] { border: 1px solid %1; }")
+                         .arg(bord.name(QColor::HexArgb)));
+  }
+  auto* lc = new QHBoxLayout(c);
+  lc->setContentsMargins(12, 10, 12, 10);
+  lc->setSpacing(12);
+  auto* badge = new QLabel(c);
+  badge->setPixmap(badgePS(couleur, _d.epargne ? iconeCategoriePS(categorie) : IconePS::carte));
+  lc->addWidget(badge, 0, Qt::AlignTop);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = libellePS(textePS(l, "produit"), nullptr, c);
+  titre->setObjectName(QStringLiteral("nomProduit"));
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  textes->addWidget(titre);
+  const QStringList sous =
+      _d.epargne ? produitsCooperative::buildProductSubtitle(l)
+                 : QStringList{textePS(l, "iu"),
+                               QStringLiteral("Taux: ") +
+                                   produitsCooperative::texteReel(l.value(QStringLiteral("taux"))) +
+                                   QLatin1Char('%')};
+  if (!sous.isEmpty()) {
+    auto* s = libellePS(sous.join(QLatin1Char('\n')), "discret", c);
+    s->setObjectName(QStringLiteral("sousTitre"));
+    textes->addWidget(s);
+  }
+  lc->addLayout(textes, 1);
+  if (_d.epargne) {
+    auto* tag = libellePS(categorie, nullptr, c);
+    tag->setObjectName(QStringLiteral("tagCategorie"));
+    QColor pale = couleur;
+    pale.setAlpha(40);
+    tag->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; "
+                       "font-weight: bold; }")
+            .arg(couleur.name(), pale.name(QColor::HexArgb)));
+    lc->addWidget(tag, 0, Qt::AlignVCenter);
+  } else {
+    auto* droite =
+        libellePS(QStringLiteral("Pénalité: ") +
+                      produitsCooperative::texteReel(l.value(QStringLiteral("pourcentage_penalite"))) +
+                      QStringLiteral("%\n") + textePS(l, "mode_remboursement"),
+                  "discret", c);
+    droite->setObjectName(QStringLiteral("penalite"));
+    droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lc->addWidget(droite);
+  }
+  connect(c, &CarteProduit::modifier, this, [this, l] { showEditDialog(l); });
+  const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+  const QString nom = textePS(l, "produit");
+  connect(c, &CarteProduit::supprimer, this,
+          [this, id, nom] { lancerTache(showDeleteDialog(id, nom), kContextePS); });
+  return c;
+}
+
+// ---- dialogs ----
+
+QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, const QString& bouton,
+                                      const Row& l) {
+  auto* d = new QDialog(window());
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowTitle(titre);
+  auto* ld = new QVBoxLayout(d);
+  ld->addWidget(libellePS(titre, "titre", d));
+  const bool ajout = l.isEmpty();
+  const auto champ = [&](const QString& libelle, const QString& objet, const QString& valeur, bool nombre) {
+    auto* bloc = new QWidget(d);
+    bloc->setObjectName(QStringLiteral("bloc_") + objet);
+    auto* lb = new QVBoxLayout(bloc);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->setSpacing(2);
+    lb->addWidget(libellePS(libelle, nullptr, bloc));
+    auto* e = new QLineEdit(valeur, bloc);
+    e->setObjectName(objet);
+    e->setAccessibleName(libelle);
+    if (nombre) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    lb->addWidget(e);
+    ld->addWidget(bloc);
+    return bloc;
+  };
+  const auto reel = [&](const char* col) {
+    return ajout ? QString() : produitsCooperative::texteReel(l.value(QString::fromLatin1(col)));
+  };
+  champ(ajout && _d.epargne ? QStringLiteral("Nom du Produit ou libellé") : QStringLiteral("Nom du Produit"),
+        QStringLiteral("produit"), textePS(l, "produit"), false);
+  auto* blocCat = new QWidget(d);
+  auto* lcat = new QVBoxLayout(blocCat);
+  lcat->setContentsMargins(0, 0, 0, 0);
+  lcat->setSpacing(2);
+  lcat->addWidget(libellePS(QStringLiteral("Catégorie"), nullptr, blocCat));
+  QComboBox* categorie =
+      listePS(QStringLiteral("categorie"), _d.categories, textePS(l, "categorie"), blocCat);
+  lcat->addWidget(categorie);
+  ld->addWidget(blocCat);
+  const auto liste = [&](const QString& valeur) {
+    auto* bloc = new QWidget(d);
+    const QString col = QString::fromLatin1(_d.colonneListe);
+    bloc->setObjectName(QStringLiteral("bloc_") + col);
+    auto* lb = new QVBoxLayout(bloc);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->setSpacing(2);
+    lb->addWidget(libellePS(_d.libelleListe, nullptr, bloc));
+    lb->addWidget(listePS(col, _d.valeursListe, valeur, bloc));
+    return bloc;
+  };
+  if (_d.epargne) {
+    champ(QStringLiteral("Montant de cotisation"), QStringLiteral("montant_cotisation"),
+          reel("montant_cotisation"), true);
+    champ(QStringLiteral("Devise"), QStringLiteral("devise"), textePS(l, "devise"), false);
+    champ(QStringLiteral("Pourcentage DAT (%)"), QStringLiteral("pourcentage_dat"), reel("pourcentage_dat"),
+          true);
+    champ(QStringLiteral("Pourcentage Retrait (%)"), QStringLiteral("pourcentage_retrait"),
+          reel("pourcentage_retrait"), true);
+    ld->addWidget(liste(textePS(l, "frequence_interet")));
+    const auto montrer = [d](const QString& cat) {
+      const QStringList vus = produitsCooperative::champsCategorie(cat);
+      for (const char* c :
+           {"montant_cotisation", "devise", "pourcentage_dat", "pourcentage_retrait", "frequence_interet"})
+        d->findChild<QWidget*>(QStringLiteral("bloc_") + QLatin1String(c))
+            ->setVisible(vus.contains(QLatin1String(c)));
+      d->adjustSize();
+    };
+    montrer(categorie->currentText());
+    connect(categorie, &QComboBox::activated, d, [d, categorie, montrer] {
+      const QString cat = categorie->currentText();
+      for (const QString& c : produitsCooperative::champsVidesPour(cat)) {
+        if (auto* e = d->findChild<QLineEdit*>(c)) e->clear();
+        if (auto* e = d->findChild<QComboBox*>(c)) e->setCurrentIndex(-1);
+      }
+      montrer(cat);
+    });
+  } else {
+    champ(QStringLiteral("Taux d'intérêt (%)"), QStringLiteral("taux"), reel("taux"), true);
+    champ(QStringLiteral("Pourcentage Pénalité (%)"), QStringLiteral("pourcentage_penalite"),
+          reel("pourcentage_penalite"), true);
+    ld->addWidget(liste(textePS(l, "mode_remboursement")));
+  }
+  ld->addStretch(1);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* valider = new QPushButton(bouton, d);
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->setProperty("role", "succes");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  ld->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPointer<QDialog> pd(d);
+  const qint64 id = ajout ? -1 : l.value(QStringLiteral("id")).toLongLong();
+  connect(valider, &QPushButton::clicked, this,
+          [this, pd, id] { lancerTache(enregistrer(pd, id), kContextePS); });
+  d->setMinimumWidth(380);
+  return d;
+}
+
+void ProduitsCoopScreen::showAddDialog() {
+  dialogue(QStringLiteral("dialogueAjout"), _d.titreAjout, QStringLiteral("Enregistrer"), {})->open();
+}
+
+void ProduitsCoopScreen::showEditDialog(const Row& ligne) {
+  dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier : ") + textePS(ligne, "produit"),
+           QStringLiteral("Modifier"), ligne)
+      ->open();
+}
+
+QCoro::Task<> ProduitsCoopScreen::enregistrer(QPointer<QDialog> d, qint64 id) {
+  if (!d) co_return;
+  QPointer<ProduitsCoopScreen> self(this);
+  Row saisie;
+  for (QLineEdit* e : d->findChildren<QLineEdit*>())
+    if (!e->objectName().isEmpty() && !e->objectName().startsWith(QLatin1String("qt_")))
+      saisie.insert(e->objectName(), e->text());
+  for (QComboBox* c : d->findChildren<QComboBox*>())
+    saisie.insert(c->objectName(), c->currentIndex() < 0 ? QString() : c->currentText());
+  const auto v = produitsCooperative::valider(_d, saisie);
+  if (const QString* refus = std::get_if<QString>(&v)) {
+    Avis::toast(*refus);
+    co_return;
+  }
+  const Row& valeurs = std::get<Row>(v);
+  try {
+    if (id < 0) {
+      const QString iu = produitsCooperative::addProduit(_d, valeurs, _lignes);
+      if (iu.isEmpty()) {
+        Avis::toast(QStringLiteral("Ce produit existe déjà !"));
+      } else {
+        refreshProduits();
+        // The dialog stays open until its product's send has ended.
+        co_await envoyer(iu);
+      }
+    } else {
+      produitsCooperative::updateProduit(_d, id, valeurs);
+      if (self) {
+        refreshProduits();
+        lancerTache(envoyer(), kContextePS);
+      }
+    }
+  } catch (const std::exception& e) {
+    qWarning().noquote() << texteErreur(e);
+    co_return;
+  }
+  if (d) d->accept();
+}
+
+QCoro::Task<> ProduitsCoopScreen::showDeleteDialog(qint64 id, QString nom) {
+  QPointer<ProduitsCoopScreen> self(this);
+  const bool oui = co_await feuillesClients::confirmer(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
+      QStringLiteral("Êtes-vous sûr de vouloir supprimer le produit \"") + nom + QStringLiteral("\" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+  if (!oui || !self) co_return;
+  try {
+    if (!produitsCooperative::deleteProduit(_d, id)) {
+      Avis::info(
+          QStringLiteral("Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut "
+                         "supprimer."),
+          kDureePS);
+      co_return;
+    }
+  } catch (const std::exception& e) {
+    qWarning().noquote() << texteErreur(e);
+    co_return;
+  }
+  refreshProduits();
+  lancerTache(envoyer(), kContextePS);
+}
+
+QCoro::Task<> ProduitsCoopScreen::envoyer(QString iu) {
+  QPointer<ProduitsCoopScreen> self(this);
+  setOccupe(1);
+  try {
+    co_await produitsCooperative::envoiProduits(_d, iu);
+    if (self) Avis::info(_d.succesEnvoi, kDureePS);
+  } catch (const std::exception& e) {
+    // A failed send is only logged: the local change stands, the next change sends again.
+    qWarning().noquote() << QStringLiteral("Erreur synchronisation produits: ") + texteErreur(e);
+  }
+  if (self) setOccupe(-1);
+}
+
+QCoro::Task<> ProduitsCoopScreen::recevoir() {
+  QPointer<ProduitsCoopScreen> self(this);
+  setOccupe(1);
+  const produitsCooperative::ResultatRecuperation r = co_await produitsCooperative::recevoirProduits(_d);
+  if (!self) co_return;
+  if (r.succes) refreshProduits();
+  Avis::info(r.message, kDureePS);
+  setOccupe(-1);
+}

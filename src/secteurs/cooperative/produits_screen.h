@@ -1,0 +1,92 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/types.h"
+
+struct DescripteurProduits;
+class Anneau;
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// A product card: dragged to the right it asks for its edit, to the left for its deletion, and
+// comes back to its place either way; the context menu offers the same two actions.
+class CarteProduit : public QFrame {
+  Q_OBJECT
+ public:
+  explicit CarteProduit(QWidget* parent = nullptr);
+  static constexpr int kSeuil = 80;
+
+ Q_SIGNALS:
+  void modifier();
+  void supprimer();
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  void decaler(int dx);
+  int _depart = -1;
+  int _dx = 0;
+};
+
+// The savings or credit catalogue of the branch: search, cards, the dialogs and the exchanges.
+class ProduitsCoopScreen : public QWidget {
+  Q_OBJECT
+ public:
+  ProduitsCoopScreen(const DescripteurProduits& d, QWidget* parent = nullptr);
+  ~ProduitsCoopScreen() override;
+
+  const Rows& lignes() const { return _lignes; }
+  bool occupe() const { return _occupe > 0; }
+
+  void refreshProduits();
+  void showAddDialog();
+  void showEditDialog(const Row& ligne);
+  QCoro::Task<> showDeleteDialog(qint64 id, QString nom);
+  QCoro::Task<> envoyer(QString iu = {});
+  QCoro::Task<> recevoir();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void dessiner();
+  QWidget* carte(const Row& l);
+  QDialog* dialogue(const QString& nom, const QString& titre, const QString& bouton, const Row& l);
+  QCoro::Task<> enregistrer(QPointer<QDialog> d, qint64 id);
+  void setOccupe(int delta);
+
+  const DescripteurProduits& _d;
+  QString _recherche;
+  Rows _lignes;
+  int _occupe = 0;
+  QLineEdit* _champRecherche = nullptr;
+  QStackedWidget* _pile = nullptr;
+  QVBoxLayout* _cartes = nullptr;
+  QWidget* _vide = nullptr;
+  Anneau* _anneau = nullptr;
+  QPushButton* _ajouter = nullptr;
+};
+
+class ProduitEpargneScreen : public ProduitsCoopScreen {
+  Q_OBJECT
+ public:
+  explicit ProduitEpargneScreen(QWidget* parent = nullptr);
+};
+
+class ProduitCreditScreen : public ProduitsCoopScreen {
+  Q_OBJECT
+ public:
+  explicit ProduitCreditScreen(QWidget* parent = nullptr);
+};

@@ -1,0 +1,590 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include "cooperative_support.h"
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/cooperative/produits_cooperative.h"
+#include "secteurs/cooperative/produits_screen.h"
+#include "secteurs/cooperative/raccordement_cooperative.h"
+#include "secteurs/cooperative/rapport_recouvrement.h"
+#include "support/fixtures.h"
+#include "ui/avis.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace pc = produitsCooperative;
+
+namespace {
+Row saisiePT(std::initializer_list<std::pair<QString, QString>> champs) {
+  Row r;
+  for (const auto& [k, v] : champs) r.insert(k, v);
+  return r;
+}
+
+QString refusPT(const std::variant<Row, QString>& v) {
+  return std::holds_alternative<QString>(v) ? std::get<QString>(v) : QString();
+}
+
+QDialog* dialoguePT(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+void capturerPT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  pomper(150);
+  w->grab().save(dossier + "/cooperative_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+}
+}  // namespace
+
+class ProduitsCoop : public TestCooperative {
+ protected:
+  void SetUp() override {
+    TestCooperative::SetUp();
+    pc::checkAndCreateProduitsTable(pc::epargne());
+    pc::checkAndCreateProduitsTable(pc::credit());
+  }
+  static Row valide(const DescripteurProduits& d, const Row& s) { return std::get<Row>(pc::valider(d, s)); }
+  Rows serveur(const char* table) {
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) {
+      return b.rawQuery(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+    });
+  }
+};
+
+TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
+  const auto& e = pc::epargne();
+  struct Cas {
+    Row saisie;
+    QString refus;
+  };
+  const Cas cas[] = {
+      {saisiePT({{"produit", ""}, {"categorie", "DAT"}}),
+       "Veuillez remplir le nom du produit et la catégorie !"},
+      {saisiePT({{"produit", "A"}, {"categorie", ""}}),
+       "Veuillez remplir le nom du produit et la catégorie !"},
+      {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", ""}}),
+       "Veuillez saisir le montant de cotisation !"},
+      {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", "abc"}}),
+       "Veuillez saisir le montant de cotisation !"},
+      {saisiePT({{"produit", "A"},
+                 {"categorie", "DAT"},
+                 {"pourcentage_dat", "2"},
+                 {"pourcentage_retrait", "1"},
+                 {"frequence_interet", ""}}),
+       "Veuillez remplir tous les champs !"},
+      {saisiePT({{"produit", "A"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "x"}}),
+       "Veuillez saisir le pourcentage de retrait !"},
+      {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", ""}}),
+       "Veuillez saisir le pourcentage de retrait !"},
+  };
+  for (const Cas& c : cas)
+    EXPECT_EQ(refusPT(pc::valider(e, c.saisie)), c.refus)
+        << c.saisie.value("categorie").toString().toStdString();
+
+  // Hidden fields still holding values are stored as 0 or empty; a comma reads as a decimal point.
+  const Row fermee = valide(e, saisiePT({{"produit", "A"},
+                                         {"categorie", "COTISATION FERMEE"},
+                                         {"montant_cotisation", "2,5"},
+                                         {"devise", ""},
+                                         {"pourcentage_dat", "9"},
+                                         {"frequence_interet", "Hebdo"}}));
+  EXPECT_EQ(fermee.value("montant_cotisation").toDouble(), 2.5);
+  EXPECT_EQ(fermee.value("devise").toString(), "");
+  EXPECT_EQ(fermee.value("pourcentage_dat").toDouble(), 0.0);
+  EXPECT_EQ(fermee.value("frequence_interet").toString(), "");
+  const Row dat = valide(e, saisiePT({{"produit", "A"},
+                                      {"categorie", "DAT"},
+                                      {"pourcentage_dat", "2.5"},
+                                      {"pourcentage_retrait", "1,25"},
+                                      {"frequence_interet", "Mensuel"},
+                                      {"montant_cotisation", "7"}}));
+  EXPECT_EQ(dat.value("pourcentage_dat").toDouble(), 2.5);
+  EXPECT_EQ(dat.value("pourcentage_retrait").toDouble(), 1.25);
+  EXPECT_EQ(dat.value("montant_cotisation").toDouble(), 0.0);
+  // A category the lists do not know (from the server) is written back as it is, with no fields.
+  const Row autre =
+      valide(e, saisiePT({{"produit", "A"}, {"categorie", "ANCIEN"}, {"pourcentage_retrait", "4"}}));
+  EXPECT_EQ(autre.value("categorie").toString(), "ANCIEN");
+  EXPECT_EQ(autre.value("pourcentage_retrait").toDouble(), 0.0);
+}
+
+TEST_F(ProduitsCoop, ValidationCredit) {
+  const auto& c = pc::credit();
+  const Row base = saisiePT({{"produit", "P"},
+                             {"categorie", "CREDIT LONG TERME"},
+                             {"taux", "2,5"},
+                             {"pourcentage_penalite", "0"},
+                             {"mode_remboursement", "CONSTANT"}});
+  const Row v = valide(c, base);
+  EXPECT_EQ(v.value("taux").toDouble(), 2.5);
+  EXPECT_EQ(v.value("pourcentage_penalite").toDouble(), 0.0);
+  for (const char* cle : {"produit", "categorie", "taux", "pourcentage_penalite", "mode_remboursement"}) {
+    Row s = base;
+    s.insert(cle, "");
+    EXPECT_EQ(refusPT(pc::valider(c, s)), "Veuillez remplir tous les champs !") << cle;
+  }
+  Row abc = base;
+  abc.insert("taux", "abc");
+  EXPECT_EQ(refusPT(pc::valider(c, abc)), "Veuillez remplir tous les champs !");
+}
+
+TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
+  const auto& e = pc::epargne();
+  const Row v =
+      valide(e, saisiePT({{"produit", "Tontine"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "3"}}));
+  const QString iu = pc::addProduit(e, v, pc::refreshProduits(e, {}));
+  EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9]{10}$").match(iu).hasMatch()) << iu.toStdString();
+  // Only the shown rows count: exact name refused, another case accepted, a hidden one not seen.
+  EXPECT_TRUE(pc::addProduit(e, v, pc::refreshProduits(e, {})).isEmpty());
+  Row autreCasse = v;
+  autreCasse.insert("produit", "tontine");
+  EXPECT_FALSE(pc::addProduit(e, autreCasse, pc::refreshProduits(e, {})).isEmpty());
+  EXPECT_FALSE(pc::addProduit(e, v, pc::refreshProduits(e, "zzz")).isEmpty());
+
+  Rows l = pc::refreshProduits(e, "Tontine");
+  ASSERT_EQ(l.size(), 3);  // LIKE ignores the case
+  const qint64 id = l.first().value("id").toLongLong();
+  DatabaseService::instance().execute("UPDATE produit_epargne SET sys='ancien' WHERE id=?", {id});
+  horloge::fixer(QDateTime(QDate(2027, 3, 6), QTime(10, 0, 0)));
+  pc::updateProduit(
+      e, id,
+      valide(e, saisiePT({{"produit", "Courant"}, {"categorie", "COURANT"}, {"pourcentage_retrait", "1"}})));
+  const Row apres = lignesLocales("SELECT * FROM produit_epargne WHERE id=?", {id}).first();
+  EXPECT_EQ(apres.value("iu").toString(), iu);
+  EXPECT_EQ(apres.value("idm").toString(), "M1");
+  EXPECT_EQ(apres.value("id_suc").toString(), "S1");
+  EXPECT_EQ(apres.value("status").toString(), "0");
+  EXPECT_EQ(apres.value("sys").toString(), "2027-03-06 10:00:00");
+
+  PreferencesStore::instance().setString("role", "Caissier");
+  EXPECT_FALSE(pc::deleteProduit(e, id));
+  EXPECT_EQ(pc::refreshProduits(e, {}).size(), 3);
+  PreferencesStore::instance().setString("role", "Admin");
+  EXPECT_TRUE(pc::deleteProduit(e, id));
+  EXPECT_EQ(lignesLocales("SELECT status FROM produit_epargne WHERE id=?", {id}).first().value("status"),
+            "1");
+  EXPECT_EQ(pc::refreshProduits(e, "Courant").size(), 0);
+}
+
+TEST_F(ProduitsCoop, PreferencesManquantesEtIdentifiants) {
+  PreferencesStore::instance().setString("idsuc", "");
+  const Row vc = valide(pc::credit(), saisiePT({{"produit", "C"},
+                                                {"categorie", "CREDIT COURT TERME"},
+                                                {"taux", "1"},
+                                                {"pourcentage_penalite", "1"},
+                                                {"mode_remboursement", "DEGRESSIF"}}));
+  pc::addProduit(pc::credit(), vc, {});
+  EXPECT_EQ(pc::refreshProduits(pc::credit(), {}).size(), 1);  // stored and listed under "no"
+  pc::addProduit(pc::epargne(),
+                 valide(pc::epargne(), saisiePT({{"produit", "E"}, {"categorie", "COTISATION OUVERTE"}})),
+                 {});
+  EXPECT_EQ(pc::refreshProduits(pc::epargne(), {}).size(), 0);  // stored empty, listed under "no"
+  EXPECT_EQ(lignesLocales("SELECT id_suc FROM produit_epargne").first().value("id_suc").toString(), "");
+
+  QSet<QString> vus;
+  for (int i = 0; i < 200; ++i) vus.insert(pc::generateRandomIU());
+  EXPECT_EQ(vus.size(), 200);  // within one clock tick too
+}
+
+TEST_F(ProduitsCoop, ColonnesTardivesAjouteesUneFois) {
+  auto& db = DatabaseService::instance();
+  db.execute("DROP TABLE produit_epargne");
+  db.execute(
+      "CREATE TABLE produit_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, produit TEXT, iu TEXT, categorie "
+      "TEXT, "
+      "pourcentage_dat REAL, pourcentage_retrait REAL, frequence_interet TEXT, date_debut TEXT, sys TEXT, "
+      "idm "
+      "TEXT, id_suc TEXT, status TEXT)");
+  CaptureJournal journal;
+  pc::ajouterColonnesProduitEpargne();
+  pc::ajouterColonnesProduitEpargne();
+  EXPECT_TRUE(journal.contient("✅ Colonne devise ajoutée."));
+  int n = 0;
+  for (const Row& c : lignesLocales("PRAGMA table_info(produit_epargne)"))
+    n += c.value("name").toString() == "montant_cotisation" || c.value("name").toString() == "devise";
+  EXPECT_EQ(n, 2);
+}
+
+TEST_F(ProduitsCoop, SousTitresEtCouleurs) {
+  EXPECT_EQ(pc::buildProductSubtitle(
+                {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 5.0}, {"devise", QVariant()}}),
+            QStringList{"💰 5.0 "});
+  EXPECT_EQ(pc::buildProductSubtitle({{"categorie", "DAT"},
+                                      {"pourcentage_dat", 2.5},
+                                      {"pourcentage_retrait", 0},
+                                      {"frequence_interet", "Annuel"}}),
+            (QStringList{"📈 DAT: 2.5%", "💰 Retrait: 0.0%", "🔄 Fréquence: Annuel"}));
+  EXPECT_EQ(pc::buildProductSubtitle(
+                {{"categorie", "COTISATION FERMEE"}, {"montant_cotisation", 25000.0}, {"devise", "FC"}}),
+            QStringList{"💰 25000.0 FC"});
+  EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "COTISATION OUVERTE"}}).isEmpty());
+  EXPECT_TRUE(pc::buildProductSubtitle({{"categorie", "AUTRE"}, {"pourcentage_retrait", 3}}).isEmpty());
+  EXPECT_EQ(pc::getCategoryColor("AUTRE"), pc::getCategoryColor(""));
+  EXPECT_NE(pc::getCategoryColor("DAT"), pc::getCategoryColor("AUTRE"));
+}
+
+TEST_F(ProduitsCoop, EnvoiLignesCommeStockees) {
+  const auto& e = pc::epargne();
+  EXPECT_THROW(attendre(pc::envoiProduits(e)), ErreurMeruva);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").isEmpty());
+  const QString iu =
+      pc::addProduit(e, valide(e, saisiePT({{"produit", "A"}, {"categorie", "COTISATION OUVERTE"}})), {});
+  pc::addProduit(e, valide(e, saisiePT({{"produit", "B"}, {"categorie", "COTISATION OUVERTE"}})), {});
+  DatabaseService::instance().execute("UPDATE produit_epargne SET status='1' WHERE produit='B'");
+  attendre(pc::envoiProduits(e, iu));
+  EXPECT_EQ(serveur("cooperative_produits_epargne").size(), 1);
+  attendre(pc::envoiProduits(e));
+  const Rows s = serveur("cooperative_produits_epargne");
+  ASSERT_EQ(s.size(), 2);
+  EXPECT_EQ(s.at(1).value("status").toString(), "1");
+  const auto req = serveurEssai().requetesRecues("/meruva/mob/sync_produits_epargne.php").last();
+  EXPECT_EQ(req.champ("idsuc"), "S1");
+  const QJsonObject o =
+      QJsonDocument::fromJson(req.champ("produits_epargne").toUtf8()).array().first().toObject();
+  EXPECT_EQ(o.size(), 14);
+  EXPECT_TRUE(o.value("id").isDouble());
+  EXPECT_TRUE(o.value("pourcentage_dat").isDouble());
+
+  horloge::setFacteurDelais(0.01);
+  for (const ComportementEssai& c : {ComportementEssai{0, 500, "x"}, ComportementEssai{0, 200, "pas du json"},
+                                     ComportementEssai{0, 200, R"({"status":"error","message":"Non"})"},
+                                     ComportementEssai{60000, 200, R"({"status":"success"})"}}) {
+    serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php", c);
+    EXPECT_THROW(attendre(pc::envoiProduits(e)), ErreurMeruva) << c.corps.toStdString();
+  }
+}
+
+TEST_F(ProduitsCoop, RecuperationFusionneParIdentifiant) {
+  const auto& c = pc::credit();
+  const auto semer = [&](const Row& r) {
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", r); });
+  };
+  semer({{"produit", "Scolaire"},
+         {"iu", "IU1"},
+         {"categorie", "CREDIT COURT TERME"},
+         {"taux", 5.0},
+         {"pourcentage_penalite", 1.0},
+         {"mode_remboursement", "CONSTANT"},
+         {"idm", "M1"},
+         {"id_suc", "S1"},
+         {"status", "0"}});
+  semer({{"produit", "SansStatut"}, {"iu", "IU2"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  EXPECT_EQ(attendre(pc::recevoirProduits(c)).message, "Produits de crédit importés avec succès !");
+  EXPECT_EQ(attendre(pc::recevoirProduits(c)).message, "Produits de crédit importés avec succès !");
+  EXPECT_EQ(lignesLocales("SELECT * FROM produit_credit").size(), 2);  // the second pass updated
+  EXPECT_TRUE(
+      lignesLocales("SELECT status FROM produit_credit WHERE iu='IU2'").first().value("status").isNull());
+  EXPECT_EQ(pc::refreshProduits(c, {}).size(), 1);
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.execute("UPDATE cooperative_produits_credit SET status='1' WHERE iu='IU1'");
+  });
+  attendre(pc::recevoirProduits(c));
+  EXPECT_EQ(pc::refreshProduits(c, {}).size(), 0);
+
+  horloge::setFacteurDelais(0.01);
+  struct Cas {
+    ComportementEssai c;
+    QString message;
+  };
+  const char* chemin = "/meruva/mob/recuperer_produits_credit.php";
+  for (const Cas& k :
+       {Cas{{0, 500, "x"}, "Erreur serveur : 500."},
+        Cas{{0, 200, R"({"status":"error"})"}, "Aucun produit de crédit trouvé"},
+        Cas{{0, 200, R"({"status":"success","data":[{"iu":5}]})"}, "Erreur lors de la synchronisation : "},
+        Cas{{0, 200, "pas du json"}, "Erreur lors de la synchronisation : "},
+        Cas{{60000, 200, "{}"},
+            "Erreur lors de la synchronisation : Délai d'attente de la requête dépassé"}}) {
+    serveurEssai().setComportement(chemin, k.c);
+    const auto r = attendre(pc::recevoirProduits(c));
+    EXPECT_TRUE(r.message.startsWith(k.message)) << r.message.toStdString();
+    EXPECT_FALSE(r.succes);
+  }
+  PreferencesStore::instance().setString("idm", "");
+  EXPECT_EQ(attendre(pc::recevoirProduits(c)).message, "Erreur : ID utilisateur ou succursale manquant !");
+}
+
+class EcransProduits : public ProduitsCoop {
+ protected:
+  void SetUp() override {
+    ProduitsCoop::SetUp();
+    theme::appliquer(false);
+    raccorderCooperative();
+    _nav = new Navigateur;
+    _nav->resize(480, 760);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    theme::appliquer(false);
+    ProduitsCoop::TearDown();
+  }
+  Navigateur* _nav = nullptr;
+};
+
+TEST_F(EcransProduits, EpargneAjoutParDialogueEtCaptures) {
+  _nav->push("ProduitEpargneScreen");
+  pomper(50);
+  auto* ecran = _nav->findChild<ProduitEpargneScreen*>();
+  ASSERT_TRUE(ecran);
+  ecran->showAddDialog();
+  QDialog* d = dialoguePT("dialogueAjout");
+  ASSERT_TRUE(d);
+  d->findChild<QLineEdit*>("produit")->setText("Dépôt à terme");
+  auto* cat = d->findChild<QComboBox*>("categorie");
+  cat->setCurrentIndex(cat->findText("DAT"));
+  Q_EMIT cat->activated(cat->currentIndex());
+  EXPECT_TRUE(d->findChild<QWidget*>("bloc_pourcentage_dat")->isVisible());
+  EXPECT_FALSE(d->findChild<QWidget*>("bloc_devise")->isVisible());
+  d->findChild<QLineEdit*>("pourcentage_dat")->setText("2,5");
+  d->findChild<QLineEdit*>("pourcentage_retrait")->setText("1");
+  d->findChild<QPushButton*>("valider")->click();
+  pomper(20);
+  EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs !");
+  auto* freq = d->findChild<QComboBox*>("frequence_interet");
+  freq->setCurrentIndex(freq->findText("Mensuel"));
+  capturerPT(d, "produit_epargne_dialogue");
+  // The dialog stays open while its send runs.
+  serveurEssai().setComportement("/meruva/mob/sync_produits_epargne.php",
+                                 {1000, 200, R"({"status":"success"})"});
+  d->findChild<QPushButton*>("valider")->click();
+  pomper(100);
+  EXPECT_TRUE(dialoguePT("dialogueAjout"));
+  attendreQue([] { return !dialoguePT("dialogueAjout"); }, 10000);
+  EXPECT_EQ(Avis::dernier(), "Produits d'épargne synchronisés en ligne avec succès !");
+  ASSERT_EQ(ecran->lignes().size(), 1);
+  EXPECT_EQ(ecran->lignes().first().value("pourcentage_dat").toDouble(), 2.5);
+  pc::addProduit(pc::epargne(),
+                 valide(pc::epargne(), saisiePT({{"produit", "Cotisation mensuelle"},
+                                                 {"categorie", "COTISATION FERMEE"},
+                                                 {"montant_cotisation", "5000"},
+                                                 {"devise", "FC"}})),
+                 {});
+  pc::addProduit(pc::epargne(),
+                 valide(pc::epargne(), saisiePT({{"produit", "Tontine du marché"},
+                                                 {"categorie", "TOTTINE"},
+                                                 {"pourcentage_retrait", "2"}})),
+                 {});
+  DatabaseService::instance().execute(
+      "INSERT INTO produit_epargne (produit, iu, categorie, idm, id_suc, status) VALUES ('Ancien', 'X', "
+      "'HORS LISTE', 'M1', 'S1', '0')");
+  ecran->refreshProduits();
+  EXPECT_EQ(ecran->findChildren<CarteProduit*>().size(), 4);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturerPT(_nav, "produits_epargne");
+  }
+  theme::appliquer(true);
+  ecran->showEditDialog(ecran->lignes().last());
+  QDialog* m = dialoguePT("dialogueModif");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->findChild<QComboBox*>("categorie")->currentText(), "HORS LISTE");
+  capturerPT(m, "produit_epargne_modif");
+}
+
+TEST_F(EcransProduits, CreditCartesEtSuppressionRefusee) {
+  pc::addProduit(pc::credit(),
+                 valide(pc::credit(), saisiePT({{"produit", "Credit scolaire"},
+                                                {"categorie", "CREDIT COURT TERME"},
+                                                {"taux", "5"},
+                                                {"pourcentage_penalite", "2.5"},
+                                                {"mode_remboursement", "DEGRESSIF"}})),
+                 {});
+  _nav->push("ProduitCreditScreen");
+  pomper(50);
+  auto* ecran = _nav->findChild<ProduitCreditScreen*>();
+  ASSERT_TRUE(ecran);
+  auto* carte = ecran->findChild<CarteProduit*>();
+  ASSERT_TRUE(carte);
+  EXPECT_TRUE(carte->findChild<QLabel*>("sousTitre")->text().endsWith("Taux: 5.0%"));
+  EXPECT_EQ(carte->findChild<QLabel*>("penalite")->text(), "Pénalité: 2.5%\nDEGRESSIF");
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    capturerPT(_nav, "produits_credit");
+  }
+  ecran->showAddDialog();
+  capturerPT(dialoguePT("dialogueAjout"), "produit_credit_dialogue");
+  dialoguePT("dialogueAjout")->close();
+  PreferencesStore::instance().setString("role", "Caissier");
+  lancerTache(ecran->showDeleteDialog(ecran->lignes().first().value("id").toLongLong(), "Credit scolaire"),
+              "t");
+  pomper(50);
+  QDialog* q = dialoguePT("confirmationSuppression");
+  ASSERT_TRUE(q);
+  for (QPushButton* b : q->findChildren<QPushButton*>())
+    if (b->text() == "Supprimer") b->click();
+  pomper(50);
+  EXPECT_EQ(Avis::dernier(),
+            "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
+  EXPECT_EQ(ecran->lignes().size(), 1);
+  ecran->findChild<QToolButton*>("retour")->click();
+  pomper(20);
+  EXPECT_EQ(_nav->courant()->objectName(), "DashboardPage");
+}
+
+namespace rr = rapportRecouvrement;
+
+class RapportRecouvrement : public ProduitsCoop {
+ protected:
+  static void operation(const QString& membre, const QString& produit, const QString& op, double montant,
+                        const QVariant& status = "0", const QString& devise = "FC") {
+    DatabaseService::instance().insert("operations", {{"iu_membre", membre},
+                                                      {"iu_produit", produit},
+                                                      {"operation", op},
+                                                      {"montant", montant},
+                                                      {"devise", devise},
+                                                      {"idm", "M1"},
+                                                      {"id_suc", "S1"},
+                                                      {"status", status}});
+  }
+  static rr::Donnees local(const QString& type, const QString& iu) {
+    return attendre(rr::donneesLocales(type, "FC", iu, "M1", "S1"));
+  }
+};
+
+TEST_F(RapportRecouvrement, CotisationFermeeEtStatutsExclus) {
+  semerLocal(membre("Bora", {{"iu", "A"}}));
+  semerLocal(membre("Amani", {{"iu", "B"}}));
+  semerLocal(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
+  semerLocal(membre("Inconnu", {{"iu", "D"}, {"status", QVariant()}}));
+  DatabaseService::instance().insert("produit_epargne", {{"produit", "Cot"},
+                                                         {"iu", "P1"},
+                                                         {"categorie", "COTISATION FERMEE"},
+                                                         {"montant_cotisation", 100.0},
+                                                         {"idm", "M1"},
+                                                         {"id_suc", "S1"},
+                                                         {"status", "0"}});
+  operation("A", "P1", "depot", 60);
+  operation("A", "P1", "retrait", 20);
+  operation("A", "P1", "interet", 999);
+  operation("A", "P1", "frais_retrait", 5);
+  operation("A", "P1", "depot", 1000, "1");
+  operation("A", "P1", "depot", 1000, QVariant());
+  operation("A", "P1", "depot", 1000, "0", "USD");
+  operation("A", "P2", "depot", 7);
+  const rr::Donnees d = local(rr::kEpargne, "P1");
+  EXPECT_TRUE(d.estCotisation);
+  ASSERT_EQ(d.membres.size(), 2);
+  EXPECT_EQ(d.membres.at(0).value("nom"), "Amani");  // ordered by name, no operations: 100/100
+  EXPECT_EQ(d.membres.at(0).value("reste_apres_retrait").toDouble(), 100);
+  EXPECT_EQ(d.membres.at(0).value("reste_total").toDouble(), 100);
+  const Row& bora = d.membres.at(1);
+  EXPECT_EQ(bora.value("total_depot").toDouble(), 60);
+  EXPECT_EQ(bora.value("reste_apres_retrait").toDouble(), 80);
+  EXPECT_EQ(bora.value("reste_total").toDouble(), 40);
+  EXPECT_EQ(bora.value("solde").toDouble(), 40);
+  EXPECT_EQ(d.totaux.size(), 11);
+  EXPECT_EQ(d.totaux.value("totalCotisation"), 200);
+  EXPECT_EQ(d.totaux.value("totalResteTotal"), 140);
+  // All products: the other product's deposit counts, no contribution figures.
+  const rr::Donnees tous = local(rr::kEpargne, {});
+  EXPECT_FALSE(tous.estCotisation);
+  EXPECT_EQ(tous.totaux.value("totalDepot"), 67);
+  EXPECT_FALSE(tous.membres.at(1).contains("reste_total"));
+}
+
+TEST_F(RapportRecouvrement, CreditTauxSansDoublerLesOperations) {
+  semerLocal(membre("Bora", {{"iu", "A"}}));
+  // One product held by two rows, as a fetch under two branches leaves it.
+  for (const char* suc : {"S1", "S2"})
+    DatabaseService::instance().insert("produit_credit", {{"produit", "Scolaire"},
+                                                          {"iu", "PC"},
+                                                          {"taux", 10.0},
+                                                          {"idm", "M1"},
+                                                          {"id_suc", suc},
+                                                          {"status", "0"}});
+  operation("A", "PC", "octroi", 1000);
+  operation("A", "PC", "rembours", 300);
+  operation("A", "PC", "penalite", 50);
+  const rr::Donnees d = local(rr::kCredit, "PC");
+  ASSERT_EQ(d.membres.size(), 1);
+  const Row& l = d.membres.first();
+  EXPECT_EQ(l.value("total_octroi").toDouble(), 1000);
+  EXPECT_EQ(l.value("valeur_taux").toDouble(), 100);
+  EXPECT_EQ(l.value("total_credit").toDouble(), 1100);
+  EXPECT_EQ(l.value("solde_calcule").toDouble(), 800);
+  EXPECT_EQ(l.value("solde").toDouble(), 700);
+  EXPECT_EQ(d.totaux.value("totalSoldeCalcule"), 800);
+  EXPECT_EQ(d.totaux.value("totalDepot"), 0);
+}
+
+TEST_F(RapportRecouvrement, TotauxDesSommesExactes) {
+  // Totals come from the unrounded sums: 3 × 0.1 stays 0.3 to the cent, 1 234.6 is not rounded.
+  semerLocal(membre("A", {{"iu", "A"}}));
+  semerLocal(membre("B", {{"iu", "B"}}));
+  qint64 centimes = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double m = (i % 97) * 1.37 + 0.01 * (i % 7);
+    operation(i % 2 ? "A" : "B", "P", "depot", m);
+    centimes += qRound64(m * 100);
+  }
+  operation("A", "P", "depot", 1234.6);
+  centimes += 123460;
+  const rr::Donnees d = local(rr::kEpargne, {});
+  EXPECT_EQ(qRound64(d.totaux.value("totalDepot") * 100), centimes);
+  EXPECT_EQ(qRound64(d.totaux.value("totalSolde") * 100), centimes);
+}
+
+TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
+  const Row m = membre("Bora", {{"iu", "A"}});
+  semerLocal(m);
+  semerServeur(m);
+  semerServeur(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
+  semerLocal(membre("Parti", {{"iu", "C"}, {"status", "1"}}));
+  for (const char* suc : {"S1", "S2"}) {
+    const Row p{{"produit", "Scolaire"}, {"iu", "PC"},    {"taux", 10.0},
+                {"idm", "M1"},           {"id_suc", suc}, {"status", "0"}};
+    DatabaseService::instance().insert("produit_credit", p);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", p); });
+  }
+  for (const auto& [op, montant, status] :
+       {std::tuple{"octroi", 1000.0, "0"}, std::tuple{"rembours", 300.0, "0"},
+        std::tuple{"rembours", 50.0, "1"}, std::tuple{"penalite", 9.0, "0"}}) {
+    const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
+                {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", status}};
+    DatabaseService::instance().insert("operations", o);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
+  }
+  for (const QString& iu : {QString("PC"), QString()}) {
+    const rr::Donnees l = local(rr::kCredit, iu);
+    const rr::Donnees s = attendre(rr::donneesEnLigne(rr::kCredit, "FC", iu, "M1", "S1"));
+    ASSERT_EQ(s.membres.size(), 1);
+    for (const char* k : {"total_octroi", "total_rembours", "solde", "taux", "valeur_taux", "solde_calcule"})
+      EXPECT_EQ(s.membres.first().value(k).toDouble(), l.membres.first().value(k).toDouble()) << k;
+    EXPECT_EQ(s.totaux, l.totaux);
+  }
+  EXPECT_EQ(
+      attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1")).totaux.value("totalSoldeCalcule"),
+      800);
+
+  horloge::setFacteurDelais(0.01);
+  serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
+                                 {0, 200, R"({"status":"error","message":"Refusé"})"});
+  try {
+    attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1"));
+    ADD_FAILURE();
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Exception: Refusé");
+  }
+  EXPECT_EQ(rr::_apiNum(QVariant("2,5")), 0);
+  EXPECT_EQ(rr::_apiNum(QVariant("12.5")), 12.5);
+  EXPECT_EQ(rr::_apiNum(QVariant()), 0);
+  EXPECT_THROW(rr::_apiListe(QVariant("x")), ErreurMeruva);
+}
