@@ -17,7 +17,7 @@ ReponseHttp okRCE(QJsonObject o = {}) {
   o.insert(QStringLiteral("status"), QStringLiteral("success"));
   return ReponseHttp::json(o);
 }
-ReponseHttp refusRCE(const QString& message) {
+ReponseHttp refusCommandeRCE(const QString& message) {
   return ReponseHttp::json(
       QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
 }
@@ -83,7 +83,7 @@ ReponseHttp enregistrerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   } else {
     const Row& l = lignes.first();
     if (l.value(QStringLiteral("unite_vente")).toString() == QLatin1String("gros"))
-      return refusRCE(QStringLiteral("Ligne en gros : modifiez la quantité depuis le panier."));
+      return refusCommandeRCE(QStringLiteral("Ligne en gros : modifiez la quantité depuis le panier."));
     const double qte = l.value(QStringLiteral("qte")).toDouble() + 1;
     b.rawUpdate(
         QStringLiteral("UPDATE restaurant_ventes SET qte = ?, qte_par_gros = COALESCE(qte_par_gros, 0) + 1, "
@@ -150,7 +150,7 @@ ReponseHttp modifierRCE(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp validerRCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString facture = r.valeur(QStringLiteral("facture"));
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (facture.isEmpty()) return refusRCE(QStringLiteral("Facture manquante"));
+  if (facture.isEmpty()) return refusCommandeRCE(QStringLiteral("Facture manquante"));
   // A closing the device sends again is done once.
   if (!b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ventes WHERE idm = ? AND facture = ? LIMIT 1"),
                   {idm, facture})
@@ -269,14 +269,14 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
     const Rows c =
         b.rawQuery(QStringLiteral("SELECT categorie FROM restaurant_categories WHERE id_enligne = ?"),
                    {r.valeur(QStringLiteral("id_enligne"))});
-    if (c.isEmpty()) return refusRCE(QStringLiteral("Catégorie introuvable"));
+    if (c.isEmpty()) return refusCommandeRCE(QStringLiteral("Catégorie introuvable"));
     return okRCE(
         QJsonObject{{QStringLiteral("categorie"), c.first().value(QStringLiteral("categorie")).toString()}});
   }
   if (action == QLatin1String("get_produit")) {
     const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE id = ? AND idm = ?"),
                               {r.valeur(QStringLiteral("id")), idm});
-    if (p.isEmpty()) return refusRCE(QStringLiteral("Produit introuvable"));
+    if (p.isEmpty()) return refusCommandeRCE(QStringLiteral("Produit introuvable"));
     return okRCE(QJsonObject{{QStringLiteral("data"), QJsonObject::fromVariantMap(p.first())}});
   }
   if (action == QLatin1String("get_montant_produit")) {
