@@ -17,6 +17,8 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
+#include "secteurs/banque_coop/feuille_coopec.h"
+#include "secteurs/banque_coop/member_form_sheet.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
@@ -199,6 +201,12 @@ QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   nom->setFont(fn);
   nom->setWordWrap(true);
   haut->addWidget(nom, 1);
+  auto* modifier = new QToolButton(c);
+  modifier->setObjectName(QStringLiteral("modifier"));
+  modifier->setText(QStringLiteral("✎"));
+  modifier->setToolTip(QStringLiteral("Modifier"));
+  connect(modifier, &QToolButton::clicked, this, [this, m] { showMemberForm(m); });
+  haut->addWidget(modifier, 0, Qt::AlignTop);
   auto* supprimer = new QToolButton(c);
   supprimer->setObjectName(QStringLiteral("supprimer"));
   supprimer->setIcon(iconeDocument(IconeDocument::poubelle, [] { return QColor(0xD3, 0x2F, 0x2F); }));
@@ -231,6 +239,19 @@ QCoro::Task<> MembresCoopecScreen::confirmDelete(qint64 id, QString nom) {
   }
   loadMembres();
   Avis::succes(QStringLiteral("Membre supprimé"), 4000, window());
+}
+
+MemberFormSheet* MembresCoopecScreen::showMemberForm(const Row& membre) {
+  QPointer<MembresCoopecScreen> self(this);
+  auto* f = new MemberFormSheet(
+      membre, _idm, _idsuc,
+      [self] {
+        if (self) self->loadMembres();
+      },
+      window());
+  feuilleCoopec::placer(f, 0.9);
+  f->open();
+  return f;
 }
 
 void MembresCoopecScreen::retourAccueil() {

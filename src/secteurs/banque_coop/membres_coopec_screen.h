@@ -5,12 +5,13 @@
 
 #include "core/types.h"
 
+class MemberFormSheet;
 class QLineEdit;
 class QStackedWidget;
 class QLabel;
 class QVBoxLayout;
 
-// The bank's members of the signed-in firm and branch: search, detail and soft deletion.
+// The bank's members of the signed-in firm and branch: search, detail, edit and soft deletion.
 class MembresCoopecScreen : public QWidget {
   Q_OBJECT
  public:
@@ -23,6 +24,7 @@ class MembresCoopecScreen : public QWidget {
 
   void loadMembres();
   QCoro::Task<> confirmDelete(qint64 id, QString nom);
+  MemberFormSheet* showMemberForm(const Row& membre);
   const Rows& membres() const { return _membres; }
   QLineEdit* champRecherche() const { return _recherche; }
 
