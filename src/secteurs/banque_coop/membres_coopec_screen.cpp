@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include "documents/icones_documents.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
 #include "secteurs/banque_coop/member_form_sheet.h"
+#include "secteurs/banque_coop/recevoir_membres_coopec.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
@@ -87,6 +89,25 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   titre->setFont(ft);
   haut->addWidget(titre, 1);
   haut->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuEcran"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* entrees = new QMenu(menu);
+  entrees->setObjectName(QStringLiteral("menuMembres"));
+  QAction* actualiser = entrees->addAction(QStringLiteral("Actualiser"));
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  // The list is not reloaded: pulled members show at its next reload.
+  connect(actualiser, &QAction::triggered, this, [this] {
+    lancerTache(
+        [](QPointer<QWidget> ecran) -> QCoro::Task<> {
+          co_await recevoirCoopec::recevoirMembresEpargne(ecran);
+        }(this),
+        QStringLiteral("Membres coopec"));
+  });
+  menu->setMenu(entrees);
+  haut->addWidget(menu);
   lb->addLayout(haut);
   _recherche = new QLineEdit(barre);
   _recherche->setObjectName(QStringLiteral("rechercheMembres"));
