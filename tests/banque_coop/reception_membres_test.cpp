@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include "banque_coop_support.h"
 #include "core/serveur_client.h"
 #include "secteurs/banque_coop/membres_coopec_screen.h"
@@ -147,4 +149,18 @@ TEST_F(ReceptionCoopec, SansSuccursaleRienNEstDemande) {
   EXPECT_FALSE(pull());
   EXPECT_EQ(Avis::dernier(), "Erreur : ID utilisateur ou succursale manquant !");
   EXPECT_TRUE(serveurEssai().requetesRecues(kMembresRM).isEmpty());
+}
+
+// The menu's entry runs the pull behind a wait; the list shows the new members only at its next reload.
+TEST_F(ReceptionCoopec, ActualiserDepuisLeRegistre) {
+  membreServeur(R"({"id":"1","idm":"M1","idsuc":"S1","nom":"Mbuyi","prenom":"Anne","civilite":"Mme"})");
+  serveurEssai().setComportement(kMembresRM, {.delaiMs = 300, .fois = 1});
+  _ecran->findChild<QAction*>("actualiser")->trigger();
+  ASSERT_TRUE(attendreQue([] { return dialogue("attenteSynchronisation") != nullptr; }));
+  capturerDeuxThemes(dialogue("attenteSynchronisation"), "synchronisation_membres");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Membres synchronisés"); }));
+  EXPECT_EQ(dialogue("attenteSynchronisation"), nullptr);
+  EXPECT_TRUE(_ecran->membres().isEmpty());
+  _ecran->loadMembres();
+  EXPECT_EQ(_ecran->membres().size(), 1);
 }
