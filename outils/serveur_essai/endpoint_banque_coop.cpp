@@ -85,10 +85,32 @@ ReponseHttp recevoirBCE(ServeurEssai& serveur, const EnvoiBanqueCoopEssai& e, co
   });
   return reponseBCE(true, QStringLiteral("%1 lignes recues").arg(lignes.size()));
 }
+
+// The firm's rows as they were stored, raw: numbers sent as text stay text.
+ReponseHttp servirBCE(ServeurEssai& serveur, const QString& tab, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty() || r.valeur(QStringLiteral("id_suc")).isEmpty())
+    return reponseBCE(false, QStringLiteral("Identifiants manquants"));
+  const QStringList lignes = serveur.avecBase([&](ConnexionSqlite& b) {
+    QStringList l;
+    for (const Row& row : b.rawQuery(
+             QStringLiteral("SELECT ligne FROM banque_coop_servies WHERE tab = ? AND idm = ? ORDER BY rowid"),
+             {tab, idm}))
+      l << row.value(QStringLiteral("ligne")).toString();
+    return l;
+  });
+  ReponseHttp rep = ReponseHttp::texte(QStringLiteral("{\"status\":\"success\",\"message\":\"\",\"data\":[") +
+                                       lignes.join(QLatin1Char(',')) + QStringLiteral("]}"));
+  rep.typeContenu = QByteArrayLiteral("application/json");
+  return rep;
+}
 }  // namespace
 
 void enregistrerBanqueCoop(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& base) {
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS banque_coop_servies (tab TEXT NOT NULL, idm TEXT NOT NULL, "
+        "ligne TEXT NOT NULL)"));
     base.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS banque_coop_lignes (tab TEXT NOT NULL, idm TEXT NOT NULL, "
                        "idtrans TEXT NOT NULL, id INTEGER NOT NULL, ligne TEXT, "
@@ -97,9 +119,22 @@ void enregistrerBanqueCoop(ServeurEssai& serveur) {
   for (const EnvoiBanqueCoopEssai& e : kEnvoisBanqueCoopEssai)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
                      [&serveur, e](const RequeteHttp& r) { return recevoirBCE(serveur, e, r); });
+  serveur.endpoint(
+      QStringLiteral("/meruva/mob/recuperer_membresCoopec.php"),
+      [&serveur](const RequeteHttp& r) { return servirBCE(serveur, QStringLiteral("membres"), r); });
+  serveur.endpoint(
+      QStringLiteral("/meruva/mob/recuperer_soldes_epargneCoopec.php"),
+      [&serveur](const RequeteHttp& r) { return servirBCE(serveur, QStringLiteral("soldes"), r); });
 }
 
 namespace banque_coop_essai {
+void servir(ServeurEssai& serveur, const QString& tab, const QString& idm, const QString& ligneJson) {
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral("INSERT INTO banque_coop_servies (tab, idm, ligne) VALUES (?, ?, ?)"),
+                {tab, idm, ligneJson});
+  });
+}
+
 QStringList lignes(ServeurEssai& serveur, const QString& table, const QString& idm, const QString& idtrans) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     QStringList l;

@@ -2,6 +2,7 @@
 
 #include "secteurs/banque_coop/detail_coopec_screen.h"
 #include "secteurs/banque_coop/impression_coopec_screen.h"
+#include "secteurs/banque_coop/membres_coopec_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderBanqueCoop() {
@@ -12,4 +13,6 @@ void raccorderBanqueCoop() {
     return new ImpressionCoopecScreen(a.value(QStringLiteral("transaction")).toMap(),
                                       a.value(QStringLiteral("estDuplicata")).toBool());
   });
+  Pages::enregistrer(QStringLiteral("MembresCoopecScreen"),
+                     [](const QVariantMap&) { return new MembresCoopecScreen; });
 }

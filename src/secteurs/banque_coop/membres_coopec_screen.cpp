@@ -1,0 +1,281 @@
+#include "secteurs/banque_coop/membres_coopec_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "documents/icones_documents.h"
+#include "secteurs/banque_coop/feuille_coopec.h"
+#include "secteurs/banque_coop/member_form_sheet.h"
+#include "secteurs/banque_coop/recevoir_membres_coopec.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+QString texteMC(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+QLabel* libelleMC(const QString& texte, const QString& nom, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setObjectName(nom);
+  return l;
+}
+
+// A tap (or Enter) on the card opens the member's detail.
+class CarteMembreMC : public QFrame {
+ public:
+  CarteMembreMC(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
+    setProperty("role", "carte");
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+      _tap();
+    else
+      QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _tap;
+};
+}  // namespace
+
+MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("MembresCoopecScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  auto* lb = new QVBoxLayout(barre);
+  lb->setContentsMargins(8, 6, 8, 8);
+  auto* haut = new QHBoxLayout;
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this, &MembresCoopecScreen::retourAccueil);
+  haut->addWidget(retour);
+  auto* titre = libelleMC(QStringLiteral("Membres"), QStringLiteral("titre"), barre);
+  QFont ft = titre->font();
+  ft.setBold(true);
+  ft.setPointSizeF(ft.pointSizeF() * 1.3);
+  titre->setFont(ft);
+  haut->addWidget(titre, 1);
+  haut->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 30), barre));
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuEcran"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* entrees = new QMenu(menu);
+  entrees->setObjectName(QStringLiteral("menuMembres"));
+  QAction* actualiser = entrees->addAction(QStringLiteral("Actualiser"));
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  // The list is not reloaded: pulled members show at its next reload.
+  connect(actualiser, &QAction::triggered, this, [this] {
+    lancerTache(
+        [](QPointer<QWidget> ecran) -> QCoro::Task<> {
+          co_await recevoirCoopec::recevoirMembresEpargne(ecran);
+        }(this),
+        QStringLiteral("Membres coopec"));
+  });
+  menu->setMenu(entrees);
+  haut->addWidget(menu);
+  lb->addLayout(haut);
+  _recherche = new QLineEdit(barre);
+  _recherche->setObjectName(QStringLiteral("rechercheMembres"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom, prénom, téléphone..."));
+  _recherche->addAction(iconeDocument(IconeDocument::recherche), QLineEdit::LeadingPosition);
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { loadMembres(); });
+  lb->addWidget(_recherche);
+  racine->addWidget(barre);
+
+  _corps = new QStackedWidget(this);
+  auto* attente = new QWidget(_corps);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  _corps->addWidget(attente);
+  _erreur = libelleMC(QString(), QStringLiteral("erreurMembres"), _corps);
+  _erreur->setAlignment(Qt::AlignCenter);
+  _erreur->setWordWrap(true);
+  _corps->addWidget(_erreur);
+  auto* vide = libelleMC(QStringLiteral("Aucun membre trouvé"), QStringLiteral("aucunMembre"), _corps);
+  vide->setAlignment(Qt::AlignCenter);
+  vide->setProperty("role", "discret");
+  _corps->addWidget(vide);
+  auto* defile = new QScrollArea(_corps);
+  defile->setObjectName(QStringLiteral("defilement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(contenu);
+  _cartes->setContentsMargins(16, 12, 16, 16);
+  _cartes->setSpacing(10);
+  _cartes->addStretch(1);
+  defile->setWidget(contenu);
+  _corps->addWidget(defile);
+  racine->addWidget(_corps, 1);
+
+  clavier::retour(this, [this] { retourAccueil(); });
+  // The desktop's pull-to-refresh.
+  connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+          &MembresCoopecScreen::loadMembres);
+  loadSession();
+}
+
+void MembresCoopecScreen::loadSession() {
+  auto& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idsuc = p.texte(QStringLiteral("idsuc"));
+  loadMembres();
+}
+
+Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, const QString& recherche) {
+  QString sql = QStringLiteral("SELECT * FROM membres WHERE delete_status = 0 AND idm = ? AND idsuc = ?");
+  QVariantList args{idm, idsuc};
+  // Nothing trimmed: a search of one space finds the names holding a space.
+  if (!recherche.isEmpty()) {
+    sql += QStringLiteral(" AND (nom LIKE ? OR postnom LIKE ? OR prenom LIKE ? OR telephone LIKE ?)");
+    const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
+    args << motif << motif << motif << motif;
+  }
+  sql += QStringLiteral(" ORDER BY id DESC");
+  return DatabaseService::instance().rawQuery(sql, args);
+}
+
+void MembresCoopecScreen::softDeleteMember(qint64 id) {
+  DatabaseService::instance().update(QStringLiteral("membres"), Row{{QStringLiteral("delete_status"), 1}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+void MembresCoopecScreen::loadMembres() {
+  _corps->setCurrentIndex(0);
+  try {
+    _membres = getMembres(_idm, _idsuc, _recherche->text());
+  } catch (const std::exception& e) {
+    _membres.clear();
+    _erreur->setText(QStringLiteral("Erreur: ") + texteErreur(e));
+    _corps->setCurrentIndex(1);
+    return;
+  }
+  redessiner();
+}
+
+void MembresCoopecScreen::redessiner() {
+  while (_cartes->count() > 1) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    delete item->widget();
+    delete item;
+  }
+  for (int i = 0; i < _membres.size(); ++i) _cartes->insertWidget(i, carte(_membres.at(i), i));
+  _corps->setCurrentIndex(_membres.isEmpty() ? 2 : 3);
+}
+
+QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
+  QPointer<MembresCoopecScreen> self(this);
+  auto* c = new CarteMembreMC(
+      [self, m] {
+        if (self)
+          Navigateur::de(self)->push(
+              Pages::creer(QStringLiteral("DetailCoopecScreen"), {{QStringLiteral("membre"), m}}));
+      },
+      _cartes->parentWidget());
+  c->setObjectName(QStringLiteral("membre_%1").arg(i));
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(16, 10, 8, 12);
+  l->setSpacing(4);
+  auto* haut = new QHBoxLayout;
+  auto* nom = libelleMC(
+      QStringList{texteMC(m, "nom"), texteMC(m, "postnom"), texteMC(m, "prenom")}.join(QLatin1Char(' ')),
+      QStringLiteral("nomComplet"), c);
+  QFont fn = nom->font();
+  fn.setBold(true);
+  nom->setFont(fn);
+  nom->setWordWrap(true);
+  haut->addWidget(nom, 1);
+  auto* modifier = new QToolButton(c);
+  modifier->setObjectName(QStringLiteral("modifier"));
+  modifier->setText(QStringLiteral("✎"));
+  modifier->setToolTip(QStringLiteral("Modifier"));
+  connect(modifier, &QToolButton::clicked, this, [this, m] { showMemberForm(m); });
+  haut->addWidget(modifier, 0, Qt::AlignTop);
+  auto* supprimer = new QToolButton(c);
+  supprimer->setObjectName(QStringLiteral("supprimer"));
+  supprimer->setIcon(iconeDocument(IconeDocument::poubelle, [] { return QColor(0xD3, 0x2F, 0x2F); }));
+  supprimer->setToolTip(QStringLiteral("Supprimer"));
+  const qint64 id = m.value(QStringLiteral("id")).toLongLong();
+  const QString nomMembre = texteMC(m, "nom");
+  connect(supprimer, &QToolButton::clicked, this,
+          [this, id, nomMembre] { lancerTache(confirmDelete(id, nomMembre), QStringLiteral("Membres")); });
+  haut->addWidget(supprimer, 0, Qt::AlignTop);
+  l->addLayout(haut);
+  l->addWidget(libelleMC(QStringLiteral("Tél: ") + texteMC(m, "telephone"), QStringLiteral("telephone"), c));
+  l->addWidget(libelleMC(QStringLiteral("Compte: ") + texteMC(m, "tmp"), QStringLiteral("compte"), c));
+  l->addWidget(
+      libelleMC(QStringLiteral("Civilité: ") + texteMC(m, "civilite"), QStringLiteral("civilite"), c));
+  return c;
+}
+
+QCoro::Task<> MembresCoopecScreen::confirmDelete(qint64 id, QString nom) {
+  QPointer<MembresCoopecScreen> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerSuppression"), QStringLiteral("Supprimer"),
+      QStringLiteral("Voulez-vous vraiment supprimer ") + nom + QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    softDeleteMember(id);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  loadMembres();
+  Avis::succes(QStringLiteral("Membre supprimé"), 4000, window());
+}
+
+MemberFormSheet* MembresCoopecScreen::showMemberForm(const Row& membre) {
+  QPointer<MembresCoopecScreen> self(this);
+  auto* f = new MemberFormSheet(
+      membre, _idm, _idsuc,
+      [self] {
+        if (self) self->loadMembres();
+      },
+      window());
+  feuilleCoopec::placer(f, 0.9);
+  f->open();
+  return f;
+}
+
+void MembresCoopecScreen::retourAccueil() {
+  // Always a fresh home, whatever page lies below.
+  if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("DashboardCoopecScreen")));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+#include "core/types.h"
+
+class MemberFormSheet;
+class QLineEdit;
+class QStackedWidget;
+class QLabel;
+class QVBoxLayout;
+
+// The bank's members of the signed-in firm and branch: search, detail, edit and soft deletion.
+class MembresCoopecScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MembresCoopecScreen(QWidget* parent = nullptr);
+
+  // The live members matching the search, newest first; throws on a failing query.
+  static Rows getMembres(const QString& idm, const QString& idsuc, const QString& recherche);
+  // Marks the member deleted; the row stays.
+  static void softDeleteMember(qint64 id);
+
+  void loadMembres();
+  QCoro::Task<> confirmDelete(qint64 id, QString nom);
+  MemberFormSheet* showMemberForm(const Row& membre);
+  const Rows& membres() const { return _membres; }
+  QLineEdit* champRecherche() const { return _recherche; }
+
+ private:
+  void loadSession();
+  void redessiner();
+  QWidget* carte(const Row& membre, int i);
+  void retourAccueil();
+
+  QString _idm;
+  QString _idsuc;
+  Rows _membres;
+  QLineEdit* _recherche = nullptr;
+  QStackedWidget* _corps = nullptr;
+  QLabel* _erreur = nullptr;
+  QVBoxLayout* _cartes = nullptr;
+};
