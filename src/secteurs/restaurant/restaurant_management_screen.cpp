@@ -1140,16 +1140,7 @@ QCoro::Task<> RestaurantManagementScreen::_fetchTables() {
 }
 
 void RestaurantManagementScreen::_filterTables() {
-  const QString texte = _rechercheTable->text().toLower();
-  if (texte.isEmpty()) {
-    _tablesAffichees = _tables;
-  } else {
-    _tablesAffichees.clear();
-    for (const Row& t : _tables)
-      if (t.value(QStringLiteral("nom_tbl")).toString().toLower().contains(texte) ||
-          t.value(QStringLiteral("serveur")).toString().toLower().contains(texte))
-        _tablesAffichees << t;
-  }
+  _tablesAffichees = tablesRestaurant::filtrer(_tables, _rechercheTable->text());
   _montrerTables();
 }
 

@@ -522,16 +522,7 @@ QCoro::Task<> TableauTables::_getSalesCount() {
 }
 
 void TableauTables::_filterTables() {
-  const QString texte = _recherche->text().toLower();
-  if (texte.isEmpty()) {
-    _tablesAffichees = _tables;
-  } else {
-    _tablesAffichees.clear();
-    for (const Row& t : _tables)
-      if (t.value(QStringLiteral("nom_tbl")).toString().toLower().contains(texte) ||
-          t.value(QStringLiteral("serveur")).toString().toLower().contains(texte))
-        _tablesAffichees << t;
-  }
+  _tablesAffichees = tablesRestaurant::filtrer(_tables, _recherche->text());
   _montrerTables();
 }
 
