@@ -8,6 +8,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "restaurant_bench.h"
 #include "sql_nu_bench.h"
 
 #include <QApplication>
@@ -49,11 +50,6 @@ const char* const kSqlLignesTableRC =
     "SELECT * FROM ventes WHERE status = 3 AND tableid = ? AND idm = ? AND id_suc = ?";
 
 QByteArray codeRC(int i) { return "BC" + QByteArray::number(700000 + i); }
-
-double medianeRC(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 void remplirRC(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -234,53 +230,33 @@ QCoro::Task<> mesurerRC(int& code) {
   std::printf(
       "tap enregistré avec son stock et la commande relue (%d produits, %d mouvements, %d lignes) : "
       "médiane %.2f ms, pire %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n",
-      kProduitsRC, kMouvementsRC, kLignesRC, medianeRC(taps), *std::max_element(taps.begin(), taps.end()),
-      kObjectifTapMs, medianeRC(tapsNu));
+      kProduitsRC, kMouvementsRC, kLignesRC, restaurant_bench::mediane(taps),
+      *std::max_element(taps.begin(), taps.end()), kObjectifTapMs, restaurant_bench::mediane(tapsNu));
   std::printf("clôture d'une table de %d lignes : médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n",
-              kLignesTableRC, medianeRC(clotures), kObjectifClotureMs, medianeRC(cloturesNu));
+              kLignesTableRC, restaurant_bench::mediane(clotures), kObjectifClotureMs,
+              restaurant_bench::mediane(cloturesNu));
   std::printf("ticket cuisine de %d rangées : médiane %.2f ms (objectif %.0f) ; QPdfWriter nu %.2f ms\n",
-              kLignesTableRC, medianeRC(tickets), kObjectifTicketMs, medianeRC(ticketsNu));
+              kLignesTableRC, restaurant_bench::mediane(tickets), kObjectifTicketMs,
+              restaurant_bench::mediane(ticketsNu));
   std::printf("plan lignes d'un produit : %s\nplan stock : %s\n",
               planSqlBench(brut, kSqlLignesProduitRC).toUtf8().constData(),
               planSqlBench(brut, kSqlStockRC).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
-  if (medianeRC(taps) >= kObjectifTapMs) {
-    std::printf("ÉCHEC : tap au-delà de %.0f ms\n", kObjectifTapMs);
-    code = 1;
-  }
-  if (medianeRC(clotures) >= kObjectifClotureMs) {
-    std::printf("ÉCHEC : clôture au-delà de %.0f ms\n", kObjectifClotureMs);
-    code = 1;
-  }
-  if (medianeRC(tickets) >= kObjectifTicketMs) {
-    std::printf("ÉCHEC : ticket au-delà de %.0f ms\n", kObjectifTicketMs);
-    code = 1;
-  }
+  restaurant_bench::verifier(code, restaurant_bench::mediane(taps), kObjectifTapMs, "tap");
+  restaurant_bench::verifier(code, restaurant_bench::mediane(clotures), kObjectifClotureMs, "clôture");
+  restaurant_bench::verifier(code, restaurant_bench::mediane(tickets), kObjectifTicketMs, "ticket");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    for (const auto& [cle, valeur] : QList<QPair<const char*, const char*>>{{"idm", "M1"},
-                                                                            {"idsuc", "S1"},
-                                                                            {"id", "12"},
-                                                                            {"nom", "Awa"},
-                                                                            {"devise", "FC"},
-                                                                            {"entreprise", "Chez Mama"}})
-      p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
-  });
-  silencerJournalBench();
-  horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirRC(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerRC, QStringLiteral("bench_restaurant_commandes"));
+  return restaurant_bench::lancer(argc, argv,
+                                  restaurant_bench::Preferences{{"idm", "M1"},
+                                                                {"idsuc", "S1"},
+                                                                {"id", "12"},
+                                                                {"nom", "Awa"},
+                                                                {"devise", "FC"},
+                                                                {"entreprise", "Chez Mama"}},
+                                  remplirRC, mesurerRC, QStringLiteral("bench_restaurant_commandes"),
+                                  [] { horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7))); });
 }

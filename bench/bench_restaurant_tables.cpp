@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "restaurant_bench.h"
 #include "secteurs/restaurant/rapport_ventes_serveur.h"
 #include "secteurs/restaurant/tables_screen.h"
 #include "sql_nu_bench.h"
@@ -43,11 +44,6 @@ const char* const kSqlTablesRT = "SELECT * FROM tbl WHERE idm = ? AND id_suc = ?
 const char* const kSqlTuileRT =
     "SELECT COALESCE(SUM(tot_pv + COALESCE(tva, 0) - COALESCE(remise, 0)), 0) AS total FROM ventes "
     "WHERE tableid = ? AND status = 3 AND idm = ? AND id_suc = ?";
-
-double medianeRT(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 QByteArray iuRT(int t) { return "2025030112" + QByteArray::number(1000 + t); }
 
@@ -105,10 +101,6 @@ void remplirRT(const QString& chemin) {
   sqlite3_close(db);
 }
 
-void attendreRT(const std::function<bool()>& condition) {
-  while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // The floor of the PDF: the same cells drawn row by row on a bare writer, 40 rows a page.
 double pdfNuRT(const rapportVentesServeur::Resultat& r, const QString& chemin) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -151,7 +143,8 @@ QCoro::Task<> mesurerRT(int& code) {
     const auto t0 = std::chrono::steady_clock::now();
     auto* e = new TablesScreen;
     nav.replaceAll(e);
-    attendreRT([e] { return e->ouvert() && !e->chargement() && e->montantsConnus() >= kTablesRT; });
+    restaurant_bench::attendre(
+        [e] { return e->ouvert() && !e->chargement() && e->montantsConnus() >= kTablesRT; });
     tableau.push_back(msDepuisBench(t0));
     const auto t1 = std::chrono::steady_clock::now();
     nuSqlBench(brut, kSqlTablesRT, {"M1", "S1"});
@@ -214,16 +207,18 @@ QCoro::Task<> mesurerRT(int& code) {
   std::printf(
       "tableau des tables (%d tuiles et leurs totaux, %d lignes) : médiane %.1f ms (objectif %.0f) ; "
       "SQL nu %.2f ms\n",
-      kTablesRT, kPayeesRT + kTablesRT * kOuvertesParTableRT, medianeRT(tableau), kObjectifTableauMs,
-      medianeRT(tableauNu));
+      kTablesRT, kPayeesRT + kTablesRT * kOuvertesParTableRT, restaurant_bench::mediane(tableau),
+      kObjectifTableauMs, restaurant_bench::mediane(tableauNu));
   std::printf(
       "rapport d'un mois, tous les serveurs (%d lignes payées) : feuille %.1f ms (objectif %.0f), "
       "sélection %.1f ms ; SQL nu %.1f ms\n",
-      kPayeesRT, medianeRT(feuille), kObjectifRapportMs, medianeRT(selection), medianeRT(selectionNu));
+      kPayeesRT, restaurant_bench::mediane(feuille), kObjectifRapportMs, restaurant_bench::mediane(selection),
+      restaurant_bench::mediane(selectionNu));
   std::printf(
       "PDF d'un serveur (%d lignes, %d pages, %lld Ko) : médiane %.0f ms (objectif %.0f) ; QPdfWriter nu "
       "%.0f ms\n",
-      int(detail.lignes.size()), pages, taille / 1024, medianeRT(pdf), kObjectifPdfMs, medianeRT(pdfNu));
+      int(detail.lignes.size()), pages, taille / 1024, restaurant_bench::mediane(pdf), kObjectifPdfMs,
+      restaurant_bench::mediane(pdfNu));
   std::printf("plan tuile    : %s\nplan synthèse : %s\n",
               planSqlBench(brut, kSqlTuileRT).toUtf8().constData(),
               planSqlBench(brut, sqlSynthese.constData()).toUtf8().constData());
@@ -239,47 +234,25 @@ QCoro::Task<> mesurerRT(int& code) {
   std::printf(
       "index absent (non ajouté) : ventes (idm, id_suc, status, serveur, devise, date_operation, qte, "
       "qte_vente, pv, remise) ; avec lui, SQL nu %.1f ms\n  plan : %s\n",
-      medianeRT(avecIndex), planSqlBench(brut, sqlSynthese.constData()).toUtf8().constData());
+      restaurant_bench::mediane(avecIndex), planSqlBench(brut, sqlSynthese.constData()).toUtf8().constData());
   exec(brut, "DROP INDEX idx_essai_ventes_serveur");
   sqlite3_close(brut);
   code = 0;
-  if (medianeRT(tableau) >= kObjectifTableauMs) {
-    std::printf("ÉCHEC : tableau au-delà de %.0f ms\n", kObjectifTableauMs);
-    code = 1;
-  }
-  if (medianeRT(feuille) >= kObjectifRapportMs) {
-    std::printf("ÉCHEC : rapport au-delà de %.0f ms\n", kObjectifRapportMs);
-    code = 1;
-  }
-  if (medianeRT(pdf) >= kObjectifPdfMs) {
-    std::printf("ÉCHEC : PDF au-delà de %.0f ms\n", kObjectifPdfMs);
-    code = 1;
-  }
+  restaurant_bench::verifier(code, restaurant_bench::mediane(tableau), kObjectifTableauMs, "tableau");
+  restaurant_bench::verifier(code, restaurant_bench::mediane(feuille), kObjectifRapportMs, "rapport");
+  restaurant_bench::verifier(code, restaurant_bench::mediane(pdf), kObjectifPdfMs, "PDF");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    for (const auto& [cle, valeur] : QList<QPair<const char*, const char*>>{{"idm", "M1"},
-                                                                            {"idsuc", "S1"},
-                                                                            {"id", "U1"},
-                                                                            {"nom", "Awa"},
-                                                                            {"role", "Admin"},
-                                                                            {"devise", "FC"},
-                                                                            {"nomsuccursale", "Gombe"},
-                                                                            {"secteur", "RESTAURANT"}})
-      p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirRT(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerRT, QStringLiteral("bench_restaurant_tables"));
+  return restaurant_bench::lancer(argc, argv,
+                                  restaurant_bench::Preferences{{"idm", "M1"},
+                                                                {"idsuc", "S1"},
+                                                                {"id", "U1"},
+                                                                {"nom", "Awa"},
+                                                                {"role", "Admin"},
+                                                                {"devise", "FC"},
+                                                                {"nomsuccursale", "Gombe"},
+                                                                {"secteur", "RESTAURANT"}},
+                                  remplirRT, mesurerRT, QStringLiteral("bench_restaurant_tables"));
 }

@@ -7,6 +7,7 @@
 
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "restaurant_bench.h"
 #include "sql_nu_bench.h"
 
 #include <QApplication>
@@ -40,11 +41,6 @@ const char* const kSqlTuileResto =
     "WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ?";
 const char* const kSqlProduitsResto =
     "SELECT * FROM produits WHERE status = 0 AND nature <> 'Consommable' AND idm = ? AND id_suc = ?";
-
-double medianeResto(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 QByteArray iuTableResto(int t) { return "2025010112" + QByteArray::number(1000 + t); }
 
@@ -106,10 +102,6 @@ void remplirResto(const QString& chemin) {
   sqlite3_close(db);
 }
 
-void attendreResto(const std::function<bool()>& condition) {
-  while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 QCoro::Task<> mesurerResto(int& code) {
   Executor* db = co_await DatabaseService::instance().database();
   Navigateur nav;
@@ -122,7 +114,7 @@ QCoro::Task<> mesurerResto(int& code) {
     auto* e = new RestaurantManagementScreen;
     e->produits()->delta = [](bool, bool) -> QCoro::Task<bool> { co_return false; };
     nav.replaceAll(e);
-    attendreResto(
+    restaurant_bench::attendre(
         [e] { return !e->rechargement() && e->produits()->recu() && e->montantsConnus() >= kTablesResto; });
     ouverture.push_back(msDepuisBench(t0));
     auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("rechercheProduit"));
@@ -153,56 +145,36 @@ QCoro::Task<> mesurerResto(int& code) {
   std::printf(
       "ouverture du bureau (%d produits, %d tuiles et leurs montants, %d lignes) : médiane %.1f ms "
       "(objectif %.0f)\n",
-      kProduitsResto, kTablesResto, kLignesResto, medianeResto(ouverture), kObjectifOuvertureMs);
-  std::printf("  SQL nu : lecture des produits %.2f ms\n", medianeResto(produitsNu));
+      kProduitsResto, kTablesResto, kLignesResto, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs);
+  std::printf("  SQL nu : lecture des produits %.2f ms\n", restaurant_bench::mediane(produitsNu));
   std::printf("frappe dans la recherche de produits : médiane %.2f ms, pire %.2f ms (objectif %.0f)\n",
-              medianeResto(frappe), *std::max_element(frappe.begin(), frappe.end()), kObjectifFrappeMs);
+              restaurant_bench::mediane(frappe), *std::max_element(frappe.begin(), frappe.end()),
+              kObjectifFrappeMs);
   std::printf("montants des %d tuiles : médiane %.2f ms (objectif %.0f) ; SQL nu %.2f ms\n", kTablesResto,
-              medianeResto(tuiles), kObjectifTuilesMs, medianeResto(tuilesNu));
+              restaurant_bench::mediane(tuiles), kObjectifTuilesMs, restaurant_bench::mediane(tuilesNu));
   std::printf("plan tuile    : %s\nplan produits : %s\n",
               planSqlBench(brut, kSqlTuileResto).toUtf8().constData(),
               planSqlBench(brut, kSqlProduitsResto).toUtf8().constData());
   sqlite3_close(brut);
   code = 0;
-  if (medianeResto(ouverture) >= kObjectifOuvertureMs) {
-    std::printf("ÉCHEC : ouverture au-delà de %.0f ms\n", kObjectifOuvertureMs);
-    code = 1;
-  }
-  if (medianeResto(frappe) >= kObjectifFrappeMs) {
-    std::printf("ÉCHEC : frappe au-delà de %.0f ms\n", kObjectifFrappeMs);
-    code = 1;
-  }
-  if (medianeResto(tuiles) >= kObjectifTuilesMs) {
-    std::printf("ÉCHEC : montants des tuiles au-delà de %.0f ms\n", kObjectifTuilesMs);
-    code = 1;
-  }
+  restaurant_bench::verifier(code, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs, "ouverture");
+  restaurant_bench::verifier(code, restaurant_bench::mediane(frappe), kObjectifFrappeMs, "frappe");
+  restaurant_bench::verifier(code, restaurant_bench::mediane(tuiles), kObjectifTuilesMs,
+                             "montants des tuiles");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    for (const auto& [cle, valeur] : QList<QPair<const char*, const char*>>{{"idm", "M1"},
-                                                                            {"idsuc", "S1"},
-                                                                            {"id", "U1"},
-                                                                            {"nom", "Awa"},
-                                                                            {"role", "Admin"},
-                                                                            {"devise", "FC"},
-                                                                            {"nomsuccursale", "Gombe"},
-                                                                            {"secteur", "RESTAURANT"},
-                                                                            {"iutable", "20250101121000"},
-                                                                            {"nomtab", "Table 1"}})
-      p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
-  });
-  silencerJournalBench();
-  const QString chemin = baseMigreeBench();
-  const auto t0 = std::chrono::steady_clock::now();
-  remplirResto(chemin);
-  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
-  return executerMesureBench(app, mesurerResto, QStringLiteral("bench_restaurant"));
+  return restaurant_bench::lancer(argc, argv,
+                                  restaurant_bench::Preferences{{"idm", "M1"},
+                                                                {"idsuc", "S1"},
+                                                                {"id", "U1"},
+                                                                {"nom", "Awa"},
+                                                                {"role", "Admin"},
+                                                                {"devise", "FC"},
+                                                                {"nomsuccursale", "Gombe"},
+                                                                {"secteur", "RESTAURANT"},
+                                                                {"iutable", "20250101121000"},
+                                                                {"nomtab", "Table 1"}},
+                                  remplirResto, mesurerResto, QStringLiteral("bench_restaurant"));
 }

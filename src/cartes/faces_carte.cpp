@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cartes/texte_carte.h"
 #include "impression/codes_barres_pdf.h"
 
 // Q_INIT_RESOURCE must be called outside any namespace.
@@ -168,67 +169,6 @@ QFont policeCarte(QPainter& p, const ConstantesFace& k, const StyleTexteCarte& s
   return f;
 }
 
-// A text set in at most `max` lines of the width; the last one ends with an ellipsis when the text goes on.
-struct BlocTexteCarte {
-  QFont police;
-  QStringList lignes;
-  double hauteurLigne = 0;
-  double ascent = 0;
-  double largeur = 0;  // of the widest line
-  double hauteur() const { return hauteurLigne * lignes.size(); }
-};
-
-BlocTexteCarte composerTexteCarte(QPainter& p, const QString& texte, const QFont& police, double largeur,
-                                  int max, double hauteurLigne = 0, double interligne = 0) {
-  BlocTexteCarte b;
-  b.police = police;
-  const QFontMetricsF fm(police, p.device());
-  b.hauteurLigne = hauteurLigne > 0 ? hauteurLigne : fm.height() + interligne;
-  b.ascent = fm.ascent() * (hauteurLigne > 0 ? hauteurLigne / fm.height() : 1.0);
-  if (texte.isEmpty() || largeur <= 0) return b;
-  if (max <= 1) {
-    b.lignes << fm.elidedText(texte, Qt::ElideRight, largeur);
-  } else {
-    QTextLayout lay(texte, police, p.device());
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    lay.setTextOption(opt);
-    lay.beginLayout();
-    QList<QPair<int, int>> morceaux;
-    for (QTextLine l = lay.createLine(); l.isValid(); l = lay.createLine()) {
-      l.setLineWidth(largeur);
-      morceaux.append({l.textStart(), l.textLength()});
-    }
-    lay.endLayout();
-    for (int i = 0; i < morceaux.size() && i < max; ++i) {
-      if (i == max - 1 && morceaux.size() > max)
-        b.lignes << fm.elidedText(texte.mid(morceaux[i].first), Qt::ElideRight, largeur);
-      else
-        b.lignes << texte.mid(morceaux[i].first, morceaux[i].second).trimmed();
-    }
-  }
-  for (const QString& l : b.lignes) b.largeur = std::max(b.largeur, fm.horizontalAdvance(l));
-  b.largeur = std::min(b.largeur, largeur);
-  return b;
-}
-
-void dessinerTexteCarte(QPainter& p, const BlocTexteCarte& b, double x, double y, double largeur,
-                        QColor couleur, Qt::Alignment align = Qt::AlignLeft) {
-  if (b.lignes.isEmpty()) return;
-  p.setFont(b.police);
-  p.setPen(couleur);
-  const QFontMetricsF fm(b.police, p.device());
-  for (int i = 0; i < b.lignes.size(); ++i) {
-    const double w = fm.horizontalAdvance(b.lignes[i]);
-    double dx = 0;
-    if (align & Qt::AlignHCenter)
-      dx = (largeur - w) / 2;
-    else if (align & Qt::AlignRight)
-      dx = largeur - w;
-    p.drawText(QPointF(x + dx, y + i * b.hauteurLigne + b.ascent), b.lignes[i]);
-  }
-}
-
 // The image scaled to cover a square of `px` pixels, centred, the excess cut; the last few are kept for the
 // repaints of the tweak editor.
 QImage couvertureCarte(const QImage& image, double cote) {
@@ -311,11 +251,11 @@ double PeintreCarte::entete(const QRectF& zone, bool surSombre, bool dessiner) {
   const bool logo = !d.logo.isNull();
   const double largeurLogo = logo ? k.logo + k.ecartLogo : 0;
   const double max = std::max(0.0, zone.width() - largeurLogo);
-  const BlocTexteCarte nom =
-      composerTexteCarte(p, d.entreprise, policeCarte(p, k, {k.tailleEntreprise, QFont::Bold}), max, 2,
-                         k.pdf ? 0 : k.tailleEntreprise, k.interligneEntreprise);
+  const texteCarte::Bloc nom =
+      texteCarte::composer(p, d.entreprise, policeCarte(p, k, {k.tailleEntreprise, QFont::Bold}), max, 2,
+                           k.pdf ? 0 : k.tailleEntreprise, k.interligneEntreprise);
   const QString titre = cartes::ligneTitre(d, k);
-  const BlocTexteCarte ligneTitre = composerTexteCarte(
+  const texteCarte::Bloc ligneTitre = texteCarte::composer(
       p, titre, policeCarte(p, k, {k.tailleTitre, QFont::Normal, false, k.espacementTitre}), max, 1);
   const double hBloc = nom.hauteur() + ligneTitre.hauteur();
   const double h = std::max(logo ? k.logo : 0.0, hBloc);
@@ -339,23 +279,23 @@ double PeintreCarte::entete(const QRectF& zone, bool surSombre, bool dessiner) {
   }
   const double y = zone.top() + (h - hBloc) / 2;
   const Qt::Alignment a = centre ? Qt::AlignHCenter : Qt::AlignLeft;
-  dessinerTexteCarte(p, nom, x, y, largeurBloc, couleur, a);
-  dessinerTexteCarte(p, ligneTitre, x, y + nom.hauteur(), largeurBloc, couleur, a);
+  texteCarte::dessiner(p, nom, x, y, largeurBloc, couleur, a);
+  texteCarte::dessiner(p, ligneTitre, x, y + nom.hauteur(), largeurBloc, couleur, a);
   return h;
 }
 
 double PeintreCarte::bande(const QRectF& zone, QColor fond, QColor texte, double mx, double my, bool degrade,
                            bool dessiner) {
   const double interieur = zone.width() - 2 * mx;
-  const BlocTexteCarte numero = composerTexteCarte(
+  const texteCarte::Bloc numero = texteCarte::composer(
       p, d.prefixeBande + d.code, policeCarte(p, k, {k.tailleNumero, QFont::Bold, false, k.espacementNumero}),
       interieur, 1);
   const double reste = std::max(0.0, interieur - numero.largeur);
-  const BlocTexteCarte mention =
+  const texteCarte::Bloc mention =
       d.mention.isEmpty()
-          ? BlocTexteCarte{}
-          : composerTexteCarte(p, d.mention, policeCarte(p, k, {k.tailleMention, QFont::Normal, true}), reste,
-                               1);
+          ? texteCarte::Bloc{}
+          : texteCarte::composer(p, d.mention, policeCarte(p, k, {k.tailleMention, QFont::Normal, true}),
+                                 reste, 1);
   const double hContenu = std::max(numero.hauteur(), mention.hauteur());
   const double h = hContenu + 2 * my;
   if (!dessiner) return h;
@@ -369,9 +309,9 @@ double PeintreCarte::bande(const QRectF& zone, QColor fond, QColor texte, double
     p.fillRect(r, fond);
   }
   const double x = r.left() + mx;
-  dessinerTexteCarte(p, numero, x, r.top() + my + (hContenu - numero.hauteur()) / 2, interieur, texte);
-  dessinerTexteCarte(p, mention, x + interieur - reste, r.top() + my + (hContenu - mention.hauteur()) / 2,
-                     reste, texte, Qt::AlignRight);
+  texteCarte::dessiner(p, numero, x, r.top() + my + (hContenu - numero.hauteur()) / 2, interieur, texte);
+  texteCarte::dessiner(p, mention, x + interieur - reste, r.top() + my + (hContenu - mention.hauteur()) / 2,
+                       reste, texte, Qt::AlignRight);
   return h;
 }
 
@@ -420,11 +360,11 @@ void PeintreCarte::corps(const QRectF& zone) {
   const QColor valeur(sombre ? pal.onPrimary : k.valeurClair);
   const double f = d.facteurInfo;
   const double tNom = k.tailleNom * f * t.fs * t.rns;
-  const BlocTexteCarte nom =
-      composerTexteCarte(p, d.nomComplet, policeCarte(p, k, {tNom, QFont::Bold}), largeur, 2,
-                         k.nomHauteurLigne ? tNom : 0, k.nomHauteurLigne ? 0 : -1.5);
+  const texteCarte::Bloc nom =
+      texteCarte::composer(p, d.nomComplet, policeCarte(p, k, {tNom, QFont::Bold}), largeur, 2,
+                           k.nomHauteurLigne ? tNom : 0, k.nomHauteurLigne ? 0 : -1.5);
   double y = r.top();
-  dessinerTexteCarte(p, nom, x, y, largeur, encre);
+  texteCarte::dessiner(p, nom, x, y, largeur, encre);
   y += nom.hauteur() + 3;
   p.fillRect(QRectF(x, y, k.barreL, k.barreH), QColor(pal.accent));
   y += k.barreH + 4;
@@ -433,10 +373,10 @@ void PeintreCarte::corps(const QRectF& zone) {
   const double largeurValeur = std::max(0.0, largeur - k.colonneLibelle);
   for (const LigneCarte& l : d.lignes) {
     if (l.valeur.isEmpty()) continue;
-    const BlocTexteCarte a = composerTexteCarte(p, l.libelle.toUpper(), pLibelle, k.colonneLibelle, 1);
-    const BlocTexteCarte b = composerTexteCarte(p, l.valeur, pValeur, largeurValeur, 1);
-    dessinerTexteCarte(p, a, x, y, k.colonneLibelle, libelle);
-    dessinerTexteCarte(p, b, x + k.colonneLibelle, y, largeurValeur, valeur);
+    const texteCarte::Bloc a = texteCarte::composer(p, l.libelle.toUpper(), pLibelle, k.colonneLibelle, 1);
+    const texteCarte::Bloc b = texteCarte::composer(p, l.valeur, pValeur, largeurValeur, 1);
+    texteCarte::dessiner(p, a, x, y, k.colonneLibelle, libelle);
+    texteCarte::dessiner(p, b, x + k.colonneLibelle, y, largeurValeur, valeur);
     y += std::max(a.hauteur(), b.hauteur()) + k.espaceLigne;
   }
   p.restore();
@@ -525,12 +465,12 @@ void PeintreCarte::verso(const QRectF& carte) {
   p.fillRect(carte, Qt::white);
   const double tEntreprise = k.versoEntreprise * (k.pdf || d.entrepriseVersoSuitFs ? t.fs : 1.0);
   const double lBande = carte.width() - 2 * k.versoBandeX;
-  const BlocTexteCarte entreprise =
-      composerTexteCarte(p, d.entreprise, policeCarte(p, k, {tEntreprise, QFont::Bold}), lBande, 1);
+  const texteCarte::Bloc entreprise =
+      texteCarte::composer(p, d.entreprise, policeCarte(p, k, {tEntreprise, QFont::Bold}), lBande, 1);
   const double hBande = entreprise.hauteurLigne + 2 * k.versoBandeY;
   p.fillRect(QRectF(carte.left(), carte.top(), carte.width(), hBande), Qt::black);
-  dessinerTexteCarte(p, entreprise, carte.left() + k.versoBandeX, carte.top() + k.versoBandeY, lBande,
-                     Qt::white, Qt::AlignHCenter);
+  texteCarte::dessiner(p, entreprise, carte.left() + k.versoBandeX, carte.top() + k.versoBandeY, lBande,
+                       Qt::white, Qt::AlignHCenter);
   p.fillRect(QRectF(carte.left(), carte.bottom() - k.versoPied, carte.width(), k.versoPied), Qt::black);
 
   const QRectF milieu(carte.left() + 8, carte.top() + hBande + 5, carte.width() - 16,
@@ -538,12 +478,12 @@ void PeintreCarte::verso(const QRectF& carte) {
   const double q = k.coteQr(t.qs);
   const double boite = q + 2 * (k.qrMarge + k.qrBord);
   const double l = milieu.width();
-  const BlocTexteCarte nom =
-      composerTexteCarte(p, d.nomComplet, policeCarte(p, k, {k.versoNom * t.fs * t.vns, QFont::Bold}), l, 1);
-  const BlocTexteCarte numero =
-      composerTexteCarte(p, d.prefixeVerso + d.code, policeCarte(p, k, {k.versoNumero * t.fs * t.vms}), l, 1);
-  const BlocTexteCarte phrase =
-      composerTexteCarte(p, d.phraseVerso, policeCarte(p, k, {k.versoPhrase * t.fs}), l, 2);
+  const texteCarte::Bloc nom = texteCarte::composer(
+      p, d.nomComplet, policeCarte(p, k, {k.versoNom * t.fs * t.vns, QFont::Bold}), l, 1);
+  const texteCarte::Bloc numero = texteCarte::composer(
+      p, d.prefixeVerso + d.code, policeCarte(p, k, {k.versoNumero * t.fs * t.vms}), l, 1);
+  const texteCarte::Bloc phrase =
+      texteCarte::composer(p, d.phraseVerso, policeCarte(p, k, {k.versoPhrase * t.fs}), l, 2);
   const double total = boite + 5 + nom.hauteur() + numero.hauteur() + 3 + phrase.hauteur();
   double y = milieu.top() + std::max(0.0, (milieu.height() - total) / 2);
   p.save();
@@ -562,11 +502,11 @@ void PeintreCarte::verso(const QRectF& carte) {
     p.setRenderHint(QPainter::Antialiasing, true);
   }
   y += boite + 5;
-  dessinerTexteCarte(p, nom, milieu.left(), y, l, Qt::black, Qt::AlignHCenter);
+  texteCarte::dessiner(p, nom, milieu.left(), y, l, Qt::black, Qt::AlignHCenter);
   y += nom.hauteur();
-  dessinerTexteCarte(p, numero, milieu.left(), y, l, QColor(kGrisNumeroCarte), Qt::AlignHCenter);
+  texteCarte::dessiner(p, numero, milieu.left(), y, l, QColor(kGrisNumeroCarte), Qt::AlignHCenter);
   y += numero.hauteur() + 3;
-  dessinerTexteCarte(p, phrase, milieu.left(), y, l, QColor(kGrisLibelleCarte), Qt::AlignHCenter);
+  texteCarte::dessiner(p, phrase, milieu.left(), y, l, QColor(kGrisLibelleCarte), Qt::AlignHCenter);
   p.restore();
   p.restore();
 }

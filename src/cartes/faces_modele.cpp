@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "cartes/sources_carte.h"
+#include "cartes/texte_carte.h"
 #include "impression/codes_barres_pdf.h"
 
 namespace {
@@ -41,15 +42,6 @@ constexpr TaillesRectoModele kRectoPdfModele{10,    8,   10,  7,           26,  
 constexpr double kLargeurVersoModele = 242.7;
 constexpr double kHauteurVersoModele = 153.0;
 
-struct TexteModele {
-  QFont police;
-  QStringList lignes;
-  double hauteurLigne = 0;
-  double ascent = 0;
-  double largeur = 0;
-  double hauteur() const { return hauteurLigne * lignes.size(); }
-};
-
 QFont policeModele(QPainter& p, const cartes::PolicesFace& f, double taille, int poids, bool italique = false,
                    double espacement = 0) {
   QFont police(poids >= QFont::DemiBold ? f.grasse : f.normale);
@@ -60,58 +52,6 @@ QFont policeModele(QPainter& p, const cartes::PolicesFace& f, double taille, int
   if (espacement != 0) police.setLetterSpacing(QFont::AbsoluteSpacing, espacement);
   police.setHintingPreference(QFont::PreferNoHinting);
   return police;
-}
-
-// At most `max` lines of the width; the last one elided when the text goes on.
-TexteModele composerModele(QPainter& p, const QString& texte, const QFont& police, double largeur, int max,
-                           double hauteurLigne = 0, double interligne = 0) {
-  TexteModele b;
-  b.police = police;
-  const QFontMetricsF fm(police, p.device());
-  b.hauteurLigne = hauteurLigne > 0 ? hauteurLigne : fm.height() + interligne;
-  b.ascent = fm.ascent() * (hauteurLigne > 0 ? hauteurLigne / fm.height() : 1.0);
-  if (texte.isEmpty() || largeur <= 0) return b;
-  if (max <= 1) {
-    b.lignes << fm.elidedText(texte, Qt::ElideRight, largeur);
-  } else {
-    QTextLayout lay(texte, police, p.device());
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    lay.setTextOption(opt);
-    lay.beginLayout();
-    QList<QPair<int, int>> morceaux;
-    for (QTextLine l = lay.createLine(); l.isValid(); l = lay.createLine()) {
-      l.setLineWidth(largeur);
-      morceaux.append({l.textStart(), l.textLength()});
-    }
-    lay.endLayout();
-    for (int i = 0; i < morceaux.size() && i < max; ++i) {
-      if (i == max - 1 && morceaux.size() > max)
-        b.lignes << fm.elidedText(texte.mid(morceaux[i].first), Qt::ElideRight, largeur);
-      else
-        b.lignes << texte.mid(morceaux[i].first, morceaux[i].second).trimmed();
-    }
-  }
-  for (const QString& l : b.lignes) b.largeur = std::max(b.largeur, fm.horizontalAdvance(l));
-  b.largeur = std::min(b.largeur, largeur);
-  return b;
-}
-
-void tracerModele(QPainter& p, const TexteModele& b, double x, double y, double largeur,
-                  const QColor& couleur, Qt::Alignment align = Qt::AlignLeft) {
-  if (b.lignes.isEmpty()) return;
-  p.setFont(b.police);
-  p.setPen(couleur);
-  const QFontMetricsF fm(b.police, p.device());
-  for (int i = 0; i < b.lignes.size(); ++i) {
-    const double w = fm.horizontalAdvance(b.lignes[i]);
-    double dx = 0;
-    if (align & Qt::AlignHCenter)
-      dx = (largeur - w) / 2;
-    else if (align & Qt::AlignRight)
-      dx = largeur - w;
-    p.drawText(QPointF(x + dx, y + i * b.hauteurLigne + b.ascent), b.lignes[i]);
-  }
 }
 
 // The whole picture scaled to cover the box, centred and clipped: drawn whole, it stays one image of the
@@ -220,11 +160,11 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
   const double largeurLogo = logo ? k.logo + k.ecartLogo : 0;
   const double lBloc = std::max(0.0, r.width() - largeurLogo);
   const double tE = k.entreprise * s;
-  const TexteModele entreprise = composerModele(p, d.entreprise, policeModele(p, f, tE, QFont::Bold), lBloc,
-                                                2, k.hauteurLigne ? tE : 0, k.interligne);
+  const texteCarte::Bloc entreprise = texteCarte::composer(
+      p, d.entreprise, policeModele(p, f, tE, QFont::Bold), lBloc, 2, k.hauteurLigne ? tE : 0, k.interligne);
   const QString titre = cartes::ligneTitre(d, pdf ? ConstantesFace::page() : ConstantesFace::ecran());
-  const TexteModele ligneTitre =
-      composerModele(p, titre, policeModele(p, f, k.titre * s, QFont::Normal, false, k.espTitre), lBloc, 1);
+  const texteCarte::Bloc ligneTitre = texteCarte::composer(
+      p, titre, policeModele(p, f, k.titre * s, QFont::Normal, false, k.espTitre), lBloc, 1);
   const double hBloc = entreprise.hauteur() + ligneTitre.hauteur();
   const double hEntete = std::max(logo ? k.logo : 0.0, hBloc);
   if (t.showHeader) {
@@ -243,28 +183,30 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
       x += largeurLogo;
     }
     const double y = r.top() + (hEntete - hBloc) / 2;
-    tracerModele(p, entreprise, x, y, lBloc, c.encre);
-    tracerModele(p, ligneTitre, x, y + entreprise.hauteur(), lBloc, c.secondaire);
+    texteCarte::dessiner(p, entreprise, x, y, lBloc, c.encre);
+    texteCarte::dessiner(p, ligneTitre, x, y + entreprise.hauteur(), lBloc, c.secondaire);
   }
 
   // Bottom line: the number at the left, the mention taking the rest at the right.
   double bas = r.bottom();
   if (t.showBottomMatricule || !d.mention.isEmpty()) {
-    const TexteModele numero =
+    const texteCarte::Bloc numero =
         t.showBottomMatricule
-            ? composerModele(p, d.prefixeBande + d.code,
-                             policeModele(p, f, k.numero * s, QFont::Bold, false, k.espNumero), r.width(), 1)
-            : TexteModele{};
+            ? texteCarte::composer(p, d.prefixeBande + d.code,
+                                   policeModele(p, f, k.numero * s, QFont::Bold, false, k.espNumero),
+                                   r.width(), 1)
+            : texteCarte::Bloc{};
     const double reste = std::max(0.0, r.width() - numero.largeur - (numero.lignes.isEmpty() ? 0 : 6));
-    const TexteModele mention =
+    const texteCarte::Bloc mention =
         d.mention.isEmpty()
-            ? TexteModele{}
-            : composerModele(p, d.mention, policeModele(p, f, k.mention * s, QFont::Normal, true), reste, 1);
+            ? texteCarte::Bloc{}
+            : texteCarte::composer(p, d.mention, policeModele(p, f, k.mention * s, QFont::Normal, true),
+                                   reste, 1);
     const double h = std::max(numero.hauteur(), mention.hauteur());
     bas -= h;
-    tracerModele(p, numero, r.left(), bas + (h - numero.hauteur()) / 2, r.width(), c.texte);
-    tracerModele(p, mention, r.right() - reste, bas + (h - mention.hauteur()) / 2, reste, c.secondaire,
-                 Qt::AlignRight);
+    texteCarte::dessiner(p, numero, r.left(), bas + (h - numero.hauteur()) / 2, r.width(), c.texte);
+    texteCarte::dessiner(p, mention, r.right() - reste, bas + (h - mention.hauteur()) / 2, reste,
+                         c.secondaire, Qt::AlignRight);
   }
 
   // Body: photo box, then the name and the information lines, clipped above the bottom line.
@@ -279,11 +221,11 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
   }
   const double largeur = std::max(0.0, r.right() - x);
   const double tN = k.nom * s * t.rectoNameScale;
-  const TexteModele nom =
-      composerModele(p, cartes::casedName(d.nomComplet, t.nameCase), policeModele(p, f, tN, QFont::Bold),
-                     largeur, 2, k.hauteurLigne ? tN : 0, k.interligne);
+  const texteCarte::Bloc nom = texteCarte::composer(p, cartes::casedName(d.nomComplet, t.nameCase),
+                                                    policeModele(p, f, tN, QFont::Bold), largeur, 2,
+                                                    k.hauteurLigne ? tN : 0, k.interligne);
   double y = haut;
-  tracerModele(p, nom, x, y, largeur, c.encre);
+  texteCarte::dessiner(p, nom, x, y, largeur, c.encre);
   y += nom.hauteur() + 3;
   p.fillRect(QRectF(x, y, k.barreL, 2), c.accent);
   y += 2 + 4;
@@ -292,10 +234,10 @@ void contenuRectoModele(QPainter& p, const QRectF& carte, const DonneesCarte& d,
   const double lValeur = std::max(0.0, largeur - k.colLibelle);
   for (const LigneCarte& l : d.lignes) {
     if (l.valeur.isEmpty() || l.valeur == QStringLiteral("no")) continue;
-    const TexteModele a = composerModele(p, l.libelle.toUpper(), pLibelle, k.colLibelle, 1);
-    const TexteModele b = composerModele(p, l.valeur, pValeur, lValeur, 1);
-    tracerModele(p, a, x, y, k.colLibelle, c.secondaire);
-    tracerModele(p, b, x + k.colLibelle, y, lValeur, c.texte);
+    const texteCarte::Bloc a = texteCarte::composer(p, l.libelle.toUpper(), pLibelle, k.colLibelle, 1);
+    const texteCarte::Bloc b = texteCarte::composer(p, l.valeur, pValeur, lValeur, 1);
+    texteCarte::dessiner(p, a, x, y, k.colLibelle, c.secondaire);
+    texteCarte::dessiner(p, b, x + k.colLibelle, y, lValeur, c.texte);
     y += std::max(a.hauteur(), b.hauteur()) + k.espaceLigne;
   }
   p.restore();
@@ -307,16 +249,17 @@ void contenuVersoModele(QPainter& p, const QRectF& boite, const DonneesCarte& d,
   const auto [q, k] = cartes::versoLayout(t);
   const QRectF in = boite.adjusted(8, 6, -8, -6);
   const double l = in.width();
-  const TexteModele entreprise =
-      t.showHeader ? composerModele(p, d.entreprise, policeModele(p, f, 10 * k, QFont::Bold), l, 1)
-                   : TexteModele{};
+  const texteCarte::Bloc entreprise =
+      t.showHeader ? texteCarte::composer(p, d.entreprise, policeModele(p, f, 10 * k, QFont::Bold), l, 1)
+                   : texteCarte::Bloc{};
   const double cadre = q + 2 * (4 + 0.8);
-  const TexteModele nom = composerModele(p, cartes::casedName(d.nomComplet, t.nameCase),
-                                         policeModele(p, f, 9.5 * k * t.versoNameScale, QFont::Bold), l, 1);
-  const TexteModele numero = composerModele(
+  const texteCarte::Bloc nom =
+      texteCarte::composer(p, cartes::casedName(d.nomComplet, t.nameCase),
+                           policeModele(p, f, 9.5 * k * t.versoNameScale, QFont::Bold), l, 1);
+  const texteCarte::Bloc numero = texteCarte::composer(
       p, d.prefixeVerso + d.code, policeModele(p, f, 7.5 * k * t.versoMatriculeScale, QFont::Normal), l, 1);
-  const TexteModele phrase =
-      composerModele(p, d.phraseVerso, policeModele(p, f, 6.5 * k * t.versoScanScale, QFont::Normal), l, 2);
+  const texteCarte::Bloc phrase = texteCarte::composer(
+      p, d.phraseVerso, policeModele(p, f, 6.5 * k * t.versoScanScale, QFont::Normal), l, 2);
   const double hTete = t.showHeader ? entreprise.hauteur() + 6 : 0;
   const double total = hTete + cadre + 5 + nom.hauteur() + numero.hauteur() + 3 + phrase.hauteur();
   const double libre = in.height() - total;
@@ -324,7 +267,7 @@ void contenuVersoModele(QPainter& p, const QRectF& boite, const DonneesCarte& d,
   double y = in.top() + (pdf ? 0.71 * libre - 25 : 0.29 * libre) + (t.vTop - t.vBottom);
   const double x = in.left() + (t.vLeft - t.vRight);
   if (t.showHeader) {
-    tracerModele(p, entreprise, x, y, l, c.texte, Qt::AlignHCenter);
+    texteCarte::dessiner(p, entreprise, x, y, l, c.texte, Qt::AlignHCenter);
     y += hTete;
   }
   const QRectF rCadre(x + (l - cadre) / 2, y, cadre, cadre);
@@ -338,11 +281,11 @@ void contenuVersoModele(QPainter& p, const QRectF& boite, const DonneesCarte& d,
     p.restore();
   }
   y += cadre + 5;
-  tracerModele(p, nom, x, y, l, c.texte, Qt::AlignHCenter);
+  texteCarte::dessiner(p, nom, x, y, l, c.texte, Qt::AlignHCenter);
   y += nom.hauteur();
-  tracerModele(p, numero, x, y, l, c.secondaire, Qt::AlignHCenter);
+  texteCarte::dessiner(p, numero, x, y, l, c.secondaire, Qt::AlignHCenter);
   y += numero.hauteur() + 3;
-  tracerModele(p, phrase, x, y, l, c.secondaire, Qt::AlignHCenter);
+  texteCarte::dessiner(p, phrase, x, y, l, c.secondaire, Qt::AlignHCenter);
 }
 
 void preparerModele(QPainter& p) {

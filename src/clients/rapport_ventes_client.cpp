@@ -9,14 +9,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "clients/carte_vente.h"
 #include "clients/rapports_clients.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -141,66 +139,6 @@ QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>
 
 namespace rvc = rapportVentesClient;
 
-namespace {
-// A sale line's card: the product and its total, the quantity, price and discount, the day.
-class CarteVenteRVC : public QStyledItemDelegate {
- public:
-  enum Role { TotalRole = Qt::UserRole + 1, DetailRole, DateRole };
-  using QStyledItemDelegate::QStyledItemDelegate;
-  static constexpr int kMarge = 12, kMargeV = 8, kEcart = 6;
-
-  static QFont petite(const QFont& base) {
-    QFont f = base;
-    f.setPixelSize(11);
-    return f;
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int p = QFontMetrics(petite(option.font)).height();
-    const bool date = !index.data(DateRole).toString().isEmpty();
-    return {0, 2 * kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcart};
-  }
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const theme::Couleurs& c = theme::couleurs();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = option.rect.adjusted(0, 0, 0, -kEcart);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    p->fillPath(chemin, c.surface);
-    p->setPen(QPen((option.state & QStyle::State_Selected) ? c.anneau : c.separateur, 1));
-    p->drawPath(chemin);
-    const QRect dedans = carte.adjusted(kMarge, kMargeV, -kMarge, -kMargeV);
-    QFont fort = option.font;
-    fort.setWeight(QFont::DemiBold);
-    const QString total = index.data(TotalRole).toString();
-    const QFontMetrics fmb(option.font), fmf(fort);
-    const int largeurTotal = fmf.horizontalAdvance(total);
-    const int largeurNom = std::min(320, dedans.width() - largeurTotal - 8);
-    p->setFont(option.font);
-    p->setPen(c.texte);
-    p->drawText(QRect(dedans.left(), dedans.top(), largeurNom, fmb.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                fmb.elidedText(index.data().toString(), Qt::ElideRight, largeurNom));
-    p->setFont(fort);
-    p->setPen(c.succes);
-    p->drawText(QRect(dedans.right() - largeurTotal, dedans.top(), largeurTotal + 1, fmb.height()),
-                Qt::AlignRight | Qt::AlignVCenter, total);
-    const QFont fp = petite(option.font);
-    const int hp = QFontMetrics(fp).height();
-    p->setFont(fp);
-    p->setPen(c.discret);
-    int y = dedans.top() + fmb.height() + 2;
-    for (const int role : {int(DetailRole), int(DateRole)}) {
-      const QString t = index.data(role).toString();
-      if (t.isEmpty()) continue;
-      p->drawText(QRect(dedans.left(), y, dedans.width(), hp), Qt::AlignLeft | Qt::AlignVCenter, t);
-      y += hp + 2;
-    }
-    p->restore();
-  }
-};
-}  // namespace
-
 QCoro::Task<> RapportVentesClient::show(QWidget* ecran) {
   if (!ecran) co_return;
   QPointer<RapportVentesClient> d = new RapportVentesClient(ecran);
@@ -298,7 +236,7 @@ RapportVentesClient::RapportVentesClient(QWidget* ecran)
   _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _vue->setSelectionMode(QAbstractItemView::SingleSelection);
   _vue->setModel(_modele);
-  _vue->setItemDelegate(new CarteVenteRVC(_vue));
+  _vue->setItemDelegate(new CarteVente(_vue));
   _compte = new QLabel(this);
   _compte->setObjectName(QStringLiteral("compte"));
   racine->addWidget(_compte);
@@ -464,15 +402,15 @@ QVariant RapportVentesClient::donneesCarte(const Row& r, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
       return r.value(QStringLiteral("produit")).toString();
-    case CarteVenteRVC::TotalRole: {
+    case CarteVente::TotalRole: {
       QString dv = r.value(QStringLiteral("devise")).toString();
       if (dv.trimmed().isEmpty()) dv = _devise;
       return n("total_pv") + QLatin1Char(' ') + dv;
     }
-    case CarteVenteRVC::DetailRole:
+    case CarteVente::DetailRole:
       return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
              QStringLiteral("   •   Remise: ") + n("remise");
-    case CarteVenteRVC::DateRole: {
+    case CarteVente::DateRole: {
       const QDate jour =
           QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
       return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();

@@ -10,14 +10,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "clients/carte_vente.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -188,63 +187,6 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
 namespace rvs = rapportVentesServeur;
 
 namespace {
-// A sale line's card: the product and its amount, the quantity, price and discount, the day.
-class CarteLigneRVS : public QStyledItemDelegate {
- public:
-  enum Role { TotalRole = Qt::UserRole + 1, DetailRole, DateRole };
-  using QStyledItemDelegate::QStyledItemDelegate;
-  static constexpr int kMarge = 12, kMargeV = 8, kEcart = 6;
-
-  static QFont petite(const QFont& base) {
-    QFont f = base;
-    f.setPixelSize(11);
-    return f;
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int p = QFontMetrics(petite(option.font)).height();
-    const bool date = !index.data(DateRole).toString().isEmpty();
-    return {0, 2 * kMargeV + QFontMetrics(option.font).height() + 2 + p + (date ? 2 + p : 0) + 2 + kEcart};
-  }
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const theme::Couleurs& c = theme::couleurs();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRect carte = option.rect.adjusted(0, 0, 0, -kEcart);
-    QPainterPath chemin;
-    chemin.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p->fillPath(chemin, c.surface);
-    p->setPen(QPen((option.state & QStyle::State_Selected) ? c.anneau : c.separateur, 1));
-    p->drawPath(chemin);
-    const QRect dedans = carte.adjusted(kMarge, kMargeV, -kMarge, -kMargeV);
-    QFont fort = option.font;
-    fort.setBold(true);
-    const QString total = index.data(TotalRole).toString();
-    const QFontMetrics fmf(fort);
-    const int largeurTotal = fmf.horizontalAdvance(total);
-    const int largeurNom = dedans.width() - largeurTotal - 12;
-    p->setFont(fort);
-    p->setPen(c.texte);
-    p->drawText(QRect(dedans.left(), dedans.top(), largeurNom, fmf.height()),
-                Qt::AlignLeft | Qt::AlignVCenter,
-                fmf.elidedText(index.data().toString(), Qt::ElideRight, largeurNom));
-    p->setPen(c.succes);
-    p->drawText(QRect(dedans.right() - largeurTotal, dedans.top(), largeurTotal + 1, fmf.height()),
-                Qt::AlignRight | Qt::AlignVCenter, total);
-    const QFont fp = petite(option.font);
-    const int hp = QFontMetrics(fp).height();
-    p->setFont(fp);
-    p->setPen(c.discret);
-    int y = dedans.top() + fmf.height() + 2;
-    for (const int role : {int(DetailRole), int(DateRole)}) {
-      const QString t = index.data(role).toString();
-      if (t.isEmpty()) continue;
-      p->drawText(QRect(dedans.left(), y, dedans.width(), hp), Qt::AlignLeft | Qt::AlignVCenter, t);
-      y += hp + 2;
-    }
-    p->restore();
-  }
-};
-
 // A room-service bell: a dome on its plate.
 void dessinerClocheRVS(QPainter& p, const QSizeF& t, const QColor& c) {
   p.setRenderHint(QPainter::Antialiasing);
@@ -409,7 +351,13 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _vue->setSelectionMode(QAbstractItemView::SingleSelection);
   _vue->setModel(_modele);
-  _vue->setItemDelegate(new CarteLigneRVS(_vue));
+  CarteVente::Style style;
+  style.rayon = 12;
+  style.poidsTotal = QFont::Bold;
+  style.nomFort = true;
+  style.largeurNomMax = 0;
+  style.ecartNom = 12;
+  _vue->setItemDelegate(new CarteVente(_vue, style));
   racine->addWidget(_vue, 1);
 
   _pied = new QWidget(this);
@@ -574,12 +522,12 @@ QVariant RapportVentesServeur::donneesCarte(const Row& r, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
       return r.value(QStringLiteral("produit")).toString();
-    case CarteLigneRVS::TotalRole:
+    case CarteVente::TotalRole:
       return n("total_pv") + QLatin1Char(' ') + rvs::devise(r, _devise);
-    case CarteLigneRVS::DetailRole:
+    case CarteVente::DetailRole:
       return QStringLiteral("Qté: ") + n("qte") + QStringLiteral("   •   PV: ") + n("pv") +
              QStringLiteral("   •   Remise: ") + n("remise");
-    case CarteLigneRVS::DateRole: {
+    case CarteVente::DateRole: {
       const QDate jour =
           QDate::fromString(r.value(QStringLiteral("date_operation")).toString().left(10), Qt::ISODate);
       return jour.isValid() ? jour.toString(QStringLiteral("dd/MM/yyyy")) : QString();

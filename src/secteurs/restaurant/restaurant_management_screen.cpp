@@ -38,6 +38,7 @@
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
+#include "secteurs/restaurant/feuille_serveurs.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/produits_restaurant.h"
 #include "ui/avis.h"
@@ -1139,16 +1140,7 @@ QCoro::Task<> RestaurantManagementScreen::_fetchTables() {
 }
 
 void RestaurantManagementScreen::_filterTables() {
-  const QString texte = _rechercheTable->text().toLower();
-  if (texte.isEmpty()) {
-    _tablesAffichees = _tables;
-  } else {
-    _tablesAffichees.clear();
-    for (const Row& t : _tables)
-      if (t.value(QStringLiteral("nom_tbl")).toString().toLower().contains(texte) ||
-          t.value(QStringLiteral("serveur")).toString().toLower().contains(texte))
-        _tablesAffichees << t;
-  }
+  _tablesAffichees = tablesRestaurant::filtrer(_tables, _rechercheTable->text());
   _montrerTables();
 }
 
@@ -1317,39 +1309,7 @@ QDialog* RestaurantManagementScreen::_feuilleServeurs(const Rows& serveurs,
   auto* liste = new QListWidget(feuille);
   liste->setObjectName(QStringLiteral("listeServeurs"));
   l->addWidget(liste);
-  const auto remplir = [liste, serveurs](const QString& texte) {
-    liste->clear();
-    for (const Row& s : serveurs) {
-      const QString nom = s.value(QStringLiteral("nom")).toString();
-      if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
-    }
-  };
-  remplir({});
-  connect(recherche, &QLineEdit::textChanged, feuille, remplir);
-  // As tall as the waiters need, within the window.
-  liste->setSpacing(3);
-  const int ligne = liste->count() ? liste->sizeHintForRow(0) + 6 : 24;
-  liste->setFixedHeight(std::clamp(ligne * int(liste->count()) + 8, 60, 320));
-  const auto choisir = [choix, feuille](QListWidgetItem* it) {
-    *choix = it->text();
-    feuille->accept();
-  };
-  connect(liste, &QListWidget::itemActivated, feuille, choisir);
-  connect(liste, &QListWidget::itemClicked, feuille, choisir);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
-  annuler->setObjectName(QStringLiteral("annulerServeur"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, feuille, &QDialog::reject);
-  l->addWidget(annuler, 0, Qt::AlignRight);
-  const QWidget* fen = window();
-  const int largeur = std::min(fen->width(), 520);
-  feuille->adjustSize();
-  feuille->resize(largeur, std::min(feuille->sizeHint().height(), fen->height()));
-  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
-  clavier::retour(feuille);
-  poserVoile(feuille);
-  feuille->open();
-  recherche->setFocus();
+  feuilleServeurs::terminer(feuille, l, recherche, liste, serveurs, choix, window());
   return feuille;
 }
 

@@ -33,6 +33,7 @@
 #include "rapports/sales_report_service.h"
 #include "recus/envois_ouverture.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
+#include "secteurs/restaurant/feuille_serveurs.h"
 #include "secteurs/restaurant/rapport_ventes_serveur.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 #include "ui/anneau.h"
@@ -168,6 +169,13 @@ class TuileTT : public QStyledItemDelegate {
   }
 };
 
+// What the board says of a table change sent to the server, and whether the server took it.
+std::pair<bool, QString> issueEnvoiTT(const apiVentesRiredMobile::Reponse& r, const QString& succes) {
+  if (!r.objet) return {false, QStringLiteral("Erreur : ") + r.erreur};
+  if (serveur::status(*r.objet)) return {true, succes};
+  const QString m = serveur::message(*r.objet);
+  return {false, m.isEmpty() ? QStringLiteral("Erreur") : m};
+}
 }  // namespace
 
 void TableauTables::setGraineHasard(std::optional<quint32> graine) { graineTT() = graine; }
@@ -514,16 +522,7 @@ QCoro::Task<> TableauTables::_getSalesCount() {
 }
 
 void TableauTables::_filterTables() {
-  const QString texte = _recherche->text().toLower();
-  if (texte.isEmpty()) {
-    _tablesAffichees = _tables;
-  } else {
-    _tablesAffichees.clear();
-    for (const Row& t : _tables)
-      if (t.value(QStringLiteral("nom_tbl")).toString().toLower().contains(texte) ||
-          t.value(QStringLiteral("serveur")).toString().toLower().contains(texte))
-        _tablesAffichees << t;
-  }
+  _tablesAffichees = tablesRestaurant::filtrer(_tables, _recherche->text());
   _montrerTables();
 }
 
@@ -689,16 +688,12 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
                                   {QStringLiteral("iu"), iu}};
     const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("add_table"), champs, 15000);
     if (!self) co_return;
-    if (!r.objet) {
-      _toast(QStringLiteral("Erreur : ") + r.erreur);
-    } else if (serveur::status(*r.objet)) {
-      _toast(QStringLiteral("Table ajoutée avec succès"));
+    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Table ajoutée avec succès"));
+    _toast(texte);
+    if (fait) {
       co_await _fetchTables();
       if (!self) co_return;
       co_await _getSalesCount();
-    } else {
-      const QString m = serveur::message(*r.objet);
-      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
     }
     co_return;
   }
@@ -791,14 +786,10 @@ QCoro::Task<> TableauTables::_updateTable(QString id, QString nom) {
     const ChampsFormulaire champs{{QStringLiteral("id"), id}, {QStringLiteral("nom_tbl"), nom}};
     const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("update_table"), champs, 15000);
     if (!self) co_return;
-    if (!r.objet) {
-      _toast(QStringLiteral("Erreur : ") + r.erreur);
-    } else if (serveur::status(*r.objet)) {
-      _toast(QStringLiteral("Nom modifié"));
+    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Nom modifié"));
+    _toast(texte);
+    if (fait) {
       co_await _fetchTables();
-    } else {
-      const QString m = serveur::message(*r.objet);
-      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
     }
     co_return;
   }
@@ -846,16 +837,12 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, double total) {
     const ChampsFormulaire champs{{QStringLiteral("id"), id}};
     const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("delete_table"), champs, 15000);
     if (!self) co_return;
-    if (!r.objet) {
-      _toast(QStringLiteral("Erreur : ") + r.erreur);
-    } else if (serveur::status(*r.objet)) {
-      _toast(QStringLiteral("Table supprimée"));
+    const auto [fait, texte] = issueEnvoiTT(r, QStringLiteral("Table supprimée"));
+    _toast(texte);
+    if (fait) {
       co_await _fetchTables();
       if (!self) co_return;
       co_await _getSalesCount();
-    } else {
-      const QString m = serveur::message(*r.objet);
-      _toast(m.isEmpty() ? QStringLiteral("Erreur") : m);
     }
     co_return;
   }
@@ -999,39 +986,8 @@ QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
   l->addWidget(recherche);
   auto* liste = new QListWidget(feuille);
   liste->setObjectName(QStringLiteral("listeServeurs"));
-  liste->setSpacing(3);
   l->addWidget(liste);
-  const auto remplir = [liste, serveurs](const QString& texte) {
-    liste->clear();
-    for (const Row& s : serveurs) {
-      const QString nom = s.value(QStringLiteral("nom")).toString();
-      if (nom.toLower().contains(texte.toLower())) liste->addItem(nom);
-    }
-  };
-  remplir({});
-  connect(recherche, &QLineEdit::textChanged, feuille, remplir);
-  const int ligne = liste->count() ? liste->sizeHintForRow(0) + 6 : 24;
-  liste->setFixedHeight(std::clamp(ligne * int(liste->count()) + 8, 60, 320));
-  const auto choisir = [choix, feuille](QListWidgetItem* it) {
-    *choix = it->text();
-    feuille->accept();
-  };
-  connect(liste, &QListWidget::itemActivated, feuille, choisir);
-  connect(liste, &QListWidget::itemClicked, feuille, choisir);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
-  annuler->setObjectName(QStringLiteral("annulerServeur"));
-  annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, feuille, &QDialog::reject);
-  l->addWidget(annuler, 0, Qt::AlignRight);
-  const QWidget* fen = window();
-  const int largeur = std::min(fen->width(), 520);
-  feuille->adjustSize();
-  feuille->resize(largeur, std::min(feuille->sizeHint().height(), fen->height()));
-  feuille->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - feuille->height())));
-  clavier::retour(feuille);
-  poserVoile(feuille);
-  feuille->open();
-  recherche->setFocus();
+  feuilleServeurs::terminer(feuille, l, recherche, liste, serveurs, choix, window());
   return feuille;
 }
 

@@ -282,4 +282,15 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
   co_return MessageRestaurant{QStringLiteral("Serveurs importés avec succès!"), false, true};
 }
 
+Rows filtrer(const Rows& tables, const QString& texte) {
+  const QString t = texte.toLower();
+  if (t.isEmpty()) return tables;
+  Rows r;
+  for (const Row& l : tables)
+    if (l.value(QStringLiteral("nom_tbl")).toString().toLower().contains(t) ||
+        l.value(QStringLiteral("serveur")).toString().toLower().contains(t))
+      r << l;
+  return r;
+}
+
 }  // namespace tablesRestaurant

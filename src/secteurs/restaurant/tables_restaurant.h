@@ -55,4 +55,7 @@ int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const
 // The hand-started imports of a local device; each merges in one transaction.
 QCoro::Task<MessageRestaurant> recevoirTables();
 QCoro::Task<MessageRestaurant> recevoirServeurs();
+
+// The tables whose name or waiter holds `texte`, whatever the case; all of them when it is empty.
+Rows filtrer(const Rows& tables, const QString& texte);
 }  // namespace tablesRestaurant

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QList>
+#include <QPair>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "core/preferences_store.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
+
+// What the restaurant benchmarks share: their process, medians, waits and goal checks.
+namespace restaurant_bench {
+using Preferences = QList<QPair<const char*, const char*>>;
+
+inline double mediane(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+inline void attendre(const std::function<bool()>& condition) {
+  while (!condition()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A median at or above its goal is a failure, said and returned in `code`.
+inline void verifier(int& code, double valeur, double objectif, const char* quoi) {
+  if (valeur < objectif) return;
+  std::printf("ÉCHEC : %s au-delà de %.0f ms\n", quoi, objectif);
+  code = 1;
+}
+
+// Offscreen, in a data folder of its own, with these preferences; `avantBase` runs once the log is
+// quiet, then the migrated base is filled by `remplir` and `mesure` is run.
+inline int lancer(int& argc, char** argv, const Preferences& preferences, void (*remplir)(const QString&),
+                  std::function<QCoro::Task<>(int&)> mesure, const QString& nom,
+                  const std::function<void()>& avantBase = {}) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dossier;
+  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  p.ecrireEnLot([&] {
+    for (const auto& [cle, valeur] : preferences)
+      p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
+  });
+  silencerJournalBench();
+  if (avantBase) avantBase();
+  const QString chemin = baseMigreeBench();
+  const auto t0 = std::chrono::steady_clock::now();
+  remplir(chemin);
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  return executerMesureBench(app, std::move(mesure), nom);
+}
+}  // namespace restaurant_bench
