@@ -246,7 +246,10 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
     EXPECT_TRUE(e->findChild<QPushButton*>("credit")->isEnabled());
     EXPECT_EQ(e->findChild<QLabel*>("libelleProduit")->isVisible(), true);
-    pomper(400);  // the closed dialog's veil fades out first
+    // Deferred deletions wait for an event loop, which the test does not run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : _nav->window()->findChildren<QWidget*>())
+      if (w->objectName().startsWith("voile") && w->isVisible()) ADD_FAILURE() << "voile restant: " << w->objectName().toStdString();
     capturerRC(_nav, "recouvrement");
     delete _nav;
     _nav = new Navigateur;
