@@ -40,10 +40,11 @@ void remplirBR(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations (iu_membre, iu_produit, devise, operation, montant, idm, id_suc, "
-                     "status) VALUES (?, 'P1', 'FC', ?, ?, 'M1', 'S1', '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations (iu_membre, iu_produit, devise, operation, montant, idm, id_suc, "
+      "status) VALUES (?, 'P1', 'FC', ?, ?, 'M1', 'S1', '0')",
+      -1, &st, nullptr);
   const char* const genres[] = {"depot", "retrait", "depot", "interet"};
   for (int i = 0; i < kOperationsBR; ++i) {
     const QByteArray iu = "IU" + QByteArray::number(i % kMembresBR);
@@ -69,16 +70,17 @@ QCoro::Task<> mesurerBR(QString chemin, int& code) {
   {
     sqlite3* db = nullptr;
     sqlite3_open_v2(chemin.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    nu = nuSqlBench(db,
-                    "SELECT m.iu, m.nom, m.postnom, m.prenom, m.civilite, m.telephone, ? AS montant_cotisation, "
-                    "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS total_depot, "
-                    "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS total_retrait, "
-                    "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) - "
-                    "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS solde "
-                    "FROM membres_epargne m LEFT JOIN operations o ON o.iu_membre = m.iu AND o.devise = ? "
-                    "AND o.status != '1' AND (? = '' OR o.iu_produit = ?) "
-                    "WHERE m.idm = ? AND m.id_suc = ? AND m.status != '1' GROUP BY m.iu ORDER BY m.nom",
-                    {"0", "depot", "retrait", "depot", "retrait", "FC", "", "", "M1", "S1"});
+    nu = nuSqlBench(
+        db,
+        "SELECT m.iu, m.nom, m.postnom, m.prenom, m.civilite, m.telephone, ? AS montant_cotisation, "
+        "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS total_depot, "
+        "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS total_retrait, "
+        "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) - "
+        "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS solde "
+        "FROM membres_epargne m LEFT JOIN operations o ON o.iu_membre = m.iu AND o.devise = ? "
+        "AND o.status != '1' AND (? = '' OR o.iu_produit = ?) "
+        "WHERE m.idm = ? AND m.id_suc = ? AND m.status != '1' GROUP BY m.iu ORDER BY m.nom",
+        {"0", "depot", "retrait", "depot", "retrait", "FC", "", "", "M1", "S1"});
     sqlite3_close(db);
   }
   auto t0 = std::chrono::steady_clock::now();
@@ -86,13 +88,14 @@ QCoro::Task<> mesurerBR(QString chemin, int& code) {
       co_await rapportRecouvrement::donneesLocales(rapportRecouvrement::kEpargne, "FC", {}, "M1", "S1");
   const double local = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
-  const QString f =
-      rapportRecouvrement::_generatePdf(d, rapportRecouvrement::kEpargne, {}, "FC", {}, rapportRecouvrement::Entreprise{});
+  const QString f = rapportRecouvrement::_generatePdf(d, rapportRecouvrement::kEpargne, {}, "FC", {},
+                                                      rapportRecouvrement::Entreprise{});
   const double pdf = msDepuisBench(t0);
 
   std::printf("Situation des membres : %d membres, %d opérations\n", kMembresBR, kOperationsBR);
-  std::printf("%-40s %9.1f ms   but < 2000 ms  %s (SQL nu %.1f ms, %d lignes)\n", "rapport local (fil de travail)",
-              local, local < 2000 ? "OK" : "MANQUÉ", nu, int(d.membres.size()));
+  std::printf("%-40s %9.1f ms   but < 2000 ms  %s (SQL nu %.1f ms, %d lignes)\n",
+              "rapport local (fil de travail)", local, local < 2000 ? "OK" : "MANQUÉ", nu,
+              int(d.membres.size()));
   std::printf("%-40s %9.1f ms   but < 10000 ms  %s (%lld Ko)\n", "PDF de 10 000 lignes", pdf,
               pdf < 10000 ? "OK" : "MANQUÉ", QFileInfo(f).size() / 1024);
   code = local < 2000 && pdf < 10000 && d.membres.size() == kMembresBR ? 0 : 1;

@@ -77,27 +77,31 @@ class RapportRecouvrementPdf : public TestCooperative {
 };
 
 TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
-  const Rows epargne{ligneRC("Bora", {{"total_depot", 1234.6}, {"total_retrait", 20.0}, {"solde", 1214.6},
-                                      {"montant_cotisation", 100.0}, {"reste_apres_retrait", 80.0},
+  const Rows epargne{ligneRC("Bora", {{"total_depot", 1234.6},
+                                      {"total_retrait", 20.0},
+                                      {"solde", 1214.6},
+                                      {"montant_cotisation", 100.0},
+                                      {"reste_apres_retrait", 80.0},
                                       {"reste_total", -1134.6}}),
                      ligneRC("Amani", {{"postnom", QVariant()}})};
   rr::Donnees d = rr::calculer(epargne, rr::kEpargne, {}, false, 0);
   QString t = texte(d, rr::kEpargne, {}, "ONG");
   for (const char* attendu : {"Coop Kivu", "Av. 12", "Tél: 0812", "SITUATION - Cotisation", "Devise: FC",
-                              "Tous les produits / Catégories", "Date: 05/03/2027 09:04", "Total Dépôt", "Total Retrait",
-                              "Solde", "1 235", "Amani  Jean", "TOTAUX"})
+                              "Tous les produits / Catégories", "Date: 05/03/2027 09:04", "Total Dépôt",
+                              "Total Retrait", "Solde", "1 235", "Amani  Jean", "TOTAUX"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("ResteTotal"));
 
   d = rr::calculer(epargne, rr::kEpargne, "P1", true, 100);
   t = texte(d, rr::kEpargne, "Cotisation annuelle");
-  for (const char* attendu : {"Montant Cotisation", "Reste après Retrait", "Reste Total", "-1 135", "Cotisation annuelle",
-                              "SITUATION - Épargne"})
+  for (const char* attendu : {"Montant Cotisation", "Reste après Retrait", "Reste Total", "-1 135",
+                              "Cotisation annuelle", "SITUATION - Épargne"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu;
 
-  const Rows credit{ligneRC("Bora", {{"total_octroi", 1000.0}, {"total_rembours", 300.0}, {"taux", 10.0},
-                                     {"solde", 700.0}}),
-                    ligneRC("Chance", {{"taux", 2.5}}), ligneRC("Dodo", {})};
+  const Rows credit{
+      ligneRC("Bora",
+              {{"total_octroi", 1000.0}, {"total_rembours", 300.0}, {"taux", 10.0}, {"solde", 700.0}}),
+      ligneRC("Chance", {{"taux", 2.5}}), ligneRC("Dodo", {})};
   t = texte(rr::calculer(credit, rr::kCredit, {}, false, 0), rr::kCredit, {});
   for (const char* attendu : {"Taux %", "10.0%", "2.5%", "0.0%", "1 000", "700"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu;
@@ -117,7 +121,8 @@ TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
 
 TEST_F(RapportRecouvrementPdf, EnteteSurChaquePageTitresUneFois) {
   Rows lignes;
-  for (int i = 0; i < 120; ++i) lignes << ligneRC(QString("M%1").arg(i, 3, 10, QChar('0')), {{"total_depot", 1.0}});
+  for (int i = 0; i < 120; ++i)
+    lignes << ligneRC(QString("M%1").arg(i, 3, 10, QChar('0')), {{"total_depot", 1.0}});
   const QStringList pages =
       pagesRC(rr::document(rr::calculer(lignes, rr::kEpargne, {}, false, 0), rr::kEpargne, {}, "FC", {}, {},
                            QDateTime(QDate(2027, 3, 5), QTime(9, 4))));
@@ -144,15 +149,18 @@ TEST_F(RapportRecouvrementPdf, NomsDeFichiersNettoyes) {
     EXPECT_EQ(rr::nomFichier(QString::fromUtf8(c.type), c.devise, c.produit), QString::fromUtf8(c.attendu));
 
   // A server-given currency cannot move the file out of the temporary folder, nor fail the run.
-  const QString f = rr::_generatePdf(rr::calculer({}, rr::kCredit, {}, false, 0), rr::kCredit, {}, "../x", "a/b", {});
+  const QString f =
+      rr::_generatePdf(rr::calculer({}, rr::kCredit, {}, false, 0), rr::kCredit, {}, "../x", "a/b", {});
   EXPECT_EQ(QFileInfo(f).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
   ASSERT_TRUE(QFile::exists(f));
 
   const QString copie = rr::_savePdfToAppDirectory(f, "Rapport_Crédit_-_FC_-_Credit_scolaire");
-  EXPECT_EQ(copie, QDir(chemins::dossierDocuments("Quovane")).filePath("Rapport_Crédit_-_FC_-_Credit_scolaire.pdf"));
+  EXPECT_EQ(copie,
+            QDir(chemins::dossierDocuments("Quovane")).filePath("Rapport_Crédit_-_FC_-_Credit_scolaire.pdf"));
   EXPECT_TRUE(QFile::exists(copie));
   const QString evadee = rr::_savePdfToAppDirectory(f, "../x");
-  EXPECT_EQ(QFileInfo(evadee).absolutePath(), QFileInfo(chemins::dossierDocuments("Quovane")).absoluteFilePath());
+  EXPECT_EQ(QFileInfo(evadee).absolutePath(),
+            QFileInfo(chemins::dossierDocuments("Quovane")).absoluteFilePath());
   EXPECT_THROW(rr::_savePdfToAppDirectory(QDir::temp().filePath("absent.pdf"), "y"), ErreurMeruva);
 }
 
@@ -180,8 +188,12 @@ class EcranRecouvrement : public TestCooperative {
     const Row m = membre("Bora", {{"iu", "A"}, {"telephone", "0990"}});
     semerLocal(m);
     semerServeur(m);
-    const Row p{{"produit", "Credit scolaire"}, {"iu", "PC"}, {"taux", 10.0},
-                {"idm", "M1"},                  {"id_suc", "S1"}, {"status", "0"}};
+    const Row p{{"produit", "Credit scolaire"},
+                {"iu", "PC"},
+                {"taux", 10.0},
+                {"idm", "M1"},
+                {"id_suc", "S1"},
+                {"status", "0"}};
     DatabaseService::instance().insert("produit_credit", p);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", p); });
     for (const auto& [op, montant] : {std::pair{"octroi", 1000.0}, {"rembours", 300.0}}) {
@@ -240,7 +252,8 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     if (!sombre && !qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
       QPdfDocument doc;
       doc.load(f);
-      doc.render(0, QSize(1190, 842)).save(qEnvironmentVariable("MERUVA_CAPTURES") + "/cooperative_recouvrement_page.png");
+      doc.render(0, QSize(1190, 842))
+          .save(qEnvironmentVariable("MERUVA_CAPTURES") + "/cooperative_recouvrement_page.png");
     }
     d->findChild<QPushButton*>("fermer")->click();
     ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
@@ -249,7 +262,8 @@ TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
     // Deferred deletions wait for an event loop, which the test does not run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : _nav->window()->findChildren<QWidget*>())
-      if (w->objectName().startsWith("voile") && w->isVisible()) ADD_FAILURE() << "voile restant: " << w->objectName().toStdString();
+      if (w->objectName().startsWith("voile") && w->isVisible())
+        ADD_FAILURE() << "voile restant: " << w->objectName().toStdString();
     capturerRC(_nav, "recouvrement");
     delete _nav;
     _nav = new Navigateur;

@@ -26,7 +26,8 @@ double nombreRRP(const Row& l, const QString& cle) {
 QString texteRRP(const Row& l, const char* cle) {
   const QVariant v = l.value(QString::fromLatin1(cle));
   if (v.isNull()) return {};
-  if (v.typeId() != QMetaType::QString) throw ErreurMeruva(QStringLiteral("Texte attendu pour ") + QLatin1String(cle));
+  if (v.typeId() != QMetaType::QString)
+    throw ErreurMeruva(QStringLiteral("Texte attendu pour ") + QLatin1String(cle));
   return v.toString();
 }
 
@@ -51,7 +52,9 @@ class TableauRRP : public BlocPdf {
     bool droite = false;
   };
   explicit TableauRRP(std::vector<Colonne> c) : _colonnes(std::move(c)) {}
-  void ligne(QStringList cellules, bool gras, double taille) { _lignes.push_back({std::move(cellules), gras, taille}); }
+  void ligne(QStringList cellules, bool gras, double taille) {
+    _lignes.push_back({std::move(cellules), gras, taille});
+  }
 
   DecoupePdf decouper(double largeur) const override {
     std::vector<std::pair<double, double>> fp;
@@ -241,7 +244,8 @@ QString _generatePdf(const Donnees& d, const QString& type, const QString& secte
 
 QString _savePdfToAppDirectory(const QString& fichier, const QString& nom) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-  if (dossier.isEmpty() || !QDir().mkpath(dossier)) throw ErreurMeruva(QStringLiteral("Dossier Quovane inaccessible"));
+  if (dossier.isEmpty() || !QDir().mkpath(dossier))
+    throw ErreurMeruva(QStringLiteral("Dossier Quovane inaccessible"));
   const QString cible = QDir(dossier).filePath(chemins::nomFichierSur(nom + QStringLiteral(".pdf")));
   QFile::remove(cible);
   if (!QFile::copy(fichier, cible)) throw ErreurMeruva(QStringLiteral("Copie impossible: ") + cible);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 
 #include "secteurs/cooperative/rapport_recouvrement.h"
 

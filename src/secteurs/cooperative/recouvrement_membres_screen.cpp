@@ -37,8 +37,8 @@ ChampsFormulaireRR champsProduitsRMS(const char* type, const QString& idm, const
 }
 bool enLigneRMS() { return prefRMS("internet_only", QStringLiteral("non")) == QLatin1String("oui"); }
 
-QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QString& sous, const char* couleur,
-                            QWidget* parent) {
+QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QString& sous,
+                            const char* couleur, QWidget* parent) {
   auto* b = new QPushButton(titre + QLatin1Char('\n') + sous, parent);
   b->setObjectName(nom);
   b->setMinimumHeight(96);
@@ -81,9 +81,9 @@ QDialog* feuilleRMS(QWidget* ecran, const QString& nom, const QString& titre, QV
 
 QPushButton* ligneRMS(QWidget* parent, const QString& nom, const QString& badge, const QString& titre,
                       const QString& sous = {}) {
-  auto* b = new QPushButton(QStringLiteral("(%1)  %2").arg(badge, titre) +
-                                (sous.isEmpty() ? QString() : QLatin1Char('\n') + sous),
-                            parent);
+  auto* b = new QPushButton(
+      QStringLiteral("(%1)  %2").arg(badge, titre) + (sous.isEmpty() ? QString() : QLatin1Char('\n') + sous),
+      parent);
   b->setObjectName(nom);
   b->setMinimumHeight(sous.isEmpty() ? 40 : 52);
   b->setStyleSheet(QStringLiteral("text-align:left;padding:6px 12px;"));
@@ -114,7 +114,8 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   auto* boutons = new QHBoxLayout(carte);
   boutons->setSpacing(12);
   const bool ong = _secteur == QLatin1String("ONG");
-  _epargne = grandBoutonRMS(QStringLiteral("epargne"), ong ? QStringLiteral("Cotisations") : QStringLiteral("Épargnes"),
+  _epargne = grandBoutonRMS(QStringLiteral("epargne"),
+                            ong ? QStringLiteral("Cotisations") : QStringLiteral("Épargnes"),
                             QStringLiteral("Dépôts, retraits et soldes"), "#2E7D32", carte);
   _credit = grandBoutonRMS(QStringLiteral("credit"), QStringLiteral("Crédits"),
                            QStringLiteral("Octrois, rembours et soldes"), "#EF6C00", carte);
@@ -123,8 +124,10 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   boutons->addWidget(_epargne);
   boutons->addWidget(_credit);
   corps->addWidget(carte);
-  connect(_epargne, &QPushButton::clicked, this, [this] { _showDeviseSelectionModal(rapportRecouvrement::kEpargne); });
-  connect(_credit, &QPushButton::clicked, this, [this] { _showDeviseSelectionModal(rapportRecouvrement::kCredit); });
+  connect(_epargne, &QPushButton::clicked, this,
+          [this] { _showDeviseSelectionModal(rapportRecouvrement::kEpargne); });
+  connect(_credit, &QPushButton::clicked, this,
+          [this] { _showDeviseSelectionModal(rapportRecouvrement::kCredit); });
 
   _choix = new QFrame(this);
   _choix->setObjectName(QStringLiteral("choix"));
@@ -151,7 +154,8 @@ RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(
   auto* lcv = new QVBoxLayout(cv);
   lcv->setContentsMargins(24, 20, 24, 20);
   lcv->addWidget(new Anneau(36, cv), 0, Qt::AlignHCenter);
-  auto* texte = new QLabel(QStringLiteral("Génération du rapport en cours...\nCela peut prendre quelques instants"), cv);
+  auto* texte = new QLabel(
+      QStringLiteral("Génération du rapport en cours...\nCela peut prendre quelques instants"), cv);
   texte->setAlignment(Qt::AlignCenter);
   lcv->addWidget(texte);
   lv->addWidget(cv, 0, Qt::AlignCenter);
@@ -181,7 +185,8 @@ void RecouvrementMembresScreen::montrerChoix() {
                                          "<b style='color:#1976D2'>%1</b>")
                               .arg(_devise.toHtmlEscaped()));
   _libelleProduit->setVisible(!_produit.isEmpty());
-  _libelleProduit->setText(QStringLiteral("<span style='color:#EF6C00'>▦ %1</span>").arg(_produit.toHtmlEscaped()));
+  _libelleProduit->setText(
+      QStringLiteral("<span style='color:#EF6C00'>▦ %1</span>").arg(_produit.toHtmlEscaped()));
 }
 
 QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
@@ -200,10 +205,10 @@ QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
     } else {
       Executor* base = co_await DatabaseService::instance().database();
       const Rows lignes = base->rawQuery(
-          QStringLiteral("SELECT DISTINCT devise FROM operations WHERE idm = ? AND id_suc = ? AND status <> '1'"),
+          QStringLiteral(
+              "SELECT DISTINCT devise FROM operations WHERE idm = ? AND id_suc = ? AND status <> '1'"),
           QVariantList{idm, idSuc});
-      for (const Row& r : lignes)
-        devises << r.value(QStringLiteral("devise")).toString();
+      for (const Row& r : lignes) devises << r.value(QStringLiteral("devise")).toString();
     }
     if (moi) moi->_devises = devises;
   } catch (const std::exception& e) {
@@ -217,14 +222,16 @@ QCoro::Task<> RecouvrementMembresScreen::_loadProduits() {
   try {
     Rows epargne, credit;
     if (enLigneRMS()) {
-      const QVariantMap oe = co_await rapportRecouvrement::_apiEpargnePost(champsProduitsRMS("epargne", idm, idSuc));
-      const QVariantMap oc = co_await rapportRecouvrement::_apiEpargnePost(champsProduitsRMS("credit", idm, idSuc));
+      const QVariantMap oe =
+          co_await rapportRecouvrement::_apiEpargnePost(champsProduitsRMS("epargne", idm, idSuc));
+      const QVariantMap oc =
+          co_await rapportRecouvrement::_apiEpargnePost(champsProduitsRMS("credit", idm, idSuc));
       epargne = rapportRecouvrement::_apiListe(oe.value(QStringLiteral("data")));
       credit = rapportRecouvrement::_apiListe(oc.value(QStringLiteral("data")));
     } else {
       Executor* base = co_await DatabaseService::instance().database();
-      const QString sql =
-          QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY produit ASC");
+      const QString sql = QStringLiteral(
+          "SELECT * FROM %1 WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY produit ASC");
       const QVariantList args{idm, idSuc};
       epargne = base->rawQuery(sql.arg(QStringLiteral("produit_epargne")), args);
       credit = base->rawQuery(sql.arg(QStringLiteral("produit_credit")), args);
@@ -240,10 +247,10 @@ QCoro::Task<> RecouvrementMembresScreen::_loadProduits() {
 
 void RecouvrementMembresScreen::_showDeviseSelectionModal(const QString& type) {
   QVBoxLayout* lignes = nullptr;
-  QDialog* d = feuilleRMS(this, QStringLiteral("dialogueDevises"),
-                          QStringLiteral("Sélectionner la devise - Rapport ") +
-                              rapportRecouvrement::libelle(type, _secteur),
-                          &lignes);
+  QDialog* d = feuilleRMS(
+      this, QStringLiteral("dialogueDevises"),
+      QStringLiteral("Sélectionner la devise - Rapport ") + rapportRecouvrement::libelle(type, _secteur),
+      &lignes);
   for (int i = 0; i < _devises.size(); ++i) {
     const QString devise = _devises.at(i);
     auto* b = ligneRMS(d, QStringLiteral("devise_%1").arg(i), devise, devise);
@@ -280,7 +287,8 @@ void RecouvrementMembresScreen::_showProduitSelectionModal(const QString& type, 
   for (int i = 0; i < produits.size(); ++i) {
     const QString nom = produits.at(i).value(QStringLiteral("produit")).toString();
     const QString iu = produits.at(i).value(QStringLiteral("iu")).toString();
-    auto* b = ligneRMS(d, QStringLiteral("produit_%1").arg(i), QString::number(i + 1), nom, QStringLiteral("IU: ") + iu);
+    auto* b = ligneRMS(d, QStringLiteral("produit_%1").arg(i), QString::number(i + 1), nom,
+                       QStringLiteral("IU: ") + iu);
     lignes->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, d, type, devise, nom, iu] {
       d->accept();
@@ -314,7 +322,8 @@ QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString d
     rapportGenere::Options o;
     o.titre = titre;
     o.texte = QStringLiteral("Que souhaitez-vous faire avec ce rapport ?");
-    o.boutons = {rapportGenere::Sauvegarder, rapportGenere::Afficher, rapportGenere::Partager, rapportGenere::Fermer};
+    o.boutons = {rapportGenere::Sauvegarder, rapportGenere::Afficher, rapportGenere::Partager,
+                 rapportGenere::Fermer};
     o.libelleFermer = QStringLiteral("Annuler");
     o.textePartage = titre;
     o.sauvegarde = [nom = QString(titre).replace(QLatin1Char(' '), QLatin1Char('_'))](const QString& f) {
@@ -323,7 +332,8 @@ QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString d
     co_await rapportGenere::proposer(moi.data(), fichier, std::move(o));
   } catch (const std::exception& ex) {
     if (moi)
-      BarreMessage::montrer(moi, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), 4000, QColor(0xC6, 0x28, 0x28));
+      BarreMessage::montrer(moi, QStringLiteral("Erreur: ") + QString::fromUtf8(ex.what()), 4000,
+                            QColor(0xC6, 0x28, 0x28));
   }
   if (moi) moi->setOccupe(false);
 }
