@@ -12,6 +12,7 @@
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/taches.h"
+#include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -116,6 +117,89 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, QString pr
     case Sauvegarder: {
       if (!co_await Autorisations::accordee(Permission::Stockage) || !ecran) co_return;
       const QString copie = sauvegarder(copieTravail, prefixe);
+      if (!copie.isEmpty()) ouvrirLecteurRapport(ecran, copie);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+namespace {
+QCoro::Task<Action> choisirActionOptions(QPointer<QWidget> ecran, const Options& o) {
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("RapportGenere"));
+  d->setWindowTitle(o.titre);
+  d->setModal(true);
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  auto* titre = new QLabel(o.titre, d);
+  titre->setObjectName(QStringLiteral("titreRapport"));
+  titre->setProperty("role", "titre");
+  titre->setWordWrap(true);
+  l->addWidget(titre);
+  auto* texte = new QLabel(o.texte, d);
+  texte->setWordWrap(true);
+  l->addWidget(texte);
+  l->addSpacing(4);
+  auto choix = std::make_shared<int>(0);
+  bool premier = true;
+  for (const Action a : o.boutons) {
+    const char* nom = a == Partager ? "partager" : a == Afficher ? "afficher" : a == Sauvegarder ? "sauvegarder" : "fermer";
+    const QString libelle = a == Partager      ? QStringLiteral("Partager")
+                            : a == Afficher    ? QStringLiteral("Afficher")
+                            : a == Sauvegarder ? QStringLiteral("Sauvegarder")
+                                               : o.libelleFermer;
+    auto* bouton = new QPushButton(libelle, d);
+    bouton->setObjectName(QString::fromLatin1(nom));
+    bouton->setMinimumHeight(40);
+    bouton->setProperty("role", a == Fermer ? "discret" : "secondaire");
+    QObject::connect(bouton, &QPushButton::clicked, d, [d, choix, a] {
+      *choix = a;
+      d->accept();
+    });
+    l->addWidget(bouton);
+    if (premier) clavier::premierFocus(d, bouton);
+    premier = false;
+  }
+  poserVoile(d);
+  QPointer<QObject> jeton = new QObject(d);
+  QObject* const dialogue = d;
+  auto ferme = std::make_shared<bool>(false);
+  QObject::connect(d, &QDialog::finished, d, [jeton, ferme] {
+    *ferme = true;
+    delete jeton.data();
+  });
+  d->open();
+  co_await attendreTantQueVit(jeton, std::chrono::milliseconds(-1));
+  if (!*ferme) co_return Action{};
+  dialogue->deleteLater();
+  co_return static_cast<Action>(*choix);
+}
+}  // namespace
+
+QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options options) {
+  if (!ecran || !ecran->isVisible() || copieTravail.isEmpty()) co_return;
+  const Action a = co_await choisirActionOptions(ecran, options);
+  if (!ecran) co_return;
+  switch (a) {
+    case Partager:
+      partage::partager(Partage{copieTravail, {}, options.textePartage});
+      break;
+    case Afficher:
+      ouvrirLecteurRapport(ecran, copieTravail);
+      break;
+    case Sauvegarder: {
+      if (!co_await Autorisations::accordee(Permission::Stockage) || !ecran) co_return;
+      QString copie;
+      try {
+        copie = options.sauvegarde ? options.sauvegarde(copieTravail) : sauvegarder(copieTravail, options.titre);
+      } catch (const std::exception& e) {
+        BarreMessage::montrer(ecran, QStringLiteral("Erreur: ") + QString::fromUtf8(e.what()));
+        co_return;
+      }
       if (!copie.isEmpty()) ouvrirLecteurRapport(ecran, copie);
       break;
     }

@@ -3,6 +3,8 @@
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QFlags>
+#include <QList>
+#include <functional>
 #include <QPointer>
 #include <QString>
 
@@ -24,6 +26,19 @@ QString sauvegarder(const QString& copieTravail, const QString& prefixe);
 // Completes when the dialog is closed and its action done.
 QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, QString prefixe,
                        Actions actions = Actions(Partager) | Afficher | Sauvegarder);
+
+// A dialog that differs from the default one: its wording, its buttons in their order, the text
+// shared with the file, and the name of a saved copy that a later save replaces.
+struct Options {
+  QString titre = QStringLiteral("Rapport généré");
+  QString texte = QStringLiteral("Choisissez une action");
+  QList<Action> boutons{Partager, Afficher, Sauvegarder, Fermer};
+  QString libelleFermer = QStringLiteral("Fermer");
+  QString textePartage;
+  // Saves as "Quovane/<nomCopie>.pdf"; it returns the copy's path or throws, and the copy opens.
+  std::function<QString(const QString& copieTravail)> sauvegarde;
+};
+QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options options);
 }  // namespace rapportGenere
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(rapportGenere::Actions)

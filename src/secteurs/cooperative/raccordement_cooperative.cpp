@@ -2,6 +2,7 @@
 
 #include "secteurs/cooperative/membres_epargne_screen.h"
 #include "secteurs/cooperative/produits_screen.h"
+#include "secteurs/cooperative/recouvrement_membres_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderCooperative() {
@@ -11,4 +12,6 @@ void raccorderCooperative() {
                      [](const QVariantMap&) { return new ProduitEpargneScreen; });
   Pages::enregistrer(QStringLiteral("ProduitCreditScreen"),
                      [](const QVariantMap&) { return new ProduitCreditScreen; });
+  Pages::enregistrer(QStringLiteral("RecouvrementMembresScreen"),
+                     [](const QVariantMap&) { return new RecouvrementMembresScreen; });
 }

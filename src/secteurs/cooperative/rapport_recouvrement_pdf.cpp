@@ -1,0 +1,255 @@
+#include "secteurs/cooperative/rapport_recouvrement_pdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPainter>
+#include <QSaveFile>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+
+namespace {
+double nombreRRP(const Row& l, const QString& cle) {
+  const QVariant v = l.value(cle);
+  if (v.isNull()) return 0.0;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok) throw ErreurMeruva(QStringLiteral("Nombre attendu pour ") + cle);
+  return d;
+}
+
+QString texteRRP(const Row& l, const char* cle) {
+  const QVariant v = l.value(QString::fromLatin1(cle));
+  if (v.isNull()) return {};
+  if (v.typeId() != QMetaType::QString)
+    throw ErreurMeruva(QStringLiteral("Texte attendu pour ") + QLatin1String(cle));
+  return v.toString();
+}
+
+QString tauxRRP(double t) {
+  QString s = QString::number(t, 'f', QLocale::FloatingPointShortest);
+  if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".0");
+  return s + QLatin1Char('%');
+}
+
+struct CelluleRRP {
+  QString texte;
+  bool droite = false;
+};
+
+// The report's table: lines black and thin, the column titles only at its top, totals in bold.
+class TableauRRP : public BlocPdf {
+ public:
+  struct Colonne {
+    QString titre;
+    double fixe = 0;
+    double poids = 1;
+    bool droite = false;
+  };
+  explicit TableauRRP(std::vector<Colonne> c) : _colonnes(std::move(c)) {}
+  void ligne(QStringList cellules, bool gras, double taille) {
+    _lignes.push_back({std::move(cellules), gras, taille});
+  }
+
+  DecoupePdf decouper(double largeur) const override {
+    std::vector<std::pair<double, double>> fp;
+    for (const Colonne& c : _colonnes) fp.emplace_back(c.fixe, c.poids);
+    const auto largeurs = std::make_shared<std::vector<double>>(largeursColonnesPdf(fp, largeur, 0));
+    DecoupePdf d;
+    constexpr double kMarge = 4;
+    for (const Ligne& l : _lignes) {
+      auto textes = std::make_shared<std::vector<TexteMesurePdf>>();
+      double h = 0;
+      for (size_t i = 0; i < _colonnes.size(); ++i) {
+        const StylePdf s{l.taille, l.gras, false, Qt::black,
+                         _colonnes[i].droite ? AlignementPdf::droite : AlignementPdf::gauche};
+        textes->push_back(mesurerTextePdf(i < size_t(l.cellules.size()) ? l.cellules[int(i)] : QString(), s,
+                                          std::max(1.0, (*largeurs)[i] - 2 * kMarge)));
+        h = std::max(h, textes->back().hauteur);
+      }
+      TranchePdf t;
+      t.hauteur = h + 2 * kMarge;
+      t.dessiner = [textes, largeurs, hauteur = t.hauteur](QPainter& p, double x, double y, double) {
+        p.setPen(QPen(Qt::black, 0.5));
+        p.setBrush(Qt::NoBrush);
+        double cx = x;
+        for (size_t i = 0; i < textes->size(); ++i) {
+          p.drawRect(QRectF(cx, y, (*largeurs)[i], hauteur));
+          (*textes)[i].dessiner(p, cx + kMarge, y + kMarge);
+          cx += (*largeurs)[i];
+        }
+      };
+      d.tranches.push_back(std::move(t));
+    }
+    return d;
+  }
+
+ private:
+  struct Ligne {
+    QStringList cellules;
+    bool gras;
+    double taille;
+  };
+  std::vector<Colonne> _colonnes;
+  std::vector<Ligne> _lignes;
+};
+
+// Blocks one under the other as one slice: the page header.
+class PileRRP : public BlocPdf {
+ public:
+  void ajouter(QString texte, double taille, bool gras = false) {
+    _blocs.push_back(std::make_unique<TextePdf>(std::move(texte), StylePdf{taille, gras}));
+  }
+  void ajouterBloc(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
+  DecoupePdf decouper(double largeur) const override {
+    auto tranches = std::make_shared<std::vector<TranchePdf>>();
+    TranchePdf t;
+    for (const auto& b : _blocs)
+      for (auto& tr : b->decouper(largeur).tranches) {
+        t.hauteur += tr.hauteur;
+        tranches->push_back(std::move(tr));
+      }
+    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
+      for (const auto& tr : *tranches) {
+        p.save();
+        tr.dessiner(p, x, y, l);
+        p.restore();
+        y += tr.hauteur;
+      }
+    };
+    return {{t}, std::nullopt};
+  }
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+}  // namespace
+
+namespace rapportRecouvrement {
+
+QString libelle(const QString& type, const QString& secteur) {
+  return secteur == QLatin1String("ONG") && type == kEpargne ? QStringLiteral("Cotisation") : type;
+}
+
+QString titre(const QString& type, const QString& secteur, const QString& devise, const QString& produit) {
+  return QStringLiteral("Rapport ") + libelle(type, secteur) + QStringLiteral(" - ") + devise +
+         (produit.isEmpty() ? QStringLiteral(" - Tous produits") : QStringLiteral(" - ") + produit);
+}
+
+QString nomFichier(const QString& type, const QString& devise, const QString& produit) {
+  QString suffixe = produit.isEmpty() ? QStringLiteral("_tous") : QLatin1Char('_') + produit;
+  suffixe.replace(QLatin1Char(' '), QLatin1Char('_'));
+  return chemins::nomFichierSur(QStringLiteral("recouvrement_") + type.toLower() + QLatin1Char('_') + devise +
+                                suffixe + QStringLiteral(".pdf"));
+}
+
+std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& type,
+                                         const QMap<QString, double>& totaux, const QString& produitIu,
+                                         bool estCotisation) {
+  const bool produit = !produitIu.isEmpty();
+  struct Montant {
+    const char* titre;
+    const char* cle;    // empty: the rate cell
+    const char* total;  // empty: an empty totals cell
+  };
+  std::vector<Montant> m;
+  if (type == kEpargne && produit && estCotisation)
+    m = {{"Montant Cotisation", "montant_cotisation", "totalCotisation"},
+         {"Total Dépôt", "total_depot", "totalDepot"},
+         {"Total Retrait", "total_retrait", "totalRetrait"},
+         {"Reste après Retrait", "reste_apres_retrait", "totalResteApresRetrait"},
+         {"Reste Total", "reste_total", "totalResteTotal"}};
+  else if (type == kEpargne)
+    m = {{"Total Dépôt", "total_depot", "totalDepot"},
+         {"Total Retrait", "total_retrait", "totalRetrait"},
+         {"Solde", "solde", "totalSolde"}};
+  else if (!produit)
+    m = {{"Total Octroi", "total_octroi", "totalOctroi"},
+         {"Taux %", "", ""},
+         {"Total Rembours", "total_rembours", "totalRembours"},
+         {"Solde", "solde", "totalSolde"}};
+  else
+    m = {{"Total Octroi", "total_octroi", "totalOctroi"},
+         {"Valeur Taux", "valeur_taux", "totalValeurTaux"},
+         {"Total Crédit", "total_credit", "totalCreditTotal"},
+         {"Total Rembours", "total_rembours", "totalRembours"},
+         {"Solde", "solde_calcule", "totalSoldeCalcule"}};
+
+  std::vector<TableauRRP::Colonne> colonnes{{QStringLiteral("N°"), 30, 0},
+                                            {QStringLiteral("Nom complet"), 0, 3},
+                                            {QStringLiteral("Téléphone"), 0, 2},
+                                            {QStringLiteral("Civilité"), 50, 0}};
+  QStringList titres{QStringLiteral("N°"), QStringLiteral("Nom complet"), QStringLiteral("Téléphone"),
+                     QStringLiteral("Civilité")};
+  for (const Montant& c : m) {
+    colonnes.push_back({QString::fromUtf8(c.titre), 0, 1.5, true});
+    titres << QString::fromUtf8(c.titre);
+  }
+  auto t = std::make_unique<TableauRRP>(std::move(colonnes));
+  t->ligne(titres, true, 9);
+  int n = 0;
+  for (const Row& l : membres) {
+    const QString nom = (texteRRP(l, "nom") + QLatin1Char(' ') + texteRRP(l, "postnom") + QLatin1Char(' ') +
+                         texteRRP(l, "prenom"))
+                            .trimmed();
+    QStringList c{QString::number(++n), nom, texteRRP(l, "telephone"), texteRRP(l, "civilite")};
+    for (const Montant& x : m)
+      c << (*x.cle ? montants::formatFr(nombreRRP(l, QString::fromLatin1(x.cle)), 0)
+                   : tauxRRP(nombreRRP(l, QStringLiteral("taux"))));
+    t->ligne(c, false, 8);
+  }
+  QStringList tot{QStringLiteral("TOTAUX"), {}, {}, {}};
+  for (const Montant& x : m)
+    tot << (*x.total ? montants::formatFr(totaux.value(QString::fromLatin1(x.total)), 0) : QString());
+  t->ligne(tot, true, 9);
+  return t;
+}
+
+QByteArray document(const Donnees& d, const QString& type, const QString& secteur, const QString& devise,
+                    const QString& produit, const Entreprise& e, const QDateTime& moment) {
+  FormatPdf format;
+  format.largeur = 841.89;
+  format.hauteur = 595.28;
+  DocumentPdf doc(format.avecMarge(20));
+  doc.setTitre(titre(type, secteur, devise, produit));
+  auto entete = std::make_unique<PileRRP>();
+  entete->ajouter(e.nom, 18, true);
+  if (!e.adresse.isEmpty()) entete->ajouter(e.adresse, 12);
+  if (!e.telephone.isEmpty()) entete->ajouter(QStringLiteral("Tél: ") + e.telephone, 12);
+  entete->ajouterBloc(std::make_unique<EspacePdf>(10));
+  entete->ajouter(QStringLiteral("SITUATION - ") + libelle(type, secteur), 16, true);
+  entete->ajouter(QStringLiteral("Devise: ") + devise, 12);
+  entete->ajouter(produit.isEmpty() ? QStringLiteral("Tous les produits / Catégories") : produit, 12);
+  entete->ajouter(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")), 10);
+  entete->ajouterBloc(std::make_unique<FiletPdf>(0.6, Qt::black, false, 4));
+  doc.setEntete(std::move(entete));
+  doc.ajouterBloc(_buildDataTable(d.membres, type, d.totaux, d.produitIu, d.estCotisation));
+  return doc.produire();
+}
+
+QString _generatePdf(const Donnees& d, const QString& type, const QString& secteur, const QString& devise,
+                     const QString& produit, const Entreprise& e) {
+  const QByteArray pdf = document(d, type, secteur, devise, produit, e, horloge::maintenant());
+  const QString chemin = QDir::temp().filePath(nomFichier(type, devise, produit));
+  QSaveFile f(chemin);
+  if (pdf.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+    throw ErreurMeruva(QStringLiteral("Écriture impossible: ") + chemin);
+  return chemin;
+}
+
+QString _savePdfToAppDirectory(const QString& fichier, const QString& nom) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  if (dossier.isEmpty() || !QDir().mkpath(dossier))
+    throw ErreurMeruva(QStringLiteral("Dossier Quovane inaccessible"));
+  const QString cible = QDir(dossier).filePath(chemins::nomFichierSur(nom + QStringLiteral(".pdf")));
+  QFile::remove(cible);
+  if (!QFile::copy(fichier, cible)) throw ErreurMeruva(QStringLiteral("Copie impossible: ") + cible);
+  return cible;
+}
+
+}  // namespace rapportRecouvrement

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "cooperative_support.h"
+#include "impression/blocs_pdf.h"
+#include "secteurs/cooperative/produits_cooperative.h"
+#include "secteurs/cooperative/raccordement_cooperative.h"
+#include "secteurs/cooperative/rapport_recouvrement_pdf.h"
+#include "secteurs/cooperative/recouvrement_membres_screen.h"
+#include "support/fixtures.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace rr = rapportRecouvrement;
+
+namespace {
+// Page texts without blanks: the extraction cuts the glyphs apart and drops the spaces.
+QStringList pagesRC(const QByteArray& pdf) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  QStringList pages;
+  for (int i = 0; i < doc.pageCount(); ++i)
+    pages << doc.getAllText(i).text().remove(QRegularExpression(QStringLiteral("\\s")));
+  return pages;
+}
+
+QDialog* dialogueRC(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+template <class F>
+bool attendreQueRC(F condition, int essais = 400) {
+  for (int i = 0; i < essais && !condition(); ++i) pomper(10);
+  return condition();
+}
+
+void capturerRC(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  pomper(150);
+  w->grab().save(dossier + "/cooperative_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+}
+
+bool contientRC(const QString& texte, const char* attendu) {
+  return texte.contains(QString::fromUtf8(attendu).remove(QRegularExpression(QStringLiteral("\\s"))));
+}
+
+Row ligneRC(const QString& nom, std::initializer_list<std::pair<const char*, QVariant>> valeurs) {
+  Row r{{"nom", nom}, {"postnom", "P"}, {"prenom", "Jean"}, {"telephone", "0990"}, {"civilite", "Mr."}};
+  for (const auto& [k, v] : valeurs) r.insert(k, v);
+  return r;
+}
+}  // namespace
+
+class RapportRecouvrementPdf : public TestCooperative {
+ protected:
+  static QString texte(const rr::Donnees& d, const QString& type, const QString& produit,
+                       const QString& secteur = {}) {
+    return pagesRC(rr::document(d, type, secteur, "FC", produit, {"Coop Kivu", "Av. 12", "0812"},
+                                QDateTime(QDate(2027, 3, 5), QTime(9, 4))))
+        .join('\n');
+  }
+};
+
+TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
+  const Rows epargne{ligneRC("Bora", {{"total_depot", 1234.6},
+                                      {"total_retrait", 20.0},
+                                      {"solde", 1214.6},
+                                      {"montant_cotisation", 100.0},
+                                      {"reste_apres_retrait", 80.0},
+                                      {"reste_total", -1134.6}}),
+                     ligneRC("Amani", {{"postnom", QVariant()}})};
+  rr::Donnees d = rr::calculer(epargne, rr::kEpargne, {}, false, 0);
+  QString t = texte(d, rr::kEpargne, {}, "ONG");
+  for (const char* attendu : {"Coop Kivu", "Av. 12", "Tél: 0812", "SITUATION - Cotisation", "Devise: FC",
+                              "Tous les produits / Catégories", "Date: 05/03/2027 09:04", "Total Dépôt",
+                              "Total Retrait", "Solde", "1 235", "Amani  Jean", "TOTAUX"})
+    EXPECT_TRUE(contientRC(t, attendu)) << attendu << "\n" << t.toStdString();
+  EXPECT_FALSE(t.contains("ResteTotal"));
+
+  d = rr::calculer(epargne, rr::kEpargne, "P1", true, 100);
+  t = texte(d, rr::kEpargne, "Cotisation annuelle");
+  for (const char* attendu : {"Montant Cotisation", "Reste après Retrait", "Reste Total", "-1 135",
+                              "Cotisation annuelle", "SITUATION - Épargne"})
+    EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+
+  const Rows credit{
+      ligneRC("Bora",
+              {{"total_octroi", 1000.0}, {"total_rembours", 300.0}, {"taux", 10.0}, {"solde", 700.0}}),
+      ligneRC("Chance", {{"taux", 2.5}}), ligneRC("Dodo", {})};
+  t = texte(rr::calculer(credit, rr::kCredit, {}, false, 0), rr::kCredit, {});
+  for (const char* attendu : {"Taux %", "10.0%", "2.5%", "0.0%", "1 000", "700"})
+    EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+
+  // One product: the computed balance under "Solde", every figure from the unrounded values.
+  t = texte(rr::calculer(credit, rr::kCredit, "PC", false, 0), rr::kCredit, "Credit scolaire");
+  for (const char* attendu : {"Valeur Taux", "Total Crédit", "1 100", "800"})
+    EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+  EXPECT_FALSE(t.contains("Taux%"));
+  EXPECT_FALSE(t.contains("700"));
+
+  // No members: titles and a totals row of zeros.
+  t = texte(rr::calculer({}, rr::kCredit, {}, false, 0), rr::kCredit, {});
+  EXPECT_TRUE(t.contains("TOTAUX"));
+  EXPECT_TRUE(t.contains("TotalOctroi"));
+}
+
+TEST_F(RapportRecouvrementPdf, EnteteSurChaquePageTitresUneFois) {
+  Rows lignes;
+  for (int i = 0; i < 120; ++i)
+    lignes << ligneRC(QString("M%1").arg(i, 3, 10, QChar('0')), {{"total_depot", 1.0}});
+  const QStringList pages =
+      pagesRC(rr::document(rr::calculer(lignes, rr::kEpargne, {}, false, 0), rr::kEpargne, {}, "FC", {}, {},
+                           QDateTime(QDate(2027, 3, 5), QTime(9, 4))));
+  ASSERT_GT(pages.size(), 2);
+  for (const QString& p : pages) {
+    EXPECT_TRUE(p.contains("SITUATION-Épargne"));
+    EXPECT_TRUE(p.contains("Entreprise"));
+  }
+  EXPECT_EQ(pages.join('\n').count("TotalDépôt"), 1);
+  EXPECT_TRUE(pages.last().contains("TOTAUX"));
+  EXPECT_TRUE(pages.last().contains("120"));
+}
+
+TEST_F(RapportRecouvrementPdf, NomsDeFichiersNettoyes) {
+  const struct {
+    const char* type;
+    const char* devise;
+    const char* produit;
+    const char* attendu;
+  } cas[] = {{"Crédit", "FC", "Credit scolaire", "recouvrement_crédit_FC_Credit_scolaire.pdf"},
+             {"Épargne", "USD", "", "recouvrement_épargne_USD_tous.pdf"},
+             {"Crédit", "../x", "a/b", "recouvrement_crédit_._x_a_b.pdf"}};
+  for (const auto& c : cas)
+    EXPECT_EQ(rr::nomFichier(QString::fromUtf8(c.type), c.devise, c.produit), QString::fromUtf8(c.attendu));
+
+  // A server-given currency cannot move the file out of the temporary folder, nor fail the run.
+  const QString f =
+      rr::_generatePdf(rr::calculer({}, rr::kCredit, {}, false, 0), rr::kCredit, {}, "../x", "a/b", {});
+  EXPECT_EQ(QFileInfo(f).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  ASSERT_TRUE(QFile::exists(f));
+
+  const QString copie = rr::_savePdfToAppDirectory(f, "Rapport_Crédit_-_FC_-_Credit_scolaire");
+  EXPECT_EQ(copie,
+            QDir(chemins::dossierDocuments("Quovane")).filePath("Rapport_Crédit_-_FC_-_Credit_scolaire.pdf"));
+  EXPECT_TRUE(QFile::exists(copie));
+  const QString evadee = rr::_savePdfToAppDirectory(f, "../x");
+  EXPECT_EQ(QFileInfo(evadee).absolutePath(),
+            QFileInfo(chemins::dossierDocuments("Quovane")).absoluteFilePath());
+  EXPECT_THROW(rr::_savePdfToAppDirectory(QDir::temp().filePath("absent.pdf"), "y"), ErreurMeruva);
+}
+
+class EcranRecouvrement : public TestCooperative {
+ protected:
+  void SetUp() override {
+    TestCooperative::SetUp();
+    produitsCooperative::checkAndCreateProduitsTable(produitsCooperative::epargne());
+    produitsCooperative::checkAndCreateProduitsTable(produitsCooperative::credit());
+    theme::appliquer(false);
+    raccorderCooperative();
+    _nav = new Navigateur;
+    _nav->resize(480, 760);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    theme::appliquer(false);
+    TestCooperative::TearDown();
+  }
+  // Both paths hold one member, one credit product at 10 % and a grant of 1 000 with 300 repaid.
+  void semer() {
+    const Row m = membre("Bora", {{"iu", "A"}, {"telephone", "0990"}});
+    semerLocal(m);
+    semerServeur(m);
+    const Row p{{"produit", "Credit scolaire"},
+                {"iu", "PC"},
+                {"taux", 10.0},
+                {"idm", "M1"},
+                {"id_suc", "S1"},
+                {"status", "0"}};
+    DatabaseService::instance().insert("produit_credit", p);
+    serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", p); });
+    for (const auto& [op, montant] : {std::pair{"octroi", 1000.0}, {"rembours", 300.0}}) {
+      const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
+                  {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", "0"}};
+      DatabaseService::instance().insert("operations", o);
+      serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_operations", o); });
+    }
+  }
+  RecouvrementMembresScreen* ouvrir() {
+    _nav->push("RecouvrementMembresScreen");
+    auto* e = _nav->findChild<RecouvrementMembresScreen*>();
+    EXPECT_TRUE(attendreQueRC([e] { return !e->devises().isEmpty() && !e->produitsCredit().isEmpty(); }));
+    return e;
+  }
+  // Credit, the first currency, the first product: the dialog offered once the file is written.
+  QDialog* rapportCredit(RecouvrementMembresScreen* e, bool captures = false) {
+    e->findChild<QPushButton*>("credit")->click();
+    QDialog* d = dialogueRC("dialogueDevises");
+    EXPECT_TRUE(d);
+    if (!d) return nullptr;
+    if (captures) capturerRC(d, "recouvrement_devises");
+    d->findChild<QPushButton*>("devise_0")->click();
+    EXPECT_TRUE(attendreQueRC([] { return dialogueRC("dialogueProduits"); }));
+    QDialog* p = dialogueRC("dialogueProduits");
+    if (captures) capturerRC(p, "recouvrement_produits");
+    p->findChild<QPushButton*>("produit_0")->click();
+    attendreQueRC([] { return dialogueRC("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
+    return dialogueRC("RapportGenere");
+  }
+  Navigateur* _nav = nullptr;
+};
+
+TEST_F(EcranRecouvrement, LocalChoixRapportEtCaptures) {
+  semer();
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    RecouvrementMembresScreen* e = ouvrir();
+    EXPECT_EQ(e->devises(), QStringList{"FC"});
+    EXPECT_EQ(e->findChild<QPushButton*>("epargne")->text().section('\n', 0, 0), "Épargnes");
+    QDialog* d = rapportCredit(e, true);
+    ASSERT_TRUE(d) << BarreMessage::dernier().toStdString();
+    EXPECT_TRUE(e->occupe());
+    EXPECT_FALSE(e->findChild<QPushButton*>("credit")->isEnabled());
+    EXPECT_EQ(d->findChild<QLabel*>("titreRapport")->text(), "Rapport Crédit - FC - Credit scolaire");
+    QStringList ordre;
+    for (auto* b : d->findChildren<QPushButton*>()) ordre << b->text();
+    EXPECT_EQ(ordre, (QStringList{"Sauvegarder", "Afficher", "Partager", "Annuler"}));
+    capturerRC(d, "recouvrement_options");
+    const QString f = QDir::temp().filePath("recouvrement_crédit_FC_Credit_scolaire.pdf");
+    QFile fichier(f);
+    ASSERT_TRUE(fichier.open(QIODevice::ReadOnly));
+    const QString t = pagesRC(fichier.readAll()).join('\n');
+    for (const char* attendu : {"Bora P Jean", "1 000", "1 100", "800", "Credit scolaire"})
+      EXPECT_TRUE(contientRC(t, attendu)) << attendu;
+    if (!sombre && !qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
+      QPdfDocument doc;
+      doc.load(f);
+      doc.render(0, QSize(1190, 842))
+          .save(qEnvironmentVariable("MERUVA_CAPTURES") + "/cooperative_recouvrement_page.png");
+    }
+    d->findChild<QPushButton*>("fermer")->click();
+    ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
+    EXPECT_TRUE(e->findChild<QPushButton*>("credit")->isEnabled());
+    EXPECT_EQ(e->findChild<QLabel*>("libelleProduit")->isVisible(), true);
+    // Deferred deletions wait for an event loop, which the test does not run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : _nav->window()->findChildren<QWidget*>())
+      if (w->objectName().startsWith("voile") && w->isVisible())
+        ADD_FAILURE() << "voile restant: " << w->objectName().toStdString();
+    capturerRC(_nav, "recouvrement");
+    delete _nav;
+    _nav = new Navigateur;
+    _nav->resize(480, 760);
+    _nav->show();
+  }
+}
+
+TEST_F(EcranRecouvrement, EnLigneOngEtRefus) {
+  semer();
+  enLigne(true);
+  PreferencesStore::instance().setString("secteur", "ONG");
+  RecouvrementMembresScreen* e = ouvrir();
+  EXPECT_EQ(e->findChild<QPushButton*>("epargne")->text().section('\n', 0, 0), "Cotisations");
+  e->findChild<QPushButton*>("epargne")->click();
+  QDialog* d = dialogueRC("dialogueDevises");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->windowTitle(), "Sélectionner la devise - Rapport Cotisation");
+  d->findChild<QPushButton*>("annuler")->click();
+  pomper(20);
+
+  QDialog* options = rapportCredit(e);
+  ASSERT_TRUE(options) << BarreMessage::dernier().toStdString();
+  options->findChild<QPushButton*>("fermer")->click();
+  ASSERT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
+
+  horloge::setFacteurDelais(0.01);
+  serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
+                                 {0, 200, R"({"status":"error","message":"Refusé"})"});
+  EXPECT_FALSE(rapportCredit(e));
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur: Exception: Refusé");
+  EXPECT_TRUE(attendreQueRC([e] { return !e->occupe(); }));
+}
