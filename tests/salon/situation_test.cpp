@@ -227,3 +227,35 @@ TEST_F(SituationSalon, StatusColumnAddedOnce) {
   ss::_ensurePaiementCoiffeursStatusColumn();
   EXPECT_EQ(colonnes(), apres);
 }
+
+#include <QLabel>
+
+#include "secteurs/salon/revenu_salon_screen.h"
+
+namespace {
+QStringList textesST(QWidget* w) {
+  QStringList t;
+  for (QLabel* l : w->findChildren<QLabel*>()) t << l->text();
+  return t;
+}
+}  // namespace
+
+TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
+  venteST("HA", "SV1", 100, 10, "USD");
+  ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
+  auto* e = ouvrir<RevenuSalonScreen>();
+  pomper(50);
+  EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "01/12/2026 - 19/12/2026");
+  const QStringList t = textesST(e->findChild<QWidget*>("recettes"));
+  EXPECT_TRUE(t.contains(QString("100,00 USD"))) << t.join("|").toStdString();
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partProprietaire")).contains("54,00 USD"));
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("situationGlobale")).contains("26,00 USD"));
+  capturerSalon(e, "revenus");
+
+  e->setPeriode(QDate(2025, 1, 1), QDate(2025, 1, 31));
+  EXPECT_TRUE(e->findChild<QWidget*>("recettes")->findChild<QLabel*>("aucuneDonnee"));
+  EXPECT_TRUE(e->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
+  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0.00 USD"), 3);
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0.00 USD"));
+  capturerSalon(e, "revenus_vide");
+}
