@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "salon_support.h"
+#include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/salon/situation_salon.h"
 
 namespace {
@@ -50,6 +51,7 @@ class SituationSalon : public TestSalon {
  protected:
   void SetUp() override {
     TestSalon::SetUp();
+    raccorderSalon();
     ss::_ensurePaiementCoiffeursStatusColumn();
     horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0, 5)));
     PreferencesStore::instance().setString("nom", "Caissier");
@@ -258,4 +260,63 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0.00 USD"), 3);
   EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0.00 USD"));
   capturerSalon(e, "revenus_vide");
+}
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "secteurs/salon/situation_coiffeurs_screen.h"
+
+TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
+  const qint64 a = coiffeurST("HA", "Amani");
+  venteST("HA", "SV1", 100, 10, "USD");
+  auto* rev = ouvrir<RevenuSalonScreen>();
+  menu(rev, "Situation des Coiffeurs");
+  pomper(50);
+  auto* e = qobject_cast<SituationCoiffeursScreen*>(_nav->courant());
+  ASSERT_TRUE(e);
+  auto* carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
+  ASSERT_TRUE(carte);
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("aPayer")).contains("36,00 USD"));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0.00 USD"));
+  capturerSalon(e, "situation");
+
+  cliquer(carte, "payer");
+  QDialog* d = dialogueSalon("dialoguePaiement");
+  ASSERT_TRUE(d);
+  for (const char* faux : {"0", ""}) {
+    d->findChild<QLineEdit*>("montant")->setText(faux);
+    cliquer(d, "enregistrer");
+    EXPECT_TRUE(dialogueSalon("dialoguePaiement")) << faux;
+  }
+  EXPECT_EQ(nombre("paiementcoiffeurs"), 0);
+  d->findChild<QLineEdit*>("montant")->setText("12,5");
+  capturerSalon(d, "paiement");
+  cliquer(d, "enregistrer");
+  pomper(50);
+  EXPECT_FALSE(dialogueSalon("dialoguePaiement"));
+  carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50 USD"));
+
+  carte->findChild<QToolButton*>("historique")->click();
+  QDialog* h = dialogueSalon("historiquePaiements");
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(textesST(h).contains("12.5 USD"));
+  capturerSalon(h, "historique");
+  cliquer(h, "supprimer");
+  QDialog* q = dialogueSalon("confirmerSuppression");
+  ASSERT_TRUE(q);
+  cliquer(q, "supprimer");
+  pomper(50);
+  EXPECT_TRUE(h->findChild<QLabel*>("aucunPaiement"));
+  EXPECT_EQ(nombre("depenses", "status = '1'"), 1);
+  h->close();
+  pomper(20);
+
+  e->findChild<QToolButton*>("retour")->click();
+  pomper(50);
+  EXPECT_EQ(_nav->courant(), rev);
+  EXPECT_EQ(_nav->findChildren<RevenuSalonScreen*>().size(), 1);
+  // Reloaded: the cancelled payment's expense line left the totals.
+  EXPECT_TRUE(rev->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
 }

@@ -4,6 +4,7 @@
 #include "secteurs/salon/impression_vente_salon.h"
 #include "secteurs/salon/revenu_salon_screen.h"
 #include "secteurs/salon/services_salon_screen.h"
+#include "secteurs/salon/situation_coiffeurs_screen.h"
 #include "secteurs/salon/vente_service_salon_screen.h"
 #include "ui/navigateur.h"
 
@@ -16,6 +17,8 @@ void raccorderSalon() {
                      [](const QVariantMap&) { return new VenteServiceSalonScreen; });
   Pages::enregistrer(QStringLiteral("RevenuSalonScreen"),
                      [](const QVariantMap&) { return new RevenuSalonScreen; });
+  Pages::enregistrer(QStringLiteral("SituationCoiffeursScreen"),
+                     [](const QVariantMap&) { return new SituationCoiffeursScreen; });
   Pages::enregistrer(QStringLiteral("ImpressionVenteSalon"), [](const QVariantMap& a) {
     return new ImpressionVenteSalon(a.value(QStringLiteral("ligne")).toMap());
   });
