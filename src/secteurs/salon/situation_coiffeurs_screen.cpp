@@ -301,6 +301,7 @@ void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
       lr->addWidget(suppr);
       ll->addWidget(ligne);
     }
+    ll->addStretch(1);
   };
   const auto choisirDate = [=, this](bool premier) {
     return [=, this] {
