@@ -82,7 +82,7 @@ Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
     for (const Row& c : r.coiffeurs) {
       const QString h = c.value(QStringLiteral("iu")).toString();
       Situation s;
-      // Served by idx_ventes_panier_table (idm, id_suc, status, tableid).
+      // Read from idx_ventes_coiffeur_date alone.
       const LignesBrutes ventes = t.rawQueryListes(
           QStringLiteral("SELECT id_produit, tot_pv, remise, devise FROM ventes WHERE idm = ? AND id_suc = ? "
                          "AND status = '0' AND tableid = ? AND date_operation BETWEEN ? AND ?"),
