@@ -359,6 +359,9 @@ const IndexSchema kIndexesLecture[] = {
     // takings summed from the index alone.
     {"idx_ventes_devise", "ventes", "idm, status, devise"},
     {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
+    // The salon's dues read one hairdresser's lines of a period, from the index alone.
+    {"idx_ventes_coiffeur_date", "ventes",
+     "idm, id_suc, status, tableid, date_operation, id_produit, tot_pv, remise, devise"},
     // The treasury history, newest first.
     {"idx_mt_histo", "mouvements_tresorerie", "idm, date_operation, heure"},
     // An account's statement: its period in date order, without sorting the account's rows.

@@ -1,0 +1,281 @@
+#include "secteurs/salon/revenu_salon_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/salon/cadre_salon.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+
+namespace {
+namespace ssRS = situationSalon;
+const QString kTacheRS = QStringLiteral("Revenus");
+
+// Qt Widgets has no wrapping row: items go left to right and start a new line when full.
+class RangeeFluideRS : public QLayout {
+ public:
+  explicit RangeeFluideRS(QWidget* parent, int ecart) : QLayout(parent), _ecart(ecart) {
+    setContentsMargins(0, 0, 0, 0);
+  }
+  ~RangeeFluideRS() override {
+    while (QLayoutItem* i = takeAt(0)) delete i;
+  }
+  void addItem(QLayoutItem* i) override { _items << i; }
+  int count() const override { return int(_items.size()); }
+  QLayoutItem* itemAt(int i) const override { return _items.value(i); }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override { return placer(QRect(0, 0, w, 0), false); }
+  void setGeometry(const QRect& r) override {
+    QLayout::setGeometry(r);
+    placer(r, true);
+  }
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override {
+    QSize s;
+    for (QLayoutItem* i : _items) s = s.expandedTo(i->minimumSize());
+    return s;
+  }
+
+ private:
+  int placer(const QRect& r, bool appliquer) const {
+    int x = r.x(), y = r.y(), haut = 0;
+    for (QLayoutItem* i : _items) {
+      const QSize t = i->sizeHint();
+      if (x > r.x() && x + t.width() > r.right() + 1) {
+        x = r.x();
+        y += haut + _ecart;
+        haut = 0;
+      }
+      if (appliquer) i->setGeometry(QRect(QPoint(x, y), t));
+      x += t.width() + _ecart;
+      haut = std::max(haut, t.height());
+    }
+    return y + haut - r.y();
+  }
+  QList<QLayoutItem*> _items;
+  int _ecart;
+};
+
+QLabel* grasRS(const QString& t, QWidget* parent, double echelle = 1) {
+  auto* l = cadreSalon::libelle(t, nullptr, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * echelle);
+  l->setFont(f);
+  return l;
+}
+
+QFrame* carteRS(QWidget* parent, const char* role = "carte") {
+  auto* c = new QFrame(parent);
+  c->setProperty("role", role);
+  c->setFrameShape(QFrame::StyledPanel);
+  return c;
+}
+
+QStringList lignesRS(const ssRS::ParDevise& m) {
+  if (m.vide()) return {ssRS::videFormate()};
+  QStringList l;
+  for (const QString& d : m.devises) l << ssRS::_formatCurrency(m.valeur(d), d);
+  return l;
+}
+}  // namespace
+
+RevenuSalonScreen::RevenuSalonScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("RevenuSalonScreen"));
+  const QDate j = horloge::maintenant().date();
+  _debut = QDate(j.year(), j.month(), 1);
+  _fin = j;
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QMenu* menu = nullptr;
+  racine->addWidget(cadreSalon::barre(this, QStringLiteral("Revenus"), &_succursale, &menu));
+  _succursale->setText(
+      PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+  menu->addAction(QStringLiteral("Filtrer les données"), this,
+                  [this] { lancerTache(_selectDateRange(), kTacheRS); });
+  menu->addAction(QStringLiteral("Situation des Coiffeurs"), this,
+                  [this] { Navigateur::de(this)->push(QStringLiteral("SituationCoiffeursScreen")); });
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("defilement"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget(defile);
+  _corps = new QVBoxLayout(page);
+  _corps->setContentsMargins(16, 12, 16, 80);
+  _corps->setSpacing(10);
+  defile->setWidget(page);
+  racine->addWidget(defile, 1);
+  auto* filtre = new QPushButton(QStringLiteral("⏷"), this);
+  filtre->setObjectName(QStringLiteral("changerPeriode"));
+  filtre->setToolTip(QStringLiteral("Changer la période"));
+  filtre->setProperty("role", "flottant");
+  filtre->setFixedSize(52, 52);
+  connect(filtre, &QPushButton::clicked, this, [this] { lancerTache(_selectDateRange(), kTacheRS); });
+  filtre->raise();
+  _filtre = filtre;
+  _loadData();
+}
+
+void RevenuSalonScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_filtre, this);
+}
+
+// Back from the dues screen pushed over this one: its payments change the figures.
+void RevenuSalonScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (_recouvert) _loadData();
+  _recouvert = false;
+}
+
+void RevenuSalonScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  _recouvert = true;
+}
+
+void RevenuSalonScreen::setPeriode(const QDate& debut, const QDate& fin) {
+  _debut = debut;
+  _fin = fin;
+  _loadData();
+}
+
+void RevenuSalonScreen::_loadData() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  try {
+    _revenus = ssRS::revenus(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
+                             ssRS::Periode::de(_debut, _fin));
+  } catch (const std::exception& e) {
+    cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
+  }
+  dessiner();
+}
+
+QCoro::Task<> RevenuSalonScreen::_selectDateRange() {
+  QPointer<RevenuSalonScreen> moi(this);
+  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir la période"),
+                                                           QDate(2020, 1, 1), horloge::maintenant().date(),
+                                                           QStringLiteral("OK"), {_debut, _fin});
+  if (!moi || !choix) co_return;
+  setPeriode(choix->first, choix->second);
+}
+
+QWidget* RevenuSalonScreen::_buildCardList(const ssRS::ParDevise& m) {
+  auto* porteur = new QWidget;
+  auto* flux = new RangeeFluideRS(porteur, 12);
+  if (m.vide()) {
+    auto* c = carteRS(porteur);
+    auto* l = new QVBoxLayout(c);
+    auto* t = cadreSalon::libelle(QStringLiteral("Aucune donnée"), "discret", c);
+    t->setObjectName(QStringLiteral("aucuneDonnee"));
+    l->addWidget(t);
+    flux->addWidget(c);
+    return porteur;
+  }
+  for (const QString& d : m.devises) {
+    auto* c = carteRS(porteur, "carteBleue");
+    c->setObjectName(QStringLiteral("carte") + d);
+    c->setStyleSheet(QStringLiteral("QFrame{background:#1e66c8;border-radius:10px;} QLabel{color:white;}"));
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(14, 10, 14, 10);
+    l->addWidget(grasRS(d, c, 1.25));
+    auto* v = grasRS(ssRS::_formatCurrency(m.valeur(d), d), c);
+    v->setObjectName(QStringLiteral("montant"));
+    l->addWidget(v);
+    flux->addWidget(c);
+  }
+  return porteur;
+}
+
+QWidget* RevenuSalonScreen::_buildStatRow(const QString& libelle, const ssRS::ParDevise& m,
+                                          const char* couleur) {
+  auto* r = new QWidget;
+  auto* l = new QHBoxLayout(r);
+  l->setContentsMargins(0, 4, 0, 4);
+  l->setSpacing(12);
+  l->addWidget(cadreSalon::libelle(libelle, nullptr, r), 1);
+  for (const QString& t : lignesRS(m)) {
+    auto* v = grasRS(t, r);
+    v->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(couleur)));
+    l->addWidget(v);
+  }
+  return r;
+}
+
+void RevenuSalonScreen::dessiner() {
+  while (QLayoutItem* i = _corps->takeAt(0)) {
+    delete i->widget();
+    delete i;
+  }
+  QWidget* page = _corps->parentWidget();
+  const auto titre = [&](const QString& t, const QString& icone) {
+    auto* w = new QWidget(page);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 8, 0, 0);
+    auto* i = cadreSalon::libelle(icone, nullptr, w);
+    i->setStyleSheet(QStringLiteral("color:#1e66c8;"));
+    l->addWidget(i);
+    l->addWidget(grasRS(t, w, 1.1), 1);
+    _corps->addWidget(w);
+  };
+  auto* periode = carteRS(page);
+  auto* lp = new QVBoxLayout(periode);
+  lp->addWidget(grasRS(QStringLiteral("Période sélectionnée"), periode));
+  auto* bornes = cadreSalon::libelle(_debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                                         _fin.toString(QStringLiteral("dd/MM/yyyy")),
+                                     nullptr, periode);
+  bornes->setObjectName(QStringLiteral("periode"));
+  lp->addWidget(bornes);
+  _corps->addWidget(periode);
+
+  titre(QStringLiteral("Total des recettes"), QStringLiteral("💰"));
+  auto* recettes = _buildCardList(_revenus.recettes);
+  recettes->setObjectName(QStringLiteral("recettes"));
+  _corps->addWidget(recettes);
+
+  titre(QStringLiteral("Répartition"), QStringLiteral("◔"));
+  auto* rep = new QWidget(page);
+  auto* lr = new QHBoxLayout(rep);
+  lr->setContentsMargins(0, 0, 0, 0);
+  const auto part = [&](const QString& t, const ssRS::ParDevise& m, const char* nom, const char* fond) {
+    auto* c = carteRS(rep);
+    c->setObjectName(QLatin1String(nom));
+    c->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:10px;} QLabel{color:#1b1b1b;}")
+                         .arg(QLatin1String(nom), QLatin1String(fond)));
+    auto* l = new QVBoxLayout(c);
+    l->addWidget(grasRS(t, c));
+    for (const QString& s : lignesRS(m)) l->addWidget(cadreSalon::libelle(s, nullptr, c));
+    lr->addWidget(c, 1);
+  };
+  part(QStringLiteral("Part Propriétaire"), _revenus.partProprietaire, "partProprietaire", "#d6e8fb");
+  part(QStringLiteral("Part Coiffeurs"), _revenus.partCoiffeurs, "partCoiffeurs", "#fde3c4");
+  _corps->addWidget(rep);
+
+  titre(QStringLiteral("Dépenses"), QStringLiteral("🧾"));
+  auto* dep = _buildCardList(_revenus.depenses);
+  dep->setObjectName(QStringLiteral("depenses"));
+  _corps->addWidget(dep);
+
+  titre(QStringLiteral("Situation des coiffeurs (global)"), QStringLiteral("👥"));
+  auto* sit = carteRS(page);
+  sit->setObjectName(QStringLiteral("situationGlobale"));
+  auto* ls = new QVBoxLayout(sit);
+  ls->addWidget(_buildStatRow(QStringLiteral("Total à payer"), _revenus.du, "#e67e00"));
+  ls->addWidget(_buildStatRow(QStringLiteral("Total payé"), _revenus.paye, "#2e9d3f"));
+  ls->addWidget(_buildStatRow(QStringLiteral("Reste à payer"), _revenus.reste, "#d32f2f"));
+  _corps->addWidget(sit);
+  _corps->addStretch(1);
+}

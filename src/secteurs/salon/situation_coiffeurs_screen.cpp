@@ -1,0 +1,328 @@
+#include "secteurs/salon/situation_coiffeurs_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/salon/cadre_salon.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+
+namespace {
+namespace ssSC = situationSalon;
+const QString kTacheSC = QStringLiteral("Situation");
+
+QLabel* grasSC(const QString& t, QWidget* parent) {
+  auto* l = cadreSalon::libelle(t, nullptr, parent);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+QString jourSC(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+}  // namespace
+
+SituationCoiffeursScreen::SituationCoiffeursScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SituationCoiffeursScreen"));
+  const QDate j = horloge::maintenant().date();
+  _debut = QDate(j.year(), j.month(), 1);
+  _fin = j;
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QMenu* menu = nullptr;
+  QFrame* barre = cadreSalon::barre(this, QStringLiteral("Situation"), &_succursale, &menu);
+  // Pushed over the revenue screen: going back shows it again, and it reloads on showing.
+  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  retour->disconnect();
+  connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  racine->addWidget(barre);
+  _succursale->setText(
+      PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale")));
+  menu->addAction(QStringLiteral("Filtrer les données"), this,
+                  [this] { lancerTache(_selectDateRange(), kTacheSC); });
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget(defile);
+  _corps = new QVBoxLayout(page);
+  _corps->setContentsMargins(16, 12, 16, 80);
+  _corps->setSpacing(10);
+  defile->setWidget(page);
+  racine->addWidget(defile, 1);
+  _filtre = new QPushButton(QStringLiteral("⏷"), this);
+  _filtre->setObjectName(QStringLiteral("changerPeriode"));
+  _filtre->setToolTip(QStringLiteral("Changer la période"));
+  _filtre->setFixedSize(52, 52);
+  connect(_filtre, &QPushButton::clicked, this, [this] { lancerTache(_selectDateRange(), kTacheSC); });
+  ssSC::_ensurePaiementCoiffeursStatusColumn();
+  _loadData();
+}
+
+void SituationCoiffeursScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_filtre, this);
+}
+
+void SituationCoiffeursScreen::setPeriode(const QDate& debut, const QDate& fin) {
+  _debut = debut;
+  _fin = fin;
+  _loadData();
+}
+
+void SituationCoiffeursScreen::_loadData() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  try {
+    _dues = ssSC::dues(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
+                       ssSC::Periode::de(_debut, _fin));
+  } catch (const std::exception& e) {
+    cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
+  }
+  dessiner();
+}
+
+QCoro::Task<> SituationCoiffeursScreen::_selectDateRange() {
+  QPointer<SituationCoiffeursScreen> moi(this);
+  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Choisir la période"),
+                                                           QDate(2020, 1, 1), horloge::maintenant().date(),
+                                                           QStringLiteral("OK"), {_debut, _fin});
+  if (!moi || !choix) co_return;
+  setPeriode(choix->first, choix->second);
+}
+
+QWidget* SituationCoiffeursScreen::_buildDeviseRows(const ssSC::ParDevise& m, const char* couleur) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(2);
+  QStringList lignes;
+  for (const QString& d : m.devises) lignes << ssSC::_formatCurrency(m.valeur(d), d);
+  if (lignes.isEmpty()) lignes << ssSC::videFormate();
+  for (const QString& t : lignes) {
+    auto* v = grasSC(t, w);
+    v->setAlignment(Qt::AlignRight);
+    v->setStyleSheet(QStringLiteral("color:%1;").arg(QLatin1String(couleur)));
+    l->addWidget(v);
+  }
+  return w;
+}
+
+void SituationCoiffeursScreen::dessiner() {
+  while (QLayoutItem* i = _corps->takeAt(0)) {
+    delete i->widget();
+    delete i;
+  }
+  QWidget* page = _corps->parentWidget();
+  auto* periode = new QFrame(page);
+  periode->setProperty("role", "carte");
+  auto* lp = new QVBoxLayout(periode);
+  auto* bornes =
+      grasSC(QStringLiteral("Période : ") + jourSC(_debut) + QStringLiteral(" - ") + jourSC(_fin), periode);
+  bornes->setObjectName(QStringLiteral("periode"));
+  lp->addWidget(bornes);
+  _corps->addWidget(periode);
+  for (const Row& c : _dues.coiffeurs) {
+    const qint64 id = c.value(QStringLiteral("id")).toLongLong();
+    const ssSC::Situation s = _dues.parId.value(id);
+    auto* carte = new QFrame(page);
+    carte->setObjectName(QStringLiteral("coiffeur") + QString::number(id));
+    carte->setProperty("role", "carte");
+    auto* lc = new QVBoxLayout(carte);
+    auto* tete = new QHBoxLayout;
+    tete->addWidget(cadreSalon::libelle(QStringLiteral("👤"), nullptr, carte));
+    tete->addWidget(grasSC(c.value(QStringLiteral("nom")).toString(), carte), 1);
+    auto* payer = new QPushButton(QStringLiteral("Payer"), carte);
+    payer->setObjectName(QStringLiteral("payer"));
+    payer->setProperty("role", "succes");
+    connect(payer, &QPushButton::clicked, this, [this, c] { _payerCoiffeur(c); });
+    tete->addWidget(payer);
+    auto* histo = new QToolButton(carte);
+    histo->setObjectName(QStringLiteral("historique"));
+    histo->setText(QStringLiteral("🕘"));
+    histo->setToolTip(QStringLiteral("Historique des paiements"));
+    connect(histo, &QToolButton::clicked, this, [this, c] { _showHistoriquePaiements(c); });
+    tete->addWidget(histo);
+    lc->addLayout(tete);
+    const auto detail = [&](const QString& libelle, const ssSC::ParDevise& m, const char* nom,
+                            const char* couleur) {
+      auto* r = new QHBoxLayout;
+      r->addWidget(cadreSalon::libelle(libelle, nullptr, carte), 1, Qt::AlignTop);
+      QWidget* v = _buildDeviseRows(m, couleur);
+      v->setObjectName(QLatin1String(nom));
+      r->addWidget(v);
+      lc->addLayout(r);
+    };
+    detail(QStringLiteral("À payer :"), s.aPayer, "aPayer", "#e67e00");
+    detail(QStringLiteral("Payé :"), s.paye, "paye", "#2e9d3f");
+    detail(QStringLiteral("Reste :"), s.reste, "reste", "#d32f2f");
+    _corps->addWidget(carte);
+  }
+  _corps->addStretch(1);
+}
+
+void SituationCoiffeursScreen::_payerCoiffeur(const Row& coiffeur) {
+  QVBoxLayout* l = nullptr;
+  QDialog* d =
+      cadreSalon::dialogue(this, QStringLiteral("dialoguePaiement"),
+                           QStringLiteral("Payer ") + coiffeur.value(QStringLiteral("nom")).toString(), &l);
+  QLineEdit* montant = cadreSalon::champ(l, d, QStringLiteral("Montant"), "montant");
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(cadreSalon::libelle(QStringLiteral("Devise"), nullptr, d));
+  auto* devise = new QComboBox(d);
+  devise->setObjectName(QStringLiteral("devise"));
+  devise->addItems(
+      {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"), QStringLiteral("FCFA")});
+  l->addWidget(devise);
+  QPushButton* ok = cadreSalon::boutons(d, l, QStringLiteral("Enregistrer"), "enregistrer");
+  connect(ok, &QPushButton::clicked, d, [this, d, montant, devise, coiffeur] {
+    if (_enregistrerPaiement(coiffeur, devise->currentText(), montant->text())) d->accept();
+  });
+  d->show();
+}
+
+bool SituationCoiffeursScreen::_enregistrerPaiement(const Row& coiffeur, const QString& devise,
+                                                    const QString& texte) {
+  const auto montant = ssSC::montantPaiement(texte);
+  if (!montant) {
+    cadreSalon::message(this, QStringLiteral("Montant invalide"), true);
+    return false;
+  }
+  try {
+    ssSC::_enregistrerPaiement(coiffeur, devise, *montant);
+  } catch (const std::exception& e) {
+    cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
+    return false;
+  }
+  cadreSalon::message(this, QStringLiteral("Paiement enregistré"));
+  _loadData();
+  return true;
+}
+
+bool SituationCoiffeursScreen::_supprimerPaiement(const QString& iu) {
+  try {
+    ssSC::_supprimerPaiement(iu);
+  } catch (const std::exception& e) {
+    cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
+    return false;
+  }
+  cadreSalon::message(this, QStringLiteral("Paiement supprimé"));
+  return true;
+}
+
+void SituationCoiffeursScreen::_showHistoriquePaiements(const Row& coiffeur) {
+  QVBoxLayout* l = nullptr;
+  const QString nom = coiffeur.value(QStringLiteral("nom")).toString();
+  QDialog* d = cadreSalon::dialogue(this, QStringLiteral("historiquePaiements"),
+                                    QStringLiteral("Historique des paiements - ") + nom, &l);
+  const QDate j = horloge::maintenant().date();
+  auto bornes = std::make_shared<std::pair<QDate, QDate>>(QDate(j.year(), j.month(), 1), j);
+  auto* dates = new QHBoxLayout;
+  auto* debut = new QPushButton(d);
+  debut->setObjectName(QStringLiteral("dateDebut"));
+  auto* fin = new QPushButton(d);
+  fin->setObjectName(QStringLiteral("dateFin"));
+  auto* rafraichir = new QPushButton(QStringLiteral("⟳"), d);
+  rafraichir->setObjectName(QStringLiteral("rafraichir"));
+  rafraichir->setToolTip(QStringLiteral("Actualiser"));
+  dates->addWidget(debut, 1);
+  dates->addWidget(fin, 1);
+  dates->addWidget(rafraichir);
+  l->addLayout(dates);
+  auto* liste = new QWidget(d);
+  liste->setObjectName(QStringLiteral("listePaiements"));
+  auto* ll = new QVBoxLayout(liste);
+  ll->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(liste, 1);
+  const QString iuCoiffeur = coiffeur.value(QStringLiteral("iu")).toString();
+  auto refreshPaiements = std::make_shared<std::function<void()>>();
+  // The list's own buttons reach it weakly: the dialog's connections keep it alive.
+  const std::weak_ptr<std::function<void()>> faible = refreshPaiements;
+  *refreshPaiements = [=, this] {
+    debut->setText(QStringLiteral("Date début\n") + jourSC(bornes->first));
+    fin->setText(QStringLiteral("Date fin\n") + jourSC(bornes->second));
+    while (QLayoutItem* i = ll->takeAt(0)) {
+      delete i->widget();
+      delete i;
+    }
+    Rows r;
+    try {
+      r = ssSC::paiements(iuCoiffeur, ssSC::Periode::de(bornes->first, bornes->second));
+    } catch (const std::exception& e) {
+      cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
+    }
+    if (r.isEmpty()) {
+      auto* vide = cadreSalon::libelle(QStringLiteral("Aucun paiement trouvé"), "discret", liste);
+      vide->setObjectName(QStringLiteral("aucunPaiement"));
+      ll->addWidget(vide);
+    }
+    for (const Row& p : r) {
+      auto* ligne = new QFrame(liste);
+      ligne->setProperty("role", "carte");
+      auto* lr = new QHBoxLayout(ligne);
+      auto* textes = new QVBoxLayout;
+      textes->addWidget(grasSC(ssSC::montantHistorique(p), ligne));
+      textes->addWidget(cadreSalon::libelle(
+          QStringLiteral("Date: ") + p.value(QStringLiteral("date_paiement")).toString(), "discret", ligne));
+      lr->addLayout(textes, 1);
+      auto* suppr = new QPushButton(QStringLiteral("🗑"), ligne);
+      suppr->setObjectName(QStringLiteral("supprimer"));
+      suppr->setProperty("role", "danger");
+      const QString iu = p.value(QStringLiteral("iu")).toString();
+      connect(suppr, &QPushButton::clicked, d, [=, this] {
+        QVBoxLayout* lq = nullptr;
+        QDialog* q =
+            cadreSalon::dialogue(d, QStringLiteral("confirmerSuppression"), QStringLiteral("Supprimer"), &lq);
+        lq->addWidget(
+            cadreSalon::libelle(QStringLiteral("Voulez-vous vraiment supprimer ce paiement ?"), nullptr, q));
+        QPushButton* oui = cadreSalon::boutons(q, lq, QStringLiteral("Supprimer"), "supprimer", "danger");
+        connect(oui, &QPushButton::clicked, q, [=, this] {
+          q->accept();
+          if (_supprimerPaiement(iu)) {
+            if (const auto f = faible.lock()) (*f)();
+            _loadData();
+          }
+        });
+        q->show();
+      });
+      lr->addWidget(suppr);
+      ll->addWidget(ligne);
+    }
+    ll->addStretch(1);
+  };
+  const auto choisirDate = [=, this](bool premier) {
+    return [=, this] {
+      QPointer<QDialog> garde(d);
+      lancerTache(
+          [](QPointer<QDialog> g, QWidget* parent, std::shared_ptr<std::pair<QDate, QDate>> b, bool p,
+             std::shared_ptr<std::function<void()>> f) -> QCoro::Task<> {
+            const auto choix = co_await dialogueDate::choisir(
+                parent, p ? QStringLiteral("Date début") : QStringLiteral("Date fin"),
+                p ? b->first : b->second, QDate(2020, 1, 1), horloge::maintenant().date());
+            if (!g || !choix) co_return;
+            (p ? b->first : b->second) = *choix;
+            (*f)();
+          }(garde, d, bornes, premier, refreshPaiements),
+          kTacheSC);
+    };
+  };
+  connect(debut, &QPushButton::clicked, d, choisirDate(true));
+  connect(fin, &QPushButton::clicked, d, choisirDate(false));
+  connect(rafraichir, &QPushButton::clicked, d, [refreshPaiements] { (*refreshPaiements)(); });
+  (*refreshPaiements)();
+  d->resize(400, 480);
+  d->show();
+}

@@ -1,0 +1,244 @@
+#include "secteurs/salon/situation_salon.h"
+
+#include <QDebug>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/sync_registry.h"
+#include "depenses/depense_ligne.h"
+#include "sync/auto_sync_service.h"
+
+namespace {
+QString deviseSS(const QVariant& v) { return v.isNull() ? QStringLiteral("USD") : v.toString(); }
+
+// Live services of the branch: iu → (hairdresser %, owner %).
+QHash<QString, std::pair<double, double>> pourcentagesSS(Executor& t, const QString& idm,
+                                                         const QString& idSuc) {
+  QHash<QString, std::pair<double, double>> s;
+  const LignesBrutes l = t.rawQueryListes(
+      QStringLiteral("SELECT iu, pourcentage_coiffeur, pourcentage_proprietaire FROM services_salon "
+                     "WHERE idm = ? AND id_suc = ? AND status = '0'"),
+      {idm, idSuc});
+  for (const QVariantList& r : l.lignes)
+    s.insert(r.value(0).toString(), {r.value(1).toDouble(), r.value(2).toDouble()});
+  return s;
+}
+}  // namespace
+
+namespace situationSalon {
+
+void ParDevise::ajouter(const QString& devise, double montant) {
+  if (!montants.contains(devise)) devises << devise;
+  montants[devise] += montant;
+}
+
+Periode Periode::de(const QDate& debut, const QDate& fin) {
+  return {debut.toString(QStringLiteral("yyyy-MM-dd")), fin.toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
+Periode Periode::moisCourant() {
+  const QDate j = horloge::maintenant().date();
+  return de(QDate(j.year(), j.month(), 1), j);
+}
+
+double base(double totPv, double remise) {
+  const double b = totPv - remise;
+  return montants::centimes(b) <= 0 ? 0.0 : b;
+}
+
+ParDevise reste(const ParDevise& du, const ParDevise& paye) {
+  ParDevise r;
+  for (const QString& d : du.devises) r.ajouter(d, du.valeur(d) - paye.valeur(d));
+  for (const QString& d : paye.devises)
+    if (!du.montants.contains(d)) r.ajouter(d, -paye.valeur(d));
+  return r;
+}
+
+ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne) {
+  ParDevise p;
+  for (const Row& l : lignes)
+    p.ajouter(deviseSS(l.value(QStringLiteral("devise"))), l.value(colonne).toDouble());
+  return p;
+}
+
+QString _formatCurrency(double montant, const QString& devise) {
+  return montants::formatFr(montant) + QLatin1Char(' ') + devise;
+}
+
+QString videFormate() { return QStringLiteral("0.00 USD"); }
+
+Dues dues(const QString& idm, const QString& idSuc, const Periode& p) {
+  Dues r;
+  DatabaseService::instance().transaction([&](Executor& t) {
+    r.coiffeurs =
+        t.rawQuery(QStringLiteral("SELECT * FROM coiffeurs WHERE idm = ? AND id_suc = ? AND status = '0'"),
+                   {idm, idSuc});
+    const auto services = pourcentagesSS(t, idm, idSuc);
+    for (const Row& c : r.coiffeurs) {
+      const QString h = c.value(QStringLiteral("iu")).toString();
+      Situation s;
+      // Read from idx_ventes_coiffeur_date alone.
+      const LignesBrutes ventes = t.rawQueryListes(
+          QStringLiteral("SELECT id_produit, tot_pv, remise, devise FROM ventes WHERE idm = ? AND id_suc = ? "
+                         "AND status = '0' AND tableid = ? AND date_operation BETWEEN ? AND ?"),
+          {idm, idSuc, h, p.debut, p.fin});
+      for (const QVariantList& v : ventes.lignes) {
+        const auto it = services.constFind(v.value(0).toString());
+        if (it == services.cend()) continue;
+        s.aPayer.ajouter(deviseSS(v.value(3)),
+                         base(v.value(1).toDouble(), v.value(2).toDouble()) * it->first / 100.0);
+      }
+      const LignesBrutes pay = t.rawQueryListes(
+          QStringLiteral("SELECT montant, devise FROM paiementcoiffeurs WHERE id_coiffeur = ? AND idm = ? "
+                         "AND id_suc = ? AND date_paiement BETWEEN ? AND ? AND status = '0'"),
+          {h, idm, idSuc, p.debut, p.fin});
+      for (const QVariantList& v : pay.lignes) s.paye.ajouter(deviseSS(v.value(1)), v.value(0).toDouble());
+      s.reste = reste(s.aPayer, s.paye);
+      r.parId.insert(c.value(QStringLiteral("id")).toLongLong(), s);
+    }
+  });
+  return r;
+}
+
+Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
+  Revenus r;
+  DatabaseService::instance().transaction([&](Executor& t) {
+    const auto services = pourcentagesSS(t, idm, idSuc);
+    const LignesBrutes ventes = t.rawQueryListes(
+        QStringLiteral("SELECT id_produit, tot_pv, remise, devise FROM ventes WHERE idm = ? AND id_suc = ? "
+                       "AND status = '0' AND date_operation BETWEEN ? AND ?"),
+        {idm, idSuc, p.debut, p.fin});
+    for (const QVariantList& v : ventes.lignes) {
+      const QString devise = deviseSS(v.value(3));
+      r.recettes.ajouter(devise, v.value(1).toDouble());
+      const auto it = services.constFind(v.value(0).toString());
+      if (it == services.cend()) continue;
+      const double b = base(v.value(1).toDouble(), v.value(2).toDouble());
+      r.partProprietaire.ajouter(devise, b * it->second / 100.0);
+      r.partCoiffeurs.ajouter(devise, b * it->first / 100.0);
+    }
+    r.du = r.partCoiffeurs;
+    r.depenses = _aggregateByDevise(
+        t.rawQuery(QStringLiteral("SELECT montant, devise FROM depenses WHERE idm = ? AND id_suc = ? "
+                                  "AND status = '0' AND date_operation BETWEEN ? AND ?"),
+                   {idm, idSuc, p.debut, p.fin}),
+        QStringLiteral("montant"));
+    r.paye = _aggregateByDevise(
+        t.rawQuery(
+            QStringLiteral("SELECT montant, devise FROM paiementcoiffeurs WHERE status = '0' AND idm = ? "
+                           "AND id_suc = ? AND date_paiement BETWEEN ? AND ?"),
+            {idm, idSuc, p.debut, p.fin}),
+        QStringLiteral("montant"));
+    r.reste = reste(r.du, r.paye);
+  });
+  return r;
+}
+
+void _ensurePaiementCoiffeursStatusColumn() {
+  try {
+    auto& db = DatabaseService::instance();
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(paiementcoiffeurs)")))
+      if (c.value(QStringLiteral("name")).toString() == QLatin1String("status")) return;
+    db.execute(QStringLiteral("ALTER TABLE paiementcoiffeurs ADD COLUMN status TEXT DEFAULT '0'"));
+    DatabaseService::viderCacheColonnes();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Erreur lors de l'ajout de la colonne status: " + QString::fromUtf8(e.what());
+  }
+}
+
+std::optional<double> montantPaiement(const QString& texte) {
+  const auto m = lecteurNombre::lire(texte);
+  if (!m || montants::centimes(*m) <= 0) return std::nullopt;
+  return m;
+}
+
+QString iuPaiement(const QString& idm, const QDateTime& moment) {
+  // Seconds alone give two payments of one second the same key, and a cancel would take both.
+  return QStringLiteral("PAY") + idm + moment.toString(QStringLiteral("yyyyMMddHHmmss")) + newIu().right(4);
+}
+
+QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double montant) {
+  const PreferencesStore& pr = PreferencesStore::instance();
+  const QString idm = pr.texte(QStringLiteral("idm")), idSuc = pr.texte(QStringLiteral("idsuc")),
+                nomUser = pr.texte(QStringLiteral("nom")), email = pr.texte(QStringLiteral("email"));
+  const QDateTime moment = horloge::maintenant();
+  const QString iu = iuPaiement(idm, moment), jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString nom = coiffeur.value(QStringLiteral("nom")).toString();
+  const Row paiement{{QStringLiteral("id_coiffeur"), coiffeur.value(QStringLiteral("iu")).toString()},
+                     {QStringLiteral("coiffeur"), nom},
+                     {QStringLiteral("montant"), montant},
+                     {QStringLiteral("devise"), devise},
+                     {QStringLiteral("date_paiement"), jour},
+                     {QStringLiteral("idm"), idm},
+                     {QStringLiteral("id_suc"), idSuc},
+                     {QStringLiteral("user"), nomUser},
+                     {QStringLiteral("iu"), iu},
+                     {QStringLiteral("status"), QStringLiteral("0")}};
+  const Row depense{{QStringLiteral("motif"), QStringLiteral("Paiement coiffeur - ") + nom},
+                    {QStringLiteral("categorie"), QStringLiteral("Salaire coiffeur")},
+                    {QStringLiteral("montant"), montant},
+                    {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
+                    {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+                    {QStringLiteral("date_operation"), jour},
+                    {QStringLiteral("beneficiaire"), nom},
+                    {QStringLiteral("user"), nomUser},
+                    {QStringLiteral("status"), QStringLiteral("0")},
+                    {QStringLiteral("delete_user"), QStringLiteral("no")},
+                    {QStringLiteral("delete_time"), QStringLiteral("no")},
+                    {QStringLiteral("id_user"), email},
+                    {QStringLiteral("idm"), idm},
+                    {QStringLiteral("etat"), QStringLiteral("no")},
+                    {QStringLiteral("id_enligne"), 0},
+                    {QStringLiteral("iu"), iu},
+                    {QStringLiteral("devise"), devise},
+                    {QStringLiteral("type_depense"), QStringLiteral("Paiement coiffeur")},
+                    {QStringLiteral("mode_paiement"), QStringLiteral("Espèces")},
+                    {QStringLiteral("id_suc"), idSuc}};
+  DatabaseService::instance().transaction([&](Executor& t) {
+    t.insert(QStringLiteral("paiementcoiffeurs"),
+             DatabaseService::filtrerColonnes(t, QStringLiteral("paiementcoiffeurs"), paiement),
+             Conflit::Replace);
+    depenseLigne::inserer(t, depense);
+  });
+  AutoSyncService::instance().notifyWrite(depenseLigne::kTable);
+  return iu;
+}
+
+void _supprimerPaiement(const QString& iu) {
+  const PreferencesStore& pr = PreferencesStore::instance();
+  const QString idm = pr.texte(QStringLiteral("idm")), idSuc = pr.texte(QStringLiteral("idsuc"));
+  Row annulation{
+      {QStringLiteral("status"), QStringLiteral("1")},
+      {QStringLiteral("delete_user"), pr.texte(QStringLiteral("email"))},
+      {QStringLiteral("delete_time"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+  // Marked to send, as the database service does for its own updates.
+  if (const auto col = SyncRegistry::etatColDe(depenseLigne::kTable))
+    annulation.insert(*col, QStringLiteral("no"));
+  const QString where = QStringLiteral("iu = ? AND idm = ? AND id_suc = ?");
+  DatabaseService::instance().transaction([&](Executor& t) {
+    t.update(QStringLiteral("paiementcoiffeurs"), {{QStringLiteral("status"), QStringLiteral("1")}}, where,
+             {iu, idm, idSuc});
+    t.update(depenseLigne::kTable, annulation, where, {iu, idm, idSuc});
+  });
+  AutoSyncService::instance().notifyWrite(depenseLigne::kTable);
+}
+
+Rows paiements(const QString& coiffeurIu, const Periode& p) {
+  const PreferencesStore& pr = PreferencesStore::instance();
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM paiementcoiffeurs WHERE id_coiffeur = ? AND idm = ? AND id_suc = ? "
+                     "AND date_paiement BETWEEN ? AND ? AND status = '0' ORDER BY date_paiement DESC"),
+      {coiffeurIu, pr.texte(QStringLiteral("idm")), pr.texte(QStringLiteral("idsuc")), p.debut, p.fin});
+}
+
+QString montantHistorique(const Row& paiement) {
+  return montants::formatSimple(paiement.value(QStringLiteral("montant")).toDouble()) + QLatin1Char(' ') +
+         paiement.value(QStringLiteral("devise")).toString();
+}
+
+}  // namespace situationSalon

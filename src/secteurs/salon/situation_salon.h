@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/types.h"
+
+// What the salon owes its hairdressers and what it took in over a period, computed from the sale
+// lines, the services' current percentages, the payments and the expense lines; no widget here.
+namespace situationSalon {
+
+// Amounts per currency, the currencies in the order they first appeared.
+struct ParDevise {
+  QStringList devises;
+  QHash<QString, double> montants;
+  void ajouter(const QString& devise, double montant);
+  double valeur(const QString& devise) const { return montants.value(devise); }
+  bool vide() const { return devises.isEmpty(); }
+};
+
+// Both bounds included, as "yyyy-MM-dd".
+struct Periode {
+  QString debut;
+  QString fin;
+  static Periode de(const QDate& debut, const QDate& fin);
+  // First day of the current month to today.
+  static Periode moisCourant();
+};
+
+// The base of a sale line's shares: its total less its discount, never below zero.
+double base(double totPv, double remise);
+// For each currency of the due, due − paid; then each currency only paid, 0 − paid.
+ParDevise reste(const ParDevise& du, const ParDevise& paye);
+ParDevise _aggregateByDevise(const Rows& lignes, const QString& colonne);
+// "#,##0.00" in the French writing, a space and the code.
+QString _formatCurrency(double montant, const QString& devise);
+// The line shown for an empty map.
+QString videFormate();
+
+struct Situation {
+  ParDevise aPayer;
+  ParDevise paye;
+  ParDevise reste;
+};
+struct Dues {
+  Rows coiffeurs;                  // live hairdressers of the branch, in stored order
+  QHash<qint64, Situation> parId;  // by the hairdresser's id
+};
+// Throws with the database's text.
+Dues dues(const QString& idm, const QString& idSuc, const Periode& p);
+
+struct Revenus {
+  ParDevise recettes, partProprietaire, partCoiffeurs, depenses, du, paye, reste;
+};
+Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p);
+
+// ---- payments ----
+void _ensurePaiementCoiffeursStatusColumn();
+// The amount typed in the payment dialog; nothing when it is no number or not above 0.
+std::optional<double> montantPaiement(const QString& texte);
+QString iuPaiement(const QString& idm, const QDateTime& moment);
+// The payment row and its expense line in one transaction; gives the payment's iu. Throws, and then
+// nothing is written.
+QString _enregistrerPaiement(const Row& coiffeur, const QString& devise, double montant);
+// Cancels the payment and its expense line together. Throws, and then neither changes.
+void _supprimerPaiement(const QString& iu);
+// Live payments of one hairdresser in the period, newest payment date first.
+Rows paiements(const QString& coiffeurIu, const Periode& p);
+// The history's writing of a stored amount: 12.0, 12.5.
+QString montantHistorique(const Row& paiement);
+
+}  // namespace situationSalon

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include "salon_support.h"
+#include "secteurs/salon/raccordement_salon.h"
+#include "secteurs/salon/situation_salon.h"
+
+namespace {
+namespace ss = situationSalon;
+
+void serviceST(const QString& iu, const QVariant& pc, const QVariant& pp, const QString& status = "0") {
+  DatabaseService::instance().insert("services_salon", {{"iu", iu},
+                                                        {"nom_service", iu},
+                                                        {"pourcentage_coiffeur", pc},
+                                                        {"pourcentage_proprietaire", pp},
+                                                        {"idm", "M1"},
+                                                        {"id_suc", "S1"},
+                                                        {"status", status}});
+}
+qint64 coiffeurST(const QString& iu, const QString& nom, const QString& status = "0") {
+  return DatabaseService::instance().insert(
+      "coiffeurs", {{"iu", iu}, {"nom", nom}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", status}});
+}
+void venteST(const QString& coiffeur, const QString& produit, double totPv, const QVariant& remise,
+             const QVariant& devise, const QString& jour = "2026-12-10") {
+  Row l{{"tableid", coiffeur}, {"id_produit", produit}, {"tot_pv", totPv}, {"date_operation", jour},
+        {"idm", "M1"},         {"id_suc", "S1"},        {"status", "0"}};
+  // Left out when null: older lines were written without them.
+  if (!remise.isNull()) l.insert("remise", remise);
+  if (!devise.isNull()) l.insert("devise", devise);
+  DatabaseService::instance().insert("ventes", l);
+}
+void paiementST(const QString& coiffeur, double montant, const QVariant& devise, const QString& status = "0",
+                const QString& jour = "2026-12-12") {
+  DatabaseService::instance().insert("paiementcoiffeurs", {{"id_coiffeur", coiffeur},
+                                                           {"montant", montant},
+                                                           {"devise", devise},
+                                                           {"date_paiement", jour},
+                                                           {"idm", "M1"},
+                                                           {"id_suc", "S1"},
+                                                           {"status", status}});
+}
+QMap<QString, double> carteST(const ss::ParDevise& p) {
+  QMap<QString, double> m;
+  for (const QString& d : p.devises) m.insert(d, p.valeur(d));
+  return m;
+}
+const ss::Periode kDecembreST{"2026-12-01", "2026-12-19"};
+}  // namespace
+
+class SituationSalon : public TestSalon {
+ protected:
+  void SetUp() override {
+    TestSalon::SetUp();
+    raccorderSalon();
+    ss::_ensurePaiementCoiffeursStatusColumn();
+    horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(10, 0, 5)));
+    PreferencesStore::instance().setString("nom", "Caissier");
+    PreferencesStore::instance().setString("email", "caisse@exemple.cd");
+    serviceST("SV1", 40, 60);
+    serviceST("SV2", 50, 50, "1");  // deleted
+    serviceST("SV3", QVariant(), QVariant());
+  }
+};
+
+TEST_F(SituationSalon, BaseNeverBelowZero) {
+  const struct { double tot, remise, attendu; } cas[] = {{30, 0, 30}, {30, 5, 25}, {20, 30, 0}, {10, 10, 0}};
+  for (const auto& c : cas)
+    EXPECT_DOUBLE_EQ(ss::base(c.tot, c.remise), c.attendu) << c.tot << " " << c.remise;
+}
+
+TEST_F(SituationSalon, DuesPerHairdresserAndCurrency) {
+  const qint64 a = coiffeurST("HA", "Amani");
+  const qint64 b = coiffeurST("HB", "Bora", "1");
+  venteST("HA", "SV1", 100, 10, "USD");               // 36
+  venteST("HA", "SV1", 50, QVariant(), QVariant());   // no discount, no currency: 20 USD
+  venteST("HA", "SV2", 80, 0, "USD");                 // deleted service
+  venteST("HA", "P9", 80, 0, "USD");                  // not a service
+  venteST("HA", "SV3", 80, 0, "FC");                  // null percentage
+  venteST("HA", "SV1", 20, 30, "USD");                // discount above the line
+  venteST("HA", "SV1", 100, 0, "USD", "2026-11-30");  // before the period
+  venteST("HB", "SV1", 100, 0, "USD");
+  paiementST("HA", 10, "USD");
+  paiementST("HA", 5, QVariant());
+  paiementST("HA", 7, "EURO");
+  paiementST("HA", 100, "USD", "1");               // cancelled
+  paiementST("HA", 30, "USD", "0", "2026-11-28");  // paid in another period
+  paiementST("HB", 9, "USD");
+
+  const ss::Dues d = ss::dues("M1", "S1", kDecembreST);
+  ASSERT_EQ(d.coiffeurs.size(), 1);
+  EXPECT_FALSE(d.parId.contains(b));
+  const ss::Situation s = d.parId.value(a);
+  EXPECT_EQ(s.aPayer.devises, QStringList({"USD", "FC"}));
+  EXPECT_DOUBLE_EQ(s.aPayer.valeur("USD"), 56);
+  EXPECT_DOUBLE_EQ(s.aPayer.valeur("FC"), 0);
+  EXPECT_EQ(carteST(s.paye), (QMap<QString, double>{{"USD", 15}, {"EURO", 7}}));
+  EXPECT_EQ(s.reste.devises, QStringList({"USD", "FC", "EURO"}));
+  EXPECT_EQ(carteST(s.reste), (QMap<QString, double>{{"USD", 41}, {"FC", 0}, {"EURO", -7}}));
+}
+
+TEST_F(SituationSalon, RevenueMaps) {
+  coiffeurST("HA", "Amani");
+  venteST("HA", "SV1", 100, 10, "USD");
+  venteST("HX", "SV1", 50, 0, "FC");  // hairdresser since deleted: still in the global due
+  venteST("HA", "P9", 40, 0, "USD");  // receipts only
+  ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
+  paiementST("HA", 4, "EURO");
+
+  const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
+  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"USD", 140}, {"FC", 50}}));
+  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"USD", 54}, {"FC", 30}}));
+  EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"USD", 36}, {"FC", 20}}));
+  EXPECT_EQ(carteST(r.du), carteST(r.partCoiffeurs));
+  EXPECT_EQ(carteST(r.depenses), (QMap<QString, double>{{"USD", 10}}));
+  EXPECT_EQ(carteST(r.paye), (QMap<QString, double>{{"USD", 10}, {"EURO", 4}}));
+  EXPECT_EQ(carteST(r.reste), (QMap<QString, double>{{"USD", 26}, {"FC", 20}, {"EURO", -4}}));
+
+  const ss::Revenus vide = ss::revenus("M1", "S1", {"2025-01-01", "2025-01-31"});
+  for (const ss::ParDevise* p : {&vide.recettes, &vide.partProprietaire, &vide.partCoiffeurs, &vide.depenses,
+                                 &vide.du, &vide.paye, &vide.reste})
+    EXPECT_TRUE(p->vide());
+  EXPECT_EQ(ss::_formatCurrency(1234.5, "USD"), QString("1\u202f234,50 USD"));
+}
+
+TEST_F(SituationSalon, PaymentAmountReading) {
+  const struct {
+    const char* texte;
+    std::optional<double> attendu;
+  } cas[] = {{"12,5", 12.5}, {"12.5", 12.5}, {"0", {}}, {"", {}}, {"abc", {}}, {"-3", {}}, {"0,004", {}}};
+  for (const auto& c : cas) EXPECT_EQ(ss::montantPaiement(c.texte), c.attendu) << c.texte;
+}
+
+TEST_F(SituationSalon, PaymentWritesRowAndExpenseLine) {
+  const QString iu = ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "FC", 12.5);
+  EXPECT_TRUE(iu.startsWith("PAYM120261219100005")) << iu.toStdString();
+  const Rows p = DatabaseService::instance().rawQuery("SELECT * FROM paiementcoiffeurs");
+  ASSERT_EQ(p.size(), 1);
+  const Row attenduP{{"id_coiffeur", "HA"},
+                     {"coiffeur", "Amani"},
+                     {"montant", 12.5},
+                     {"devise", "FC"},
+                     {"date_paiement", "2026-12-19"},
+                     {"idm", "M1"},
+                     {"id_suc", "S1"},
+                     {"user", "Caissier"},
+                     {"iu", iu},
+                     {"status", "0"}};
+  for (auto it = attenduP.cbegin(); it != attenduP.cend(); ++it)
+    EXPECT_EQ(p[0].value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+
+  const Rows d = DatabaseService::instance().rawQuery("SELECT * FROM depenses WHERE iu = ?", {iu});
+  ASSERT_EQ(d.size(), 1);
+  const Row attenduD{{"motif", "Paiement coiffeur - Amani"},
+                     {"categorie", "Salaire coiffeur"},
+                     {"montant", "12.5"},
+                     {"mois", "12"},
+                     {"annee", "2026"},
+                     {"date_operation", "2026-12-19"},
+                     {"beneficiaire", "Amani"},
+                     {"user", "Caissier"},
+                     {"status", "0"},
+                     {"delete_user", "no"},
+                     {"delete_time", "no"},
+                     {"id_user", "caisse@exemple.cd"},
+                     {"idm", "M1"},
+                     {"etat", "no"},
+                     {"id_enligne", "0"},
+                     {"iu", iu},
+                     {"devise", "FC"},
+                     {"type_depense", "Paiement coiffeur"},
+                     {"mode_paiement", "Espèces"},
+                     {"id_suc", "S1"}};
+  ASSERT_EQ(attenduD.size(), 20);
+  for (auto it = attenduD.cbegin(); it != attenduD.cend(); ++it)
+    EXPECT_EQ(d[0].value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+}
+
+TEST_F(SituationSalon, FailedExpenseLineWritesNeither) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_depense BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END");
+  EXPECT_ANY_THROW(ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10));
+  EXPECT_EQ(nombre("paiementcoiffeurs"), 0);
+  EXPECT_EQ(nombre("depenses"), 0);
+}
+
+TEST_F(SituationSalon, CancelKeepsPaymentsOfOneSecondApart) {
+  const Row amani{{"iu", "HA"}, {"nom", "Amani"}};
+  const QString un = ss::_enregistrerPaiement(amani, "USD", 10);
+  const QString deux = ss::_enregistrerPaiement(amani, "USD", 20);
+  ASSERT_NE(un, deux);
+  horloge::fixer(QDateTime(QDate(2026, 12, 19), QTime(11, 30, 0)));
+  ss::_supprimerPaiement(un);
+
+  auto& db = DatabaseService::instance();
+  const Row dep = db.rawQuery("SELECT * FROM depenses WHERE iu = ?", {un}).value(0);
+  EXPECT_EQ(dep.value("status").toString(), "1");
+  EXPECT_EQ(dep.value("delete_user").toString(), "caisse@exemple.cd");
+  EXPECT_EQ(dep.value("delete_time").toString(), "2026-12-19 11:30:00");
+  EXPECT_EQ(nombre("paiementcoiffeurs", "status = '1'"), 1);
+  EXPECT_EQ(nombre("depenses", "status = '1'"), 1);
+
+  const Rows h = ss::paiements("HA", ss::Periode::moisCourant());
+  ASSERT_EQ(h.size(), 1);
+  EXPECT_EQ(ss::montantHistorique(h[0]), "20.0 USD");
+  EXPECT_TRUE(ss::paiements("HA", {"2026-12-19", "2026-12-01"}).isEmpty());
+}
+
+TEST_F(SituationSalon, StatusColumnAddedOnce) {
+  const auto colonnes = [] {
+    QStringList n;
+    for (const Row& c : DatabaseService::instance().rawQuery("PRAGMA table_info(paiementcoiffeurs)"))
+      n << c.value("name").toString();
+    return n;
+  };
+  auto& db = DatabaseService::instance();
+  db.execute("DROP TABLE paiementcoiffeurs");
+  db.execute(
+      "CREATE TABLE paiementcoiffeurs (id INTEGER PRIMARY KEY AUTOINCREMENT, id_coiffeur TEXT, "
+      "montant REAL NOT NULL, date_paiement TEXT NOT NULL, devise TEXT, idm TEXT NOT NULL, id_suc INTEGER)");
+  db.execute(
+      "INSERT INTO paiementcoiffeurs (id_coiffeur, montant, date_paiement, idm, id_suc) "
+      "VALUES ('HA', 8, '2026-12-02', 'M1', 'S1')");
+  ss::_ensurePaiementCoiffeursStatusColumn();
+  const QStringList apres = colonnes();
+  EXPECT_EQ(apres.count("status"), 1);
+  // A payment written before the column counts as live.
+  EXPECT_EQ(ss::paiements("HA", kDecembreST).size(), 1);
+  ss::_ensurePaiementCoiffeursStatusColumn();
+  EXPECT_EQ(colonnes(), apres);
+}
+
+#include <QLabel>
+
+#include "secteurs/salon/revenu_salon_screen.h"
+
+namespace {
+QStringList textesST(QWidget* w) {
+  QStringList t;
+  for (QLabel* l : w->findChildren<QLabel*>()) t << l->text();
+  return t;
+}
+}  // namespace
+
+TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
+  venteST("HA", "SV1", 100, 10, "USD");
+  ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "USD", 10);
+  auto* e = ouvrir<RevenuSalonScreen>();
+  pomper(50);
+  EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "01/12/2026 - 19/12/2026");
+  const QStringList t = textesST(e->findChild<QWidget*>("recettes"));
+  EXPECT_TRUE(t.contains(QString("100,00 USD"))) << t.join("|").toStdString();
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partProprietaire")).contains("54,00 USD"));
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("situationGlobale")).contains("26,00 USD"));
+  capturerSalon(e, "revenus");
+
+  e->setPeriode(QDate(2025, 1, 1), QDate(2025, 1, 31));
+  EXPECT_TRUE(e->findChild<QWidget*>("recettes")->findChild<QLabel*>("aucuneDonnee"));
+  EXPECT_TRUE(e->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
+  EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0.00 USD"), 3);
+  EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0.00 USD"));
+  capturerSalon(e, "revenus_vide");
+}
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "secteurs/salon/situation_coiffeurs_screen.h"
+
+TEST_F(SituationSalon, DuesScreenPaysListsAndCancels) {
+  const qint64 a = coiffeurST("HA", "Amani");
+  venteST("HA", "SV1", 100, 10, "USD");
+  auto* rev = ouvrir<RevenuSalonScreen>();
+  menu(rev, "Situation des Coiffeurs");
+  pomper(50);
+  auto* e = qobject_cast<SituationCoiffeursScreen*>(_nav->courant());
+  ASSERT_TRUE(e);
+  auto* carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
+  ASSERT_TRUE(carte);
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("aPayer")).contains("36,00 USD"));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("paye")).contains("0.00 USD"));
+  capturerSalon(e, "situation");
+
+  cliquer(carte, "payer");
+  QDialog* d = dialogueSalon("dialoguePaiement");
+  ASSERT_TRUE(d);
+  for (const char* faux : {"0", ""}) {
+    d->findChild<QLineEdit*>("montant")->setText(faux);
+    cliquer(d, "enregistrer");
+    EXPECT_TRUE(dialogueSalon("dialoguePaiement")) << faux;
+  }
+  EXPECT_EQ(nombre("paiementcoiffeurs"), 0);
+  d->findChild<QLineEdit*>("montant")->setText("12,5");
+  capturerSalon(d, "paiement");
+  cliquer(d, "enregistrer");
+  pomper(50);
+  EXPECT_FALSE(dialogueSalon("dialoguePaiement"));
+  carte = e->findChild<QWidget*>("coiffeur" + QString::number(a));
+  EXPECT_TRUE(textesST(carte->findChild<QWidget*>("reste")).contains("23,50 USD"));
+
+  carte->findChild<QToolButton*>("historique")->click();
+  QDialog* h = dialogueSalon("historiquePaiements");
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(textesST(h).contains("12.5 USD"));
+  capturerSalon(h, "historique");
+  cliquer(h, "supprimer");
+  QDialog* q = dialogueSalon("confirmerSuppression");
+  ASSERT_TRUE(q);
+  cliquer(q, "supprimer");
+  pomper(50);
+  EXPECT_TRUE(h->findChild<QLabel*>("aucunPaiement"));
+  EXPECT_EQ(nombre("depenses", "status = '1'"), 1);
+  h->close();
+  pomper(20);
+
+  e->findChild<QToolButton*>("retour")->click();
+  pomper(50);
+  EXPECT_EQ(_nav->courant(), rev);
+  EXPECT_EQ(_nav->findChildren<RevenuSalonScreen*>().size(), 1);
+  // Reloaded: the cancelled payment's expense line left the totals.
+  EXPECT_TRUE(rev->findChild<QWidget*>("depenses")->findChild<QLabel*>("aucuneDonnee"));
+}
