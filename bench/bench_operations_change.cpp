@@ -11,16 +11,16 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
 #include "secteurs/change/rapport_operations_change.h"
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
-#include "core/connexion_sqlite.h"
-#include "mesure_bench.h"
-#include "outils_bench.h"
 
 namespace {
 constexpr int kOperationsBOC = 50000;
@@ -30,16 +30,18 @@ constexpr int kImportBOC = 20000;
 void remplirBOC(const QString& chemin, const QDate& aujourdhui) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations_changes (date_operation, provenance, restituer, montant_recu, "
-                     "montant_remis, taux_applique, profit, devise_profit, user, nom_user, idm, id_suc, status, "
-                     "iu, client, tel_client) VALUES (?, ?, 'FC', ?, ?, 2800, ?, 'FC', 'awa@exemple.cd', 'Awa', "
-                     "'M1', 'S1', '0', ?, 'Client', '099')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations_changes (date_operation, provenance, restituer, montant_recu, "
+      "montant_remis, taux_applique, profit, devise_profit, user, nom_user, idm, id_suc, status, "
+      "iu, client, tel_client) VALUES (?, ?, 'FC', ?, ?, 2800, ?, 'FC', 'awa@exemple.cd', 'Awa', "
+      "'M1', 'S1', '0', ?, 'Client', '099')",
+      -1, &st, nullptr);
   const QDate debutMois(aujourdhui.year(), aujourdhui.month(), 1);
   for (int i = 0; i < kOperationsBOC; ++i) {
     // The first 4,000 in the current month, the others spread over the months before it.
-    const QDate jour = i < kMoisBOC ? debutMois.addDays(i % aujourdhui.day()) : debutMois.addDays(-1 - (i % 330));
+    const QDate jour =
+        i < kMoisBOC ? debutMois.addDays(i % aujourdhui.day()) : debutMois.addDays(-1 - (i % 330));
     const QByteArray date = jour.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + " 10:00:00";
     const QByteArray iu = "OP" + QByteArray::number(i);
     const double recu = 1 + i % 500;
@@ -87,9 +89,12 @@ QCoro::Task<> mesurerBOC(ServeurEssai& serveur, int& code) {
     t.push_back(msDepuisBench(t0));
   }
   std::sort(t.begin(), t.end());
-  const QVariantList argsMois{debut.toString(QStringLiteral("yyyy-MM-dd")), fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+  const QVariantList argsMois{debut.toString(QStringLiteral("yyyy-MM-dd")),
+                              fin.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
   const double plancherMois = medianeBOC(5, [&] {
-    db->rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE date_operation >= ? AND date_operation < ?"), argsMois);
+    db->rawQuery(
+        QStringLiteral("SELECT * FROM operations_changes WHERE date_operation >= ? AND date_operation < ?"),
+        argsMois);
   });
   std::printf("Mois courant : %lld opérations\n", qlonglong(mois.size()));
   ok &= ligneBOC("Chargement du mois", t[t.size() / 2], plancherMois, 150);
@@ -102,15 +107,15 @@ QCoro::Task<> mesurerBOC(ServeurEssai& serveur, int& code) {
     t.push_back(msDepuisBench(t0));
   }
   std::sort(t.begin(), t.end());
-  const double plancherTout = medianeBOC(3, [&] { db->rawQuery(QStringLiteral("SELECT * FROM operations_changes")); });
+  const double plancherTout =
+      medianeBOC(3, [&] { db->rawQuery(QStringLiteral("SELECT * FROM operations_changes")); });
   std::printf("Toutes les dates : %lld opérations\n", qlonglong(tout.size()));
   ok &= ligneBOC("Chargement de toutes les dates", t[t.size() / 2], plancherTout, 1000);
 
   const rapportOperationsChange::Entete e{"Change Express", "Goma", "Av. 1", "099", "Awa", true};
   QByteArray pdf;
-  const double rapport = medianeBOC(1, [&] {
-    pdf = rapportOperationsChange::pdf(mois, e, debut, fin, horloge::maintenant());
-  });
+  const double rapport =
+      medianeBOC(1, [&] { pdf = rapportOperationsChange::pdf(mois, e, debut, fin, horloge::maintenant()); });
   const double plancherRapport = medianeBOC(1, [&] { (void)rapportOperationsChange::synthese(mois); });
   std::printf("Rapport : %lld octets\n", qlonglong(pdf.size()));
   ok &= ligneBOC("Rapport du mois (PDF)", rapport, plancherRapport, 5000);
@@ -118,22 +123,25 @@ QCoro::Task<> mesurerBOC(ServeurEssai& serveur, int& code) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.commencer();
     for (int i = 0; i < kImportBOC; ++i)
-      b.rawUpdate(QStringLiteral("INSERT INTO operations_changes_essai (iu, date_operation, provenance, restituer, "
-                                 "montant_recu, montant_remis, idm, id_suc, status) VALUES (?, '2023-01-15 10:00:00', "
-                                 "'USD', 'FC', 10, 28000, 'M1', 'S1', '0')"),
+      b.rawUpdate(QStringLiteral(
+                      "INSERT INTO operations_changes_essai (iu, date_operation, provenance, restituer, "
+                      "montant_recu, montant_remis, idm, id_suc, status) VALUES (?, '2023-01-15 10:00:00', "
+                      "'USD', 'FC', 10, 28000, 'M1', 'S1', '0')"),
                   {QStringLiteral("SRV%1").arg(i)});
     b.valider();
     return 0;
   });
   const auto t0 = std::chrono::steady_clock::now();
-  const ServicesChange::Transfert imp = co_await ServicesChange::importerOperations(QDate(2023, 1, 1), QDate(2023, 1, 31));
+  const ServicesChange::Transfert imp =
+      co_await ServicesChange::importerOperations(QDate(2023, 1, 1), QDate(2023, 1, 31));
   const double import = msDepuisBench(t0);
   const double plancherImport = medianeBOC(1, [&] {
     DatabaseService::instance().transaction([](Executor& ex) {
       for (int i = 0; i < kImportBOC; ++i)
-        ex.rawUpdate(QStringLiteral("INSERT INTO operations_changes (iu, date_operation, idm, id_suc, status) VALUES "
-                                    "(?, '2022-01-15 10:00:00', 'M2', 'S1', '0')"),
-                     {QStringLiteral("PL%1").arg(i)});
+        ex.rawUpdate(
+            QStringLiteral("INSERT INTO operations_changes (iu, date_operation, idm, id_suc, status) VALUES "
+                           "(?, '2022-01-15 10:00:00', 'M2', 'S1', '0')"),
+            {QStringLiteral("PL%1").arg(i)});
     });
   });
   std::printf("Import : %d ajout(s), %d mise(s) à jour\n", imp.ajouts, imp.misesAJour);
@@ -155,12 +163,13 @@ int main(int argc, char** argv) {
   serveur.demarrer();
   qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
   PreferencesStore::instance().ouvrir();
-  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"internet_only", "non"}})
+  for (const auto& [cle, valeur] :
+       {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "Admin"}, {"internet_only", "non"}})
     PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
   const QString chemin = baseMigreeSansIndexBench();
   remplirBOC(chemin, horloge::maintenant().date());
-  const int code = executerMesureBench(app, [&serveur](int& c) { return mesurerBOC(serveur, c); },
-                                       QStringLiteral("bench_operations_change"));
+  const int code = executerMesureBench(
+      app, [&serveur](int& c) { return mesurerBOC(serveur, c); }, QStringLiteral("bench_operations_change"));
   serveur.arreter();
   return code;
 }

@@ -13,10 +13,10 @@
 namespace {
 const QStringList kColonnesPairesECS{"provenance", "restituer", "taux_achat", "taux_vente", "iu",
                                      "idm",        "id_suc",    "type_taux",  "operation"};
-const QStringList kColonnesOperationsECS{"date_operation", "provenance", "restituer",   "montant_recu",
-                                         "montant_remis",  "taux_applique", "profit",   "devise_profit",
-                                         "user",           "nom_user",   "idm",         "id_suc",
-                                         "status",         "iu",         "client",      "tel_client"};
+const QStringList kColonnesOperationsECS{
+    "date_operation", "provenance", "restituer", "montant_recu", "montant_remis", "taux_applique", "profit",
+    "devise_profit",  "user",       "nom_user",  "idm",          "id_suc",        "status",        "iu",
+    "client",         "tel_client"};
 
 ReponseHttp succesECS(QJsonObject reponse = {}) {
   reponse.insert(QStringLiteral("status"), QStringLiteral("success"));
@@ -34,7 +34,8 @@ QJsonArray tableauECS(const Rows& rows) {
   return a;
 }
 
-void insererECS(ConnexionSqlite& b, const QString& table, const QStringList& colonnes, const QVariantMap& valeurs) {
+void insererECS(ConnexionSqlite& b, const QString& table, const QStringList& colonnes,
+                const QVariantMap& valeurs) {
   QStringList noms, marques;
   QVariantList args;
   for (const QString& c : colonnes) {
@@ -59,15 +60,17 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const auto v = [&r](const char* c) { return r.valeur(QString::fromLatin1(c)); };
   if (action == QLatin1String("list"))
-    return succesECS({{QStringLiteral("data"),
-                       tableauECS(b.rawQuery(QStringLiteral("SELECT * FROM produits_change_essai WHERE idm = ? AND "
-                                                            "id_suc = ? AND status = '0' ORDER BY id DESC"),
-                                             {v("idm"), v("id_suc")}))}});
+    return succesECS(
+        {{QStringLiteral("data"),
+          tableauECS(b.rawQuery(QStringLiteral("SELECT * FROM produits_change_essai WHERE idm = ? AND "
+                                               "id_suc = ? AND status = '0' ORDER BY id DESC"),
+                                {v("idm"), v("id_suc")}))}});
   if (action == QLatin1String("combination")) {
-    const Rows n = b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits_change_essai WHERE provenance = ? "
-                                             "AND restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND "
-                                             "id <> ?"),
-                              {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
+    const Rows n =
+        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits_change_essai WHERE provenance = ? "
+                                  "AND restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND "
+                                  "id <> ?"),
+                   {v("provenance"), v("restituer"), v("idm"), v("id_suc"), v("exclude_id").toLongLong()});
     return succesECS({{QStringLiteral("exists"), n.value(0).value(QStringLiteral("n")).toInt() > 0}});
   }
   if (action == QLatin1String("insert")) {
@@ -77,10 +80,11 @@ ReponseHttp pairesECS(ConnexionSqlite& b, const RequeteHttp& r) {
     return succesECS();
   }
   if (action == QLatin1String("update")) {
-    b.rawUpdate(QStringLiteral("UPDATE produits_change_essai SET provenance = ?, restituer = ?, taux_achat = ?, "
-                               "taux_vente = ?, operation = ?, type_taux = ? WHERE id = ?"),
-                {v("provenance"), v("restituer"), v("taux_achat"), v("taux_vente"), v("operation"), v("type_taux"),
-                 v("id").toLongLong()});
+    b.rawUpdate(
+        QStringLiteral("UPDATE produits_change_essai SET provenance = ?, restituer = ?, taux_achat = ?, "
+                       "taux_vente = ?, operation = ?, type_taux = ? WHERE id = ?"),
+        {v("provenance"), v("restituer"), v("taux_achat"), v("taux_vente"), v("operation"), v("type_taux"),
+         v("id").toLongLong()});
     return succesECS();
   }
   if (action == QLatin1String("update_status")) {
@@ -108,13 +112,15 @@ Rows periodeECS(ConnexionSqlite& b, const RequeteHttp& r, bool vivantes) {
     args << f.left(10);
   }
   if (vivantes) sql += QStringLiteral(" AND status = '0'");
-  sql += vivantes ? QStringLiteral(" ORDER BY date_operation DESC") : QStringLiteral(" ORDER BY date_operation");
+  sql +=
+      vivantes ? QStringLiteral(" ORDER BY date_operation DESC") : QStringLiteral(" ORDER BY date_operation");
   return b.rawQuery(sql, args);
 }
 
 ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
-  if (action == QLatin1String("list")) return succesECS({{QStringLiteral("data"), tableauECS(periodeECS(b, r, true))}});
+  if (action == QLatin1String("list"))
+    return succesECS({{QStringLiteral("data"), tableauECS(periodeECS(b, r, true))}});
   if (action == QLatin1String("sync_import"))
     return succesECS({{QStringLiteral("data"), tableauECS(periodeECS(b, r, false))}});
   if (action == QLatin1String("insert")) {
@@ -139,13 +145,15 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
         ligne.insert(QStringLiteral("idm"), idm);
         const QString iu = ligne.value(QStringLiteral("iu")).toString();
         const Rows deja = b.rawQuery(
-            QStringLiteral("SELECT id FROM operations_changes_essai WHERE idm = ? AND iu = ? AND iu <> ''"), {idm, iu});
+            QStringLiteral("SELECT id FROM operations_changes_essai WHERE idm = ? AND iu = ? AND iu <> ''"),
+            {idm, iu});
         if (deja.isEmpty()) {
           insererECS(b, QStringLiteral("operations_changes_essai"), kColonnesOperationsECS, ligne);
           ++inserees;
         } else {
-          b.rawUpdate(QStringLiteral("UPDATE operations_changes_essai SET status = ? WHERE idm = ? AND iu = ?"),
-                      {ligne.value(QStringLiteral("status"), QStringLiteral("0")), idm, iu});
+          b.rawUpdate(
+              QStringLiteral("UPDATE operations_changes_essai SET status = ? WHERE idm = ? AND iu = ?"),
+              {ligne.value(QStringLiteral("status"), QStringLiteral("0")), idm, iu});
           ++majs;
         }
       }
@@ -155,7 +163,8 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
       throw;
     }
     // Counts as text, as the real server sometimes sends them.
-    return succesECS({{QStringLiteral("inserted"), inserees}, {QStringLiteral("updated"), QString::number(majs)}});
+    return succesECS(
+        {{QStringLiteral("inserted"), inserees}, {QStringLiteral("updated"), QString::number(majs)}});
   }
   return refusECS(QStringLiteral("Action inconnue"));
 }
@@ -164,14 +173,18 @@ ReponseHttp operationsECS(ConnexionSqlite& b, const RequeteHttp& r) {
 void enregistrerChangeServices(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS produits_change_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, provenance TEXT, "
+        "CREATE TABLE IF NOT EXISTS produits_change_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, provenance "
+        "TEXT, "
         "restituer TEXT, taux_achat REAL, taux_vente REAL, iu TEXT, idm TEXT, id_suc TEXT, type_taux TEXT, "
         "operation TEXT, status TEXT DEFAULT '0')"));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS operations_changes_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, date_operation "
-        "TEXT, provenance TEXT, restituer TEXT, montant_recu REAL, montant_remis REAL, taux_applique REAL, profit "
-        "REAL, devise_profit TEXT, user TEXT, nom_user TEXT, idm TEXT, id_suc TEXT, status TEXT DEFAULT '0', iu "
-        "TEXT, client TEXT, tel_client TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS operations_changes_essai (id INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, date_operation "
+                       "TEXT, provenance TEXT, restituer TEXT, montant_recu REAL, montant_remis REAL, "
+                       "taux_applique REAL, profit "
+                       "REAL, devise_profit TEXT, user TEXT, nom_user TEXT, idm TEXT, id_suc TEXT, status "
+                       "TEXT DEFAULT '0', iu "
+                       "TEXT, client TEXT, tel_client TEXT)"));
   });
   const auto avec = [&serveur](ReponseHttp (*f)(ConnexionSqlite&, const RequeteHttp&)) {
     return [&serveur, f](const RequeteHttp& r) {

@@ -7,20 +7,20 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRegularExpression>
+#include <QToolButton>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/filtre_periode.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "impression/aide_pdf.h"
 #include "secteurs/change/change_services_page.h"
 #include "secteurs/change/dashboard_mobile_money.h"
 #include "secteurs/change/historique_operations_change.h"
-#include "secteurs/change/rapport_operations_change.h"
-#include "impression/aide_pdf.h"
-#include "core/filtre_periode.h"
 #include "secteurs/change/raccordement_change.h"
+#include "secteurs/change/rapport_operations_change.h"
 #include "secteurs/change/services_change.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
@@ -63,7 +63,8 @@ TEST(ServicesChangeCalculs, AmountHandedBackAndProfitOfEveryKindOfPair) {
     EXPECT_DOUBLE_EQ(ServicesChange::montantRemis(c.paire, c.recu), c.remis);
     EXPECT_DOUBLE_EQ(ServicesChange::profit(c.paire, c.recu), c.profit);
   }
-  EXPECT_NEAR(ServicesChange::profit(paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000), 1.785714, 1e-6);
+  EXPECT_NEAR(ServicesChange::profit(paireTCS("FC", "USD", 2800, 2850, "diviser", "vente"), 285000), 1.785714,
+              1e-6);
   EXPECT_DOUBLE_EQ(ServicesChange::lireMontant(QStringLiteral(" 1,5 ")), 1.5);
   EXPECT_DOUBLE_EQ(ServicesChange::lireMontant(QStringLiteral("1.2.3")), 0);
 }
@@ -79,8 +80,10 @@ TEST(ServicesChangeCalculs, APairEntryIsRefusedAtItsFirstFault) {
       {[](auto& s) { s.restituer.clear(), s.operation.clear(); }, "Sélectionnez la devise à restituer"},
       {[](auto& s) { s.restituer = "USD", s.operation.clear(); },
        "La devise de provenance et celle restituée doivent être différentes"},
-      {[](auto& s) { s.operation.clear(), s.typeTaux.clear(); }, "Choisissez l'opération (Multiplier ou Diviser)"},
-      {[](auto& s) { s.typeTaux.clear(), s.tauxAchat.clear(); }, "Choisissez le type de taux (Achat ou Vente)"},
+      {[](auto& s) { s.operation.clear(), s.typeTaux.clear(); },
+       "Choisissez l'opération (Multiplier ou Diviser)"},
+      {[](auto& s) { s.typeTaux.clear(), s.tauxAchat.clear(); },
+       "Choisissez le type de taux (Achat ou Vente)"},
       {[](auto& s) { s.tauxAchat = "0,0", s.tauxVente = "x"; }, "Taux d'achat invalide"},
       {[](auto& s) { s.tauxAchat = "1.2.3"; }, "Taux d'achat invalide"},
       {[](auto& s) { s.tauxVente = "0"; }, "Taux de vente invalide"},
@@ -141,9 +144,7 @@ class ChangeServicesTest : public TestDonnees {
     pomper(20);
     return e;
   }
-  QDialog* feuille(const char* nom) {
-    return _fenetre->findChild<QDialog*>(QString::fromLatin1(nom));
-  }
+  QDialog* feuille(const char* nom) { return _fenetre->findChild<QDialog*>(QString::fromLatin1(nom)); }
   void capturer(const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty()) return;
@@ -196,15 +197,18 @@ TEST_F(ChangeServicesTest, OneLivePairPerDirectionAndBranchTheEditedOneExcluded)
   EXPECT_EQ(sauver(edition), QStringLiteral("Service change modifié"));
   EXPECT_EQ(sauver(saisie("USD", "FC", s1[1].value(QStringLiteral("id")).toLongLong())),
             QStringLiteral("Ce couple de devises existe déjà"));
-  const QVariantMap modifiee = lignes(QStringLiteral("SELECT * FROM produits_change WHERE id = %1").arg(usdFc))[0];
+  const QVariantMap modifiee =
+      lignes(QStringLiteral("SELECT * FROM produits_change WHERE id = %1").arg(usdFc))[0];
   EXPECT_DOUBLE_EQ(modifiee.value(QStringLiteral("taux_vente")).toDouble(), 2.5);
   EXPECT_EQ(modifiee.value(QStringLiteral("etat")).toString(), QStringLiteral("no"));
 
   // Identifiers made in one frozen second stay distinct and start with that second.
   QSet<QString> ius;
-  for (const Row& r : lignes(QStringLiteral("SELECT iu FROM produits_change"))) ius << r.value("iu").toString();
+  for (const Row& r : lignes(QStringLiteral("SELECT iu FROM produits_change")))
+    ius << r.value("iu").toString();
   EXPECT_EQ(ius.size(), 3);
-  for (const QString& iu : ius) EXPECT_TRUE(iu.startsWith(QStringLiteral("20240320110000"))) << iu.toStdString();
+  for (const QString& iu : ius)
+    EXPECT_TRUE(iu.startsWith(QStringLiteral("20240320110000"))) << iu.toStdString();
 
   // A deleted pair leaves the list and the check.
   attendre(ServicesChange::supprimerPaire(usdFc, false));
@@ -253,7 +257,8 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndTheFormClosesWhateverThe
   capturer(QStringLiteral("formulaire"));
   f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
   EXPECT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
-  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
+  EXPECT_EQ(BarreMessage::dernier(),
+            QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
 
   // Editing fills the form with the pair.
   e->ouvrirFormulaire(e->paires()[1]);
@@ -281,10 +286,11 @@ class OperationChangeTest : public ChangeServicesTest {
     return attendre(ServicesChange::enregistrerOperation(paire, recu, client, QString()));
   }
   static void fonds(double montant, const QString& devise) {
-    base().execute(QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
-                                  "type, status) VALUES (?, 'M1', 'S1', 'awa@exemple.cd', ?, 'entree', ?, "
-                                  "'INITIAL', '0')"),
-                   {QStringLiteral("F") + devise, devise, montant});
+    base().execute(
+        QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
+                       "type, status) VALUES (?, 'M1', 'S1', 'awa@exemple.cd', ?, 'entree', ?, "
+                       "'INITIAL', '0')"),
+        {QStringLiteral("F") + devise, devise, montant});
   }
   QVariantMap paire;
 };
@@ -323,16 +329,19 @@ TEST_F(OperationChangeTest, TheRulesRefuseBeforeAnythingIsWrittenAndALedgerFailu
   pref("chg_capital_exige", QStringLiteral("oui"));
   pref("solde_conditionne_sortie", QStringLiteral("oui"));
   const auto sansCapital = operer(100);
-  EXPECT_TRUE(sansCapital.refus.startsWith(QStringLiteral("Aucun capital de départ"))) << sansCapital.refus.toStdString();
+  EXPECT_TRUE(sansCapital.refus.startsWith(QStringLiteral("Aucun capital de départ")))
+      << sansCapital.refus.toStdString();
   pref("chg_capital_exige", QStringLiteral("non"));
   fonds(279999.99, QStringLiteral("FC"));
   const auto sansFonds = operer(100);
-  EXPECT_TRUE(sansFonds.refus.startsWith(QStringLiteral("Fonds insuffisants"))) << sansFonds.refus.toStdString();
+  EXPECT_TRUE(sansFonds.refus.startsWith(QStringLiteral("Fonds insuffisants")))
+      << sansFonds.refus.toStdString();
   EXPECT_TRUE(lignes(QStringLiteral("SELECT * FROM operations_changes")).isEmpty());
   EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM caisse_change")).size(), 1);
 
-  base().execute(QStringLiteral("CREATE TRIGGER panne_caisse BEFORE INSERT ON caisse_change BEGIN SELECT "
-                                "RAISE(ABORT, 'disque plein'); END"));
+  base().execute(
+      QStringLiteral("CREATE TRIGGER panne_caisse BEFORE INSERT ON caisse_change BEGIN SELECT "
+                     "RAISE(ABORT, 'disque plein'); END"));
   EXPECT_THROW(operer(1), std::exception);
   EXPECT_TRUE(lignes(QStringLiteral("SELECT * FROM operations_changes")).isEmpty());
 }
@@ -401,7 +410,8 @@ TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnc
     _fenetre->resize(720, 820);
     _fenetre->replaceAll(QStringLiteral("DashboardMobileMoney"));
     _fenetre->show();
-    EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")), QStringLiteral("oui"));
+    EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")),
+              QStringLiteral("oui"));
     if (c.profondeur == 1 && std::string(c.page) == "ChangeServicesPage") capturerAccueil();
     auto* tuile = _fenetre->courant()->findChild<QPushButton*>(QString::fromLatin1(c.tuile));
     ASSERT_NE(tuile, nullptr);
@@ -420,7 +430,8 @@ TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnc
   // A choice already made is kept.
   pref("gestion_solde_caisse", QStringLiteral("non"));
   DashboardMobileMoney accueil;
-  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")), QStringLiteral("non"));
+  EXPECT_EQ(PreferencesStore::instance().texte(QStringLiteral("gestion_solde_caisse")),
+            QStringLiteral("non"));
   // A User has no mobile-money transactions tile.
   pref("role", QStringLiteral("User"));
   DashboardMobileMoney utilisateur;
@@ -471,9 +482,21 @@ TEST_F(OperationChangeTest, TheHistoryReloadsOnAPeriodChangeOnlyAndShowsProfitAn
 
 TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPeriodWritesNoFile) {
   const QList<QVariantMap> ops{
-      {{"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 100.0}, {"montant_remis", 280000.0}, {"profit", 5000.0}},
-      {{"provenance", "EUR"}, {"restituer", "FC"}, {"montant_recu", "50,5"}, {"montant_remis", 150000.0}, {"profit", "x"}},
-      {{"provenance", "USD"}, {"restituer", "FC"}, {"montant_recu", 0.1}, {"montant_remis", 0.2}, {"profit", 0.1}},
+      {{"provenance", "USD"},
+       {"restituer", "FC"},
+       {"montant_recu", 100.0},
+       {"montant_remis", 280000.0},
+       {"profit", 5000.0}},
+      {{"provenance", "EUR"},
+       {"restituer", "FC"},
+       {"montant_recu", "50,5"},
+       {"montant_remis", 150000.0},
+       {"profit", "x"}},
+      {{"provenance", "USD"},
+       {"restituer", "FC"},
+       {"montant_recu", 0.1},
+       {"montant_remis", 0.2},
+       {"profit", 0.1}},
   };
   const auto s = rapportOperationsChange::synthese(ops);
   ASSERT_EQ(s.recu.size(), 2);
@@ -484,8 +507,9 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
   ASSERT_EQ(s.remis.size(), 1);
   EXPECT_DOUBLE_EQ(s.profit[0].second, 5000.1);
   for (bool admin : {true, false}) {
-    const QByteArray pdf = rapportOperationsChange::pdf(ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
-                                                        QDate(2024, 3, 1), QDate(2024, 3, 31), horloge::maintenant());
+    const QByteArray pdf =
+        rapportOperationsChange::pdf(ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
+                                     QDate(2024, 3, 1), QDate(2024, 3, 31), horloge::maintenant());
     if (admin && !qEnvironmentVariableIsEmpty("MERUVA_CAPTURES"))
       rendrePagesPdf(pdf, 100).front().save(qEnvironmentVariable("MERUVA_CAPTURES") +
                                             QStringLiteral("/change_rapport_page.png"));
@@ -505,8 +529,9 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez sélectionner les deux dates"));
   d->findChild<QLineEdit*>(QStringLiteral("dateFin"))->setText(QStringLiteral("2024-03-31"));
   d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
-  EXPECT_TRUE(attendreQue(
-      [&] { return BarreMessage::dernier() == QStringLiteral("Aucune opération de change pour cette période."); }));
+  EXPECT_TRUE(attendreQue([&] {
+    return BarreMessage::dernier() == QStringLiteral("Aucune opération de change pour cette période.");
+  }));
   EXPECT_TRUE(e->dernierRapport().isEmpty());
 }
 
@@ -524,7 +549,8 @@ class ChangeServicesEnLigneTest : public TestServeurEssai {
 
 TEST_F(ChangeServicesEnLigneTest, PairsGoThroughTheServerAndItsFailuresAreTold) {
   ServicesChange::SaisiePaire s{0, "USD", "FC", "multiplier", "achat", "2800", "2850,5"};
-  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message, QStringLiteral("Service change ajouté"));
+  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message,
+            QStringLiteral("Service change ajouté"));
   EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message,
             QStringLiteral("Ce couple de devises existe déjà"));
   EXPECT_EQ(ChangeServicesPage::entreesMenu(true).size(), 2);
@@ -537,10 +563,12 @@ TEST_F(ChangeServicesEnLigneTest, PairsGoThroughTheServerAndItsFailuresAreTold) 
   ASSERT_EQ(paires.size(), 1);
   EXPECT_EQ(paires[0].value(QStringLiteral("id")).typeId(), QMetaType::LongLong);
   s.id = paires[0].value(QStringLiteral("id")).toLongLong();
-  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message, QStringLiteral("Service change modifié"));
+  EXPECT_EQ(attendre(ServicesChange::enregistrerPaire(s, true)).message,
+            QStringLiteral("Service change modifié"));
   // A text rate that reads as no number counts as 0.
-  EXPECT_DOUBLE_EQ(ServicesChange::normaliserPaire({{"id", "12"}, {"taux_achat", "abc"}}).value("taux_achat").toDouble(),
-                   0);
+  EXPECT_DOUBLE_EQ(
+      ServicesChange::normaliserPaire({{"id", "12"}, {"taux_achat", "abc"}}).value("taux_achat").toDouble(),
+      0);
 
   const struct {
     ComportementEssai panne;
@@ -565,7 +593,7 @@ TEST_F(ChangeServicesEnLigneTest, PairsGoThroughTheServerAndItsFailuresAreTold) 
 }
 
 TEST_F(ChangeServicesEnLigneTest, AnOnlineOperationReachesTheServerWithItsValuesAsText) {
-  const QVariantMap paire{{"provenance", "USD"}, {"restituer", "FC"}, {"taux_achat", 2800.0},
+  const QVariantMap paire{{"provenance", "USD"},  {"restituer", "FC"},         {"taux_achat", 2800.0},
                           {"taux_vente", 2850.0}, {"operation", "multiplier"}, {"type_taux", "achat"}};
   const auto op = attendre(ServicesChange::enregistrerOperation(paire, 100, QStringLiteral(" Mme B "), {}));
   ASSERT_TRUE(op.refus.isEmpty());

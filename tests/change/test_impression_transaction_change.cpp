@@ -18,12 +18,18 @@
 #include "ui/theme.h"
 
 namespace {
-QVariantMap operationITT(const QString& client = QStringLiteral("Mme Bahati"), const QString& caissier = "Awa K.") {
-  return {{"iu", "20240320110000AB12"},   {"date_operation", "2024-03-20 11:00:00"},
-          {"provenance", "USD"},          {"restituer", "FC"},
-          {"montant_recu", 100.0},        {"montant_remis", 280000.0},
-          {"taux_applique", 2800.0},      {"profit", 5000.0},
-          {"user", "awa@exemple.cd"},     {"nom_user", caissier},
+QVariantMap operationITT(const QString& client = QStringLiteral("Mme Bahati"),
+                         const QString& caissier = "Awa K.") {
+  return {{"iu", "20240320110000AB12"},
+          {"date_operation", "2024-03-20 11:00:00"},
+          {"provenance", "USD"},
+          {"restituer", "FC"},
+          {"montant_recu", 100.0},
+          {"montant_remis", 280000.0},
+          {"taux_applique", 2800.0},
+          {"profit", 5000.0},
+          {"user", "awa@exemple.cd"},
+          {"nom_user", caissier},
           {"client", client}};
 }
 
@@ -39,8 +45,10 @@ class ImpressionTransactionChangeTest : public TestDonnees {
     TestDonnees::SetUp();
     horloge::fixer(QDateTime(QDate(2024, 3, 20), QTime(11, 0, 5)));
     chemins::setDossierDocuments(dossier() + QStringLiteral("/documents"));
-    for (const auto& [cle, valeur] : {std::pair{"entreprise", "Change Express"}, {"nom", "Awa"},
-                                      {"mention_facture", "null"}, {"meruva", "oui"}})
+    for (const auto& [cle, valeur] : {std::pair{"entreprise", "Change Express"},
+                                      {"nom", "Awa"},
+                                      {"mention_facture", "null"},
+                                      {"meruva", "oui"}})
       PreferencesStore::instance().setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
     _spool = SpoolImpression::installer();
   }
@@ -90,10 +98,10 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
   ASSERT_EQ(taillesPagesPdf(doc).size(), 1u);
   EXPECT_NEAR(taillesPagesPdf(doc).front().width(), 595, 1);
   const QString texte = plat(texteDuPdf(doc));
-  for (const char* attendu : {"Change Express", "Adresse non définie", "Tel: Non disponible", "OPÉRATION DE CHANGE",
-                              "Date: 20/03/2024 11:00:05", "Opérateur: Awa", "N° Opération: 20240320110000AB12",
-                              "Client: Mme Bahati", "100,00 USD", "280 000,00 FC", "2800.0", "RÉCAPITULATIF",
-                              "Awa K.", "Scannez pour vérifier"})
+  for (const char* attendu : {"Change Express", "Adresse non définie", "Tel: Non disponible",
+                              "OPÉRATION DE CHANGE", "Date: 20/03/2024 11:00:05", "Opérateur: Awa",
+                              "N° Opération: 20240320110000AB12", "Client: Mme Bahati", "100,00 USD",
+                              "280 000,00 FC", "2800.0", "RÉCAPITULATIF", "Awa K.", "Scannez pour vérifier"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_FALSE(texte.contains(QStringLiteral("5 000")));
   const auto pages = rendrePagesPdf(doc);
@@ -110,7 +118,8 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
   EXPECT_TRUE(d->findChild<QRadioButton*>(QStringLiteral("format_a4"))->isChecked());
   d->findChild<QRadioButton*>(QStringLiteral("format_thermique"))->setChecked(true);
   d->findChild<QPushButton*>(QStringLiteral("imprimerFormat"))->click();
-  EXPECT_TRUE(attendreQue([this] { return _spool->travaux().size() + _spool->dialogues.size() + _spool->apercus.size() >= 2; }));
+  EXPECT_TRUE(attendreQue(
+      [this] { return _spool->travaux().size() + _spool->dialogues.size() + _spool->apercus.size() >= 2; }));
   EXPECT_TRUE(attendreQue([e] { return !e->impressionEnCours(); }));
   EXPECT_EQ(e->format(), QStringLiteral("thermique"));
   const QByteArray ticket = e->document(horloge::maintenant());
@@ -118,14 +127,17 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
   const QString t = plat(texteDuPdf(ticket));
   EXPECT_TRUE(t.contains(QStringLiteral("Application: MERUVA"))) << t.toStdString();
   EXPECT_FALSE(t.contains(QStringLiteral("null")));
-  EXPECT_EQ(lireCodes(rendrePagesPdf(ticket, 300).front()), QStringList{QStringLiteral("20240320110000AB12")});
+  EXPECT_EQ(lireCodes(rendrePagesPdf(ticket, 300).front()),
+            QStringList{QStringLiteral("20240320110000AB12")});
   capturer(rendrePagesPdf(ticket, 200).front(), QStringLiteral("change_recu_ticket"));
 }
 
 TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText) {
-  PreferencesStore::instance().setString(QStringLiteral("mention_facture"), QStringLiteral("Merci, à bientôt"));
+  PreferencesStore::instance().setString(QStringLiteral("mention_facture"),
+                                         QStringLiteral("Merci, à bientôt"));
   const QVariantMap op = operationITT(QString(), QStringLiteral("  "));
-  const QByteArray a4 = ImpressionTransactionChange::pdfA4(op, {"F", "A", "T", "", "", "Awa", {}}, horloge::maintenant());
+  const QByteArray a4 =
+      ImpressionTransactionChange::pdfA4(op, {"F", "A", "T", "", "", "Awa", {}}, horloge::maintenant());
   const QString texte = plat(texteDuPdf(a4));
   EXPECT_TRUE(texte.contains(QStringLiteral("Client:"))) << texte.toStdString();
   // The signed-in user signs for a row without cashier name.
@@ -140,9 +152,9 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
   partage::setAction({});
   const QString tirets(19, QLatin1Char('-'));
   EXPECT_EQ(plat(partage.texte).split(QLatin1Char('\n')),
-            (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC", "Taux : 2800.0",
-                         "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00", "Opérateur : awa@exemple.cd",
-                         tirets, "Merci de votre confiance", ""}));
+            (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC",
+                         "Taux : 2800.0", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
+                         "Opérateur : awa@exemple.cd", tirets, "Merci de votre confiance", ""}));
   EXPECT_TRUE(plat(texteDuPdf(e->document(horloge::maintenant()))).contains(QStringLiteral("Scannez")));
 }
 }  // namespace

@@ -19,8 +19,11 @@ class TransfertOperationsTest : public TestServeurEssai {
  protected:
   void SetUp() override {
     TestServeurEssai::SetUp();
-    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"role", "User"},
-                                      {"email", "awa@exemple.cd"}, {"internet_only", "non"},
+    for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
+                                      {"idsuc", "S1"},
+                                      {"role", "User"},
+                                      {"email", "awa@exemple.cd"},
+                                      {"internet_only", "non"},
                                       {"gestion_solde_caisse", "oui"}})
       pref(cle, QString::fromLatin1(valeur));
     horloge::fixer(QDateTime(QDate(2024, 3, 16), QTime(9, 0)));
@@ -36,17 +39,19 @@ class TransfertOperationsTest : public TestServeurEssai {
   static DatabaseService& base() { return DatabaseService::instance(); }
   static void locale(const QString& iu, const QString& date, const QString& suc = QStringLiteral("S1"),
                      const QString& status = QStringLiteral("0")) {
-    base().execute(QStringLiteral("INSERT INTO operations_changes (iu, date_operation, provenance, restituer, "
-                                  "montant_recu, montant_remis, idm, id_suc, status) VALUES (?, ?, 'USD', 'FC', "
-                                  "10, 28000, 'M1', ?, ?)"),
-                   {iu, date, suc, status});
+    base().execute(
+        QStringLiteral("INSERT INTO operations_changes (iu, date_operation, provenance, restituer, "
+                       "montant_recu, montant_remis, idm, id_suc, status) VALUES (?, ?, 'USD', 'FC', "
+                       "10, 28000, 'M1', ?, ?)"),
+        {iu, date, suc, status});
   }
   void serveur(const QString& iu, const QString& date, const QString& status = QStringLiteral("0"),
                const QString& montant = QStringLiteral("10")) {
     serveurEssai().avecBase([&](ConnexionSqlite& b) {
-      b.rawUpdate(QStringLiteral("INSERT INTO operations_changes_essai (iu, date_operation, provenance, restituer, "
-                                 "montant_recu, idm, id_suc, status) VALUES (?, ?, 'USD', 'FC', ?, 'M1', 'S1', ?)"),
-                  {iu, date, montant, status});
+      b.rawUpdate(
+          QStringLiteral("INSERT INTO operations_changes_essai (iu, date_operation, provenance, restituer, "
+                         "montant_recu, idm, id_suc, status) VALUES (?, ?, 'USD', 'FC', ?, 'M1', 'S1', ?)"),
+          {iu, date, montant, status});
       return 0;
     });
   }
@@ -66,7 +71,8 @@ TEST_F(TransfertOperationsTest, TheLoaderCoversTheMonthOrEveryDayAndItsOwnBranch
   locale("F", "2024-03-11 10:00:00", "S1", "1");
   const auto [debut, fin] = ServicesChange::moisCourant();
   EXPECT_EQ(ius(attendre(ServicesChange::chargerOperations(debut, fin, false))), (QStringList{"C", "B"}));
-  EXPECT_EQ(ius(attendre(ServicesChange::chargerOperations({}, {}, false))), (QStringList{"D", "C", "B", "A"}));
+  EXPECT_EQ(ius(attendre(ServicesChange::chargerOperations({}, {}, false))),
+            (QStringList{"D", "C", "B", "A"}));
   EXPECT_EQ(ius(attendre(ServicesChange::chargerOperations(QDate(2024, 3, 5), QDate(2024, 3, 1), false))),
             QStringList{});
 }
@@ -105,9 +111,11 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
   EXPECT_EQ(ius(attendre(ServicesChange::chargerOperations(debut, fin, false))), (QStringList{"", "", "I1"}));
 
   serveur("I3", "2024-03-05 10:00:00");
-  base().execute(QStringLiteral("CREATE TRIGGER panne_import BEFORE INSERT ON operations_changes WHEN NEW.iu = 'I3' "
-                                "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
-  EXPECT_THROW(attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31))), std::exception);
+  base().execute(
+      QStringLiteral("CREATE TRIGGER panne_import BEFORE INSERT ON operations_changes WHEN NEW.iu = 'I3' "
+                     "BEGIN SELECT RAISE(ABORT, 'disque plein'); END"));
+  EXPECT_THROW(attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31))),
+               std::exception);
   EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes")).size(), 4);
   EXPECT_EQ(base().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE iu = ''")).size(), 2);
 }
@@ -115,10 +123,11 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
 TEST_F(TransfertOperationsTest, AnExportSendsEveryRowOfTheDaysInBatchesOf400) {
   base().transaction([](Executor& ex) {
     for (int i = 0; i < 401; ++i)
-      ex.rawUpdate(QStringLiteral("INSERT INTO operations_changes (iu, date_operation, idm, id_suc, status) VALUES "
-                                  "(?, '2024-03-31 12:00:00', 'M1', ?, ?)"),
-                   {QStringLiteral("X%1").arg(i), i % 2 ? QStringLiteral("S2") : QStringLiteral("S1"),
-                    i == 7 ? QStringLiteral("1") : QStringLiteral("0")});
+      ex.rawUpdate(
+          QStringLiteral("INSERT INTO operations_changes (iu, date_operation, idm, id_suc, status) VALUES "
+                         "(?, '2024-03-31 12:00:00', 'M1', ?, ?)"),
+          {QStringLiteral("X%1").arg(i), i % 2 ? QStringLiteral("S2") : QStringLiteral("S1"),
+           i == 7 ? QStringLiteral("1") : QStringLiteral("0")});
   });
   locale("HORS", "2024-04-01 00:00:00");
   const auto t = attendre(ServicesChange::exporterOperations(QDate(2024, 3, 1), QDate(2024, 3, 31)));
@@ -127,8 +136,10 @@ TEST_F(TransfertOperationsTest, AnExportSendsEveryRowOfTheDaysInBatchesOf400) {
   EXPECT_EQ(t.misesAJour, 0);
   const auto envois = serveurEssai().requetesRecues(ServicesChange::kCheminOperations);
   ASSERT_EQ(envois.size(), 2);
-  EXPECT_EQ(QJsonDocument::fromJson(envois[0].champ(QStringLiteral("operations")).toUtf8()).array().size(), 400);
-  EXPECT_EQ(QJsonDocument::fromJson(envois[1].champ(QStringLiteral("operations")).toUtf8()).array().size(), 1);
+  EXPECT_EQ(QJsonDocument::fromJson(envois[0].champ(QStringLiteral("operations")).toUtf8()).array().size(),
+            400);
+  EXPECT_EQ(QJsonDocument::fromJson(envois[1].champ(QStringLiteral("operations")).toUtf8()).array().size(),
+            1);
   // The updated count comes as text from the server: still counted.
   const auto encore = attendre(ServicesChange::exporterOperations(QDate(2024, 3, 31), QDate(2024, 3, 31)));
   EXPECT_EQ(encore.misesAJour, 401);
@@ -140,17 +151,20 @@ TEST_F(TransfertOperationsTest, AnExportSendsEveryRowOfTheDaysInBatchesOf400) {
 }
 
 TEST_F(TransfertOperationsTest, ADeletedOperationGivesItsMoneyBackToTheTill) {
-  base().execute(QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
-                                "type, status) VALUES ('F1', 'M1', 'S1', 'awa@exemple.cd', 'FC', 'entree', 500000, "
-                                "'INITIAL', '0')"));
-  base().execute(QStringLiteral("INSERT INTO produits_change (provenance, restituer, taux_achat, taux_vente, idm, "
-                                "id_suc, type_taux, operation, status) VALUES ('USD', 'FC', 2800, 2850, 'M1', 'S1', "
-                                "'achat', 'multiplier', '0')"));
+  base().execute(
+      QStringLiteral("INSERT INTO caisse_change (iu, idm, id_suc, caissier_iu, devise, sens, montant, "
+                     "type, status) VALUES ('F1', 'M1', 'S1', 'awa@exemple.cd', 'FC', 'entree', 500000, "
+                     "'INITIAL', '0')"));
+  base().execute(
+      QStringLiteral("INSERT INTO produits_change (provenance, restituer, taux_achat, taux_vente, idm, "
+                     "id_suc, type_taux, operation, status) VALUES ('USD', 'FC', 2800, 2850, 'M1', 'S1', "
+                     "'achat', 'multiplier', '0')"));
   const QVariantMap paire = attendre(ServicesChange::chargerPaires(false)).value(0);
   const auto op = attendre(ServicesChange::enregistrerOperation(paire, 100, {}, {}));
   EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible(QStringLiteral("FC"))), 220000);
   const QVariantMap ligne = attendre(ServicesChange::chargerOperations({}, {}, false)).value(0);
-  attendre(ServicesChange::supprimerOperation(ligne.value("id").toLongLong(), op.ligne.value("iu").toString(), false));
+  attendre(ServicesChange::supprimerOperation(ligne.value("id").toLongLong(), op.ligne.value("iu").toString(),
+                                              false));
   EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible(QStringLiteral("FC"))), 500000);
   EXPECT_DOUBLE_EQ(attendre(CaisseChangeService::soldeDisponible(QStringLiteral("USD"))), 0);
   EXPECT_TRUE(attendre(ServicesChange::chargerOperations({}, {}, false)).isEmpty());

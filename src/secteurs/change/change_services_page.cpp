@@ -19,23 +19,23 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
+#include "rapports/rapport_genere.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/historique_operations_change.h"
 #include "secteurs/change/rapport_operations_change.h"
-#include "rapports/rapport_genere.h"
-#include "core/horloge.h"
-#include "ui/dialogue_date.h"
 #include "secteurs/change/services_change.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -77,7 +77,9 @@ ServicesChange::SaisiePaire saisieCSP(const QDialog* feuille) {
   const auto donnee = [&](const char* nom) {
     return feuille->findChild<QComboBox*>(QString::fromLatin1(nom))->currentData().toString();
   };
-  const auto texte = [&](const char* nom) { return feuille->findChild<QLineEdit*>(QString::fromLatin1(nom))->text(); };
+  const auto texte = [&](const char* nom) {
+    return feuille->findChild<QLineEdit*>(QString::fromLatin1(nom))->text();
+  };
   ServicesChange::SaisiePaire s;
   s.id = feuille->property("idPaire").toLongLong();
   s.provenance = donnee("provenance");
@@ -232,7 +234,8 @@ QCoro::Task<> ChangeServicesPage::_loadDevises() {
   try {
     const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
     if (_enLigne) {
-      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")}, {QStringLiteral("idm"), idm}};
+      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")},
+                                    {QStringLiteral("idm"), idm}};
       const QJsonObject r = co_await ServicesChange::poster(ChangeReglages::kCheminDevises, champs);
       if (!self) co_return;
       QStringList codes;
@@ -244,9 +247,10 @@ QCoro::Task<> ChangeServicesPage::_loadDevises() {
       if (!self) co_return;
       QStringList codes;
       const QVariantList args{idm};
-      for (const Row& r : db->rawQuery(QStringLiteral("SELECT devise FROM devises WHERE status = '0' AND idm = ? "
-                                                      "ORDER BY devise ASC"),
-                                       args))
+      for (const Row& r :
+           db->rawQuery(QStringLiteral("SELECT devise FROM devises WHERE status = '0' AND idm = ? "
+                                       "ORDER BY devise ASC"),
+                        args))
         codes << r.value(QStringLiteral("devise")).toString();
       _devises = codes;
     }
@@ -309,7 +313,8 @@ void ChangeServicesPage::_dessiner() {
     textes->addWidget(titre);
     textes->addWidget(etiquetteCSP(
         QStringLiteral("Achat: ") + montants::formatSimple(p.value(QStringLiteral("taux_achat")).toDouble()) +
-            QStringLiteral(" / Vente: ") + montants::formatSimple(p.value(QStringLiteral("taux_vente")).toDouble()),
+            QStringLiteral(" / Vente: ") +
+            montants::formatSimple(p.value(QStringLiteral("taux_vente")).toDouble()),
         carte, "discret"));
     lc->addLayout(textes, 1);
     auto* actions = new QToolButton(carte);
@@ -320,7 +325,8 @@ void ChangeServicesPage::_dessiner() {
     actions->setPopupMode(QToolButton::InstantPopup);
     auto* m = new QMenu(actions);
     m->setObjectName(QStringLiteral("menuPaire"));
-    connect(m->addAction(QStringLiteral("Modifier")), &QAction::triggered, this, [this, p] { ouvrirFormulaire(p); });
+    connect(m->addAction(QStringLiteral("Modifier")), &QAction::triggered, this,
+            [this, p] { ouvrirFormulaire(p); });
     const qint64 id = p.value(QStringLiteral("id")).toLongLong();
     connect(m->addAction(QStringLiteral("Supprimer")), &QAction::triggered, this,
             [this, id] { lancerTache(_deleteService(id), QStringLiteral("Services de change")); });
@@ -362,12 +368,13 @@ void ChangeServicesPage::ouvrirEntree(const QString& valeur) {
                       });
   } else if (!_enLigne && (valeur == QLatin1String("Importer") || valeur == QLatin1String("Exporter"))) {
     const bool exporter = valeur == QLatin1String("Exporter");
-    _choisirDeuxDates(QStringLiteral("datesTransfert"),
-                      exporter ? QStringLiteral("Exporter les opérations") : QStringLiteral("Importer les opérations"),
-                      exporter ? QStringLiteral("Exporter") : QStringLiteral("Importer"),
-                      QStringLiteral("Sélectionnez les deux dates"), [this, exporter](QDate d, QDate f) {
-                        lancerTache(_transferer(exporter, d, f), QStringLiteral("Transfert change"));
-                      });
+    _choisirDeuxDates(
+        QStringLiteral("datesTransfert"),
+        exporter ? QStringLiteral("Exporter les opérations") : QStringLiteral("Importer les opérations"),
+        exporter ? QStringLiteral("Exporter") : QStringLiteral("Importer"),
+        QStringLiteral("Sélectionnez les deux dates"), [this, exporter](QDate d, QDate f) {
+          lancerTache(_transferer(exporter, d, f), QStringLiteral("Transfert change"));
+        });
   }
 }
 
@@ -405,8 +412,8 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
             const QDate initiale = champ->text().isEmpty()
                                        ? horloge::maintenant().date()
                                        : QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
-            const auto choisie =
-                co_await dialogueDate::choisir(dialogue, titre, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
+            const auto choisie = co_await dialogueDate::choisir(dialogue, titre, initiale, QDate(2020, 1, 1),
+                                                                QDate(2100, 1, 1));
             if (choisie && champ) champ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
           }(d, c, libelle),
           QStringLiteral("Date"));
@@ -444,9 +451,10 @@ QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QDate debut, Q
   QPointer<ChangeServicesPage> self(this);
   try {
     const PreferencesStore& p = PreferencesStore::instance();
-    rapportOperationsChange::Entete e{p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")),
-                                      p.texte(QStringLiteral("adresse")),    p.texte(QStringLiteral("telephone")),
-                                      p.texte(QStringLiteral("nom")),        p.texte(QStringLiteral("role")) == QLatin1String("Admin")};
+    rapportOperationsChange::Entete e{
+        p.texte(QStringLiteral("entreprise")), p.texte(QStringLiteral("nomsuccursale")),
+        p.texte(QStringLiteral("adresse")),    p.texte(QStringLiteral("telephone")),
+        p.texte(QStringLiteral("nom")),        p.texte(QStringLiteral("role")) == QLatin1String("Admin")};
     const QList<QVariantMap> ops = co_await ServicesChange::chargerOperations(debut, fin, _enLigne);
     if (!self) co_return;
     if (ops.isEmpty()) {
@@ -457,8 +465,9 @@ QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QDate debut, Q
     const QString chemin = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("rapport_change"));
     if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("fichier impossible à écrire"));
     _dernierRapport = chemin;
-    co_await rapportGenere::proposer(this, chemin, QStringLiteral("rapport_change"),
-                                     rapportGenere::Actions(rapportGenere::Partager) | rapportGenere::Afficher);
+    co_await rapportGenere::proposer(
+        this, chemin, QStringLiteral("rapport_change"),
+        rapportGenere::Actions(rapportGenere::Partager) | rapportGenere::Afficher);
   } catch (const std::exception& ex) {
     if (self) message(QStringLiteral("Erreur rapport : ") + texteErreur(ex), theme::kRougeErreur);
   }
@@ -473,8 +482,8 @@ QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate 
   auto* la = new QHBoxLayout(attente);
   la->setContentsMargins(22, 18, 22, 18);
   la->addWidget(new Anneau(28, attente));
-  la->addWidget(etiquetteCSP(exporter ? QStringLiteral("Export en cours...") : QStringLiteral("Import en cours..."),
-                             attente));
+  la->addWidget(etiquetteCSP(
+      exporter ? QStringLiteral("Export en cours...") : QStringLiteral("Import en cours..."), attente));
   QPointer<QDialog> garde(attente);
   attente->show();
   try {
@@ -489,13 +498,15 @@ QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate 
                   .arg(t.lignes),
               theme::kVertSucces);
     else
-      message(QStringLiteral("Import terminé : %1 ajout(s), %2 mise(s) à jour").arg(t.ajouts).arg(t.misesAJour),
-              theme::kVertSucces);
+      message(
+          QStringLiteral("Import terminé : %1 ajout(s), %2 mise(s) à jour").arg(t.ajouts).arg(t.misesAJour),
+          theme::kVertSucces);
   } catch (const std::exception& e) {
     if (garde) garde->close();
     if (self)
-      message((exporter ? QStringLiteral("Erreur export: ") : QStringLiteral("Erreur import: ")) + texteErreur(e),
-              theme::kRougeErreur);
+      message(
+          (exporter ? QStringLiteral("Erreur export: ") : QStringLiteral("Erreur import: ")) + texteErreur(e),
+          theme::kRougeErreur);
   }
 }
 
@@ -521,7 +532,8 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   ligne->addLayout(g, 1);
   ligne->addLayout(dr, 1);
   col->addLayout(ligne);
-  choixCSP(g, contenu, "provenance", QStringLiteral("Devise de provenance *"), codes, valeur("provenance", ""));
+  choixCSP(g, contenu, "provenance", QStringLiteral("Devise de provenance *"), codes,
+           valeur("provenance", ""));
   choixCSP(dr, contenu, "restituer", QStringLiteral("Devise à restituer *"), codes, valeur("restituer", ""));
   choixCSP(col, contenu, "operation", QStringLiteral("Opération *"),
            {{QStringLiteral("Multiplier"), QStringLiteral("multiplier")},
@@ -556,9 +568,8 @@ void ChangeServicesPage::ouvrirFormulaire(const QVariantMap& paire) {
   col->addStretch();
   connect(annuler, &QPushButton::clicked, d, &QDialog::close);
   QPointer<QDialog> feuille(d);
-  connect(valider, &QPushButton::clicked, this, [this, feuille] {
-    lancerTache(_saveService(feuille), QStringLiteral("Services de change"));
-  });
+  connect(valider, &QPushButton::clicked, this,
+          [this, feuille] { lancerTache(_saveService(feuille), QStringLiteral("Services de change")); });
   clavier::actionPrincipale(d, valider);
   feuilleSaisie::ouvrir(d, std::max(360, int(height() * 0.9)));
 }
@@ -584,8 +595,10 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
                           : issue.couleur == QLatin1String("bleu") ? kBleuEditionCSP
                                                                    : QColor(theme::kVertSucces);
       message(issue.message, fond);
-      if (issue.couleur == QLatin1String("orange")) _setChargement(false);
-      else co_await _loadServices();
+      if (issue.couleur == QLatin1String("orange"))
+        _setChargement(false);
+      else
+        co_await _loadServices();
     } catch (const std::exception& e) {
       if (!self) co_return;
       qInfo().noquote() << QStringLiteral("Erreur sauvegarde: ") + texteErreur(e);
@@ -606,7 +619,8 @@ QCoro::Task<> ChangeServicesPage::_deleteService(qint64 id) {
   QPointer<ChangeServicesPage> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer la suppression"),
-      QStringLiteral("Supprimer ce service de change ?"), QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+      QStringLiteral("Supprimer ce service de change ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   _setChargement(true);
   try {
@@ -625,7 +639,8 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   _paireChoisie = paire;
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
-  QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("feuilleOperation"), QStringLiteral("Opération de change"));
+  QVBoxLayout* col =
+      feuilleSaisie::charpente(d, QStringLiteral("feuilleOperation"), QStringLiteral("Opération de change"));
   QWidget* contenu = col->parentWidget();
   auto* carte = new QFrame(contenu);
   carte->setProperty("role", "carte");
@@ -638,10 +653,11 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   taux->setStyleSheet(QStringLiteral("font-weight: 700;"));
   lc->addWidget(taux);
   col->addWidget(carte);
-  QLineEdit* montant = feuilleSaisie::champ(
-      col, QStringLiteral("montantRecu"),
-      QStringLiteral("Montant reçu (") + paire.value(QStringLiteral("provenance")).toString() + QStringLiteral(") *"),
-      false);
+  QLineEdit* montant =
+      feuilleSaisie::champ(col, QStringLiteral("montantRecu"),
+                           QStringLiteral("Montant reçu (") +
+                               paire.value(QStringLiteral("provenance")).toString() + QStringLiteral(") *"),
+                           false);
   decimalCSP(montant);
 
   auto* boite = new QFrame(contenu);
@@ -694,13 +710,16 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
 }
 
 void ChangeServicesPage::_calculer(QDialog* feuille) {
-  const double x = ServicesChange::lireMontant(feuille->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->text());
+  const double x =
+      ServicesChange::lireMontant(feuille->findChild<QLineEdit*>(QStringLiteral("montantRecu"))->text());
   const bool calcul = x > 0 && !_paireChoisie.isEmpty();
   const double remis = calcul ? ServicesChange::montantRemis(_paireChoisie, x) : 0.0;
   const double gain = calcul ? ServicesChange::profit(_paireChoisie, x) : 0.0;
   const QString devise = QLatin1Char(' ') + _paireChoisie.value(QStringLiteral("restituer")).toString();
-  feuille->findChild<QLabel*>(QStringLiteral("montantARemettre"))->setText(montants::formatFr(remis) + devise);
-  if (auto* b = feuille->findChild<QLabel*>(QStringLiteral("benefice"))) b->setText(montants::formatFr(gain) + devise);
+  feuille->findChild<QLabel*>(QStringLiteral("montantARemettre"))
+      ->setText(montants::formatFr(remis) + devise);
+  if (auto* b = feuille->findChild<QLabel*>(QStringLiteral("benefice")))
+    b->setText(montants::formatFr(gain) + devise);
 }
 
 void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant) {

@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
-#include <functional>
 #include <QWidget>
+#include <functional>
 
 class Minuterie;
 class QColor;
@@ -49,8 +49,8 @@ class ChangeServicesPage : public QWidget {
   void _ouvrirClient(QPointer<QDialog> feuille, double montant);
   QCoro::Task<> _saveOperation(QPointer<QDialog> feuille, double montant, QString client, QString telephone);
   void _ouvrirMenu();
-  void _choisirDeuxDates(const QString& nom, const QString& titre, const QString& bouton, const QString& refus,
-                         std::function<void(QDate, QDate)> suite);
+  void _choisirDeuxDates(const QString& nom, const QString& titre, const QString& bouton,
+                         const QString& refus, std::function<void(QDate, QDate)> suite);
   QCoro::Task<> _generateChangeOperationsReport(QDate debut, QDate fin);
   QCoro::Task<> _transferer(bool exporter, QDate debut, QDate fin);
 

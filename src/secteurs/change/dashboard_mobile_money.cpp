@@ -41,7 +41,8 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
   auto* lb = new QVBoxLayout(barre);
   lb->setContentsMargins(16, 10, 16, 10);
   const QString entreprise = p.texte(QStringLiteral("entreprise"));
-  auto* titre = new QLabel(entreprise.isEmpty() ? QStringLiteral("Change et Mobile Money") : entreprise, barre);
+  auto* titre =
+      new QLabel(entreprise.isEmpty() ? QStringLiteral("Change et Mobile Money") : entreprise, barre);
   titre->setObjectName(QStringLiteral("titreAccueil"));
   titre->setProperty("role", QStringLiteral("titre"));
   lb->addWidget(titre);
@@ -87,8 +88,12 @@ void DashboardMobileMoney::ouvrir(const QString& cle) {
   auto* nav = Navigateur::de(this);
   if (!nav) return;
   // The exchange pages take the home's place; their back arrow brings a new home.
-  if (cle == QLatin1String("services")) nav->replace(QStringLiteral("ChangeServicesPage"));
-  else if (cle == QLatin1String("devises")) nav->replace(QStringLiteral("DevisesPage"));
-  else if (cle == QLatin1String("solde")) nav->push(QStringLiteral("SoldeCaisseChangePage"));
-  else if (cle == QLatin1String("transactions")) nav->push(QStringLiteral("TransactionMobileMoneyScreen"));
+  if (cle == QLatin1String("services"))
+    nav->replace(QStringLiteral("ChangeServicesPage"));
+  else if (cle == QLatin1String("devises"))
+    nav->replace(QStringLiteral("DevisesPage"));
+  else if (cle == QLatin1String("solde"))
+    nav->push(QStringLiteral("SoldeCaisseChangePage"));
+  else if (cle == QLatin1String("transactions"))
+    nav->push(QStringLiteral("TransactionMobileMoneyScreen"));
 }

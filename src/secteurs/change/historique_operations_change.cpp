@@ -27,7 +27,9 @@ QLabel* texteHOC(const QString& t, QWidget* parent, const char* role = nullptr) 
   if (role) l->setProperty("role", role);
   return l;
 }
-QString valeurHOC(const QVariantMap& o, const char* cle) { return o.value(QString::fromLatin1(cle)).toString(); }
+QString valeurHOC(const QVariantMap& o, const char* cle) {
+  return o.value(QString::fromLatin1(cle)).toString();
+}
 }  // namespace
 
 HistoriqueOperationsChange::HistoriqueOperationsChange(bool enLigne, bool admin, QWidget* parent)
@@ -36,8 +38,9 @@ HistoriqueOperationsChange::HistoriqueOperationsChange(bool enLigne, bool admin,
   QVBoxLayout* col = feuilleSaisie::charpente(this, QStringLiteral("historiqueOperations"),
                                               QStringLiteral("Historique des opérations de change"));
   QWidget* contenu = col->parentWidget();
-  _barre = new BarreFiltrePeriode(QStringLiteral("Provenance, devise, client..."),
-                                  [this](const FiltrePeriode& f) { filtrer(f); }, contenu);
+  _barre = new BarreFiltrePeriode(
+      QStringLiteral("Provenance, devise, client..."), [this](const FiltrePeriode& f) { filtrer(f); },
+      contenu);
   col->addWidget(_barre);
   auto* filet = new QFrame(contenu);
   filet->setFrameShape(QFrame::HLine);
@@ -117,7 +120,8 @@ void HistoriqueOperationsChange::_dessiner() {
     lc->setContentsMargins(12, 12, 12, 12);
     lc->setSpacing(4);
     auto* tete = new QHBoxLayout;
-    auto* titre = texteHOC(valeurHOC(o, "provenance") + QStringLiteral(" → ") + valeurHOC(o, "restituer"), carte);
+    auto* titre =
+        texteHOC(valeurHOC(o, "provenance") + QStringLiteral(" → ") + valeurHOC(o, "restituer"), carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     tete->addWidget(titre, 1);
     if (_admin) {
@@ -127,8 +131,9 @@ void HistoriqueOperationsChange::_dessiner() {
       suppr->setAccessibleName(QStringLiteral("Supprimer l'opération"));
       suppr->setFlat(true);
       suppr->setCursor(Qt::PointingHandCursor);
-      suppr->setStyleSheet(QStringLiteral("QPushButton { color: #D32F2F; border: none; background: transparent; "
-                                          "font-size: 18px; padding: 2px 6px; }"));
+      suppr->setStyleSheet(
+          QStringLiteral("QPushButton { color: #D32F2F; border: none; background: transparent; "
+                         "font-size: 18px; padding: 2px 6px; }"));
       connect(suppr, &QPushButton::clicked, this,
               [this, o] { lancerTache(supprimer(o), QStringLiteral("Historique change")); });
       tete->addWidget(suppr);
@@ -147,17 +152,21 @@ void HistoriqueOperationsChange::_dessiner() {
       l->addWidget(v, 1);
       lc->addLayout(l);
     };
-    const QDateTime d = QDateTime::fromString(valeurHOC(o, "date_operation"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    detail(QStringLiteral("Date"), d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : valeurHOC(o, "date_operation"));
-    detail(QStringLiteral("Montant reçu"),
-           montants::formatFr(o.value("montant_recu").toDouble()) + QLatin1Char(' ') + valeurHOC(o, "provenance"));
-    detail(QStringLiteral("Montant remis"),
-           montants::formatFr(o.value("montant_remis").toDouble()) + QLatin1Char(' ') + valeurHOC(o, "restituer"));
+    const QDateTime d =
+        QDateTime::fromString(valeurHOC(o, "date_operation"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    detail(QStringLiteral("Date"),
+           d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : valeurHOC(o, "date_operation"));
+    detail(QStringLiteral("Montant reçu"), montants::formatFr(o.value("montant_recu").toDouble()) +
+                                               QLatin1Char(' ') + valeurHOC(o, "provenance"));
+    detail(QStringLiteral("Montant remis"), montants::formatFr(o.value("montant_remis").toDouble()) +
+                                                QLatin1Char(' ') + valeurHOC(o, "restituer"));
     detail(QStringLiteral("Taux appliqué"), montants::formatSimple(o.value("taux_applique").toDouble()) +
                                                 QLatin1Char(' ') + valeurHOC(o, "type_taux"));
     if (_admin)
-      detail(QStringLiteral("Profit"),
-             montants::formatFr(o.value("profit").toDouble()) + QLatin1Char(' ') + valeurHOC(o, "devise_profit"), true);
+      detail(
+          QStringLiteral("Profit"),
+          montants::formatFr(o.value("profit").toDouble()) + QLatin1Char(' ') + valeurHOC(o, "devise_profit"),
+          true);
     const QString client = valeurHOC(o, "client"), tel = valeurHOC(o, "tel_client");
     detail(QStringLiteral("Client"), client.isEmpty() ? QStringLiteral("Non spécifié") : client);
     detail(QStringLiteral("Téléphone"), tel.isEmpty() ? QStringLiteral("Non spécifié") : tel);

@@ -35,17 +35,24 @@
 #include "ui/voile.h"
 
 namespace {
-QString valeurITC(const QVariantMap& op, const char* cle) { return op.value(QString::fromLatin1(cle)).toString(); }
+QString valeurITC(const QVariantMap& op, const char* cle) {
+  return op.value(QString::fromLatin1(cle)).toString();
+}
 QString montantITC(const QVariantMap& op, const char* cle) {
   return montants::formatFr(op.value(QString::fromLatin1(cle)).toDouble());
 }
 QString tauxITC(const QVariantMap& op) {
   return montants::formatSimple(op.value(QStringLiteral("taux_applique")).toDouble());
 }
-QString donneITC(const QVariantMap& op) { return montantITC(op, "montant_recu") + QLatin1Char(' ') + valeurITC(op, "provenance"); }
-QString recuITC(const QVariantMap& op) { return montantITC(op, "montant_remis") + QLatin1Char(' ') + valeurITC(op, "restituer"); }
+QString donneITC(const QVariantMap& op) {
+  return montantITC(op, "montant_recu") + QLatin1Char(' ') + valeurITC(op, "provenance");
+}
+QString recuITC(const QVariantMap& op) {
+  return montantITC(op, "montant_remis") + QLatin1Char(' ') + valeurITC(op, "restituer");
+}
 
-StylePdf styleITC(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
+StylePdf styleITC(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                  bool italique = false) {
   return StylePdf{PoliceRecu::auto_(taille), gras, italique, Qt::black, a};
 }
 std::unique_ptr<BlocPdf> texteITC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
@@ -116,7 +123,8 @@ class CadreITC : public BlocPdf {
 const QString kSoulignesITC = QString(27, QLatin1Char('_'));
 }  // namespace
 
-QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entete& e, const QDateTime& moment) {
+QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entete& e,
+                                              const QDateTime& moment) {
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
   auto gauche = std::make_unique<PileITC>();
@@ -130,7 +138,8 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   gauche->ajouter(texteITC(QStringLiteral("Tel: ") + e.telephone, styleITC(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(gauche))
-      .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)), 1.5);
+      .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)),
+               1.5);
   doc.ajouter<FiletPdf>(2, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(20);
 
@@ -141,11 +150,12 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   infos->ajouter(texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), styleITC(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(infos))
-      .colonne(texteITC(QStringLiteral("Client: ") + valeurITC(op, "client"), styleITC(11, false, AlignementPdf::droite)));
+      .colonne(texteITC(QStringLiteral("Client: ") + valeurITC(op, "client"),
+                        styleITC(11, false, AlignementPdf::droite)));
   doc.ajouter<EspacePdf>(20);
 
-  auto& grille = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise donnée"), 0, 1},
-                                                                 {valeurITC(op, "provenance"), 0, 2}});
+  auto& grille = doc.ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{{QStringLiteral("Devise donnée"), 0, 1}, {valeurITC(op, "provenance"), 0, 2}});
   grille.styleEntete = styleITC(11, true);
   grille.styleCorps = styleITC(11);
   grille.fondEntete = Qt::white;
@@ -159,8 +169,10 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   auto recap = std::make_unique<PileITC>();
   recap->ajouter(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
   recap->ajouter(std::make_unique<EspacePdf>(10));
-  recap->ajouter(texteITC(QStringLiteral("Donné: ") + donneITC(op), styleITC(12, false, AlignementPdf::centre)));
-  recap->ajouter(texteITC(QStringLiteral("Reçu: ") + recuITC(op), styleITC(12, false, AlignementPdf::centre)));
+  recap->ajouter(
+      texteITC(QStringLiteral("Donné: ") + donneITC(op), styleITC(12, false, AlignementPdf::centre)));
+  recap->ajouter(
+      texteITC(QStringLiteral("Reçu: ") + recuITC(op), styleITC(12, false, AlignementPdf::centre)));
   doc.ajouter<CadreITC>(std::move(recap));
   doc.ajouter<EspacePdf>(30);
 
@@ -182,11 +194,13 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
   doc.ajouterBloc(qrITC(valeurITC(op, "iu"), 60));
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(texteITC(QStringLiteral("Scannez pour vérifier"), styleITC(9, false, AlignementPdf::centre, true)));
+  doc.ajouterBloc(
+      texteITC(QStringLiteral("Scannez pour vérifier"), styleITC(9, false, AlignementPdf::centre, true)));
   return doc.produire();
 }
 
-QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, const Entete& e, const QDateTime& moment) {
+QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, const Entete& e,
+                                                     const QDateTime& moment) {
   const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
   FormatPdf format;
   format.largeur = largeur;
@@ -245,7 +259,8 @@ QByteArray logoITC() {
     if (chemins::dossierDocuments().isEmpty() || !img.exists()) return {};
     for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
       const QString nom = f.fileName().toLower();
-      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") && nom != QLatin1String("logo.jpeg"))
+      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
+          nom != QLatin1String("logo.jpeg"))
         continue;
       QFile fichier(f.filePath());
       if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
@@ -401,7 +416,8 @@ QCoro::Task<> ImpressionTransactionChange::imprimer() {
   try {
     const QByteArray pdf = document(horloge::maintenant());
     OptionsImpression options;
-    options.nom = QStringLiteral("Operation_Change_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
+    options.nom =
+        QStringLiteral("Operation_Change_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
     if (_format == QLatin1String("thermique"))
       options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(58 * kPointsParMm));
     ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
@@ -424,7 +440,8 @@ void ImpressionTransactionChange::ouvrirFormat() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->addWidget(texteEcranITC(QStringLiteral("Format d'impression"), d, "titre"));
-  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (80mm)"}, {"a4", "Format A4"}};
+  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (80mm)"},
+                                                       {"a4", "Format A4"}};
   auto* choisi = new QString(_format);
   connect(d, &QObject::destroyed, d, [choisi] { delete choisi; });
   for (const auto& [valeur, libelle] : choix) {
@@ -461,8 +478,8 @@ void ImpressionTransactionChange::ouvrirFormat() {
 
 void ImpressionTransactionChange::partager() {
   const QString texte = textePartage(horloge::maintenant());
-  const QString fichier = QDir::temp().filePath(
-      chemins::nomFichierSur(QStringLiteral("change_") + valeurITC(_operation, "iu") + QStringLiteral(".txt")));
+  const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
+      QStringLiteral("change_") + valeurITC(_operation, "iu") + QStringLiteral(".txt")));
   QSaveFile f(fichier);
   if (f.open(QIODevice::WriteOnly)) {
     f.write(texte.toUtf8());

@@ -70,14 +70,18 @@ namespace rapportOperationsChange {
 Synthese synthese(const QList<QVariantMap>& operations) {
   Synthese s;
   for (const QVariantMap& o : operations) {
-    ajouterROC(s.recu, o.value(QStringLiteral("provenance")).toString(), nombreROC(o.value(QStringLiteral("montant_recu"))));
-    ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(), nombreROC(o.value(QStringLiteral("montant_remis"))));
-    ajouterROC(s.profit, o.value(QStringLiteral("restituer")).toString(), nombreROC(o.value(QStringLiteral("profit"))));
+    ajouterROC(s.recu, o.value(QStringLiteral("provenance")).toString(),
+               nombreROC(o.value(QStringLiteral("montant_recu"))));
+    ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(),
+               nombreROC(o.value(QStringLiteral("montant_remis"))));
+    ajouterROC(s.profit, o.value(QStringLiteral("restituer")).toString(),
+               nombreROC(o.value(QStringLiteral("profit"))));
   }
   return s;
 }
 
-QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debut, QDate fin, const QDateTime& moment) {
+QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debut, QDate fin,
+               const QDateTime& moment) {
   FormatPdf format;
   format.largeur = 841.89;
   format.hauteur = 595.28;
@@ -95,9 +99,11 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   droite->ajouter(texteROC(QStringLiteral("Rapport des opérations de change"), 14, true, d));
   droite->ajouter(std::make_unique<EspacePdf>(5));
   droite->ajouter(
-      texteROC(QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj), 10, false, d));
+      texteROC(QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj),
+               10, false, d));
   droite->ajouter(texteROC(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
-  droite->ajouter(texteROC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 10, false, d));
+  droite->ajouter(texteROC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(15);
@@ -116,12 +122,14 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   for (const QVariantMap& o : operations) {
     const QString brute = o.value(QStringLiteral("date_operation")).toString();
     const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QStringList cellules{d.isValid() ? d.toString(jj) : brute, o.value(QStringLiteral("provenance")).toString(),
+    QStringList cellules{d.isValid() ? d.toString(jj) : brute,
+                         o.value(QStringLiteral("provenance")).toString(),
                          o.value(QStringLiteral("restituer")).toString(),
                          montants::formatFr(nombreROC(o.value(QStringLiteral("montant_recu")))),
                          montants::formatFr(nombreROC(o.value(QStringLiteral("montant_remis")))),
                          montants::formatFr(nombreROC(o.value(QStringLiteral("taux_applique")))),
-                         o.value(QStringLiteral("client")).toString(), o.value(QStringLiteral("tel_client")).toString()};
+                         o.value(QStringLiteral("client")).toString(),
+                         o.value(QStringLiteral("tel_client")).toString()};
     if (e.admin) cellules << montants::formatFr(nombreROC(o.value(QStringLiteral("profit"))));
     table.ajouterLigne(cellules);
   }
@@ -132,7 +140,8 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   const auto petit = [&doc](const QString& titre, const QString& entete, const Totaux& t) {
     doc.ajouterBloc(texteROC(titre, 10, true));
     doc.ajouter<EspacePdf>(5);
-    auto bloc = std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise"), 80}, {entete, 100}});
+    auto bloc =
+        std::make_unique<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Devise"), 80}, {entete, 100}});
     styleTableauROC(*bloc, 9);
     for (const auto& [devise, montant] : t) bloc->ajouterLigne({devise, montants::formatFr(montant)});
     doc.ajouter<LignePdf>().colonneFixe(std::move(bloc), 180).colonne(std::make_unique<EspacePdf>(0));

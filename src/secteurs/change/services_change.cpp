@@ -65,7 +65,8 @@ void colonnesSCH(Executor& db, const QString& table, const QList<std::pair<QStri
 }  // namespace
 
 QCoro::Task<QJsonObject> ServicesChange::poster(QString chemin, ChampsFormulaire champs, int delaiMs) {
-  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, champs, horloge::delaiMs(delaiMs));
+  ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(chemin, champs, horloge::delaiMs(delaiMs));
   if (r.statutHttp == 0 && !r.ok()) throw ErreurMeruva(r.texteEchec());
   const bool json = r.lireJson();
   if (r.statutHttp != 200) {
@@ -124,14 +125,16 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerPaires(bool enLigne) {
                                   {QStringLiteral("idm"), idm},
                                   {QStringLiteral("id_suc"), idSuc}};
     const QJsonObject r = co_await poster(kCheminPaires, champs);
-    for (const QJsonValue& v : serveur::data(r).toArray()) paires << normaliserPaire(v.toObject().toVariantMap());
+    for (const QJsonValue& v : serveur::data(r).toArray())
+      paires << normaliserPaire(v.toObject().toVariantMap());
     co_return paires;
   }
   Executor* db = co_await DatabaseService::instance().database();
   const QVariantList args{idm, idSuc};
-  for (const Row& r : db->rawQuery(QStringLiteral("SELECT * FROM produits_change WHERE status = '0' AND idm = ? "
-                                                  "AND id_suc = ? ORDER BY id DESC"),
-                                   args))
+  for (const Row& r :
+       db->rawQuery(QStringLiteral("SELECT * FROM produits_change WHERE status = '0' AND idm = ? "
+                                   "AND id_suc = ? ORDER BY id DESC"),
+                    args))
     paires << normaliserPaire(r);
   co_return paires;
 }
@@ -164,23 +167,23 @@ QCoro::Task<bool> ServicesChange::coupleExiste(SaisiePaire s, bool enLigne) {
   }
   Executor* db = co_await DatabaseService::instance().database();
   const QVariantList args{s.provenance, s.restituer, idm, idSuc, s.id};
-  const Rows r = db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits_change WHERE provenance = ? AND "
-                                             "restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND id <> ?"),
-                              args);
+  const Rows r =
+      db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM produits_change WHERE provenance = ? AND "
+                                  "restituer = ? AND idm = ? AND id_suc = ? AND status = '0' AND id <> ?"),
+                   args);
   co_return r.value(0).value(QStringLiteral("n")).toLongLong() > 0;
 }
 
 QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire s, bool enLigne) {
-  if (const QString refus = refusSaisie(s); !refus.isEmpty()) co_return Issue{refus, QStringLiteral("orange")};
+  if (const QString refus = refusSaisie(s); !refus.isEmpty())
+    co_return Issue{refus, QStringLiteral("orange")};
   if (co_await coupleExiste(s, enLigne))
     co_return Issue{QStringLiteral("Ce couple de devises existe déjà"), QStringLiteral("orange")};
   const double achat = *saisieSCH(s.tauxAchat), vente = *saisieSCH(s.tauxVente);
-  QList<std::pair<QString, QVariant>> valeurs{{QStringLiteral("provenance"), s.provenance},
-                                              {QStringLiteral("restituer"), s.restituer},
-                                              {QStringLiteral("taux_achat"), achat},
-                                              {QStringLiteral("taux_vente"), vente},
-                                              {QStringLiteral("operation"), s.operation},
-                                              {QStringLiteral("type_taux"), s.typeTaux}};
+  QList<std::pair<QString, QVariant>> valeurs{
+      {QStringLiteral("provenance"), s.provenance}, {QStringLiteral("restituer"), s.restituer},
+      {QStringLiteral("taux_achat"), achat},        {QStringLiteral("taux_vente"), vente},
+      {QStringLiteral("operation"), s.operation},   {QStringLiteral("type_taux"), s.typeTaux}};
   if (s.id > 0) {
     if (enLigne) {
       ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("update")},
@@ -192,7 +195,8 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
       Row ligne;
       for (const auto& [c, v] : valeurs) ligne.insert(c, v);
       const QVariantList args{s.id};
-      DatabaseService::instance().update(QStringLiteral("produits_change"), ligne, QStringLiteral("id = ?"), args);
+      DatabaseService::instance().update(QStringLiteral("produits_change"), ligne, QStringLiteral("id = ?"),
+                                         args);
     }
     co_return Issue{QStringLiteral("Service change modifié"), QStringLiteral("bleu")};
   }
@@ -258,8 +262,10 @@ double ServicesChange::lireMontant(const QString& texte) {
 }
 
 QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVariantMap paire, double recu,
-                                                                             QString client, QString telephone) {
-  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc"), email = prefSCH("email"), nom = prefSCH("nom");
+                                                                            QString client,
+                                                                            QString telephone) {
+  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc"), email = prefSCH("email"),
+                nom = prefSCH("nom");
   const bool enLigne = prefSCH("internet_only") == QLatin1String("oui");
   Executor* db = co_await DatabaseService::instance().database();
   if (QString refus = co_await ChangeReglages::motifSiCapitalManquant(db, idm); !refus.isEmpty())
@@ -300,12 +306,12 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
     for (const auto& [c, v] : valeurs) champs.append({c, texteSCH(v)});
     co_await poster(kCheminOperations, champs);
     // The server holds the operation: the ledger's own failures stay silent from here on.
-    co_await CaisseChangeService::enregistrerMouvement(jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens,
-                                                       iu, QStringLiteral("entree"), recu,
-                                                       QStringLiteral("CHANGE_IN"));
-    co_await CaisseChangeService::enregistrerMouvement(jour, restituer, idSuc, QStringLiteral("Change remis ") + sens,
-                                                       iu, QStringLiteral("sortie"), remis,
-                                                       QStringLiteral("CHANGE_OUT"));
+    co_await CaisseChangeService::enregistrerMouvement(
+        jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu, QStringLiteral("entree"), recu,
+        QStringLiteral("CHANGE_IN"));
+    co_await CaisseChangeService::enregistrerMouvement(
+        jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu, QStringLiteral("sortie"), remis,
+        QStringLiteral("CHANGE_OUT"));
     co_return Operation{{}, ligne};
   }
   // The row and its movements stand or fall together: a till without its exchange, or the
@@ -315,9 +321,11 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
     r.insert(QStringLiteral("etat"), QStringLiteral("no"));
     r = DatabaseService::filtrerColonnes(ex, QStringLiteral("operations_changes"), r);
     ex.insert(QStringLiteral("operations_changes"), r, Conflit::Replace);
-    CaisseChangeService::enregistrerMouvement(ex, jour, provenance, idSuc, QStringLiteral("Change reçu ") + sens, iu,
+    CaisseChangeService::enregistrerMouvement(ex, jour, provenance, idSuc,
+                                              QStringLiteral("Change reçu ") + sens, iu,
                                               QStringLiteral("entree"), recu, QStringLiteral("CHANGE_IN"));
-    CaisseChangeService::enregistrerMouvement(ex, jour, restituer, idSuc, QStringLiteral("Change remis ") + sens, iu,
+    CaisseChangeService::enregistrerMouvement(ex, jour, restituer, idSuc,
+                                              QStringLiteral("Change remis ") + sens, iu,
                                               QStringLiteral("sortie"), remis, QStringLiteral("CHANGE_OUT"));
   });
   co_return Operation{{}, ligne};
@@ -356,17 +364,20 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
     const QString idm = prefSCH("idm");
     const QString jour = QStringLiteral("yyyy-MM-dd");
     if (enLigne) {
-      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")},
-                                    {QStringLiteral("idm"), idm},
-                                    {QStringLiteral("id_suc"), scopeIdSuc()},
-                                    {QStringLiteral("date_debut"), debut.isValid() ? debut.toString(jour) : QString()},
-                                    {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(jour) : QString()}};
+      const ChampsFormulaire champs{
+          {QStringLiteral("action"), QStringLiteral("list")},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), scopeIdSuc()},
+          {QStringLiteral("date_debut"), debut.isValid() ? debut.toString(jour) : QString()},
+          {QStringLiteral("date_fin"), fin.isValid() ? fin.toString(jour) : QString()}};
       const QJsonObject r = co_await poster(kCheminOperations, champs);
-      for (const QJsonValue& v : serveur::data(r).toArray()) ops << coerceOperation(v.toObject().toVariantMap());
+      for (const QJsonValue& v : serveur::data(r).toArray())
+        ops << coerceOperation(v.toObject().toVariantMap());
       co_return ops;
     }
     Executor* db = co_await DatabaseService::instance().database();
-    QString sql = QStringLiteral("SELECT * FROM operations_changes WHERE status = '0' AND idm = ? AND id_suc = ?");
+    QString sql =
+        QStringLiteral("SELECT * FROM operations_changes WHERE status = '0' AND idm = ? AND id_suc = ?");
     QVariantList args{idm, prefSCH("idsuc")};
     if (debut.isValid()) {
       sql += QStringLiteral(" AND date_operation >= ?");
@@ -398,7 +409,8 @@ QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enL
   co_await DatabaseService::instance().database();
   DatabaseService::instance().transaction([&](Executor& ex) {
     const QVariantList args{id};
-    ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = '1', etat = 'no' WHERE id = ?"), args);
+    ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = '1', etat = 'no' WHERE id = ?"),
+                 args);
     CaisseChangeService::annulerMouvement(ex, iu);
   });
 }
@@ -418,7 +430,8 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
   Executor* db = co_await DatabaseService::instance().database();
   QSet<QString> connus;
   const QVariantList argsIdm{idm};
-  for (const Row& l : db->rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), argsIdm))
+  for (const Row& l :
+       db->rawQuery(QStringLiteral("SELECT iu FROM operations_changes WHERE idm = ?"), argsIdm))
     connus.insert(l.value(QStringLiteral("iu")).toString());
   Transfert t;
   const QJsonArray lignes = data.toArray();
@@ -433,7 +446,8 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
       if (!iu.isEmpty() && connus.contains(iu)) {
         const QString status = ligne.value(QStringLiteral("status")).toString();
         const QVariantList args{status.isEmpty() ? QStringLiteral("0") : status, iu, idm};
-        ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"), args);
+        ex.rawUpdate(QStringLiteral("UPDATE operations_changes SET status = ? WHERE iu = ? AND idm = ?"),
+                     args);
         ++t.misesAJour;
       } else {
         QStringList noms;
@@ -478,11 +492,12 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate 
   constexpr int kLot = 400;
   for (int i = 0; i < lignes.size(); i += kLot) {
     QJsonArray lot;
-    for (int j = i; j < std::min<int>(i + kLot, lignes.size()); ++j) lot.append(QJsonObject::fromVariantMap(lignes[j]));
-    const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_export")},
-                                  {QStringLiteral("idm"), idm},
-                                  {QStringLiteral("operations"),
-                                   QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
+    for (int j = i; j < std::min<int>(i + kLot, lignes.size()); ++j)
+      lot.append(QJsonObject::fromVariantMap(lignes[j]));
+    const ChampsFormulaire champs{
+        {QStringLiteral("action"), QStringLiteral("sync_export")},
+        {QStringLiteral("idm"), idm},
+        {QStringLiteral("operations"), QString::fromUtf8(QJsonDocument(lot).toJson(QJsonDocument::Compact))}};
     const QJsonObject r = co_await poster(kCheminOperations, champs, 90000);
     t.ajouts += compteSCH(r.value(QStringLiteral("inserted")));
     t.misesAJour += compteSCH(r.value(QStringLiteral("updated")));
