@@ -35,26 +35,6 @@ class ServicesChange {
   struct SaisiePaire {
     qint64 id = 0;  // 0: new pair
     QString provenance, restituer, operation, typeTaux, tauxAchat, tauxVente;
-
-    // Empty for an Admin (every branch of the firm), else the device's branch.
-    static QString scopeIdSuc();
-    // Amounts and id read as numbers when they come as text (0 when they do not read).
-    static QVariantMap coerceOperation(QVariantMap operation);
-    // The live operations of the days from `debut` to `fin` included, newest first; null dates: every
-    // day. Locally the device's branch, online the branch scope. Empty on any failure.
-    static QCoro::Task<QList<QVariantMap>> chargerOperations(QDate debut, QDate fin, bool enLigne);
-    // The first and last day of the current month.
-    static std::pair<QDate, QDate> moisCourant();
-    // Marks the operation deleted and cancels its two ledger movements; throws on failure.
-    static QCoro::Task<> supprimerOperation(qint64 id, QString iu, bool enLigne);
-
-    struct Transfert {
-      int ajouts = 0, misesAJour = 0, lignes = 0;
-    };
-    // The server's operations of the days merged by iu, in one transaction; throws on failure.
-    static QCoro::Task<Transfert> importerOperations(QDate debut, QDate fin);
-    // The firm's rows of the days (every branch and status) sent in batches of 400; throws on failure.
-    static QCoro::Task<Transfert> exporterOperations(QDate debut, QDate fin);
   };
   // The first refusal of the entry, empty when it can be saved.
   static QString refusSaisie(const SaisiePaire& s);
@@ -63,26 +43,6 @@ class ServicesChange {
   // ("orange", "vert", "bleu"); throws on a database or server failure.
   struct Issue {
     QString message, couleur;
-
-    // Empty for an Admin (every branch of the firm), else the device's branch.
-    static QString scopeIdSuc();
-    // Amounts and id read as numbers when they come as text (0 when they do not read).
-    static QVariantMap coerceOperation(QVariantMap operation);
-    // The live operations of the days from `debut` to `fin` included, newest first; null dates: every
-    // day. Locally the device's branch, online the branch scope. Empty on any failure.
-    static QCoro::Task<QList<QVariantMap>> chargerOperations(QDate debut, QDate fin, bool enLigne);
-    // The first and last day of the current month.
-    static std::pair<QDate, QDate> moisCourant();
-    // Marks the operation deleted and cancels its two ledger movements; throws on failure.
-    static QCoro::Task<> supprimerOperation(qint64 id, QString iu, bool enLigne);
-
-    struct Transfert {
-      int ajouts = 0, misesAJour = 0, lignes = 0;
-    };
-    // The server's operations of the days merged by iu, in one transaction; throws on failure.
-    static QCoro::Task<Transfert> importerOperations(QDate debut, QDate fin);
-    // The firm's rows of the days (every branch and status) sent in batches of 400; throws on failure.
-    static QCoro::Task<Transfert> exporterOperations(QDate debut, QDate fin);
   };
   static QCoro::Task<Issue> enregistrerPaire(SaisiePaire s, bool enLigne);
   static QCoro::Task<> supprimerPaire(qint64 id, bool enLigne);
@@ -97,26 +57,6 @@ class ServicesChange {
   struct Operation {
     QString refus;      // the capital or funds rule's text; nothing written
     QVariantMap ligne;  // the recorded row
-
-    // Empty for an Admin (every branch of the firm), else the device's branch.
-    static QString scopeIdSuc();
-    // Amounts and id read as numbers when they come as text (0 when they do not read).
-    static QVariantMap coerceOperation(QVariantMap operation);
-    // The live operations of the days from `debut` to `fin` included, newest first; null dates: every
-    // day. Locally the device's branch, online the branch scope. Empty on any failure.
-    static QCoro::Task<QList<QVariantMap>> chargerOperations(QDate debut, QDate fin, bool enLigne);
-    // The first and last day of the current month.
-    static std::pair<QDate, QDate> moisCourant();
-    // Marks the operation deleted and cancels its two ledger movements; throws on failure.
-    static QCoro::Task<> supprimerOperation(qint64 id, QString iu, bool enLigne);
-
-    struct Transfert {
-      int ajouts = 0, misesAJour = 0, lignes = 0;
-    };
-    // The server's operations of the days merged by iu, in one transaction; throws on failure.
-    static QCoro::Task<Transfert> importerOperations(QDate debut, QDate fin);
-    // The firm's rows of the days (every branch and status) sent in batches of 400; throws on failure.
-    static QCoro::Task<Transfert> exporterOperations(QDate debut, QDate fin);
   };
   // Records one exchange and its two ledger movements (locally in one transaction); throws on a
   // database or server failure.
