@@ -372,6 +372,8 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_opcoopec_membre", "operationsCoopec", "idmemb, devise, operation, delete_status, montant"},
     {"idx_opcoopec_date", "operationsCoopec", "date_operation"},
     {"idx_livre_compta_id", "livre_compta", "id_compta"},
+    // The co-operative's situation report joins each member to their operations of one currency.
+    {"idx_operations_membre", "operations", "iu_membre, devise"},
     // The tax registers list a firm's live rows by name: no sort of the whole register.
     {"idx_contribuables_liste", "contribuables", "idm, status, nom_contribuable"},
     {"idx_services_taxes_liste", "services_taxes", "idm, status, nom_service"},

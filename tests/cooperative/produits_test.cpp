@@ -526,20 +526,27 @@ TEST_F(RapportRecouvrement, CreditTauxSansDoublerLesOperations) {
 }
 
 TEST_F(RapportRecouvrement, TotauxDesSommesExactes) {
-  // Totals come from the unrounded sums: 3 × 0.1 stays 0.3 to the cent, 1 234.6 is not rounded.
+  // 100,000 operations of amounts with cents, summed in whole cents as the reference: the totals
+  // come from the unrounded sums and 1 234.6 is not rounded.
   semerLocal(membre("A", {{"iu", "A"}}));
   semerLocal(membre("B", {{"iu", "B"}}));
-  qint64 centimes = 0;
-  for (int i = 0; i < 2000; ++i) {
-    const double m = (i % 97) * 1.37 + 0.01 * (i % 7);
-    operation(i % 2 ? "A" : "B", "P", "depot", m);
-    centimes += qRound64(m * 100);
-  }
+  qint64 depots = 0, retraits = 0;
+  DatabaseService::instance().transaction([&](Executor& e) {
+    auto bloc = e.insertionEnBloc("operations", {"iu_membre", "iu_produit", "operation", "montant", "devise", "idm",
+                                                 "id_suc", "status"});
+    for (int i = 0; i < 100000; ++i) {
+      const qint64 c = (i % 9973) * 137 + i % 7;  // cents
+      const bool retrait = i % 5 == 0;
+      bloc->ajouter({i % 2 ? "A" : "B", "P", retrait ? "retrait" : "depot", double(c) / 100, "FC", "M1", "S1", "0"});
+      (retrait ? retraits : depots) += c;
+    }
+  });
   operation("A", "P", "depot", 1234.6);
-  centimes += 123460;
+  depots += 123460;
   const rr::Donnees d = local(rr::kEpargne, {});
-  EXPECT_EQ(qRound64(d.totaux.value("totalDepot") * 100), centimes);
-  EXPECT_EQ(qRound64(d.totaux.value("totalSolde") * 100), centimes);
+  EXPECT_EQ(qRound64(d.totaux.value("totalDepot") * 100), depots);
+  EXPECT_EQ(qRound64(d.totaux.value("totalRetrait") * 100), retraits);
+  EXPECT_EQ(qRound64(d.totaux.value("totalSolde") * 100), depots - retraits);
 }
 
 TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
