@@ -137,9 +137,28 @@ int main(int argc, char** argv) {
         sqlite3* nu = nullptr;
         sqlite3_open(chemin.toUtf8().constData(), &nu);
         const ContexteCatalogue ctx = ContexteCatalogue::lire();
-        // The opening's upgrades, then what a first page costs: the count and the page.
+        // The opening's upgrades.
         CatalogueService::mettreAJourTables(DatabaseService::instance());
 
+        const double avant = residentMoCB();
+        // First, as a user opening the catalogue meets it: before the other measures' reads sit in
+        // the heap.
+        {
+          Navigateur nav;
+          nav.resize(1100, 800);
+          nav.show();
+          auto* ecran = new ProduitsScreen;
+          nav.push(ecran);
+          while (!ecran->ouvert()) co_await attendreTantQueVit(&nav, std::chrono::milliseconds(5));
+          co_await attendreTantQueVit(&nav, std::chrono::milliseconds(50));
+          const double resident = residentMoCB();
+          std::printf("%-44s %8.0f Mo   avant l'écran %5.0f Mo   objectif < %.0f Mo%s\n",
+                      "Mémoire résidente, catalogue ouvert", resident, avant, kObjectifMemoireMo,
+                      resident > kObjectifMemoireMo ? "   MANQUÉ" : "");
+          if (resident > kObjectifMemoireMo) code = 1;
+        }
+
+        // What a first page costs: the count and the page.
         auto t = std::chrono::steady_clock::now();
         const int total = CatalogueService::compterLocal(*db, ctx.idm, ctx.idSuc);
         const Rows premiere = CatalogueService::pageLocale(*db, ctx.idm, ctx.idSuc, 0);
@@ -218,19 +237,6 @@ int main(int argc, char** argv) {
             kObjectifReleveMs, code);
         sqlite3_close(nu);
 
-        const double avant = residentMoCB();
-        Navigateur nav;
-        nav.resize(1100, 800);
-        nav.show();
-        auto* ecran = new ProduitsScreen;
-        nav.push(ecran);
-        while (!ecran->ouvert()) co_await attendreTantQueVit(&nav, std::chrono::milliseconds(5));
-        co_await attendreTantQueVit(&nav, std::chrono::milliseconds(50));
-        const double resident = residentMoCB();
-        std::printf("%-44s %8.0f Mo   avant l'écran %5.0f Mo   objectif < %.0f Mo%s\n",
-                    "Mémoire résidente, catalogue ouvert", resident, avant, kObjectifMemoireMo,
-                    resident > kObjectifMemoireMo ? "   MANQUÉ" : "");
-        if (resident > kObjectifMemoireMo) code = 1;
         std::printf(
             "(%d produits, %lld + %lld lignes lues, %lld trouvés, %lld rares, %lld lignes de relevé)\n",
             total, static_cast<long long>(premiere.size()), static_cast<long long>(suivante.size()),
