@@ -1,0 +1,9 @@
+#include "secteurs/location/raccordement_location.h"
+
+#include "secteurs/location/biens_location_screen.h"
+#include "ui/navigateur.h"
+
+void raccorderLocation() {
+  Pages::enregistrer(QStringLiteral("BiensLocationScreen"),
+                     [](const QVariantMap&) { return new BiensLocationScreen; });
+}
