@@ -80,12 +80,16 @@ void signalerBS(std::initializer_list<const char*> tables) {
   for (const char* t : tables) DatabaseService::instance().signalerEcriture(QString::fromLatin1(t));
 }
 
-void creerTableBS(DatabaseService& db, Executor& ex, const QString& table) {
+void creerTableBS(DatabaseService& db, const QString& table) {
   try {
     if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
             .isEmpty()) {
-      db.execute(QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + definitionTableV23(table));
-      ajouterSuiviSync(ex, table);
+      // The schema step's columns and the send mark it adds afterwards.
+      QString def = definitionTableV23(table);
+      def.insert(def.lastIndexOf(QLatin1Char(')')), QStringLiteral(", etat TEXT DEFAULT 'no'"));
+      db.execute(QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + def);
+      db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") + table +
+                 QStringLiteral(" (idm, id_suc, etat)"));
       DatabaseService::viderCacheColonnes();
     } else {
       qInfo().noquote() << QStringLiteral("La table '%1' existe déjà.").arg(table);
@@ -164,10 +168,10 @@ QString BiensService::libelleNombre(const QString& frequence) {
 }
 
 QCoro::Task<> BiensService::preparerTables() {
-  Executor* ex = co_await DatabaseService::instance().database();
+  co_await DatabaseService::instance().database();
   auto& db = DatabaseService::instance();
-  creerTableBS(db, *ex, QStringLiteral("biens"));
-  creerTableBS(db, *ex, QStringLiteral("paiementloyer"));
+  creerTableBS(db, QStringLiteral("biens"));
+  creerTableBS(db, QStringLiteral("paiementloyer"));
   reparerDeviseBS(db, QStringLiteral("paiementloyer"));
   reparerDeviseBS(db, QStringLiteral("biens"));
 }
