@@ -329,5 +329,5 @@ void raccorderDomaines() {
   raccorderBanqueCoop();
   raccorderTransport();
   raccorderAbonnements();
-  raccorderLocation();
+  raccorderLocation(&envoiBiensTransport);
 }

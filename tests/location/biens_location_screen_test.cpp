@@ -19,6 +19,7 @@
 #include "core/preferences_store.h"
 #include "secteurs/location/biens_location_screen.h"
 #include "secteurs/location/raccordement_location.h"
+#include "secteurs/transport/transfert_manuel.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
@@ -94,7 +95,7 @@ class BiensLocationEcran : public TestServeurEssai {
     p.setString("auto_sync_active", "non");
     horloge::fixer(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     theme::appliquer(false);
-    raccorderLocation();
+    raccorderLocation(&transfertManuel::envoiBiens);
     auto& db = DatabaseService::instance();
     db.insert("categories", {{"categorie", "Salles"}, {"idm", "M1"}});
     semer("Salle A", "Jour", 50, 16, "no");

@@ -25,7 +25,6 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "secteurs/transport/transfert_manuel.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -471,7 +470,7 @@ QCoro::Task<> BiensLocationScreen::_envoyer() {
   ++_envois;
   _attente->show();
   _attente->raise();
-  co_await transfertManuel::envoiBiens();
+  co_await BiensService::envoyer();
   if (!self) co_return;
   if (--_envois == 0) {
     _attente->hide();
@@ -661,9 +660,8 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   const bool horaire = frequence == QLatin1String("Heure");
   QDialog* d = _dialogue("locationBien", QStringLiteral("Location ") + texteBL(bien, "nom"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* totaux = libelleBL(QString(), d);
+  auto* totaux = libelleBL(QString(), d, "sous-titre");
   totaux->setObjectName(QStringLiteral("totauxLocation"));
-  totaux->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(theme::couleurs().lien.name()));
   totaux->hide();
   l->addWidget(totaux);
   l->addWidget(libelleBL(prixBL(bien), d, "discret"));

@@ -137,8 +137,21 @@ int entierBS(const QString& t) {
 }
 }  // namespace
 
+static BiensService::Envoi& envoiBS() {
+  static BiensService::Envoi e;
+  return e;
+}
+
 ContexteBiens ContexteBiens::lire() {
   return {prefBS("idm"), prefBS("idsuc"), prefBS("nom"), prefBS("email")};
+}
+
+void BiensService::setEnvoi(Envoi envoi) { envoiBS() = std::move(envoi); }
+
+QCoro::Task<bool> BiensService::envoyer() {
+  const Envoi e = envoiBS();
+  if (!e) co_return false;
+  co_return co_await e();
 }
 
 const QStringList& BiensService::devises() {

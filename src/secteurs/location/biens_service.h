@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/erreur.h"
@@ -85,6 +86,12 @@ class BiensService {
  public:
   explicit BiensService(ContexteBiens c) : _c(std::move(c)) {}
   const ContexteBiens& contexte() const { return _c; }
+
+  // The goods' send to the server after each change, plugged in at start-up by whoever holds it
+  // (the transport tables' manual send); without one nothing is sent.
+  using Envoi = std::function<QCoro::Task<bool>()>;
+  static void setEnvoi(Envoi envoi);
+  static QCoro::Task<bool> envoyer();
 
   static const QStringList& devises();
   static const QStringList& frequences();

@@ -3,7 +3,8 @@
 #include "secteurs/location/biens_location_screen.h"
 #include "ui/navigateur.h"
 
-void raccorderLocation() {
+void raccorderLocation(std::function<QCoro::Task<bool>()> envoiBiens) {
+  BiensService::setEnvoi(std::move(envoiBiens));
   Pages::enregistrer(QStringLiteral("BiensLocationScreen"),
                      [](const QVariantMap&) { return new BiensLocationScreen; });
 }
