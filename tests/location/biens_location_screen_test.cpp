@@ -396,3 +396,35 @@ TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
   ASSERT_TRUE(attendreQue([&] { return e->etat(affiche(e, "Poste 5")) == BiensLocationScreen::EtatCarte::Libre; }));
   EXPECT_EQ(compteBLT("ventes"), 1);
 }
+
+TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
+  struct Cas {
+    const char* bien;
+    const char* dialogue;
+    const char* bouton;
+    const char* declencheur;
+    const char* prefixe;
+    bool resteOuvert;
+  } const cas[] = {
+      {"Villa", "paiementLoyer", "enregistrerLoyer", "BEFORE INSERT ON paiementloyer",
+       "Erreur lors de l'insertion : ", true},
+      {"Poste 3", "retardBien", "enregistrerRetard", "BEFORE UPDATE ON biens", "Erreur : ", false},
+  };
+  BiensLocationScreen* e = ouvrir();
+  for (const Cas& c : cas) {
+    DatabaseService::instance().execute(QStringLiteral("CREATE TRIGGER panne_essai ") + c.declencheur +
+                                        " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    e->_ouvrirCarte(affiche(e, c.bien));
+    QDialog* d = attendreDialogueBL(c.dialogue);
+    ASSERT_TRUE(d) << c.dialogue;
+    dans<QPushButton>(d, c.bouton)->click();
+    const QString m = BarreMessage::dernier();
+    EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.prefixe)) && m.contains("disque plein")) << m.toStdString();
+    pomper(20);
+    EXPECT_EQ(dialogueBL(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
+    if (auto* ouvert = dialogueBL(c.dialogue)) ouvert->reject();
+    DatabaseService::instance().execute("DROP TRIGGER panne_essai");
+    EXPECT_EQ(compteBLT("ventes") + compteBLT("paiementloyer"), 0) << c.dialogue;
+    EXPECT_NE(bienBLT(c.bien).value("client").toString(), "no") << c.dialogue;
+  }
+}

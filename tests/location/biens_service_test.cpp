@@ -3,6 +3,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "recus/facture_context.h"
 #include "recus/receipt_handover.h"
 #include "secteurs/location/biens_service.h"
 #include "support/fixtures.h"
@@ -433,4 +434,24 @@ TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
   service().supprimer(id);
   EXPECT_EQ(relire(id).value("status").toString(), "1");
   EXPECT_EQ(relire(id).value("etat").toString(), "no");
+}
+
+TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
+  const auto contexte = [](const QString& facture) {
+    const ReceiptHandover h = ReceiptHandover::lire();
+    return attendre(FactureContext::_loadFactureContextLocal(h.client, facture, "M1", "", "S1",
+                                                             "LOCATION DES BIENS", "non"));
+  };
+  const ResultatLocation r = service().louer(bien("Salle", "Jour", 50, 16), saisie("3", "174"));
+  FactureContext c = contexte(r.facture);
+  ASSERT_EQ(c.produits.size(), 1);
+  EXPECT_EQ(c.produits.first().value("devise").toString(), "FC");
+  EXPECT_EQ(c.datedebut1, "2026-03-10");
+
+  const QString f = service().payerLoyer(bien("Villa", "Mois", 300, 0, {{"client", "Tshala"}}), "Mars", "2026",
+                                         "300");
+  c = contexte(f);
+  ASSERT_EQ(c.produits.size(), 1);
+  EXPECT_EQ(c.mois, "Mars");
+  EXPECT_EQ(c.annee, "2026");
 }
