@@ -41,11 +41,12 @@ void remplirBL(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   const char* frequences[] = {"Heure", "Jour", "Mois"};
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO biens (nom, idm, id_suc, categorie, frequence, prix, tva, devise, iu, client, "
-                     "date_debut, date_fin, heure_debut, heure_fin, status, etat) VALUES (?, 'M1', 'S1', ?, ?, "
-                     "?, 16, 'FC', ?, ?, ?, ?, ?, ?, '0', 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO biens (nom, idm, id_suc, categorie, frequence, prix, tva, devise, iu, client, "
+      "date_debut, date_fin, heure_debut, heure_fin, status, etat) VALUES (?, 'M1', 'S1', ?, ?, "
+      "?, 16, 'FC', ?, ?, ?, ?, ?, ?, '0', 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kBiensBL; ++i) {
     const bool loue = i < kLouesBL;
     const QByteArray nom = "Bien " + QByteArray::number(i + 1), iu = iuBL(i),
@@ -62,14 +63,16 @@ void remplirBL(const QString& chemin) {
   }
   sqlite3_finalize(st);
   // Four rental rows per rented good, spread among the customers.
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO clients (client, tel, idm, id_suc, iutable, date_fin, heure_fin, status, etat) "
-                     "VALUES (?, '0990000000', 'M1', 'S1', ?, ?, '12:00', '0', 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO clients (client, tel, idm, id_suc, iutable, date_fin, heure_fin, status, etat) "
+      "VALUES (?, '0990000000', 'M1', 'S1', ?, ?, '12:00', '0', 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kClientsBL; ++i) {
     const bool location = i % (kClientsBL / (kLouesBL * 4)) == 0;
     const int bien = (i / (kClientsBL / (kLouesBL * 4))) % kLouesBL;
-    const QByteArray nom = "Client " + QByteArray::number(i), iu = location ? iuBL(bien) : QByteArray("inconnu"),
+    const QByteArray nom = "Client " + QByteArray::number(i),
+                     iu = location ? iuBL(bien) : QByteArray("inconnu"),
                      fin = "2025-03-" + QByteArray::number(1 + i % 28).rightJustified(2, '0');
     sqlite3_bind_text(st, 1, nom.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, iu.constData(), -1, SQLITE_TRANSIENT);
@@ -108,7 +111,8 @@ QCoro::Task<> mesurerBL(int& code) {
     ouvertureNu.push_back(msDepuisBench(t1));
   }
   for (const Row& b : e->biens()) enRetard += e->etat(b) == BiensLocationScreen::EtatCarte::EnRetard;
-  if (e->biens().size() != kBiensBL) std::printf("contrôle : %d biens au lieu de %d\n", int(e->biens().size()), kBiensBL);
+  if (e->biens().size() != kBiensBL)
+    std::printf("contrôle : %d biens au lieu de %d\n", int(e->biens().size()), kBiensBL);
 
   // Each keystroke of "bien 2", then its erasing, with the grid drawn again.
   auto* recherche = e->findChild<QLineEdit*>(QStringLiteral("rechercheBiens"));
@@ -133,12 +137,14 @@ QCoro::Task<> mesurerBL(int& code) {
     filtres.push_back(pireFiltre);
   }
 
-  std::printf("ouverture du tableau (%d biens, %d loués dont %d en retard, %d lignes clients) : médiane %.1f ms "
-              "(objectif %.0f) ; SQL nu %.2f ms\n",
-              kBiensBL, kLouesBL, enRetard, kClientsBL, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs,
-              restaurant_bench::mediane(ouvertureNu));
-  std::printf("pire frappe de la recherche, dessin compris : médiane %.2f ms (objectif %.0f) ; filtre seul %.3f ms\n",
-              restaurant_bench::mediane(frappes), kObjectifFrappeMs, restaurant_bench::mediane(filtres));
+  std::printf(
+      "ouverture du tableau (%d biens, %d loués dont %d en retard, %d lignes clients) : médiane %.1f ms "
+      "(objectif %.0f) ; SQL nu %.2f ms\n",
+      kBiensBL, kLouesBL, enRetard, kClientsBL, restaurant_bench::mediane(ouverture), kObjectifOuvertureMs,
+      restaurant_bench::mediane(ouvertureNu));
+  std::printf(
+      "pire frappe de la recherche, dessin compris : médiane %.2f ms (objectif %.0f) ; filtre seul %.3f ms\n",
+      restaurant_bench::mediane(frappes), kObjectifFrappeMs, restaurant_bench::mediane(filtres));
   if (trouves == 0) std::printf("contrôle : aucun bien trouvé\n");
   std::printf("plan des fins de location : %s\n", planSqlBench(brut, kSqlFinsBL).toUtf8().constData());
   sqlite3_close(brut);

@@ -320,12 +320,15 @@ TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
   e->_ouvrirCarte(affiche(e, "Studio"));
   QDialog* d = attendreDialogueBL("bienLoue");
   ASSERT_TRUE(d);
-  EXPECT_EQ(dans<QLabel>(d, "detailsBienLoue")->text(),
-            QStringLiteral("Nom : Studio\nPrix : 30,00 / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
+  EXPECT_EQ(
+      dans<QLabel>(d, "detailsBienLoue")->text(),
+      QStringLiteral(
+          "Nom : Studio\nPrix : 30,00 / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
   capturerBL("bien_loue");
   dans<QPushButton>(d, "cloturerBienLoue")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
-  ASSERT_TRUE(attendreQue([&] { return e->etat(affiche(e, "Studio")) == BiensLocationScreen::EtatCarte::Libre; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Studio")) == BiensLocationScreen::EtatCarte::Libre; }));
   EXPECT_EQ(compteBLT("ventes"), 0);
 }
 
@@ -358,7 +361,8 @@ TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Un paiement existe déjà pour ce mois et cette année.");
   dans<QPushButton>(d, "libererLoyer")->click();
-  ASSERT_TRUE(attendreQue([&] { return e->etat(affiche(e, "Villa")) == BiensLocationScreen::EtatCarte::Libre; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Villa")) == BiensLocationScreen::EtatCarte::Libre; }));
   EXPECT_EQ(compteBLT("paiementloyer"), 1);
 }
 
@@ -375,7 +379,8 @@ TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
   capturerBL("retard");
   dans<QPushButton>(d, "enregistrerRetard")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
-  ASSERT_TRUE(attendreQue([&] { return e->etat(affiche(e, "Poste 3")) == BiensLocationScreen::EtatCarte::Libre; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Poste 3")) == BiensLocationScreen::EtatCarte::Libre; }));
   const Row v = DatabaseService::instance().rawQuery("SELECT * FROM ventes").value(0);
   EXPECT_EQ(v.value("qte").toDouble(), 2);
   EXPECT_EQ(v.value("pv").toDouble(), 2);
@@ -393,7 +398,8 @@ TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
   EXPECT_FALSE(montant->isReadOnly());
   montant->clear();
   dans<QPushButton>(d, "enregistrerRetard")->click();
-  ASSERT_TRUE(attendreQue([&] { return e->etat(affiche(e, "Poste 5")) == BiensLocationScreen::EtatCarte::Libre; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Poste 5")) == BiensLocationScreen::EtatCarte::Libre; }));
   EXPECT_EQ(compteBLT("ventes"), 1);
 }
 
@@ -427,4 +433,40 @@ TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
     EXPECT_EQ(compteBLT("ventes") + compteBLT("paiementloyer"), 0) << c.dialogue;
     EXPECT_NE(bienBLT(c.bien).value("client").toString(), "no") << c.dialogue;
   }
+}
+
+TEST_F(BiensLocationEcran, GlissementMenuEtRetour) {
+  BiensLocationScreen* e = ouvrir();
+  QListView* g = e->grille();
+  const QPoint centre = g->visualRect(g->model()->index(0, 0)).center();
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseMove(g->viewport(), centre + QPoint(60, 0));
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, centre + QPoint(60, 0));
+  QDialog* d = attendreDialogueBL("modifierBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QLineEdit>(d, "nomBien")->text(), g->model()->index(0, 0).data().toString());
+  d->reject();
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseMove(g->viewport(), centre - QPoint(60, 0));
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, centre - QPoint(60, 0));
+  d = attendreDialogueBL("supprimerBien");
+  ASSERT_TRUE(d);
+  d->reject();
+  // A tap opens the card's dialog.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
+  EXPECT_TRUE(attendreDialogueBL("locationBien") != nullptr);
+  dialogueBL("locationBien")->reject();
+
+  const QList<QAction*> actions = e->menu()->actions();
+  ASSERT_EQ(actions.size(), 3);
+  for (const auto& [rang, page] :
+       {std::pair{0, "SyncStatsScreen"}, {1, "SyncStatsScreen"}, {2, "VentesScreen"}}) {
+    actions[rang]->trigger();
+    EXPECT_EQ(_nav->courant()->objectName(), page) << rang;
+    _nav->back();
+  }
+  EXPECT_EQ(actions[0]->text(), "Importer les Biens");
+  EXPECT_EQ(actions[1]->text(), "Exporter les Biens");
+  e->findChild<QToolButton*>("retourBiens")->click();
+  EXPECT_EQ(_nav->courant()->objectName(), "Dashboard");
 }

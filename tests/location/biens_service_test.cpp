@@ -43,8 +43,8 @@ class BiensServiceTest : public TestDonnees {
   BiensService service() const { return BiensService(ContexteBiens::lire()); }
   // A good of the branch, read back as the board holds it.
   Row bien(const QString& nom, const QString& frequence, double prix, double tva = 0, Row extra = {}) {
-    Row r{{"nom", nom},    {"idm", "M1"},   {"id_suc", "S1"}, {"categorie", "Salles"}, {"frequence", frequence},
-          {"prix", prix},  {"tva", tva},    {"devise", "FC"}, {"iu", "B" + nom},        {"status", "0"}};
+    Row r{{"nom", nom},   {"idm", "M1"}, {"id_suc", "S1"}, {"categorie", "Salles"}, {"frequence", frequence},
+          {"prix", prix}, {"tva", tva},  {"devise", "FC"}, {"iu", "B" + nom},       {"status", "0"}};
     for (auto it = extra.begin(); it != extra.end(); ++it) r.insert(it.key(), it.value());
     const qint64 id = DatabaseService::instance().insert("biens", r);
     return relire(id);
@@ -90,20 +90,21 @@ TEST_F(BiensServiceTest, PreparationCreeLesTablesManquantesEtRemplitLesDevises) 
   // An older goods table without a currency column, rows without currency; no firm currency: USD.
   PreferencesStore::instance().remove("devise");
   db.execute("DROP TABLE biens");
-  db.execute("CREATE TABLE biens (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, "
-             "status TEXT NOT NULL DEFAULT 0, etat TEXT DEFAULT 'no', iu TEXT)");
+  db.execute(
+      "CREATE TABLE biens (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, idm TEXT, id_suc TEXT, "
+      "status TEXT NOT NULL DEFAULT 0, etat TEXT DEFAULT 'no', iu TEXT)");
   db.insert("biens", {{"nom", "Salle"}, {"idm", "M1"}, {"id_suc", "S1"}});
   db.insert("paiementloyer", {{"client", "A"}, {"devise", ""}});
   db.insert("paiementloyer", {{"client", "B"}});
   CaptureJournal journal;
   attendre(BiensService::preparerTables());
-  EXPECT_EQ(journal.lignes(), (QStringList{"La table 'biens' existe déjà.",
-                                           "La table 'biens' a été créée avec succès.",
-                                           "La table 'paiementloyer' existe déjà.",
-                                           "La table 'paiementloyer' a été créée avec succès.",
-                                           "✅ 2 enregistrement(s) mis à jour avec la devise: USD",
-                                           "✅ Colonne 'devise' ajoutée à la table biens",
-                                           "✅ Tous les enregistrements mis à jour avec la devise: USD"}));
+  EXPECT_EQ(journal.lignes(),
+            (QStringList{"La table 'biens' existe déjà.", "La table 'biens' a été créée avec succès.",
+                         "La table 'paiementloyer' existe déjà.",
+                         "La table 'paiementloyer' a été créée avec succès.",
+                         "✅ 2 enregistrement(s) mis à jour avec la devise: USD",
+                         "✅ Colonne 'devise' ajoutée à la table biens",
+                         "✅ Tous les enregistrements mis à jour avec la devise: USD"}));
   EXPECT_EQ(valeurBST("SELECT devise FROM biens").toString(), "USD");
 }
 
@@ -124,7 +125,8 @@ TEST_F(BiensServiceTest, FinDeLocationSelonLaFrequence) {
       {"Jour", QDate(2025, 3, 1), "", 0, "2025-03-01", "23:59"},
   };
   for (const Cas& c : cas) {
-    const FinCalculee f = BiensService::calculerFin(QString::fromUtf8(c.frequence), c.debut, c.heure, c.nombre);
+    const FinCalculee f =
+        BiensService::calculerFin(QString::fromUtf8(c.frequence), c.debut, c.heure, c.nombre);
     EXPECT_EQ(f.date, c.date) << c.frequence << " " << c.nombre;
     EXPECT_EQ(f.heure, c.fin) << c.frequence << " " << c.nombre;
   }
@@ -197,7 +199,8 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   EXPECT_EQ(v.value("iu").toString().size(), 18);
   EXPECT_TRUE(v.value("iu").toString().startsWith("20260310100000"));
   EXPECT_EQ(compteBST("journaliers"), 0);
-  const Row c = DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BSalle'").value(0);
+  const Row c =
+      DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BSalle'").value(0);
   EXPECT_EQ(c.value("montant").toDouble(), 0);
   EXPECT_EQ(c.value("montant_paye").toDouble(), 0);
   EXPECT_EQ(c.value("montant_restant").toDouble(), 0);
@@ -229,7 +232,8 @@ TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   EXPECT_EQ(j.value("montant").toDouble(), 100);
   EXPECT_EQ(j.value("devise").toString(), "FC");
   EXPECT_EQ(j.value("facture").toString(), r2.facture);
-  const Row c2 = DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BStudio'").value(0);
+  const Row c2 =
+      DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BStudio'").value(0);
   EXPECT_EQ(c2.value("montant").toDouble(), 174);
   EXPECT_EQ(c2.value("montant_paye").toDouble(), 100);
   EXPECT_EQ(c2.value("montant_restant").toDouble(), 74);
@@ -255,7 +259,8 @@ TEST_F(BiensServiceTest, LocationHoraireMensuelleEtCentimes) {
   m.natureGarantie = "Bien";
   const ResultatLocation r = service().louer(bien("Maison", "Mois", 100), m);
   EXPECT_EQ(r.fin.date, "2026-02-28");
-  const Row c = DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BMaison'").value(0);
+  const Row c =
+      DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iutable = 'BMaison'").value(0);
   EXPECT_EQ(c.value("garantie").toDouble(), 100.5);
   EXPECT_EQ(c.value("nature_garantie").toString(), "Bien");
 
@@ -315,14 +320,14 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
     const char* frequence;
   };
   const Cas cas[] = {
-      {"BEFORE INSERT ON ventes",
-       [](const BiensService& s, const Row& b) { s.louer(b, saisie("2", "100")); }, "Jour"},
+      {"BEFORE INSERT ON ventes", [](const BiensService& s, const Row& b) { s.louer(b, saisie("2", "100")); },
+       "Jour"},
       {"BEFORE INSERT ON journaliers",
        [](const BiensService& s, const Row& b) { s.louer(b, saisie("2", "10")); }, "Jour"},
       {"BEFORE INSERT ON paiementloyer",
        [](const BiensService& s, const Row& b) { s.payerLoyer(b, "Mars", "2026", "300"); }, "Mois"},
-      {"BEFORE UPDATE ON biens",
-       [](const BiensService& s, const Row& b) { s.reglerRetard(b, 3, "60"); }, "Jour"},
+      {"BEFORE UPDATE ON biens", [](const BiensService& s, const Row& b) { s.reglerRetard(b, 3, "60"); },
+       "Jour"},
   };
   int n = 0;
   for (const Cas& c : cas) {
@@ -330,8 +335,8 @@ TEST_F(BiensServiceTest, UnePanneALaSecondeEcritureNeLaisseRien) {
     panne(c.declencheur);
     EXPECT_THROW(c.enregistrer(service(), b), std::exception) << c.declencheur;
     DatabaseService::instance().execute("DROP TRIGGER panne_essai");
-    EXPECT_EQ(compteBST("clients") + compteBST("ventes") + compteBST("journaliers") + compteBST("paiementloyer"),
-              0)
+    EXPECT_EQ(
+        compteBST("clients") + compteBST("ventes") + compteBST("journaliers") + compteBST("paiementloyer"), 0)
         << c.declencheur;
     EXPECT_EQ(relire(b.value("id").toLongLong()).value("client").toString(), "Kabila") << c.declencheur;
   }
@@ -415,10 +420,10 @@ TEST_F(BiensServiceTest, AjoutModificationEtSuppressionDesBiens) {
   DatabaseService::instance().rawUpdate("UPDATE biens SET status = 1");
   EXPECT_FALSE(service().ajouter(s));
   EXPECT_EQ(compteBST("biens"), 1);
-  for (const SaisieBien& refus : {SaisieBien{"", "Salles", "5", "", "", "Jour"},
-                                  SaisieBien{"X", "", "5", "", "", "Jour"}, SaisieBien{"X", "Salles", "5", "", "", ""},
-                                  SaisieBien{"X", "Salles", "", "", "", "Jour"},
-                                  SaisieBien{"X", "Salles", "cinq", "", "", "Jour"}})
+  for (const SaisieBien& refus :
+       {SaisieBien{"", "Salles", "5", "", "", "Jour"}, SaisieBien{"X", "", "5", "", "", "Jour"},
+        SaisieBien{"X", "Salles", "5", "", "", ""}, SaisieBien{"X", "Salles", "", "", "", "Jour"},
+        SaisieBien{"X", "Salles", "cinq", "", "", "Jour"}})
     EXPECT_THROW(service().ajouter(refus), RefusBiens);
 
   const qint64 id = r.value("id").toLongLong();
@@ -448,8 +453,8 @@ TEST_F(BiensServiceTest, LeRecuRetrouveLaLigneEtLaPeriodeEcrites) {
   EXPECT_EQ(c.produits.first().value("devise").toString(), "FC");
   EXPECT_EQ(c.datedebut1, "2026-03-10");
 
-  const QString f = service().payerLoyer(bien("Villa", "Mois", 300, 0, {{"client", "Tshala"}}), "Mars", "2026",
-                                         "300");
+  const QString f =
+      service().payerLoyer(bien("Villa", "Mois", 300, 0, {{"client", "Tshala"}}), "Mars", "2026", "300");
   c = contexte(f);
   ASSERT_EQ(c.produits.size(), 1);
   EXPECT_EQ(c.mois, "Mars");

@@ -107,7 +107,8 @@ QIcon scannerBL() {
   return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setPen(QPen(c, 1.6));
     const double u = t.width() / 18;
-    for (double x : {3.0, 5.0, 8.0, 9.5, 12.0, 14.5}) p.drawLine(QPointF(x * u, 4 * u), QPointF(x * u, 14 * u));
+    for (double x : {3.0, 5.0, 8.0, 9.5, 12.0, 14.5})
+      p.drawLine(QPointF(x * u, 4 * u), QPointF(x * u, 14 * u));
   });
 }
 
@@ -120,8 +121,9 @@ QString prixBL(const Row& b) {
 QStringList periodeBL(const Row& b) {
   const QString f = texteBL(b, "frequence");
   if (f == QLatin1String("Heure"))
-    return {QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' ') + texteBL(b, "heure_debut"),
-            QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ') + texteBL(b, "heure_fin")};
+    return {
+        QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' ') + texteBL(b, "heure_debut"),
+        QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ') + texteBL(b, "heure_fin")};
   if (f == QLatin1String("Jour"))
     return {QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' '),
             QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ')};
@@ -156,7 +158,8 @@ class CarteBL : public QStyledItemDelegate {
       p->setFont(f);
       const QRectF bande = droite ? QRectF(r.left(), r.top(), decalage, r.height())
                                   : QRectF(r.right() + decalage, r.top(), -decalage, r.height());
-      p->drawText(bande, Qt::AlignCenter, droite ? QStringLiteral("✎\nModifier") : QStringLiteral("🗑\nSupprimer"));
+      p->drawText(bande, Qt::AlignCenter,
+                  droite ? QStringLiteral("✎\nModifier") : QStringLiteral("🗑\nSupprimer"));
       r.translate(decalage, 0);
     }
     const QColor fond = etat == E::EnRetard ? theme::kRougeErreur
@@ -363,7 +366,8 @@ QWidget* BiensLocationScreen::_construireBarre() {
   _menu->addAction(QStringLiteral("Exporter les Biens"), this, [pousser] {
     pousser(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
   });
-  _menu->addAction(QStringLiteral("Ventes"), this, [pousser] { pousser(QStringLiteral("VentesScreen"), {}); });
+  _menu->addAction(QStringLiteral("Ventes"), this,
+                   [pousser] { pousser(QStringLiteral("VentesScreen"), {}); });
   menu->setMenu(_menu);
   l->addWidget(menu);
   return barre;
@@ -561,8 +565,8 @@ void BiensLocationScreen::_ouvrirAjout() {
   l->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ajouter, &QPushButton::clicked, this, [=, this] {
-    const SaisieBien s{nom->text(),  categorie->currentText(), prix->text(), tva->text(),
-                       devise->currentText(), frequence->currentText()};
+    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
+                       tva->text(), devise->currentText(),    frequence->currentText()};
     try {
       const bool ajoute = _service.ajouter(s);
       d->accept();
@@ -606,8 +610,8 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
-    const SaisieBien s{nom->text(),  categorie->currentText(), prix->text(), tva->text(),
-                       devise->currentText(), frequence->currentText()};
+    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
+                       tva->text(), devise->currentText(),    frequence->currentText()};
     try {
       _service.modifier(id, s);
       d->accept();
@@ -626,7 +630,8 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
 }
 
 void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
-  QDialog* d = _dialogue("supprimerBien", QStringLiteral("Supprimer ") + texteBL(bien, "nom") + QStringLiteral(" ?"));
+  QDialog* d =
+      _dialogue("supprimerBien", QStringLiteral("Supprimer ") + texteBL(bien, "nom") + QStringLiteral(" ?"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->addWidget(libelleBL(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), d));
   auto* boutons = new QHBoxLayout;
@@ -677,7 +682,8 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   QPushButton* heure = nullptr;
   if (horaire) {
     l->addWidget(libelleBL(QStringLiteral("Heure de début"), d, "petit"));
-    heure = boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")), "heureDebutLocation", "secondaire", d);
+    heure =
+        boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")), "heureDebutLocation", "secondaire", d);
     heure->setAccessibleName(QStringLiteral("Heure de début"));
     l->addWidget(heure);
   }
@@ -719,7 +725,8 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   });
   QPointer<QDialog> garde(d);
   connect(date, &QPushButton::clicked, d, [this, garde, date] {
-    auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d, QPushButton* b) -> QCoro::Task<> {
+    auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d,
+                    QPushButton* b) -> QCoro::Task<> {
       const QDate initiale = QDate::fromString(b->text(), QStringLiteral("yyyy-MM-dd"));
       const auto j = co_await dialogueDate::choisir(d, QStringLiteral("Date de début"), initiale,
                                                     QDate(2000, 1, 1), QDate(2101, 12, 31));
@@ -731,9 +738,9 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
     connect(heure, &QPushButton::clicked, d, [this, garde, heure] {
       auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d,
                       QPushButton* b) -> QCoro::Task<> {
-        const auto h = co_await dialogueHeure::choisir(d, QStringLiteral("Heure de début"),
-                                                       horloge::maintenant().time(),
-                                                       QStringLiteral("selecteurHeureLocation"));
+        const auto h =
+            co_await dialogueHeure::choisir(d, QStringLiteral("Heure de début"), horloge::maintenant().time(),
+                                            QStringLiteral("selecteurHeureLocation"));
         if (self && d && h) b->setText(h->toString(QStringLiteral("HH:mm")));
       };
       lancerTache(choix(this, garde, heure), QStringLiteral("Heure de début d'une location"));
@@ -781,7 +788,8 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
 void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
   QDialog* d = _dialogue("bienLoue", QStringLiteral("Bien loué"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  QStringList lignes{QStringLiteral("Nom : ") + texteBL(bien, "nom"), QStringLiteral("Prix : ") + prixBL(bien),
+  QStringList lignes{QStringLiteral("Nom : ") + texteBL(bien, "nom"),
+                     QStringLiteral("Prix : ") + prixBL(bien),
                      QStringLiteral("Client : ") + texteBL(bien, "client")};
   lignes << periodeBL(bien);
   auto* texte = libelleBL(lignes.join(QLatin1Char('\n')), d);
@@ -859,12 +867,13 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
 
 void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, double du) {
   const bool modifiable = PreferencesStore::instance().texte(QStringLiteral("modifier_vente")) == "oui";
-  QDialog* d = _dialogue("retardBien", texteBL(bien, "client") + QStringLiteral(" - ") + texteBL(bien, "nom"));
+  QDialog* d =
+      _dialogue("retardBien", texteBL(bien, "client") + QStringLiteral(" - ") + texteBL(bien, "nom"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* texte = libelleBL(QStringLiteral("Montant dû pour ") + QString::number(unites) + QLatin1Char(' ') +
-                              texteBL(bien, "frequence").toLower() +
-                              QStringLiteral("(s) écoulé(e)(s) de retard :"),
-                          d);
+  auto* texte =
+      libelleBL(QStringLiteral("Montant dû pour ") + QString::number(unites) + QLatin1Char(' ') +
+                    texteBL(bien, "frequence").toLower() + QStringLiteral("(s) écoulé(e)(s) de retard :"),
+                d);
   texte->setObjectName(QStringLiteral("texteRetard"));
   l->addWidget(texte);
   for (const QString& p : periodeBL(bien)) l->addWidget(libelleBL(p, d, "discret"));
@@ -911,7 +920,8 @@ void BiensLocationScreen::_ouvrirCarte(const Row& bien) {
     if (!BiensService::loue(bien) || it == _fins.cend()) return _showDetailDialog(bien);
     const Retard r = BiensService::retard(bien, *it, horloge::maintenant());
     if (r.enRetard)
-      return _showExpiredDialog(bien, r.unites, bien.value(QStringLiteral("prix")).toDouble() * double(r.unites));
+      return _showExpiredDialog(bien, r.unites,
+                                bien.value(QStringLiteral("prix")).toDouble() * double(r.unites));
     if (f == QLatin1String("Heure") || f == QLatin1String("Jour")) return _showDetailsDialog(bien);
     if (f == QLatin1String("Mois") || f == QStringLiteral("Année")) return _showDetailPaieDialog(bien);
   } catch (const std::exception& e) {

@@ -46,10 +46,11 @@ MomentBS momentBS(Executor& db) {
   for (int i = 2;; ++i) {
     const bool pris =
         donnes.contains(n) ||
-        !db.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? UNION ALL SELECT 1 FROM journaliers "
-                                    "WHERE facture = ? UNION ALL SELECT 1 FROM paiementloyer WHERE facture = ? "
-                                    "LIMIT 1"),
-                     {n, n, n})
+        !db.rawQuery(
+               QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? UNION ALL SELECT 1 FROM journaliers "
+                              "WHERE facture = ? UNION ALL SELECT 1 FROM paiementloyer WHERE facture = ? "
+                              "LIMIT 1"),
+               {n, n, n})
              .isEmpty();
     if (!pris) break;
     n = base + QLatin1Char('-') + QString::number(i);
@@ -71,9 +72,9 @@ qint64 ecrireBS(Executor& tx, const QString& table, const Row& r) {
 }
 
 Row libreBS() {
-  return {{QStringLiteral("client"), kNoBS},      {QStringLiteral("date_debut"), kNoBS},
-          {QStringLiteral("date_fin"), kNoBS},    {QStringLiteral("heure_debut"), kNoBS},
-          {QStringLiteral("heure_fin"), kNoBS},   {QStringLiteral("etat"), kNoBS}};
+  return {{QStringLiteral("client"), kNoBS},    {QStringLiteral("date_debut"), kNoBS},
+          {QStringLiteral("date_fin"), kNoBS},  {QStringLiteral("heure_debut"), kNoBS},
+          {QStringLiteral("heure_fin"), kNoBS}, {QStringLiteral("etat"), kNoBS}};
 }
 
 void signalerBS(std::initializer_list<const char*> tables) {
@@ -88,8 +89,8 @@ void creerTableBS(DatabaseService& db, const QString& table) {
       QString def = definitionTableV23(table);
       def.insert(def.lastIndexOf(QLatin1Char(')')), QStringLiteral(", etat TEXT DEFAULT 'no'"));
       db.execute(QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + def);
-      db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") + table +
-                 QStringLiteral(" (idm, id_suc, etat)"));
+      db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") +
+                 table + QStringLiteral(" (idm, id_suc, etat)"));
       DatabaseService::viderCacheColonnes();
     } else {
       qInfo().noquote() << QStringLiteral("La table '%1' existe déjà.").arg(table);
@@ -109,14 +110,14 @@ void reparerDeviseBS(DatabaseService& db, const QString& table) {
     bool colonne = false;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
       colonne = colonne || c.value(QStringLiteral("name")).toString() == QLatin1String("devise");
-    const QString remplir =
-        QStringLiteral("UPDATE ") + table + QStringLiteral(" SET devise = ? WHERE devise IS NULL OR devise = ''");
+    const QString remplir = QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET devise = ? WHERE devise IS NULL OR devise = ''");
     if (colonne) {
       const int n = db.rawUpdate(remplir, {devise});
-      qInfo().noquote() << (n > 0 ? QStringLiteral("✅ %1 enregistrement(s) mis à jour avec la devise: %2")
-                                        .arg(n)
-                                        .arg(devise)
-                                  : QStringLiteral("ℹ️ Tous les enregistrements ont déjà une devise"));
+      qInfo().noquote()
+          << (n > 0
+                  ? QStringLiteral("✅ %1 enregistrement(s) mis à jour avec la devise: %2").arg(n).arg(devise)
+                  : QStringLiteral("ℹ️ Tous les enregistrements ont déjà une devise"));
       return;
     }
     db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT;"));
@@ -233,16 +234,19 @@ QHash<QString, FinLocation> BiensService::finsLocation(const Rows& biens) {
   QHash<QString, FinLocation> fins;
   if (ius.isEmpty()) return fins;
   const Rows r = db.rawQuery(
-      QStringLiteral("SELECT c.iutable, c.date_fin, c.heure_fin FROM clients c JOIN (SELECT MAX(id) AS m FROM "
-                     "clients WHERE iutable IN (SELECT value FROM json_each(?)) GROUP BY iutable) d ON c.id = d.m"),
+      QStringLiteral(
+          "SELECT c.iutable, c.date_fin, c.heure_fin FROM clients c JOIN (SELECT MAX(id) AS m FROM "
+          "clients WHERE iutable IN (SELECT value FROM json_each(?)) GROUP BY iutable) d ON c.id = d.m"),
       {QString::fromUtf8(QJsonDocument(ius).toJson(QJsonDocument::Compact))});
-  for (const Row& l : r) fins.insert(texteBS(l, "iutable"), {texteBS(l, "date_fin"), texteBS(l, "heure_fin")});
+  for (const Row& l : r)
+    fins.insert(texteBS(l, "iutable"), {texteBS(l, "date_fin"), texteBS(l, "heure_fin")});
   return fins;
 }
 
 bool BiensService::loue(const Row& bien) { return texteBS(bien, "client") != kNoBS; }
 
-Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& fin, const QDateTime& maintenant) {
+Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& fin,
+                            const QDateTime& maintenant) {
   if (!loue(bien) || !fin) return {};
   const QString f = texteBS(bien, "frequence");
   const QDate jour = QDate::fromString(fin->dateFin, QStringLiteral("yyyy-MM-dd"));
@@ -251,7 +255,8 @@ Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& f
   qint64 unite = 0;
   if (f == QLatin1String("Heure")) {
     const QStringList hm = fin->heureFin.split(QLatin1Char(':'));
-    bout = jour.startOfDay().addSecs(qint64(entierBS(hm.value(0))) * 3600 + qint64(entierBS(hm.value(1))) * 60);
+    bout =
+        jour.startOfDay().addSecs(qint64(entierBS(hm.value(0))) * 3600 + qint64(entierBS(hm.value(1))) * 60);
     unite = 3600;
   } else if (f == QLatin1String("Jour")) {
     bout = jour.startOfDay();
@@ -357,7 +362,8 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
     throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs obligatoires."));
   const std::optional<double> nombre = lecteurNombre::lire(s.nombre);
   if (!nombre) throw ErreurMeruva(QStringLiteral("Nombre invalide"));
-  if (*nombre != std::trunc(*nombre)) throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
+  if (*nombre != std::trunc(*nombre))
+    throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
   const qint64 n = qint64(*nombre);
   const double recu = montantBS(s.montant);
   double garantie = 0;
@@ -591,7 +597,8 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
     v.insert(QStringLiteral("tva"), 0);
     v.insert(QStringLiteral("tel_client"), QString());
     ecrireBS(tx, QStringLiteral("ventes"), v);
-    tx.update(QStringLiteral("biens"), libreBS(), QStringLiteral("iu = ?"), {bien.value(QStringLiteral("iu"))});
+    tx.update(QStringLiteral("biens"), libreBS(), QStringLiteral("iu = ?"),
+              {bien.value(QStringLiteral("iu"))});
   });
   signalerBS({"ventes", "biens"});
   ReceiptHandover h;

@@ -57,7 +57,7 @@ struct SaisieBien {
 struct SaisieLocation {
   QString client;
   QString tel;
-  QString nombre;      // units of the good's frequency, as typed
+  QString nombre;  // units of the good's frequency, as typed
   QDate dateDebut;
   QString heureDebut;  // "HH:mm", hourly goods only
   QString montant;     // received, as typed
