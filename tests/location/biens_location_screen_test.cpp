@@ -28,7 +28,7 @@
 #include "ui/theme.h"
 
 namespace {
-void capturerBL(const QString& nom) {
+void capturerBL(const QString& nom, QWidget* voulu = nullptr) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
@@ -41,6 +41,7 @@ void capturerBL(const QString& nom) {
       if (!cible && qobject_cast<Navigateur*>(haut)) cible = haut;
       if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
     }
+    if (voulu) cible = voulu;
     if (cible) cible->grab().save(dossier + "/location_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
@@ -310,7 +311,7 @@ TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
   QDialog* h = attendreDialogueBL("selecteurHeureLocation");
   ASSERT_TRUE(h);
   dans<QTimeEdit>(h, "selecteurHeureLocation_champ")->setTime(QTime(22, 30));
-  capturerBL("heure");
+  capturerBL("heure", h);
   dans<QPushButton>(h, "selecteurHeureLocation_ok")->click();
   ASSERT_TRUE(attendreQue([&] { return heure->text() == "22:30"; }));
 }
