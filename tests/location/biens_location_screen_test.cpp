@@ -22,6 +22,7 @@
 #include "secteurs/transport/transfert_manuel.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -348,8 +349,11 @@ TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Montant invalide");
   dans<QLineEdit>(d, "montantLoyer")->setText("348");
+  // A machine without sound says so and still opens the receipt.
+  _sons.refuser("Aucune sortie audio");
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(Avis::dernier(), "Erreur son : Aucune sortie audio");
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT mois FROM paiementloyer").value(0).value("mois"),
             "Avril");
 
