@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -664,7 +665,18 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   const QString devise = texteBL(bien, "devise");
   const bool horaire = frequence == QLatin1String("Heure");
   QDialog* d = _dialogue("locationBien", QStringLiteral("Location ") + texteBL(bien, "nom"));
-  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  auto* racine = static_cast<QVBoxLayout*>(d->layout());
+  // The form scrolls inside a window as low as 600, its buttons always in view.
+  auto* zone = new QScrollArea(d);
+  zone->setObjectName(QStringLiteral("defilementLocation"));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* corps = new QWidget(zone);
+  corps->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 8, 0);
+  l->setSpacing(8);
   auto* totaux = libelleBL(QString(), d, "sous-titre");
   totaux->setObjectName(QStringLiteral("totauxLocation"));
   totaux->hide();
@@ -707,10 +719,8 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
       champBL(QStringLiteral("Description de la garantie"), "descriptionGarantie", blocGarantie, lg);
   blocGarantie->setVisible(false);
   l->addWidget(blocGarantie);
-  connect(garantie, &QCheckBox::toggled, blocGarantie, [d, blocGarantie](bool on) {
-    blocGarantie->setVisible(on);
-    d->adjustSize();
-  });
+  connect(garantie, &QCheckBox::toggled, blocGarantie,
+          [blocGarantie](bool on) { blocGarantie->setVisible(on); });
   connect(nombre, &QLineEdit::textChanged, d, [=](const QString& t) {
     const ApercuLocation a = BiensService::apercu(bien, lecteurNombre::lire(t).value_or(0));
     totaux->setVisible(montants::centimes(a.total) > 0);
@@ -751,7 +761,12 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
   boutons->addWidget(annuler);
   boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
+  zone->setWidget(corps);
+  const int hauteurMax = std::max(240, window()->height() - 150);
+  zone->setMinimumHeight(std::min(corps->sizeHint().height() + 60, hauteurMax));  // room for the totals
+  zone->setMinimumWidth(corps->sizeHint().width() + 12);
+  racine->addWidget(zone, 1);
+  racine->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
     SaisieLocation s;
