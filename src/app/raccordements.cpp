@@ -78,6 +78,7 @@
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
+#include "secteurs/location/raccordement_location.h"
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/salon/raccordement_salon.h"
@@ -328,4 +329,5 @@ void raccorderDomaines() {
   raccorderBanqueCoop();
   raccorderTransport();
   raccorderAbonnements();
+  raccorderLocation(&envoiBiensTransport);
 }

@@ -1,13 +1,9 @@
 #include "profil/section_ecole.h"
 
-#include <qcoro/qcorosignal.h>
-
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include "core/preferences_store.h"
@@ -17,8 +13,7 @@
 #include "profil/elements_reglage.h"
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
-#include "ui/clavier.h"
-#include "ui/voile.h"
+#include "ui/dialogue_heure.h"
 
 namespace {
 const QString kCleDebutEcole = QStringLiteral("ecole_heure_debut");
@@ -106,51 +101,12 @@ QCoro::Task<> SectionEcole::choisirHeure(QString cle) {
   QPointer<SectionEcole> self(this);
   const bool debut = cle == kCleDebutEcole;
   const QTime depart = lireHeure(_r.texte(cle), debut ? 8 : 16);
-
-  QPointer<QDialog> d = new QDialog(window());
-  d->setObjectName(QStringLiteral("dialogueHeureEcole"));
-  d->setWindowTitle(debut ? QStringLiteral("Heure début de cours") : QStringLiteral("Heure fin de cours"));
-  d->setMinimumWidth(320);
-  auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
-  auto* t = new QLabel(d->windowTitle(), d);
-  t->setProperty("role", "titre");
-  l->addWidget(t);
-  auto* champ = new QTimeEdit(depart, d);
-  champ->setObjectName(QStringLiteral("champHeureEcole"));
-  champ->setDisplayFormat(QStringLiteral("HH:mm"));
-  QFont f = champ->font();
-  f.setPointSizeF(f.pointSizeF() * 1.6);
-  champ->setFont(f);
-  champ->setAlignment(Qt::AlignCenter);
-  champ->setMinimumSize(200, 52);
-  champ->setButtonSymbols(QAbstractSpinBox::NoButtons);  // typed or moved with the arrow keys
-  l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("dialogueHeureEcole_annuler"));
-  annuler->setProperty("role", "lien");
-  auto* ok = new QPushButton(QStringLiteral("OK"), d);
-  ok->setObjectName(QStringLiteral("dialogueHeureEcole_ok"));
-  ok->setProperty("role", "primaire");
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
-  boutons->addWidget(annuler);
-  boutons->addWidget(ok);
-  l->addLayout(boutons);
-  clavier::premierFocus(d, champ);
-  clavier::actionPrincipale(d, ok);
-  clavier::retour(d);
-  poserVoile(d);
-  d->open();
-  const int reponse = co_await qCoro(d.data(), &QDialog::finished);
-  const QTime choisie = d ? champ->time() : QTime();
-  if (d) d->deleteLater();
+  const std::optional<QTime> choisie = co_await dialogueHeure::choisir(
+      window(), debut ? QStringLiteral("Heure début de cours") : QStringLiteral("Heure fin de cours"), depart,
+      QStringLiteral("dialogueHeureEcole"));
   if (!self) co_return;
-  if (reponse == QDialog::Accepted && choisie.isValid()) {
-    const QString texte = choisie.toString(QStringLiteral("HH:mm"));
+  if (choisie) {
+    const QString texte = choisie->toString(QStringLiteral("HH:mm"));
     try {
       PreferencesStore::instance().setString(cle, texte);
       _r.textes.insert(cle, texte);

@@ -28,6 +28,8 @@ TEST_F(RaccordementsAccueil, DeconnexionMasqueLeBadgeEtPagesPartagees) {
   EXPECT_FALSE(PreferencesStore::instance().getString(QStringLiteral("role")).has_value());
   for (const char* nom : {"ScannerScreen", "LirePDF", "AnnoncesScreen", "GuideMeruva"})
     EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
+  // The home's sales card and menu entry, the receipt and the sales history open the goods board by name.
+  EXPECT_TRUE(Pages::existe(QStringLiteral("BiensLocationScreen")));
 }
 
 // Without their start-up call the sectors' hooks stay empty and the shop silently loses their parts.

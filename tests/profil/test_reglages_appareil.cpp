@@ -98,7 +98,7 @@ TEST_F(ReglagesAppareil, HeuresDeCoursLuesEtEcritesSurDeuxChiffres) {
     w<QPushButton>(boite)->click();
     QDialog* d = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (d = dialogue(QStringLiteral("dialogueHeureEcole"))) != nullptr; }));
-    auto* champ = d->findChild<QTimeEdit*>(QStringLiteral("champHeureEcole"));
+    auto* champ = d->findChild<QTimeEdit*>(QStringLiteral("dialogueHeureEcole_champ"));
     EXPECT_EQ(champ->time(), attenduALOuverture);
     EXPECT_EQ(champ->displayFormat(), QStringLiteral("HH:mm"));
     if (!captureFaite) capturer(QStringLiteral("ecole_heure"), d);

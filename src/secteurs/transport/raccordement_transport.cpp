@@ -4,6 +4,7 @@
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
 #include "secteurs/transport/services_transport_screen.h"
+#include "secteurs/transport/transfert_manuel.h"
 #include "ui/navigateur.h"
 
 void raccorderTransport() {
@@ -14,3 +15,5 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),
                      [](const QVariantMap&) { return new ServicesTransportScreen; });
 }
+
+QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }

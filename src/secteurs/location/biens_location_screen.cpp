@@ -1,0 +1,1021 @@
+#include "secteurs/location/biens_location_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/dialogue_heure.h"
+#include "ui/icone_theme.h"
+#include "ui/images.h"
+#include "ui/lecteur_son.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/theme_provider.h"
+#include "ui/voile.h"
+
+namespace {
+
+constexpr int kRoleEtatBL = Qt::UserRole + 1;
+constexpr int kRolePrixBL = Qt::UserRole + 2;
+constexpr int kRoleClientBL = Qt::UserRole + 3;
+constexpr int kRoleDecalageBL = Qt::UserRole + 4;
+constexpr int kEcartBL = 2;
+constexpr int kGlissementBL = 40;
+const QColor kBleuLoueBL{0x15, 0x65, 0xC0};
+const QColor kLibreSombreBL{0x37, 0x47, 0x4F};
+
+QString texteBL(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+
+QLabel* libelleBL(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* champBL(const QString& libelle, const char* nom, QWidget* parent, QVBoxLayout* l) {
+  l->addWidget(libelleBL(libelle, parent, "petit"));
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QLatin1String(nom));
+  e->setAccessibleName(libelle);
+  e->setMinimumHeight(36);
+  l->addWidget(e);
+  return e;
+}
+
+QComboBox* listeBL(const QString& libelle, const char* nom, const QStringList& valeurs, QWidget* parent,
+                   QVBoxLayout* l) {
+  l->addWidget(libelleBL(libelle, parent, "petit"));
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QLatin1String(nom));
+  c->setAccessibleName(libelle);
+  c->setMinimumHeight(36);
+  c->addItems(valeurs);
+  c->setPlaceholderText(libelle);
+  c->setCurrentIndex(-1);
+  l->addWidget(c);
+  return c;
+}
+
+QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QLatin1String(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(36);
+  return b;
+}
+
+QIcon loupeBL() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const double u = t.width() / 18;
+    p.drawEllipse(QRectF(2.5 * u, 2.5 * u, 10 * u, 10 * u));
+    p.drawLine(QPointF(11 * u, 11 * u), QPointF(15.5 * u, 15.5 * u));
+  });
+}
+
+QIcon scannerBL() {
+  return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setPen(QPen(c, 1.6));
+    const double u = t.width() / 18;
+    for (double x : {3.0, 5.0, 8.0, 9.5, 12.0, 14.5})
+      p.drawLine(QPointF(x * u, 4 * u), QPointF(x * u, 14 * u));
+  });
+}
+
+QString prixBL(const Row& b) {
+  return montants::formatFr(b.value(QStringLiteral("prix")).toDouble()) + QStringLiteral(" / ") +
+         texteBL(b, "frequence");
+}
+
+// The dates of a running rental as the good's row holds them.
+QStringList periodeBL(const Row& b) {
+  const QString f = texteBL(b, "frequence");
+  if (f == QLatin1String("Heure"))
+    return {
+        QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' ') + texteBL(b, "heure_debut"),
+        QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ') + texteBL(b, "heure_fin")};
+  if (f == QLatin1String("Jour"))
+    return {QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' '),
+            QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ')};
+  return {};
+}
+
+// A card: its colour tells the good's state; dragged, it uncovers the band of its swipe.
+class CarteBL : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return option.decorationSize;
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    using E = BiensLocationScreen::EtatCarte;
+    const bool sombre = theme::estSombre();
+    const auto etat = E(index.data(kRoleEtatBL).toInt());
+    const int decalage = index.data(kRoleDecalageBL).toInt();
+    QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5 - kEcartBL, -0.5 - kEcartBL);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setClipRect(option.rect);
+    if (decalage != 0) {
+      const bool droite = decalage > 0;
+      p->setPen(Qt::NoPen);
+      p->setBrush(droite ? theme::kOrangeAvertissement : theme::kRougeErreur);
+      p->drawRoundedRect(r, 8, 8);
+      p->setPen(Qt::white);
+      QFont f = option.font;
+      f.setBold(true);
+      f.setPixelSize(11);
+      p->setFont(f);
+      const QRectF bande = droite ? QRectF(r.left(), r.top(), decalage, r.height())
+                                  : QRectF(r.right() + decalage, r.top(), -decalage, r.height());
+      p->drawText(bande, Qt::AlignCenter,
+                  droite ? QStringLiteral("✎\nModifier") : QStringLiteral("🗑\nSupprimer"));
+      r.translate(decalage, 0);
+    }
+    const QColor fond = etat == E::EnRetard ? theme::kRougeErreur
+                        : etat == E::Loue   ? kBleuLoueBL
+                        : sombre            ? kLibreSombreBL
+                                            : QColor(Qt::white);
+    p->setPen(QPen(sombre ? QColor(0x61, 0x61, 0x61) : QColor(0xBD, 0xBD, 0xBD), 1));
+    p->setBrush(fond);
+    p->drawRoundedRect(r, 8, 8);
+    if (option.state & QStyle::State_HasFocus) {
+      p->setPen(QPen(theme::couleurs().anneau, 2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
+    }
+    p->setPen(etat == E::Libre ? theme::couleurs().texte : QColor(Qt::white));
+    QList<QPair<QString, int>> lignes{{index.data(Qt::DisplayRole).toString(), 16},
+                                      {index.data(kRolePrixBL).toString(), 12}};
+    if (etat != E::Libre) lignes.append({index.data(kRoleClientBL).toString(), 11});
+    QList<QFont> polices;
+    double hauteur = 0;
+    for (int i = 0; i < lignes.size(); ++i) {
+      QFont f = option.font;
+      f.setPixelSize(lignes[i].second);
+      f.setBold(i == 0);
+      polices << f;
+      hauteur += QFontMetrics(f).height();
+    }
+    double y = r.center().y() - hauteur / 2;
+    for (int i = 0; i < lignes.size(); ++i) {
+      const QFontMetrics fm(polices[i]);
+      p->setFont(polices[i]);
+      p->drawText(QRectF(r.left() + 4, y, r.width() - 8, fm.height()), Qt::AlignCenter,
+                  fm.elidedText(lignes[i].first, Qt::ElideRight, int(r.width() - 8)));
+      y += fm.height();
+    }
+    p->restore();
+  }
+};
+}  // namespace
+
+BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _service(ContexteBiens::lire()) {
+  setObjectName(QStringLiteral("BiensLocationScreen"));
+  setAutoFillBackground(true);
+  const QDateTime t = horloge::maintenant();
+  _moisChoisi = BiensService::mois().value(t.date().month() - 1);
+  _anneeChoisie = QString::number(t.date().year());
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(_construireBarre());
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(10, 10, 10, 10);
+  corps->setSpacing(8);
+  _recherche = new QLineEdit(this);
+  _recherche->setObjectName(QStringLiteral("rechercheBiens"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
+  _recherche->setMinimumHeight(36);
+  _recherche->addAction(loupeBL(), QLineEdit::LeadingPosition);
+  _recherche->addAction(scannerBL(), QLineEdit::TrailingPosition);
+  corps->addWidget(_recherche);
+
+  _modele = new ModeleLignes(
+      QStringLiteral("id"),
+      [this](const Row& b, int, int role) -> QVariant {
+        switch (role) {
+          case Qt::DisplayRole:
+          case Qt::AccessibleTextRole:
+            return texteBL(b, "nom");
+          case kRolePrixBL:
+            return prixBL(b);
+          case kRoleClientBL:
+            return texteBL(b, "client");
+          case kRoleEtatBL:
+            return int(etat(b));
+          case kRoleDecalageBL:
+            return _appui.isValid() && _modele->ligne(_appui.row()).value(QStringLiteral("id")) ==
+                                           b.value(QStringLiteral("id"))
+                       ? _decalage
+                       : 0;
+          default:
+            return {};
+        }
+      },
+      this);
+  _grille = new QListView(this);
+  _grille->setObjectName(QStringLiteral("grilleBiens"));
+  _grille->setViewMode(QListView::IconMode);
+  _grille->setMovement(QListView::Static);
+  _grille->setResizeMode(QListView::Adjust);
+  _grille->setUniformItemSizes(true);
+  _grille->setSpacing(0);
+  _grille->setFrameShape(QFrame::NoFrame);
+  _grille->setSelectionMode(QAbstractItemView::NoSelection);
+  _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _grille->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  _grille->setModel(_modele);
+  _grille->setItemDelegate(new CarteBL(_grille));
+  _grille->setProperty("role", "transparent");
+  _grille->viewport()->installEventFilter(this);
+  _grille->installEventFilter(this);
+  corps->addWidget(_grille, 1);
+  racine->addLayout(corps, 1);
+
+  _attente = new Anneau(36, this);
+  _attente->setObjectName(QStringLiteral("envoiBiensEnCours"));
+  _attente->hide();
+
+  _ajout = new QToolButton(this);
+  _ajout->setObjectName(QStringLiteral("ajouterBien"));
+  _ajout->setText(QStringLiteral("+"));
+  _ajout->setToolTip(QStringLiteral("Ajouter un bien"));
+  _ajout->setAccessibleName(QStringLiteral("Ajouter un bien"));
+  _ajout->setFixedSize(56, 56);
+  _ajout->setStyleSheet(QStringLiteral(
+      "QToolButton { background: #002060; color: white; border-radius: 28px; font-size: 28px; }"
+      "QToolButton:focus { border: 3px solid #FFB74D; }"));
+  connect(_ajout, &QToolButton::clicked, this, [this] { _ouvrirAjout(); });
+
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _filterTables(); });
+  if (auto* tp = ThemeProvider::instance())
+    connect(tp, &ThemeProvider::modeChange, this, [this] { _modele->redessiner(); });
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this, [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lancerTache(_init(), QStringLiteral("Ouverture des biens en location"));
+}
+
+BiensLocationScreen::~BiensLocationScreen() {
+  // The view's model reads this board's state: it goes while the board is still whole.
+  QListView* grille = _grille;
+  _grille = nullptr;
+  delete grille;
+}
+
+QCoro::Task<> BiensLocationScreen::_init() {
+  QPointer<BiensLocationScreen> self(this);
+  // The loads wait for the tables, which an older database may lack.
+  co_await BiensService::preparerTables();
+  if (!self) co_return;
+  co_await _fetchTables();
+  if (!self) co_return;
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    _categories = _service.categories();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  if (!self) co_return;
+  co_await _getSalesCount();
+  if (self) _ouvert = true;
+}
+
+QWidget* BiensLocationScreen::_construireBarre() {
+  auto* barre = new QWidget(this);
+  barre->setAttribute(Qt::WA_StyledBackground);
+  barre->setProperty("role", "barre");
+  auto* l = new QHBoxLayout(barre);
+  l->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retourBiens"));
+  retour->setProperty("role", "icone");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  retour->setAccessibleName(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  l->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  auto* titre = libelleBL(QStringLiteral("Location"), barre);
+  titre->setObjectName(QStringLiteral("titreBiens"));
+  QFont f = titre->font();
+  f.setPixelSize(20);
+  f.setBold(true);
+  titre->setFont(f);
+  _sousTitre = libelleBL(QStringLiteral("0 bien·s"), barre);
+  _sousTitre->setObjectName(QStringLiteral("nombreBiens"));
+  _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
+  titres->addWidget(titre);
+  titres->addWidget(_sousTitre);
+  l->addLayout(titres, 1);
+  auto* logo = new QLabel(barre);
+  logo->setPixmap(
+      images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(35, 35), devicePixelRatioF()));
+  logo->setContentsMargins(6, 0, 6, 0);
+  l->addWidget(logo);
+  auto* menu = new QToolButton(barre);
+  menu->setObjectName(QStringLiteral("menuBiens"));
+  menu->setProperty("role", "icone");
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Menu"));
+  menu->setAccessibleName(QStringLiteral("Menu"));
+  menu->setPopupMode(QToolButton::InstantPopup);
+  _menu = new QMenu(this);
+  _menu->setObjectName(QStringLiteral("menuBiensListe"));
+  const auto pousser = [this](const QString& page, const QVariantMap& args) {
+    Navigateur::de(this)->push(page, args);
+  };
+  _menu->addAction(QStringLiteral("Importer les Biens"), this, [pousser] {
+    pousser(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  });
+  _menu->addAction(QStringLiteral("Exporter les Biens"), this, [pousser] {
+    pousser(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  });
+  _menu->addAction(QStringLiteral("Ventes"), this,
+                   [pousser] { pousser(QStringLiteral("VentesScreen"), {}); });
+  menu->setMenu(_menu);
+  l->addWidget(menu);
+  return barre;
+}
+
+int BiensLocationScreen::colonnes() const {
+  const int w = width();
+  if (w >= 1200) return 8;
+  if (w >= 800) return 6;
+  return 3;
+}
+
+BiensLocationScreen::EtatCarte BiensLocationScreen::etat(const Row& bien) const {
+  if (!BiensService::loue(bien)) return EtatCarte::Libre;
+  const auto it = _fins.constFind(texteBL(bien, "iu"));
+  const std::optional<FinLocation> fin = it == _fins.cend() ? std::nullopt : std::optional(*it);
+  return BiensService::retard(bien, fin, horloge::maintenant()).enRetard ? EtatCarte::EnRetard
+                                                                         : EtatCarte::Loue;
+}
+
+void BiensLocationScreen::_dimensionner() {
+  if (!_grille) return;
+  const int n = colonnes();
+  const int largeur = _grille->viewport()->width();
+  const int cote = std::max(40, largeur / n);
+  _grille->setGridSize(QSize(cote, cote));
+  _grille->setIconSize(QSize(cote, cote));
+  _grille->doItemsLayout();
+}
+
+void BiensLocationScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajout->move(width() - _ajout->width() - 20, height() - _ajout->height() - 20);
+  _ajout->raise();
+  _attente->adjustSize();
+  _attente->move((width() - _attente->width()) / 2, (height() - _attente->height()) / 2);
+  _dimensionner();
+}
+
+void BiensLocationScreen::_barre(const QString& texte, const QColor& fond) {
+  BarreMessage::montrer(this, texte, 4000, fond);
+}
+
+void BiensLocationScreen::_echec(const QString& prefixe, const std::exception& e) {
+  _barre(prefixe + texteErreur(e), theme::kRougeErreur);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loads
+
+QCoro::Task<> BiensLocationScreen::_fetchTables() {
+  QPointer<BiensLocationScreen> self(this);
+  const quint64 numero = ++_numero;
+  Rows lignes;
+  QHash<QString, FinLocation> fins;
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    lignes = _service.biens();
+    try {
+      fins = BiensService::finsLocation(lignes);
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur récupération client : "), e);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    co_return;
+  }
+  // Only the latest load sets the board: an older one finishing late is dropped.
+  if (numero != _numero) co_return;
+  _biens = lignes;
+  _fins = fins;
+  _affiches = BiensService::filtrer(_biens, _recherche->text());
+  _montrer();
+  Q_EMIT biensCharges();
+}
+
+QCoro::Task<> BiensLocationScreen::_getSalesCount() {
+  QPointer<BiensLocationScreen> self(this);
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    const int n = _service.compter();
+    if (n < 0) co_return;
+    _nombre = n;
+    _sousTitre->setText(QString::number(n) + QStringLiteral(" bien·s"));
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+  }
+}
+
+void BiensLocationScreen::_filterTables() {
+  _affiches = BiensService::filtrer(_biens, _recherche->text());
+  _montrer();
+}
+
+void BiensLocationScreen::_montrer() {
+  _modele->remplacer(_affiches);
+  _dimensionner();
+}
+
+QCoro::Task<> BiensLocationScreen::_envoyer() {
+  QPointer<BiensLocationScreen> self(this);
+  ++_envois;
+  _attente->show();
+  _attente->raise();
+  co_await BiensService::envoyer();
+  if (!self) co_return;
+  if (--_envois == 0) {
+    _attente->hide();
+    Q_EMIT envoisFinis();
+  }
+}
+
+// Every change of a good: the goods go to the server, the board and its count are read again.
+QCoro::Task<> BiensLocationScreen::_apresChangement() {
+  QPointer<BiensLocationScreen> self(this);
+  lancerTache(_envoyer(), QStringLiteral("Envoi des biens"));
+  co_await _fetchTables();
+  if (self) co_await _getSalesCount();
+}
+
+void BiensLocationScreen::_playClickSound() {
+  try {
+    LecteurSon::instance().jouer(sons::kLivechat);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+  }
+}
+
+void BiensLocationScreen::_ouvrirRecu() {
+  _playClickSound();
+  Navigateur::de(this)->push(QStringLiteral("ImprimerScreen"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs
+
+QDialog* BiensLocationScreen::_dialogue(const char* nom, const QString& titre) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QLatin1String(nom));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 18);
+  l->setSpacing(8);
+  auto* t = libelleBL(titre, d, "titre");
+  t->setObjectName(QStringLiteral("titreDialogue"));
+  l->addWidget(t);
+  return d;
+}
+
+void BiensLocationScreen::_ouvrir(QDialog* d) {
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+  Q_EMIT dialogueOuvert(d);
+}
+
+void BiensLocationScreen::showMyModal(const QString& message) {
+  QDialog* d = _dialogue("informationBiens", QStringLiteral("Information"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  auto* texte = libelleBL(message, d);
+  texte->setObjectName(QStringLiteral("texteInformation"));
+  l->addWidget(texte);
+  auto* ok = boutonBL(QStringLiteral("OK"), "okInformation", "primaire", d);
+  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(ok, 0, Qt::AlignRight);
+  clavier::actionPrincipale(d, ok);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_ouvrirAjout() {
+  try {
+    _categories = _service.categories();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  QDialog* d = _dialogue("ajouterBien", QStringLiteral("Ajouter un bien"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  auto* nom = champBL(QStringLiteral("Nom du bien"), "nomBien", d, l);
+  auto* categorie = listeBL(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
+  auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
+  auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
+  auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
+  auto* frequence =
+      listeBL(QStringLiteral("Fréquence de location"), "frequenceBien", BiensService::frequences(), d, l);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBien", "discret", d);
+  auto* ajouter = boutonBL(QStringLiteral("Ajouter"), "confirmerAjouterBien", "primaire", d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(ajouter);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(ajouter, &QPushButton::clicked, this, [=, this] {
+    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
+                       tva->text(), devise->currentText(),    frequence->currentText()};
+    try {
+      const bool ajoute = _service.ajouter(s);
+      d->accept();
+      if (!ajoute) showMyModal(QLatin1Char('"') + s.nom + QStringLiteral("\" existe déjà."));
+    } catch (const RefusBiens& r) {
+      showMyModal(r.message());
+      return;
+    } catch (const std::exception& e) {
+      d->accept();
+      _echec(QStringLiteral("Erreur : "), e);
+    }
+    lancerTache(_apresChangement(), QStringLiteral("Ajout d'un bien"));
+  });
+  clavier::actionPrincipale(d, ajouter);
+  clavier::premierFocus(d, nom);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_showEditDialog(const Row& bien) {
+  QDialog* d = _dialogue("modifierBien", QStringLiteral("Modifier"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  auto* nom = champBL(QStringLiteral("Nom"), "nomBien", d, l);
+  nom->setText(texteBL(bien, "nom"));
+  auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
+  prix->setText(montants::formatPlain(bien.value(QStringLiteral("prix")).toDouble()));
+  auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
+  tva->setText(montants::formatPlain(bien.value(QStringLiteral("tva")).toDouble()));
+  auto* categorie = listeBL(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
+  categorie->setCurrentIndex(categorie->findText(texteBL(bien, "categorie")));
+  auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
+  devise->setCurrentIndex(devise->findText(texteBL(bien, "devise")));
+  auto* frequence = listeBL(QStringLiteral("Fréquence"), "frequenceBien", BiensService::frequences(), d, l);
+  frequence->setCurrentIndex(frequence->findText(texteBL(bien, "frequence")));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBien", "discret", d);
+  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerBien", "primaire", d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(enregistrer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
+  connect(enregistrer, &QPushButton::clicked, this, [=, this] {
+    const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
+                       tva->text(), devise->currentText(),    frequence->currentText()};
+    try {
+      _service.modifier(id, s);
+      d->accept();
+    } catch (const RefusBiens& r) {
+      showMyModal(r.message());
+      return;
+    } catch (const std::exception& e) {
+      d->accept();
+      _echec(QStringLiteral("Erreur : "), e);
+    }
+    lancerTache(_apresChangement(), QStringLiteral("Modification d'un bien"));
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::premierFocus(d, nom);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
+  QDialog* d =
+      _dialogue("supprimerBien", QStringLiteral("Supprimer ") + texteBL(bien, "nom") + QStringLiteral(" ?"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  l->addWidget(libelleBL(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), d));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBien", "discret", d);
+  auto* supprimer = boutonBL(QStringLiteral("Supprimer"), "confirmerSupprimerBien", "danger", d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
+  connect(supprimer, &QPushButton::clicked, this, [=, this] {
+    d->accept();
+    try {
+      _service.supprimer(id);
+    } catch (const RefusBiens& r) {
+      showMyModal(r.message());
+      return;
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur : "), e);
+    }
+    lancerTache(_apresChangement(), QStringLiteral("Suppression d'un bien"));
+  });
+  clavier::premierFocus(d, annuler);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_showDetailDialog(const Row& bien) {
+  const QString frequence = texteBL(bien, "frequence");
+  const QString devise = texteBL(bien, "devise");
+  const bool horaire = frequence == QLatin1String("Heure");
+  QDialog* d = _dialogue("locationBien", QStringLiteral("Location ") + texteBL(bien, "nom"));
+  auto* racine = static_cast<QVBoxLayout*>(d->layout());
+  // The form scrolls inside a window as low as 600, its buttons always in view.
+  auto* zone = new QScrollArea(d);
+  zone->setObjectName(QStringLiteral("defilementLocation"));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* corps = new QWidget(zone);
+  corps->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 8, 0);
+  l->setSpacing(8);
+  auto* totaux = libelleBL(QString(), d, "sous-titre");
+  totaux->setObjectName(QStringLiteral("totauxLocation"));
+  totaux->hide();
+  l->addWidget(totaux);
+  l->addWidget(libelleBL(prixBL(bien), d, "discret"));
+  auto* client = champBL(QStringLiteral("Nom du client"), "clientLocation", d, l);
+  auto* tel = champBL(QStringLiteral("Téléphone"), "telLocation", d, l);
+  auto* nombre = champBL(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
+  l->addWidget(libelleBL(QStringLiteral("Date de début"), d, "petit"));
+  const QDateTime maintenant = horloge::maintenant();
+  auto* date = boutonBL(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")), "dateDebutLocation",
+                        "secondaire", d);
+  date->setAccessibleName(QStringLiteral("Date de début"));
+  l->addWidget(date);
+  QPushButton* heure = nullptr;
+  if (horaire) {
+    l->addWidget(libelleBL(QStringLiteral("Heure de début"), d, "petit"));
+    heure =
+        boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")), "heureDebutLocation", "secondaire", d);
+    heure->setAccessibleName(QStringLiteral("Heure de début"));
+    l->addWidget(heure);
+  }
+  auto* montant = champBL(QStringLiteral("Montant"), "montantLocation", d, l);
+  montant->setText(montants::formatPlain(bien.value(QStringLiteral("prix")).toDouble()));
+  auto* champDevise = champBL(QStringLiteral("Devise"), "deviseLocation", d, l);
+  champDevise->setText(devise);
+  champDevise->setReadOnly(true);
+  auto* garantie = new QCheckBox(QStringLiteral("Garantie applicable ?"), d);
+  garantie->setObjectName(QStringLiteral("garantieLocation"));
+  l->addWidget(garantie);
+  auto* blocGarantie = new QWidget(d);
+  auto* lg = new QVBoxLayout(blocGarantie);
+  lg->setContentsMargins(0, 0, 0, 0);
+  lg->setSpacing(8);
+  auto* valeur = champBL(QStringLiteral("Valeur de la garantie"), "valeurGarantie", blocGarantie, lg);
+  valeur->setReadOnly(true);
+  auto* nature = listeBL(QStringLiteral("Nature de garantie"), "natureGarantie",
+                         {QStringLiteral("Argent Cash"), QStringLiteral("Bien")}, blocGarantie, lg);
+  auto* description =
+      champBL(QStringLiteral("Description de la garantie"), "descriptionGarantie", blocGarantie, lg);
+  blocGarantie->setVisible(false);
+  l->addWidget(blocGarantie);
+  connect(garantie, &QCheckBox::toggled, blocGarantie,
+          [blocGarantie](bool on) { blocGarantie->setVisible(on); });
+  connect(nombre, &QLineEdit::textChanged, d, [=](const QString& t) {
+    const ApercuLocation a = BiensService::apercu(bien, lecteurNombre::lire(t).value_or(0));
+    totaux->setVisible(montants::centimes(a.total) > 0);
+    totaux->setText(QStringLiteral("Total : ") + montants::formatFr(a.total) + QLatin1Char(' ') + devise +
+                    QStringLiteral("\nTVA: ") + montants::formatFr(a.tva) + QLatin1Char(' ') + devise);
+    montant->setText(QString::number(montants::arrondi(a.total), 'f', 2));
+    if (frequence == QLatin1String("Mois") || frequence == QStringLiteral("Année")) {
+      // A monthly or yearly rental is guaranteed by one total.
+      garantie->setChecked(true);
+      valeur->setText(QString::number(montants::arrondi(a.total), 'f', 2));
+    }
+  });
+  QPointer<QDialog> garde(d);
+  connect(date, &QPushButton::clicked, d, [this, garde, date] {
+    auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d,
+                    QPushButton* b) -> QCoro::Task<> {
+      const QDate initiale = QDate::fromString(b->text(), QStringLiteral("yyyy-MM-dd"));
+      const auto j = co_await dialogueDate::choisir(d, QStringLiteral("Date de début"), initiale,
+                                                    QDate(2000, 1, 1), QDate(2101, 12, 31));
+      if (self && d && j) b->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+    };
+    lancerTache(choix(this, garde, date), QStringLiteral("Date de début d'une location"));
+  });
+  if (heure)
+    connect(heure, &QPushButton::clicked, d, [this, garde, heure] {
+      auto choix = [](QPointer<BiensLocationScreen> self, QPointer<QDialog> d,
+                      QPushButton* b) -> QCoro::Task<> {
+        const auto h =
+            co_await dialogueHeure::choisir(d, QStringLiteral("Heure de début"), horloge::maintenant().time(),
+                                            QStringLiteral("selecteurHeureLocation"));
+        if (self && d && h) b->setText(h->toString(QStringLiteral("HH:mm")));
+      };
+      lancerTache(choix(this, garde, heure), QStringLiteral("Heure de début d'une location"));
+    });
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerLocation", "discret", d);
+  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerLocation", "primaire", d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(enregistrer);
+  zone->setWidget(corps);
+  const int hauteurMax = std::max(240, window()->height() - 150);
+  zone->setMinimumHeight(std::min(corps->sizeHint().height() + 60, hauteurMax));  // room for the totals
+  zone->setMinimumWidth(corps->sizeHint().width() + 12);
+  racine->addWidget(zone, 1);
+  racine->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(enregistrer, &QPushButton::clicked, this, [=, this] {
+    SaisieLocation s;
+    s.client = client->text();
+    s.tel = tel->text();
+    s.nombre = nombre->text();
+    s.dateDebut = QDate::fromString(date->text(), QStringLiteral("yyyy-MM-dd"));
+    s.heureDebut = heure ? heure->text() : QString();
+    s.montant = montant->text();
+    s.garantie = garantie->isChecked();
+    s.valeurGarantie = valeur->text();
+    s.natureGarantie = nature->currentText();
+    s.descriptionGarantie = description->text();
+    try {
+      const ResultatLocation r = _service.louer(bien, s);
+      lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
+      if (!r.complete) {
+        _barre(QStringLiteral("Enregistrement effectué avec succès."), theme::kVertSucces);
+        return;
+      }
+      d->accept();
+      _ouvrirRecu();
+    } catch (const RefusBiens& r) {
+      _barre(r.message(), theme::kOrangeAvertissement);
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur : "), e);
+    }
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::premierFocus(d, client);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
+  QDialog* d = _dialogue("bienLoue", QStringLiteral("Bien loué"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  QStringList lignes{QStringLiteral("Nom : ") + texteBL(bien, "nom"),
+                     QStringLiteral("Prix : ") + prixBL(bien),
+                     QStringLiteral("Client : ") + texteBL(bien, "client")};
+  lignes << periodeBL(bien);
+  auto* texte = libelleBL(lignes.join(QLatin1Char('\n')), d);
+  texte->setObjectName(QStringLiteral("detailsBienLoue"));
+  l->addWidget(texte);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBienLoue", "discret", d);
+  auto* cloturer = boutonBL(QStringLiteral("Clôturer"), "cloturerBienLoue", "danger", d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(cloturer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(cloturer, &QPushButton::clicked, this, [=, this] {
+    try {
+      _service.cloturer(bien);
+      _barre(QStringLiteral("Clôturé avec succès !"), theme::kVertSucces);
+      lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
+      d->accept();
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur lors de la clôture : "), e);
+    }
+  });
+  clavier::premierFocus(d, annuler);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
+  QDialog* d = _dialogue("paiementLoyer", QStringLiteral("Paiement pour ") + texteBL(bien, "nom"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  l->addWidget(libelleBL(QStringLiteral("Début : ") + texteBL(bien, "date_debut") + QLatin1Char(' '), d));
+  auto* montant = champBL(QStringLiteral("Montant"), "montantLoyer", d, l);
+  const QVariant prix = bien.value(QStringLiteral("prix"));
+  montant->setText(prix.isNull() ? QStringLiteral("0") : montants::formatPlain(prix.toDouble()));
+  auto* mois = listeBL(QStringLiteral("Mois"), "moisLoyer", BiensService::mois(), d, l);
+  mois->setCurrentIndex(mois->findText(_moisChoisi));
+  QStringList annees;
+  for (int a = 2019; a <= 2059; ++a) annees << QString::number(a);
+  auto* annee = listeBL(QStringLiteral("Année"), "anneeLoyer", annees, d, l);
+  annee->setCurrentIndex(annee->findText(_anneeChoisie));
+  // The choice stays with the board for the next payment.
+  connect(mois, &QComboBox::currentTextChanged, this, [this](const QString& t) { _moisChoisi = t; });
+  connect(annee, &QComboBox::currentTextChanged, this, [this](const QString& t) { _anneeChoisie = t; });
+  auto* boutons = new QHBoxLayout;
+  auto* liberer = boutonBL(QStringLiteral("Libérer"), "libererLoyer", "secondaire", d);
+  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerLoyer", "primaire", d);
+  boutons->addWidget(liberer);
+  boutons->addStretch();
+  boutons->addWidget(enregistrer);
+  l->addLayout(boutons);
+  connect(liberer, &QPushButton::clicked, this, [=, this] {
+    d->accept();
+    try {
+      _service.liberer(bien);
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur : "), e);
+    }
+    lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
+  });
+  connect(enregistrer, &QPushButton::clicked, this, [=, this] {
+    try {
+      _service.payerLoyer(bien, mois->currentText(), annee->currentText(), montant->text());
+      d->accept();
+      _ouvrirRecu();
+    } catch (const RefusBiens& r) {
+      _barre(r.message(), theme::kOrangeAvertissement);
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur lors de l'insertion : "), e);
+    }
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::premierFocus(d, montant);
+  _ouvrir(d);
+}
+
+void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, double du) {
+  const bool modifiable = PreferencesStore::instance().texte(QStringLiteral("modifier_vente")) == "oui";
+  QDialog* d =
+      _dialogue("retardBien", texteBL(bien, "client") + QStringLiteral(" - ") + texteBL(bien, "nom"));
+  auto* l = static_cast<QVBoxLayout*>(d->layout());
+  auto* texte =
+      libelleBL(QStringLiteral("Montant dû pour ") + QString::number(unites) + QLatin1Char(' ') +
+                    texteBL(bien, "frequence").toLower() + QStringLiteral("(s) écoulé(e)(s) de retard :"),
+                d);
+  texte->setObjectName(QStringLiteral("texteRetard"));
+  l->addWidget(texte);
+  for (const QString& p : periodeBL(bien)) l->addWidget(libelleBL(p, d, "discret"));
+  auto* montant = new QLineEdit(montants::formatPlain(du), d);
+  montant->setObjectName(QStringLiteral("montantRetard"));
+  montant->setAccessibleName(QStringLiteral("Montant"));
+  montant->setMinimumHeight(36);
+  montant->setReadOnly(!modifiable);
+  l->addWidget(montant);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerRetard", "discret", d);
+  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerRetard", "primaire", d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(enregistrer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(enregistrer, &QPushButton::clicked, this, [=, this] {
+    try {
+      const QString facture = _service.reglerRetard(bien, unites, montant->text());
+      if (!facture.isEmpty()) _playClickSound();
+      lancerTache(_fetchTables(), QStringLiteral("Biens en location"));
+      _barre(QStringLiteral("Clôturé avec succès !"), theme::kVertSucces);
+    } catch (const RefusBiens& r) {
+      _barre(r.message(), theme::kOrangeAvertissement);
+      return;
+    } catch (const std::exception& e) {
+      _echec(QStringLiteral("Erreur : "), e);
+    }
+    d->accept();
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::premierFocus(d, modifiable ? static_cast<QWidget*>(montant) : enregistrer);
+  _ouvrir(d);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Taps and swipes
+
+void BiensLocationScreen::_ouvrirCarte(const Row& bien) {
+  try {
+    const QString f = texteBL(bien, "frequence");
+    const auto it = _fins.constFind(texteBL(bien, "iu"));
+    if (!BiensService::loue(bien) || it == _fins.cend()) return _showDetailDialog(bien);
+    const Retard r = BiensService::retard(bien, *it, horloge::maintenant());
+    if (r.enRetard)
+      return _showExpiredDialog(bien, r.unites,
+                                bien.value(QStringLiteral("prix")).toDouble() * double(r.unites));
+    if (f == QLatin1String("Heure") || f == QLatin1String("Jour")) return _showDetailsDialog(bien);
+    if (f == QLatin1String("Mois") || f == QStringLiteral("Année")) return _showDetailPaieDialog(bien);
+  } catch (const std::exception& e) {
+    _echec(QStringLiteral("Erreur clique card : "), e);
+  }
+}
+
+void BiensLocationScreen::_glisser(const Row& bien, bool versLaDroite) {
+  if (versLaDroite)
+    _showEditDialog(bien);
+  else
+    _confirmerSuppression(bien);
+}
+
+bool BiensLocationScreen::eventFilter(QObject* o, QEvent* e) {
+  if (!_grille) return QWidget::eventFilter(o, e);
+  if (o == _grille->viewport()) {
+    switch (e->type()) {
+      case QEvent::Resize:
+        _dimensionner();
+        break;
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::LeftButton) break;
+        _depart = m->position().toPoint();
+        _appui = _grille->indexAt(_depart);
+        _decalage = 0;
+        break;
+      }
+      case QEvent::MouseMove:
+        if (_appui.isValid()) {
+          auto* m = static_cast<QMouseEvent*>(e);
+          const int cote = _grille->iconSize().width();
+          _decalage = std::clamp(m->position().toPoint().x() - _depart.x(), -cote / 2, cote / 2);
+          _grille->viewport()->update();
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (_appui.isValid()) {
+          auto* m = static_cast<QMouseEvent*>(e);
+          const QPoint d = m->position().toPoint() - _depart;
+          const Row b = _modele->ligne(_appui.row());
+          _appui = QPersistentModelIndex();
+          _decalage = 0;
+          _grille->viewport()->update();
+          if (std::abs(d.x()) >= kGlissementBL && std::abs(d.x()) > std::abs(d.y()))
+            _glisser(b, d.x() > 0);
+          else if (d.manhattanLength() < kGlissementBL)
+            _ouvrirCarte(b);
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+  } else if (o == _grille) {
+    const QModelIndex i = _grille->currentIndex();
+    if (e->type() == QEvent::KeyPress && i.isValid()) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+        _ouvrirCarte(_modele->ligne(i.row()));
+        return true;
+      }
+    } else if (e->type() == QEvent::ContextMenu) {
+      // The swipes from a keyboard or a right click.
+      auto* c = static_cast<QContextMenuEvent*>(e);
+      const QModelIndex sous = c->reason() == QContextMenuEvent::Mouse
+                                   ? _grille->indexAt(_grille->viewport()->mapFrom(_grille, c->pos()))
+                                   : i;
+      if (!sous.isValid()) return true;
+      const Row b = _modele->ligne(sous.row());
+      QMenu menu(this);
+      menu.setObjectName(QStringLiteral("actionsBien"));
+      menu.addAction(QStringLiteral("Modifier"), this, [this, b] { _glisser(b, true); });
+      menu.addAction(QStringLiteral("Supprimer"), this, [this, b] { _glisser(b, false); });
+      menu.exec(c->globalPos());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QWidget>
+
+#include "core/types.h"
+#include "secteurs/location/biens_service.h"
+
+class ModeleLignes;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QToolButton;
+
+// The goods board of the rental sectors: the branch's goods as cards coloured free, rented or
+// overdue, their add, change and delete, and the way to each rental dialog.
+class BiensLocationScreen : public QWidget {
+  Q_OBJECT
+ public:
+  enum class EtatCarte { Libre, Loue, EnRetard };
+
+  explicit BiensLocationScreen(QWidget* parent = nullptr);
+  ~BiensLocationScreen() override;
+
+  const Rows& biens() const { return _biens; }
+  const Rows& biensAffiches() const { return _affiches; }
+  int nombre() const { return _nombre; }
+  int colonnes() const;
+  bool occupe() const { return _envois > 0; }
+  bool ouvert() const { return _ouvert; }
+  EtatCarte etat(const Row& bien) const;
+  const QString& moisChoisi() const { return _moisChoisi; }
+  const QString& anneeChoisie() const { return _anneeChoisie; }
+  QListView* grille() const { return _grille; }
+  QMenu* menu() const { return _menu; }
+
+  QCoro::Task<> _fetchTables();
+  QCoro::Task<> _getSalesCount();
+  void _filterTables();
+  // A tap on a card, and its swipe (to the right changes the good, to the left deletes it).
+  void _ouvrirCarte(const Row& bien);
+  void _glisser(const Row& bien, bool versLaDroite);
+  void _ouvrirAjout();
+  void _showEditDialog(const Row& bien);
+  void _confirmerSuppression(const Row& bien);
+  void _showDetailDialog(const Row& bien);
+  void _showDetailsDialog(const Row& bien);
+  void _showDetailPaieDialog(const Row& bien);
+  void _showExpiredDialog(const Row& bien, qint64 unites, double du);
+  void showMyModal(const QString& message);
+
+ Q_SIGNALS:
+  void biensCharges();
+  void dialogueOuvert(QDialog* dialogue);
+  void envoisFinis();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QCoro::Task<> _init();
+  QCoro::Task<> _apresChangement();
+  QCoro::Task<> _envoyer();
+  void _playClickSound();
+  void _montrer();
+  void _dimensionner();
+  void _barre(const QString& texte, const QColor& fond);
+  void _echec(const QString& prefixe, const std::exception& e);
+  QWidget* _construireBarre();
+  QDialog* _dialogue(const char* nom, const QString& titre);
+  void _ouvrir(QDialog* d);
+  void _ouvrirRecu();
+
+  BiensService _service;
+  Rows _biens;
+  Rows _affiches;
+  QHash<QString, FinLocation> _fins;
+  int _nombre = 0;
+  int _envois = 0;
+  bool _ouvert = false;
+  quint64 _numero = 0;
+  QStringList _categories;
+  QString _moisChoisi;
+  QString _anneeChoisie;
+
+  QLabel* _sousTitre = nullptr;
+  QLineEdit* _recherche = nullptr;
+  ModeleLignes* _modele = nullptr;
+  QListView* _grille = nullptr;
+  QWidget* _attente = nullptr;
+  QToolButton* _ajout = nullptr;
+  QMenu* _menu = nullptr;
+  QPoint _depart;
+  QPersistentModelIndex _appui;
+  int _decalage = 0;
+};

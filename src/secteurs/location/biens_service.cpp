@@ -1,0 +1,609 @@
+#include "secteurs/location/biens_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/schema/etapes_23_a_25.h"
+#include "recus/receipt_handover.h"
+
+namespace {
+const QString kNoBS = QStringLiteral("no");
+
+QString prefBS(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QString texteBS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+double nombreBS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toDouble(); }
+
+// The moment of a recording: its stamps, and its invoice number unique on the device.
+struct MomentBS {
+  QDateTime t;
+  QString tampon;
+  QString facture;
+  QString iu;
+  QString jour;
+};
+
+MomentBS momentBS(Executor& db) {
+  // Numbers already handed out by this process, for recordings that wrote no line of their own.
+  static QSet<QString> donnes;
+  MomentBS m;
+  m.t = horloge::maintenant();
+  m.tampon = m.t.toString(QStringLiteral("yyyyMMddHHmmss"));
+  m.jour = m.t.toString(QStringLiteral("yyyy-MM-dd"));
+  m.iu = m.tampon + queueIu();
+  const QString base = QStringLiteral("FS") + m.tampon;
+  QString n = base;
+  for (int i = 2;; ++i) {
+    const bool pris =
+        donnes.contains(n) ||
+        !db.rawQuery(
+               QStringLiteral("SELECT 1 FROM ventes WHERE facture = ? UNION ALL SELECT 1 FROM journaliers "
+                              "WHERE facture = ? UNION ALL SELECT 1 FROM paiementloyer WHERE facture = ? "
+                              "LIMIT 1"),
+               {n, n, n})
+             .isEmpty();
+    if (!pris) break;
+    n = base + QLatin1Char('-') + QString::number(i);
+  }
+  donnes.insert(n);
+  m.facture = n;
+  return m;
+}
+
+// A typed amount; empty or no number is refused.
+double montantBS(const QString& texte, const QString& refus = QStringLiteral("Montant invalide")) {
+  const std::optional<double> v = lecteurNombre::lire(texte);
+  if (!v) throw RefusBiens(refus);
+  return *v;
+}
+
+qint64 ecrireBS(Executor& tx, const QString& table, const Row& r) {
+  return tx.insert(table, DatabaseService::filtrerColonnes(tx, table, r), Conflit::Replace);
+}
+
+Row libreBS() {
+  return {{QStringLiteral("client"), kNoBS},    {QStringLiteral("date_debut"), kNoBS},
+          {QStringLiteral("date_fin"), kNoBS},  {QStringLiteral("heure_debut"), kNoBS},
+          {QStringLiteral("heure_fin"), kNoBS}, {QStringLiteral("etat"), kNoBS}};
+}
+
+void signalerBS(std::initializer_list<const char*> tables) {
+  for (const char* t : tables) DatabaseService::instance().signalerEcriture(QString::fromLatin1(t));
+}
+
+void creerTableBS(DatabaseService& db, const QString& table) {
+  try {
+    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
+            .isEmpty()) {
+      // The schema step's columns and the send mark it adds afterwards.
+      QString def = definitionTableV23(table);
+      def.insert(def.lastIndexOf(QLatin1Char(')')), QStringLiteral(", etat TEXT DEFAULT 'no'"));
+      db.execute(QStringLiteral("CREATE TABLE ") + table + QLatin1Char(' ') + def);
+      db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_sync ON ") +
+                 table + QStringLiteral(" (idm, id_suc, etat)"));
+      DatabaseService::viderCacheColonnes();
+    } else {
+      qInfo().noquote() << QStringLiteral("La table '%1' existe déjà.").arg(table);
+    }
+    qInfo().noquote() << QStringLiteral("La table '%1' a été créée avec succès.").arg(table);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table '%1': ").arg(table) +
+                             texteErreur(e);
+  }
+}
+
+// Older tables lack the currency; rows written without one take the firm's.
+void reparerDeviseBS(DatabaseService& db, const QString& table) {
+  QString devise = prefBS("devise");
+  if (devise.isEmpty()) devise = QStringLiteral("USD");
+  try {
+    bool colonne = false;
+    for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(") + table + QLatin1Char(')')))
+      colonne = colonne || c.value(QStringLiteral("name")).toString() == QLatin1String("devise");
+    const QString remplir = QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET devise = ? WHERE devise IS NULL OR devise = ''");
+    if (colonne) {
+      const int n = db.rawUpdate(remplir, {devise});
+      qInfo().noquote()
+          << (n > 0
+                  ? QStringLiteral("✅ %1 enregistrement(s) mis à jour avec la devise: %2").arg(n).arg(devise)
+                  : QStringLiteral("ℹ️ Tous les enregistrements ont déjà une devise"));
+      return;
+    }
+    db.execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN devise TEXT;"));
+    DatabaseService::viderCacheColonnes();
+    qInfo().noquote() << QStringLiteral("✅ Colonne 'devise' ajoutée à la table ") + table;
+    db.rawUpdate(remplir, {devise});
+    qInfo().noquote() << QStringLiteral("✅ Tous les enregistrements mis à jour avec la devise: ") + devise;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour de la table %1 : ").arg(table) +
+                             texteErreur(e);
+  }
+}
+
+int entierBS(const QString& t) {
+  bool ok = false;
+  const int v = t.trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+}  // namespace
+
+static BiensService::Envoi& envoiBS() {
+  static BiensService::Envoi e;
+  return e;
+}
+
+ContexteBiens ContexteBiens::lire() {
+  return {prefBS("idm"), prefBS("idsuc"), prefBS("nom"), prefBS("email")};
+}
+
+void BiensService::setEnvoi(Envoi envoi) { envoiBS() = std::move(envoi); }
+
+QCoro::Task<bool> BiensService::envoyer() {
+  const Envoi e = envoiBS();
+  if (!e) co_return false;
+  co_return co_await e();
+}
+
+const QStringList& BiensService::devises() {
+  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("FCFA"),
+                             QStringLiteral("EURO")};
+  return d;
+}
+
+const QStringList& BiensService::frequences() {
+  static const QStringList f{QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Mois"),
+                             QStringLiteral("Année")};
+  return f;
+}
+
+const QStringList& BiensService::mois() {
+  static const QStringList m{"Janvier", "Fevrier", "Mars",      "Avril",   "Mai",      "Juin",
+                             "Juillet", "Aout",    "Septembre", "Octobre", "Novembre", "Decembre"};
+  return m;
+}
+
+QString BiensService::libelleNombre(const QString& frequence) {
+  if (frequence == QLatin1String("Heure")) return QStringLiteral("Nombre d'heures");
+  if (frequence == QLatin1String("Jour")) return QStringLiteral("Nombre de jours");
+  if (frequence == QLatin1String("Mois")) return QStringLiteral("Nombre de mois");
+  if (frequence == QStringLiteral("Année")) return QStringLiteral("Nombre d'années");
+  return QStringLiteral("Quantité");
+}
+
+QCoro::Task<> BiensService::preparerTables() {
+  co_await DatabaseService::instance().database();
+  auto& db = DatabaseService::instance();
+  creerTableBS(db, QStringLiteral("biens"));
+  creerTableBS(db, QStringLiteral("paiementloyer"));
+  reparerDeviseBS(db, QStringLiteral("paiementloyer"));
+  reparerDeviseBS(db, QStringLiteral("biens"));
+}
+
+Rows BiensService::biens() const {
+  auto& db = DatabaseService::instance();
+  if (_c.idm.isEmpty() || _c.idSuc.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Valeurs 'idm' ou 'id_suc' manquantes dans SharedPreferences.");
+    return {};
+  }
+  return db.rawQuery(QStringLiteral("SELECT * FROM biens WHERE idm = ? AND id_suc = ? AND status != ?"),
+                     {_c.idm, _c.idSuc, 1});
+}
+
+int BiensService::compter() const {
+  auto& db = DatabaseService::instance();
+  if (prefBS("id").isEmpty()) {
+    qDebug().noquote() << QStringLiteral("L'identifiant de facture est vide dans les SharedPreferences.");
+    return -1;
+  }
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) as count FROM biens WHERE  idm = ? AND id_suc = ? AND status != ?"),
+      {_c.idm, _c.idSuc, 1});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
+}
+
+QStringList BiensService::categories() const {
+  auto& db = DatabaseService::instance();
+  if (_c.idm.isEmpty()) {
+    qDebug().noquote() << QStringLiteral("Erreur : 'idm' n'a pas été trouvé dans SharedPreferences.");
+    return {};
+  }
+  QStringList noms;
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT * FROM categories WHERE idm = ?"), {_c.idm})) {
+    const QString n = texteBS(r, "categorie");
+    noms << (n.isEmpty() ? QStringLiteral("Nom inconnu") : n);
+  }
+  return noms;
+}
+
+QHash<QString, FinLocation> BiensService::finsLocation(const Rows& biens) {
+  auto& db = DatabaseService::instance();
+  QJsonArray ius;
+  for (const Row& b : biens)
+    if (loue(b)) ius.append(texteBS(b, "iu"));
+  QHash<QString, FinLocation> fins;
+  if (ius.isEmpty()) return fins;
+  const Rows r = db.rawQuery(
+      QStringLiteral(
+          "SELECT c.iutable, c.date_fin, c.heure_fin FROM clients c JOIN (SELECT MAX(id) AS m FROM "
+          "clients WHERE iutable IN (SELECT value FROM json_each(?)) GROUP BY iutable) d ON c.id = d.m"),
+      {QString::fromUtf8(QJsonDocument(ius).toJson(QJsonDocument::Compact))});
+  for (const Row& l : r)
+    fins.insert(texteBS(l, "iutable"), {texteBS(l, "date_fin"), texteBS(l, "heure_fin")});
+  return fins;
+}
+
+bool BiensService::loue(const Row& bien) { return texteBS(bien, "client") != kNoBS; }
+
+Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& fin,
+                            const QDateTime& maintenant) {
+  if (!loue(bien) || !fin) return {};
+  const QString f = texteBS(bien, "frequence");
+  const QDate jour = QDate::fromString(fin->dateFin, QStringLiteral("yyyy-MM-dd"));
+  if (!jour.isValid()) return {};
+  QDateTime bout;
+  qint64 unite = 0;
+  if (f == QLatin1String("Heure")) {
+    const QStringList hm = fin->heureFin.split(QLatin1Char(':'));
+    bout =
+        jour.startOfDay().addSecs(qint64(entierBS(hm.value(0))) * 3600 + qint64(entierBS(hm.value(1))) * 60);
+    unite = 3600;
+  } else if (f == QLatin1String("Jour")) {
+    bout = jour.startOfDay();
+    unite = 86400;
+  } else {
+    return {};
+  }
+  if (maintenant <= bout) return {};
+  return {true, bout.secsTo(maintenant) / unite};
+}
+
+FinCalculee BiensService::calculerFin(const QString& frequence, const QDate& debut, const QString& heureDebut,
+                                      qint64 nombre) {
+  const QString fin = QStringLiteral("23:59");
+  if (frequence == QLatin1String("Heure")) {
+    const QStringList hm = heureDebut.split(QLatin1Char(':'));
+    const QDateTime d =
+        debut.startOfDay().addSecs(qint64(entierBS(hm.value(0))) * 3600 + qint64(entierBS(hm.value(1))) * 60);
+    const QDateTime b = d.addSecs(nombre * 3600);
+    return {b.date().toString(QStringLiteral("yyyy-MM-dd")), b.time().toString(QStringLiteral("HH:mm"))};
+  }
+  QDate b;
+  if (frequence == QLatin1String("Mois"))
+    b = debut.addMonths(int(nombre));
+  else if (frequence == QStringLiteral("Année"))
+    b = debut.addYears(int(nombre));
+  else
+    b = debut.addDays(nombre);
+  return {b.toString(QStringLiteral("yyyy-MM-dd")), fin};
+}
+
+ApercuLocation BiensService::apercu(const Row& bien, double nombre) {
+  const double prix = nombreBS(bien, "prix");
+  const double taux = nombreBS(bien, "tva");
+  ApercuLocation a;
+  a.tva = taux > 0 ? taux * prix * nombre / 100 : 0;
+  a.total = prix * nombre + a.tva;
+  return a;
+}
+
+Rows BiensService::filtrer(const Rows& biens, const QString& texte) {
+  const QString q = texte.toLower();
+  if (q.isEmpty()) return biens;
+  Rows r;
+  for (const Row& b : biens)
+    if (texteBS(b, "categorie").toLower().contains(q) || texteBS(b, "nom").toLower().contains(q) ||
+        texteBS(b, "client").toLower().contains(q))
+      r << b;
+  return r;
+}
+
+bool BiensService::ajouter(const SaisieBien& s) const {
+  if (s.nom.isEmpty() || s.categorie.isEmpty() || s.frequence.isEmpty() || s.prix.trimmed().isEmpty())
+    throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs."));
+  const double prix = montantBS(s.prix, QStringLiteral("Prix invalide"));
+  const double tva = s.tva.trimmed().isEmpty() ? 0 : montantBS(s.tva, QStringLiteral("TVA invalide"));
+  auto& db = DatabaseService::instance();
+  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM biens WHERE nom = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+                   {s.nom, _c.idm, _c.idSuc})
+           .isEmpty())
+    return false;
+  const QString iu = horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  db.insert(QStringLiteral("biens"),
+            {{QStringLiteral("nom"), s.nom},
+             {QStringLiteral("idm"), _c.idm},
+             {QStringLiteral("id_suc"), _c.idSuc},
+             {QStringLiteral("prix"), prix},
+             {QStringLiteral("composition"), QString()},
+             {QStringLiteral("frequence"), s.frequence},
+             {QStringLiteral("categorie"), s.categorie},
+             {QStringLiteral("devise"), s.devise},
+             {QStringLiteral("valeur"), 0.0},
+             {QStringLiteral("tva"), tva},
+             {QStringLiteral("iu"), iu}},
+            Conflit::Replace);
+  return true;
+}
+
+void BiensService::modifier(qint64 id, const SaisieBien& s) const {
+  const double prix = montantBS(s.prix, QStringLiteral("Prix invalide"));
+  const double tva = s.tva.trimmed().isEmpty() ? 0 : montantBS(s.tva, QStringLiteral("TVA invalide"));
+  DatabaseService::instance().update(QStringLiteral("biens"),
+                                     {{QStringLiteral("nom"), s.nom},
+                                      {QStringLiteral("prix"), prix},
+                                      {QStringLiteral("tva"), tva},
+                                      {QStringLiteral("categorie"), s.categorie},
+                                      {QStringLiteral("devise"), s.devise},
+                                      {QStringLiteral("frequence"), s.frequence}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+void BiensService::supprimer(qint64 id) const {
+  if (prefBS("role") != QLatin1String("Admin"))
+    throw RefusBiens(QStringLiteral(
+        "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."));
+  DatabaseService::instance().update(QStringLiteral("biens"),
+                                     {{QStringLiteral("status"), 1}, {QStringLiteral("etat"), kNoBS}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) const {
+  if (s.client.isEmpty() || s.tel.isEmpty())
+    throw RefusBiens(QStringLiteral("Veuillez remplir tous les champs obligatoires."));
+  const std::optional<double> nombre = lecteurNombre::lire(s.nombre);
+  if (!nombre) throw ErreurMeruva(QStringLiteral("Nombre invalide"));
+  if (*nombre != std::trunc(*nombre))
+    throw ErreurMeruva(QStringLiteral("Le nombre doit être un nombre entier"));
+  const qint64 n = qint64(*nombre);
+  const double recu = montantBS(s.montant);
+  double garantie = 0;
+  if (s.garantie && !s.valeurGarantie.trimmed().isEmpty())
+    garantie = montantBS(s.valeurGarantie, QStringLiteral("Valeur de la garantie invalide"));
+  if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
+  const QString frequence = texteBS(bien, "frequence");
+  const bool horaire = frequence == QLatin1String("Heure");
+  if (horaire && !QTime::fromString(s.heureDebut, QStringLiteral("HH:mm")).isValid())
+    throw RefusBiens(QStringLiteral("Heure de début invalide"));
+
+  const QString debut = s.dateDebut.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heureDebut = horaire ? s.heureDebut : QString();
+  ResultatLocation res;
+  res.fin = calculerFin(frequence, s.dateDebut, heureDebut, n);
+  const double prix = nombreBS(bien, "prix");
+  const ApercuLocation a = apercu(bien, *nombre);
+  const bool reste = montants::centimes(a.total) > montants::centimes(recu);
+  res.payeEnEntier = !reste;
+  res.complete = n > 0;
+  const QString devise = texteBS(bien, "devise");
+
+  auto& db = DatabaseService::instance();
+  db.transaction([&](Executor& tx) {
+    const MomentBS m = momentBS(tx);
+    res.facture = m.facture;
+    ecrireBS(tx, QStringLiteral("clients"),
+             {{QStringLiteral("client"), s.client},
+              {QStringLiteral("tel"), s.tel},
+              {QStringLiteral("email"), QString()},
+              {QStringLiteral("date_debut"), debut},
+              {QStringLiteral("date_depot"), debut},
+              {QStringLiteral("date_fin"), res.fin.date},
+              {QStringLiteral("date_retrait"), res.fin.date},
+              {QStringLiteral("heure_debut"), heureDebut},
+              {QStringLiteral("heure_fin"), res.fin.heure},
+              {QStringLiteral("montant"), reste ? a.total : 0.0},
+              {QStringLiteral("montant_paye"), reste ? recu : 0.0},
+              {QStringLiteral("montant_restant"), reste ? a.total - recu : 0.0},
+              {QStringLiteral("iu"), m.iu},
+              {QStringLiteral("frequence"), frequence},
+              {QStringLiteral("iutable"), texteBS(bien, "iu")},
+              {QStringLiteral("status"), QStringLiteral("0")},
+              {QStringLiteral("bien"), texteBS(bien, "nom")},
+              {QStringLiteral("idm"), _c.idm},
+              {QStringLiteral("id_suc"), _c.idSuc},
+              {QStringLiteral("numero_ticket"), m.facture},
+              {QStringLiteral("prix_loyer"), prix},
+              {QStringLiteral("garantie"), s.garantie ? garantie : 0.0},
+              {QStringLiteral("nature_garantie"),
+               s.natureGarantie.isEmpty() ? QStringLiteral("inconnu") : s.natureGarantie},
+              {QStringLiteral("description_garantie"), s.descriptionGarantie}});
+    if (!res.complete) {
+      tx.update(QStringLiteral("biens"),
+                {{QStringLiteral("client"), s.client},
+                 {QStringLiteral("date_debut"), debut},
+                 {QStringLiteral("etat"), kNoBS}},
+                QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
+      return;
+    }
+    if (reste) {
+      ecrireBS(tx, QStringLiteral("journaliers"),
+               {{QStringLiteral("client"), s.client},
+                {QStringLiteral("date_operation"), m.jour},
+                {QStringLiteral("montant"), recu},
+                {QStringLiteral("facture"), m.facture},
+                {QStringLiteral("status"), QStringLiteral("0")},
+                {QStringLiteral("iu"), m.iu},
+                {QStringLiteral("idm"), _c.idm},
+                {QStringLiteral("devise"), devise},
+                {QStringLiteral("iduser"), _c.email},
+                {QStringLiteral("user"), _c.nom},
+                {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                {QStringLiteral("id_suc"), _c.idSuc}});
+    } else {
+      ecrireBS(tx, QStringLiteral("ventes"),
+               {{QStringLiteral("client"), s.client},
+                {QStringLiteral("produit"), texteBS(bien, "nom")},
+                {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
+                {QStringLiteral("qte"), *nombre},
+                {QStringLiteral("pa"), prix},
+                {QStringLiteral("pv"), prix},
+                {QStringLiteral("mois"), m.t.toString(QStringLiteral("MM"))},
+                {QStringLiteral("annee"), m.t.toString(QStringLiteral("yyyy"))},
+                {QStringLiteral("id_categorie"), texteBS(bien, "categorie")},
+                {QStringLiteral("facture"), m.facture},
+                {QStringLiteral("date_operation"), m.jour},
+                {QStringLiteral("tva"), a.tva},
+                {QStringLiteral("user"), _c.nom},
+                {QStringLiteral("status"), QStringLiteral("0")},
+                {QStringLiteral("idm"), _c.idm},
+                {QStringLiteral("id_suc"), _c.idSuc},
+                {QStringLiteral("tot_pa"), 0},
+                {QStringLiteral("tot_pv"), prix * double(n)},
+                {QStringLiteral("qte_vente"), *nombre},
+                {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                {QStringLiteral("tel_client"), s.tel},
+                {QStringLiteral("barcode"), texteBS(bien, "iu")},
+                {QStringLiteral("id_user"), _c.email},
+                {QStringLiteral("devise"), devise},
+                {QStringLiteral("iu"), m.iu},
+                {QStringLiteral("nature"), QStringLiteral("BIEN")}});
+    }
+    tx.update(QStringLiteral("biens"),
+              {{QStringLiteral("client"), s.client},
+               {QStringLiteral("date_debut"), debut},
+               {QStringLiteral("heure_debut"), heureDebut},
+               {QStringLiteral("date_fin"), res.fin.date},
+               {QStringLiteral("heure_fin"), res.fin.heure},
+               {QStringLiteral("etat"), kNoBS}},
+              QStringLiteral("id = ?"), {bien.value(QStringLiteral("id"))});
+  });
+  signalerBS({"clients", "biens"});
+  if (!res.complete) return res;
+  signalerBS({res.payeEnEntier ? "ventes" : "journaliers"});
+  ReceiptHandover h;
+  h.facture = res.facture;
+  h.client = s.client;
+  h.modepai = QStringLiteral("Cash");
+  h.datedebut = debut;
+  h.heuredebut = heureDebut;
+  h.frequence = frequence;
+  h.expirationdate = res.fin.date;
+  h.expirationheure = res.fin.heure;
+  h.ecrire();
+  return res;
+}
+
+void BiensService::cloturer(const Row& bien) const {
+  DatabaseService::instance().update(QStringLiteral("biens"), libreBS(), QStringLiteral("iu = ?"),
+                                     {bien.value(QStringLiteral("iu"))});
+}
+
+void BiensService::liberer(const Row& bien) const {
+  DatabaseService::instance().update(QStringLiteral("biens"), libreBS(), QStringLiteral("id = ?"),
+                                     {bien.value(QStringLiteral("id"))});
+}
+
+Row BiensService::ligneVente(const Row& bien, const QString& facture, const QString& iu,
+                             const QDateTime& t) const {
+  return {{QStringLiteral("client"), texteBS(bien, "client")},
+          {QStringLiteral("produit"), texteBS(bien, "nom")},
+          {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("mois"), t.toString(QStringLiteral("MM"))},
+          {QStringLiteral("annee"), t.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("id_categorie"), texteBS(bien, "categorie")},
+          {QStringLiteral("facture"), facture},
+          {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("user"), _c.nom},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("idm"), _c.idm},
+          {QStringLiteral("id_suc"), _c.idSuc},
+          {QStringLiteral("tot_pa"), 0},
+          {QStringLiteral("mode_paiement"), QStringLiteral("CASH")},
+          {QStringLiteral("barcode"), texteBS(bien, "iu")},
+          {QStringLiteral("id_user"), _c.email},
+          {QStringLiteral("devise"), texteBS(bien, "devise")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("nature"), QStringLiteral("BIEN")}};
+}
+
+QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const QString& annee,
+                                 const QString& montant) const {
+  const double recu = montantBS(montant);
+  const double prix = nombreBS(bien, "prix");
+  const double taux = nombreBS(bien, "tva");
+  const double tva = taux > 0 ? taux * prix / 100 : 0;
+  auto& db = DatabaseService::instance();
+  // The month of one good, not of the branch: two tenants each pay their own March.
+  if (!db.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE mois = ? AND annee = ? AND idm=? AND "
+                                  "id_suc=? AND status=? AND idbien = ? LIMIT 1"),
+                   {moisNom, annee, _c.idm, _c.idSuc, 0, texteBS(bien, "iu")})
+           .isEmpty())
+    throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
+  QString facture;
+  db.transaction([&](Executor& tx) {
+    const MomentBS m = momentBS(tx);
+    facture = m.facture;
+    Row v = ligneVente(bien, m.facture, m.iu, m.t);
+    v.insert(QStringLiteral("qte"), 1);
+    v.insert(QStringLiteral("pv"), recu);
+    v.insert(QStringLiteral("tot_pv"), recu);
+    v.insert(QStringLiteral("tva"), tva);
+    v.insert(QStringLiteral("tel_client"), QStringLiteral(" "));
+    ecrireBS(tx, QStringLiteral("ventes"), v);
+    ecrireBS(tx, QStringLiteral("paiementloyer"),
+             {{QStringLiteral("client"), texteBS(bien, "client")},
+              {QStringLiteral("frequence"), texteBS(bien, "frequence")},
+              {QStringLiteral("solde"), prix + tva - recu},
+              {QStringLiteral("paye"), recu},
+              {QStringLiteral("tva"), tva},
+              {QStringLiteral("prix"), prix},
+              {QStringLiteral("mois"), moisNom},
+              {QStringLiteral("annee"), annee},
+              {QStringLiteral("facture"), m.facture},
+              {QStringLiteral("date_operation"), m.jour},
+              {QStringLiteral("user"), _c.nom},
+              {QStringLiteral("status"), QStringLiteral("0")},
+              {QStringLiteral("idm"), _c.idm},
+              {QStringLiteral("id_suc"), _c.idSuc},
+              {QStringLiteral("idbien"), texteBS(bien, "iu")},
+              {QStringLiteral("id_user"), _c.email},
+              {QStringLiteral("devise"), texteBS(bien, "devise")},
+              {QStringLiteral("iu"), m.iu}});
+  });
+  signalerBS({"ventes", "paiementloyer"});
+  ReceiptHandover h;
+  h.facture = facture;
+  h.client = texteBS(bien, "client");
+  h.frequence = texteBS(bien, "frequence");
+  h.ecrire();
+  return facture;
+}
+
+QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString& montant) const {
+  // Clearing the amount settles without charge.
+  const double m = montant.trimmed().isEmpty() ? 0 : montantBS(montant);
+  if (montants::centimes(m) <= 0) {
+    cloturer(bien);
+    return {};
+  }
+  QString facture;
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    const MomentBS t = momentBS(tx);
+    facture = t.facture;
+    Row v = ligneVente(bien, t.facture, t.iu, t.t);
+    v.insert(QStringLiteral("qte"), unites);
+    v.insert(QStringLiteral("pv"), unites > 0 ? m / double(unites) : m);
+    v.insert(QStringLiteral("tot_pv"), m);
+    v.insert(QStringLiteral("tva"), 0);
+    v.insert(QStringLiteral("tel_client"), QString());
+    ecrireBS(tx, QStringLiteral("ventes"), v);
+    tx.update(QStringLiteral("biens"), libreBS(), QStringLiteral("iu = ?"),
+              {bien.value(QStringLiteral("iu"))});
+  });
+  signalerBS({"ventes", "biens"});
+  ReceiptHandover h;
+  h.facture = facture;
+  h.client = texteBS(bien, "client");
+  h.ecrire();
+  return facture;
+}

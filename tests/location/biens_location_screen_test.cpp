@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/location/biens_location_screen.h"
+#include "secteurs/location/raccordement_location.h"
+#include "secteurs/transport/transfert_manuel.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+void capturerBL(const QString& nom, QWidget* voulu = nullptr) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pomper(150);
+    QWidget* cible = Navigateur::racine() ? Navigateur::racine()->window() : nullptr;
+    for (QWidget* haut : QApplication::topLevelWidgets()) {
+      if (!cible && qobject_cast<Navigateur*>(haut)) cible = haut;
+      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
+    }
+    if (voulu) cible = voulu;
+    if (cible) cible->grab().save(dossier + "/location_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+QDialog* dialogueBL(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+QDialog* attendreDialogueBL(const QString& nom) {
+  QDialog* d = nullptr;
+  attendreQue([&] { return (d = dialogueBL(nom)) != nullptr; });
+  return d;
+}
+
+template <typename T>
+T* dans(QDialog* d, const char* nom) {
+  T* w = d ? d->findChild<T*>(QString::fromLatin1(nom)) : nullptr;
+  EXPECT_NE(w, nullptr) << nom;
+  return w;
+}
+
+int compteBLT(const char* table) {
+  return DatabaseService::instance()
+      .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)
+      .value(0)
+      .value("n")
+      .toInt();
+}
+
+Row bienBLT(const QString& nom) {
+  return DatabaseService::instance().rawQuery("SELECT * FROM biens WHERE nom = ?", {nom}).value(0);
+}
+}  // namespace
+
+class BiensLocationEcran : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("id", "7");
+    p.setString("nom", "Caissier");
+    p.setString("email", "caisse@exemple.cd");
+    p.setString("role", "Admin");
+    p.setString("devise", "FC");
+    p.setString("modifier_vente", "non");
+    p.setString("auto_sync_active", "non");
+    horloge::fixer(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+    theme::appliquer(false);
+    raccorderLocation(&transfertManuel::envoiBiens);
+    auto& db = DatabaseService::instance();
+    db.insert("categories", {{"categorie", "Salles"}, {"idm", "M1"}});
+    semer("Salle A", "Jour", 50, 16, "no");
+    semer("Studio", "Jour", 30, 0, "Kabila", "2026-03-12");
+    semer("Poste 3", "Heure", 2, 0, "Mutombo", "2026-03-10", "07:30");
+    semer("Villa", "Mois", 300, 16, "Tshala", "2026-04-01");
+    semer("Ancien", "Jour", 10, 0, "no", {}, {}, "1");
+    // The studio's older rental had ended: the newest one holds.
+    db.insert("clients", {{"iutable", "BStudio"}, {"date_fin", "2026-03-01"}, {"heure_fin", "23:59"}});
+    db.insert("clients", {{"iutable", "BStudio"}, {"date_fin", "2026-03-12"}, {"heure_fin", "23:59"}});
+    _nav = new Navigateur;
+    Navigateur::setRacine(_nav);
+    _nav->resize(1024, 700);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    Navigateur::setRacine(nullptr);
+    delete _nav;
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  void semer(const QString& nom, const QString& frequence, double prix, double tva, const QString& client,
+             const QString& fin = {}, const QString& heureFin = {}, const QString& status = "0") {
+    auto& db = DatabaseService::instance();
+    const bool loue = client != "no";
+    db.insert("biens", {{"nom", nom},
+                        {"idm", "M1"},
+                        {"id_suc", "S1"},
+                        {"categorie", "Salles"},
+                        {"frequence", frequence},
+                        {"prix", prix},
+                        {"tva", tva},
+                        {"devise", "FC"},
+                        {"iu", "B" + nom},
+                        {"client", client},
+                        {"date_debut", loue ? "2026-03-09" : "no"},
+                        {"heure_debut", loue && frequence == "Heure" ? "05:30" : "no"},
+                        {"date_fin", loue ? fin : "no"},
+                        {"heure_fin", loue ? (heureFin.isEmpty() ? "23:59" : heureFin) : "no"},
+                        {"status", status}});
+    if (loue && !fin.isEmpty())
+      db.insert("clients", {{"iutable", "B" + nom},
+                            {"client", client},
+                            {"date_fin", fin},
+                            {"heure_fin", heureFin.isEmpty() ? "23:59" : heureFin}});
+  }
+  BiensLocationScreen* ouvrir() {
+    auto* e = new BiensLocationScreen;
+    _nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return e->ouvert(); }));
+    return e;
+  }
+  Row affiche(BiensLocationScreen* e, const QString& nom) {
+    for (const Row& b : e->biens())
+      if (b.value("nom").toString() == nom) return b;
+    ADD_FAILURE() << nom.toStdString() << " absent";
+    return {};
+  }
+  int envois() { return int(serveurEssai().requetesRecues("/meruva/mob/sync_biens.php").size()); }
+
+  Navigateur* _nav = nullptr;
+  EnregistreurSons _sons;
+};
+
+TEST_F(BiensLocationEcran, EtatsColonnesRechercheEtCompte) {
+  BiensLocationScreen* e = ouvrir();
+  ASSERT_EQ(e->biens().size(), 4);
+  EXPECT_EQ(e->findChild<QLabel*>("nombreBiens")->text(), QStringLiteral("4 bien·s"));
+  using E = BiensLocationScreen::EtatCarte;
+  EXPECT_EQ(e->etat(affiche(e, "Salle A")), E::Libre);
+  EXPECT_EQ(e->etat(affiche(e, "Studio")), E::Loue);
+  EXPECT_EQ(e->etat(affiche(e, "Poste 3")), E::EnRetard);
+  EXPECT_EQ(e->etat(affiche(e, "Villa")), E::Loue);
+  capturerBL("tableau");
+  // The studio turns red once the clock passes midnight of its end day.
+  horloge::fixer(QDateTime(QDate(2026, 3, 12), QTime(0, 0, 1)));
+  EXPECT_EQ(e->etat(affiche(e, "Studio")), E::EnRetard);
+  horloge::fixer(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+
+  for (const auto& [largeur, colonnes] : {std::pair{1200, 8}, {1199, 6}, {800, 6}, {799, 3}}) {
+    _nav->resize(largeur, 700);
+    pomper(20);
+    EXPECT_EQ(e->colonnes(), colonnes) << largeur;
+  }
+  auto* recherche = e->findChild<QLineEdit*>("rechercheBiens");
+  QTest::keyClicks(recherche, "KAB");
+  ASSERT_EQ(e->biensAffiches().size(), 1);
+  EXPECT_EQ(e->biensAffiches().first().value("nom").toString(), "Studio");
+  recherche->clear();
+  EXPECT_EQ(e->biensAffiches().size(), 4);
+
+  // Without the user's id the count stays at 0, the goods listed all the same.
+  PreferencesStore::instance().setString("id", "");
+  BiensLocationScreen* sansId = ouvrir();
+  EXPECT_EQ(sansId->biens().size(), 4);
+  EXPECT_EQ(sansId->findChild<QLabel*>("nombreBiens")->text(), QStringLiteral("0 bien·s"));
+}
+
+TEST_F(BiensLocationEcran, ChaqueChangementEnvoieLesBiens) {
+  BiensLocationScreen* e = ouvrir();
+  e->findChild<QToolButton*>("ajouterBien")->click();
+  QDialog* d = attendreDialogueBL("ajouterBien");
+  ASSERT_TRUE(d);
+  dans<QLineEdit>(d, "nomBien")->setText("Salle B");
+  dans<QComboBox>(d, "categorieBien")->setCurrentIndex(0);
+  dans<QLineEdit>(d, "prixBien")->setText("25,5");
+  // An empty frequency keeps the dialog open.
+  dans<QPushButton>(d, "confirmerAjouterBien")->click();
+  QDialog* info = attendreDialogueBL("informationBiens");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(), "Veuillez remplir tous les champs.");
+  dans<QPushButton>(info, "okInformation")->click();
+  dans<QComboBox>(d, "frequenceBien")->setCurrentIndex(1);
+  capturerBL("ajout");
+  dans<QPushButton>(d, "confirmerAjouterBien")->click();
+  ASSERT_TRUE(attendreQue([&] { return envois() == 1 && e->biens().size() == 5; }));
+  EXPECT_EQ(bienBLT("Salle B").value("prix").toDouble(), 25.5);
+  EXPECT_EQ(bienBLT("Salle B").value("devise").toString(), "");
+
+  // A deleted good's name is refused, and the goods are sent all the same.
+  e->_ouvrirAjout();
+  d = attendreDialogueBL("ajouterBien");
+  dans<QLineEdit>(d, "nomBien")->setText("Ancien");
+  dans<QComboBox>(d, "categorieBien")->setCurrentIndex(0);
+  dans<QLineEdit>(d, "prixBien")->setText("5");
+  dans<QComboBox>(d, "frequenceBien")->setCurrentIndex(0);
+  dans<QPushButton>(d, "confirmerAjouterBien")->click();
+  info = attendreDialogueBL("informationBiens");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(dans<QLabel>(info, "texteInformation")->text(), "\"Ancien\" existe déjà.");
+  info->accept();
+  ASSERT_TRUE(attendreQue([&] { return envois() == 2; }));
+  EXPECT_EQ(compteBLT("biens"), 6);
+
+  e->_glisser(affiche(e, "Salle A"), true);
+  d = attendreDialogueBL("modifierBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QComboBox>(d, "frequenceBien")->currentText(), "Jour");
+  dans<QLineEdit>(d, "prixBien")->setText("55");
+  capturerBL("modification");
+  dans<QPushButton>(d, "enregistrerBien")->click();
+  ASSERT_TRUE(attendreQue([&] { return envois() == 3; }));
+  EXPECT_EQ(bienBLT("Salle A").value("prix").toDouble(), 55);
+
+  // A "User" delete is refused and the card stays.
+  PreferencesStore::instance().setString("role", "User");
+  e->_glisser(affiche(e, "Salle B"), false);
+  d = attendreDialogueBL("supprimerBien");
+  ASSERT_TRUE(d);
+  capturerBL("suppression");
+  dans<QPushButton>(d, "confirmerSupprimerBien")->click();
+  info = attendreDialogueBL("informationBiens");
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(dans<QLabel>(info, "texteInformation")->text().startsWith("Vous n'êtes pas autorisé"));
+  info->accept();
+  EXPECT_EQ(e->biens().size(), 5);
+  PreferencesStore::instance().setString("role", "Admin");
+  e->_glisser(affiche(e, "Salle B"), false);
+  dans<QPushButton>(attendreDialogueBL("supprimerBien"), "confirmerSupprimerBien")->click();
+  ASSERT_TRUE(attendreQue([&] { return envois() == 4 && e->biens().size() == 4; }));
+  EXPECT_TRUE(attendreQue([&] { return !e->occupe(); }));
+  const auto corps = serveurEssai().requetesRecues("/meruva/mob/sync_biens.php").last().valeur("biens");
+  EXPECT_TRUE(corps.contains("Salle B"));
+}
+
+TEST_F(BiensLocationEcran, LocationDUnBienLibreJusquAuRecu) {
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Salle A"));
+  QDialog* d = attendreDialogueBL("locationBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QPushButton>(d, "dateDebutLocation")->text(), "2026-03-10");
+  EXPECT_EQ(d->findChild<QPushButton*>("heureDebutLocation"), nullptr);
+  dans<QLineEdit>(d, "nombreLocation")->setText("3");
+  EXPECT_EQ(dans<QLabel>(d, "totauxLocation")->text(), QStringLiteral("Total : 174,00 FC\nTVA: 24,00 FC"));
+  EXPECT_EQ(dans<QLineEdit>(d, "montantLocation")->text(), "174.00");
+  dans<QLineEdit>(d, "clientLocation")->setText("Kasongo");
+  capturerBL("location");
+  // A failure at the sale line leaves nothing and says so.
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_essai BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  dans<QLineEdit>(d, "telLocation")->setText("0991112233");
+  dans<QPushButton>(d, "enregistrerLocation")->click();
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(BarreMessage::dernier().contains("disque plein"));
+  EXPECT_EQ(compteBLT("clients"), 5);
+  DatabaseService::instance().execute("DROP TRIGGER panne_essai");
+  dans<QLineEdit>(d, "nombreLocation")->setText("2.5");
+  dans<QPushButton>(d, "enregistrerLocation")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur : Le nombre doit être un nombre entier");
+  EXPECT_EQ(compteBLT("clients"), 5);
+
+  dans<QLineEdit>(d, "nombreLocation")->setText("3");
+  dans<QPushButton>(d, "enregistrerLocation")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(_sons.sons(), QStringList{"livechat"});
+  EXPECT_EQ(compteBLT("ventes"), 1);
+  EXPECT_EQ(bienBLT("Salle A").value("client").toString(), "Kasongo");
+  EXPECT_EQ(PreferencesStore::instance().texte("expirationdate"), "2026-03-13");
+
+  // An hourly good starts now, unless another time is picked.
+  _nav->back();
+  semer("Poste 4", "Heure", 2, 0, "no");
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant() == e; }));
+  attendre(e->_fetchTables());
+  e->_ouvrirCarte(affiche(e, "Poste 4"));
+  d = attendreDialogueBL("locationBien");
+  auto* heure = dans<QPushButton>(d, "heureDebutLocation");
+  EXPECT_EQ(heure->text(), "10:00");
+  heure->click();
+  QDialog* h = attendreDialogueBL("selecteurHeureLocation");
+  ASSERT_TRUE(h);
+  dans<QTimeEdit>(h, "selecteurHeureLocation_champ")->setTime(QTime(22, 30));
+  capturerBL("heure", h);
+  dans<QPushButton>(h, "selecteurHeureLocation_ok")->click();
+  ASSERT_TRUE(attendreQue([&] { return heure->text() == "22:30"; }));
+}
+
+TEST_F(BiensLocationEcran, BienLoueClotureSansFrais) {
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Studio"));
+  QDialog* d = attendreDialogueBL("bienLoue");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(
+      dans<QLabel>(d, "detailsBienLoue")->text(),
+      QStringLiteral(
+          "Nom : Studio\nPrix : 30,00 / Jour\nClient : Kabila\nDébut : 2026-03-09 \nfin : 2026-03-12 "));
+  capturerBL("bien_loue");
+  dans<QPushButton>(d, "cloturerBienLoue")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Studio")) == BiensLocationScreen::EtatCarte::Libre; }));
+  EXPECT_EQ(compteBLT("ventes"), 0);
+}
+
+TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Villa"));
+  QDialog* d = attendreDialogueBL("paiementLoyer");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QComboBox>(d, "moisLoyer")->currentText(), "Mars");
+  EXPECT_EQ(dans<QComboBox>(d, "anneeLoyer")->currentText(), "2026");
+  EXPECT_EQ(dans<QLineEdit>(d, "montantLoyer")->text(), "300.0");
+  dans<QComboBox>(d, "moisLoyer")->setCurrentText("Avril");
+  EXPECT_EQ(e->moisChoisi(), "Avril");
+  capturerBL("loyer");
+  dans<QLineEdit>(d, "montantLoyer")->setText("abc");
+  dans<QPushButton>(d, "enregistrerLoyer")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Montant invalide");
+  dans<QLineEdit>(d, "montantLoyer")->setText("348");
+  // A machine without sound says so and still opens the receipt.
+  _sons.refuser("Aucune sortie audio");
+  dans<QPushButton>(d, "enregistrerLoyer")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
+  EXPECT_EQ(Avis::dernier(), "Erreur son : Aucune sortie audio");
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT mois FROM paiementloyer").value(0).value("mois"),
+            "Avril");
+
+  // The board keeps the month chosen; the same month of the same good is refused.
+  _nav->back();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant() == e; }));
+  e->_ouvrirCarte(affiche(e, "Villa"));
+  d = attendreDialogueBL("paiementLoyer");
+  EXPECT_EQ(dans<QComboBox>(d, "moisLoyer")->currentText(), "Avril");
+  dans<QPushButton>(d, "enregistrerLoyer")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Un paiement existe déjà pour ce mois et cette année.");
+  dans<QPushButton>(d, "libererLoyer")->click();
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Villa")) == BiensLocationScreen::EtatCarte::Libre; }));
+  EXPECT_EQ(compteBLT("paiementloyer"), 1);
+}
+
+TEST_F(BiensLocationEcran, RetardEnLectureSeuleRegleEtLibere) {
+  BiensLocationScreen* e = ouvrir();
+  e->_ouvrirCarte(affiche(e, "Poste 3"));
+  QDialog* d = attendreDialogueBL("retardBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QLabel>(d, "titreDialogue")->text(), "Mutombo - Poste 3");
+  EXPECT_EQ(dans<QLabel>(d, "texteRetard")->text(), "Montant dû pour 2 heure(s) écoulé(e)(s) de retard :");
+  auto* montant = dans<QLineEdit>(d, "montantRetard");
+  EXPECT_TRUE(montant->isReadOnly());
+  EXPECT_EQ(montant->text(), "4.0");
+  capturerBL("retard");
+  dans<QPushButton>(d, "enregistrerRetard")->click();
+  EXPECT_EQ(BarreMessage::dernier(), "Clôturé avec succès !");
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Poste 3")) == BiensLocationScreen::EtatCarte::Libre; }));
+  const Row v = DatabaseService::instance().rawQuery("SELECT * FROM ventes").value(0);
+  EXPECT_EQ(v.value("qte").toDouble(), 2);
+  EXPECT_EQ(v.value("pv").toDouble(), 2);
+  EXPECT_EQ(v.value("tot_pv").toDouble(), 4);
+  EXPECT_EQ(_sons.sons(), QStringList{"livechat"});
+  // No receipt for an overdue charge: the board stays.
+  EXPECT_EQ(_nav->courant(), e);
+
+  PreferencesStore::instance().setString("modifier_vente", "oui");
+  semer("Poste 5", "Heure", 2, 0, "Ilunga", "2026-03-10", "06:00");
+  attendre(e->_fetchTables());
+  e->_ouvrirCarte(affiche(e, "Poste 5"));
+  d = attendreDialogueBL("retardBien");
+  montant = dans<QLineEdit>(d, "montantRetard");
+  EXPECT_FALSE(montant->isReadOnly());
+  montant->clear();
+  dans<QPushButton>(d, "enregistrerRetard")->click();
+  ASSERT_TRUE(
+      attendreQue([&] { return e->etat(affiche(e, "Poste 5")) == BiensLocationScreen::EtatCarte::Libre; }));
+  EXPECT_EQ(compteBLT("ventes"), 1);
+}
+
+TEST_F(BiensLocationEcran, UnePanneDuLoyerOuDuRetardNeLaisseRienEtSeVoit) {
+  struct Cas {
+    const char* bien;
+    const char* dialogue;
+    const char* bouton;
+    const char* declencheur;
+    const char* prefixe;
+    bool resteOuvert;
+  } const cas[] = {
+      {"Villa", "paiementLoyer", "enregistrerLoyer", "BEFORE INSERT ON paiementloyer",
+       "Erreur lors de l'insertion : ", true},
+      {"Poste 3", "retardBien", "enregistrerRetard", "BEFORE UPDATE ON biens", "Erreur : ", false},
+  };
+  BiensLocationScreen* e = ouvrir();
+  for (const Cas& c : cas) {
+    DatabaseService::instance().execute(QStringLiteral("CREATE TRIGGER panne_essai ") + c.declencheur +
+                                        " BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+    e->_ouvrirCarte(affiche(e, c.bien));
+    QDialog* d = attendreDialogueBL(c.dialogue);
+    ASSERT_TRUE(d) << c.dialogue;
+    dans<QPushButton>(d, c.bouton)->click();
+    const QString m = BarreMessage::dernier();
+    EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.prefixe)) && m.contains("disque plein")) << m.toStdString();
+    pomper(20);
+    EXPECT_EQ(dialogueBL(c.dialogue) != nullptr, c.resteOuvert) << c.dialogue;
+    if (auto* ouvert = dialogueBL(c.dialogue)) ouvert->reject();
+    DatabaseService::instance().execute("DROP TRIGGER panne_essai");
+    EXPECT_EQ(compteBLT("ventes") + compteBLT("paiementloyer"), 0) << c.dialogue;
+    EXPECT_NE(bienBLT(c.bien).value("client").toString(), "no") << c.dialogue;
+  }
+}
+
+TEST_F(BiensLocationEcran, GlissementMenuEtRetour) {
+  BiensLocationScreen* e = ouvrir();
+  QListView* g = e->grille();
+  const QPoint centre = g->visualRect(g->model()->index(0, 0)).center();
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseMove(g->viewport(), centre + QPoint(60, 0));
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, centre + QPoint(60, 0));
+  QDialog* d = attendreDialogueBL("modifierBien");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(dans<QLineEdit>(d, "nomBien")->text(), g->model()->index(0, 0).data().toString());
+  d->reject();
+  QTest::mousePress(g->viewport(), Qt::LeftButton, {}, centre);
+  QTest::mouseMove(g->viewport(), centre - QPoint(60, 0));
+  QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, centre - QPoint(60, 0));
+  d = attendreDialogueBL("supprimerBien");
+  ASSERT_TRUE(d);
+  d->reject();
+  // A tap opens the card's dialog.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, centre);
+  EXPECT_TRUE(attendreDialogueBL("locationBien") != nullptr);
+  dialogueBL("locationBien")->reject();
+
+  const QList<QAction*> actions = e->menu()->actions();
+  ASSERT_EQ(actions.size(), 3);
+  for (const auto& [rang, page] :
+       {std::pair{0, "SyncStatsScreen"}, {1, "SyncStatsScreen"}, {2, "VentesScreen"}}) {
+    actions[rang]->trigger();
+    EXPECT_EQ(_nav->courant()->objectName(), page) << rang;
+    _nav->back();
+  }
+  EXPECT_EQ(actions[0]->text(), "Importer les Biens");
+  EXPECT_EQ(actions[1]->text(), "Exporter les Biens");
+  e->findChild<QToolButton*>("retourBiens")->click();
+  EXPECT_EQ(_nav->courant()->objectName(), "Dashboard");
+}
