@@ -157,15 +157,13 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
   ASSERT_TRUE(attendreQue([e] { return !e->impressionEnCours(); }));
   pomper(50);
   const auto travaux = _spool->travaux();
-  ASSERT_EQ(travaux.size() + _spool->dialogues.size(), 1u);
+  ASSERT_EQ(travaux.size(), 1u);
+  EXPECT_TRUE(_spool->dialogues.empty());
   EXPECT_TRUE(e->findChild<QPushButton*>("reimprimer")->isEnabled());
+  EXPECT_TRUE(travaux.front().value("tache").toString().startsWith("Recu_epargne_"));
+  EXPECT_EQ(travaux.front().value("imprimante").toString(), "Caisse 58");
+  EXPECT_EQ(travaux.front().value("pages").toInt(), 1);
   const QByteArray a4 = ImprimerCarteEpargne::_createPdfA4(recuTICE(), e->entete(), horloge::maintenant());
-  if (!travaux.empty()) {
-    EXPECT_TRUE(travaux.front().value("tache").toString().startsWith("Recu_epargne_"));
-    EXPECT_EQ(travaux.front().value("imprimante").toString(), "Caisse 58");
-  } else {
-    EXPECT_TRUE(_spool->dialogues.front().nomTache.startsWith("Recu_epargne_"));
-  }
   EXPECT_NEAR(taillesPagesPdf(a4).front().width(), 595, 1);
   const QString texte = platTICE(texteDuPdf(a4));
   for (const char* attendu : {"Likelemba Plus", "Av. du Lac 12, Goma", "Tel: +243 990 000 111", "REÇU - DÉPÔT",
@@ -179,7 +177,6 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
   EXPECT_EQ(lireCodes(page.copy(0, 0, page.width(), coupe)), QStringList{"20250307110005"});
   EXPECT_EQ(lireCodes(page.copy(0, coupe, page.width(), page.height() - coupe)), QStringList{"20250307110005"});
   capturer(rendrePagesPdf(a4, 100).front(), QStringLiteral("epargne_recu_a4"));
-  capturerEcran(QStringLiteral("recu"));
 }
 
 TEST_F(ImprimerCarteEpargneTest, RouleauDe58mmMentionEtMarque) {
@@ -217,6 +214,7 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   ImprimerCarteEpargne* e = ouvrir(recuTICE());
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
   ASSERT_TRUE(attendreQue([e] { return !e->impressionEnCours(); }));
+  capturerEcran(QStringLiteral("recu"));
   e->findChild<QPushButton*>("reimprimer")->click();
   auto* d = _fenetre->window()->findChild<QDialog*>("formatImpression");
   ASSERT_TRUE(d);

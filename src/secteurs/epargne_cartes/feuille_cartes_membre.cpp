@@ -63,7 +63,9 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
   t->setAccessibleName(QStringLiteral("Carte N° ") + carnetEpargne::texte(carte, "numero"));
   t->setStyleSheet(QStringLiteral(
       "#tuileCarte { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-      "stop:0 #002060, stop:1 #1E4FA3); } #tuileCarte:focus { border: 3px solid #FFD54F; }"));
+      "stop:0 #002060, stop:1 #1E4FA3); } #tuileCarte:focus { border: 3px solid #FFD54F; } "
+      "#boutonCarnet { font-size: 13px; font-weight: 600; color: white; border: 1px solid rgba(255, 255, 255, 160); "
+      "border-radius: 8px; padding: 5px 14px; } #boutonCarnet:focus { border: 2px solid #FFD54F; }"));
   auto* l = new QVBoxLayout(t);
   l->setContentsMargins(16, 14, 16, 14);
   l->setSpacing(4);

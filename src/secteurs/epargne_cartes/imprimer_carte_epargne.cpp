@@ -220,6 +220,7 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
   droite->ajouter(std::make_unique<EspacePdf>(8));
   droite->ajouter(qrICE(iu, 80, AlignementPdf::droite));
   doc.ajouter<LignePdf>(12).colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<EspacePdf>(4);
   doc.ajouter<FiletPdf>(2, kBleuICE, false, 0);
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(texteBlocICE(QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),

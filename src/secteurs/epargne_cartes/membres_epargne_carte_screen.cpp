@@ -194,6 +194,13 @@ QDialog* dialogueSuppressionMEC(QWidget* parent, const QString& nom) {
   return d;
 }
 
+// A sheet as tall as its content needs; it scrolls beyond the window.
+int hauteurFeuilleMEC(QDialog* d) {
+  auto* defile = d->findChild<QScrollArea*>();
+  const int contenu = defile && defile->widget() ? defile->widget()->sizeHint().height() : 400;
+  return contenu + 64;
+}
+
 const char* const kChampsTexteMEC[][2] = {
     {"nom", "champNom"},         {"prenom", "champPrenom"}, {"telephone", "champTelephone"},
     {"adresse", "champAdresse"}, {"axe", "champAxe"},       {"nom_parrain", "champNomParrain"}};
@@ -737,7 +744,7 @@ FeuilleNouvelleCarte* MembresEpargneCarteScreen::_showNouvelleCarte(const Row& m
   QPointer<FeuilleNouvelleCarte> feuille(f);
   connect(f, &FeuilleNouvelleCarte::enregistrer, this,
           [this, feuille] { lancerTache(_enregistrerCarte(feuille), QStringLiteral("Vente de carte")); });
-  feuilleSaisie::ouvrir(f, 560);
+  feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
   f->findChild<QLineEdit*>(QStringLiteral("champMise"))->setFocus();
   return f;
 }
@@ -820,7 +827,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
   QPointer<FeuilleOperationCarte> feuille(f);
   connect(f, &FeuilleOperationCarte::enregistrer, this,
           [this, feuille] { lancerTache(_enregistrerOperation(feuille), QStringLiteral("Opération carte")); });
-  feuilleSaisie::ouvrir(f, 520);
+  feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
   if (auto* champ = f->findChild<QLineEdit*>(QStringLiteral("champCases")); champ && f->modeDepot()) champ->setFocus();
 }
 
