@@ -334,6 +334,14 @@ TEST_F(CartesEcrans, CarnetSauvegardeNomNettoyeEtPermissionRefusee) {
   Autorisations::setPlateforme({});
   EXPECT_EQ(QDir(quovane).entryList(QDir::Files).size(), 1);
   EXPECT_EQ(nav->courant(), e);
+
+  // A failed read closes the waiting dialog and says why; no actions dialog follows.
+  enLigne(true);
+  comportement(500, "{}");
+  attendre(e->_genCarnet(ligneMembre(m), laCarte));
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur : HTTP 500");
+  EXPECT_EQ(dialogue(QStringLiteral("attenteGeneration")), nullptr);
+  EXPECT_EQ(dialogue(QStringLiteral("RapportGenere")), nullptr);
 }
 
 TEST_F(CartesEcrans, MenuDuMembreEtTapSurSaCarte) {

@@ -116,7 +116,7 @@ class TableauRecuICE : public BlocPdf {
     const double g = largeur / 3;
     for (int i = 0; i < _lignes.size(); ++i) {
       const bool entete = i == 0;
-      const double taille = entete ? 10 : PoliceRecu::auto_(12);
+      const double taille = PoliceRecu::auto_(entete ? 10 : 12);
       const TexteMesurePdf libelle = mesurerTextePdf(_lignes[i].first, StylePdf{taille}, g - 10);
       const TexteMesurePdf valeur = mesurerTextePdf(
           _lignes[i].second, StylePdf{taille, false, false, Qt::black, entete ? AlignementPdf::centre : AlignementPdf::gauche},
@@ -398,8 +398,8 @@ void ImprimerCarteEpargne::_autoPrint() {
   QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), QStringLiteral("Reçu épargne")); });
 }
 
-QByteArray ImprimerCarteEpargne::document() const {
-  return _format == QLatin1String("thermique") ? _createPdfThermique(_donnees, _entete)
+QByteArray ImprimerCarteEpargne::document(const QString& format) const {
+  return format == QLatin1String("thermique") ? _createPdfThermique(_donnees, _entete)
                                                : _createPdfA4(_donnees, _entete, horloge::maintenant());
 }
 
@@ -411,12 +411,15 @@ QCoro::Task<> ImprimerCarteEpargne::_imprimer() {
   majBoutons();
   QPointer<ImprimerCarteEpargne> self(this);
   try {
-    const QByteArray pdf = document();
     OptionsImpression options;
     options.nom = QStringLiteral("Recu_epargne_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
     if (_format == QLatin1String("thermique"))
       options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(164.41));
-    ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
+    // Built once the print layer has loaded the receipt font sizes, stamp and roll width.
+    ConstructeurPdf constructeur = [self, format = _format](FormatPdf) -> QCoro::Task<QByteArray> {
+      if (!self) throw ErreurMeruva(QStringLiteral("Le reçu a été fermé."));
+      co_return self->document(format);
+    };
     co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
   } catch (const std::exception& e) {
     if (self) BarreMessage::montrer(self, QStringLiteral("Erreur impression: ") + texteErreur(e), 4000);

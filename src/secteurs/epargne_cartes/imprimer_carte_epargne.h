@@ -34,7 +34,8 @@ class ImprimerCarteEpargne : public QWidget {
   const QString& format() const { return _format; }
   const Entete& entete() const { return _entete; }
   const QVariantMap& donnees() const { return _donnees; }
-  QByteArray document() const;
+  QByteArray document(const QString& format) const;
+  QByteArray document() const { return document(_format); }
 
   QCoro::Task<> _imprimer();
   void _showFormatDialog();
