@@ -12,6 +12,7 @@
 
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/clavier.h"
 
 namespace {
 // A card tile: the whole surface is one button, for the mouse and the keyboard.
@@ -49,7 +50,11 @@ FeuilleCartesMembre::FeuilleCartesMembre(QWidget* parent, Row membre, const Rows
                           .trimmed();
   QVBoxLayout* col =
       feuilleSaisie::charpente(this, QStringLiteral("feuilleCartes"), QStringLiteral("Cartes actives — ") + nom);
-  for (const Row& c : cartes) col->addWidget(_carteTile(col->parentWidget(), c));
+  for (const Row& c : cartes) {
+    QWidget* tuile = _carteTile(col->parentWidget(), c);
+    if (col->count() == 1) clavier::premierFocus(this, tuile);
+    col->addWidget(tuile);
+  }
   col->addStretch(1);
 }
 
