@@ -43,11 +43,12 @@ double medianeBCE(std::vector<double> v) {
 // Card "S1C0" holds 40 operations (sale, a fee, deposits); the other cards share the rest.
 void remplirBCE(sqlite3* db) {
   sqlite3_stmt* o = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, "
-                     "iu_carte, iu_membre, operation, iu, idm, id_suc, user, nom_user, status, sys) VALUES (?, ?, "
-                     "'FC', 500, ?, ?, 'S1M0', ?, ?, 'M1', 'S1', 'agent@exemple.cd', 'Agent Kabila', '0', ?)",
-                     -1, &o, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, "
+      "iu_carte, iu_membre, operation, iu, idm, id_suc, user, nom_user, status, sys) VALUES (?, ?, "
+      "'FC', 500, ?, ?, 'S1M0', ?, ?, 'M1', 'S1', 'agent@exemple.cd', 'Agent Kabila', '0', ?)",
+      -1, &o, nullptr);
   for (int i = 0; i < kOperationsBCE; ++i) {
     const bool carnet = i < kLignesCarnetBCE;
     const int carte = carnet ? 0 : 1 + i % (kCartesBCE - 1);
@@ -74,10 +75,11 @@ void remplirBCE(sqlite3* db) {
 double lectureNueBCE(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT * FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND iu_carte = "
-                     "'S1C0' AND status = '0' ORDER BY date_operation, id",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "SELECT * FROM operations_epargne_carte WHERE idm = 'M1' AND id_suc = 'S1' AND iu_carte = "
+      "'S1C0' AND status = '0' ORDER BY date_operation, id",
+      -1, &st, nullptr);
   std::size_t octets = 0;
   while (sqlite3_step(st) == SQLITE_ROW)
     for (int c = 0; c < sqlite3_column_count(st); ++c) octets += std::size_t(sqlite3_column_bytes(st, c));
@@ -112,19 +114,20 @@ QStringList textesCarnetBCE(const Rows& ops) {
     t << QStringLiteral("%1  %2  48213  %3  %4  %5")
              .arg(l.numero)
              .arg(l.operation.value(QStringLiteral("date_operation")).toString(),
-                  l.operation.value(QStringLiteral("operation")).toString(), carnetEpargne::montant(l.montant, "FC"),
-                  carnetEpargne::montant(l.solde, "FC"));
+                  l.operation.value(QStringLiteral("operation")).toString(),
+                  carnetEpargne::montant(l.montant, "FC"), carnetEpargne::montant(l.solde, "FC"));
   return t;
 }
 
 QCoro::Task<> mesurerBCE(int& code, QString chemin, QString dossier) {
   co_await DatabaseService::instance().database();
   EpargneCarteService& s = EpargneCarteService::instance();
-  const carnetEpargne::ContextePdf contexte{"Likelemba Plus", "Av. du Lac 12, Goma", "+243 990 000 111", "Goma Centre",
-                                           "Agent Kabila", {}};
-  const Row membre{{"nom", "Mukendi"}, {"prenom", "Jean"}, {"telephone", "0990001122"}, {"profession", "Commerçant(e)"}};
-  const Row carte{{"iu", "S1C0"}, {"numero", "48213"}, {"mise", 1500.0}, {"devise", "FC"}, {"mois", "Mars"},
-                  {"annee", "2025"}};
+  const carnetEpargne::ContextePdf contexte{"Likelemba Plus", "Av. du Lac 12, Goma", "+243 990 000 111",
+                                            "Goma Centre",    "Agent Kabila",        {}};
+  const Row membre{
+      {"nom", "Mukendi"}, {"prenom", "Jean"}, {"telephone", "0990001122"}, {"profession", "Commerçant(e)"}};
+  const Row carte{{"iu", "S1C0"},   {"numero", "48213"}, {"mise", 1500.0},
+                  {"devise", "FC"}, {"mois", "Mars"},    {"annee", "2025"}};
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
   std::vector<double> carnet, plancherCarnet, a4, rouleau, plancherRecu;
@@ -139,23 +142,29 @@ QCoro::Task<> mesurerBCE(int& code, QString chemin, QString dossier) {
     lignes = int(ops.size());
     pages = doc->nombrePages();
     QFile::remove(copie);
-    plancherCarnet.push_back(lectureNueBCE(nu) +
-                             pageNueBCE(textesCarnetBCE(ops), dossier + QStringLiteral("/nu.pdf"), 595.28, 841.89));
+    plancherCarnet.push_back(lectureNueBCE(nu) + pageNueBCE(textesCarnetBCE(ops),
+                                                            dossier + QStringLiteral("/nu.pdf"), 595.28,
+                                                            841.89));
   }
   sqlite3_close(nu);
 
-  const QVariantMap recu{{"type", "depot"},      {"titre", "Dépôt"},          {"membre", "Mukendi Jean"},
-                         {"telephone", "0990001122"}, {"numero", "48213"},     {"devise", "FC"},
-                         {"mois", "Mars"},       {"annee", "2025"},           {"mise", 1500.0},
-                         {"date_operation", "2025-03-07"}, {"montant", 3000.0}, {"nombre_case", 2},
-                         {"solde", 1500.0},      {"user", "Agent Kabila"},    {"iu", "20250307110005"}};
+  const QVariantMap recu{{"type", "depot"},          {"titre", "Dépôt"},
+                         {"membre", "Mukendi Jean"}, {"telephone", "0990001122"},
+                         {"numero", "48213"},        {"devise", "FC"},
+                         {"mois", "Mars"},           {"annee", "2025"},
+                         {"mise", 1500.0},           {"date_operation", "2025-03-07"},
+                         {"montant", 3000.0},        {"nombre_case", 2},
+                         {"solde", 1500.0},          {"user", "Agent Kabila"},
+                         {"iu", "20250307110005"}};
   const ImprimerCarteEpargne::Entete entete = ImprimerCarteEpargne::lireEntete(recu);
   QStringList textesRecu{QStringLiteral("Likelemba Plus"), QStringLiteral("REÇU - DÉPÔT")};
-  for (const auto& [l, v] : ImprimerCarteEpargne::_lignes(recu, entete.agent)) textesRecu << l + QStringLiteral(" : ") + v;
+  for (const auto& [l, v] : ImprimerCarteEpargne::_lignes(recu, entete.agent))
+    textesRecu << l + QStringLiteral(" : ") + v;
   std::size_t tailleA4 = 0, tailleRouleau = 0;
   for (int i = 0; i < kPassesBCE; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    tailleA4 = std::size_t(ImprimerCarteEpargne::_createPdfA4(recu, entete, QDateTime::currentDateTime()).size());
+    tailleA4 =
+        std::size_t(ImprimerCarteEpargne::_createPdfA4(recu, entete, QDateTime::currentDateTime()).size());
     a4.push_back(msDepuisBench(t0));
     t0 = std::chrono::steady_clock::now();
     tailleRouleau = std::size_t(ImprimerCarteEpargne::_createPdfThermique(recu, entete).size());
@@ -163,12 +172,14 @@ QCoro::Task<> mesurerBCE(int& code, QString chemin, QString dossier) {
     plancherRecu.push_back(pageNueBCE(textesRecu, dossier + QStringLiteral("/recu.pdf"), 595.28, 841.89));
   }
   const double mc = medianeBCE(carnet), ma = medianeBCE(a4), mr = medianeBCE(rouleau);
-  std::printf("Carnet de %d opérations (%d page(s)) lu, mis en page et écrit : médiane %.1f ms "
-              "(plancher SQL nu + QPdfWriter nu %.1f ms) ; objectif %.0f ms\n",
-              lignes, pages, mc, medianeBCE(plancherCarnet), kObjectifCarnetBCE);
-  std::printf("Reçu A4 (%zu octets) : médiane %.1f ms ; reçu rouleau 58 mm (%zu octets) : médiane %.1f ms "
-              "(plancher page QPdfWriter nue %.1f ms) ; objectif %.0f ms chacun\n",
-              tailleA4, ma, tailleRouleau, mr, medianeBCE(plancherRecu), kObjectifRecuBCE);
+  std::printf(
+      "Carnet de %d opérations (%d page(s)) lu, mis en page et écrit : médiane %.1f ms "
+      "(plancher SQL nu + QPdfWriter nu %.1f ms) ; objectif %.0f ms\n",
+      lignes, pages, mc, medianeBCE(plancherCarnet), kObjectifCarnetBCE);
+  std::printf(
+      "Reçu A4 (%zu octets) : médiane %.1f ms ; reçu rouleau 58 mm (%zu octets) : médiane %.1f ms "
+      "(plancher page QPdfWriter nue %.1f ms) ; objectif %.0f ms chacun\n",
+      tailleA4, ma, tailleRouleau, mr, medianeBCE(plancherRecu), kObjectifRecuBCE);
   code = 0;
   if (mc >= kObjectifCarnetBCE || ma >= kObjectifRecuBCE || mr >= kObjectifRecuBCE) {
     std::printf("ÉCHEC : hors objectif\n");

@@ -86,7 +86,8 @@ class BarreTitreRapport : public BlocPdf {
 
 class MiniBlocRapport : public BlocPdf {
  public:
-  MiniBlocRapport(const QString& titre, const Paires& paires) : _titre(QLocale(QLocale::French).toUpper(titre)) {
+  MiniBlocRapport(const QString& titre, const Paires& paires)
+      : _titre(QLocale(QLocale::French).toUpper(titre)) {
     for (const auto& [l, v] : paires)
       if (!v.trimmed().isEmpty()) _paires.append({l, v});
   }
@@ -94,8 +95,8 @@ class MiniBlocRapport : public BlocPdf {
     const double pad = 8, utile = std::max(1.0, largeur - 2 * pad);
     const QFont gras = policeRapport(8.5, true);
     const QFontMetricsF mg(gras, appareilMesurePdf());
-    auto titre = std::make_shared<TexteMesurePdf>(
-        mesurerTextePdf(_titre, StylePdf{10, true, false, kMarine}, utile));
+    auto titre =
+        std::make_shared<TexteMesurePdf>(mesurerTextePdf(_titre, StylePdf{10, true, false, kMarine}, utile));
     struct Ligne {
       QString libelle;
       double wl;
@@ -107,8 +108,8 @@ class MiniBlocRapport : public BlocPdf {
     for (const auto& [l, v] : _paires) {
       const QString libelle = l + QStringLiteral(": ");
       const double wl = std::min(utile / 2, mg.horizontalAdvance(libelle));
-      TexteMesurePdf valeur =
-          mesurerTextePdf(v, StylePdf{8.5, false, false, QColor(0x21, 0x21, 0x21)}, std::max(1.0, utile - wl));
+      TexteMesurePdf valeur = mesurerTextePdf(v, StylePdf{8.5, false, false, QColor(0x21, 0x21, 0x21)},
+                                              std::max(1.0, utile - wl));
       const double hl = std::max(mg.height(), valeur.hauteur);
       lignes->append({libelle, wl, valeur, hl});
       h += hl + 1.5;

@@ -13,8 +13,8 @@ Rows operationsTCE() {
           {{"operation", "depot"}, {"montant", "500"}, {"date_operation", "2025-03-07"}, {"nombre_case", 5}},
           {{"operation", "frais"}, {"montant", 100}, {"date_operation", "2025-03-07"}}};
 }
-const Row kCarteTCE{{"iu", "C1"}, {"numero", "48213"}, {"mise", 100.0}, {"devise", "FC"}, {"mois", "Mars"},
-                    {"annee", "2025"}};
+const Row kCarteTCE{{"iu", "C1"},     {"numero", "48213"}, {"mise", 100.0},
+                    {"devise", "FC"}, {"mois", "Mars"},    {"annee", "2025"}};
 const Row kMembreTCE{{"nom", "Mukendi"}, {"prenom", "Jean"}, {"telephone", "0990001122"}};
 
 QString platTCE(QString t) {
@@ -48,13 +48,13 @@ TEST(CarnetEpargne, LignesSoldeCourantEtTotauxDeLExemple) {
   EXPECT_EQ(carnetEpargne::calculer({{{"operation", "retrait"}, {"montant", "abc"}}}).retraits, 0);
 
   const QByteArray pdf =
-      carnetEpargne::pdfCarnet({"Likelemba", "Av. du Lac", "099", "Likelemba", "Agent Kabila", {}}, kMembreTCE,
-                               kCarteTCE, operationsTCE());
+      carnetEpargne::pdfCarnet({"Likelemba", "Av. du Lac", "099", "Likelemba", "Agent Kabila", {}},
+                               kMembreTCE, kCarteTCE, operationsTCE());
   const QString texte = platTCE(texteDuPdf(pdf));
-  for (const char* attendu : {"Likelemba", "CARNET D'ÉPARGNE", "MEMBRE", "Nom: Mukendi Jean", "Téléphone: 0990001122",
-                              "Numéro: 48213", "Mise: 100,00 FC", "Période: Mars 2025", "Agent: Agent Kabila",
-                              "Total dépôts", "Total retraits", "carte", "depot", "frais", "400,00 FC",
-                              "MERUVA par Quovane", "Page 1/1"})
+  for (const char* attendu :
+       {"Likelemba", "CARNET D'ÉPARGNE", "MEMBRE", "Nom: Mukendi Jean", "Téléphone: 0990001122",
+        "Numéro: 48213", "Mise: 100,00 FC", "Période: Mars 2025", "Agent: Agent Kabila", "Total dépôts",
+        "Total retraits", "carte", "depot", "frais", "400,00 FC", "MERUVA par Quovane", "Page 1/1"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   // The branch equal to the firm is not repeated; no profession, no address line.
   EXPECT_EQ(texte.count("Likelemba"), 1);

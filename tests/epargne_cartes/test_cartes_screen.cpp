@@ -278,8 +278,8 @@ TEST_F(CartesEcrans, UnEchecGardeLaFeuilleEtSaSaisie) {
   const QString m = membre(QStringLiteral("Mukendi"));
   const QString c = carte(m, 500, "FC");
   auto* e = montrer<MembresEpargneCarteScreen>();
-  lancerTache(e->_showOperation(Row{{"iu", m}, {"nom", "Mukendi"}}, Row{{"iu", c}, {"numero", "C-01"}, {"mise", 500},
-                                                                       {"devise", "FC"}}),
+  lancerTache(e->_showOperation(Row{{"iu", m}, {"nom", "Mukendi"}},
+                                Row{{"iu", c}, {"numero", "C-01"}, {"mise", 500}, {"devise", "FC"}}),
               QStringLiteral("test"));
   auto* f = feuille<FeuilleOperationCarte>(QStringLiteral("feuilleOperation"));
   ASSERT_TRUE(f);
@@ -316,7 +316,8 @@ TEST_F(CartesEcrans, CarnetSauvegardeNomNettoyeEtPermissionRefusee) {
   EXPECT_TRUE(QRegularExpression("^carnet_\\._\\._x_\\d{6}_\\d{6}\\.pdf$").match(copies.first()).hasMatch())
       << copies.first().toStdString();
   int pdfs = 0;
-  for (QDirIterator it(dossier(), {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+  for (QDirIterator it(dossier(), {"*.pdf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
+       it.next())
     ++pdfs;
   EXPECT_EQ(pdfs, 1);  // nothing written above the documents folder
   nav->back();

@@ -25,12 +25,23 @@
 #include "ui/theme.h"
 
 namespace {
-QVariantMap recuTICE(const QString& type = QStringLiteral("depot"), const QString& titre = QStringLiteral("Dépôt")) {
-  return {{"type", type},          {"titre", titre},          {"membre", "Mukendi Jean"},
-          {"telephone", "0990001122"}, {"numero", "48213"},    {"devise", "FC"},
-          {"mois", "Mars"},        {"annee", "2025"},         {"mise", 1000.0},
-          {"date_operation", "2025-03-07"}, {"montant", 2000.0}, {"nombre_case", 2},
-          {"solde", 1000.0},       {"user", "Agent Kabila"},  {"iu", "20250307110005"}};
+QVariantMap recuTICE(const QString& type = QStringLiteral("depot"),
+                     const QString& titre = QStringLiteral("Dépôt")) {
+  return {{"type", type},
+          {"titre", titre},
+          {"membre", "Mukendi Jean"},
+          {"telephone", "0990001122"},
+          {"numero", "48213"},
+          {"devise", "FC"},
+          {"mois", "Mars"},
+          {"annee", "2025"},
+          {"mise", 1000.0},
+          {"date_operation", "2025-03-07"},
+          {"montant", 2000.0},
+          {"nombre_case", 2},
+          {"solde", 1000.0},
+          {"user", "Agent Kabila"},
+          {"iu", "20250307110005"}};
 }
 
 QString platTICE(QString t) {
@@ -53,7 +64,8 @@ class SpoolRetenuTICE : public SpoolImpression {
     if (verrou) co_await attendreTantQueVit(verrou, std::chrono::milliseconds(-1));
     co_return co_await SpoolImpression::dialogue(std::move(c), nom, f);
   }
-  QCoro::Task<bool> imprimerSilencieux(QString imprimante, QByteArray pdf, QString nom, FormatPdf f) override {
+  QCoro::Task<bool> imprimerSilencieux(QString imprimante, QByteArray pdf, QString nom,
+                                       FormatPdf f) override {
     if (verrou) co_await attendreTantQueVit(verrou, std::chrono::milliseconds(-1));
     co_return co_await SpoolImpression::imprimerSilencieux(imprimante, pdf, nom, f);
   }
@@ -111,14 +123,14 @@ class ImprimerCarteEpargneTest : public TestDonnees {
 
 TEST_F(ImprimerCarteEpargneTest, LignesSelonLOperationEtLesCles) {
   const QStringList depot = libellesTICE(ImprimerCarteEpargne::_lignes(recuTICE(), "A"));
-  EXPECT_EQ(depot, (QStringList{"Membre", "Téléphone", "Opération", "N° Carte", "Mise", "Période", "Nombre de cases",
-                                "Montant", "Solde", "Date", "Agent", "N° Reçu"}));
+  EXPECT_EQ(depot, (QStringList{"Membre", "Téléphone", "Opération", "N° Carte", "Mise", "Période",
+                                "Nombre de cases", "Montant", "Solde", "Date", "Agent", "N° Reçu"}));
   QVariantMap retrait = recuTICE("retrait", "Retrait");
   retrait["telephone"] = "";
   retrait["mois"] = "";
   EXPECT_EQ(libellesTICE(ImprimerCarteEpargne::_lignes(retrait, "A")),
-            (QStringList{"Membre", "Opération", "N° Carte", "Mise", "Période", "Montant", "Solde", "Date", "Agent",
-                         "N° Reçu"}));
+            (QStringList{"Membre", "Opération", "N° Carte", "Mise", "Période", "Montant", "Solde", "Date",
+                         "Agent", "N° Reçu"}));
   const auto lignes = ImprimerCarteEpargne::_lignes(retrait, "A");
   EXPECT_EQ(lignes.at(4).second, "2025");  // a year alone
   QVariantMap carte = recuTICE("carte", "Achat de carte");
@@ -166,16 +178,18 @@ TEST_F(ImprimerCarteEpargneTest, UneImpressionA4AutomatiqueSurLeSpoolEtReimprime
   const QByteArray a4 = ImprimerCarteEpargne::_createPdfA4(recuTICE(), e->entete(), horloge::maintenant());
   EXPECT_NEAR(taillesPagesPdf(a4).front().width(), 595, 1);
   const QString texte = platTICE(texteDuPdf(a4));
-  for (const char* attendu : {"Likelemba Plus", "Av. du Lac 12, Goma", "Tel: +243 990 000 111", "REÇU - DÉPÔT",
-                              "Date d'édition : 07/03/2025 11:00", "Agent : Agent Kabila", "Nombre de cases",
-                              "2 000,00 FC", "1 000,00 FC", "20250307110005", "Scannez pour vérifier"})
+  for (const char* attendu :
+       {"Likelemba Plus", "Av. du Lac 12, Goma", "Tel: +243 990 000 111", "REÇU - DÉPÔT",
+        "Date d'édition : 07/03/2025 11:00", "Agent : Agent Kabila", "Nombre de cases", "2 000,00 FC",
+        "1 000,00 FC", "20250307110005", "Scannez pour vérifier"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   EXPECT_TRUE(caracteresCopiables(a4).contains(QChar(0x202F)));
   // Both codes of the page, the header's and the foot's, read as the receipt number.
   const QImage page = rendrePagesPdf(a4, 150).front();
   const int coupe = page.height() / 4;
   EXPECT_EQ(lireCodes(page.copy(0, 0, page.width(), coupe)), QStringList{"20250307110005"});
-  EXPECT_EQ(lireCodes(page.copy(0, coupe, page.width(), page.height() - coupe)), QStringList{"20250307110005"});
+  EXPECT_EQ(lireCodes(page.copy(0, coupe, page.width(), page.height() - coupe)),
+            QStringList{"20250307110005"});
   capturer(rendrePagesPdf(a4, 100).front(), QStringLiteral("epargne_recu_a4"));
 }
 
@@ -236,7 +250,8 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   d->findChild<QPushButton*>("annulerFormat")->click();
   _spool->dialogueRepond = SpoolImpression::Dialogue::leve;
   attendre(e->_imprimer());
-  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur impression: ")) << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur impression: "))
+      << BarreMessage::dernier().toStdString();
   EXPECT_TRUE(e->findChild<QPushButton*>("reimprimer")->isEnabled());
 
   Partage partage;
@@ -249,9 +264,9 @@ TEST_F(ImprimerCarteEpargneTest, FormatChoisiGardeMemeAnnuleEtTexteDuPartage) {
   const QString tirets(19, QLatin1Char('-'));
   EXPECT_EQ(platTICE(partage.texte).split(QLatin1Char('\n')),
             (QStringList{"REÇU - DÉPÔT — Likelemba Plus", tirets, "Membre : Mukendi Jean", "N° Carte : 48213",
-                         "Mise : 1 000,00 FC", "Nombre de cases : 2", "Montant : 2 000,00 FC", "Solde : 1 000,00 FC",
-                         "Date : 2025-03-07", "Agent : Agent Kabila", "N° Reçu : 20250307110005", tirets,
-                         "Merci de votre confiance", ""}));
+                         "Mise : 1 000,00 FC", "Nombre de cases : 2", "Montant : 2 000,00 FC",
+                         "Solde : 1 000,00 FC", "Date : 2025-03-07", "Agent : Agent Kabila",
+                         "N° Reçu : 20250307110005", tirets, "Merci de votre confiance", ""}));
   QFile f(partage.fichier);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(f.readAll()), partage.texte);

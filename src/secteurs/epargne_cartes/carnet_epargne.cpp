@@ -59,7 +59,8 @@ std::unique_ptr<BlocPdf> barreTitre(const ContextePdf& c, const QString& titre) 
   return rapportPdf::barreTitre(c.entreprise, c.succursale, titre, c.logo);
 }
 
-std::unique_ptr<BlocPdf> blocInfos(const ContextePdf& c, rapportPdf::Paires entrees, const QDateTime& maintenant) {
+std::unique_ptr<BlocPdf> blocInfos(const ContextePdf& c, rapportPdf::Paires entrees,
+                                   const QDateTime& maintenant) {
   entrees.append({QStringLiteral("Adresse"), c.adresse});
   entrees.append({QStringLiteral("Tél"), c.telephone});
   entrees.append({QStringLiteral("Date"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm"))});
@@ -86,10 +87,11 @@ std::unique_ptr<DocumentPdf> documentCarnet(const ContextePdf& c, const Row& mem
   doc->ajouterBloc(barreTitre(c, QStringLiteral("Carnet d'épargne")));
   const QString nom = (texte(membre, "nom") + QLatin1Char(' ') + texte(membre, "prenom")).trimmed();
   doc->ajouterBloc(deuxBlocs(
-      rapportPdf::miniBloc(QStringLiteral("Membre"), {{QStringLiteral("Nom"), nom},
-                                                     {QStringLiteral("Téléphone"), texte(membre, "telephone")},
-                                                     {QStringLiteral("Profession"), texte(membre, "profession")},
-                                                     {QStringLiteral("Adresse"), texte(membre, "adresse")}}),
+      rapportPdf::miniBloc(QStringLiteral("Membre"),
+                           {{QStringLiteral("Nom"), nom},
+                            {QStringLiteral("Téléphone"), texte(membre, "telephone")},
+                            {QStringLiteral("Profession"), texte(membre, "profession")},
+                            {QStringLiteral("Adresse"), texte(membre, "adresse")}}),
       rapportPdf::miniBloc(
           QStringLiteral("Carte"),
           {{QStringLiteral("Numéro"), numero},

@@ -49,7 +49,8 @@ rapportPdf::Paires totaux(const Carnet& carnet, const QString& devise);
 std::unique_ptr<DocumentPdf> document();
 std::unique_ptr<BlocPdf> barreTitre(const ContextePdf& c, const QString& titre);
 // The report's entries followed by the firm's address, telephone and the time of `maintenant`.
-std::unique_ptr<BlocPdf> blocInfos(const ContextePdf& c, rapportPdf::Paires entrees, const QDateTime& maintenant);
+std::unique_ptr<BlocPdf> blocInfos(const ContextePdf& c, rapportPdf::Paires entrees,
+                                   const QDateTime& maintenant);
 // Two blocks side by side, of equal width, 10 apart, aligned at the top.
 std::unique_ptr<BlocPdf> deuxBlocs(std::unique_ptr<BlocPdf> gauche, std::unique_ptr<BlocPdf> droite);
 

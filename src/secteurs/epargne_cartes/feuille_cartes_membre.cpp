@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <functional>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
@@ -45,11 +45,11 @@ QLabel* texteFCM(const QString& t, QWidget* parent) {
 FeuilleCartesMembre::FeuilleCartesMembre(QWidget* parent, Row membre, const Rows& cartes)
     : QDialog(parent), _membre(std::move(membre)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  const QString nom = (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') +
-                       carnetEpargne::texte(_membre, "prenom"))
-                          .trimmed();
-  QVBoxLayout* col =
-      feuilleSaisie::charpente(this, QStringLiteral("feuilleCartes"), QStringLiteral("Cartes actives — ") + nom);
+  const QString nom =
+      (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom"))
+          .trimmed();
+  QVBoxLayout* col = feuilleSaisie::charpente(this, QStringLiteral("feuilleCartes"),
+                                              QStringLiteral("Cartes actives — ") + nom);
   for (const Row& c : cartes) {
     QWidget* tuile = _carteTile(col->parentWidget(), c);
     if (col->count() == 1) clavier::premierFocus(this, tuile);
@@ -69,7 +69,8 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
   t->setStyleSheet(QStringLiteral(
       "#tuileCarte { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
       "stop:0 #002060, stop:1 #1E4FA3); } #tuileCarte:focus { border: 3px solid #FFD54F; } "
-      "#boutonCarnet { font-size: 13px; font-weight: 600; color: white; border: 1px solid rgba(255, 255, 255, 160); "
+      "#boutonCarnet { font-size: 13px; font-weight: 600; color: white; border: 1px solid rgba(255, 255, "
+      "255, 160); "
       "border-radius: 8px; padding: 5px 14px; } #boutonCarnet:focus { border: 2px solid #FFD54F; }"));
   auto* l = new QVBoxLayout(t);
   l->setContentsMargins(16, 14, 16, 14);
@@ -85,13 +86,14 @@ QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
   haut->addWidget(texteFCM(QStringLiteral("💳"), t));
   l->addLayout(haut);
   const QString devise = carnetEpargne::texte(carte, "devise");
-  auto* mise = texteFCM(
-      QStringLiteral("Mise : ") + carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
-      t);
+  auto* mise =
+      texteFCM(QStringLiteral("Mise : ") +
+                   carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
+               t);
   mise->setObjectName(QStringLiteral("miseCarte"));
   l->addWidget(mise);
-  l->addWidget(texteFCM(QStringLiteral("Période : ") + carnetEpargne::texte(carte, "mois") + QLatin1Char(' ') +
-                            carnetEpargne::texte(carte, "annee"),
+  l->addWidget(texteFCM(QStringLiteral("Période : ") + carnetEpargne::texte(carte, "mois") +
+                            QLatin1Char(' ') + carnetEpargne::texte(carte, "annee"),
                         t));
   auto* bas = new QHBoxLayout;
   auto* carnetB = new QPushButton(QStringLiteral("📖  Carnet"), t);

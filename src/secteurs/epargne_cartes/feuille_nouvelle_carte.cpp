@@ -39,10 +39,11 @@ const QStringList& FeuilleNouvelleCarte::devises() {
 }
 
 const QStringList& FeuilleNouvelleCarte::mois() {
-  static const QStringList m = {QStringLiteral("Janvier"),   QStringLiteral("Février"),  QStringLiteral("Mars"),
-                                QStringLiteral("Avril"),     QStringLiteral("Mai"),      QStringLiteral("Juin"),
-                                QStringLiteral("Juillet"),   QStringLiteral("Août"),     QStringLiteral("Septembre"),
-                                QStringLiteral("Octobre"),   QStringLiteral("Novembre"), QStringLiteral("Décembre")};
+  static const QStringList m = {
+      QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),
+      QStringLiteral("Avril"),   QStringLiteral("Mai"),      QStringLiteral("Juin"),
+      QStringLiteral("Juillet"), QStringLiteral("Août"),     QStringLiteral("Septembre"),
+      QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre")};
   return m;
 }
 
@@ -64,15 +65,15 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
   const QString nom = (_membre.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
                        _membre.value(QStringLiteral("prenom")).toString())
                           .trimmed();
-  QVBoxLayout* col =
-      feuilleSaisie::charpente(this, QStringLiteral("feuilleNouvelleCarte"), QStringLiteral("Nouvelle carte — ") + nom);
+  QVBoxLayout* col = feuilleSaisie::charpente(this, QStringLiteral("feuilleNouvelleCarte"),
+                                              QStringLiteral("Nouvelle carte — ") + nom);
   QWidget* contenu = col->parentWidget();
-  _montant = feuilleSaisie::champ(col, QStringLiteral("champMontantCarte"), QStringLiteral("Montant de la carte à payer"),
-                                  false);
+  _montant = feuilleSaisie::champ(col, QStringLiteral("champMontantCarte"),
+                                  QStringLiteral("Montant de la carte à payer"), false);
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _montant->setText(montantPropose(prixCarte));
-  _numero = feuilleSaisie::champ(col, QStringLiteral("champNumeroCarte"), QStringLiteral("Numéro de la carte (5 chiffres)"),
-                                 false);
+  _numero = feuilleSaisie::champ(col, QStringLiteral("champNumeroCarte"),
+                                 QStringLiteral("Numéro de la carte (5 chiffres)"), false);
   _numero->setInputMethodHints(Qt::ImhDigitsOnly);
   _numero->setText(numero);
 
@@ -82,7 +83,8 @@ FeuilleNouvelleCarte::FeuilleNouvelleCarte(QWidget* parent, Row membre, double p
   auto* colMise = new QVBoxLayout(blocMise);
   colMise->setContentsMargins(0, 0, 0, 0);
   colMise->setSpacing(0);
-  _mise = feuilleSaisie::champ(colMise, QStringLiteral("champMise"), QStringLiteral("Mise (épargne / jour)"), false);
+  _mise = feuilleSaisie::champ(colMise, QStringLiteral("champMise"), QStringLiteral("Mise (épargne / jour)"),
+                               false);
   _mise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   rangMise->addWidget(blocMise, 2);
   _devise = choixFNC(rangMise, contenu, "choixDevise", QStringLiteral("Devise"), devises(), deviseCarte, 1);

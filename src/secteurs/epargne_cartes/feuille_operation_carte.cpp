@@ -50,8 +50,8 @@ QWidget* FeuilleOperationCarte::_soldeLine(QWidget* parent, const QString& label
   return w;
 }
 
-FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row carte, Row totaux, int casesUtilisees,
-                                             bool peutDeposer, bool peutRetirer)
+FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row carte, Row totaux,
+                                             int casesUtilisees, bool peutDeposer, bool peutRetirer)
     : QDialog(parent),
       _membre(std::move(membre)),
       _carte(std::move(carte)),
@@ -68,9 +68,10 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
       QStringLiteral("Opération — Carte N° ") + carnetEpargne::texte(_carte, "numero"));
   QWidget* contenu = col->parentWidget();
   const QString nom =
-      (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom")).trimmed();
-  auto* sous = texteFOC(nom + QStringLiteral("  •  Mise : ") + carnetEpargne::montant(_mise, _devise), contenu,
-                        "discret");
+      (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom"))
+          .trimmed();
+  auto* sous = texteFOC(nom + QStringLiteral("  •  Mise : ") + carnetEpargne::montant(_mise, _devise),
+                        contenu, "discret");
   sous->setObjectName(QStringLiteral("sousTitreOperation"));
   col->addWidget(sous);
 
@@ -114,9 +115,9 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   _total->setFont(ft);
   lb->addWidget(_total);
   ld->addWidget(boite);
-  auto* deja = texteFOC(QStringLiteral("Cases déjà déposées : ") + QString::number(_casesUtilisees) +
-                            QStringLiteral(" / 31"),
-                        _zoneDepot, "petit");
+  auto* deja = texteFOC(
+      QStringLiteral("Cases déjà déposées : ") + QString::number(_casesUtilisees) + QStringLiteral(" / 31"),
+      _zoneDepot, "petit");
   deja->setObjectName(QStringLiteral("casesDeposees"));
   ld->addWidget(deja);
   col->addWidget(_zoneDepot);
@@ -127,7 +128,9 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   auto* lr = new QVBoxLayout(_zoneRetrait);
   lr->setContentsMargins(14, 14, 14, 14);
   lr->setSpacing(0);
-  const auto somme = [this](const char* cle) { return carnetEpargne::nombre(_totaux.value(QLatin1String(cle))); };
+  const auto somme = [this](const char* cle) {
+    return carnetEpargne::nombre(_totaux.value(QLatin1String(cle)));
+  };
   lr->addWidget(_soldeLine(_zoneRetrait, QStringLiteral("Total déposé"), _devise, somme("depot")));
   lr->addWidget(_soldeLine(_zoneRetrait, QStringLiteral("Total retiré"), _devise, somme("retrait")));
   lr->addWidget(_soldeLine(_zoneRetrait, QStringLiteral("Frais"), _devise, somme("frais")));
@@ -152,7 +155,9 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   majAffichage();
 }
 
-double FeuilleOperationCarte::solde() const { return carnetEpargne::nombre(_totaux.value(QStringLiteral("solde"))); }
+double FeuilleOperationCarte::solde() const {
+  return carnetEpargne::nombre(_totaux.value(QStringLiteral("solde")));
+}
 
 int FeuilleOperationCarte::restant() const { return std::clamp(kCasesMax - _casesUtilisees, 0, kCasesMax); }
 
@@ -182,7 +187,8 @@ void FeuilleOperationCarte::majAffichage() {
   if (_puceRetrait) _puceRetrait->setChecked(!depot);
   _zoneDepot->setVisible(depot);
   _zoneRetrait->setVisible(!depot);
-  _libelleCases->setText(QStringLiteral("Nombre de cases (max ") + QString::number(restant()) + QLatin1Char(')'));
+  _libelleCases->setText(QStringLiteral("Nombre de cases (max ") + QString::number(restant()) +
+                         QLatin1Char(')'));
   _cases->setEnabled(!_occupe);
   _total->setText(carnetEpargne::montant(casesSaisies() * _mise, _devise));
   _bouton->setEnabled(!_occupe);

@@ -16,8 +16,8 @@ class FeuilleOperationCarte : public QDialog {
  public:
   static constexpr int kCasesMax = 31;
 
-  FeuilleOperationCarte(QWidget* parent, Row membre, Row carte, Row totaux, int casesUtilisees, bool peutDeposer,
-                        bool peutRetirer);
+  FeuilleOperationCarte(QWidget* parent, Row membre, Row carte, Row totaux, int casesUtilisees,
+                        bool peutDeposer, bool peutRetirer);
 
   const Row& membre() const { return _membre; }
   const Row& carte() const { return _carte; }

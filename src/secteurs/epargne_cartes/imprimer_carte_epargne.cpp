@@ -68,7 +68,9 @@ StylePdf styleICE(double taille, bool gras = false, AlignementPdf a = Alignement
                   bool italique = false, QColor couleur = Qt::black) {
   return StylePdf{PoliceRecu::auto_(taille), gras, italique, couleur, a};
 }
-std::unique_ptr<BlocPdf> texteBlocICE(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+std::unique_ptr<BlocPdf> texteBlocICE(const QString& t, StylePdf s) {
+  return std::make_unique<TextePdf>(t, s);
+}
 std::unique_ptr<BlocPdf> qrICE(const QString& iu, double cote, AlignementPdf a = AlignementPdf::centre) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu.isEmpty() ? QStringLiteral(" ") : iu, cote, cote,
                                          a);
@@ -119,7 +121,8 @@ class TableauRecuICE : public BlocPdf {
       const double taille = PoliceRecu::auto_(entete ? 10 : 12);
       const TexteMesurePdf libelle = mesurerTextePdf(_lignes[i].first, StylePdf{taille}, g - 10);
       const TexteMesurePdf valeur = mesurerTextePdf(
-          _lignes[i].second, StylePdf{taille, false, false, Qt::black, entete ? AlignementPdf::centre : AlignementPdf::gauche},
+          _lignes[i].second,
+          StylePdf{taille, false, false, Qt::black, entete ? AlignementPdf::centre : AlignementPdf::gauche},
           largeur - g - 10);
       const double h = std::max(libelle.hauteur, valeur.hauteur) + 10;
       TranchePdf t;
@@ -193,7 +196,8 @@ ImprimerCarteEpargne::Lignes ImprimerCarteEpargne::_lignes(const QVariantMap& d,
   l.append({QStringLiteral("N° Carte"), texteICE(d, "numero")});
   l.append({QStringLiteral("Mise"), argentICE(d, "mise")});
   if (!texteICE(d, "mois").isEmpty() || !texteICE(d, "annee").isEmpty())
-    l.append({QStringLiteral("Période"), (texteICE(d, "mois") + QLatin1Char(' ') + texteICE(d, "annee")).trimmed()});
+    l.append({QStringLiteral("Période"),
+              (texteICE(d, "mois") + QLatin1Char(' ') + texteICE(d, "annee")).trimmed()});
   if (typeICE(d) == QLatin1String("depot")) l.append({QStringLiteral("Nombre de cases"), casesICE(d)});
   l.append({QStringLiteral("Montant"), argentICE(d, "montant")});
   l.append({QStringLiteral("Solde"), argentICE(d, "solde")});
@@ -203,7 +207,8 @@ ImprimerCarteEpargne::Lignes ImprimerCarteEpargne::_lignes(const QVariantMap& d,
   return l;
 }
 
-QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete& e, const QDateTime& edition) {
+QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete& e,
+                                              const QDateTime& edition) {
   DocumentPdf doc(FormatPdf::a4(28));
   const QString iu = texteICE(d, "iu");
   auto gauche = std::make_unique<PileICE>();
@@ -214,7 +219,8 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
   gauche->ajouter(texteBlocICE(e.entreprise, styleICE(20, true, AlignementPdf::gauche, false, kBleuICE)));
   gauche->ajouter(std::make_unique<EspacePdf>(4));
   if (!e.adresse.isEmpty()) gauche->ajouter(texteBlocICE(e.adresse, styleICE(11)));
-  if (!e.telephone.isEmpty()) gauche->ajouter(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
+  if (!e.telephone.isEmpty())
+    gauche->ajouter(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
   auto droite = std::make_unique<PileICE>();
   droite->ajouter(texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));
   droite->ajouter(std::make_unique<EspacePdf>(8));
@@ -223,8 +229,9 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
   doc.ajouter<EspacePdf>(4);
   doc.ajouter<FiletPdf>(2, kBleuICE, false, 0);
   doc.ajouter<EspacePdf>(8);
-  doc.ajouterBloc(texteBlocICE(QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                               styleICE(11)));
+  doc.ajouterBloc(
+      texteBlocICE(QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                   styleICE(11)));
   doc.ajouterBloc(texteBlocICE(QStringLiteral("Agent : ") + e.agent, styleICE(11)));
   doc.ajouter<EspacePdf>(16);
   doc.ajouter<TableauRecuICE>(_lignes(d, e.agent));
@@ -282,15 +289,16 @@ QByteArray ImprimerCarteEpargne::_createPdfThermique(const QVariantMap& d, const
 
 QString ImprimerCarteEpargne::textePartage(const QVariantMap& d, const Entete& e) {
   const QString tirets(19, QLatin1Char('-'));
-  QStringList l{enteteRecuICE(d) + QStringLiteral(" — ") + e.entreprise,
-                tirets,
+  QStringList l{enteteRecuICE(d) + QStringLiteral(" — ") + e.entreprise, tirets,
                 QStringLiteral("Membre : ") + texteICE(d, "membre"),
                 QStringLiteral("N° Carte : ") + texteICE(d, "numero"),
                 QStringLiteral("Mise : ") + argentICE(d, "mise")};
   if (typeICE(d) == QLatin1String("depot")) l << QStringLiteral("Nombre de cases : ") + casesICE(d);
-  l << QStringLiteral("Montant : ") + argentICE(d, "montant") << QStringLiteral("Solde : ") + argentICE(d, "solde")
+  l << QStringLiteral("Montant : ") + argentICE(d, "montant")
+    << QStringLiteral("Solde : ") + argentICE(d, "solde")
     << QStringLiteral("Date : ") + texteICE(d, "date_operation") << QStringLiteral("Agent : ") + e.agent
-    << QStringLiteral("N° Reçu : ") + texteICE(d, "iu") << tirets << QStringLiteral("Merci de votre confiance");
+    << QStringLiteral("N° Reçu : ") + texteICE(d, "iu") << tirets
+    << QStringLiteral("Merci de votre confiance");
   return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -316,7 +324,8 @@ ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
   };
   connect(bouton("imprimerBarre", "🖨", "Imprimer"), &QToolButton::clicked, this,
           &ImprimerCarteEpargne::_showFormatDialog);
-  connect(bouton("partagerBarre", "⤴", "Partager"), &QToolButton::clicked, this, &ImprimerCarteEpargne::_partager);
+  connect(bouton("partagerBarre", "⤴", "Partager"), &QToolButton::clicked, this,
+          &ImprimerCarteEpargne::_partager);
 
   auto* defile = new QScrollArea(this);
   defile->setWidgetResizable(true);
@@ -400,7 +409,7 @@ void ImprimerCarteEpargne::_autoPrint() {
 
 QByteArray ImprimerCarteEpargne::document(const QString& format) const {
   return format == QLatin1String("thermique") ? _createPdfThermique(_donnees, _entete)
-                                               : _createPdfA4(_donnees, _entete, horloge::maintenant());
+                                              : _createPdfA4(_donnees, _entete, horloge::maintenant());
 }
 
 void ImprimerCarteEpargne::majBoutons() { _reimprimer->setEnabled(!_impressionEnCours); }
@@ -412,7 +421,8 @@ QCoro::Task<> ImprimerCarteEpargne::_imprimer() {
   QPointer<ImprimerCarteEpargne> self(this);
   try {
     OptionsImpression options;
-    options.nom = QStringLiteral("Recu_epargne_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
+    options.nom =
+        QStringLiteral("Recu_epargne_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
     if (_format == QLatin1String("thermique"))
       options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(164.41));
     // Built once the print layer has loaded the receipt font sizes, stamp and roll width.
@@ -474,8 +484,8 @@ void ImprimerCarteEpargne::_showFormatDialog() {
 
 void ImprimerCarteEpargne::_partager() {
   const QString texte = textePartage(_donnees, _entete);
-  const QString fichier = QDir::temp().filePath(
-      chemins::nomFichierSur(QStringLiteral("recu_epargne_") + texteICE(_donnees, "iu") + QStringLiteral(".txt")));
+  const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
+      QStringLiteral("recu_epargne_") + texteICE(_donnees, "iu") + QStringLiteral(".txt")));
   QSaveFile f(fichier);
   if (f.open(QIODevice::WriteOnly)) {
     f.write(texte.toUtf8());

@@ -11,8 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -467,7 +467,8 @@ QMenu* MembresEpargneCarteScreen::menuMembre(const Row& membre) {
   if (EpargnePermissions::peutVendreCarte())
     connect(m->addAction(QStringLiteral("Nouvelle carte")), &QAction::triggered, this,
             [this, membre] { _showNouvelleCarte(membre); });
-  if (EpargnePermissions::a(QStringLiteral("ec_depot")) || EpargnePermissions::a(QStringLiteral("ec_retrait")))
+  if (EpargnePermissions::a(QStringLiteral("ec_depot")) ||
+      EpargnePermissions::a(QStringLiteral("ec_retrait")))
     connect(m->addAction(QStringLiteral("Dépôt / Retrait")), &QAction::triggered, this, [this, membre] {
       lancerTache(_showCartesOperation(membre), QStringLiteral("Cartes du membre"));
     });
@@ -791,8 +792,9 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
     if (!self) co_return;
     if (auto* nav = Navigateur::de(this))
       nav->push(QStringLiteral("ImprimerCarteEpargne"),
-                donneesRecu(QStringLiteral("carte"), QStringLiteral("Achat de carte"), membre, carte, date, *montant,
-                            carnetEpargne::nombre(solde.value(QStringLiteral("solde"))), 0, _nomUser, moment));
+                donneesRecu(QStringLiteral("carte"), QStringLiteral("Achat de carte"), membre, carte, date,
+                            *montant, carnetEpargne::nombre(solde.value(QStringLiteral("solde"))), 0,
+                            _nomUser, moment));
   } catch (const std::exception& e) {
     if (!self) co_return;
     if (feuille) feuille->setOccupe(false);
@@ -825,10 +827,12 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
   }
   auto* f = new FeuilleOperationCarte(this, membre, carte, totaux, casesUtilisees, depot, retrait);
   QPointer<FeuilleOperationCarte> feuille(f);
-  connect(f, &FeuilleOperationCarte::enregistrer, this,
-          [this, feuille] { lancerTache(_enregistrerOperation(feuille), QStringLiteral("Opération carte")); });
+  connect(f, &FeuilleOperationCarte::enregistrer, this, [this, feuille] {
+    lancerTache(_enregistrerOperation(feuille), QStringLiteral("Opération carte"));
+  });
   feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
-  if (auto* champ = f->findChild<QLineEdit*>(QStringLiteral("champCases")); champ && f->modeDepot()) champ->setFocus();
+  if (auto* champ = f->findChild<QLineEdit*>(QStringLiteral("champCases")); champ && f->modeDepot())
+    champ->setFocus();
 }
 
 QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleOperationCarte> feuille) {
@@ -888,10 +892,10 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
   }
 }
 
-QVariantMap MembresEpargneCarteScreen::donneesRecu(const QString& type, const QString& titre, const Row& membre,
-                                                  const Row& carte, const QString& date, double montant,
-                                                  double solde, int cases, const QString& user,
-                                                  const QDateTime& moment) {
+QVariantMap MembresEpargneCarteScreen::donneesRecu(const QString& type, const QString& titre,
+                                                   const Row& membre, const Row& carte, const QString& date,
+                                                   double montant, double solde, int cases,
+                                                   const QString& user, const QDateTime& moment) {
   return {{QStringLiteral("type"), type},
           {QStringLiteral("titre"), titre},
           {QStringLiteral("membre"), _nomComplet(membre)},
@@ -910,12 +914,13 @@ QVariantMap MembresEpargneCarteScreen::donneesRecu(const QString& type, const QS
 }
 
 void MembresEpargneCarteScreen::_printRecu(const QString& type, const QString& titre, const Row& membre,
-                                           const Row& carte, const QString& date, double montant, double solde,
-                                           int cases) {
+                                           const Row& carte, const QString& date, double montant,
+                                           double solde, int cases) {
   // The receipt number is the moment the receipt is built.
   if (auto* nav = Navigateur::de(this))
     nav->push(QStringLiteral("ImprimerCarteEpargne"),
-              donneesRecu(type, titre, membre, carte, date, montant, solde, cases, _nomUser, horloge::maintenant()));
+              donneesRecu(type, titre, membre, carte, date, montant, solde, cases, _nomUser,
+                          horloge::maintenant()));
 }
 
 QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(Row membre, Row carte) {
@@ -925,7 +930,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(Row membre, Row carte) {
     const Rows operations =
         co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(carte, "iu"));
     if (!self) co_return;
-    std::shared_ptr<DocumentPdf> doc = carnetEpargne::documentCarnet(contextePdf(), membre, carte, operations);
+    std::shared_ptr<DocumentPdf> doc =
+        carnetEpargne::documentCarnet(contextePdf(), membre, carte, operations);
     _closeLoader();
     co_await _showPdfOptions(std::move(doc), carnetEpargne::nomCarnet(carte));
   } catch (const std::exception& e) {
@@ -935,7 +941,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(Row membre, Row carte) {
   }
 }
 
-QCoro::Task<> MembresEpargneCarteScreen::_showPdfOptions(std::shared_ptr<DocumentPdf> document, QString baseName) {
+QCoro::Task<> MembresEpargneCarteScreen::_showPdfOptions(std::shared_ptr<DocumentPdf> document,
+                                                         QString baseName) {
   QPointer<MembresEpargneCarteScreen> self(this);
   const QByteArray pdf = document->produire();
   const QString copie = rapportGenere::ecrireCopieTravail(pdf, baseName);

@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QVariantMap>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -79,9 +79,9 @@ class MembresEpargneCarteScreen : public QWidget {
   FeuilleNouvelleCarte* _showNouvelleCarte(const Row& membre);
   QCoro::Task<> _showOperation(Row membre, Row carte);
   // The receipt data every money operation of a card hands to the receipt screen.
-  static QVariantMap donneesRecu(const QString& type, const QString& titre, const Row& membre, const Row& carte,
-                                 const QString& date, double montant, double solde, int cases,
-                                 const QString& user, const QDateTime& moment);
+  static QVariantMap donneesRecu(const QString& type, const QString& titre, const Row& membre,
+                                 const Row& carte, const QString& date, double montant, double solde,
+                                 int cases, const QString& user, const QDateTime& moment);
   void _printRecu(const QString& type, const QString& titre, const Row& membre, const Row& carte,
                   const QString& date, double montant, double solde, int cases);
   QCoro::Task<> _genCarnet(Row membre, Row carte);
