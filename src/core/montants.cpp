@@ -83,4 +83,9 @@ QString formatSimple(double valeur) {
 
 QString formatPlain(double montant) { return formatSimple(arrondi(montant)); }
 
+QString formatFixe(double valeur, int decimales) {
+  const double unites = unitesMontants(valeur, decimales);
+  const QString texte = QString::number(unites / std::pow(10.0, decimales), 'f', decimales);
+  return valeur < 0 && unites > 0 ? QLatin1Char('-') + texte : texte;
+}
 }  // namespace montants

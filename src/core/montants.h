@@ -31,4 +31,6 @@ QString formatQuantite(double valeur);
 QString formatSimple(double valeur);
 // An amount in that plain writing, from its value rounded to the cent: 15000.0, 0.3, 40.25.
 QString formatPlain(double montant);
+// Exactly `decimales` digits after a decimal point, no grouping: 1.50, 1500.00.
+QString formatFixe(double valeur, int decimales = 2);
 }  // namespace montants

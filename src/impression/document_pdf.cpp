@@ -144,7 +144,7 @@ QByteArray DocumentPdf::produire() {
     if (_pagination) {
       p.save();
       p.setFont(polices_pdf::police(8));
-      p.setPen(QColor(0x55, 0x55, 0x55));
+      p.setPen(QColor(QRgb(_couleurPagination)));
       const QRectF zone(_format.margeGauche, _taillePage.height() - _format.margeBas - hPied, largeurUtile,
                         hPied);
       p.drawText(zone, Qt::AlignHCenter | Qt::AlignBottom, _modelePagination.arg(n + 1).arg(total));

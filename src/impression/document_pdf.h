@@ -61,6 +61,8 @@ class DocumentPdf {
     _pagination = oui;
     _modelePagination = modele;
   }
+  // The page numbers' grey, as 0xRRGGBB.
+  void setCouleurPagination(unsigned int rgb) { _couleurPagination = rgb; }
   void setPremierPlan(CalquePdf calque) { _premierPlan = std::move(calque); }
   void setTitre(const QString& titre) { _titre = titre; }
 
@@ -79,6 +81,7 @@ class DocumentPdf {
   QString _titre;
   bool _pagination = false;
   QString _modelePagination;
+  unsigned int _couleurPagination = 0x555555;
   int _nombrePages = 0;
   QSizeF _taillePage;
 };

@@ -1,6 +1,7 @@
 #include "rapports/rapport_pdf.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,22 +37,34 @@ DecoupePdf uneTrancheRapport(double hauteur, std::function<void(QPainter&, doubl
 
 class BarreTitreRapport : public BlocPdf {
  public:
-  BarreTitreRapport(QString entreprise, QString succursale, QString titre)
+  BarreTitreRapport(QString entreprise, QString succursale, QString titre, QImage logo = {})
       : _entreprise(entreprise.trimmed().isEmpty() ? QStringLiteral("MERUVA") : entreprise.trimmed()),
         _succursale(succursale.trimmed()),
-        _titre(QLocale(QLocale::French).toUpper(titre)) {
+        _titre(QLocale(QLocale::French).toUpper(titre)),
+        _logo(std::move(logo)) {
     if (_succursale == _entreprise) _succursale.clear();
   }
   DecoupePdf decouper(double) const override {
     const QFont fe = policeRapport(18, true), fs = policeRapport(11, false), ft = policeRapport(12, true, 1);
     const double he = hauteurLigneRapport(fe), hs = _succursale.isEmpty() ? 0 : hauteurLigneRapport(fs),
                  ht = hauteurLigneRapport(ft);
-    const double h = 12 + he + hs + 3 + ht + 12;
+    constexpr double kBoiteLogo = 46;
+    const bool logo = !_logo.isNull();
+    const double h = 12 + std::max(he + hs + 3 + ht, logo ? kBoiteLogo : 0.0) + 12;
+    const double decalage = logo ? 12 + (h - 24 - (he + hs + 3 + ht)) / 2 : 12;
     return uneTrancheRapport(h + 10, [=, this](QPainter& p, double x, double y, double l) {
       boiteArrondieRapport(p, QRectF(x, y, l, h), kMarine);
+      double gx = x + 16, gl = l - 32;
+      if (logo) {
+        const QRectF boite(gx, y + (h - kBoiteLogo) / 2, kBoiteLogo, kBoiteLogo);
+        boiteArrondieRapport(p, boite, Qt::white, 4);
+        dessinerImageAjusteePdf(p, boite.adjusted(3, 3, -3, -3), _logo, 1);
+        // The same room on the right keeps the texts centred on the page.
+        gx += kBoiteLogo;
+        gl -= 2 * kBoiteLogo;
+      }
       p.setPen(Qt::white);
-      const double gx = x + 16, gl = l - 32;
-      double cy = y + 12;
+      double cy = y + decalage;
       p.setFont(fe);
       p.drawText(QRectF(gx, cy, gl, he), Qt::AlignCenter, _entreprise);
       cy += he;
@@ -68,6 +81,58 @@ class BarreTitreRapport : public BlocPdf {
 
  private:
   QString _entreprise, _succursale, _titre;
+  QImage _logo;
+};
+
+class MiniBlocRapport : public BlocPdf {
+ public:
+  MiniBlocRapport(const QString& titre, const Paires& paires)
+      : _titre(QLocale(QLocale::French).toUpper(titre)) {
+    for (const auto& [l, v] : paires)
+      if (!v.trimmed().isEmpty()) _paires.append({l, v});
+  }
+  DecoupePdf decouper(double largeur) const override {
+    const double pad = 8, utile = std::max(1.0, largeur - 2 * pad);
+    const QFont gras = policeRapport(8.5, true);
+    const QFontMetricsF mg(gras, appareilMesurePdf());
+    auto titre =
+        std::make_shared<TexteMesurePdf>(mesurerTextePdf(_titre, StylePdf{10, true, false, kMarine}, utile));
+    struct Ligne {
+      QString libelle;
+      double wl;
+      TexteMesurePdf valeur;
+      double h;
+    };
+    auto lignes = std::make_shared<QList<Ligne>>();
+    double h = pad + titre->hauteur + 4;
+    for (const auto& [l, v] : _paires) {
+      const QString libelle = l + QStringLiteral(": ");
+      const double wl = std::min(utile / 2, mg.horizontalAdvance(libelle));
+      TexteMesurePdf valeur = mesurerTextePdf(v, StylePdf{8.5, false, false, QColor(0x21, 0x21, 0x21)},
+                                              std::max(1.0, utile - wl));
+      const double hl = std::max(mg.height(), valeur.hauteur);
+      lignes->append({libelle, wl, valeur, hl});
+      h += hl + 1.5;
+    }
+    h += pad;
+    return uneTrancheRapport(h, [=](QPainter& p, double x, double y, double l) {
+      boiteArrondieRapport(p, QRectF(x, y, l, h), kBleuPale, 4);
+      titre->dessiner(p, x + pad, y + pad);
+      double cy = y + pad + titre->hauteur + 4;
+      for (const Ligne& li : *lignes) {
+        p.setFont(gras);
+        p.setPen(QColor(0x21, 0x21, 0x21));
+        p.drawText(QRectF(x + pad, cy, li.wl + 1, mg.height()), Qt::AlignLeft | Qt::AlignTop,
+                   mg.elidedText(li.libelle, Qt::ElideRight, li.wl + 1));
+        li.valeur.dessiner(p, x + pad + li.wl, cy);
+        cy += li.h + 1.5;
+      }
+    });
+  }
+
+ private:
+  QString _titre;
+  Paires _paires;
 };
 
 class InfosRapport : public BlocPdf {
@@ -228,6 +293,15 @@ std::unique_ptr<DocumentPdf> document(const QString& titre, const QString& model
 std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& succursale,
                                     const QString& titre) {
   return std::make_unique<BarreTitreRapport>(entreprise, succursale, titre);
+}
+
+std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& succursale,
+                                    const QString& titre, const QByteArray& logo) {
+  return std::make_unique<BarreTitreRapport>(entreprise, succursale, titre, QImage::fromData(logo));
+}
+
+std::unique_ptr<BlocPdf> miniBloc(const QString& titre, const Paires& paires) {
+  return std::make_unique<MiniBlocRapport>(titre, paires);
 }
 
 std::unique_ptr<BlocPdf> infos(const Paires& paires) { return std::make_unique<InfosRapport>(paires); }

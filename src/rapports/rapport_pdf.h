@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QPair>
@@ -27,6 +28,13 @@ std::unique_ptr<DocumentPdf> document(const QString& titre,
 // the report's title in capitals.
 std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& succursale,
                                     const QString& titre);
+// The same bar with the firm's logo (encoded bytes) in a white box at its left, and as much room
+// at its right so that the texts stay centred on the page; unreadable bytes draw no box.
+std::unique_ptr<BlocPdf> barreTitre(const QString& entreprise, const QString& succursale,
+                                    const QString& titre, const QByteArray& logo);
+// A small light panel: its title in navy capitals, then one "Label: value" line per pair whose
+// value is not blank.
+std::unique_ptr<BlocPdf> miniBloc(const QString& titre, const Paires& paires);
 // "Label: value" pairs flowing from left to right; a pair whose value is blank is left out.
 std::unique_ptr<BlocPdf> infos(const Paires& paires);
 

@@ -101,6 +101,9 @@ TEST_F(EpargneEcrans, MembresPermissionsEtModeEnLigne) {
   membre(QStringLiteral("Kabongo"));
   pref("ec_ajouter_membre", "non");
   pref("ec_modifier_membre", "non");
+  pref("ec_vendre_carte", "non");
+  pref("ec_depot", "non");
+  pref("ec_retrait", "non");
   auto* e = montrer<MembresEpargneCarteScreen>();
   EXPECT_TRUE(enfant<QWidget>(e, "boutonNouveauMembre")->isHidden());
   EXPECT_EQ(e->_showMembreForm(), nullptr);
@@ -125,7 +128,7 @@ TEST_F(EpargneEcrans, MembresPermissionsEtModeEnLigne) {
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) entrees << a->text();
   delete menu;
-  EXPECT_EQ(entrees, QStringList({"Modifier", "Supprimer"}));
+  EXPECT_EQ(entrees, QStringList({"Nouvelle carte", "Dépôt / Retrait", "Modifier", "Supprimer"}));
 }
 
 TEST_F(EpargneEcrans, SuppressionGardeLesCartes) {

@@ -9,26 +9,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "depenses/feuille_saisie.h"
+#include "impression/document_pdf.h"
+#include "rapports/rapport_genere.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
+#include "secteurs/epargne_cartes/feuille_cartes_membre.h"
+#include "secteurs/epargne_cartes/feuille_nouvelle_carte.h"
+#include "secteurs/epargne_cartes/feuille_operation_carte.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
@@ -37,6 +47,18 @@ class DialogueAttenteMEC : public QDialog {
  public:
   using QDialog::QDialog;
   void reject() override {}
+};
+
+// A member's card: a tap anywhere on it opens the member's cards.
+class CarteMembreMEC : public QFrame {
+ public:
+  using QFrame::QFrame;
+  std::function<void()> touchee;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && touchee) touchee();
+  }
 };
 
 QString texteMEC(const Row& m, const char* cle) { return m.value(QLatin1String(cle)).toString(); }
@@ -170,6 +192,13 @@ QDialog* dialogueSuppressionMEC(QWidget* parent, const QString& nom) {
   boutons->addWidget(supprimer);
   l->addLayout(boutons);
   return d;
+}
+
+// A sheet as tall as its content needs; it scrolls beyond the window.
+int hauteurFeuilleMEC(QDialog* d) {
+  auto* defile = d->findChild<QScrollArea*>();
+  const int contenu = defile && defile->widget() ? defile->widget()->sizeHint().height() : 400;
+  return contenu + 64;
 }
 
 const char* const kChampsTexteMEC[][2] = {
@@ -381,7 +410,12 @@ void MembresEpargneCarteScreen::_afficher() {
 }
 
 QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
-  auto* carte = new QFrame(_liste);
+  auto* carte = new CarteMembreMEC(_liste);
+  carte->setCursor(Qt::PointingHandCursor);
+  QPointer<MembresEpargneCarteScreen> self(this);
+  carte->touchee = [self, membre] {
+    if (self) lancerTache(self->_showCartesOperation(membre), QStringLiteral("Cartes du membre"));
+  };
   carte->setObjectName(QStringLiteral("carteMembre"));
   carte->setProperty("role", QStringLiteral("carte"));
   carte->setProperty("iu", membre.value(QStringLiteral("iu")));
@@ -430,6 +464,14 @@ QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
 QMenu* MembresEpargneCarteScreen::menuMembre(const Row& membre) {
   auto* m = new QMenu(this);
   m->setObjectName(QStringLiteral("menuMembreOuvert"));
+  if (EpargnePermissions::peutVendreCarte())
+    connect(m->addAction(QStringLiteral("Nouvelle carte")), &QAction::triggered, this,
+            [this, membre] { _showNouvelleCarte(membre); });
+  if (EpargnePermissions::a(QStringLiteral("ec_depot")) ||
+      EpargnePermissions::a(QStringLiteral("ec_retrait")))
+    connect(m->addAction(QStringLiteral("Dépôt / Retrait")), &QAction::triggered, this, [this, membre] {
+      lancerTache(_showCartesOperation(membre), QStringLiteral("Cartes du membre"));
+    });
   m->addSeparator();
   if (EpargnePermissions::peutModifierMembre())
     connect(m->addAction(QStringLiteral("Modifier")), &QAction::triggered, this,
@@ -660,4 +702,251 @@ QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter) {
   }
   co_await _fetch();
   if (self) Q_EMIT syncTerminee();
+}
+
+// ---- cards, operations, receipts and passbooks -------------------------------------------------------
+
+carnetEpargne::ContextePdf MembresEpargneCarteScreen::contextePdf() const {
+  return carnetEpargne::ContextePdf{_entreprise, _adresse, _telephone, _nomSuccursale, _nomUser, _logo};
+}
+
+QString MembresEpargneCarteScreen::_genNumero() {
+  return QString::number(QRandomGenerator::global()->bounded(10000, 100000));
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_showCartesOperation(Row membre) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  Rows cartes;
+  try {
+    cartes = co_await EpargneCarteService::instance().getCartes(texteMEC(membre, "iu"));
+  } catch (const std::exception& e) {
+    if (self) message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+    co_return;
+  }
+  if (!self) co_return;
+  if (cartes.isEmpty()) {
+    message(QStringLiteral("Aucune carte active pour ce membre."), Genre::Refus);
+    co_return;
+  }
+  auto* f = new FeuilleCartesMembre(this, membre, cartes);
+  connect(f, &FeuilleCartesMembre::operer, this, [this, membre](const Row& carte) {
+    lancerTache(_showOperation(membre, carte), QStringLiteral("Opération carte"));
+  });
+  connect(f, &FeuilleCartesMembre::carnet, this, [this, membre](const Row& carte) {
+    lancerTache(_genCarnet(membre, carte), QStringLiteral("Carnet"));
+  });
+  feuilleSaisie::ouvrir(f, std::max(240, int(window()->height() * 0.7)));
+}
+
+FeuilleNouvelleCarte* MembresEpargneCarteScreen::_showNouvelleCarte(const Row& membre) {
+  if (!_autorise(QStringLiteral("ec_vendre_carte"), QStringLiteral("vendre une carte"))) return nullptr;
+  auto* f = new FeuilleNouvelleCarte(this, membre, _prixCarte, _deviseCarte, _genNumero(),
+                                     horloge::maintenant().date());
+  QPointer<FeuilleNouvelleCarte> feuille(f);
+  connect(f, &FeuilleNouvelleCarte::enregistrer, this,
+          [this, feuille] { lancerTache(_enregistrerCarte(feuille), QStringLiteral("Vente de carte")); });
+  feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
+  f->findChild<QLineEdit*>(QStringLiteral("champMise"))->setFocus();
+  return f;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouvelleCarte> feuille) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  if (!feuille || feuille->occupe()) co_return;
+  const double mise = lecteurNombre::lire(feuille->texteMise()).value_or(0);
+  if (montants::centimes(mise) <= 0) {
+    message(QStringLiteral("Mise invalide."), Genre::Refus);
+    co_return;
+  }
+  if (feuille->numero().isEmpty()) {
+    message(QStringLiteral("Numéro requis."), Genre::Refus);
+    co_return;
+  }
+  // An empty amount sells the card without its purchase; text that is no number is refused
+  // rather than read as 0.
+  const QString texteMontant = feuille->texteMontant().trimmed();
+  const std::optional<double> montant =
+      texteMontant.isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(texteMontant);
+  if (!montant) {
+    message(QStringLiteral("Montant invalide."), Genre::Refus);
+    co_return;
+  }
+  feuille->setOccupe(true);
+  const QDateTime moment = horloge::maintenant();
+  const QString date = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const Row membre = feuille->membre();
+  const Row carte{{QStringLiteral("iu_membre"), texteMEC(membre, "iu")},
+                  {QStringLiteral("date_operation"), date},
+                  {QStringLiteral("mise"), mise},
+                  {QStringLiteral("devise"), feuille->devise()},
+                  {QStringLiteral("numero"), feuille->numero()},
+                  {QStringLiteral("mois"), feuille->moisChoisi()},
+                  {QStringLiteral("annee"), feuille->annee()}};
+  try {
+    EpargneCarteService& s = EpargneCarteService::instance();
+    const QString iu = co_await s.addCarte(carte, _deviseCarte, _nomComplet(membre), *montant);
+    if (!self) co_return;
+    if (feuille) feuille->close();
+    message(QStringLiteral("Carte créée."), Genre::Succes);
+    const Row solde = co_await s.getSolde(iu);
+    if (!self) co_return;
+    if (auto* nav = Navigateur::de(this))
+      nav->push(QStringLiteral("ImprimerCarteEpargne"),
+                donneesRecu(QStringLiteral("carte"), QStringLiteral("Achat de carte"), membre, carte, date,
+                            *montant, carnetEpargne::nombre(solde.value(QStringLiteral("solde"))), 0,
+                            _nomUser, moment));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    if (feuille) feuille->setOccupe(false);
+    message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+  }
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const QString iuCarte = texteMEC(carte, "iu");
+  Row totaux;
+  int casesUtilisees = 0;
+  try {
+    EpargneCarteService& s = EpargneCarteService::instance();
+    totaux = co_await s.getSolde(iuCarte);
+    const Rows operations = co_await s.getOperationsCarte(iuCarte);
+    // The fee row's box is not counted.
+    for (const Row& op : operations)
+      if (texteMEC(op, "operation") == QLatin1String("depot"))
+        casesUtilisees += int(carnetEpargne::nombre(op.value(QStringLiteral("nombre_case"))));
+  } catch (const std::exception& e) {
+    if (self) message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+    co_return;
+  }
+  if (!self) co_return;
+  const bool depot = EpargnePermissions::peutDeposer(), retrait = EpargnePermissions::peutRetirer();
+  if (!depot && !retrait) {
+    message(QStringLiteral("Vous n’êtes autorisé ni au dépôt ni au retrait."), Genre::Refus);
+    co_return;
+  }
+  auto* f = new FeuilleOperationCarte(this, membre, carte, totaux, casesUtilisees, depot, retrait);
+  QPointer<FeuilleOperationCarte> feuille(f);
+  connect(f, &FeuilleOperationCarte::enregistrer, this, [this, feuille] {
+    lancerTache(_enregistrerOperation(feuille), QStringLiteral("Opération carte"));
+  });
+  feuilleSaisie::ouvrir(f, hauteurFeuilleMEC(f));
+  if (auto* champ = f->findChild<QLineEdit*>(QStringLiteral("champCases")); champ && f->modeDepot())
+    champ->setFocus();
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleOperationCarte> feuille) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  if (!feuille || feuille->occupe()) co_return;
+  const QString date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
+  const Row membre = feuille->membre(), carte = feuille->carte();
+  const QString iuCarte = texteMEC(carte, "iu"), iuMembre = texteMEC(membre, "iu");
+  const QString devise = feuille->devise(), nom = _nomComplet(membre);
+  const double mise = feuille->mise();
+  EpargneCarteService& s = EpargneCarteService::instance();
+  if (feuille->modeDepot()) {
+    const int cases = feuille->casesSaisies();
+    if (cases <= 0) {
+      message(QStringLiteral("Nombre de cases invalide."), Genre::Refus);
+      co_return;
+    }
+    if (cases > FeuilleOperationCarte::kCasesMax ||
+        feuille->casesUtilisees() + cases > FeuilleOperationCarte::kCasesMax) {
+      message(QStringLiteral("Total des cases ne peut dépasser 31."), Genre::Refus);
+      co_return;
+    }
+    feuille->setOccupe(true);
+    try {
+      co_await s.addDepot(date, devise, iuCarte, iuMembre, nom, mise, cases);
+      if (!self) co_return;
+      if (feuille) feuille->close();
+      message(QStringLiteral("Dépôt enregistré."), Genre::Succes);
+      const Row solde = co_await s.getSolde(iuCarte);
+      if (!self) co_return;
+      _printRecu(QStringLiteral("depot"), QStringLiteral("Dépôt"), membre, carte, date, cases * mise,
+                 carnetEpargne::nombre(solde.value(QStringLiteral("solde"))), cases);
+    } catch (const std::exception& e) {
+      if (!self) co_return;
+      if (feuille) feuille->setOccupe(false);
+      message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+    }
+    co_return;
+  }
+  // The balance read when the sheet opened is what is paid out.
+  const double solde = feuille->solde();
+  if (montants::centimes(solde) <= 0) {
+    message(QStringLiteral("Aucun solde à retirer."), Genre::Refus);
+    co_return;
+  }
+  feuille->setOccupe(true);
+  try {
+    co_await s.addRetrait(date, devise, iuCarte, iuMembre, nom, mise, solde);
+    if (!self) co_return;
+    if (feuille) feuille->close();
+    message(QStringLiteral("Retrait enregistré."), Genre::Succes);
+    _printRecu(QStringLiteral("retrait"), QStringLiteral("Retrait"), membre, carte, date, solde, 0, 0);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    if (feuille) feuille->setOccupe(false);
+    message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+  }
+}
+
+QVariantMap MembresEpargneCarteScreen::donneesRecu(const QString& type, const QString& titre,
+                                                   const Row& membre, const Row& carte, const QString& date,
+                                                   double montant, double solde, int cases,
+                                                   const QString& user, const QDateTime& moment) {
+  return {{QStringLiteral("type"), type},
+          {QStringLiteral("titre"), titre},
+          {QStringLiteral("membre"), _nomComplet(membre)},
+          {QStringLiteral("telephone"), texteMEC(membre, "telephone")},
+          {QStringLiteral("numero"), texteMEC(carte, "numero")},
+          {QStringLiteral("devise"), texteMEC(carte, "devise")},
+          {QStringLiteral("mois"), texteMEC(carte, "mois")},
+          {QStringLiteral("annee"), texteMEC(carte, "annee")},
+          {QStringLiteral("mise"), carnetEpargne::nombre(carte.value(QStringLiteral("mise")))},
+          {QStringLiteral("date_operation"), date},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("nombre_case"), cases},
+          {QStringLiteral("solde"), solde},
+          {QStringLiteral("user"), user},
+          {QStringLiteral("iu"), moment.toString(QStringLiteral("yyyyMMddHHmmss"))}};
+}
+
+void MembresEpargneCarteScreen::_printRecu(const QString& type, const QString& titre, const Row& membre,
+                                           const Row& carte, const QString& date, double montant,
+                                           double solde, int cases) {
+  // The receipt number is the moment the receipt is built.
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("ImprimerCarteEpargne"),
+              donneesRecu(type, titre, membre, carte, date, montant, solde, cases, _nomUser,
+                          horloge::maintenant()));
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(Row membre, Row carte) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  _showLoader();
+  try {
+    const Rows operations =
+        co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(carte, "iu"));
+    if (!self) co_return;
+    std::shared_ptr<DocumentPdf> doc =
+        carnetEpargne::documentCarnet(contextePdf(), membre, carte, operations);
+    _closeLoader();
+    co_await _showPdfOptions(std::move(doc), carnetEpargne::nomCarnet(carte));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _closeLoader();
+    message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+  }
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_showPdfOptions(std::shared_ptr<DocumentPdf> document,
+                                                         QString baseName) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const QByteArray pdf = document->produire();
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, baseName);
+  if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier PDF n'a pas pu être écrit."));
+  if (!self) co_return;
+  co_await rapportGenere::proposer(QPointer<QWidget>(this), copie, baseName);
 }

@@ -3,14 +3,21 @@
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "core/types.h"
+#include "secteurs/epargne_cartes/carnet_epargne.h"
 
+class DocumentPdf;
+class FeuilleNouvelleCarte;
+class FeuilleOperationCarte;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -64,6 +71,25 @@ class MembresEpargneCarteScreen : public QWidget {
   void _showLoader();
   void _closeLoader();
 
+  // A member's cards, the sale of a card, the operation sheet, the receipt and the passbook.
+  // A proposed card number: five digits drawn uniformly.
+  static QString _genNumero();
+  QCoro::Task<> _showCartesOperation(Row membre);
+  // Null when the gate refuses.
+  FeuilleNouvelleCarte* _showNouvelleCarte(const Row& membre);
+  QCoro::Task<> _showOperation(Row membre, Row carte);
+  // The receipt data every money operation of a card hands to the receipt screen.
+  static QVariantMap donneesRecu(const QString& type, const QString& titre, const Row& membre,
+                                 const Row& carte, const QString& date, double montant, double solde,
+                                 int cases, const QString& user, const QDateTime& moment);
+  void _printRecu(const QString& type, const QString& titre, const Row& membre, const Row& carte,
+                  const QString& date, double montant, double solde, int cases);
+  QCoro::Task<> _genCarnet(Row membre, Row carte);
+  // Renders the document to a working copy and offers its actions; a failed rendering or
+  // write reaches the caller.
+  QCoro::Task<> _showPdfOptions(std::shared_ptr<DocumentPdf> document, QString baseName);
+  carnetEpargne::ContextePdf contextePdf() const;
+
  Q_SIGNALS:
   void chargementTermine();
   void syncTerminee();
@@ -77,6 +103,8 @@ class MembresEpargneCarteScreen : public QWidget {
   void _afficher();
   QWidget* _membreCard(const Row& membre);
   QCoro::Task<> _enregistrer(QPointer<QDialog> feuille, QString iu);
+  QCoro::Task<> _enregistrerCarte(QPointer<FeuilleNouvelleCarte> feuille);
+  QCoro::Task<> _enregistrerOperation(QPointer<FeuilleOperationCarte> feuille);
 
   QString _entreprise, _adresse, _telephone, _nomSuccursale, _nomUser, _role, _devise, _deviseCarte;
   double _prixCarte = 0;

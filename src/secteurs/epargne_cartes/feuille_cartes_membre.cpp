@@ -1,0 +1,119 @@
+#include "secteurs/epargne_cartes/feuille_cartes_membre.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "depenses/feuille_saisie.h"
+#include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/clavier.h"
+
+namespace {
+// A card tile: the whole surface is one button, for the mouse and the keyboard.
+class TuileFCM : public QFrame {
+ public:
+  using QFrame::QFrame;
+  std::function<void()> touchee;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && touchee) touchee();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && touchee) {
+      touchee();
+      return;
+    }
+    QFrame::keyPressEvent(e);
+  }
+};
+
+QLabel* texteFCM(const QString& t, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return l;
+}
+}  // namespace
+
+FeuilleCartesMembre::FeuilleCartesMembre(QWidget* parent, Row membre, const Rows& cartes)
+    : QDialog(parent), _membre(std::move(membre)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  const QString nom =
+      (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom"))
+          .trimmed();
+  QVBoxLayout* col = feuilleSaisie::charpente(this, QStringLiteral("feuilleCartes"),
+                                              QStringLiteral("Cartes actives — ") + nom);
+  for (const Row& c : cartes) {
+    QWidget* tuile = _carteTile(col->parentWidget(), c);
+    if (col->count() == 1) clavier::premierFocus(this, tuile);
+    col->addWidget(tuile);
+  }
+  col->addStretch(1);
+}
+
+QWidget* FeuilleCartesMembre::_carteTile(QWidget* parent, const Row& carte) {
+  auto* t = new TuileFCM(parent);
+  t->setObjectName(QStringLiteral("tuileCarte"));
+  t->setProperty("role", "barre");
+  t->setProperty("iu", carte.value(QStringLiteral("iu")));
+  t->setFocusPolicy(Qt::StrongFocus);
+  t->setCursor(Qt::PointingHandCursor);
+  t->setAccessibleName(QStringLiteral("Carte N° ") + carnetEpargne::texte(carte, "numero"));
+  t->setStyleSheet(QStringLiteral(
+      "#tuileCarte { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+      "stop:0 #002060, stop:1 #1E4FA3); } #tuileCarte:focus { border: 3px solid #FFD54F; } "
+      "#boutonCarnet { font-size: 13px; font-weight: 600; color: white; border: 1px solid rgba(255, 255, "
+      "255, 160); "
+      "border-radius: 8px; padding: 5px 14px; } #boutonCarnet:focus { border: 2px solid #FFD54F; }"));
+  auto* l = new QVBoxLayout(t);
+  l->setContentsMargins(16, 14, 16, 14);
+  l->setSpacing(4);
+  auto* haut = new QHBoxLayout;
+  auto* numero = texteFCM(QStringLiteral("N° ") + carnetEpargne::texte(carte, "numero"), t);
+  numero->setObjectName(QStringLiteral("numeroCarte"));
+  QFont f = numero->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.25);
+  numero->setFont(f);
+  haut->addWidget(numero, 1);
+  haut->addWidget(texteFCM(QStringLiteral("💳"), t));
+  l->addLayout(haut);
+  const QString devise = carnetEpargne::texte(carte, "devise");
+  auto* mise =
+      texteFCM(QStringLiteral("Mise : ") +
+                   carnetEpargne::montant(carnetEpargne::nombre(carte.value(QStringLiteral("mise"))), devise),
+               t);
+  mise->setObjectName(QStringLiteral("miseCarte"));
+  l->addWidget(mise);
+  l->addWidget(texteFCM(QStringLiteral("Période : ") + carnetEpargne::texte(carte, "mois") +
+                            QLatin1Char(' ') + carnetEpargne::texte(carte, "annee"),
+                        t));
+  auto* bas = new QHBoxLayout;
+  auto* carnetB = new QPushButton(QStringLiteral("📖  Carnet"), t);
+  carnetB->setObjectName(QStringLiteral("boutonCarnet"));
+  carnetB->setProperty("role", "secondaire");
+  bas->addWidget(carnetB);
+  bas->addStretch(1);
+  auto* indice = texteFCM(QStringLiteral("Toucher pour opérer"), t);
+  indice->setProperty("role", "petit");
+  bas->addWidget(indice);
+  l->addLayout(bas);
+  connect(carnetB, &QPushButton::clicked, this, [this, carte] {
+    close();
+    Q_EMIT carnet(carte);
+  });
+  QPointer<FeuilleCartesMembre> self(this);
+  t->touchee = [self, carte] {
+    if (!self) return;
+    self->close();
+    Q_EMIT self->operer(carte);
+  };
+  return t;
+}

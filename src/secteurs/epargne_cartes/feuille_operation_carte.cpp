@@ -1,0 +1,201 @@
+#include "secteurs/epargne_cartes/feuille_operation_carte.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/montants.h"
+#include "depenses/feuille_saisie.h"
+#include "secteurs/epargne_cartes/carnet_epargne.h"
+#include "ui/clavier.h"
+
+namespace {
+QLabel* texteFOC(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+QPushButton* puceFOC(const QString& texte, const char* nom, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", "puce");
+  b->setCheckable(true);
+  b->setAutoExclusive(false);
+  return b;
+}
+}  // namespace
+
+QWidget* FeuilleOperationCarte::_soldeLine(QWidget* parent, const QString& label, const QString& devise,
+                                           double montant, bool bold) {
+  auto* w = new QWidget(parent);
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 2, 0, 2);
+  auto* g = texteFOC(label, w);
+  auto* d = texteFOC(montants::formatFr(montant) + QLatin1Char(' ') + devise, w, bold ? "accent" : nullptr);
+  d->setObjectName(QStringLiteral("valeurSolde"));
+  QFont fg = g->font(), fd = d->font();
+  fg.setBold(bold);
+  fd.setWeight(bold ? QFont::Bold : QFont::Medium);
+  g->setFont(fg);
+  d->setFont(fd);
+  l->addWidget(g);
+  l->addStretch(1);
+  l->addWidget(d);
+  return w;
+}
+
+FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row carte, Row totaux,
+                                             int casesUtilisees, bool peutDeposer, bool peutRetirer)
+    : QDialog(parent),
+      _membre(std::move(membre)),
+      _carte(std::move(carte)),
+      _totaux(std::move(totaux)),
+      _mise(carnetEpargne::nombre(_carte.value(QStringLiteral("mise")))),
+      _devise(carnetEpargne::texte(_carte, "devise")),
+      _casesUtilisees(casesUtilisees),
+      _peutDeposer(peutDeposer),
+      _peutRetirer(peutRetirer),
+      _mode(peutDeposer ? QStringLiteral("depot") : QStringLiteral("retrait")) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* col = feuilleSaisie::charpente(
+      this, QStringLiteral("feuilleOperation"),
+      QStringLiteral("Opération — Carte N° ") + carnetEpargne::texte(_carte, "numero"));
+  QWidget* contenu = col->parentWidget();
+  const QString nom =
+      (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom"))
+          .trimmed();
+  auto* sous = texteFOC(nom + QStringLiteral("  •  Mise : ") + carnetEpargne::montant(_mise, _devise),
+                        contenu, "discret");
+  sous->setObjectName(QStringLiteral("sousTitreOperation"));
+  col->addWidget(sous);
+
+  auto* puces = new QHBoxLayout;
+  puces->setSpacing(8);
+  if (_peutDeposer) {
+    _puceDepot = puceFOC(QStringLiteral("Dépôt"), "choixDepot", contenu);
+    connect(_puceDepot, &QPushButton::clicked, this, [this] { choisirMode(QStringLiteral("depot")); });
+    puces->addWidget(_puceDepot);
+  }
+  if (_peutRetirer) {
+    _puceRetrait = puceFOC(QStringLiteral("Retrait"), "choixRetrait", contenu);
+    connect(_puceRetrait, &QPushButton::clicked, this, [this] { choisirMode(QStringLiteral("retrait")); });
+    puces->addWidget(_puceRetrait);
+  }
+  puces->addStretch(1);
+  col->addLayout(puces);
+
+  _zoneDepot = new QWidget(contenu);
+  auto* ld = new QVBoxLayout(_zoneDepot);
+  ld->setContentsMargins(0, 4, 0, 0);
+  ld->setSpacing(6);
+  _libelleCases = texteFOC(QString(), _zoneDepot);
+  _cases = new QLineEdit(_zoneDepot);
+  _cases->setObjectName(QStringLiteral("champCases"));
+  _cases->setInputMethodHints(Qt::ImhDigitsOnly);
+  _libelleCases->setBuddy(_cases);
+  connect(_cases, &QLineEdit::textChanged, this, [this] { majAffichage(); });
+  ld->addWidget(_libelleCases);
+  ld->addWidget(_cases);
+  auto* boite = new QFrame(_zoneDepot);
+  boite->setProperty("role", "panneau");
+  auto* lb = new QHBoxLayout(boite);
+  lb->setContentsMargins(12, 12, 12, 12);
+  lb->addWidget(texteFOC(QStringLiteral("Montant total"), boite));
+  lb->addStretch(1);
+  _total = texteFOC(QString(), boite, "accent");
+  _total->setObjectName(QStringLiteral("montantTotal"));
+  QFont ft = _total->font();
+  ft.setBold(true);
+  _total->setFont(ft);
+  lb->addWidget(_total);
+  ld->addWidget(boite);
+  auto* deja = texteFOC(
+      QStringLiteral("Cases déjà déposées : ") + QString::number(_casesUtilisees) + QStringLiteral(" / 31"),
+      _zoneDepot, "petit");
+  deja->setObjectName(QStringLiteral("casesDeposees"));
+  ld->addWidget(deja);
+  col->addWidget(_zoneDepot);
+
+  _zoneRetrait = new QFrame(contenu);
+  _zoneRetrait->setObjectName(QStringLiteral("resumeRetrait"));
+  _zoneRetrait->setProperty("role", "panneau");
+  auto* lr = new QVBoxLayout(_zoneRetrait);
+  lr->setContentsMargins(14, 14, 14, 14);
+  lr->setSpacing(0);
+  const auto somme = [this](const char* cle) {
+    return carnetEpargne::nombre(_totaux.value(QLatin1String(cle)));
+  };
+  lr->addWidget(_soldeLine(_zoneRetrait, QStringLiteral("Total déposé"), _devise, somme("depot")));
+  lr->addWidget(_soldeLine(_zoneRetrait, QStringLiteral("Total retiré"), _devise, somme("retrait")));
+  lr->addWidget(_soldeLine(_zoneRetrait, QStringLiteral("Frais"), _devise, somme("frais")));
+  auto* filet = new QFrame(_zoneRetrait);
+  filet->setFrameShape(QFrame::HLine);
+  lr->addWidget(filet);
+  QWidget* solde = _soldeLine(_zoneRetrait, QStringLiteral("Solde à retirer"), _devise, this->solde(), true);
+  solde->setObjectName(QStringLiteral("soldeARetirer"));
+  lr->addWidget(solde);
+  col->addWidget(_zoneRetrait);
+
+  _bouton = new QPushButton(contenu);
+  _bouton->setObjectName(QStringLiteral("boutonOperation"));
+  _bouton->setMinimumHeight(48);
+  connect(_bouton, &QPushButton::clicked, this, [this] {
+    if (!_occupe) Q_EMIT enregistrer();
+  });
+  col->addSpacing(8);
+  col->addWidget(_bouton);
+  col->addStretch(1);
+  clavier::actionPrincipale(this, _bouton);
+  majAffichage();
+}
+
+double FeuilleOperationCarte::solde() const {
+  return carnetEpargne::nombre(_totaux.value(QStringLiteral("solde")));
+}
+
+int FeuilleOperationCarte::restant() const { return std::clamp(kCasesMax - _casesUtilisees, 0, kCasesMax); }
+
+int FeuilleOperationCarte::casesSaisies() const {
+  bool ok = false;
+  const int n = _cases->text().trimmed().toInt(&ok);
+  return ok ? n : 0;
+}
+
+void FeuilleOperationCarte::setOccupe(bool oui) {
+  _occupe = oui;
+  majAffichage();
+}
+
+void FeuilleOperationCarte::choisirMode(const QString& mode) {
+  if (_occupe) {
+    majAffichage();  // the chips keep showing the current mode
+    return;
+  }
+  _mode = mode;
+  majAffichage();
+}
+
+void FeuilleOperationCarte::majAffichage() {
+  const bool depot = modeDepot();
+  if (_puceDepot) _puceDepot->setChecked(depot);
+  if (_puceRetrait) _puceRetrait->setChecked(!depot);
+  _zoneDepot->setVisible(depot);
+  _zoneRetrait->setVisible(!depot);
+  _libelleCases->setText(QStringLiteral("Nombre de cases (max ") + QString::number(restant()) +
+                         QLatin1Char(')'));
+  _cases->setEnabled(!_occupe);
+  _total->setText(carnetEpargne::montant(casesSaisies() * _mise, _devise));
+  _bouton->setEnabled(!_occupe);
+  _bouton->setProperty("role", depot ? "succes" : "attention");
+  _bouton->setText(_occupe ? QStringLiteral("Veuillez patienter...")
+                   : depot ? QStringLiteral("🐷  Enregistrer le dépôt")
+                           : QStringLiteral("💵  Retirer"));
+  _bouton->style()->unpolish(_bouton);
+  _bouton->style()->polish(_bouton);
+}

@@ -1,0 +1,495 @@
+#include "secteurs/epargne_cartes/imprimer_carte_epargne.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/blocs_pdf.h"
+#include "impression/cachet_recu.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+const QColor kBleuICE{0x0D, 0x47, 0xA1};
+
+QString texteICE(const QVariantMap& d, const char* cle) { return d.value(QLatin1String(cle)).toString(); }
+double nombreICE(const QVariantMap& d, const char* cle) {
+  const QVariant v = d.value(QLatin1String(cle));
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  bool ok = false;
+  const double x = v.toString().trimmed().toDouble(&ok);
+  return ok ? x : 0.0;
+}
+QString typeICE(const QVariantMap& d) {
+  return d.contains(QStringLiteral("type")) ? texteICE(d, "type") : QStringLiteral("depot");
+}
+QString titreICE(const QVariantMap& d) {
+  return d.contains(QStringLiteral("titre")) ? texteICE(d, "titre") : QStringLiteral("Opération");
+}
+QString enteteRecuICE(const QVariantMap& d) {
+  return QStringLiteral("REÇU - ") + QLocale(QLocale::French).toUpper(titreICE(d));
+}
+QString argentICE(const QVariantMap& d, const char* cle) {
+  return montants::formatFr(nombreICE(d, cle)) + QLatin1Char(' ') + texteICE(d, "devise");
+}
+QString casesICE(const QVariantMap& d) { return QString::number(qint64(nombreICE(d, "nombre_case"))); }
+
+StylePdf styleICE(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                  bool italique = false, QColor couleur = Qt::black) {
+  return StylePdf{PoliceRecu::auto_(taille), gras, italique, couleur, a};
+}
+std::unique_ptr<BlocPdf> texteBlocICE(const QString& t, StylePdf s) {
+  return std::make_unique<TextePdf>(t, s);
+}
+std::unique_ptr<BlocPdf> qrICE(const QString& iu, double cote, AlignementPdf a = AlignementPdf::centre) {
+  return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu.isEmpty() ? QStringLiteral(" ") : iu, cote, cote,
+                                         a);
+}
+
+// Blocks one under the other as one slice: a column of the A4 header.
+class PileICE : public BlocPdf {
+ public:
+  void ajouter(std::unique_ptr<BlocPdf> bloc) {
+    if (bloc) _blocs.push_back(std::move(bloc));
+  }
+  DecoupePdf decouper(double largeur) const override {
+    auto tranches = std::make_shared<std::vector<TranchePdf>>();
+    double h = 0;
+    for (const auto& b : _blocs)
+      for (auto& t : b->decouper(largeur).tranches) {
+        h += t.hauteur;
+        tranches->push_back(std::move(t));
+      }
+    TranchePdf t;
+    t.hauteur = h;
+    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
+      for (const auto& tr : *tranches) {
+        p.save();
+        tr.dessiner(p, x, y, l);
+        p.restore();
+        y += tr.hauteur;
+      }
+    };
+    return {{t}, std::nullopt};
+  }
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+
+// The A4 lines: two bordered columns 1 to 2, the first line as the header row, repeated on a
+// continued page, with its value centred.
+class TableauRecuICE : public BlocPdf {
+ public:
+  explicit TableauRecuICE(ImprimerCarteEpargne::Lignes lignes) : _lignes(std::move(lignes)) {}
+  DecoupePdf decouper(double largeur) const override {
+    DecoupePdf d;
+    if (_lignes.isEmpty()) return d;
+    const double g = largeur / 3;
+    for (int i = 0; i < _lignes.size(); ++i) {
+      const bool entete = i == 0;
+      const double taille = PoliceRecu::auto_(entete ? 10 : 12);
+      const TexteMesurePdf libelle = mesurerTextePdf(_lignes[i].first, StylePdf{taille}, g - 10);
+      const TexteMesurePdf valeur = mesurerTextePdf(
+          _lignes[i].second,
+          StylePdf{taille, false, false, Qt::black, entete ? AlignementPdf::centre : AlignementPdf::gauche},
+          largeur - g - 10);
+      const double h = std::max(libelle.hauteur, valeur.hauteur) + 10;
+      TranchePdf t;
+      t.hauteur = h;
+      t.lieeALaSuivante = entete;
+      t.dessiner = [=](QPainter& p, double x, double y, double l) {
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 0.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(x, y, g, h));
+        p.drawRect(QRectF(x + g, y, l - g, h));
+        libelle.dessiner(p, x + 5, y + (h - libelle.hauteur) / 2);
+        valeur.dessiner(p, x + g + 5, y + 5);
+      };
+      d.tranches.push_back(t);
+      if (entete) d.enteteRepete = t;
+    }
+    return d;
+  }
+
+ private:
+  ImprimerCarteEpargne::Lignes _lignes;
+};
+
+QByteArray logoICE() {
+  try {
+    if (chemins::dossierDocuments().isEmpty()) return {};
+    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
+    if (!img.exists()) return {};
+    for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
+      const QString nom = f.fileName().toLower();
+      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
+          nom != QLatin1String("logo.jpeg"))
+        continue;
+      QFile fichier(f.filePath());
+      if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
+      return fichier.readAll();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+QLabel* labelICE(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+ImprimerCarteEpargne::Entete ImprimerCarteEpargne::lireEntete(const QVariantMap& donnees) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  Entete e;
+  e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Association"));
+  e.adresse = p.texte(QStringLiteral("adresse"));
+  e.telephone = p.texte(QStringLiteral("telephone"));
+  e.mention = p.texte(QStringLiteral("mention_facture"));
+  e.meruva = p.texte(QStringLiteral("meruva"));
+  e.agent = texteICE(donnees, "user");
+  if (e.agent.isEmpty()) e.agent = p.texte(QStringLiteral("nom"));
+  e.logo = logoICE();
+  return e;
+}
+
+ImprimerCarteEpargne::Lignes ImprimerCarteEpargne::_lignes(const QVariantMap& d, const QString& agent) {
+  Lignes l;
+  l.append({QStringLiteral("Membre"), texteICE(d, "membre")});
+  if (!texteICE(d, "telephone").isEmpty()) l.append({QStringLiteral("Téléphone"), texteICE(d, "telephone")});
+  l.append({QStringLiteral("Opération"), titreICE(d)});
+  l.append({QStringLiteral("N° Carte"), texteICE(d, "numero")});
+  l.append({QStringLiteral("Mise"), argentICE(d, "mise")});
+  if (!texteICE(d, "mois").isEmpty() || !texteICE(d, "annee").isEmpty())
+    l.append({QStringLiteral("Période"),
+              (texteICE(d, "mois") + QLatin1Char(' ') + texteICE(d, "annee")).trimmed()});
+  if (typeICE(d) == QLatin1String("depot")) l.append({QStringLiteral("Nombre de cases"), casesICE(d)});
+  l.append({QStringLiteral("Montant"), argentICE(d, "montant")});
+  l.append({QStringLiteral("Solde"), argentICE(d, "solde")});
+  l.append({QStringLiteral("Date"), texteICE(d, "date_operation")});
+  l.append({QStringLiteral("Agent"), agent});
+  l.append({QStringLiteral("N° Reçu"), texteICE(d, "iu")});
+  return l;
+}
+
+QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete& e,
+                                              const QDateTime& edition) {
+  DocumentPdf doc(FormatPdf::a4(28));
+  const QString iu = texteICE(d, "iu");
+  auto gauche = std::make_unique<PileICE>();
+  if (!e.logo.isEmpty()) {
+    gauche->ajouter(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
+    gauche->ajouter(std::make_unique<EspacePdf>(5));
+  }
+  gauche->ajouter(texteBlocICE(e.entreprise, styleICE(20, true, AlignementPdf::gauche, false, kBleuICE)));
+  gauche->ajouter(std::make_unique<EspacePdf>(4));
+  if (!e.adresse.isEmpty()) gauche->ajouter(texteBlocICE(e.adresse, styleICE(11)));
+  if (!e.telephone.isEmpty())
+    gauche->ajouter(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
+  auto droite = std::make_unique<PileICE>();
+  droite->ajouter(texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));
+  droite->ajouter(std::make_unique<EspacePdf>(8));
+  droite->ajouter(qrICE(iu, 80, AlignementPdf::droite));
+  doc.ajouter<LignePdf>(12).colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<EspacePdf>(4);
+  doc.ajouter<FiletPdf>(2, kBleuICE, false, 0);
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(
+      texteBlocICE(QStringLiteral("Date d'édition : ") + edition.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                   styleICE(11)));
+  doc.ajouterBloc(texteBlocICE(QStringLiteral("Agent : ") + e.agent, styleICE(11)));
+  doc.ajouter<EspacePdf>(16);
+  doc.ajouter<TableauRecuICE>(_lignes(d, e.agent));
+  doc.ajouter<EspacePdf>(24);
+  doc.ajouterBloc(qrICE(iu, 70));
+  doc.ajouter<EspacePdf>(6);
+  doc.ajouterBloc(
+      texteBlocICE(QStringLiteral("Scannez pour vérifier"), styleICE(9, false, AlignementPdf::centre, true)));
+  return doc.produire();
+}
+
+QByteArray ImprimerCarteEpargne::_createPdfThermique(const QVariantMap& d, const Entete& e) {
+  const double largeur = LargeurTicket::largeurPdfOu(164.41);
+  FormatPdf format;
+  format.largeur = largeur;
+  format.hauteur = 283.46;
+  DocumentPdf doc(format.avecMarge(2));
+  if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
+  const auto centre = [](double taille, bool gras = false, bool italique = false) {
+    return styleICE(taille, gras, AlignementPdf::centre, italique);
+  };
+  if (!e.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, AlignementPdf::centre));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouterBloc(texteBlocICE(e.entreprise, centre(13, true)));
+  doc.ajouter<EspacePdf>(2);
+  if (!e.adresse.isEmpty()) doc.ajouterBloc(texteBlocICE(e.adresse, centre(8)));
+  if (!e.telephone.isEmpty()) doc.ajouterBloc(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, centre(8)));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
+  doc.ajouterBloc(texteBlocICE(enteteRecuICE(d), centre(10, true)));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  for (const auto& [libelle, valeur] : _lignes(d, e.agent)) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>(4)
+        .colonneFixe(texteBlocICE(libelle + QLatin1Char(':'),
+                                  styleICE(8, false, AlignementPdf::gauche, false, QColor(0x61, 0x61, 0x61))),
+                     52)
+        .colonne(texteBlocICE(valeur, styleICE(8, true)));
+    doc.ajouter<EspacePdf>(1);
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  doc.ajouterBloc(qrICE(texteICE(d, "iu"), 50));
+  if (!e.mention.isEmpty() && e.mention != QLatin1String("null")) {
+    doc.ajouter<EspacePdf>(8);
+    doc.ajouterBloc(texteBlocICE(e.mention, centre(8, false, true)));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  if (e.meruva == QLatin1String("oui")) {
+    doc.ajouterBloc(texteBlocICE(QStringLiteral("Application: MERUVA"), centre(7)));
+    doc.ajouterBloc(texteBlocICE(QStringLiteral("par Quovane"), centre(7)));
+  }
+  return doc.produire();
+}
+
+QString ImprimerCarteEpargne::textePartage(const QVariantMap& d, const Entete& e) {
+  const QString tirets(19, QLatin1Char('-'));
+  QStringList l{enteteRecuICE(d) + QStringLiteral(" — ") + e.entreprise, tirets,
+                QStringLiteral("Membre : ") + texteICE(d, "membre"),
+                QStringLiteral("N° Carte : ") + texteICE(d, "numero"),
+                QStringLiteral("Mise : ") + argentICE(d, "mise")};
+  if (typeICE(d) == QLatin1String("depot")) l << QStringLiteral("Nombre de cases : ") + casesICE(d);
+  l << QStringLiteral("Montant : ") + argentICE(d, "montant")
+    << QStringLiteral("Solde : ") + argentICE(d, "solde")
+    << QStringLiteral("Date : ") + texteICE(d, "date_operation") << QStringLiteral("Agent : ") + e.agent
+    << QStringLiteral("N° Reçu : ") + texteICE(d, "iu") << tirets
+    << QStringLiteral("Merci de votre confiance");
+  return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+ImprimerCarteEpargne::ImprimerCarteEpargne(QVariantMap donnees, QWidget* parent)
+    : QWidget(parent), _donnees(std::move(donnees)) {
+  setObjectName(QStringLiteral("ImprimerCarteEpargne"));
+  _entete = lireEntete(_donnees);
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Reçu d'opération"), &droite));
+  const auto bouton = [&](const char* nom, const char* glyphe, const char* aide) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setText(QString::fromUtf8(glyphe));
+    b->setToolTip(QString::fromUtf8(aide));
+    b->setAccessibleName(QString::fromUtf8(aide));
+    b->setAutoRaise(true);
+    droite->addWidget(b);
+    return b;
+  };
+  connect(bouton("imprimerBarre", "🖨", "Imprimer"), &QToolButton::clicked, this,
+          &ImprimerCarteEpargne::_showFormatDialog);
+  connect(bouton("partagerBarre", "⤴", "Partager"), &QToolButton::clicked, this,
+          &ImprimerCarteEpargne::_partager);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(defile);
+  corps->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 16, 16, 16);
+  lc->setSpacing(0);
+  auto* carte = new QFrame(corps);
+  carte->setObjectName(QStringLiteral("detail"));
+  carte->setProperty("role", "carte");
+  carte->setMaximumWidth(620);
+  carte->setMinimumWidth(380);
+  auto* lcar = new QVBoxLayout(carte);
+  lcar->setContentsMargins(16, 16, 16, 16);
+  lcar->setSpacing(0);
+  auto* titre = labelICE(QStringLiteral("Détail - ") + titreICE(_donnees), carte);
+  titre->setObjectName(QStringLiteral("titreDetail"));
+  QFont ft = titre->font();
+  ft.setPointSizeF(15);
+  ft.setBold(true);
+  titre->setFont(ft);
+  lcar->addWidget(titre);
+  lcar->addSpacing(8);
+  auto* filet = new QFrame(carte);
+  filet->setFrameShape(QFrame::HLine);
+  lcar->addWidget(filet);
+  lcar->addSpacing(6);
+  int i = 0;
+  for (const auto& [libelle, valeur] : _lignes(_donnees, _entete.agent)) {
+    auto* l = new QHBoxLayout;
+    l->setContentsMargins(0, 4, 0, 4);
+    l->setSpacing(8);
+    auto* g = labelICE(libelle + QStringLiteral(" :"), carte, "discret");
+    g->setFixedWidth(120);
+    g->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    auto* v = labelICE(valeur, carte);
+    v->setObjectName(QStringLiteral("ligne_%1").arg(i++));
+    v->setWordWrap(true);
+    v->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->addWidget(g, 0, Qt::AlignTop);
+    l->addWidget(v, 1);
+    lcar->addLayout(l);
+  }
+  lc->addWidget(carte, 0, Qt::AlignHCenter);
+  lc->addSpacing(20);
+  auto* cadreBoutons = new QWidget(corps);
+  cadreBoutons->setMaximumWidth(620);
+  cadreBoutons->setMinimumWidth(380);
+  auto* boutons = new QHBoxLayout(cadreBoutons);
+  boutons->setContentsMargins(0, 0, 0, 0);
+  boutons->setSpacing(10);
+  _reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer"), cadreBoutons);
+  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
+  _reimprimer->setProperty("role", "primaire");
+  _reimprimer->setMinimumHeight(44);
+  connect(_reimprimer, &QPushButton::clicked, this, &ImprimerCarteEpargne::_showFormatDialog);
+  auto* partager = new QPushButton(QStringLiteral("⤴  Partager"), cadreBoutons);
+  partager->setObjectName(QStringLiteral("partager"));
+  partager->setProperty("role", "succes");
+  partager->setMinimumHeight(44);
+  connect(partager, &QPushButton::clicked, this, &ImprimerCarteEpargne::_partager);
+  boutons->addWidget(_reimprimer, 1);
+  boutons->addWidget(partager, 1);
+  lc->addWidget(cadreBoutons, 0, Qt::AlignHCenter);
+  lc->addStretch(1);
+  defile->setWidget(corps);
+  racine->addWidget(defile, 1);
+  clavier::premierFocus(this, _reimprimer);
+  clavier::retour(this);
+  _autoPrint();
+}
+
+void ImprimerCarteEpargne::_autoPrint() {
+  _format = QStringLiteral("a4");
+  // Once the first frame is up, without a question.
+  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), QStringLiteral("Reçu épargne")); });
+}
+
+QByteArray ImprimerCarteEpargne::document(const QString& format) const {
+  return format == QLatin1String("thermique") ? _createPdfThermique(_donnees, _entete)
+                                              : _createPdfA4(_donnees, _entete, horloge::maintenant());
+}
+
+void ImprimerCarteEpargne::majBoutons() { _reimprimer->setEnabled(!_impressionEnCours); }
+
+QCoro::Task<> ImprimerCarteEpargne::_imprimer() {
+  if (_impressionEnCours) co_return;
+  _impressionEnCours = true;
+  majBoutons();
+  QPointer<ImprimerCarteEpargne> self(this);
+  try {
+    OptionsImpression options;
+    options.nom =
+        QStringLiteral("Recu_epargne_") + QString::number(horloge::maintenant().toMSecsSinceEpoch());
+    if (_format == QLatin1String("thermique"))
+      options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(164.41));
+    // Built once the print layer has loaded the receipt font sizes, stamp and roll width.
+    ConstructeurPdf constructeur = [self, format = _format](FormatPdf) -> QCoro::Task<QByteArray> {
+      if (!self) throw ErreurMeruva(QStringLiteral("Le reçu a été fermé."));
+      co_return self->document(format);
+    };
+    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
+  } catch (const std::exception& e) {
+    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur impression: ") + texteErreur(e), 4000);
+  }
+  if (!self) co_return;
+  _impressionEnCours = false;
+  majBoutons();
+  Q_EMIT impressionTerminee();
+}
+
+void ImprimerCarteEpargne::_showFormatDialog() {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("formatImpression"));
+  d->setWindowTitle(QStringLiteral("Format d'impression"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->addWidget(labelICE(QStringLiteral("Format d'impression"), d, "titre"));
+  const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (58mm)"},
+                                                       {"a4", "Format A4"}};
+  QPointer<ImprimerCarteEpargne> self(this);
+  for (const auto& [valeur, libelle] : choix) {
+    auto* radio = new QRadioButton(QString::fromUtf8(libelle), d);
+    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(valeur));
+    radio->setChecked(_format == QLatin1String(valeur));
+    // A choice stays the current format even when the dialog is then cancelled.
+    connect(radio, &QRadioButton::toggled, d, [self, v = QString::fromLatin1(valeur)](bool oui) {
+      if (oui && self) self->_format = v;
+    });
+    l->addWidget(radio);
+  }
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerFormat"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
+  imprimer->setObjectName(QStringLiteral("imprimerFormat"));
+  imprimer->setProperty("role", "primaire");
+  connect(imprimer, &QPushButton::clicked, d, [self, d] {
+    d->accept();
+    if (self) lancerTache(self->_imprimer(), QStringLiteral("Reçu épargne"));
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(imprimer);
+  l->addLayout(boutons);
+  clavier::actionPrincipale(d, imprimer);
+  poserVoile(d);
+  d->open();
+}
+
+void ImprimerCarteEpargne::_partager() {
+  const QString texte = textePartage(_donnees, _entete);
+  const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
+      QStringLiteral("recu_epargne_") + texteICE(_donnees, "iu") + QStringLiteral(".txt")));
+  QSaveFile f(fichier);
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write(texte.toUtf8());
+    f.commit();
+  }
+  partage::partager(Partage{fichier, enteteRecuICE(_donnees), texte});
+}
