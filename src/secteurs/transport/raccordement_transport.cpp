@@ -1,5 +1,6 @@
 #include "secteurs/transport/raccordement_transport.h"
 
+#include "secteurs/transport/bus_screen.h"
 #include "secteurs/transport/chauffeurs_page.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
@@ -13,4 +14,5 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("EnginsPage"), [](const QVariantMap&) { return new EnginsPage; });
   Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),
                      [](const QVariantMap&) { return new ServicesTransportScreen; });
+  Pages::enregistrer(QStringLiteral("BusScreen"), [](const QVariantMap&) { return new BusScreen; });
 }
