@@ -63,8 +63,8 @@ int places(const QString& texte) {
 QCoro::Task<Rows> charger(bool enLigne, Portee p) {
   if (enLigne) {
     const Row where{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), p.idSuc}};
-    Rows r = co_await TransportApi::lister(p.idm, QStringLiteral("immatriculation"), QStringLiteral("asc"),
-                                           kTableBD, where);
+    const QString ordre = QStringLiteral("immatriculation"), sens = QStringLiteral("asc");
+    Rows r = co_await TransportApi::lister(p.idm, ordre, sens, kTableBD, where);
     co_return r;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -110,7 +110,9 @@ QCoro::Task<> ajouter(bool enLigne, Portee p, SaisieBus s, QString prefixeIu) {
 QCoro::Task<> modifier(bool enLigne, Portee p, Row bus, SaisieBus s) {
   if (enLigne) {
     const QString iu = texteBD(bus.value(QStringLiteral("iu")));
-    co_await TransportApi::updateChamps(changementsBD(s), p.idm, kTableBD, QString(), iu);
+    const Row champs = changementsBD(s);
+    const QString id;
+    co_await TransportApi::updateChamps(champs, p.idm, kTableBD, id, iu);
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -121,7 +123,8 @@ QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")}};
   if (enLigne) {
     const QString iu = texteBD(bus.value(QStringLiteral("iu")));
-    co_await TransportApi::updateChamps(valeurs, p.idm, kTableBD, QString(), iu);
+    const QString id;
+    co_await TransportApi::updateChamps(valeurs, p.idm, kTableBD, id, iu);
     co_return;
   }
   co_await DatabaseService::instance().database();

@@ -389,7 +389,9 @@ busDonnees::SaisieBus BusScreen::champsDialogue() const {
 }
 
 void BusScreen::message(const QString& texte, bool erreur) {
-  BarreMessage::montrer(this, texte, 4000, erreur ? theme::kRougeErreur : QColor());
+  const QColor fond = erreur ? theme::kRougeErreur : QColor();
+  // Tests read the colour of what happened.
+  if (BarreMessage* b = BarreMessage::montrer(this, texte, 4000, fond)) b->setProperty("couleur", fond);
 }
 
 void BusScreen::setChargement(bool oui) {
@@ -417,7 +419,8 @@ QCoro::Task<> BusScreen::charger() {
   setChargement(true);
   QString echec;
   try {
-    Rows lus = co_await busDonnees::charger(_enLigne, portee());
+    const busDonnees::Portee p = portee();
+    Rows lus = co_await busDonnees::charger(_enLigne, p);
     if (!self) co_return;
     // Only the latest load's rows are shown.
     if (generation == _generation) {
@@ -521,7 +524,9 @@ QCoro::Task<> BusScreen::ajouter(busDonnees::SaisieBus s) {
     co_return;
   }
   try {
-    co_await busDonnees::ajouter(_enLigne, portee(), s, prefBS("id"));
+    const busDonnees::Portee p = portee();
+    const QString prefixe = prefBS("id");
+    co_await busDonnees::ajouter(_enLigne, p, s, prefixe);
     if (!self) co_return;
     co_await charger();
     if (self) message(QStringLiteral("Bus ajouté avec succès"), false);
@@ -537,7 +542,8 @@ QCoro::Task<> BusScreen::modifier(Row bus, busDonnees::SaisieBus s) {
     co_return;
   }
   try {
-    co_await busDonnees::modifier(_enLigne, portee(), bus, s);
+    const busDonnees::Portee p = portee();
+    co_await busDonnees::modifier(_enLigne, p, bus, s);
     if (!self) co_return;
     co_await charger();
     if (self) message(QStringLiteral("Bus modifié avec succès"), false);
@@ -549,13 +555,14 @@ QCoro::Task<> BusScreen::modifier(Row bus, busDonnees::SaisieBus s) {
 QCoro::Task<> BusScreen::supprimer(Row bus) {
   QPointer<BusScreen> self(this);
   if (bus.isEmpty()) co_return;
-  const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmation"),
-                                                          QStringLiteral("Confirmation"),
-                                                          QStringLiteral("Voulez-vous vraiment supprimer ce bus ?"),
-                                                          QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  auto question = questionConfirmation::demander(this, QStringLiteral("confirmation"), QStringLiteral("Confirmation"),
+                                                QStringLiteral("Voulez-vous vraiment supprimer ce bus ?"),
+                                                QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  const bool oui = co_await std::move(question);
   if (!self || !oui) co_return;
   try {
-    co_await busDonnees::supprimer(_enLigne, portee(), bus);
+    const busDonnees::Portee p = portee();
+    co_await busDonnees::supprimer(_enLigne, p, bus);
     if (!self) co_return;
     co_await charger();
     if (self) message(QStringLiteral("Bus supprimé avec succès"), false);
@@ -567,7 +574,8 @@ QCoro::Task<> BusScreen::supprimer(Row bus) {
 QCoro::Task<> BusScreen::exporter() {
   QPointer<BusScreen> self(this);
   setChargement(true);
-  const busDonnees::Issue i = co_await busDonnees::exporter({prefBS("idm"), prefBS("idsuc")});
+  const busDonnees::Portee p{prefBS("idm"), prefBS("idsuc")};
+  const busDonnees::Issue i = co_await busDonnees::exporter(p);
   if (!self) co_return;
   message(i.message, false);
   setChargement(false);
@@ -576,7 +584,8 @@ QCoro::Task<> BusScreen::exporter() {
 QCoro::Task<> BusScreen::importer() {
   QPointer<BusScreen> self(this);
   setChargement(true);
-  const busDonnees::Issue i = co_await busDonnees::importerDuServeur({prefBS("idm"), prefBS("idsuc")});
+  const busDonnees::Portee p{prefBS("idm"), prefBS("idsuc")};
+  const busDonnees::Issue i = co_await busDonnees::importerDuServeur(p);
   if (!self) co_return;
   if (i.toast)
     Avis::toast(i.message, Avis::Longueur::Courte, std::nullopt, window());

@@ -198,8 +198,8 @@ QCoro::Task<> EntreeForm::choisirService() {
                    montants::formatSimple(TransportApi::nombre(p.value(QStringLiteral("pv")))) + QLatin1Char(' ') +
                        texteEF(p, "devise")});
   }
-  const std::optional<int> i = co_await feuille(QStringLiteral("selecteurService"),
-                                                QStringLiteral("Sélectionner une course ou un service"), cartes);
+  auto choix = feuille(QStringLiteral("selecteurService"), QStringLiteral("Sélectionner une course ou un service"), cartes);
+  const std::optional<int> i = co_await std::move(choix);
   if (!self || !i) co_return;
   _service = produits.at(*i);
   _champService->setText(texteEF(_service, "produit"));
@@ -230,7 +230,8 @@ QCoro::Task<> EntreeForm::choisirBus() {
     cartes.append({plaque.isEmpty() ? QStringLiteral("N/A") : plaque,
                    (texteEF(b, "marque") + QLatin1Char(' ') + texteEF(b, "modele")).trimmed()});
   }
-  const std::optional<int> i = co_await feuille(QStringLiteral("selecteurBus"), QStringLiteral("Sélectionner un bus"), cartes);
+  auto choix = feuille(QStringLiteral("selecteurBus"), QStringLiteral("Sélectionner un bus"), cartes);
+  const std::optional<int> i = co_await std::move(choix);
   if (!self || !i) co_return;
   _bus = bus.at(*i);
   _champBus->setText(texteEF(_bus, "immatriculation"));
@@ -242,7 +243,8 @@ QCoro::Task<> EntreeForm::choisirDevise() {
                                       QStringLiteral("FCFA")};
   QList<QPair<QString, QString>> cartes;
   for (const QString& d : devises) cartes.append({d, QString()});
-  const std::optional<int> i = co_await feuille(QStringLiteral("selecteurDevise"), QStringLiteral("Devise"), cartes);
+  auto choix = feuille(QStringLiteral("selecteurDevise"), QStringLiteral("Devise"), cartes);
+  const std::optional<int> i = co_await std::move(choix);
   if (!self || !i) co_return;
   _champDevise->setText(devises.at(*i));
   erreurChamp::effacer(_champDevise);
@@ -250,17 +252,17 @@ QCoro::Task<> EntreeForm::choisirDevise() {
 
 QCoro::Task<> EntreeForm::choisirDate() {
   QPointer<EntreeForm> self(this);
-  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Date de l'opération"),
-                                                                horloge::maintenant().date(), QDate(2000, 1, 1),
-                                                                QDate(2100, 1, 1));
+  auto choix = dialogueDate::choisir(this, QStringLiteral("Date de l'opération"), horloge::maintenant().date(),
+                                     QDate(2000, 1, 1), QDate(2100, 1, 1));
+  const std::optional<QDate> d = co_await std::move(choix);
   if (self && d) _champDate->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QCoro::Task<> EntreeForm::choisirHeure() {
   QPointer<EntreeForm> self(this);
   const QTime maintenant = horloge::maintenant().time();
-  const std::optional<QTime> h =
-      co_await dialogueHeure::choisir(this, QStringLiteral("Heure"), QTime(maintenant.hour(), maintenant.minute()));
+  auto choix = dialogueHeure::choisir(this, QStringLiteral("Heure"), QTime(maintenant.hour(), maintenant.minute()));
+  const std::optional<QTime> h = co_await std::move(choix);
   if (self && h) _champHeure->setText(h->toString(QStringLiteral("HH:mm")));
 }
 
