@@ -79,9 +79,11 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   col->addSpacing(6);
   col->addWidget(_client);
   connect(_client->champ(), &QLineEdit::textChanged, this, &EntreeForm::surTexteClient);
-  // After the field's own handler, which has just put the name in the field.
-  connect(_client->liste(), &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { lancerTache(choisirClient(item->text()), QStringLiteral("Client")); });
+  // After the field's own handler, which has put the name in the field and emptied the list (the
+  // item is gone by now).
+  connect(_client->liste(), &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+    lancerTache(choisirClient(_client->champ()->text()), QStringLiteral("Client"));
+  });
   _champIu = champ(QStringLiteral("iuClient"), QStringLiteral("N° client (IU)"), QStringLiteral("Sera rempli automatiquement"));
   _champIu->setReadOnly(true);
   _champIu->setFocusPolicy(Qt::NoFocus);
