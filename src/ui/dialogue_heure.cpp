@@ -1,6 +1,7 @@
 #include "ui/dialogue_heure.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,8 +12,21 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 
-namespace dialogueHeure {
-QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime initiale) {
+namespace {
+QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const char* nom, const QString& texte, const QString& aide,
+                   int secondes) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setProperty("role", "secondaire");
+  b->setAutoRepeat(true);
+  QObject::connect(b, &QPushButton::clicked, champ, [champ, secondes] { champ->setTime(champ->time().addSecs(secondes)); });
+  return b;
+}
+
+// The dialog; `choisie` receives the time when OK closes it.
+QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initiale, std::shared_ptr<QTime> choisie) {
   auto* d = new QDialog(parent ? parent->window() : nullptr);
   d->setObjectName(QStringLiteral("selecteurHeure"));
   d->setWindowTitle(titre);
@@ -35,7 +49,17 @@ QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime 
   QFont f = champ->font();
   f.setPointSizeF(f.pointSizeF() * 2);
   champ->setFont(f);
-  l->addWidget(champ);
+  champ->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  // Steps by hour and by minute above and below their digits, easier to hit than spin arrows.
+  auto* grille = new QGridLayout;
+  grille->setHorizontalSpacing(8);
+  grille->setVerticalSpacing(6);
+  grille->addWidget(pasDH(d, champ, "plusHeure", QStringLiteral("+"), QStringLiteral("Heure suivante"), 3600), 0, 0);
+  grille->addWidget(pasDH(d, champ, "plusMinute", QStringLiteral("+"), QStringLiteral("Minute suivante"), 60), 0, 1);
+  grille->addWidget(champ, 1, 0, 1, 2);
+  grille->addWidget(pasDH(d, champ, "moinsHeure", QStringLiteral("−"), QStringLiteral("Heure précédente"), -3600), 2, 0);
+  grille->addWidget(pasDH(d, champ, "moinsMinute", QStringLiteral("−"), QStringLiteral("Minute précédente"), -60), 2, 1);
+  l->addLayout(grille);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
@@ -47,7 +71,6 @@ QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime 
   rangee->addWidget(annuler);
   rangee->addWidget(ok);
   l->addLayout(rangee);
-  auto choisie = std::make_shared<QTime>();
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(ok, &QPushButton::clicked, d, [d, champ, choisie] {
     *choisie = champ->time();
@@ -57,6 +80,14 @@ QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime 
   clavier::actionPrincipale(d, ok);
   clavier::premierFocus(d, champ);
   d->setMinimumWidth(300);
+  return d;
+}
+}  // namespace
+
+namespace dialogueHeure {
+QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime initiale) {
+  auto choisie = std::make_shared<QTime>();
+  QDialog* d = construireDH(parent, titre, initiale, choisie);
   const int code = co_await dialogueDate::attendre(d);
   if (code != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
   co_return *choisie;

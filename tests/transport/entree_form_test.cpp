@@ -181,7 +181,12 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
     ok = true;
   }(_form, fini);
   ASSERT_TRUE(attendreQue([] { return dialogueEFT("selecteurHeure") != nullptr; }));
-  dialogueEFT("selecteurHeure")->findChild<QTimeEdit*>("heure")->setTime(QTime(21, 5));
+  auto* edit = dialogueEFT("selecteurHeure")->findChild<QTimeEdit*>("heure");
+  EXPECT_EQ(edit->time(), QTime(9, 5));
+  dialogueEFT("selecteurHeure")->findChild<QPushButton*>("moinsMinute")->click();
+  dialogueEFT("selecteurHeure")->findChild<QPushButton*>("plusHeure")->click();
+  EXPECT_EQ(edit->time(), QTime(10, 4));
+  edit->setTime(QTime(21, 5));
   capturerEFT(_form, "heure");
   dialogueEFT("selecteurHeure")->findChild<QPushButton*>("okHeure")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,6 +30,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
 #include "ui/voile.h"
 
 namespace {
@@ -75,6 +78,8 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   _client = new ChampSuggestions([this](QString t) { return _donnees->chercherClients(t); },
                                  {QStringLiteral("Client *"), QStringLiteral("Rechercher un client")}, _colonne);
   _client->champ()->setObjectName(QStringLiteral("client"));
+  // Its label in the same small type as the other fields'.
+  for (QLabel* l : _client->findChildren<QLabel*>()) l->setProperty("role", "petit");
   _client->champ()->setAccessibleName(QStringLiteral("Client *"));
   col->addSpacing(6);
   col->addWidget(_client);
@@ -128,7 +133,17 @@ QLineEdit* EntreeForm::selecteur(const QString& nom, const QString& libelle, con
   c->setReadOnly(true);
   c->setCursor(Qt::PointingHandCursor);
   // The drop-down mark of a field that opens a choice.
-  c->addAction(new QAction(QStringLiteral("▾"), c), QLineEdit::TrailingPosition);
+  auto* marque = new QAction(iconeTheme([](QPainter& g, const QSizeF& t, const QColor& couleur) {
+                               g.scale(t.width() / 20, t.height() / 20);
+                               g.setPen(QPen(couleur, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                               g.drawPolyline(QPolygonF{QPointF(6, 8), QPointF(10, 12), QPointF(14, 8)});
+                             }),
+                             QString(), c);
+  connect(marque, &QAction::triggered, c, [this, c] {
+    QMouseEvent clic(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    eventFilter(c, &clic);
+  });
+  c->addAction(marque, QLineEdit::TrailingPosition);
   c->installEventFilter(this);
   return c;
 }
