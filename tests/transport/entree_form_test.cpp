@@ -154,7 +154,10 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
 
   // The number follows the name chosen: retyping clears it.
   auto* client = _form->findChild<ChampSuggestions*>();
-  // Suggestions go only to the field that has the focus.
+  // Suggestions go only to the field that has the focus: the closed sheets go first, they would
+  // hand the activation back when deleted.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  pomper(50);
   QApplication::setActiveWindow(_hote);
   client->champ()->setFocus();
   ASSERT_TRUE(attendreQue([client] { return client->champ()->hasFocus(); }));
