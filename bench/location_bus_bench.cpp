@@ -28,10 +28,11 @@ constexpr int kClientsBLB = 20000;
 void remplirBLB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO bus (immatriculation, marque, modele, idm, id_suc, iu, nb_places, status, etat) "
-                     "VALUES (?, ?, ?, 'M1', 'S1', ?, ?, ?, 'oui')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO bus (immatriculation, marque, modele, idm, id_suc, iu, nb_places, status, etat) "
+      "VALUES (?, ?, ?, 'M1', 'S1', ?, ?, ?, 'oui')",
+      -1, &st, nullptr);
   const char* marques[] = {"Toyota", "Isuzu", "Hino", "Mercedes", "Nissan"};
   for (int i = 0; i < kBusBLB; ++i) {
     const std::string plaque = "KIN-" + std::to_string(10000 + i * 7 % 9000) + "-" + std::to_string(i);
@@ -46,11 +47,14 @@ void remplirBLB(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db, "INSERT INTO clients (client, tel, idm, id_suc, iu, status) VALUES (?, '0810000000', 'M1', 'S1', ?, ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO clients (client, tel, idm, id_suc, iu, status) VALUES (?, '0810000000', 'M1', 'S1', ?, ?)",
+      -1, &st, nullptr);
   const char* mots[] = {"Transports", "Mines", "Brasserie", "Société", "Agence", "Groupe", "Hôtel", "Banque"};
   for (int i = 0; i < kClientsBLB; ++i) {
-    const std::string nom = std::string(mots[i % 8]) + " " + mots[(i / 8) % 8] + " Kinshasa " + std::to_string(i);
+    const std::string nom =
+        std::string(mots[i % 8]) + " " + mots[(i / 8) % 8] + " Kinshasa " + std::to_string(i);
     const std::string iu = "C" + std::to_string(i);
     sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
@@ -108,14 +112,16 @@ QCoro::Task<> mesurerBLB(int& code, QString chemin) {
     delete ecran;
   }
   const double registre = medianeBLB(ouvertures);
-  const std::pair<double, int> nu = nuBLB(chemin,
-                                         "SELECT * FROM bus WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
-                                         "ORDER BY immatriculation COLLATE NOCASE ASC");
+  const std::pair<double, int> nu =
+      nuBLB(chemin,
+            "SELECT * FROM bus WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
+            "ORDER BY immatriculation COLLATE NOCASE ASC");
   const double registreNu = nu.first;
   const int nBus = nu.second;
 
   // Each keystroke of a client name asks for the suggestions of the text typed so far.
-  auto donnees = LocationBusDonnees::creer(QStringLiteral("non"), {QStringLiteral("M1"), QStringLiteral("S1")});
+  auto donnees =
+      LocationBusDonnees::creer(QStringLiteral("non"), {QStringLiteral("M1"), QStringLiteral("S1")});
   const QString saisie = QStringLiteral("Mines Hôtel Kinshasa 1");
   std::vector<double> frappes, nus;
   int trouves = 0;
@@ -125,11 +131,12 @@ QCoro::Task<> mesurerBLB(int& code, QString chemin) {
     const QStringList s = co_await donnees->chercherClients(q);
     frappes.push_back(msDepuisBench(t0));
     trouves = int(s.size());
-    nus.push_back(nuBLB(chemin,
-                        "SELECT client FROM clients WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND client "
-                        "LIKE ? ORDER BY id",
-                        "%" + q.toStdString() + "%")
-                      .first);
+    nus.push_back(
+        nuBLB(chemin,
+              "SELECT client FROM clients WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND client "
+              "LIKE ? ORDER BY id",
+              "%" + q.toStdString() + "%")
+            .first);
   }
   const double pire = *std::max_element(frappes.begin(), frappes.end());
   const double pireNu = *std::max_element(nus.begin(), nus.end());

@@ -60,7 +60,8 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
   namespace s = locationBusSql;
   if (action == QLatin1String("count_services"))
     return succesELB({{QStringLiteral("total"), s::compterServices(b, t, p)}});
-  if (action == QLatin1String("count_bus")) return succesELB({{QStringLiteral("total"), s::compterBus(b, t, p)}});
+  if (action == QLatin1String("count_bus"))
+    return succesELB({{QStringLiteral("total"), s::compterBus(b, t, p)}});
   if (action == QLatin1String("count_clients"))
     return succesELB({{QStringLiteral("total"), s::compterClients(b, t, p)}});
   if (action == QLatin1String("get_entrees_mois"))
@@ -85,7 +86,8 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     return succesELB({{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit")))}});
   if (action == QLatin1String("get_client_by_iu")) {
     const std::optional<Row> c = s::clientParIu(b, t, v("iu"));
-    return succesELB({{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
+    return succesELB(
+        {{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
   }
   if (action == QLatin1String("update_status_by_client")) {
     s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"));
@@ -117,7 +119,8 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_client_by_name")) {
     const std::optional<QString> iu = s::iuClientParNom(b, t, p, v("client"));
-    return succesELB({{QStringLiteral("data"), iu ? QJsonValue(QJsonObject{{QStringLiteral("iu"), *iu}}) : QJsonValue()}});
+    return succesELB(
+        {{QStringLiteral("data"), iu ? QJsonValue(QJsonObject{{QStringLiteral("iu"), *iu}}) : QJsonValue()}});
   }
   if (action == QLatin1String("get_bus"))
     return succesELB({{QStringLiteral("data"), tableauELB(s::busVivants(b, t, p))}});
@@ -131,15 +134,17 @@ ReponseHttp syncBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   if (!d.isArray()) return refusELB(QStringLiteral("Donnees invalides"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   serveur.avecBase([&](ConnexionSqlite& b) {
-    b.rawUpdate(QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES ('bus', ?, ?, ?) ON CONFLICT "
-                               "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
-                {idm, r.valeur(QStringLiteral("idsuc")), r.valeur(QStringLiteral("bus"))});
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES ('bus', ?, ?, ?) ON CONFLICT "
+                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
+        {idm, r.valeur(QStringLiteral("idsuc")), r.valeur(QStringLiteral("bus"))});
     // The firm's copy of each bus sent, by its merge key.
     for (const QJsonValue& v : d.array()) {
       Row l = DatabaseService::filtrerColonnes(b, QStringLiteral("tr_bus"), v.toObject().toVariantMap());
       l.remove(QStringLiteral("id"));
       l.insert(QStringLiteral("idm"), idm);
-      b.rawUpdate(QStringLiteral("DELETE FROM tr_bus WHERE idm = ? AND iu = ?"), {idm, l.value(QStringLiteral("iu"))});
+      b.rawUpdate(QStringLiteral("DELETE FROM tr_bus WHERE idm = ? AND iu = ?"),
+                  {idm, l.value(QStringLiteral("iu"))});
       b.insert(QStringLiteral("tr_bus"), l);
     }
   });
@@ -150,9 +155,10 @@ ReponseHttp recupererBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusELB(QStringLiteral("idm manquant"));
   const Rows bus = serveur.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT immatriculation, marque, modele, nb_places, idm, id_suc, status, iu FROM "
-                                     "tr_bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
-                      {idm, r.valeur(QStringLiteral("idsuc"))});
+    return b.rawQuery(
+        QStringLiteral("SELECT immatriculation, marque, modele, nb_places, idm, id_suc, status, iu FROM "
+                       "tr_bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
+        {idm, r.valeur(QStringLiteral("idsuc"))});
   });
   return succesELB({{QStringLiteral("bus"), tableauELB(bus)}});
 }
@@ -170,11 +176,13 @@ const TablesLocationBus& tables() {
 void enregistrerLocationBus(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     for (const char* table : {"ventes", "produits", "clients", "depenses"})
-      b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS lb_") + QString::fromLatin1(table) + QLatin1Char(' ') +
-                definitionTableBase(QString::fromLatin1(table)));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_bus ") + definitionTableBase(QStringLiteral("bus")));
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_envois (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT "
-                             "NOT NULL, lignes TEXT, PRIMARY KEY (tab, idm, idsuc))"));
+      b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS lb_") + QString::fromLatin1(table) +
+                QLatin1Char(' ') + definitionTableBase(QString::fromLatin1(table)));
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_bus ") +
+              definitionTableBase(QStringLiteral("bus")));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tr_envois (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT "
+        "NOT NULL, lignes TEXT, PRIMARY KEY (tab, idm, idsuc))"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_bus.php"), [&serveur](const RequeteHttp& r) {
     try {

@@ -21,12 +21,14 @@ QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const char* nom, const QString&
   b->setAccessibleName(aide);
   b->setProperty("role", "secondaire");
   b->setAutoRepeat(true);
-  QObject::connect(b, &QPushButton::clicked, champ, [champ, secondes] { champ->setTime(champ->time().addSecs(secondes)); });
+  QObject::connect(b, &QPushButton::clicked, champ,
+                   [champ, secondes] { champ->setTime(champ->time().addSecs(secondes)); });
   return b;
 }
 
 // The dialog; `choisie` receives the time when OK closes it.
-QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initiale, std::shared_ptr<QTime> choisie) {
+QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initiale,
+                      std::shared_ptr<QTime> choisie) {
   auto* d = new QDialog(parent ? parent->window() : nullptr);
   d->setObjectName(QStringLiteral("selecteurHeure"));
   d->setWindowTitle(titre);
@@ -54,11 +56,15 @@ QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initia
   auto* grille = new QGridLayout;
   grille->setHorizontalSpacing(8);
   grille->setVerticalSpacing(6);
-  grille->addWidget(pasDH(d, champ, "plusHeure", QStringLiteral("+"), QStringLiteral("Heure suivante"), 3600), 0, 0);
-  grille->addWidget(pasDH(d, champ, "plusMinute", QStringLiteral("+"), QStringLiteral("Minute suivante"), 60), 0, 1);
+  grille->addWidget(pasDH(d, champ, "plusHeure", QStringLiteral("+"), QStringLiteral("Heure suivante"), 3600),
+                    0, 0);
+  grille->addWidget(pasDH(d, champ, "plusMinute", QStringLiteral("+"), QStringLiteral("Minute suivante"), 60),
+                    0, 1);
   grille->addWidget(champ, 1, 0, 1, 2);
-  grille->addWidget(pasDH(d, champ, "moinsHeure", QStringLiteral("−"), QStringLiteral("Heure précédente"), -3600), 2, 0);
-  grille->addWidget(pasDH(d, champ, "moinsMinute", QStringLiteral("−"), QStringLiteral("Minute précédente"), -60), 2, 1);
+  grille->addWidget(
+      pasDH(d, champ, "moinsHeure", QStringLiteral("−"), QStringLiteral("Heure précédente"), -3600), 2, 0);
+  grille->addWidget(
+      pasDH(d, champ, "moinsMinute", QStringLiteral("−"), QStringLiteral("Minute précédente"), -60), 2, 1);
   l->addLayout(grille);
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();

@@ -17,9 +17,9 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
-#include "core/taches.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "secteurs/transport/bus_screen.h"
 #include "secteurs/transport/transport_api.h"
 #include "serveur_essai/endpoint_transport.h"
@@ -107,7 +107,8 @@ class BusScreenTest : public TestServeurEssai, public ::testing::WithParamInterf
   Rows stockes() {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM bus ORDER BY id");
     Rows r;
-    for (const QJsonValue& v : transport_essai::lignes(serveurEssai(), "bus", "M1")) r << v.toObject().toVariantMap();
+    for (const QJsonValue& v : transport_essai::lignes(serveurEssai(), "bus", "M1"))
+      r << v.toObject().toVariantMap();
     return r;
   }
   BusScreen* ouvrir() {
@@ -116,7 +117,8 @@ class BusScreenTest : public TestServeurEssai, public ::testing::WithParamInterf
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
     return e;
   }
-  void saisir(QDialog* d, const QString& plaque, const QString& marque, const QString& modele, const QString& places) {
+  void saisir(QDialog* d, const QString& plaque, const QString& marque, const QString& modele,
+              const QString& places) {
     d->findChild<QLineEdit*>("immatriculation")->setText(plaque);
     d->findChild<QLineEdit*>("marque")->setText(marque);
     d->findChild<QLineEdit*>("modele")->setText(modele);
@@ -129,8 +131,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, BusScreenTest, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
 
 TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
-  semer({{"immatriculation", "KIN-1234"}, {"marque", "Toyota"}, {"modele", "Coaster"}, {"nb_places", 30}, {"iu", "B1"}});
-  semer({{"immatriculation", "ABC-1"}, {"marque", "Nissan"}, {"modele", "Civilian"}, {"nb_places", 0}, {"iu", "B2"}});
+  semer({{"immatriculation", "KIN-1234"},
+         {"marque", "Toyota"},
+         {"modele", "Coaster"},
+         {"nb_places", 30},
+         {"iu", "B1"}});
+  semer({{"immatriculation", "ABC-1"},
+         {"marque", "Nissan"},
+         {"modele", "Civilian"},
+         {"nb_places", 0},
+         {"iu", "B2"}});
   semer({{"immatriculation", "DEL-9"}, {"status", "1"}, {"iu", "B3"}});
   semer({{"immatriculation", "AUT-1"}, {"id_suc", "S2"}, {"iu", "B4"}});
   BusScreen* e = ouvrir();
@@ -140,8 +150,11 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   capturerBST(e, "registre");
 
   auto* recherche = e->findChild<QLineEdit*>("recherche");
-  for (const auto& [q, attendu] : QList<QPair<QString, QStringList>>{
-           {"toy", {"KIN-1234"}}, {"TOY", {"KIN-1234"}}, {"civ", {"ABC-1"}}, {"abc", {"ABC-1"}}, {"", {"ABC-1", "KIN-1234"}}}) {
+  for (const auto& [q, attendu] : QList<QPair<QString, QStringList>>{{"toy", {"KIN-1234"}},
+                                                                     {"TOY", {"KIN-1234"}},
+                                                                     {"civ", {"ABC-1"}},
+                                                                     {"abc", {"ABC-1"}},
+                                                                     {"", {"ABC-1", "KIN-1234"}}}) {
     recherche->setText(q);
     EXPECT_EQ(plaquesBST(e->affiches()), attendu) << q.toStdString();
   }
@@ -236,7 +249,8 @@ TEST_P(BusScreenTest, AucunBusEtEchecDeChargement) {
 }
 
 class BusTransfertTest : public BusScreenTest {};
-INSTANTIATE_TEST_SUITE_P(Local, BusTransfertTest, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(Modes, BusTransfertTest, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
 
 // Export and import work on the device's table, whatever the mode.
 TEST_P(BusTransfertTest, ExportEtImport) {
@@ -247,10 +261,30 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   EXPECT_FALSE(transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1"));
 
   // A live and a deleted row of one plate, a row still to send, and a row known by its key.
-  db.insert("bus", {{"immatriculation", "P1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "L1"}, {"status", "0"}, {"etat", "oui"}});
-  db.insert("bus", {{"immatriculation", "P1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "L0"}, {"status", "1"}, {"etat", "oui"}});
-  db.insert("bus", {{"immatriculation", "P2"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "L2"}, {"status", "0"}, {"etat", "no"}});
-  db.insert("bus", {{"immatriculation", "P4"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "L4"}, {"status", "0"}, {"etat", "oui"}});
+  db.insert("bus", {{"immatriculation", "P1"},
+                    {"idm", "M1"},
+                    {"id_suc", "S1"},
+                    {"iu", "L1"},
+                    {"status", "0"},
+                    {"etat", "oui"}});
+  db.insert("bus", {{"immatriculation", "P1"},
+                    {"idm", "M1"},
+                    {"id_suc", "S1"},
+                    {"iu", "L0"},
+                    {"status", "1"},
+                    {"etat", "oui"}});
+  db.insert("bus", {{"immatriculation", "P2"},
+                    {"idm", "M1"},
+                    {"id_suc", "S1"},
+                    {"iu", "L2"},
+                    {"status", "0"},
+                    {"etat", "no"}});
+  db.insert("bus", {{"immatriculation", "P4"},
+                    {"idm", "M1"},
+                    {"id_suc", "S1"},
+                    {"iu", "L4"},
+                    {"status", "0"},
+                    {"etat", "oui"}});
   attendre(e->exporter());
   EXPECT_EQ(messageBST(e), "Bus synchronisés en ligne avec succès !");
   const std::optional<QString> envoi = transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1");
@@ -268,10 +302,19 @@ TEST_P(BusTransfertTest, ExportEtImport) {
 
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute("DELETE FROM tr_bus");
-    for (const auto& [plaque, iu, marque] : QList<std::tuple<QString, QString, QString>>{
-             {"P1", "S1", "Toyota"}, {"P2", "S2", "Isuzu"}, {"P3", "S3", "Hino"}, {"P4-bis", "L4", "Renommé"}})
-      b.insert("tr_bus", {{"immatriculation", plaque}, {"marque", marque}, {"modele", "X"}, {"nb_places", 22},
-                          {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", iu}});
+    for (const auto& [plaque, iu, marque] :
+         QList<std::tuple<QString, QString, QString>>{{"P1", "S1", "Toyota"},
+                                                      {"P2", "S2", "Isuzu"},
+                                                      {"P3", "S3", "Hino"},
+                                                      {"P4-bis", "L4", "Renommé"}})
+      b.insert("tr_bus", {{"immatriculation", plaque},
+                          {"marque", marque},
+                          {"modele", "X"},
+                          {"nb_places", 22},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"status", "0"},
+                          {"iu", iu}});
   });
   attendre(e->importer());
   EXPECT_EQ(messageBST(e), "Bus importés avec succès!");

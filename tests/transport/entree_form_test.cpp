@@ -101,7 +101,8 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
   }
   Rows lignes() {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY id");
-    return serveurEssai().avecBase([](ConnexionSqlite& b) { return b.rawQuery("SELECT * FROM lb_ventes ORDER BY id"); });
+    return serveurEssai().avecBase(
+        [](ConnexionSqlite& b) { return b.rawQuery("SELECT * FROM lb_ventes ORDER BY id"); });
   }
   QLineEdit* champ(const char* nom) { return _form->findChild<QLineEdit*>(nom); }
   // Opens a selector, checks its cards and picks one.
@@ -135,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, EntreeFormTest, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
 
 TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
-  semer("produits", {{"produit", "Navette aéroport"}, {"pv", 150.0}, {"devise", "USD"}, {"barcode", "B1"}, {"id_categorie", "K1"}});
+  semer("produits", {{"produit", "Navette aéroport"},
+                     {"pv", 150.0},
+                     {"devise", "USD"},
+                     {"barcode", "B1"},
+                     {"id_categorie", "K1"}});
   semer("bus", {{"immatriculation", "KIN-1234"}, {"marque", "Toyota"}, {"modele", "Coaster"}, {"iu", "BU1"}});
   semer("clients", {{"client", "Acme"}, {"iu", "C1"}});
   semer("clients", {{"client", "Acme Transport"}, {"iu", "C2"}});
@@ -212,11 +217,22 @@ TEST_P(EntreeFormTest, ChoixSuggestionsEtEnregistrement) {
   EXPECT_EQ(Avis::dernier(), "Enregistrée avec succès");
   const Rows r = lignes();
   ASSERT_EQ(r.size(), 1);
-  const QList<QPair<const char*, QString>> attendus = {
-      {"produit", "Navette aéroport"}, {"client", " Acme Transport "}, {"id_produit", "C2"}, {"devise", "FC"},
-      {"date_operation", "2024-02-28"}, {"heure", "21:05"}, {"mois", "03"}, {"annee", "2024"}, {"barcode", "B1"},
-      {"id_categorie", "K1"}, {"tableid", "KIN-1234"}, {"serveur", "Toyota"}, {"print_rired", "Coaster"},
-      {"status", "6"}, {"id_user", "awa@firme.cd"}, {"user", "Awa"}};
+  const QList<QPair<const char*, QString>> attendus = {{"produit", "Navette aéroport"},
+                                                       {"client", " Acme Transport "},
+                                                       {"id_produit", "C2"},
+                                                       {"devise", "FC"},
+                                                       {"date_operation", "2024-02-28"},
+                                                       {"heure", "21:05"},
+                                                       {"mois", "03"},
+                                                       {"annee", "2024"},
+                                                       {"barcode", "B1"},
+                                                       {"id_categorie", "K1"},
+                                                       {"tableid", "KIN-1234"},
+                                                       {"serveur", "Toyota"},
+                                                       {"print_rired", "Coaster"},
+                                                       {"status", "6"},
+                                                       {"id_user", "awa@firme.cd"},
+                                                       {"user", "Awa"}};
   for (const auto& [c, v] : attendus) EXPECT_EQ(r[0].value(c).toString(), v) << c;
   for (const char* c : {"tot_pv", "pv", "tot_pa", "pa"}) EXPECT_EQ(r[0].value(c).toDouble(), 1500.5) << c;
 }
@@ -238,7 +254,8 @@ TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
   attendre(_form->choisirBus());
   EXPECT_EQ(Avis::dernier(), "Aucun bus disponible");
   remplirService();
-  for (const QString& montant : {QStringLiteral("abc"), QStringLiteral("1,500.50"), QStringLiteral("12abc")}) {
+  for (const QString& montant :
+       {QStringLiteral("abc"), QStringLiteral("1,500.50"), QStringLiteral("12abc")}) {
     champ("montant")->setText(montant);
     attendre(_form->enregistrer());
     EXPECT_EQ(erreurEFT(champ("montant")), "Montant invalide") << montant.toStdString();
@@ -255,7 +272,8 @@ TEST_P(EntreeFormTest, ListesVidesEtMontantsRefuses) {
   const Rows r = lignes();
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].value("tot_pv").toDouble(), 1500.5);
-  for (const char* c : {"tableid", "serveur", "print_rired", "id_produit"}) EXPECT_EQ(r[0].value(c).toString(), "") << c;
+  for (const char* c : {"tableid", "serveur", "print_rired", "id_produit"})
+    EXPECT_EQ(r[0].value(c).toString(), "") << c;
 }
 
 class EntreeFormEnLigneTest : public EntreeFormTest {};
@@ -271,10 +289,11 @@ TEST_P(EntreeFormEnLigneTest, EchecsPuisUneSeuleLigne) {
     QByteArray corps;
     QString attendu;
   };
-  for (const Cas& c : QList<Cas>{{500, R"({"status":"success"})", "Erreur: HTTP 500"},
-                                 {200, R"({"status":"error","message":"Client bloqué"})", "Erreur: Client bloqué"},
-                                 {200, R"({"status":"error"})", "Erreur: Erreur API"},
-                                 {200, "Fatal error", "Erreur: " + texteEchecServeur(EchecServeur::ReponseIllisible)}}) {
+  for (const Cas& c :
+       QList<Cas>{{500, R"({"status":"success"})", "Erreur: HTTP 500"},
+                  {200, R"({"status":"error","message":"Client bloqué"})", "Erreur: Client bloqué"},
+                  {200, R"({"status":"error"})", "Erreur: Erreur API"},
+                  {200, "Fatal error", "Erreur: " + texteEchecServeur(EchecServeur::ReponseIllisible)}}) {
     ComportementEssai e;
     e.statut = c.statut;
     e.corps = c.corps;

@@ -81,7 +81,8 @@ class LocationBusDonneesTest : public TestServeurEssai, public ::testing::WithPa
   }
   Rows lignes(const QString& sql, const QVariantList& args = {}) {
     if (!enLigne()) return DatabaseService::instance().rawQuery(sql.arg("ventes"), args);
-    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql.arg(tableServeurLBT("ventes")), args); });
+    return serveurEssai().avecBase(
+        [&](ConnexionSqlite& b) { return b.rawQuery(sql.arg(tableServeurLBT("ventes")), args); });
   }
   std::unique_ptr<LocationBusDonnees> _donnees;
 };
@@ -92,33 +93,84 @@ INSTANTIATE_TEST_SUITE_P(Modes, LocationBusDonneesTest, ::testing::Values(false,
 TEST_P(LocationBusDonneesTest, LesDixHuitOperations) {
   for (const auto& [nom, status, suc] : QList<std::tuple<QString, QString, QString>>{
            {"Navette", "0", "S1"}, {"Mariage", "0", "S1"}, {"Ancien", "1", "S1"}, {"Ailleurs", "0", "S2"}})
-    semer("produits", {{"produit", nom}, {"pv", 150.0}, {"devise", "USD"}, {"barcode", "B-" + nom}, {"status", status}, {"id_suc", suc}});
+    semer("produits", {{"produit", nom},
+                       {"pv", 150.0},
+                       {"devise", "USD"},
+                       {"barcode", "B-" + nom},
+                       {"status", status},
+                       {"id_suc", suc}});
   semer("bus", {{"immatriculation", "KIN-1"}, {"marque", "Toyota"}, {"status", "0"}, {"iu", "BU1"}});
   semer("bus", {{"immatriculation", "KIN-2"}, {"status", "0"}, {"iu", "BU2"}});
   semer("bus", {{"immatriculation", "KIN-3"}, {"status", "1"}, {"iu", "BU3"}});
-  semer("clients", {{"client", "Acme"}, {"iu", "C1"}, {"adresse", "Gombe"}, {"tel", "0810"}, {"status", "0"}});
+  semer("clients",
+        {{"client", "Acme"}, {"iu", "C1"}, {"adresse", "Gombe"}, {"tel", "0810"}, {"status", "0"}});
   semer("clients", {{"client", "ACME Transport"}, {"iu", "C2"}, {"status", "0"}});
   semer("clients", {{"client", "Acme Fermée"}, {"iu", "C3"}, {"status", "1"}});
-  for (const auto& [devise, montant, date, status] : QList<std::tuple<QString, double, QString, QString>>{
-           {"USD", 30, "2024-03-01", "0"}, {"FC", 1000, "2024-03-31", "0"}, {"USD", 7, "2024-02-29", "0"}, {"USD", 9, "2024-03-05", "1"}})
-    semer("depenses", {{"devise", devise}, {"montant", montant}, {"date_operation", date}, {"status", status}});
-  semer("ventes", {{"produit", "Navette"}, {"devise", "FC"}, {"tot_pv", 5000.0}, {"date_operation", "2024-03-02"}, {"status", "0"}, {"id_produit", "C9"}});
-  semer("ventes", {{"produit", "Navette"}, {"devise", "USD"}, {"tot_pv", 100.0}, {"date_operation", "2024-03-31 18:00"}, {"status", "0"}, {"id_produit", "C9"}});
-  semer("ventes", {{"produit", "Navette"}, {"devise", "USD"}, {"tot_pv", 80.0}, {"date_operation", "2024-02-29"}, {"status", "0"}, {"id_produit", "C9"}});
-  semer("ventes", {{"produit", "Navette"}, {"client", "Acme"}, {"id_produit", "C1"}, {"devise", "USD"}, {"tot_pv", 150.0},
-                   {"date_operation", "2024-03-05"}, {"heure", "08:00"}, {"status", "6"}});
-  semer("ventes", {{"produit", "Mariage"}, {"client", "Acme"}, {"id_produit", "C1"}, {"devise", "FC"}, {"tot_pv", 2000.0},
-                   {"date_operation", "2024-03-06"}, {"heure", "10:00"}, {"status", "6"}});
-  semer("ventes", {{"produit", "Navette"}, {"client", "ACME Transport"}, {"id_produit", "C2"}, {"devise", "USD"}, {"tot_pv", 50.0},
-                   {"date_operation", "2024-03-06"}, {"heure", "11:00"}, {"status", "6"}});
-  semer("ventes", {{"produit", "Navette"}, {"client", "Acme"}, {"id_produit", "C1"}, {"devise", "USD"}, {"tot_pv", 70.0},
-                   {"date_operation", "2024-03-06"}, {"status", "6"}, {"id_suc", "S2"}});
+  for (const auto& [devise, montant, date, status] :
+       QList<std::tuple<QString, double, QString, QString>>{{"USD", 30, "2024-03-01", "0"},
+                                                            {"FC", 1000, "2024-03-31", "0"},
+                                                            {"USD", 7, "2024-02-29", "0"},
+                                                            {"USD", 9, "2024-03-05", "1"}})
+    semer("depenses",
+          {{"devise", devise}, {"montant", montant}, {"date_operation", date}, {"status", status}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"devise", "FC"},
+                   {"tot_pv", 5000.0},
+                   {"date_operation", "2024-03-02"},
+                   {"status", "0"},
+                   {"id_produit", "C9"}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"devise", "USD"},
+                   {"tot_pv", 100.0},
+                   {"date_operation", "2024-03-31 18:00"},
+                   {"status", "0"},
+                   {"id_produit", "C9"}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"devise", "USD"},
+                   {"tot_pv", 80.0},
+                   {"date_operation", "2024-02-29"},
+                   {"status", "0"},
+                   {"id_produit", "C9"}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"client", "Acme"},
+                   {"id_produit", "C1"},
+                   {"devise", "USD"},
+                   {"tot_pv", 150.0},
+                   {"date_operation", "2024-03-05"},
+                   {"heure", "08:00"},
+                   {"status", "6"}});
+  semer("ventes", {{"produit", "Mariage"},
+                   {"client", "Acme"},
+                   {"id_produit", "C1"},
+                   {"devise", "FC"},
+                   {"tot_pv", 2000.0},
+                   {"date_operation", "2024-03-06"},
+                   {"heure", "10:00"},
+                   {"status", "6"}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"client", "ACME Transport"},
+                   {"id_produit", "C2"},
+                   {"devise", "USD"},
+                   {"tot_pv", 50.0},
+                   {"date_operation", "2024-03-06"},
+                   {"heure", "11:00"},
+                   {"status", "6"}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"client", "Acme"},
+                   {"id_produit", "C1"},
+                   {"devise", "USD"},
+                   {"tot_pv", 70.0},
+                   {"date_operation", "2024-03-06"},
+                   {"status", "6"},
+                   {"id_suc", "S2"}});
 
   EXPECT_EQ(attendre(_donnees->compterServices()), 2);
   EXPECT_EQ(attendre(_donnees->compterBus()), 2);
   EXPECT_EQ(attendre(_donnees->compterClients()), 2);
-  EXPECT_EQ(attendre(_donnees->entreesMois("2024-03-01", "2024-03-31")), (TotauxDevises{{"FC", 5000}, {"USD", 100}}));
-  EXPECT_EQ(attendre(_donnees->depensesMois("2024-03-01", "2024-03-31")), (TotauxDevises{{"USD", 30}, {"FC", 1000}}));
+  EXPECT_EQ(attendre(_donnees->entreesMois("2024-03-01", "2024-03-31")),
+            (TotauxDevises{{"FC", 5000}, {"USD", 100}}));
+  EXPECT_EQ(attendre(_donnees->depensesMois("2024-03-01", "2024-03-31")),
+            (TotauxDevises{{"USD", 30}, {"FC", 1000}}));
 
   FacturesLocation f = attendre(_donnees->factures());
   ASSERT_EQ(f.lignes.size(), 3);
@@ -153,19 +205,26 @@ TEST_P(LocationBusDonneesTest, LesDixHuitOperations) {
   EXPECT_EQ(payees[0].value("client_iu").toString(), "C1");
   EXPECT_EQ(attendre(_donnees->facturesPayees("2024-03-08", "2024-03-31", "")).size(), 0);
   EXPECT_EQ(attendre(_donnees->facturesPayees("2024-03-08", "", "0307")).size(), 2);
-  EXPECT_EQ(lignes("SELECT COUNT(*) AS n FROM %1 WHERE id_suc = 'S2' AND status = '6'").first().value("n").toInt(), 1);
+  EXPECT_EQ(
+      lignes("SELECT COUNT(*) AS n FROM %1 WHERE id_suc = 'S2' AND status = '6'").first().value("n").toInt(),
+      1);
 
   attendre(_donnees->supprimerFacturePayee("FACT20240307143000"));
   EXPECT_TRUE(attendre(_donnees->facturesPayees("", "", "")).isEmpty());
   EXPECT_EQ(lignes("SELECT COUNT(*) AS n FROM %1 WHERE facture = ? AND status = '1' AND etat = 'no'",
-                   {"FACT20240307143000"}).first().value("n").toInt(), 2);
+                   {"FACT20240307143000"})
+                .first()
+                .value("n")
+                .toInt(),
+            2);
 
   const qint64 id = attendre(_donnees->factures()).lignes.first().value("id").toLongLong();
   attendre(_donnees->supprimerFacture(id));
   EXPECT_TRUE(attendre(_donnees->factures()).lignes.isEmpty());
 
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
-  attendre(_donnees->ajouterOperation(locationBus::ligne(saisieLBT(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
+  attendre(_donnees->ajouterOperation(
+      locationBus::ligne(saisieLBT(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
   f = attendre(_donnees->factures());
   ASSERT_EQ(f.lignes.size(), 1);
   EXPECT_EQ(f.lignes[0].value("heure").toString(), "21:05");
@@ -180,15 +239,22 @@ TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
   p.setString("idsuc", "S1");
   p.setString("auto_sync_active", "non");
   auto& db = DatabaseService::instance();
-  db.insert("entre_sorties", {{"produit", "Navette"}, {"barcode", "B1"}, {"operation", "Entrée"}, {"qte", 10.0},
-                              {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"date_operation", "2024-03-01"}});
+  db.insert("entre_sorties", {{"produit", "Navette"},
+                              {"barcode", "B1"},
+                              {"operation", "Entrée"},
+                              {"qte", 10.0},
+                              {"idm", "M1"},
+                              {"id_suc", "S1"},
+                              {"status", "0"},
+                              {"date_operation", "2024-03-01"}});
   Executor* ex = attendre(db.database());
   const auto stock = [&] { return StockService::sommeJournal(*ex, "B1", "S1", "M1", false); };
   const double avant = stock();
 
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
   auto donnees = LocationBusDonnees::creer("non", {"M1", "S1"});
-  attendre(donnees->ajouterOperation(locationBus::ligne(saisieLBT(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
+  attendre(donnees->ajouterOperation(
+      locationBus::ligne(saisieLBT(), horloge::maintenant(), "M1", "S1", "a@b.cd", "Awa")));
   SaisieLocation sansBus = saisieLBT();
   sansBus.bus.clear();
   sansBus.busChoisi.clear();
@@ -204,20 +270,29 @@ TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
   EXPECT_EQ(l.value("facture").toString(), l.value("iu").toString().mid(2));
   for (const char* c : {"qte"}) EXPECT_EQ(l.value(c).toDouble(), 1.0);
   for (const char* c : {"pa", "pv", "tot_pa", "tot_pv"}) EXPECT_EQ(l.value(c).toDouble(), 1500.5) << c;
-  const QList<QPair<const char*, QString>> attendus = {
-      {"status", "6"}, {"nature", "Service"}, {"operation", "Sortie"}, {"mode_paiement", "Cash"}, {"etat", "no"},
-      {"mois", "03"}, {"annee", "2024"}, {"tableid", "KIN-1234"}, {"serveur", "Toyota"}, {"print_rired", "Coaster"},
-      {"id_produit", "C1"}, {"barcode", "B1"}, {"id_categorie", "K1"}, {"id_user", "a@b.cd"}, {"user", "Awa"},
-      {"journee", "2024-03-07"}};
+  const QList<QPair<const char*, QString>> attendus = {{"status", "6"},         {"nature", "Service"},
+                                                       {"operation", "Sortie"}, {"mode_paiement", "Cash"},
+                                                       {"etat", "no"},          {"mois", "03"},
+                                                       {"annee", "2024"},       {"tableid", "KIN-1234"},
+                                                       {"serveur", "Toyota"},   {"print_rired", "Coaster"},
+                                                       {"id_produit", "C1"},    {"barcode", "B1"},
+                                                       {"id_categorie", "K1"},  {"id_user", "a@b.cd"},
+                                                       {"user", "Awa"},         {"journee", "2024-03-07"}};
   for (const auto& [c, v] : attendus) EXPECT_EQ(l.value(c).toString(), v) << c;
   const Row& m = r[1];
   EXPECT_NE(m.value("iu"), l.value("iu"));
   EXPECT_EQ(m.value("mois").toString(), "03");
   EXPECT_EQ(m.value("journee").toString(), "2024-02-28");
-  for (const char* c : {"tableid", "serveur", "print_rired", "id_produit"}) EXPECT_EQ(m.value(c).toString(), "") << c;
+  for (const char* c : {"tableid", "serveur", "print_rired", "id_produit"})
+    EXPECT_EQ(m.value(c).toString(), "") << c;
   EXPECT_EQ(stock(), avant);
   // The same product sold as goods does count: the hires are left out for their nature alone.
-  db.insert("ventes", {{"barcode", "B1"}, {"qte", 2.0}, {"status", "0"}, {"idm", "M1"}, {"id_suc", "S1"}, {"nature", "Produit"}});
+  db.insert("ventes", {{"barcode", "B1"},
+                       {"qte", 2.0},
+                       {"status", "0"},
+                       {"idm", "M1"},
+                       {"id_suc", "S1"},
+                       {"nature", "Produit"}});
   EXPECT_EQ(stock(), avant - 2);
 }
 
@@ -251,7 +326,8 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   PreferencesStore::instance().setString("auto_sync_active", "non");
   auto donnees = LocationBusDonnees::creer("oui", {"M1", "S1"});
   CaptureJournal journal;
-  attendre(donnees->ajouterOperation(locationBus::ligne(saisieLBT(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "")));
+  attendre(donnees->ajouterOperation(
+      locationBus::ligne(saisieLBT(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "")));
   const RequeteHttp r = serveurEssai().requetesRecues(kCheminLBT).constLast();
   EXPECT_EQ(r.champs.first().first, "action");
   const QString data = r.valeur("data");
@@ -294,7 +370,8 @@ TEST_F(LocationBusApiTest, EchecsDeLAppel) {
   EXPECT_EQ(echecLBT(donnees->entreesMois("2024-03-01", "2024-03-31")), "Format des totaux invalide");
   // Currencies keep the server's order, which QJsonObject would sort.
   repondre(200, R"({"status":"success","data":{"USD":10,"FC":2.5}})");
-  EXPECT_EQ(attendre(donnees->entreesMois("2024-03-01", "2024-03-31")), (TotauxDevises{{"USD", 10}, {"FC", 2.5}}));
+  EXPECT_EQ(attendre(donnees->entreesMois("2024-03-01", "2024-03-31")),
+            (TotauxDevises{{"USD", 10}, {"FC", 2.5}}));
 
   serveurEssai().effacerComportements();
   horloge::simulerDelais(true);

@@ -44,10 +44,10 @@ QVariant recuBD(const Row& r, const char* cle, const QVariant& defaut) {
 namespace busDonnees {
 QString assurerTable() {
   try {
-    DatabaseService::instance().execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS bus (id INTEGER PRIMARY KEY AUTOINCREMENT, immatriculation TEXT, "
-                       "marque TEXT, modele TEXT, idm TEXT, id_suc TEXT, iu TEXT, nb_places INTEGER, "
-                       "status TEXT DEFAULT '0')"));
+    DatabaseService::instance().execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS bus (id INTEGER PRIMARY KEY AUTOINCREMENT, immatriculation TEXT, "
+        "marque TEXT, modele TEXT, idm TEXT, id_suc TEXT, iu TEXT, nb_places INTEGER, "
+        "status TEXT DEFAULT '0')"));
     return QStringLiteral("Table 'bus' vérifiée/créée avec succès.");
   } catch (const std::exception& e) {
     return QStringLiteral("Erreur lors de la création de la table 'bus': ") + texteErreur(e);
@@ -132,7 +132,8 @@ QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus) {
 }
 
 Rows lignesExport(Executor& ex, const Portee& p) {
-  return ex.rawQuery(QStringLiteral("SELECT * FROM bus WHERE idm = ? AND id_suc = ? ORDER BY id"), {p.idm, p.idSuc});
+  return ex.rawQuery(QStringLiteral("SELECT * FROM bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
+                     {p.idm, p.idSuc});
 }
 
 int importer(Executor& ex, const Rows& recus) {
@@ -143,7 +144,8 @@ int importer(Executor& ex, const Rows& recus) {
     const QString idSuc = texteBD(r.value(QStringLiteral("id_suc")));
     const QString iu = texteBD(r.value(QStringLiteral("iu")));
     const QVariantList valeurs{recuBD(r, "marque", QString()), recuBD(r, "modele", QString()),
-                               recuBD(r, "nb_places", 0), recuBD(r, "status", QStringLiteral("0")).toString(), iu};
+                               recuBD(r, "nb_places", 0), recuBD(r, "status", QStringLiteral("0")).toString(),
+                               iu};
     const Rows candidats = ex.rawQuery(
         QStringLiteral("SELECT id, iu, immatriculation, status, etat FROM bus WHERE idm = ? AND id_suc = ? "
                        "AND ((iu = ? AND iu != '') OR immatriculation = ?) ORDER BY id DESC"),
@@ -159,9 +161,10 @@ int importer(Executor& ex, const Rows& recus) {
     for (const Row& c : candidats)
       if (!cible && texteBD(c.value(QStringLiteral("immatriculation"))) == plaque) cible = c;
     if (!cible) {
-      ex.rawInsert(QStringLiteral("INSERT INTO bus (immatriculation, marque, modele, nb_places, idm, id_suc, status, "
-                                  "iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {plaque, valeurs[0], valeurs[1], valeurs[2], idm, idSuc, valeurs[3], iu});
+      ex.rawInsert(
+          QStringLiteral("INSERT INTO bus (immatriculation, marque, modele, nb_places, idm, id_suc, status, "
+                         "iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {plaque, valeurs[0], valeurs[1], valeurs[2], idm, idSuc, valeurs[3], iu});
       ++n;
       continue;
     }
@@ -183,11 +186,12 @@ QCoro::Task<Issue> exporter(Portee p) {
     if (lignes.isEmpty()) co_return Issue{QStringLiteral("Aucune donnée à synchroniser !"), true};
     QJsonArray a;
     for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
-    const ChampsFormulaire f{{QStringLiteral("bus"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))},
-                             {QStringLiteral("idm"), p.idm},
-                             {QStringLiteral("idsuc"), p.idSuc}};
-    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kCheminExport), f,
-                                                                               horloge::delaiMs(kDelaiExportMs));
+    const ChampsFormulaire f{
+        {QStringLiteral("bus"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("idm"), p.idm},
+        {QStringLiteral("idsuc"), p.idSuc}};
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(kCheminExport), f, horloge::delaiMs(kDelaiExportMs));
     if (r.statutHttp == 0) co_return Issue{r.texteEchec(), true};
     if (r.statutHttp != 200)
       co_return Issue{QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp), true};
@@ -208,8 +212,8 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
   if (p.idm.isEmpty()) co_return Issue{QStringLiteral("Erreur : ID utilisateur manquant !"), true, true};
   const QString prefixe = QStringLiteral("Erreur lors de la synchronisation : ");
   const ChampsFormulaire f{{QStringLiteral("idm"), p.idm}, {QStringLiteral("idsuc"), p.idSuc}};
-  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kCheminImport), f,
-                                                                             horloge::delaiMs(kDelaiImportMs));
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kCheminImport), f, horloge::delaiMs(kDelaiImportMs));
   if (r.echec == EchecServeur::DelaiDepasse)
     co_return Issue{prefixe + QStringLiteral("Délai d'attente de la requête dépassé"), true};
   if (r.statutHttp == 0) co_return Issue{prefixe + r.texteEchec(), true};
@@ -219,7 +223,8 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
   if (e.error != QJsonParseError::NoError)
     co_return Issue{prefixe + texteEchecServeur(EchecServeur::ReponseIllisible), true};
   const QJsonValue bus = o.value(QStringLiteral("bus"));
-  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success") || bus.isUndefined() || bus.isNull()) {
+  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success") || bus.isUndefined() ||
+      bus.isNull()) {
     const QString m = texteBD(o.value(QStringLiteral("message")).toVariant());
     co_return Issue{m.isEmpty() ? QStringLiteral("Aucune donnée reçue") : m, true};
   }

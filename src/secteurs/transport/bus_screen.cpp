@@ -139,11 +139,13 @@ class CarteBusDelegue : public QStyledItemDelegate {
     p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
     p->drawPath(chemin);
 
-    const QRect tuile(carte.left() + kMargeBS, carte.top() + (carte.height() - kTuileBS) / 2, kTuileBS, kTuileBS);
+    const QRect tuile(carte.left() + kMargeBS, carte.top() + (carte.height() - kTuileBS) / 2, kTuileBS,
+                      kTuileBS);
     QPainterPath t;
     t.addRoundedRect(QRectF(tuile), 10, 10);
     p->fillPath(t, teinteBS(kBleuBS, theme::estSombre() ? 80 : 36));
-    dessinBusBS(*p, QRectF(tuile).adjusted(9, 9, -9, -9), theme::estSombre() ? kBleuBS.lighter(170) : kBleuBS);
+    dessinBusBS(*p, QRectF(tuile).adjusted(9, 9, -9, -9),
+                theme::estSombre() ? kBleuBS.lighter(170) : kBleuBS);
 
     const QRect bin = corbeille(carte);
     const int x = tuile.right() + 14;
@@ -155,8 +157,9 @@ class CarteBusDelegue : public QStyledItemDelegate {
     const QString plaque = texteBS(b, "immatriculation");
     p->setFont(gras);
     p->setPen(th.texte);
-    p->drawText(QRect(x, y, largeur, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fmg.elidedText(plaque.isEmpty() ? QStringLiteral("N/A") : plaque.toUpper(), Qt::ElideRight, largeur));
+    p->drawText(
+        QRect(x, y, largeur, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        fmg.elidedText(plaque.isEmpty() ? QStringLiteral("N/A") : plaque.toUpper(), Qt::ElideRight, largeur));
     y += fmg.height();
     QStringList puces;
     for (const char* c : {"marque", "modele"})
@@ -191,7 +194,8 @@ class CarteBusDelegue : public QStyledItemDelegate {
     p->restore();
   }
 
-  bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+  bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o,
+                   const QModelIndex& i) override {
     if (e->type() == QEvent::MouseButtonRelease) {
       const auto* me = static_cast<QMouseEvent*>(e);
       if (me->button() == Qt::LeftButton) {
@@ -219,8 +223,8 @@ class VueBS : public QListView {
   using QListView::QListView;
 };
 
-QLineEdit* champBS(QDialog* d, QVBoxLayout* l, const QString& nom, const QString& libelle, const QString& indice,
-                   const QString& texte) {
+QLineEdit* champBS(QDialog* d, QVBoxLayout* l, const QString& nom, const QString& libelle,
+                   const QString& indice, const QString& texte) {
   auto* e = new QLabel(libelle, d);
   e->setProperty("role", "petit");
   l->addWidget(e);
@@ -272,8 +276,10 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   imp->setObjectName(QStringLiteral("importerBus"));
   QAction* exp = menu->addAction(QStringLiteral("Exporter les bus"));
   exp->setObjectName(QStringLiteral("exporterBus"));
-  connect(imp, &QAction::triggered, this, [this] { lancerTache(importer(), QStringLiteral("Importer les bus")); });
-  connect(exp, &QAction::triggered, this, [this] { lancerTache(exporter(), QStringLiteral("Exporter les bus")); });
+  connect(imp, &QAction::triggered, this,
+          [this] { lancerTache(importer(), QStringLiteral("Importer les bus")); });
+  connect(exp, &QAction::triggered, this,
+          [this] { lancerTache(exporter(), QStringLiteral("Exporter les bus")); });
   _menu->setMenu(menu);
   droite->addWidget(_menu);
   racine->addWidget(barre);
@@ -317,8 +323,9 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   auto* icone = new QLabel(vide);
   icone->setObjectName(QStringLiteral("iconeVide"));
   icone->setAlignment(Qt::AlignCenter);
-  icone->setPixmap(iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) { dessinBusBS(g, QRectF(QPointF(), t), c); })
-                       .pixmap(96, 96));
+  icone->setPixmap(iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
+                     dessinBusBS(g, QRectF(QPointF(), t), c);
+                   }).pixmap(96, 96));
   lv->addWidget(icone);
   auto* texteVide = new QLabel(QStringLiteral("Aucun bus trouvé"), vide);
   texteVide->setObjectName(QStringLiteral("texteVide"));
@@ -346,9 +353,12 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   _vue->viewport()->setAttribute(Qt::WA_Hover);
   _vue->setItemDelegate(new CarteBusDelegue(
       _modele, [this](int rang) { ouvrirModification(_modele->ligne(rang)); },
-      [this](int rang) { lancerTache(supprimer(_modele->ligne(rang)), QStringLiteral("Suppression du bus")); },
+      [this](int rang) {
+        lancerTache(supprimer(_modele->ligne(rang)), QStringLiteral("Suppression du bus"));
+      },
       _vue));
-  connect(_vue, &QListView::activated, this, [this](const QModelIndex& i) { ouvrirModification(_modele->ligne(i.row())); });
+  connect(_vue, &QListView::activated, this,
+          [this](const QModelIndex& i) { ouvrirModification(_modele->ligne(i.row())); });
   _pile->addWidget(_vue);
   col->addWidget(_pile, 1);
   racine->addWidget(new ListeResponsive(colonne, this), 1);
@@ -454,9 +464,10 @@ QDialog* BusScreen::dialogue(const QString& titre, const QString& bouton, bool f
                               QStringLiteral("Immatriculation *"), _plaque);
   plaque->setInputMethodHints(Qt::ImhPreferUppercase);
   QLineEdit* marque = champBS(d, l, QStringLiteral("marque"), QStringLiteral("Marque"), QString(), _marque);
-  QLineEdit* modele = champBS(d, l, QStringLiteral("modele"), QStringLiteral("Modèle"), QString(), _modeleBus);
-  QLineEdit* places =
-      champBS(d, l, QStringLiteral("places"), QStringLiteral("Places"), QStringLiteral("Nombre de places"), _places);
+  QLineEdit* modele =
+      champBS(d, l, QStringLiteral("modele"), QStringLiteral("Modèle"), QString(), _modeleBus);
+  QLineEdit* places = champBS(d, l, QStringLiteral("places"), QStringLiteral("Places"),
+                              QStringLiteral("Nombre de places"), _places);
   places->setInputMethodHints(Qt::ImhDigitsOnly);
   connect(plaque, &QLineEdit::textChanged, this, [this](const QString& s) { _plaque = s; });
   connect(marque, &QLineEdit::textChanged, this, [this](const QString& s) { _marque = s; });
@@ -502,8 +513,9 @@ QDialog* BusScreen::ouvrirModification(const Row& bus) {
   _plaque = texteBS(bus, "immatriculation");
   _marque = texteBS(bus, "marque");
   _modeleBus = texteBS(bus, "modele");
-  _places = bus.value(QStringLiteral("nb_places")).isNull() ? QStringLiteral("0")
-                                                             : QString::number(bus.value(QStringLiteral("nb_places")).toInt());
+  _places = bus.value(QStringLiteral("nb_places")).isNull()
+                ? QStringLiteral("0")
+                : QString::number(bus.value(QStringLiteral("nb_places")).toInt());
   QDialog* d = dialogue(QStringLiteral("Modifier le bus"), QStringLiteral("Modifier"), false);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this, [this, d, bus] {
     const busDonnees::SaisieBus s = champsDialogue();
@@ -555,9 +567,10 @@ QCoro::Task<> BusScreen::modifier(Row bus, busDonnees::SaisieBus s) {
 QCoro::Task<> BusScreen::supprimer(Row bus) {
   QPointer<BusScreen> self(this);
   if (bus.isEmpty()) co_return;
-  auto question = questionConfirmation::demander(this, QStringLiteral("confirmation"), QStringLiteral("Confirmation"),
-                                                QStringLiteral("Voulez-vous vraiment supprimer ce bus ?"),
-                                                QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  auto question =
+      questionConfirmation::demander(this, QStringLiteral("confirmation"), QStringLiteral("Confirmation"),
+                                     QStringLiteral("Voulez-vous vraiment supprimer ce bus ?"),
+                                     QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   const bool oui = co_await std::move(question);
   if (!self || !oui) co_return;
   try {

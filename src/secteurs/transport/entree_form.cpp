@@ -51,7 +51,8 @@ QLabel* libelleEF(const QString& texte, QWidget* parent) {
 }
 }  // namespace
 
-EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin, QWidget* parent)
+EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin,
+                       QWidget* parent)
     : QWidget(parent), _surEnregistre(std::move(surEnregistre)) {
   setObjectName(QStringLiteral("EntreeForm"));
   _idm = prefEF("idm");
@@ -74,9 +75,11 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
 
   _champService = selecteur(QStringLiteral("service"), QStringLiteral("Course / Service *"),
                             QStringLiteral("Cliquez pour sélectionner"));
-  _champBus = selecteur(QStringLiteral("bus"), QStringLiteral("Bus"), QStringLiteral("Cliquez pour sélectionner un bus"));
-  _client = new ChampSuggestions([this](QString t) { return _donnees->chercherClients(t); },
-                                 {QStringLiteral("Client *"), QStringLiteral("Rechercher un client")}, _colonne);
+  _champBus = selecteur(QStringLiteral("bus"), QStringLiteral("Bus"),
+                        QStringLiteral("Cliquez pour sélectionner un bus"));
+  _client =
+      new ChampSuggestions([this](QString t) { return _donnees->chercherClients(t); },
+                           {QStringLiteral("Client *"), QStringLiteral("Rechercher un client")}, _colonne);
   _client->champ()->setObjectName(QStringLiteral("client"));
   // Its label in the same small type as the other fields'.
   for (QLabel* l : _client->findChildren<QLabel*>()) l->setProperty("role", "petit");
@@ -89,14 +92,17 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   connect(_client->liste(), &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
     lancerTache(choisirClient(_client->champ()->text()), QStringLiteral("Client"));
   });
-  _champIu = champ(QStringLiteral("iuClient"), QStringLiteral("N° client (IU)"), QStringLiteral("Sera rempli automatiquement"));
+  _champIu = champ(QStringLiteral("iuClient"), QStringLiteral("N° client (IU)"),
+                   QStringLiteral("Sera rempli automatiquement"));
   _champIu->setReadOnly(true);
   _champIu->setFocusPolicy(Qt::NoFocus);
-  _champDevise = selecteur(QStringLiteral("devise"), QStringLiteral("Devise *"), QStringLiteral("Cliquez pour choisir"));
+  _champDevise =
+      selecteur(QStringLiteral("devise"), QStringLiteral("Devise *"), QStringLiteral("Cliquez pour choisir"));
   _champMontant = champ(QStringLiteral("montant"), QStringLiteral("Montant *"), QString());
   _champMontant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _champDate = selecteur(QStringLiteral("date"), QStringLiteral("Date de l'opération"), QString());
-  _champHeure = selecteur(QStringLiteral("heure"), QStringLiteral("Heure"), QStringLiteral("Cliquez pour choisir l'heure"));
+  _champHeure = selecteur(QStringLiteral("heure"), QStringLiteral("Heure"),
+                          QStringLiteral("Cliquez pour choisir l'heure"));
   const QDateTime maintenant = horloge::maintenant();
   _champDate->setText(maintenant.toString(QStringLiteral("yyyy-MM-dd")));
   _champHeure->setText(maintenant.toString(QStringLiteral("HH:mm")));
@@ -108,7 +114,8 @@ EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees,
   _bouton->setMinimumHeight(44);
   col->addWidget(_bouton);
   col->addStretch(1);
-  connect(_bouton, &QPushButton::clicked, this, [this] { lancerTache(enregistrer(), QStringLiteral("Entrée bus")); });
+  connect(_bouton, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Entrée bus")); });
   connect(_champMontant, &QLineEdit::returnPressed, _bouton, &QPushButton::click);
   clavier::premierFocus(this, _champService);
 }
@@ -140,7 +147,8 @@ QLineEdit* EntreeForm::selecteur(const QString& nom, const QString& libelle, con
                              }),
                              QString(), c);
   connect(marque, &QAction::triggered, c, [this, c] {
-    QMouseEvent clic(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent clic(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
     eventFilter(c, &clic);
   });
   c->addAction(marque, QLineEdit::TrailingPosition);
@@ -150,21 +158,28 @@ QLineEdit* EntreeForm::selecteur(const QString& nom, const QString& libelle, con
 
 bool EntreeForm::eventFilter(QObject* objet, QEvent* e) {
   const bool clic = e->type() == QEvent::MouseButtonRelease;
-  const bool touche = e->type() == QEvent::KeyPress &&
-                      (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space || static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down);
+  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Down);
   if (clic || touche) {
-    if (objet == _champService) lancerTache(choisirService(), QStringLiteral("Service"));
-    else if (objet == _champBus) lancerTache(choisirBus(), QStringLiteral("Bus"));
-    else if (objet == _champDevise) lancerTache(choisirDevise(), QStringLiteral("Devise"));
-    else if (objet == _champDate) lancerTache(choisirDate(), QStringLiteral("Date"));
-    else if (objet == _champHeure) lancerTache(choisirHeure(), QStringLiteral("Heure"));
-    else return QWidget::eventFilter(objet, e);
+    if (objet == _champService)
+      lancerTache(choisirService(), QStringLiteral("Service"));
+    else if (objet == _champBus)
+      lancerTache(choisirBus(), QStringLiteral("Bus"));
+    else if (objet == _champDevise)
+      lancerTache(choisirDevise(), QStringLiteral("Devise"));
+    else if (objet == _champDate)
+      lancerTache(choisirDate(), QStringLiteral("Date"));
+    else if (objet == _champHeure)
+      lancerTache(choisirHeure(), QStringLiteral("Heure"));
+    else
+      return QWidget::eventFilter(objet, e);
     return true;
   }
   return QWidget::eventFilter(objet, e);
 }
 
-QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre, QList<QPair<QString, QString>> cartes) {
+QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
+                                                    QList<QPair<QString, QString>> cartes) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = elementsTransport::feuille(this, nom, titre, &corps);
   auto choisi = std::make_shared<std::optional<int>>();
@@ -172,7 +187,8 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre, 
     auto* b = new QPushButton(d);
     b->setObjectName(QStringLiteral("choix_") + QString::number(i));
     b->setProperty("role", "carte");
-    b->setText(cartes[i].second.isEmpty() ? cartes[i].first : cartes[i].first + QLatin1Char('\n') + cartes[i].second);
+    b->setText(cartes[i].second.isEmpty() ? cartes[i].first
+                                          : cartes[i].first + QLatin1Char('\n') + cartes[i].second);
     b->setAccessibleName(cartes[i].first);
     b->setMinimumHeight(cartes[i].second.isEmpty() ? 44 : 60);
     b->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 14px;"));
@@ -212,10 +228,11 @@ QCoro::Task<> EntreeForm::choisirService() {
   for (const Row& p : produits) {
     const QString nom = texteEF(p, "produit");
     cartes.append({nom.isEmpty() ? QStringLiteral("Sans nom") : nom,
-                   montants::formatSimple(TransportApi::nombre(p.value(QStringLiteral("pv")))) + QLatin1Char(' ') +
-                       texteEF(p, "devise")});
+                   montants::formatSimple(TransportApi::nombre(p.value(QStringLiteral("pv")))) +
+                       QLatin1Char(' ') + texteEF(p, "devise")});
   }
-  auto choix = feuille(QStringLiteral("selecteurService"), QStringLiteral("Sélectionner une course ou un service"), cartes);
+  auto choix = feuille(QStringLiteral("selecteurService"),
+                       QStringLiteral("Sélectionner une course ou un service"), cartes);
   const std::optional<int> i = co_await std::move(choix);
   if (!self || !i) co_return;
   _service = produits.at(*i);
@@ -233,7 +250,8 @@ QCoro::Task<> EntreeForm::choisirBus() {
   try {
     bus = co_await _donnees->bus();
   } catch (const std::exception& e) {
-    if (self && _enLigne) Avis::erreur(QStringLiteral("Erreur chargement bus: ") + texteErreur(e), 3000, window());
+    if (self && _enLigne)
+      Avis::erreur(QStringLiteral("Erreur chargement bus: ") + texteErreur(e), 3000, window());
     co_return;
   }
   if (!self) co_return;
@@ -269,8 +287,8 @@ QCoro::Task<> EntreeForm::choisirDevise() {
 
 QCoro::Task<> EntreeForm::choisirDate() {
   QPointer<EntreeForm> self(this);
-  auto choix = dialogueDate::choisir(this, QStringLiteral("Date de l'opération"), horloge::maintenant().date(),
-                                     QDate(2000, 1, 1), QDate(2100, 1, 1));
+  auto choix = dialogueDate::choisir(this, QStringLiteral("Date de l'opération"),
+                                     horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2100, 1, 1));
   const std::optional<QDate> d = co_await std::move(choix);
   if (self && d) _champDate->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
@@ -278,7 +296,8 @@ QCoro::Task<> EntreeForm::choisirDate() {
 QCoro::Task<> EntreeForm::choisirHeure() {
   QPointer<EntreeForm> self(this);
   const QTime maintenant = horloge::maintenant().time();
-  auto choix = dialogueHeure::choisir(this, QStringLiteral("Heure"), QTime(maintenant.hour(), maintenant.minute()));
+  auto choix =
+      dialogueHeure::choisir(this, QStringLiteral("Heure"), QTime(maintenant.hour(), maintenant.minute()));
   const std::optional<QTime> h = co_await std::move(choix);
   if (self && h) _champHeure->setText(h->toString(QStringLiteral("HH:mm")));
 }
@@ -302,7 +321,8 @@ QCoro::Task<> EntreeForm::choisirClient(QString nom) {
     co_return;
   }
   // Another name typed meanwhile: this answer is for a client no longer shown.
-  if (!self || generation != _generationClient || _client->champ()->text().trimmed() != nom.trimmed()) co_return;
+  if (!self || generation != _generationClient || _client->champ()->text().trimmed() != nom.trimmed())
+    co_return;
   _nomChoisi = nom.trimmed();
   _iuClient = iu;
   _champIu->setText(iu);
@@ -353,7 +373,8 @@ QCoro::Task<> EntreeForm::enregistrer() {
     s.serviceChoisi = _service;
     s.bus = _champBus->text();
     s.busChoisi = _bus;
-    const Row ligne = locationBus::ligne(s, horloge::maintenant(), _idm, _idSuc, prefEF("email"), prefEF("nom"));
+    const Row ligne =
+        locationBus::ligne(s, horloge::maintenant(), _idm, _idSuc, prefEF("email"), prefEF("nom"));
     co_await _donnees->ajouterOperation(ligne);
   } catch (const std::exception& e) {
     echec = texteErreur(e);

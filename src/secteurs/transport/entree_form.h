@@ -22,7 +22,8 @@ class EntreeForm : public QWidget {
   Q_OBJECT
  public:
   // `modeDonnees`: the host's internet_only value ("oui": the endpoint at `chemin`).
-  EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin, QWidget* parent = nullptr);
+  EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin,
+             QWidget* parent = nullptr);
   ~EntreeForm() override;
 
   bool enregistrement() const { return _enregistrement; }

@@ -20,7 +20,9 @@ QString texteLBD(const Row& r, const char* cle) {
   return v.isNull() ? QString() : v.toString().trimmed();
 }
 
-QString texteJsonLBD(const QJsonValue& v) { return v.isUndefined() || v.isNull() ? QString() : v.toVariant().toString(); }
+QString texteJsonLBD(const QJsonValue& v) {
+  return v.isUndefined() || v.isNull() ? QString() : v.toVariant().toString();
+}
 
 bool estMontantLBD(const QString& colonne) {
   static const QStringList m = {QStringLiteral("qte"), QStringLiteral("tot_pv"), QStringLiteral("pv"),
@@ -249,7 +251,9 @@ class LocationBusEnLigne final : public LocationBusDonnees {
 
  private:
   static QString cle(const char* nom) { return QString::fromLatin1(nom); }
-  locationBus::ChampsApi portee() const { return {{cle("idm"), _portee.idm}, {cle("id_suc"), _portee.idSuc}}; }
+  locationBus::ChampsApi portee() const {
+    return {{cle("idm"), _portee.idm}, {cle("id_suc"), _portee.idSuc}};
+  }
   // One field, then the firm and branch.
   locationBus::ChampsApi avant(const char* nom, const QVariant& valeur) const {
     return locationBus::ChampsApi{{cle(nom), valeur}} + portee();
@@ -280,10 +284,10 @@ QString numeroReleve(const QDateTime& moment) { return QStringLiteral("F") + hor
 
 const QStringList& colonnesLigne() {
   static const QStringList c = {
-      "produit", "client", "id_produit", "qte",     "devise",     "tot_pv",  "pv",      "tot_pa",
-      "pa",      "date_operation",     "idm",     "id_suc",     "status",  "barcode", "heure",
-      "id_categorie",     "mois",    "annee",   "facture",    "operation", "id_user", "user",
-      "iu",      "nature",  "tel_client", "tableid", "serveur", "print_rired"};
+      "produit", "client",       "id_produit",     "qte",        "devise",  "tot_pv",    "pv",
+      "tot_pa",  "pa",           "date_operation", "idm",        "id_suc",  "status",    "barcode",
+      "heure",   "id_categorie", "mois",           "annee",      "facture", "operation", "id_user",
+      "user",    "iu",           "nature",         "tel_client", "tableid", "serveur",   "print_rired"};
   return c;
 }
 
@@ -337,7 +341,8 @@ QByteArray texteJson(const Row& l) {
 
 QList<QPair<QString, QString>> formulaire(const QString& action, const ChampsApi& champs) {
   QList<QPair<QString, QString>> f{{QStringLiteral("action"), action}};
-  for (const auto& [nom, valeur] : champs) f.append({nom, valeur.isNull() ? QStringLiteral("null") : valeur.toString()});
+  for (const auto& [nom, valeur] : champs)
+    f.append({nom, valeur.isNull() ? QStringLiteral("null") : valeur.toString()});
   return f;
 }
 
@@ -347,15 +352,17 @@ QCoro::Task<QJsonObject> appelApi(QString chemin, QString action, ChampsApi cham
 }
 
 QCoro::Task<ReponseApi> appelApiBrut(QString chemin, QString action, ChampsApi champs) {
-  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(chemin, formulaire(action, champs),
-                                                                             horloge::delaiMs(kDelaiMs));
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      chemin, formulaire(action, champs), horloge::delaiMs(kDelaiMs));
   if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
   if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
   QJsonParseError e;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &e);
-  if (e.error != QJsonParseError::NoError) throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
+  if (e.error != QJsonParseError::NoError)
+    throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
   const QJsonObject o = doc.object();
-  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return ReponseApi{o, r.corps};
+  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+    co_return ReponseApi{o, r.corps};
   const QString m = texteJsonLBD(o.value(QStringLiteral("message")));
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
 }
@@ -387,8 +394,8 @@ TotauxDevises totaux(QByteArrayView corps, const QString& cle) {
 }
 }  // namespace locationBus
 
-std::unique_ptr<LocationBusDonnees> LocationBusDonnees::creer(const QString& modeDonnees, PorteeLocationBus portee,
-                                                              QString chemin) {
+std::unique_ptr<LocationBusDonnees> LocationBusDonnees::creer(const QString& modeDonnees,
+                                                              PorteeLocationBus portee, QString chemin) {
   if (modeDonnees == QLatin1String("oui"))
     return std::make_unique<LocationBusEnLigne>(std::move(portee), std::move(chemin));
   return std::make_unique<LocationBusLocale>(std::move(portee));

@@ -21,8 +21,8 @@ struct SaisieLocation {
   QString iuClient;
   QString devise;
   double montant = 0;
-  QString date;   // "yyyy-MM-dd"
-  QString heure;  // "HH:mm"
+  QString date;       // "yyyy-MM-dd"
+  QString heure;      // "HH:mm"
   Row serviceChoisi;  // `barcode`, `id_categorie`
   QString bus;        // the plate text
   Row busChoisi;      // `marque`, `modele`
@@ -75,8 +75,9 @@ class LocationBusDonnees {
  public:
   virtual ~LocationBusDonnees() = default;
   // "oui" selects the endpoint at `chemin`.
-  static std::unique_ptr<LocationBusDonnees> creer(const QString& modeDonnees, PorteeLocationBus portee,
-                                                   QString chemin = QString::fromLatin1(locationBus::kChemin));
+  static std::unique_ptr<LocationBusDonnees> creer(
+      const QString& modeDonnees, PorteeLocationBus portee,
+      QString chemin = QString::fromLatin1(locationBus::kChemin));
 
   virtual QCoro::Task<int> compterServices() = 0;
   virtual QCoro::Task<int> compterBus() = 0;

@@ -61,17 +61,19 @@ TotauxDevises depensesMois(Executor& ex, const TablesLocationBus& t, const Porte
 
 FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p) {
   FacturesLocation f;
-  f.lignes = ex.rawQuery(QStringLiteral("SELECT id, produit, client, id_produit, devise, tot_pv, date_operation, "
-                                        "heure FROM ") +
-                             verifierIdentifiant(t.ventes) +
-                             QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '6' "
-                                            "ORDER BY date_operation DESC, heure DESC"),
-                         {p.idm, p.idSuc});
+  f.lignes =
+      ex.rawQuery(QStringLiteral("SELECT id, produit, client, id_produit, devise, tot_pv, date_operation, "
+                                 "heure FROM ") +
+                      verifierIdentifiant(t.ventes) +
+                      QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status = '6' "
+                                     "ORDER BY date_operation DESC, heure DESC"),
+                  {p.idm, p.idSuc});
   // Summed in the order met, newest line first, as the list reads.
   for (const Row& l : f.lignes) {
     const QString devise = l.value(QStringLiteral("devise")).toString();
     const double montant = l.value(QStringLiteral("tot_pv")).toDouble();
-    auto it = std::find_if(f.totaux.begin(), f.totaux.end(), [&](const auto& e) { return e.first == devise; });
+    auto it =
+        std::find_if(f.totaux.begin(), f.totaux.end(), [&](const auto& e) { return e.first == devise; });
     if (it == f.totaux.end())
       f.totaux.append({devise, montant});
     else
@@ -86,15 +88,16 @@ int supprimerFacture(Executor& ex, const TablesLocationBus& t, qint64 id) {
                       {id});
 }
 
-Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, const QString& iuClient) {
+Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                  const QString& iuClient) {
   return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
                          QStringLiteral(" WHERE id_produit = ? AND idm = ? AND id_suc = ? AND status = '6'"),
                      {iuClient, p.idm, p.idSuc});
 }
 
 std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const QString& iu) {
-  const Rows r = ex.rawQuery(QStringLiteral("SELECT client, adresse, tel FROM ") + verifierIdentifiant(t.clients) +
-                                 QStringLiteral(" WHERE iu = ? LIMIT 1"),
+  const Rows r = ex.rawQuery(QStringLiteral("SELECT client, adresse, tel FROM ") +
+                                 verifierIdentifiant(t.clients) + QStringLiteral(" WHERE iu = ? LIMIT 1"),
                              {iu});
   if (r.isEmpty()) return std::nullopt;
   return r.first();
@@ -108,14 +111,15 @@ int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocati
                       {facture, datePaie, iuClient, p.idm, p.idSuc});
 }
 
-Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, const QString& facture) {
+Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                   const QString& facture) {
   return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
                          QStringLiteral(" WHERE facture = ? AND idm = ? AND id_suc = ?"),
                      {facture, p.idm, p.idSuc});
 }
 
-Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, const QString& debut,
-                    const QString& fin, const QString& recherche) {
+Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                    const QString& debut, const QString& fin, const QString& recherche) {
   QString where =
       QStringLiteral("idm = ? AND id_suc = ? AND status = '0' AND facture IS NOT NULL AND facture != ''");
   QVariantList args{p.idm, p.idSuc};
@@ -136,9 +140,10 @@ Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocati
 
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& facture) {
-  return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-                          QStringLiteral(" SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND id_suc = ?"),
-                      {facture, p.idm, p.idSuc});
+  return ex.rawUpdate(
+      QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
+          QStringLiteral(" SET status = '1', etat = 'no' WHERE facture = ? AND idm = ? AND id_suc = ?"),
+      {facture, p.idm, p.idSuc});
 }
 
 qint64 ajouterOperation(Executor& ex, const TablesLocationBus& t, const Row& ligne) {
@@ -149,20 +154,22 @@ QStringList chercherClients(Executor& ex, const TablesLocationBus& t, const Port
                             const QString& texte) {
   QStringList noms;
   if (texte.isEmpty()) return noms;
-  for (const Row& r : ex.rawQuery(QStringLiteral("SELECT client FROM ") + verifierIdentifiant(t.clients) +
-                                      QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? AND client "
-                                                     "LIKE ? ORDER BY id"),
-                                  {p.idm, p.idSuc, QStringLiteral("%") + texte + QStringLiteral("%")}))
+  for (const Row& r :
+       ex.rawQuery(QStringLiteral("SELECT client FROM ") + verifierIdentifiant(t.clients) +
+                       QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? AND client "
+                                      "LIKE ? ORDER BY id"),
+                   {p.idm, p.idSuc, QStringLiteral("%") + texte + QStringLiteral("%")}))
     noms << r.value(QStringLiteral("client")).toString();
   return noms;
 }
 
 std::optional<QString> iuClientParNom(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                                       const QString& nom) {
-  const Rows r = ex.rawQuery(QStringLiteral("SELECT iu FROM ") + verifierIdentifiant(t.clients) +
-                                 QStringLiteral(" WHERE client = ? AND status = '0' AND idm = ? AND id_suc = ? "
-                                                "ORDER BY id LIMIT 1"),
-                             {nom, p.idm, p.idSuc});
+  const Rows r =
+      ex.rawQuery(QStringLiteral("SELECT iu FROM ") + verifierIdentifiant(t.clients) +
+                      QStringLiteral(" WHERE client = ? AND status = '0' AND idm = ? AND id_suc = ? "
+                                     "ORDER BY id LIMIT 1"),
+                  {nom, p.idm, p.idSuc});
   if (r.isEmpty()) return std::nullopt;
   return r.first().value(QStringLiteral("iu")).toString();
 }

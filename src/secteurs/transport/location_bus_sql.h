@@ -49,15 +49,17 @@ TotauxDevises depensesMois(Executor& ex, const TablesLocationBus& t, const Porte
 FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p);
 // Gives the number of lines marked.
 int supprimerFacture(Executor& ex, const TablesLocationBus& t, qint64 id);
-Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, const QString& iuClient);
+Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                  const QString& iuClient);
 // `client`, `adresse`, `tel` of the client of that key; none when unknown.
 std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const QString& iu);
 int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                     const QString& iuClient, const QString& facture, const QString& datePaie);
-Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, const QString& facture);
+Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                   const QString& facture);
 // The date filter applies only when both dates are given.
-Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, const QString& debut,
-                    const QString& fin, const QString& recherche);
+Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                    const QString& debut, const QString& fin, const QString& recherche);
 int supprimerFacturePayee(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                           const QString& facture);
 qint64 ajouterOperation(Executor& ex, const TablesLocationBus& t, const Row& ligne);
