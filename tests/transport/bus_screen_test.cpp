@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -246,6 +247,9 @@ TEST_P(BusScreenTest, AucunBusEtEchecDeChargement) {
   attendre(e->charger());
   EXPECT_EQ(messageBST(e), "Chargement des bus impossible : Exception: Table verrouillée");
   EXPECT_EQ(couleurBST(e), theme::kRougeErreur);
+  attendre(e->ajouter({"KIN-9", "", "", 0}));
+  EXPECT_EQ(messageBST(e), "Ajout impossible : Exception: Table verrouillée");
+  EXPECT_EQ(couleurBST(e), theme::kRougeErreur);
 }
 
 class BusTransfertTest : public BusScreenTest {};
@@ -256,8 +260,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, BusTransfertTest, ::testing::Values(false, true)
 TEST_P(BusTransfertTest, ExportEtImport) {
   auto& db = DatabaseService::instance();
   BusScreen* e = ouvrir();
-  attendre(e->exporter());
-  EXPECT_EQ(messageBST(e), "Aucune donnée à synchroniser !");
+  e->findChild<QAction*>("exporterBus")->trigger();
+  ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Aucune donnée à synchroniser !"; }));
   EXPECT_FALSE(transport_essai::dernierEnvoi(serveurEssai(), "bus", "M1", "S1"));
 
   // A live and a deleted row of one plate, a row still to send, and a row known by its key.
@@ -362,6 +366,24 @@ TEST_P(BusTransfertTest, ExportEtImport) {
   serveurEssai().setComportement("/meruva/mob/recuperer_bus.php", refus);
   attendre(e->importer());
   EXPECT_EQ(messageBST(e), "Aucune donnée reçue");
+
+  // One transaction: a row refused halfway leaves none of the rows before it.
+  db.execute(
+      "CREATE TRIGGER refus_bus BEFORE INSERT ON bus WHEN NEW.immatriculation = 'PANNE' "
+      "BEGIN SELECT RAISE(ABORT, 'plaque refusée'); END");
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    for (const char* plaque : {"P5", "PANNE"})
+      b.insert("tr_bus", {{"immatriculation", plaque},
+                          {"idm", "M1"},
+                          {"id_suc", "S1"},
+                          {"status", "0"},
+                          {"iu", QString("S-") + plaque}});
+  });
+  attendre(e->importer());
+  EXPECT_TRUE(messageBST(e).startsWith("Erreur lors de la synchronisation : "))
+      << messageBST(e).toStdString();
+  EXPECT_TRUE(messageBST(e).contains("plaque refusée"));
+  EXPECT_TRUE(db.rawQuery("SELECT id FROM bus WHERE immatriculation = 'P5'").isEmpty());
 
   PreferencesStore::instance().setString("idm", "");
   attendre(e->importer());
