@@ -117,7 +117,9 @@ class EntreeFormTest : public TestServeurEssai, public ::testing::WithParamInter
     auto* carte = dialogueEFT(feuille)->findChild<QPushButton*>("choix_" + QString::number(rang));
     ASSERT_TRUE(carte);
     if (!texteCarte.isEmpty()) {
-      EXPECT_EQ(carte->text(), texteCarte);
+      QStringList textes;
+      for (QLabel* l : carte->findChildren<QLabel*>()) textes << l->text();
+      EXPECT_EQ(textes.join('\n'), texteCarte);
     }
     if (!capture.isEmpty()) capturerEFT(_form, capture);
     carte->click();

@@ -187,11 +187,27 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
     auto* b = new QPushButton(d);
     b->setObjectName(QStringLiteral("choix_") + QString::number(i));
     b->setProperty("role", "carte");
-    b->setText(cartes[i].second.isEmpty() ? cartes[i].first
-                                          : cartes[i].first + QLatin1Char('\n') + cartes[i].second);
     b->setAccessibleName(cartes[i].first);
-    b->setMinimumHeight(cartes[i].second.isEmpty() ? 44 : 60);
-    b->setStyleSheet(QStringLiteral("text-align: left; padding: 8px 14px;"));
+    b->setMinimumHeight(cartes[i].second.isEmpty() ? 48 : 64);
+    // The name in bold, its details under it; the labels leave the clicks to the card.
+    auto* l = new QVBoxLayout(b);
+    l->setContentsMargins(14, 8, 14, 8);
+    l->setSpacing(2);
+    auto* titre = libelleEF(cartes[i].first, b);
+    titre->setObjectName(QStringLiteral("titreChoix"));
+    titre->setProperty("role", QVariant());
+    QFont gras = titre->font();
+    gras.setBold(true);
+    titre->setFont(gras);
+    titre->setAttribute(Qt::WA_TransparentForMouseEvents);
+    l->addWidget(titre);
+    if (!cartes[i].second.isEmpty()) {
+      auto* ligne = libelleEF(cartes[i].second, b);
+      ligne->setObjectName(QStringLiteral("ligneChoix"));
+      ligne->setProperty("role", "discret");
+      ligne->setAttribute(Qt::WA_TransparentForMouseEvents);
+      l->addWidget(ligne);
+    }
     connect(b, &QPushButton::clicked, d, [d, choisi, i] {
       *choisi = i;
       d->accept();
