@@ -35,8 +35,12 @@ void remplirBLB(const QString& chemin) {
       -1, &st, nullptr);
   const char* marques[] = {"Toyota", "Isuzu", "Hino", "Mercedes", "Nissan"};
   for (int i = 0; i < kBusBLB; ++i) {
-    const std::string plaque = "KIN-" + std::to_string(10000 + i * 7 % 9000) + "-" + std::to_string(i);
-    const std::string iu = "B" + std::to_string(i);
+    std::string plaque = "KIN-";
+    plaque += std::to_string(10000 + i * 7 % 9000);
+    plaque += '-';
+    plaque += std::to_string(i);
+    std::string iu = "B";
+    iu += std::to_string(i);
     sqlite3_bind_text(st, 1, plaque.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, marques[i % 5], -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 3, i % 3 ? "Coaster" : "", -1, SQLITE_STATIC);
@@ -55,7 +59,8 @@ void remplirBLB(const QString& chemin) {
   for (int i = 0; i < kClientsBLB; ++i) {
     const std::string nom =
         std::string(mots[i % 8]) + " " + mots[(i / 8) % 8] + " Kinshasa " + std::to_string(i);
-    const std::string iu = "C" + std::to_string(i);
+    std::string iu = "C";
+    iu += std::to_string(i);
     sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, i % 40 ? "0" : "1", -1, SQLITE_STATIC);
@@ -67,10 +72,9 @@ void remplirBLB(const QString& chemin) {
   sqlite3_close(db);
 }
 
-// Every row and value of a statement read by bare sqlite3; gives the time and the row count.
-std::pair<double, int> nuBLB(const QString& chemin, const char* sql, const std::string& param = {}) {
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
+// Every row and value of a statement read by bare sqlite3 on a connection kept open (its pages
+// cached, as the service's are); gives the time and the row count.
+std::pair<double, int> nuBLB(sqlite3* db, const char* sql, const std::string& param = {}) {
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -83,7 +87,6 @@ std::pair<double, int> nuBLB(const QString& chemin, const char* sql, const std::
   }
   sqlite3_finalize(st);
   const double ms = msDepuisBench(t0);
-  sqlite3_close(db);
   if (octets == 0 && n > 0) std::abort();
   return {ms, n};
 }
@@ -95,6 +98,8 @@ double medianeBLB(std::vector<double> v) {
 
 QCoro::Task<> mesurerBLB(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
+  sqlite3* nu = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &nu);
 
   // The registry: opened, loaded, filtered and drawn; median of five openings.
   std::vector<double> ouvertures;
@@ -112,12 +117,13 @@ QCoro::Task<> mesurerBLB(int& code, QString chemin) {
     delete ecran;
   }
   const double registre = medianeBLB(ouvertures);
-  const std::pair<double, int> nu =
-      nuBLB(chemin,
+  nuBLB(nu, "SELECT * FROM bus");  // warms its cache
+  const std::pair<double, int> lu =
+      nuBLB(nu,
             "SELECT * FROM bus WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
             "ORDER BY immatriculation COLLATE NOCASE ASC");
-  const double registreNu = nu.first;
-  const int nBus = nu.second;
+  const double registreNu = lu.first;
+  const int nBus = lu.second;
 
   // Each keystroke of a client name asks for the suggestions of the text typed so far.
   auto donnees =
@@ -131,13 +137,16 @@ QCoro::Task<> mesurerBLB(int& code, QString chemin) {
     const QStringList s = co_await donnees->chercherClients(q);
     frappes.push_back(msDepuisBench(t0));
     trouves = int(s.size());
-    nus.push_back(
-        nuBLB(chemin,
-              "SELECT client FROM clients WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND client "
-              "LIKE ? ORDER BY id",
-              "%" + q.toStdString() + "%")
-            .first);
+    std::string motif = "%";
+    motif += q.toStdString();
+    motif += '%';
+    nus.push_back(nuBLB(nu,
+                        "SELECT client FROM clients WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND "
+                        "client LIKE ? ORDER BY id",
+                        motif)
+                      .first);
   }
+  sqlite3_close(nu);
   const double pire = *std::max_element(frappes.begin(), frappes.end());
   const double pireNu = *std::max_element(nus.begin(), nus.end());
 
