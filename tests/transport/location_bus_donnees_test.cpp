@@ -326,8 +326,10 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   PreferencesStore::instance().setString("auto_sync_active", "non");
   auto donnees = LocationBusDonnees::creer("oui", {"M1", "S1"});
   CaptureJournal journal;
-  attendre(donnees->ajouterOperation(
-      locationBus::ligne(saisieLBT(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "")));
+  Row ligne =
+      locationBus::ligne(saisieLBT(), QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)), "M1", "S1", "", "");
+  ligne.insert("id_categorie", QVariant());  // a value the chosen entry lacked
+  attendre(donnees->ajouterOperation(ligne));
   const RequeteHttp r = serveurEssai().requetesRecues(kCheminLBT).constLast();
   EXPECT_EQ(r.champs.first().first, "action");
   const QString data = r.valeur("data");
@@ -340,6 +342,7 @@ TEST_F(LocationBusApiTest, AddOperationEnvoieLaLigneDansLOrdre) {
   EXPECT_TRUE(data.contains(R"("tot_pv":1500.5,)"));
   EXPECT_TRUE(data.contains(R"("status":"6")"));
   EXPECT_TRUE(data.contains(R"("tel_client":"")"));
+  EXPECT_TRUE(data.contains(R"("id_categorie":"null")"));
 }
 
 // Every way the call fails gives its own text.
