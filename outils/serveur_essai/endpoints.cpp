@@ -69,6 +69,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerBanqueCoop,
            &enregistrerTaxes,
            &enregistrerTransport,
+           &enregistrerLocationBus,
            &enregistrerBrivexBareCode})
     enregistrer(serveur);
   // clang-format on

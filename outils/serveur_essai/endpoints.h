@@ -124,6 +124,8 @@ void enregistrerSalon(ServeurEssai& serveur);
 void enregistrerEpargneCartes(ServeurEssai& serveur);
 // api_transport_mobile.php, api_chauffeurs.php, sync_<table>.php and recuperer_<table>.php of transport
 void enregistrerTransport(ServeurEssai& serveur);
+// api_dashboard_bus.php, sync_bus.php and recuperer_bus.php of the bus-hire firm
+void enregistrerLocationBus(ServeurEssai& serveur);
 
 // api_brivexbarcode.php: the label tool's card backup, keyed by account
 void enregistrerBrivexBareCode(ServeurEssai& serveur);

@@ -1,6 +1,7 @@
 #include "ui/dialogue_heure.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,17 +12,30 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 
-namespace dialogueHeure {
+namespace {
+QPushButton* pasDH(QDialog* d, QTimeEdit* champ, const QString& nom, const QString& texte,
+                   const QString& aide, int secondes) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(nom);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setProperty("role", "secondaire");
+  b->setAutoRepeat(true);
+  QObject::connect(b, &QPushButton::clicked, champ,
+                   [champ, secondes] { champ->setTime(champ->time().addSecs(secondes)); });
+  return b;
+}
 
-QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime initiale, QString nom) {
+// The dialog; `choisie` receives the time when OK closes it.
+QDialog* construireDH(QWidget* parent, const QString& titre, const QTime& initiale, const QString& nom,
+                      std::shared_ptr<QTime> choisie) {
   auto* d = new QDialog(parent ? parent->window() : nullptr);
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   d->setModal(true);
-  d->setMinimumWidth(320);
   auto* l = new QVBoxLayout(d);
-  l->setContentsMargins(22, 20, 22, 16);
-  l->setSpacing(14);
+  l->setContentsMargins(18, 16, 18, 14);
+  l->setSpacing(12);
   auto* t = new QLabel(titre, d);
   t->setTextFormat(Qt::PlainText);
   t->setProperty("role", "titre");
@@ -29,37 +43,63 @@ QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime 
   auto* champ = new QTimeEdit(initiale.isValid() ? initiale : QTime(0, 0), d);
   champ->setObjectName(nom + QStringLiteral("_champ"));
   champ->setAccessibleName(titre);
+  // Hours 00 to 23 whatever the system's habit.
   champ->setDisplayFormat(QStringLiteral("HH:mm"));
-  QFont f = champ->font();
-  f.setPointSizeF(f.pointSizeF() * 1.6);
-  champ->setFont(f);
+  champ->setWrapping(true);
   champ->setAlignment(Qt::AlignCenter);
-  champ->setMinimumSize(200, 52);
-  champ->setButtonSymbols(QAbstractSpinBox::NoButtons);  // typed or moved with the arrow keys
-  l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
+  champ->setMinimumHeight(56);
+  QFont f = champ->font();
+  f.setPointSizeF(f.pointSizeF() * 2);
+  champ->setFont(f);
+  champ->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  // Steps by hour and by minute above and below their digits, easier to hit than spin arrows.
+  auto* grille = new QGridLayout;
+  grille->setHorizontalSpacing(8);
+  grille->setVerticalSpacing(6);
+  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_plusHeure"), QStringLiteral("+"),
+                          QStringLiteral("Heure suivante"), 3600),
+                    0, 0);
+  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_plusMinute"), QStringLiteral("+"),
+                          QStringLiteral("Minute suivante"), 60),
+                    0, 1);
+  grille->addWidget(champ, 1, 0, 1, 2);
+  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_moinsHeure"), QStringLiteral("−"),
+                          QStringLiteral("Heure précédente"), -3600),
+                    2, 0);
+  grille->addWidget(pasDH(d, champ, nom + QStringLiteral("_moinsMinute"), QStringLiteral("−"),
+                          QStringLiteral("Minute précédente"), -60),
+                    2, 1);
+  l->addLayout(grille);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
   annuler->setObjectName(nom + QStringLiteral("_annuler"));
-  annuler->setProperty("role", "lien");
+  annuler->setProperty("role", "discret");
   auto* ok = new QPushButton(QStringLiteral("OK"), d);
   ok->setObjectName(nom + QStringLiteral("_ok"));
   ok->setProperty("role", "primaire");
-  auto choisie = std::make_shared<QTime>();
+  rangee->addWidget(annuler);
+  rangee->addWidget(ok);
+  l->addLayout(rangee);
   QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(ok, &QPushButton::clicked, d, [d, champ, choisie] {
     *choisie = champ->time();
     d->accept();
   });
-  boutons->addWidget(annuler);
-  boutons->addWidget(ok);
-  l->addLayout(boutons);
-  clavier::premierFocus(d, champ);
-  clavier::actionPrincipale(d, ok);
   clavier::retour(d);
+  clavier::actionPrincipale(d, ok);
+  clavier::premierFocus(d, champ);
+  d->setMinimumWidth(300);
+  return d;
+}
+}  // namespace
+
+namespace dialogueHeure {
+QCoro::Task<std::optional<QTime>> choisir(QWidget* parent, QString titre, QTime initiale, QString nom) {
+  auto choisie = std::make_shared<QTime>();
+  QDialog* d = construireDH(parent, titre, initiale, nom, choisie);
   const int code = co_await dialogueDate::attendre(d);
   if (code != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
   co_return *choisie;
 }
-
 }  // namespace dialogueHeure

@@ -1,5 +1,6 @@
 #include "secteurs/transport/raccordement_transport.h"
 
+#include "secteurs/transport/bus_screen.h"
 #include "secteurs/transport/chauffeurs_page.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
@@ -14,6 +15,7 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("EnginsPage"), [](const QVariantMap&) { return new EnginsPage; });
   Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),
                      [](const QVariantMap&) { return new ServicesTransportScreen; });
+  Pages::enregistrer(QStringLiteral("BusScreen"), [](const QVariantMap&) { return new BusScreen; });
 }
 
 QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }

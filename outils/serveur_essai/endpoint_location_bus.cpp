@@ -1,0 +1,198 @@
+#include "serveur_essai/endpoint_location_bus.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/schema/schema_base.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+ReponseHttp refusELB(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+QJsonArray tableauELB(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+ReponseHttp succesELB(QJsonObject o) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+
+// Totals keep the order their currencies were met: written by hand, QJsonObject would sort them.
+void totauxELB(EcrivainJson& j, const TotauxDevises& t) {
+  j.debutObjet();
+  for (const auto& [devise, montant] : t) j.cle(devise).reel(montant);
+  j.finObjet();
+}
+
+ReponseHttp brutELB(const QByteArray& corps) {
+  ReponseHttp r;
+  r.typeContenu = QByteArrayLiteral("application/json");
+  r.corps = corps;
+  return r;
+}
+
+ReponseHttp totauxReponseELB(const TotauxDevises& t) {
+  EcrivainJson j;
+  j.debutObjet().membre(u"status", QStringLiteral("success")).cle(u"data");
+  totauxELB(j, t);
+  j.finObjet();
+  return brutELB(j.texte());
+}
+
+ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
+  const TablesLocationBus& t = location_bus_essai::tables();
+  const auto v = [&](const char* c) { return r.valeur(QString::fromLatin1(c)); };
+  const PorteeLocationBus p{v("idm"), v("id_suc")};
+  const QString action = v("action");
+  namespace s = locationBusSql;
+  if (action == QLatin1String("count_services"))
+    return succesELB({{QStringLiteral("total"), s::compterServices(b, t, p)}});
+  if (action == QLatin1String("count_bus"))
+    return succesELB({{QStringLiteral("total"), s::compterBus(b, t, p)}});
+  if (action == QLatin1String("count_clients"))
+    return succesELB({{QStringLiteral("total"), s::compterClients(b, t, p)}});
+  if (action == QLatin1String("get_entrees_mois"))
+    return totauxReponseELB(s::entreesMois(b, t, p, v("startDate"), v("endDate")));
+  if (action == QLatin1String("get_depenses_mois"))
+    return totauxReponseELB(s::depensesMois(b, t, p, v("startDate"), v("endDate")));
+  if (action == QLatin1String("get_factures")) {
+    const FacturesLocation f = s::factures(b, t, p);
+    EcrivainJson j;
+    j.debutObjet().membre(u"status", QStringLiteral("success")).cle(u"factures").debutTableau();
+    for (const Row& l : f.lignes) j.valeur(l);
+    j.finTableau().cle(u"totals");
+    totauxELB(j, f.totaux);
+    j.finObjet();
+    return brutELB(j.texte());
+  }
+  if (action == QLatin1String("delete_facture")) {
+    s::supprimerFacture(b, t, v("id").toLongLong());
+    return succesELB({});
+  }
+  if (action == QLatin1String("get_ventes_by_client"))
+    return succesELB({{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit")))}});
+  if (action == QLatin1String("get_client_by_iu")) {
+    const std::optional<Row> c = s::clientParIu(b, t, v("iu"));
+    return succesELB(
+        {{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
+  }
+  if (action == QLatin1String("update_status_by_client")) {
+    s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"));
+    return succesELB({});
+  }
+  if (action == QLatin1String("get_ventes_by_facture"))
+    return succesELB({{QStringLiteral("data"), tableauELB(s::ventesFacture(b, t, p, v("facture")))}});
+  if (action == QLatin1String("get_paid_factures"))
+    return succesELB({{QStringLiteral("data"),
+                       tableauELB(s::facturesPayees(b, t, p, v("startDate"), v("endDate"), v("search")))}});
+  if (action == QLatin1String("delete_paid_facture")) {
+    s::supprimerFacturePayee(b, t, p, v("facture"));
+    return succesELB({});
+  }
+  if (action == QLatin1String("add_operation")) {
+    qInfo().noquote() << QStringLiteral("add_operation data : ") + v("data");
+    const QJsonDocument d = QJsonDocument::fromJson(v("data").toUtf8());
+    if (!d.isObject()) return refusELB(QStringLiteral("Donnees invalides"));
+    Row ligne = DatabaseService::filtrerColonnes(b, t.ventes, d.object().toVariantMap());
+    ligne.remove(QStringLiteral("id"));
+    s::ajouterOperation(b, t, ligne);
+    return succesELB({{QStringLiteral("message"), QStringLiteral("Opération enregistrée")}});
+  }
+  if (action == QLatin1String("search_clients")) {
+    QJsonArray data;
+    for (const QString& n : s::chercherClients(b, t, p, v("query")))
+      data.append(QJsonObject{{QStringLiteral("client"), n}});
+    return succesELB({{QStringLiteral("data"), data}});
+  }
+  if (action == QLatin1String("get_client_by_name")) {
+    const std::optional<QString> iu = s::iuClientParNom(b, t, p, v("client"));
+    return succesELB(
+        {{QStringLiteral("data"), iu ? QJsonValue(QJsonObject{{QStringLiteral("iu"), *iu}}) : QJsonValue()}});
+  }
+  if (action == QLatin1String("get_bus"))
+    return succesELB({{QStringLiteral("data"), tableauELB(s::busVivants(b, t, p))}});
+  if (action == QLatin1String("get_produits"))
+    return succesELB({{QStringLiteral("data"), tableauELB(s::produitsVivants(b, t, p))}});
+  return refusELB(QStringLiteral("Action inconnue"));
+}
+
+ReponseHttp syncBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("bus")).toUtf8());
+  if (!d.isArray()) return refusELB(QStringLiteral("Donnees invalides"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(
+        QStringLiteral("INSERT INTO tr_envois (tab, idm, idsuc, lignes) VALUES ('bus', ?, ?, ?) ON CONFLICT "
+                       "(tab, idm, idsuc) DO UPDATE SET lignes = excluded.lignes"),
+        {idm, r.valeur(QStringLiteral("idsuc")), r.valeur(QStringLiteral("bus"))});
+    // The firm's copy of each bus sent, by its merge key.
+    for (const QJsonValue& v : d.array()) {
+      Row l = DatabaseService::filtrerColonnes(b, QStringLiteral("tr_bus"), v.toObject().toVariantMap());
+      l.remove(QStringLiteral("id"));
+      l.insert(QStringLiteral("idm"), idm);
+      b.rawUpdate(QStringLiteral("DELETE FROM tr_bus WHERE idm = ? AND iu = ?"),
+                  {idm, l.value(QStringLiteral("iu"))});
+      b.insert(QStringLiteral("tr_bus"), l);
+    }
+  });
+  return succesELB({{QStringLiteral("message"), QStringLiteral("Bus synchronisés")}});
+}
+
+ReponseHttp recupererBusELB(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty()) return refusELB(QStringLiteral("idm manquant"));
+  const Rows bus = serveur.avecBase([&](ConnexionSqlite& b) {
+    return b.rawQuery(
+        QStringLiteral("SELECT immatriculation, marque, modele, nb_places, idm, id_suc, status, iu FROM "
+                       "tr_bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
+        {idm, r.valeur(QStringLiteral("idsuc"))});
+  });
+  return succesELB({{QStringLiteral("bus"), tableauELB(bus)}});
+}
+}  // namespace
+
+namespace location_bus_essai {
+const TablesLocationBus& tables() {
+  static const TablesLocationBus t{QStringLiteral("lb_ventes"), QStringLiteral("lb_produits"),
+                                   QStringLiteral("lb_clients"), QStringLiteral("tr_bus"),
+                                   QStringLiteral("lb_depenses")};
+  return t;
+}
+}  // namespace location_bus_essai
+
+void enregistrerLocationBus(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    for (const char* table : {"ventes", "produits", "clients", "depenses"})
+      b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS lb_") + QString::fromLatin1(table) +
+                QLatin1Char(' ') + definitionTableBase(QString::fromLatin1(table)));
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_bus ") +
+              definitionTableBase(QStringLiteral("bus")));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tr_envois (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT "
+        "NOT NULL, lignes TEXT, PRIMARY KEY (tab, idm, idsuc))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_dashboard_bus.php"), [&serveur](const RequeteHttp& r) {
+    try {
+      return serveur.avecBase([&](ConnexionSqlite& b) { return actionELB(b, r); });
+    } catch (const std::exception& e) {
+      return refusELB(texteErreur(e));
+    }
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/sync_bus.php"),
+                   [&serveur](const RequeteHttp& r) { return syncBusELB(serveur, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_bus.php"),
+                   [&serveur](const RequeteHttp& r) { return recupererBusELB(serveur, r); });
+}

@@ -1,0 +1,241 @@
+#include "secteurs/transport/bus_donnees.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/serveur_client.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+const QString kTableBD = QStringLiteral("bus");
+
+QString texteBD(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+Row changementsBD(const busDonnees::SaisieBus& s) {
+  return {{QStringLiteral("immatriculation"), s.immatriculation.trimmed()},
+          {QStringLiteral("marque"), s.marque.trimmed()},
+          {QStringLiteral("modele"), s.modele.trimmed()},
+          {QStringLiteral("nb_places"), s.places}};
+}
+
+// An edit or a deletion aims at the bus's merge key in the firm, else at its local id.
+void changerLocalBD(const busDonnees::Portee& p, const Row& bus, const Row& valeurs) {
+  auto& db = DatabaseService::instance();
+  const QString iu = texteBD(bus.value(QStringLiteral("iu")));
+  if (!iu.isEmpty())
+    db.update(kTableBD, valeurs, QStringLiteral("idm = ? AND iu = ?"), {p.idm, iu});
+  else
+    db.update(kTableBD, valeurs, QStringLiteral("id = ?"), {bus.value(QStringLiteral("id"))});
+}
+
+// A received value that the server may give as a number or a text.
+QVariant recuBD(const Row& r, const char* cle, const QVariant& defaut) {
+  const QVariant v = r.value(QString::fromLatin1(cle));
+  return v.isNull() ? defaut : v;
+}
+}  // namespace
+
+namespace busDonnees {
+QString assurerTable() {
+  try {
+    DatabaseService::instance().execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS bus (id INTEGER PRIMARY KEY AUTOINCREMENT, immatriculation TEXT, "
+        "marque TEXT, modele TEXT, idm TEXT, id_suc TEXT, iu TEXT, nb_places INTEGER, "
+        "status TEXT DEFAULT '0')"));
+    return QStringLiteral("Table 'bus' vérifiée/créée avec succès.");
+  } catch (const std::exception& e) {
+    return QStringLiteral("Erreur lors de la création de la table 'bus': ") + texteErreur(e);
+  }
+}
+
+int places(const QString& texte) {
+  bool ok = false;
+  const int n = texte.trimmed().toInt(&ok);
+  return ok ? n : 0;
+}
+
+QCoro::Task<Rows> charger(bool enLigne, Portee p) {
+  if (enLigne) {
+    const Row where{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), p.idSuc}};
+    const QString ordre = QStringLiteral("immatriculation"), sens = QStringLiteral("asc");
+    Rows r = co_await TransportApi::lister(p.idm, ordre, sens, kTableBD, where);
+    co_return r;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM bus WHERE idm = ? AND id_suc = ? AND status = '0' "
+                                        "ORDER BY immatriculation COLLATE NOCASE ASC"),
+                         {p.idm, p.idSuc});
+}
+
+Rows filtrer(const Rows& bus, const QString& recherche) {
+  const QString q = recherche.toLower();
+  if (q.isEmpty()) return bus;
+  Rows r;
+  for (const Row& b : bus)
+    for (const char* c : {"immatriculation", "marque", "modele"})
+      if (texteBD(b.value(QString::fromLatin1(c))).toLower().contains(q)) {
+        r << b;
+        break;
+      }
+  return r;
+}
+
+bool existe(const Rows& bus, const QString& immatriculation) {
+  const QString cherchee = immatriculation.trimmed().toLower();
+  for (const Row& b : bus)
+    if (texteBD(b.value(QStringLiteral("immatriculation"))).trimmed().toLower() == cherchee) return true;
+  return false;
+}
+
+QCoro::Task<> ajouter(bool enLigne, Portee p, SaisieBus s, QString prefixeIu) {
+  Row ligne = changementsBD(s);
+  ligne.insert(QStringLiteral("idm"), p.idm);
+  ligne.insert(QStringLiteral("id_suc"), p.idSuc);
+  ligne.insert(QStringLiteral("iu"), newIu(prefixeIu));
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  if (enLigne) {
+    co_await TransportApi::upsert(p.idm, ligne, kTableBD);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(kTableBD, ligne);
+}
+
+QCoro::Task<> modifier(bool enLigne, Portee p, Row bus, SaisieBus s) {
+  if (enLigne) {
+    const QString iu = texteBD(bus.value(QStringLiteral("iu")));
+    const Row champs = changementsBD(s);
+    const QString id;
+    co_await TransportApi::updateChamps(champs, p.idm, kTableBD, id, iu);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  changerLocalBD(p, bus, changementsBD(s));
+}
+
+QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus) {
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")}};
+  if (enLigne) {
+    const QString iu = texteBD(bus.value(QStringLiteral("iu")));
+    const QString id;
+    co_await TransportApi::updateChamps(valeurs, p.idm, kTableBD, id, iu);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  changerLocalBD(p, bus, valeurs);
+}
+
+Rows lignesExport(Executor& ex, const Portee& p) {
+  return ex.rawQuery(QStringLiteral("SELECT * FROM bus WHERE idm = ? AND id_suc = ? ORDER BY id"),
+                     {p.idm, p.idSuc});
+}
+
+int importer(Executor& ex, const Rows& recus) {
+  int n = 0;
+  for (const Row& r : recus) {
+    const QString plaque = texteBD(r.value(QStringLiteral("immatriculation")));
+    const QString idm = texteBD(r.value(QStringLiteral("idm")));
+    const QString idSuc = texteBD(r.value(QStringLiteral("id_suc")));
+    const QString iu = texteBD(r.value(QStringLiteral("iu")));
+    const QVariantList valeurs{recuBD(r, "marque", QString()), recuBD(r, "modele", QString()),
+                               recuBD(r, "nb_places", 0), recuBD(r, "status", QStringLiteral("0")).toString(),
+                               iu};
+    const Rows candidats = ex.rawQuery(
+        QStringLiteral("SELECT id, iu, immatriculation, status, etat FROM bus WHERE idm = ? AND id_suc = ? "
+                       "AND ((iu = ? AND iu != '') OR immatriculation = ?) ORDER BY id DESC"),
+        {idm, idSuc, iu, plaque});
+    // One row per received bus: a deleted and a live row of one plate must not both take its key.
+    std::optional<Row> cible;
+    for (const Row& c : candidats)
+      if (!iu.isEmpty() && texteBD(c.value(QStringLiteral("iu"))) == iu) cible = cible ? cible : c;
+    for (const Row& c : candidats)
+      if (!cible && texteBD(c.value(QStringLiteral("immatriculation"))) == plaque &&
+          texteBD(c.value(QStringLiteral("status"))) == QLatin1String("0"))
+        cible = c;
+    for (const Row& c : candidats)
+      if (!cible && texteBD(c.value(QStringLiteral("immatriculation"))) == plaque) cible = c;
+    if (!cible) {
+      ex.rawInsert(
+          QStringLiteral("INSERT INTO bus (immatriculation, marque, modele, nb_places, idm, id_suc, status, "
+                         "iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {plaque, valeurs[0], valeurs[1], valeurs[2], idm, idSuc, valeurs[3], iu});
+      ++n;
+      continue;
+    }
+    // A change made here and not yet sent wins over the server's copy.
+    if (texteBD(cible->value(QStringLiteral("etat"))) == QLatin1String("no")) continue;
+    ex.rawUpdate(QStringLiteral("UPDATE bus SET marque = ?, modele = ?, nb_places = ?, status = ?, iu = ?, "
+                                "etat = 'no' WHERE id = ?"),
+                 valeurs + QVariantList{cible->value(QStringLiteral("id"))});
+    ++n;
+  }
+  return n;
+}
+
+QCoro::Task<Issue> exporter(Portee p) {
+  try {
+    co_await DatabaseService::instance().database();
+    const Rows lignes = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM bus WHERE idm = ? AND id_suc = ? ORDER BY id"), {p.idm, p.idSuc});
+    if (lignes.isEmpty()) co_return Issue{QStringLiteral("Aucune donnée à synchroniser !"), true};
+    QJsonArray a;
+    for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+    const ChampsFormulaire f{
+        {QStringLiteral("bus"), QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("idm"), p.idm},
+        {QStringLiteral("idsuc"), p.idSuc}};
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(kCheminExport), f, horloge::delaiMs(kDelaiExportMs));
+    if (r.statutHttp == 0) co_return Issue{r.texteEchec(), true};
+    if (r.statutHttp != 200)
+      co_return Issue{QStringLiteral("Erreur serveur (code %1)").arg(r.statutHttp), true};
+    QJsonParseError e;
+    const QJsonObject o = QJsonDocument::fromJson(r.corps, &e).object();
+    if (e.error != QJsonParseError::NoError)
+      co_return Issue{texteEchecServeur(EchecServeur::ReponseIllisible), true};
+    if (o.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+      co_return Issue{QStringLiteral("Bus synchronisés en ligne avec succès !")};
+    const QString m = texteBD(o.value(QStringLiteral("message")).toVariant());
+    co_return Issue{m.isEmpty() ? QStringLiteral("Erreur inconnue") : m, true};
+  } catch (const std::exception& e) {
+    co_return Issue{texteErreur(e), true};
+  }
+}
+
+QCoro::Task<Issue> importerDuServeur(Portee p) {
+  if (p.idm.isEmpty()) co_return Issue{QStringLiteral("Erreur : ID utilisateur manquant !"), true, true};
+  const QString prefixe = QStringLiteral("Erreur lors de la synchronisation : ");
+  const ChampsFormulaire f{{QStringLiteral("idm"), p.idm}, {QStringLiteral("idsuc"), p.idSuc}};
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kCheminImport), f, horloge::delaiMs(kDelaiImportMs));
+  if (r.echec == EchecServeur::DelaiDepasse)
+    co_return Issue{prefixe + QStringLiteral("Délai d'attente de la requête dépassé"), true};
+  if (r.statutHttp == 0) co_return Issue{prefixe + r.texteEchec(), true};
+  if (r.statutHttp != 200) co_return Issue{QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp), true};
+  QJsonParseError e;
+  const QJsonObject o = QJsonDocument::fromJson(r.corps, &e).object();
+  if (e.error != QJsonParseError::NoError)
+    co_return Issue{prefixe + texteEchecServeur(EchecServeur::ReponseIllisible), true};
+  const QJsonValue bus = o.value(QStringLiteral("bus"));
+  if (o.value(QStringLiteral("status")).toString() != QLatin1String("success") || bus.isUndefined() ||
+      bus.isNull()) {
+    const QString m = texteBD(o.value(QStringLiteral("message")).toVariant());
+    co_return Issue{m.isEmpty() ? QStringLiteral("Aucune donnée reçue") : m, true};
+  }
+  try {
+    const Rows recus = TransportApi::liste(bus);
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().transaction([&](Executor& tx) { importer(tx, recus); });
+    DatabaseService::instance().signalerEcriture(kTableBD);
+  } catch (const std::exception& ex) {
+    co_return Issue{prefixe + texteErreur(ex), true};
+  }
+  co_return Issue{QStringLiteral("Bus importés avec succès!")};
+}
+}  // namespace busDonnees

@@ -1,0 +1,402 @@
+#include "secteurs/transport/location_bus_donnees.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/json_brut.h"
+#include "core/serveur_client.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+QString texteLBD(const Row& r, const char* cle) {
+  const QVariant v = r.value(QString::fromLatin1(cle));
+  return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+QString texteJsonLBD(const QJsonValue& v) {
+  return v.isUndefined() || v.isNull() ? QString() : v.toVariant().toString();
+}
+
+bool estMontantLBD(const QString& colonne) {
+  static const QStringList m = {QStringLiteral("qte"), QStringLiteral("tot_pv"), QStringLiteral("pv"),
+                                QStringLiteral("tot_pa"), QStringLiteral("pa")};
+  return m.contains(colonne);
+}
+
+// A list whose entries must carry some keys as text.
+Rows listeTexteLBD(const QJsonValue& v, std::initializer_list<const char*> textes) {
+  const Rows lignes = TransportApi::liste(v);
+  for (const Row& l : lignes)
+    for (const char* c : textes) {
+      const QVariant x = l.value(QString::fromLatin1(c));
+      if (!x.isNull() && x.typeId() != QMetaType::QString)
+        throw ErreurMeruva(QStringLiteral("Format de '%1' invalide").arg(QString::fromLatin1(c)));
+    }
+  return lignes;
+}
+
+// ---- the device's tables
+
+class LocationBusLocale final : public LocationBusDonnees {
+ public:
+  explicit LocationBusLocale(PorteeLocationBus p) : LocationBusDonnees(std::move(p)) {}
+
+  QCoro::Task<int> compterServices() override {
+    Executor* db = co_await base();
+    co_return locationBusSql::compterServices(*db, _t, _portee);
+  }
+  QCoro::Task<int> compterBus() override {
+    Executor* db = co_await base();
+    co_return locationBusSql::compterBus(*db, _t, _portee);
+  }
+  QCoro::Task<int> compterClients() override {
+    Executor* db = co_await base();
+    co_return locationBusSql::compterClients(*db, _t, _portee);
+  }
+  QCoro::Task<TotauxDevises> entreesMois(QString debut, QString fin) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::entreesMois(*db, _t, _portee, debut, fin);
+  }
+  QCoro::Task<TotauxDevises> depensesMois(QString debut, QString fin) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::depensesMois(*db, _t, _portee, debut, fin);
+  }
+  QCoro::Task<FacturesLocation> factures() override {
+    Executor* db = co_await base();
+    co_return locationBusSql::factures(*db, _t, _portee);
+  }
+  QCoro::Task<> supprimerFacture(qint64 id) override {
+    Executor* db = co_await base();
+    locationBusSql::supprimerFacture(*db, _t, id);
+    DatabaseService::instance().signalerEcriture(_t.ventes);
+  }
+  QCoro::Task<Rows> ventesClient(QString iuClient) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::ventesClient(*db, _t, _portee, iuClient);
+  }
+  QCoro::Task<Row> clientParIu(QString iu) override {
+    Executor* db = co_await base();
+    const std::optional<Row> r = locationBusSql::clientParIu(*db, _t, iu);
+    Row c{{QStringLiteral("client"), r ? texteLBD(*r, "client") : QString()},
+          {QStringLiteral("adresse"), r ? texteLBD(*r, "adresse") : QString()},
+          {QStringLiteral("tel"), r ? texteLBD(*r, "tel") : QString()}};
+    co_return c;
+  }
+  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie) override {
+    Executor* db = co_await base();
+    locationBusSql::encaisserClient(*db, _t, _portee, iuClient, facture, datePaie);
+    DatabaseService::instance().signalerEcriture(_t.ventes);
+  }
+  QCoro::Task<Rows> ventesFacture(QString facture) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::ventesFacture(*db, _t, _portee, facture);
+  }
+  QCoro::Task<Rows> facturesPayees(QString debut, QString fin, QString recherche) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::facturesPayees(*db, _t, _portee, debut, fin, recherche);
+  }
+  QCoro::Task<> supprimerFacturePayee(QString facture) override {
+    Executor* db = co_await base();
+    locationBusSql::supprimerFacturePayee(*db, _t, _portee, facture);
+    DatabaseService::instance().signalerEcriture(_t.ventes);
+  }
+  QCoro::Task<> ajouterOperation(Row ligne) override {
+    co_await base();
+    // Through the service: it keeps the table's columns and tells the sending engine.
+    DatabaseService::instance().insert(_t.ventes, ligne);
+  }
+  QCoro::Task<QStringList> chercherClients(QString texte) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::chercherClients(*db, _t, _portee, texte);
+  }
+  QCoro::Task<QString> iuClientParNom(QString nom) override {
+    Executor* db = co_await base();
+    co_return locationBusSql::iuClientParNom(*db, _t, _portee, nom).value_or(QString());
+  }
+  QCoro::Task<Rows> bus() override {
+    Executor* db = co_await base();
+    co_return locationBusSql::busVivants(*db, _t, _portee);
+  }
+  QCoro::Task<Rows> produits() override {
+    Executor* db = co_await base();
+    co_return locationBusSql::produitsVivants(*db, _t, _portee);
+  }
+
+ private:
+  static QCoro::Task<Executor*> base() { return DatabaseService::instance().database(); }
+  TablesLocationBus _t;
+};
+
+// ---- the endpoint
+
+class LocationBusEnLigne final : public LocationBusDonnees {
+ public:
+  LocationBusEnLigne(PorteeLocationBus p, QString chemin)
+      : LocationBusDonnees(std::move(p)), _chemin(std::move(chemin)) {}
+
+  QCoro::Task<int> compterServices() override {
+    auto tache = appel("count_services", portee());
+    const QJsonObject o = co_await std::move(tache);
+    co_return locationBus::total(o);
+  }
+  QCoro::Task<int> compterBus() override {
+    auto tache = appel("count_bus", portee());
+    const QJsonObject o = co_await std::move(tache);
+    co_return locationBus::total(o);
+  }
+  QCoro::Task<int> compterClients() override {
+    auto tache = appel("count_clients", portee());
+    const QJsonObject o = co_await std::move(tache);
+    co_return locationBus::total(o);
+  }
+  QCoro::Task<TotauxDevises> entreesMois(QString debut, QString fin) override {
+    auto tache = brut("get_entrees_mois", periode(debut, fin));
+    const locationBus::ReponseApi r = co_await std::move(tache);
+    co_return locationBus::totaux(r.corps, QStringLiteral("data"));
+  }
+  QCoro::Task<TotauxDevises> depensesMois(QString debut, QString fin) override {
+    auto tache = brut("get_depenses_mois", periode(debut, fin));
+    const locationBus::ReponseApi r = co_await std::move(tache);
+    co_return locationBus::totaux(r.corps, QStringLiteral("data"));
+  }
+  QCoro::Task<FacturesLocation> factures() override {
+    auto tache = brut("get_factures", portee());
+    const locationBus::ReponseApi r = co_await std::move(tache);
+    FacturesLocation f;
+    f.lignes = TransportApi::liste(r.json.value(QStringLiteral("factures")));
+    f.totaux = locationBus::totaux(r.corps, QStringLiteral("totals"));
+    co_return f;
+  }
+  QCoro::Task<> supprimerFacture(qint64 id) override {
+    auto tache = appel("delete_facture", {{cle("id"), id}});
+    co_await std::move(tache);
+  }
+  QCoro::Task<Rows> ventesClient(QString iuClient) override {
+    auto tache = appel("get_ventes_by_client", avant("id_produit", iuClient));
+    const QJsonObject o = co_await std::move(tache);
+    co_return TransportApi::liste(o.value(QStringLiteral("data")));
+  }
+  QCoro::Task<Row> clientParIu(QString iu) override {
+    auto tache = appel("get_client_by_iu", avant("iu", iu));
+    const QJsonObject o = co_await std::move(tache);
+    const QJsonObject d = o.value(QStringLiteral("data")).toObject();
+    Row r{{QStringLiteral("client"), texteJsonLBD(d.value(QStringLiteral("client")))},
+          {QStringLiteral("adresse"), texteJsonLBD(d.value(QStringLiteral("adresse")))},
+          {QStringLiteral("tel"), texteJsonLBD(d.value(QStringLiteral("tel")))}};
+    co_return r;
+  }
+  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie) override {
+    locationBus::ChampsApi c = avant("id_produit", iuClient);
+    c.append({cle("facture"), facture});
+    c.append({cle("date_paie"), datePaie});
+    auto tache = appel("update_status_by_client", c);
+    co_await std::move(tache);
+  }
+  QCoro::Task<Rows> ventesFacture(QString facture) override {
+    auto tache = appel("get_ventes_by_facture", avant("facture", facture));
+    const QJsonObject o = co_await std::move(tache);
+    co_return TransportApi::liste(o.value(QStringLiteral("data")));
+  }
+  QCoro::Task<Rows> facturesPayees(QString debut, QString fin, QString recherche) override {
+    locationBus::ChampsApi c = periode(debut, fin);
+    c.append({cle("search"), recherche});
+    auto tache = appel("get_paid_factures", c);
+    const QJsonObject o = co_await std::move(tache);
+    co_return listeTexteLBD(o.value(QStringLiteral("data")), {"facture", "client_iu"});
+  }
+  QCoro::Task<> supprimerFacturePayee(QString facture) override {
+    auto tache = appel("delete_paid_facture", avant("facture", facture));
+    co_await std::move(tache);
+  }
+  QCoro::Task<> ajouterOperation(Row ligne) override {
+    const locationBus::ChampsApi c{{cle("data"), QString::fromUtf8(locationBus::texteJson(ligne))}};
+    auto tache = appel("add_operation", c);
+    co_await std::move(tache);
+  }
+  QCoro::Task<QStringList> chercherClients(QString texte) override {
+    QStringList noms;
+    if (texte.isEmpty()) co_return noms;
+    auto tache = appel("search_clients", avant("query", texte));
+    const QJsonObject o = co_await std::move(tache);
+    for (const Row& r : listeTexteLBD(o.value(QStringLiteral("data")), {"client"}))
+      noms << r.value(QStringLiteral("client")).toString();
+    co_return noms;
+  }
+  QCoro::Task<QString> iuClientParNom(QString nom) override {
+    auto tache = appel("get_client_by_name", avant("client", nom));
+    const QJsonObject o = co_await std::move(tache);
+    const QJsonValue d = o.value(QStringLiteral("data"));
+    if (d.isNull() || d.isUndefined()) co_return QString();
+    const QJsonValue iu = d.toObject().value(QStringLiteral("iu"));
+    if (!d.isObject() || !iu.isString()) throw ErreurMeruva(QStringLiteral("Format de 'iu' invalide"));
+    co_return iu.toString();
+  }
+  QCoro::Task<Rows> bus() override {
+    auto tache = appel("get_bus", portee());
+    const QJsonObject o = co_await std::move(tache);
+    co_return listeTexteLBD(o.value(QStringLiteral("data")), {"immatriculation"});
+  }
+  QCoro::Task<Rows> produits() override {
+    auto tache = appel("get_produits", portee());
+    const QJsonObject o = co_await std::move(tache);
+    co_return listeTexteLBD(o.value(QStringLiteral("data")), {"produit", "devise"});
+  }
+
+ private:
+  static QString cle(const char* nom) { return QString::fromLatin1(nom); }
+  locationBus::ChampsApi portee() const {
+    return {{cle("idm"), _portee.idm}, {cle("id_suc"), _portee.idSuc}};
+  }
+  // One field, then the firm and branch.
+  locationBus::ChampsApi avant(const char* nom, const QVariant& valeur) const {
+    return locationBus::ChampsApi{{cle(nom), valeur}} + portee();
+  }
+  locationBus::ChampsApi periode(const QString& debut, const QString& fin) const {
+    return portee() + locationBus::ChampsApi{{cle("startDate"), debut}, {cle("endDate"), fin}};
+  }
+  QCoro::Task<QJsonObject> appel(const char* action, locationBus::ChampsApi champs) {
+    return locationBus::appelApi(_chemin, cle(action), std::move(champs));
+  }
+  QCoro::Task<locationBus::ReponseApi> brut(const char* action, locationBus::ChampsApi champs) {
+    return locationBus::appelApiBrut(_chemin, cle(action), std::move(champs));
+  }
+  QString _chemin;
+};
+}  // namespace
+
+namespace locationBus {
+QString horodatage(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyyMMddHHmmss")); }
+
+QString iuLigne(const QDateTime& moment) {
+  // Seconds alone give two hires of one second the same key; newIu's tail is unique on the device.
+  return QStringLiteral("LB") + horodatage(moment) + newIu().right(4);
+}
+
+QString numeroEncaissement(const QDateTime& moment) { return QStringLiteral("FACT") + horodatage(moment); }
+QString numeroReleve(const QDateTime& moment) { return QStringLiteral("F") + horodatage(moment); }
+
+const QStringList& colonnesLigne() {
+  static const QStringList c = {
+      "produit", "client",       "id_produit",     "qte",        "devise",  "tot_pv",    "pv",
+      "tot_pa",  "pa",           "date_operation", "idm",        "id_suc",  "status",    "barcode",
+      "heure",   "id_categorie", "mois",           "annee",      "facture", "operation", "id_user",
+      "user",    "iu",           "nature",         "tel_client", "tableid", "serveur",   "print_rired"};
+  return c;
+}
+
+Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, const QString& idSuc,
+          const QString& email, const QString& nom) {
+  const QString iu = iuLigne(moment);
+  return {{QStringLiteral("produit"), s.service},
+          {QStringLiteral("client"), s.client},
+          {QStringLiteral("id_produit"), s.iuClient},
+          {QStringLiteral("qte"), 1.0},
+          {QStringLiteral("devise"), s.devise},
+          {QStringLiteral("tot_pv"), s.montant},
+          {QStringLiteral("pv"), s.montant},
+          {QStringLiteral("tot_pa"), s.montant},
+          {QStringLiteral("pa"), s.montant},
+          {QStringLiteral("date_operation"), s.date},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("status"), QStringLiteral("6")},
+          {QStringLiteral("barcode"), texteLBD(s.serviceChoisi, "barcode")},
+          {QStringLiteral("heure"), s.heure},
+          {QStringLiteral("id_categorie"), texteLBD(s.serviceChoisi, "id_categorie")},
+          {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
+          {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+          {QStringLiteral("facture"), iu.mid(2)},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("id_user"), email},
+          {QStringLiteral("user"), nom},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("nature"), QStringLiteral("Service")},
+          {QStringLiteral("tel_client"), QString()},
+          {QStringLiteral("tableid"), s.bus},
+          {QStringLiteral("serveur"), texteLBD(s.busChoisi, "marque")},
+          {QStringLiteral("print_rired"), texteLBD(s.busChoisi, "modele")}};
+}
+
+QByteArray texteJson(const Row& l) {
+  EcrivainJson j;
+  j.debutObjet();
+  for (const QString& c : colonnesLigne()) {
+    const QVariant v = l.value(c);
+    j.cle(c);
+    if (estMontantLBD(c))
+      j.reel(v.toDouble());
+    else
+      j.chaine(v.isNull() ? QStringLiteral("null") : v.toString());
+  }
+  j.finObjet();
+  return j.texte();
+}
+
+QList<QPair<QString, QString>> formulaire(const QString& action, const ChampsApi& champs) {
+  QList<QPair<QString, QString>> f{{QStringLiteral("action"), action}};
+  for (const auto& [nom, valeur] : champs)
+    f.append({nom, valeur.isNull() ? QStringLiteral("null") : valeur.toString()});
+  return f;
+}
+
+QCoro::Task<QJsonObject> appelApi(QString chemin, QString action, ChampsApi champs) {
+  const ReponseApi r = co_await appelApiBrut(std::move(chemin), std::move(action), std::move(champs));
+  co_return r.json;
+}
+
+QCoro::Task<ReponseApi> appelApiBrut(QString chemin, QString action, ChampsApi champs) {
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      chemin, formulaire(action, champs), horloge::delaiMs(kDelaiMs));
+  if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
+  if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  QJsonParseError e;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &e);
+  if (e.error != QJsonParseError::NoError)
+    throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
+  const QJsonObject o = doc.object();
+  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+    co_return ReponseApi{o, r.corps};
+  const QString m = texteJsonLBD(o.value(QStringLiteral("message")));
+  throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+}
+
+int total(const QJsonObject& reponse) {
+  const QJsonValue v = reponse.value(QStringLiteral("total"));
+  if (v.isUndefined() || v.isNull()) return 0;
+  const double d = v.toDouble();
+  if (!v.isDouble() || d != std::floor(d) || std::abs(d) > 2e9)
+    throw ErreurMeruva(QStringLiteral("Format de 'total' invalide"));
+  return int(d);
+}
+
+TotauxDevises totaux(QByteArrayView corps, const QString& cle) {
+  const auto invalide = [] { return ErreurMeruva(QStringLiteral("Format des totaux invalide")); };
+  for (const auto& [nom, brut] : jsonBrut::membres(corps)) {
+    if (nom != cle) continue;
+    // QJsonObject sorts its keys: the order met is the text's own.
+    if (!brut.startsWith('{')) throw invalide();
+    TotauxDevises t;
+    for (const auto& [devise, valeur] : jsonBrut::membres(brut)) {
+      const QJsonArray a = QJsonDocument::fromJson('[' + valeur + ']').array();
+      if (a.size() != 1 || !a.first().isDouble()) throw invalide();
+      t.append({devise, a.first().toDouble()});
+    }
+    return t;
+  }
+  throw invalide();
+}
+}  // namespace locationBus
+
+std::unique_ptr<LocationBusDonnees> LocationBusDonnees::creer(const QString& modeDonnees,
+                                                              PorteeLocationBus portee, QString chemin) {
+  if (modeDonnees == QLatin1String("oui"))
+    return std::make_unique<LocationBusEnLigne>(std::move(portee), std::move(chemin));
+  return std::make_unique<LocationBusLocale>(std::move(portee));
+}
