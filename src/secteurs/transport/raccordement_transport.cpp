@@ -4,6 +4,7 @@
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
 #include "secteurs/transport/services_transport_screen.h"
+#include "secteurs/transport/transport_logistique_dashboard.h"
 #include "ui/navigateur.h"
 
 void raccorderTransport() {
@@ -13,4 +14,6 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("EnginsPage"), [](const QVariantMap&) { return new EnginsPage; });
   Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),
                      [](const QVariantMap&) { return new ServicesTransportScreen; });
+  Pages::enregistrer(QStringLiteral("TransportLogistiqueDashboard"),
+                     [](const QVariantMap&) { return new TransportLogistiqueDashboard; });
 }
