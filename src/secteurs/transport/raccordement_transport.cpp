@@ -3,6 +3,7 @@
 #include "secteurs/transport/chauffeurs_page.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
+#include "secteurs/transport/passagers_page.h"
 #include "secteurs/transport/services_transport_screen.h"
 #include "secteurs/transport/transport_logistique_dashboard.h"
 #include "ui/navigateur.h"
@@ -16,4 +17,5 @@ void raccorderTransport() {
                      [](const QVariantMap&) { return new ServicesTransportScreen; });
   Pages::enregistrer(QStringLiteral("TransportLogistiqueDashboard"),
                      [](const QVariantMap&) { return new TransportLogistiqueDashboard; });
+  Pages::enregistrer(QStringLiteral("PassagersPage"), [](const QVariantMap&) { return new PassagersPage; });
 }
