@@ -69,6 +69,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerBanqueCoop,
            &enregistrerTaxes,
            &enregistrerTransport,
+           &enregistrerTransportAccueil,
            &enregistrerBrivexBareCode})
     enregistrer(serveur);
   // clang-format on

@@ -124,6 +124,8 @@ void enregistrerSalon(ServeurEssai& serveur);
 void enregistrerEpargneCartes(ServeurEssai& serveur);
 // api_transport_mobile.php, api_chauffeurs.php, sync_<table>.php and recuperer_<table>.php of transport
 void enregistrerTransport(ServeurEssai& serveur);
+// api_passagers.php and the stand-in's sales and expenses behind the transport home's figures
+void enregistrerTransportAccueil(ServeurEssai& serveur);
 
 // api_brivexbarcode.php: the label tool's card backup, keyed by account
 void enregistrerBrivexBareCode(ServeurEssai& serveur);

@@ -18,6 +18,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
@@ -52,7 +53,9 @@ QString texteOuPP(const Row& r, const char* colonne) {
 // As stored, without formatting: fifteen shows as 15.0.
 QString montantPP(const QVariant& v) {
   if (v.isNull()) return {};
-  return v.typeId() == QMetaType::Double ? montants::formatSimple(v.toDouble()) : v.toString();
+  // The server's JSON writes 15.0 as 15: a number is shown the way the device stores it.
+  if (const std::optional<double> n = lecteurNombre::nombreNatif(v)) return montants::formatSimple(*n);
+  return v.toString();
 }
 
 CarteTransport cartePP(const Row& r) {

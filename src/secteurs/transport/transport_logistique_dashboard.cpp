@@ -566,9 +566,9 @@ QCoro::Task<> TransportLogistiqueDashboard::_onMenu(QString cle) {
     LiensMeruva::ouvrirDemande(this);
   } else if (cle == QLatin1String("NotreEquipe")) {
     LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QLatin1String("Déconnexion")) {
+  } else if (cle == QStringLiteral("Déconnexion")) {
     LogoutService::logout(this);
-  } else if (cle == QLatin1String("Télécharger")) {
+  } else if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
   } else {
     ouvrir(cibleMenu(cle, _role.toLower() == QLatin1String("admin")));
