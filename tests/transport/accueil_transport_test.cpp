@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -111,6 +112,7 @@ TEST_P(AccueilTransport, ChiffresDuJourDeLaSuccursale) {
   if (enLigne()) transport_essai::compteursEnTexte(serveurEssai(), true);
   auto* e = ouvrirAccueil();
   EXPECT_EQ(e->titre(), "Trans Kasaï");
+  EXPECT_TRUE(attendreQue([this] { return _entrees == 1; }));
   EXPECT_EQ(valeurATT(e, "cartePassagers"), "2");
   for (const char* c : {"carteSieges", "carteDestinations", "carteLocations"}) EXPECT_EQ(valeurATT(e, c), "1") << c;
   const at::Chiffres& c = e->chiffres();
@@ -262,8 +264,17 @@ TEST_F(AccueilTransportLocal, EntreesAdminSelonLeRole) {
     cles.removeAll(QString());
     for (const QString& a : admin) EXPECT_EQ(cles.contains(a), voit) << role;
     EXPECT_EQ(cles, TransportLogistiqueDashboard::clesMenu(voit)) << role;
-    if (QString(role) == "Admin") capturer(m, "accueil_menu");
     m->close();
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (QString(role) != "Admin" || dossier.isEmpty()) continue;
+    // A theme switch closes open menus: each theme opens its own.
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      QPointer<QMenu> ouvert = e->ouvrirMenu();
+      ouvert->grab().save(dossier + "/transport_accueil_menu" + (sombre ? "_sombre" : "_clair") + ".png");
+      if (ouvert) ouvert->close();
+    }
+    theme::appliquer(false);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "accueil/dashboard_entry_hook.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -40,6 +41,9 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     p.setString("internet_only", enLigne() ? "oui" : "non");
     horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(8, 15, 30)));
     theme::appliquer(false);
+    // The entry hook's steps are recorded, not run: no sign-in check over the screens.
+    DashboardEntryHook::setEtapes({[this] { ++_entrees; }, [] {}, [](QPointer<QWidget>) {}, [] {},
+                                   [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
     _nav = new Navigateur;
     _nav->resize(430, 820);
     _nav->show();
@@ -48,6 +52,7 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->close();
     delete _nav;
+    DashboardEntryHook::setEtapes({});
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }
@@ -104,4 +109,5 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
   }
 
   Navigateur* _nav = nullptr;
+  int _entrees = 0;  // synchronisation passes the entry hook asked for
 };

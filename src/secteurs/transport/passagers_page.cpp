@@ -228,7 +228,7 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
   lf->setContentsMargins(0, 0, 0, 0);
   lf->addWidget(defileForm);
   _form->hide();
-  col->addWidget(_form, 3);
+  col->addWidget(_form, 5);
   const auto fermerForm = [this] {
     _form->hide();
     _resetForm();
@@ -293,7 +293,7 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
   // A tap on the card itself does nothing: its menu holds the actions.
   connect(delegue, &CarteTransportDelegue::menu, this, [this](int rang, QPoint g) { menuCarte(rang, g); });
   _pile->addWidget(_vue);
-  col->addWidget(_pile, 4);
+  col->addWidget(_pile, 3);
   racine->addWidget(new ListeResponsive(colonne, this), 1);
 
   _ajouter = creerBoutonAjouter(this, QStringLiteral("Ajouter un passager"));

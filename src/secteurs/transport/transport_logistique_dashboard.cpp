@@ -65,7 +65,7 @@ const QList<EntreeTLD>& entreesTLD() {
       {"Bus", "Véhicules de la flotte et leur affectation.", "Bus", "🚌", "BusScreen", false, false, -1},
       {"Services supplémentaires", "Prestations facturées en plus du billet.", "Services supplémentaires", "🧳",
        "ServicesTransportScreen", false, false, -1},
-      {"Chauffeurs", "Chauffeurs, permis et courses réalisées.", "Chauffeurs", "🧑‍✈️", "ChauffeursPage", true,
+      {"Chauffeurs", "Chauffeurs, permis et courses réalisées.", "Chauffeurs", "🚕", "ChauffeursPage", true,
        false, -1},
       {"Importer les opérations", "Récupère les données du serveur sur cet appareil.", "Importer", "⬇",
        "SyncStatsScreen", false, false, 1},
