@@ -34,10 +34,11 @@ void remplirBAT(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
   const char* devises[] = {"USD", "FC", "USD", "FCFA"};
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (produit, qte, pv, tot_pv, remise, tva, devise, idm, id_suc, status, "
-                     "date_operation, iu, tableid) VALUES ('Billet', 1, 15, 15, 0, 0, ?, 'M1', ?, ?, ?, ?, '')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (produit, qte, pv, tot_pv, remise, tva, devise, idm, id_suc, status, "
+      "date_operation, iu, tableid) VALUES ('Billet', 1, 15, 15, 0, 0, ?, 'M1', ?, ?, ?, ?, '')",
+      -1, &st, nullptr);
   for (int i = 0; i < kVentesBAT; ++i) {
     const std::string jour = jourBAT(i);
     std::string iu = "V";
@@ -66,11 +67,12 @@ void remplirBAT(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO passagers (nom, telephone, adresse, destination, idm, id_suc, iu, status, siege, "
-                     "montant, heure, mode_paiement, date_operation, etat) VALUES (?, '0990000000', 'Gombe', "
-                     "'Matadi', 'M1', 'S1', ?, '0', 'A1', 15, '08:00:00', 'Cash', ?, 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO passagers (nom, telephone, adresse, destination, idm, id_suc, iu, status, siege, "
+      "montant, heure, mode_paiement, date_operation, etat) VALUES (?, '0990000000', 'Gombe', "
+      "'Matadi', 'M1', 'S1', ?, '0', 'A1', 15, '08:00:00', 'Cash', ?, 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kPassagersBAT; ++i) {
     std::string nom = "Passager ";
     nom += std::to_string(i);
@@ -107,24 +109,28 @@ double accueilNuBAT(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
   const std::string j = kAujourdhuiBAT.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
   for (const char* t : {"passagers", "sieges_engins", "destination_libelle", "loc_items"}) {
-    const std::string sql = std::string("SELECT COUNT(*) as total FROM ") + t +
-                            " WHERE status = '0' AND idm = ? AND id_suc = ?";
+    const std::string sql =
+        std::string("SELECT COUNT(*) as total FROM ") + t + " WHERE status = '0' AND idm = ? AND id_suc = ?";
     etapesBAT(db, sql.c_str(), {"M1", "S1"});
   }
-  etapesBAT(db,
-            "SELECT DISTINCT devise FROM ( SELECT devise FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? "
-            "AND date_operation = ? AND devise IS NOT NULL UNION SELECT devise FROM depenses WHERE status = '0' AND "
-            "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL )",
-            {"M1", "S1", j, "M1", "S1", j});
+  etapesBAT(
+      db,
+      "SELECT DISTINCT devise FROM ( SELECT devise FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? "
+      "AND date_operation = ? AND devise IS NOT NULL UNION SELECT devise FROM depenses WHERE status = '0' "
+      "AND "
+      "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL )",
+      {"M1", "S1", j, "M1", "S1", j});
   for (const char* d : {"USD", "FC", "FCFA"}) {
-    etapesBAT(db,
-              "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' AND idm = ? "
-              "AND id_suc = ? AND date_operation = ? AND devise = ?",
-              {"M1", "S1", j, d});
-    etapesBAT(db,
-              "SELECT COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND idm = ? AND id_suc = "
-              "? AND date_operation = ? AND devise = ?",
-              {"M1", "S1", j, d});
+    etapesBAT(
+        db,
+        "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' AND idm = ? "
+        "AND id_suc = ? AND date_operation = ? AND devise = ?",
+        {"M1", "S1", j, d});
+    etapesBAT(
+        db,
+        "SELECT COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND idm = ? AND id_suc = "
+        "? AND date_operation = ? AND devise = ?",
+        {"M1", "S1", j, d});
   }
   return msDepuisBench(t0);
 }
@@ -170,7 +176,8 @@ QCoro::Task<> mesurerBAT(int& code, QString chemin) {
   const std::string d = debut.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
   const std::string f = kAujourdhuiBAT.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
   const char* sqlListe =
-      "SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? AND ? "
+      "SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation BETWEEN ? "
+      "AND ? "
       "ORDER BY sys DESC";
   for (int i = 0; i < 5; ++i) {
     accueilNu.push_back(accueilNuBAT(db));
@@ -179,11 +186,13 @@ QCoro::Task<> mesurerBAT(int& code, QString chemin) {
     listeNu.push_back(msDepuisBench(t0));
   }
   const std::string planVentes = planBAT(
-      db, "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) FROM ventes WHERE status = '0' AND idm = 'M1' AND "
-          "id_suc = 'S1' AND date_operation = '2026-12-18' AND devise = 'USD'");
-  const std::string planListe = planBAT(
-      db, "SELECT * FROM passagers WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1' AND date_operation BETWEEN "
-          "'2026-11-18' AND '2026-12-18' ORDER BY sys DESC");
+      db,
+      "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) FROM ventes WHERE status = '0' AND idm = 'M1' AND "
+      "id_suc = 'S1' AND date_operation = '2026-12-18' AND devise = 'USD'");
+  const std::string planListe = planBAT(db,
+                                        "SELECT * FROM passagers WHERE status = '0' AND idm = 'M1' AND "
+                                        "id_suc = 'S1' AND date_operation BETWEEN "
+                                        "'2026-11-18' AND '2026-12-18' ORDER BY sys DESC");
   sqlite3_close(db);
 
   const double a = medianeBAT(accueil), l = medianeBAT(liste);
@@ -193,8 +202,8 @@ QCoro::Task<> mesurerBAT(int& code, QString chemin) {
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 300 ms  %s\n",
               "chiffres locaux de l'accueil (médiane de 5)", a, medianeBAT(accueilNu), okA ? "OK" : "MANQUÉ");
   std::printf("   devises du jour : %lld ; ventes USD %.2f ; plan des ventes : %s\n",
-              static_cast<long long>(chiffres.devises.size()), accueilTransport::montant(chiffres.ventes, "USD"),
-              planVentes.c_str());
+              static_cast<long long>(chiffres.devises.size()),
+              accueilTransport::montant(chiffres.ventes, "USD"), planVentes.c_str());
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
               "liste des passagers sur 31 jours (médiane)", l, medianeBAT(listeNu), okL ? "OK" : "MANQUÉ");
   std::printf("   %d passagers listés ; plan : %s\n", lignes, planListe.c_str());
@@ -218,5 +227,6 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeSansIndexBench();
   remplirBAT(chemin);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBAT(code, chemin); }, QStringLiteral("bench_accueil_transport"));
+      app, [chemin](int& code) { return mesurerBAT(code, chemin); },
+      QStringLiteral("bench_accueil_transport"));
 }

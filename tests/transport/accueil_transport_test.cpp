@@ -2,14 +2,16 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/chemins.h"
 #include "core/taches.h"
+#include "fixture_accueil_transport.h"
 #include "secteurs/transport/accueil_transport_donnees.h"
 #include "secteurs/transport/transport_logistique_dashboard.h"
-#include "fixture_accueil_transport.h"
 #include "ui/anneau.h"
 
 namespace at = accueilTransport;
@@ -33,14 +35,21 @@ QString valeurATT(QWidget* e, const char* carte) {
 
 TEST(AccueilTransportFormats, SymbolesEtCompteurs) {
   const QList<std::tuple<double, QString, QString>> montants = {
-      {0, "USD", "$ 0,00"},           {0, "FC", "FC 0,00"},        {0, "CDF", "FC 0,00"},
-      {0, "FCFA", "FCFA 0,00"},       {1234.5, "EUR", fr("€ 1_234,50")}, {-3, "GBP", "£ -3,00"},
-      {7, "JPY", "¥ 7,00"},           {-0.001, "USD", "$ 0,00"},
+      {0, "USD", "$ 0,00"},
+      {0, "FC", "FC 0,00"},
+      {0, "CDF", "FC 0,00"},
+      {0, "FCFA", "FCFA 0,00"},
+      {1234.5, "EUR", fr("€ 1_234,50")},
+      {-3, "GBP", "£ -3,00"},
+      {7, "JPY", "¥ 7,00"},
+      {-0.001, "USD", "$ 0,00"},
   };
-  for (const auto& [m, code, attendu] : montants) EXPECT_EQ(at::formatCurrency(m, code), attendu) << code.toStdString();
+  for (const auto& [m, code, attendu] : montants)
+    EXPECT_EQ(at::formatCurrency(m, code), attendu) << code.toStdString();
   // Counters are the integer a value's text reads: "12.0" and a missing key count 0.
   const QJsonObject c{{"n", 12}, {"t", "12"}, {"d", "12.0"}, {"x", "abc"}, {"nul", QJsonValue::Null}};
-  const QList<std::pair<const char*, qint64>> compteurs = {{"n", 12}, {"t", 12}, {"d", 0}, {"x", 0}, {"nul", 0}, {"absent", 0}};
+  const QList<std::pair<const char*, qint64>> compteurs = {{"n", 12}, {"t", 12},  {"d", 0},
+                                                           {"x", 0},  {"nul", 0}, {"absent", 0}};
   for (const auto& [cle, attendu] : compteurs) EXPECT_EQ(at::compteur(c.value(cle)), attendu) << cle;
 }
 
@@ -65,8 +74,14 @@ class AccueilTransport : public FixtureAccueilTransport {
     const QString j = "2025-03-14";
     const auto vente = [&](const char* devise, double pv, double remise, double tva, const char* status = "0",
                            const char* suc = "S1", QString jour = {}) {
-      semer("ventes", {{"devise", devise}, {"tot_pv", pv}, {"remise", remise}, {"tva", tva}, {"status", status},
-                       {"id_suc", suc}, {"date_operation", jour.isEmpty() ? j : jour}, {"iu", newIu()}});
+      semer("ventes", {{"devise", devise},
+                       {"tot_pv", pv},
+                       {"remise", remise},
+                       {"tva", tva},
+                       {"status", status},
+                       {"id_suc", suc},
+                       {"date_operation", jour.isEmpty() ? j : jour},
+                       {"iu", newIu()}});
     };
     vente("USD", 100, 10, 5);
     vente("USD", 50, 0, 0);
@@ -76,8 +91,8 @@ class AccueilTransport : public FixtureAccueilTransport {
     vente("USD", 999, 0, 0, "0", "S2");
     vente("USD", 999, 0, 0, "0", "S1", "2025-03-13");
     const auto depense = [&](const char* devise, double m, const char* status = "0") {
-      semer("depenses", {{"devise", devise}, {"montant", m}, {"status", status}, {"date_operation", j},
-                         {"iu", newIu()}});
+      semer("depenses",
+            {{"devise", devise}, {"montant", m}, {"status", status}, {"date_operation", j}, {"iu", newIu()}});
     };
     depense("USD", 45);
     depense("EUR", 7.5);
@@ -114,7 +129,8 @@ TEST_P(AccueilTransport, ChiffresDuJourDeLaSuccursale) {
   EXPECT_EQ(e->titre(), "Trans Kasaï");
   EXPECT_TRUE(attendreQue([this] { return _entrees == 1; }));
   EXPECT_EQ(valeurATT(e, "cartePassagers"), "2");
-  for (const char* c : {"carteSieges", "carteDestinations", "carteLocations"}) EXPECT_EQ(valeurATT(e, c), "1") << c;
+  for (const char* c : {"carteSieges", "carteDestinations", "carteLocations"})
+    EXPECT_EQ(valeurATT(e, c), "1") << c;
   const at::Chiffres& c = e->chiffres();
   EXPECT_EQ(at::montant(c.ventes, "USD"), 145);
   EXPECT_EQ(at::montant(c.ventes, "FC"), 20000);
@@ -141,7 +157,8 @@ TEST_P(AccueilTransport, ChiffresDuJourDeLaSuccursale) {
 TEST_P(AccueilTransport, JourneeVideEtEchecDeChargement) {
   auto* e = ouvrirAccueil();
   for (const char* carte : {"carteVentes", "carteDepenses", "carteSolde"})
-    EXPECT_EQ(lignesCarteATT(e, carte), (QStringList{"USD $ 0,00", "CDF FC 0,00", "FCFA FCFA 0,00"})) << carte;
+    EXPECT_EQ(lignesCarteATT(e, carte), (QStringList{"USD $ 0,00", "CDF FC 0,00", "FCFA FCFA 0,00"}))
+        << carte;
   for (const char* c : {"cartePassagers", "carteSieges", "carteDestinations", "carteLocations"})
     EXPECT_EQ(valeurATT(e, c), "0");
   if (!enLigne()) return;
@@ -153,7 +170,8 @@ TEST_P(AccueilTransport, JourneeVideEtEchecDeChargement) {
   auto* f = new TransportLogistiqueDashboard;
   _nav->push(f);
   ASSERT_TRUE(attendreQue([f] { return !f->compteursEnChargement(); }));
-  EXPECT_TRUE(message(f).texte.startsWith("Erreur de chargement: Exception: FormatException")) << message(f).texte.toStdString();
+  EXPECT_TRUE(message(f).texte.startsWith("Erreur de chargement: Exception: FormatException"))
+      << message(f).texte.toStdString();
   EXPECT_EQ(message(f).couleur, elementsTransport::couleur(elementsTransport::Ton::Echec));
   EXPECT_TRUE(journal.contient("Erreur lors du chargement des données: "));
   // The money cards stay empty, their rings turning, until a load succeeds.
@@ -168,7 +186,8 @@ TEST_F(AccueilTransportEnLigne, ReponseDuServeurLueTelleQuelle) {
   ComportementEssai c;
   c.statut = 200;
   c.typeContenu = "application/json";
-  c.corps = R"({"status":"success","compteurs":{"passagers":12,"sieges_engins":"12","destination_libelle":"12.0"},
+  c.corps =
+      R"({"status":"success","compteurs":{"passagers":12,"sieges_engins":"12","destination_libelle":"12.0"},
                "ventes":[{"devise":"USD","total":"10.5"}],"depenses":[{"devise":"FC","total":300},{"devise":"USD","total":2}]})";
   serveurEssai().setComportement(TransportApi::kChemin, c);
   auto* e = ouvrirAccueil();
@@ -213,14 +232,21 @@ TEST_F(AccueilTransportLocal, CartesEtMenuOuvrentLeurEcran) {
     bool remplace;
   };
   const QList<Cas> menu = {
-      {"Comptes de Trésorerie", "GestionCompteScreen", false}, {"Bus", "BusScreen", false},
-      {"Services supplémentaires", "ServicesTransportScreen", false}, {"Chauffeurs", "ChauffeursPage", true},
-      {"Importer", "SyncStatsScreen", false}, {"Profil", "ProfileScreen", false},
-      {"Exporter", "SyncStatsScreen", false}, {"Journal de course", "JournalCourseScreen", false},
-      {"Rapport de Trésorerie", "RapportCaisseScreen", true}, {"Dépenses", "DepensesScreen", true},
-      {"Succursales", "SuccursalPage", false}, {"Travailleurs", "GestionPersonnel", false},
+      {"Comptes de Trésorerie", "GestionCompteScreen", false},
+      {"Bus", "BusScreen", false},
+      {"Services supplémentaires", "ServicesTransportScreen", false},
+      {"Chauffeurs", "ChauffeursPage", true},
+      {"Importer", "SyncStatsScreen", false},
+      {"Profil", "ProfileScreen", false},
+      {"Exporter", "SyncStatsScreen", false},
+      {"Journal de course", "JournalCourseScreen", false},
+      {"Rapport de Trésorerie", "RapportCaisseScreen", true},
+      {"Dépenses", "DepensesScreen", true},
+      {"Succursales", "SuccursalPage", false},
+      {"Travailleurs", "GestionPersonnel", false},
       {"Transactions Mobile Money", "TransactionMobileMoneyScreen", false},
-      {"Fichiers Sauvegardés", "MesFichiers", false}, {"Annonces", "AnnoncesScreen", false},
+      {"Fichiers Sauvegardés", "MesFichiers", false},
+      {"Annonces", "AnnoncesScreen", false},
   };
   PreferencesStore::instance().setString("role", "ADMIN");
   for (const Cas& c : menu) {
@@ -232,8 +258,10 @@ TEST_F(AccueilTransportLocal, CartesEtMenuOuvrentLeurEcran) {
   }
   EXPECT_EQ(TransportLogistiqueDashboard::cibleMenu("Importer", false).args.value("initialTab"), 1);
   EXPECT_EQ(TransportLogistiqueDashboard::cibleMenu("Exporter", false).args.value("initialTab"), 0);
-  for (const auto& [carte, page] : {std::pair{"cartePassagers", "PassagersPage"}, {"carteSieges", "EnginsPage"},
-                                    {"carteDestinations", "DestinationsPage"}, {"carteLocations", "LocationItemPage"}}) {
+  for (const auto& [carte, page] : {std::pair{"cartePassagers", "PassagersPage"},
+                                    {"carteSieges", "EnginsPage"},
+                                    {"carteDestinations", "DestinationsPage"},
+                                    {"carteLocations", "LocationItemPage"}}) {
     auto* e = new TransportLogistiqueDashboard;
     _nav->replaceAll(e);
     pomper(50);
@@ -253,7 +281,8 @@ TEST_F(AccueilTransportLocal, CartesEtMenuOuvrentLeurEcran) {
 
 TEST_F(AccueilTransportLocal, EntreesAdminSelonLeRole) {
   const QStringList admin = {"Succursales", "Travailleurs", "Transactions Mobile Money"};
-  for (const auto& [role, voit] : {std::pair{"admin", true}, {"Admin", true}, {"ADMIN", true}, {"User", false}}) {
+  for (const auto& [role, voit] :
+       {std::pair{"admin", true}, {"Admin", true}, {"ADMIN", true}, {"User", false}}) {
     PreferencesStore::instance().setString("role", role);
     auto* e = new TransportLogistiqueDashboard;
     _nav->replaceAll(e);
@@ -305,4 +334,23 @@ TEST_F(AccueilTransportLocal, TelechargementDuLogo) {
   EXPECT_EQ(message(e).texte, "Logo mis à jour avec succès");
   EXPECT_EQ(fichiers(), QStringList{"logo.jpg"});
   chemins::setDossierDocuments({});
+}
+
+// A pull past the top of the page (two wheel notches up, or a drag down) reloads the figures.
+TEST_F(AccueilTransportLocal, TirerLaPageRecharge) {
+  auto* e = ouvrirAccueil();
+  QSignalSpy fin(e, &TransportLogistiqueDashboard::chargementTermine);
+  semer("passagers", {{"iu", "P1"}});
+  QWidget* vue = e->findChild<QScrollArea*>("defileTransport")->viewport();
+  const QPoint centre = vue->rect().center();
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent roue(centre, vue->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(vue, &roue);
+  }
+  ASSERT_TRUE(attendreQue([&] { return fin.size() == 1; }));
+  EXPECT_EQ(valeurATT(e, "cartePassagers"), "1");
+  QTest::mousePress(vue, Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseRelease(vue, Qt::LeftButton, {}, QPoint(50, 200));
+  ASSERT_TRUE(attendreQue([&] { return fin.size() == 2; }));
 }

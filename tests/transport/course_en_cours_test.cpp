@@ -57,7 +57,8 @@ class CourseTransport : public FixtureAccueilTransport {
     attendreQue([&] { return !fin.isEmpty(); });
   }
   void semerListes(bool avecBus) {
-    semer("destination_libelle", {{"iu", "D1"}, {"libelle", "Kananga"}, {"montant", 1500}, {"devise", QVariant()}});
+    semer("destination_libelle",
+          {{"iu", "D1"}, {"libelle", "Kananga"}, {"montant", 1500}, {"devise", QVariant()}});
     semer("destination_libelle", {{"iu", "D2"}, {"libelle", "Mbuji-Mayi"}, {"montant", 80}, {"devise", ""}});
     semer("chauffeurs", {{"iu", "C1"}, {"nom", "Kabeya"}});
     if (avecBus) {
@@ -131,7 +132,8 @@ TEST_P(CourseTransport, OuvertureDUneCourse) {
   EXPECT_EQ(prefCEC("chauffeur"), "Kabeya");
   EXPECT_EQ(prefCEC("kilometre_depart"), "12,5");
   EXPECT_EQ(prefCEC("course_iu"), r.value("iu").toString());
-  for (const QString& k : CourseEnCours::cles()) EXPECT_TRUE(PreferencesStore::instance().containsKey(k)) << k.toStdString();
+  for (const QString& k : CourseEnCours::cles())
+    EXPECT_TRUE(PreferencesStore::instance().containsKey(k)) << k.toStdString();
   EXPECT_EQ(CourseEnCours::cles().last(), "course_iu");
 
   // After a restart the running trip is resumed at once, without the sheet.
@@ -195,7 +197,8 @@ TEST_P(CourseTransport, JournalEnEchecAucuneCle) {
     EXPECT_EQ(message(f).texte, "Erreur: Exception: Quota atteint");
   } else {
     DatabaseService::instance().execute(
-        "CREATE TRIGGER plein BEFORE INSERT ON courses_transport BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+        "CREATE TRIGGER plein BEFORE INSERT ON courses_transport BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+        "END");
     auto* e = accueil();
     NouvelleCourseSheet* f = feuille(e);
     ASSERT_TRUE(f);
@@ -210,7 +213,8 @@ TEST_P(CourseTransport, JournalEnEchecAucuneCle) {
   }
   EXPECT_TRUE(dialogue("nouvelleCourse"));
   EXPECT_EQ(dialogue("nouvelleCourse")->findChild<QLineEdit*>("kilometrage")->text(), "10");
-  for (const QString& k : CourseEnCours::cles()) EXPECT_FALSE(PreferencesStore::instance().containsKey(k)) << k.toStdString();
+  for (const QString& k : CourseEnCours::cles())
+    EXPECT_FALSE(PreferencesStore::instance().containsKey(k)) << k.toStdString();
   EXPECT_FALSE(CourseEnCours::enCours());
   EXPECT_TRUE(stockees("courses_transport").isEmpty());
 }

@@ -73,7 +73,8 @@ class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithP
   Rows stockees(const QString& table) {
     if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM " + table + " ORDER BY id");
     Rows r;
-    serveurEssai().avecBase([&](ConnexionSqlite& b) { r = b.rawQuery("SELECT * FROM tr_" + table + " ORDER BY id"); });
+    serveurEssai().avecBase(
+        [&](ConnexionSqlite& b) { r = b.rawQuery("SELECT * FROM tr_" + table + " ORDER BY id"); });
     return r;
   }
 

@@ -42,10 +42,14 @@ TEST(PassagersRegles, RefusEtRecherche) {
       {{"Ilunga", "", "", "Kananga", "", "abc"}, "Montant invalide"},
       {{"   ", "", "", "Kananga", "", "12,5"}, ""},
   };
-  for (const auto& [s, attendu] : cas) EXPECT_EQ(pd::refus(s).value_or(QString()), attendu) << attendu.toStdString();
+  for (const auto& [s, attendu] : cas)
+    EXPECT_EQ(pd::refus(s).value_or(QString()), attendu) << attendu.toStdString();
 
-  const Rows lignes = {{{"nom", "Ilunga"}, {"telephone", "0812345678"}, {"adresse", "Avenue Lumumba"},
-                        {"destination", "Kananga"}, {"siege", "A3"}},
+  const Rows lignes = {{{"nom", "Ilunga"},
+                        {"telephone", "0812345678"},
+                        {"adresse", "Avenue Lumumba"},
+                        {"destination", "Kananga"},
+                        {"siege", "A3"}},
                        {{"nom", "Mbuyi"}, {"destination", "Tshikapa"}}};
   const QList<std::pair<QString, int>> requetes = {{"0812", 1}, {"lumumba", 0}, {"KANAN", 1}, {"a3", 1},
                                                    {"tshi", 1}, {"", 2},        {"zzz", 0}};
@@ -65,8 +69,8 @@ class PassagersTransport : public FixtureAccueilTransport {
     return e;
   }
   void semerPassager(const QString& nom, const QString& jour, Row plus = {}) {
-    Row r{{"nom", nom}, {"destination", "Kananga"}, {"montant", 15.0}, {"mode_paiement", "Cash"},
-          {"heure", "07:00:00"}, {"date_operation", jour}, {"iu", "ZEV" + nom}};
+    Row r{{"nom", nom},          {"destination", "Kananga"}, {"montant", 15.0},  {"mode_paiement", "Cash"},
+          {"heure", "07:00:00"}, {"date_operation", jour},   {"iu", "ZEV" + nom}};
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     semer("passagers", r);
   }
@@ -107,8 +111,12 @@ class PassagersTransportEnLigne : public PassagersTransport {
 };
 
 TEST_P(PassagersTransport, PeriodeDuJourPuisChoisie) {
-  for (const auto& [nom, jour] : {std::pair{"Fevrier", "2025-02-28"}, {"Premier", "2025-03-01"}, {"Deux", "2025-03-02"},
-                                  {"Trois", "2025-03-03"}, {"Quatre", "2025-03-04"}, {"Cinq", "2025-03-05"}})
+  for (const auto& [nom, jour] : {std::pair{"Fevrier", "2025-02-28"},
+                                  {"Premier", "2025-03-01"},
+                                  {"Deux", "2025-03-02"},
+                                  {"Trois", "2025-03-03"},
+                                  {"Quatre", "2025-03-04"},
+                                  {"Cinq", "2025-03-05"}})
     semerPassager(nom, jour);
   semerPassager("Efface", "2025-03-05", {{"status", "1"}});
   semerPassager("Ailleurs", "2025-03-05", {{"id_suc", "S2"}});
@@ -167,8 +175,9 @@ TEST_P(PassagersTransport, AjoutPuisModification) {
     const RequeteHttp r = requetePT(serveurEssai(), "add_passager");
     QStringList noms;
     for (const auto& c : r.champs) noms << c.first;
-    EXPECT_EQ(noms, (QStringList{"action", "nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
-                                 "siege", "montant", "heure", "mode_paiement", "date_operation"}));
+    EXPECT_EQ(noms,
+              (QStringList{"action", "nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu",
+                           "status", "siege", "montant", "heure", "mode_paiement", "date_operation"}));
     EXPECT_EQ(r.valeur("montant"), "15.0");
     EXPECT_EQ(r.valeur("mode_paiement"), "Mobile Money");
   }
@@ -275,12 +284,14 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   EXPECT_TRUE(e->chargement());
   avancerHorloge(1500);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
-  EXPECT_TRUE(message(e).texte.startsWith("Erreur de chargement: Exception: ")) << message(e).texte.toStdString();
+  EXPECT_TRUE(message(e).texte.startsWith("Erreur de chargement: Exception: "))
+      << message(e).texte.toStdString();
   EXPECT_TRUE(message(e).texte.contains("Délai")) << message(e).texte.toStdString();
   serveurEssai().effacerComportements();
 }
 
 TEST(RaccordementTransport, AccueilEtPassagersEnregistres) {
   raccorderTransport();
-  for (const char* nom : {"TransportLogistiqueDashboard", "PassagersPage"}) EXPECT_TRUE(Pages::existe(nom)) << nom;
+  for (const char* nom : {"TransportLogistiqueDashboard", "PassagersPage"})
+    EXPECT_TRUE(Pages::existe(nom)) << nom;
 }

@@ -34,8 +34,8 @@ void completerATD(accueilTransport::Chiffres& c) {
     for (const auto& p : c.depenses) dansDepenses = dansDepenses || p.first == d;
     if (!dansVentes) c.ventes.append({d, 0.0});
     if (!dansDepenses) c.depenses.append({d, 0.0});
-    accueilTransport::poser(c.solde, d,
-                            accueilTransport::montant(c.ventes, d) - accueilTransport::montant(c.depenses, d));
+    accueilTransport::poser(
+        c.solde, d, accueilTransport::montant(c.ventes, d) - accueilTransport::montant(c.depenses, d));
   }
 }
 
@@ -111,22 +111,24 @@ Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, 
   c.locations = compterATD(db, "loc_items", idm, idSuc);
   const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
   for (const Row& r : db.rawQuery(
-           QStringLiteral("SELECT DISTINCT devise FROM ( SELECT devise FROM ventes WHERE status = '0' AND idm = ? "
-                          "AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL UNION SELECT devise FROM "
-                          "depenses WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation = ? AND "
-                          "devise IS NOT NULL )"),
+           QStringLiteral(
+               "SELECT DISTINCT devise FROM ( SELECT devise FROM ventes WHERE status = '0' AND idm = ? "
+               "AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL UNION SELECT devise FROM "
+               "depenses WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation = ? AND "
+               "devise IS NOT NULL )"),
            {idm, idSuc, j, idm, idSuc, j}))
     c.devises << r.value(QStringLiteral("devise")).toString();
   if (c.devises.isEmpty()) c.devises = devisesParDefaut();
   for (const QString& d : c.devises) {
     const double ventes = totalATD(db.rawQuery(
-        QStringLiteral("SELECT COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' "
+        QStringLiteral(
+            "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' "
+            "AND idm = ? AND id_suc = ? AND date_operation = ? AND devise = ?"),
+        {idm, idSuc, j, d}));
+    const double depenses = totalATD(db.rawQuery(
+        QStringLiteral("SELECT COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' "
                        "AND idm = ? AND id_suc = ? AND date_operation = ? AND devise = ?"),
         {idm, idSuc, j, d}));
-    const double depenses = totalATD(
-        db.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' "
-                                   "AND idm = ? AND id_suc = ? AND date_operation = ? AND devise = ?"),
-                    {idm, idSuc, j, d}));
     c.ventes.append({d, ventes});
     c.depenses.append({d, depenses});
     c.solde.append({d, ventes - depenses});

@@ -43,17 +43,21 @@ QCoro::Task<Rows> lireListeCEC(bool enLigne, ListeCEC l, QString idm, QString id
   Executor* db = co_await DatabaseService::instance().database();
   // Table and order column are this file's constants.
   co_return db->rawQuery(QStringLiteral("SELECT * FROM ") + table +
-                             QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY ") + ordre +
-                             QStringLiteral(" ASC"),
+                             QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY ") +
+                             ordre + QStringLiteral(" ASC"),
                          {idm, idSuc});
 }
 }  // namespace courseEnCoursDetail
 
 const QStringList& CourseEnCours::cles() {
-  static const QStringList c{QStringLiteral("numero_course"),       QStringLiteral("destination_iu"),
-                             QStringLiteral("destination_libelle"), QStringLiteral("destination_montant"),
-                             QStringLiteral("destination_devise"),  QStringLiteral("chauffeur_iu"),
-                             QStringLiteral("chauffeur"),           QStringLiteral("kilometre_depart"),
+  static const QStringList c{QStringLiteral("numero_course"),
+                             QStringLiteral("destination_iu"),
+                             QStringLiteral("destination_libelle"),
+                             QStringLiteral("destination_montant"),
+                             QStringLiteral("destination_devise"),
+                             QStringLiteral("chauffeur_iu"),
+                             QStringLiteral("chauffeur"),
+                             QStringLiteral("kilometre_depart"),
                              QStringLiteral("course_iu")};
   return c;
 }

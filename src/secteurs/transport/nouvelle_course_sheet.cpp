@@ -155,7 +155,8 @@ void NouvelleCourseSheet::destinationChoisie() {
 
 CourseEnCours::Saisie NouvelleCourseSheet::saisie() const {
   return {_destination->currentData().toString(), _chauffeur->currentData().toString(),
-          _vehicule ? _vehicule->currentData().toString() : QString(), _montant->text(), _kilometrage->text()};
+          _vehicule ? _vehicule->currentData().toString() : QString(), _montant->text(),
+          _kilometrage->text()};
 }
 
 QCoro::Task<> NouvelleCourseSheet::commencer() {
@@ -179,8 +180,9 @@ QCoro::Task<> NouvelleCourseSheet::commencer() {
   _commencer->setEnabled(false);
   QString echec;
   try {
-    co_await CourseEnCours::ouvrir(_enLigne, *destination, *chauffeur, CourseEnCours::trouver(_listes.bus, s.busIu),
-                                   CourseEnCours::montant(s), s.kilometrage);
+    co_await CourseEnCours::ouvrir(_enLigne, *destination, *chauffeur,
+                                   CourseEnCours::trouver(_listes.bus, s.busIu), CourseEnCours::montant(s),
+                                   s.kilometrage);
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }

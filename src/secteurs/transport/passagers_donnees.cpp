@@ -14,7 +14,9 @@
 #include "secteurs/transport/registre_transport.h"
 
 namespace {
-[[noreturn]] void leverPD(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
+[[noreturn]] void leverPD(const QString& detail) {
+  throw ErreurMeruva(QStringLiteral("Exception: ") + detail);
+}
 
 QString messagePD(const QJsonObject& o) {
   const QJsonValue m = o.value(QStringLiteral("message"));
@@ -53,15 +55,15 @@ Rows listePD(const ReponseServeur& r) {
 }
 
 QCoro::Task<ReponseServeur> posterPD(ChampsFormulaire champs) {
-  co_return co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(passagersDonnees::kChemin),
-                                                              champs, horloge::delaiMs(passagersDonnees::kDelaiMs));
+  co_return co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(passagersDonnees::kChemin), champs, horloge::delaiMs(passagersDonnees::kDelaiMs));
 }
 
 // The row's fields in the order the endpoint takes them, each as text (15 travels as 15.0).
 ChampsFormulaire champsPD(const Row& l) {
   ChampsFormulaire f;
-  for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status", "siege",
-                        "montant", "heure", "mode_paiement", "date_operation"}) {
+  for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
+                        "siege", "montant", "heure", "mode_paiement", "date_operation"}) {
     const QVariant v = l.value(QString::fromLatin1(c));
     f.append({QString::fromLatin1(c),
               v.typeId() == QMetaType::Double ? montants::formatSimple(v.toDouble()) : v.toString()});
@@ -97,9 +99,10 @@ QCoro::Task<Rows> charger(bool enLigne, QDate debut, QDate fin) {
     co_return listePD(r);
   }
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND "
-                                        "date_operation BETWEEN ? AND ? ORDER BY sys DESC"),
-                         {idm, idSuc, d, f});
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM passagers WHERE status = '0' AND idm = ? AND id_suc = ? AND "
+                     "date_operation BETWEEN ? AND ? ORDER BY sys DESC"),
+      {idm, idSuc, d, f});
 }
 
 Rows filtrer(const Rows& lignes, const QString& requete) {
@@ -155,7 +158,8 @@ QCoro::Task<> enregistrer(bool enLigne, Saisie s, std::optional<qint64> id, Rows
   if (enLigne) {
     ChampsFormulaire champs = champsPD(l);
     if (id) champs.prepend({QStringLiteral("id"), QString::number(*id)});
-    champs.prepend({QStringLiteral("action"), id ? QStringLiteral("update_passager") : QStringLiteral("add_passager")});
+    champs.prepend(
+        {QStringLiteral("action"), id ? QStringLiteral("update_passager") : QStringLiteral("add_passager")});
     const ReponseServeur r = co_await posterPD(champs);
     verifierEcriturePD(r);
     co_return;
@@ -178,7 +182,7 @@ QCoro::Task<> supprimer(bool enLigne, qint64 id) {
   }
   co_await DatabaseService::instance().database();
   // Marked to send as well: a deletion left unmarked would never reach the server.
-  DatabaseService::instance().rawUpdate(QStringLiteral("UPDATE passagers SET status = '1', etat = 'no' WHERE id = ?"),
-                                        {id});
+  DatabaseService::instance().rawUpdate(
+      QStringLiteral("UPDATE passagers SET status = '1', etat = 'no' WHERE id = ?"), {id});
 }
 }  // namespace passagersDonnees

@@ -71,7 +71,8 @@ CarteTransport cartePP(const Row& r) {
               QColor(0x2E, 0x7D, 0x32)}};
   const QString tel = texteOuPP(r, "telephone");
   if (!tel.isEmpty()) c.lignes << QStringLiteral("Tél: ") + tel;
-  c.lignes << QStringLiteral("Date: ") + texteOuPP(r, "date_operation") + QLatin1Char(' ') + texteOuPP(r, "heure");
+  c.lignes << QStringLiteral("Date: ") + texteOuPP(r, "date_operation") + QLatin1Char(' ') +
+                  texteOuPP(r, "heure");
   return c;
 }
 
@@ -319,11 +320,12 @@ void PassagersPage::setChargement(bool oui) {
 }
 
 void PassagersPage::afficher() {
-  _periode->setText(QStringLiteral("Du ") + _debut.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" au ") +
-                    _fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _periode->setText(QStringLiteral("Du ") + _debut.toString(QStringLiteral("dd/MM/yyyy")) +
+                    QStringLiteral(" au ") + _fin.toString(QStringLiteral("dd/MM/yyyy")));
   _sauver->setEnabled(!_chargement);
   _sauver->setText(_idEdite ? QStringLiteral("MODIFIER") : QStringLiteral("AJOUTER"));
-  _titreForm->setText(_idEdite ? QStringLiteral("Modifier le passager") : QStringLiteral("Ajouter un passager"));
+  _titreForm->setText(_idEdite ? QStringLiteral("Modifier le passager")
+                               : QStringLiteral("Ajouter un passager"));
   _iconeForm->setText(_idEdite ? QStringLiteral("✎") : QStringLiteral("✚"));
   _ajouter->setVisible(_form->isHidden());
   if (_chargement) {
@@ -331,8 +333,9 @@ void PassagersPage::afficher() {
     return;
   }
   if (_affichees.isEmpty()) {
-    _texteVide->setText(_requete.isEmpty() ? QStringLiteral("Aucun passager trouvé")
-                                           : QStringLiteral("Aucun résultat pour \"") + _requete + QLatin1Char('"'));
+    _texteVide->setText(_requete.isEmpty()
+                            ? QStringLiteral("Aucun passager trouvé")
+                            : QStringLiteral("Aucun résultat pour \"") + _requete + QLatin1Char('"'));
     _effacer->setVisible(!_requete.isEmpty());
     _pile->setCurrentIndex(1);
     return;
@@ -371,9 +374,9 @@ QCoro::Task<> PassagersPage::_loadPassagers() {
 
 QCoro::Task<> PassagersPage::_pickDateRange() {
   QPointer<PassagersPage> self(this);
-  const auto choix =
-      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Selectionner la periode"), QDate(2020, 1, 1),
-                                            horloge::maintenant().date(), QStringLiteral("Valider"), {_debut, _fin});
+  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Selectionner la periode"),
+                                                           QDate(2020, 1, 1), horloge::maintenant().date(),
+                                                           QStringLiteral("Valider"), {_debut, _fin});
   if (!self || !choix) co_return;
   _debut = choix->first;
   _fin = choix->second;
@@ -411,7 +414,7 @@ void PassagersPage::_showForm(const std::optional<Row>& passager) {
 QCoro::Task<> PassagersPage::_savePassager() {
   QPointer<PassagersPage> self(this);
   if (_chargement) co_return;
-  pd::Saisie s{_nom->text(),   _telephone->text(), _adresse->text(), _destination->text(),
+  pd::Saisie s{_nom->text(),   _telephone->text(), _adresse->text(),    _destination->text(),
                _siege->text(), _montant->text(),   _mode->currentText()};
   if (const std::optional<QString> r = pd::refus(s)) {
     et::message(this, *r, et::Ton::Refus);
@@ -479,7 +482,8 @@ QMenu* PassagersPage::menuCarte(int rang, QPoint global) {
   connect(modifier, &QAction::triggered, this, [this, ligne] { _showForm(ligne); });
   connect(supprimer, &QAction::triggered, this,
           [this, id] { lancerTache(_deletePassager(id), QStringLiteral("Suppression du passager")); });
-  menu->popup(global.isNull() ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
-                              : global);
+  menu->popup(global.isNull()
+                  ? _vue->viewport()->mapToGlobal(_vue->visualRect(_modele->index(rang, 0)).center())
+                  : global);
   return menu;
 }

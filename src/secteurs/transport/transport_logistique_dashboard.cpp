@@ -63,8 +63,8 @@ const QList<EntreeTLD>& entreesTLD() {
       {"Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "Comptes de Trésorerie", "🏦",
        "GestionCompteScreen", false, false, -1},
       {"Bus", "Véhicules de la flotte et leur affectation.", "Bus", "🚌", "BusScreen", false, false, -1},
-      {"Services supplémentaires", "Prestations facturées en plus du billet.", "Services supplémentaires", "🧳",
-       "ServicesTransportScreen", false, false, -1},
+      {"Services supplémentaires", "Prestations facturées en plus du billet.", "Services supplémentaires",
+       "🧳", "ServicesTransportScreen", false, false, -1},
       {"Chauffeurs", "Chauffeurs, permis et courses réalisées.", "Chauffeurs", "🚕", "ChauffeursPage", true,
        false, -1},
       {"Importer les opérations", "Récupère les données du serveur sur cet appareil.", "Importer", "⬇",
@@ -75,8 +75,8 @@ const QList<EntreeTLD>& entreesTLD() {
        "SyncStatsScreen", false, false, 0},
       {"Journal de course", "Courses effectuées, recettes et dépenses liées.", "Journal de course", "📒",
        "JournalCourseScreen", false, false, -1},
-      {"Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.", "Rapport de Trésorerie", "📊",
-       "RapportCaisseScreen", true, false, -1},
+      {"Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.", "Rapport de Trésorerie",
+       "📊", "RapportCaisseScreen", true, false, -1},
       {"Dépenses", "Charges payées, par catégorie et par période.", "Dépenses", "💸", "DepensesScreen", true,
        false, -1},
       {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬",
@@ -85,12 +85,12 @@ const QList<EntreeTLD>& entreesTLD() {
        "GestionPersonnel", false, true, -1},
       {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.",
        "Transactions Mobile Money", "📱", "TransactionMobileMoneyScreen", false, true, -1},
-      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.", "Fichiers Sauvegardés",
-       "📁", "MesFichiers", false, false, -1},
-      {"Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "Télécharger", "🖼", nullptr,
-       false, false, -1},
-      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false, false,
-       -1},
+      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.",
+       "Fichiers Sauvegardés", "📁", "MesFichiers", false, false, -1},
+      {"Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "Télécharger", "🖼",
+       nullptr, false, false, -1},
+      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false,
+       false, -1},
   };
   return e;
 }
@@ -199,14 +199,16 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
   _grille = new QGridLayout(grille);
   _grille->setContentsMargins(0, 0, 0, 0);
   _grille->setSpacing(12);
-  _compteurs << carteCompteur(QStringLiteral("cartePassagers"), QStringLiteral("Passagers"), QStringLiteral("👥"),
-                              QColor(0x1E, 0x88, 0xE5), QStringLiteral("PassagersPage"))
+  _compteurs << carteCompteur(QStringLiteral("cartePassagers"), QStringLiteral("Passagers"),
+                              QStringLiteral("👥"), QColor(0x1E, 0x88, 0xE5), QStringLiteral("PassagersPage"))
              << carteCompteur(QStringLiteral("carteSieges"), QStringLiteral("Sièges"), QStringLiteral("💺"),
                               QColor(0xEF, 0x6C, 0x00), QStringLiteral("EnginsPage"))
              << carteCompteur(QStringLiteral("carteDestinations"), QStringLiteral("Destinations"),
-                              QStringLiteral("📍"), QColor(0x2E, 0x7D, 0x32), QStringLiteral("DestinationsPage"))
-             << carteCompteur(QStringLiteral("carteLocations"), QStringLiteral("Locations"), QStringLiteral("🔑"),
-                              QColor(0x8E, 0x24, 0xAA), QStringLiteral("LocationItemPage"));
+                              QStringLiteral("📍"), QColor(0x2E, 0x7D, 0x32),
+                              QStringLiteral("DestinationsPage"))
+             << carteCompteur(QStringLiteral("carteLocations"), QStringLiteral("Locations"),
+                              QStringLiteral("🔑"), QColor(0x8E, 0x24, 0xAA),
+                              QStringLiteral("LocationItemPage"));
   col->addWidget(grille);
 
   _boutonCourse = new QPushButton(contenu);
@@ -223,8 +225,8 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
   QLabel* finances = texteTLD(QStringLiteral("Finances"), contenu, QStringLiteral("titreFinances"));
   finances->setProperty("role", QStringLiteral("sous-titre"));
   col->addWidget(finances);
-  _ventes = carteFinances(QStringLiteral("carteVentes"), QStringLiteral("Ventes / Entrées"), QStringLiteral("📈"),
-                          QColor(0x2E, 0x7D, 0x32), false);
+  _ventes = carteFinances(QStringLiteral("carteVentes"), QStringLiteral("Ventes / Entrées"),
+                          QStringLiteral("📈"), QColor(0x2E, 0x7D, 0x32), false);
   _depenses = carteFinances(QStringLiteral("carteDepenses"), QStringLiteral("Dépenses"), QStringLiteral("📉"),
                             QColor(0xC6, 0x28, 0x28), false);
   _solde = carteFinances(QStringLiteral("carteSolde"), QStringLiteral("Solde"), QStringLiteral("💰"),
@@ -246,8 +248,9 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
 
 QString TransportLogistiqueDashboard::titre() const { return _titre->text(); }
 
-QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QString& titre, const QString& icone,
-                                                    const QColor& couleur, const QString& page) {
+QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QString& titre,
+                                                    const QString& icone, const QColor& couleur,
+                                                    const QString& page) {
   auto* carte = new QFrame(_grille->parentWidget());
   carte->setObjectName(nom);
   carte->setProperty("role", QStringLiteral("carte"));
@@ -285,8 +288,9 @@ QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QS
   return carte;
 }
 
-QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QString& titre, const QString& icone,
-                                                    const QColor& couleur, bool sombre) {
+QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QString& titre,
+                                                    const QString& icone, const QColor& couleur,
+                                                    bool sombre) {
   auto* carte = new QFrame(_defile->widget());
   carte->setObjectName(nom);
   carte->setProperty("role", QStringLiteral("carte"));
@@ -295,10 +299,11 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
   carte->setFocusPolicy(Qt::StrongFocus);
   carte->setAccessibleName(titre);
   if (sombre)
-    carte->setStyleSheet(QStringLiteral("QFrame#%1 { border: none; border-radius: 14px; background: "
-                                        "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #002060, stop:1 #1A4A9C); }"
-                                        "QFrame#%1 QLabel { color: white; background: transparent; }")
-                             .arg(nom));
+    carte->setStyleSheet(
+        QStringLiteral("QFrame#%1 { border: none; border-radius: 14px; background: "
+                       "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #002060, stop:1 #1A4A9C); }"
+                       "QFrame#%1 QLabel { color: white; background: transparent; }")
+            .arg(nom));
   else
     carte->setStyleSheet(QStringLiteral("QFrame#%1 { border-top: 3px solid %2; }").arg(nom, couleur.name()));
   auto* l = new QVBoxLayout(carte);
@@ -330,7 +335,8 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
   return carte;
 }
 
-void TransportLogistiqueDashboard::remplirFinances(QFrame* carte, const accueilTransport::MontantsDevises& m) {
+void TransportLogistiqueDashboard::remplirFinances(QFrame* carte,
+                                                   const accueilTransport::MontantsDevises& m) {
   auto* lignes = carte->findChild<QVBoxLayout*>(QStringLiteral("lignesFinances"));
   while (QLayoutItem* item = lignes->takeAt(0)) {
     delete item->widget();
@@ -344,9 +350,10 @@ void TransportLogistiqueDashboard::remplirFinances(QFrame* carte, const accueilT
     auto* h = new QHBoxLayout(ligne);
     h->setContentsMargins(0, 0, 0, 0);
     QLabel* puce = texteTLD(devise, ligne, QStringLiteral("codeDevise"));
-    puce->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "
-                                       "font-weight: 600; }")
-                            .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 46)") : teinteTLD(couleur, 40)));
+    puce->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "
+                       "font-weight: 600; }")
+            .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 46)") : teinteTLD(couleur, 40)));
     h->addWidget(puce);
     h->addStretch();
     QLabel* valeur =
@@ -363,7 +370,8 @@ void TransportLogistiqueDashboard::remplirFinances(QFrame* carte, const accueilT
 
 void TransportLogistiqueDashboard::afficher() {
   _titre->setText(_entreprise);
-  const qint64 totaux[] = {_chiffres.passagers, _chiffres.sieges, _chiffres.destinations, _chiffres.locations};
+  const qint64 totaux[] = {_chiffres.passagers, _chiffres.sieges, _chiffres.destinations,
+                           _chiffres.locations};
   for (int i = 0; i < _compteurs.size(); ++i) {
     QFrame* c = _compteurs.at(i);
     c->findChild<QLabel*>(QStringLiteral("valeur"))->setText(QString::number(totaux[i]));
@@ -397,7 +405,8 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
     switch (e->type()) {
       case QEvent::Resize:
         // The grid's own width is known only after the layout ran.
-        QMetaObject::invokeMethod(this, [this] { placerCompteurs(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { placerCompteurs(); }, Qt::QueuedConnection);
         break;
       case QEvent::Wheel: {
         const auto* w = static_cast<QWheelEvent*>(e);
@@ -413,7 +422,8 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
         break;
       case QEvent::MouseButtonRelease: {
         const int y = static_cast<QMouseEvent*>(e)->position().toPoint().y();
-        if (_appuiY >= 0 && _defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
+        if (_appuiY >= 0 &&
+            _defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
             y - _appuiY >= 120)
           tirer(kTirageTLD);
         _appuiY = -1;
@@ -425,8 +435,8 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
     return QWidget::eventFilter(o, e);
   }
   auto* carte = qobject_cast<QFrame*>(o);
-  const bool appui = e->type() == QEvent::MouseButtonRelease &&
-                     static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+  const bool appui =
+      e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
   const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
                                                         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
                                                         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
@@ -436,8 +446,9 @@ bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
       return true;
     }
     if (carte == _ventes || carte == _depenses || carte == _solde) {
-      _onCardTap(carte == _ventes ? QStringLiteral("Ventes")
-                                  : carte == _depenses ? QStringLiteral("Dépenses") : QStringLiteral("Solde"));
+      _onCardTap(carte == _ventes     ? QStringLiteral("Ventes")
+                 : carte == _depenses ? QStringLiteral("Dépenses")
+                                      : QStringLiteral("Solde"));
       return true;
     }
   }
@@ -513,11 +524,12 @@ QCoro::Task<> TransportLogistiqueDashboard::_onCourseButtonPressed() {
 QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet() {
   QPointer<TransportLogistiqueDashboard> self(this);
   const bool enLigne = preferencesTransport::enLigne();
-  CourseEnCours::Listes listes = co_await CourseEnCours::chargerListes(enLigne, preferencesTransport::lire("idm"),
-                                                                        preferencesTransport::lire("idsuc"));
+  CourseEnCours::Listes listes = co_await CourseEnCours::chargerListes(
+      enLigne, preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc"));
   if (!self) co_return;
   if (listes.destinations.isEmpty()) {
-    et::message(this, QStringLiteral("Aucune destination disponible. Veuillez d'abord créer des destinations."),
+    et::message(this,
+                QStringLiteral("Aucune destination disponible. Veuillez d'abord créer des destinations."),
                 et::Ton::Refus);
     co_return;
   }
@@ -542,8 +554,8 @@ QMenu* TransportLogistiqueDashboard::ouvrirMenu() {
   const bool admin = _role.toLower() == QLatin1String("admin");
   for (const EntreeTLD& e : entreesTLD()) {
     if (e.admin && !admin) continue;
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone), QString::fromUtf8(e.label),
-                   QString::fromUtf8(e.cle));
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
   }
   itemsCommunsDashboard(menu);
   itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
