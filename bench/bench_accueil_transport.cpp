@@ -115,23 +115,14 @@ double accueilNuBAT(sqlite3* db) {
   }
   etapesBAT(
       db,
-      "SELECT DISTINCT devise FROM ( SELECT devise FROM ventes WHERE status = '0' AND idm = ? AND id_suc = ? "
-      "AND date_operation = ? AND devise IS NOT NULL UNION SELECT devise FROM depenses WHERE status = '0' "
-      "AND "
-      "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL )",
-      {"M1", "S1", j, "M1", "S1", j});
-  for (const char* d : {"USD", "FC", "FCFA"}) {
-    etapesBAT(
-        db,
-        "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' AND idm = ? "
-        "AND id_suc = ? AND date_operation = ? AND devise = ?",
-        {"M1", "S1", j, d});
-    etapesBAT(
-        db,
-        "SELECT COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND idm = ? AND id_suc = "
-        "? AND date_operation = ? AND devise = ?",
-        {"M1", "S1", j, d});
-  }
+      "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' AND "
+      "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise ORDER BY devise",
+      {"M1", "S1", j});
+  etapesBAT(
+      db,
+      "SELECT devise, COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND idm = ? AND "
+      "id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise ORDER BY devise",
+      {"M1", "S1", j});
   return msDepuisBench(t0);
 }
 
@@ -187,8 +178,8 @@ QCoro::Task<> mesurerBAT(int& code, QString chemin) {
   }
   const std::string planVentes = planBAT(
       db,
-      "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) FROM ventes WHERE status = '0' AND idm = 'M1' AND "
-      "id_suc = 'S1' AND date_operation = '2026-12-18' AND devise = 'USD'");
+      "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) FROM ventes WHERE status = '0' AND idm = 'M1' "
+      "AND id_suc = 'S1' AND date_operation = '2026-12-18' AND devise IS NOT NULL GROUP BY devise");
   const std::string planListe = planBAT(db,
                                         "SELECT * FROM passagers WHERE status = '0' AND idm = 'M1' AND "
                                         "id_suc = 'S1' AND date_operation BETWEEN "

@@ -110,28 +110,33 @@ Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, 
   c.destinations = compterATD(db, "destination_libelle", idm, idSuc);
   c.locations = compterATD(db, "loc_items", idm, idSuc);
   const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  // One grouped pass per table rather than two statements per currency: each expense of the
+  // branch is read once, whatever the number of currencies of the day.
+  const QVariantList args{idm, idSuc, j};
+  MontantsDevises ventes, depenses;
   for (const Row& r : db.rawQuery(
            QStringLiteral(
-               "SELECT DISTINCT devise FROM ( SELECT devise FROM ventes WHERE status = '0' AND idm = ? "
-               "AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL UNION SELECT devise FROM "
-               "depenses WHERE status = '0' AND idm = ? AND id_suc = ? AND date_operation = ? AND "
-               "devise IS NOT NULL )"),
-           {idm, idSuc, j, idm, idSuc, j}))
-    c.devises << r.value(QStringLiteral("devise")).toString();
+               "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = "
+               "'0' AND idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY "
+               "devise ORDER BY devise"),
+           args))
+    poser(ventes, r.value(QStringLiteral("devise")).toString(), totalATD({r}));
+  for (const Row& r : db.rawQuery(
+           QStringLiteral(
+               "SELECT devise, COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND "
+               "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise "
+               "ORDER BY devise"),
+           args))
+    poser(depenses, r.value(QStringLiteral("devise")).toString(), totalATD({r}));
+  for (const auto& p : ventes) c.devises << p.first;
+  for (const auto& p : depenses)
+    if (!c.devises.contains(p.first)) c.devises << p.first;
   if (c.devises.isEmpty()) c.devises = devisesParDefaut();
   for (const QString& d : c.devises) {
-    const double ventes = totalATD(db.rawQuery(
-        QStringLiteral(
-            "SELECT COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = '0' "
-            "AND idm = ? AND id_suc = ? AND date_operation = ? AND devise = ?"),
-        {idm, idSuc, j, d}));
-    const double depenses = totalATD(db.rawQuery(
-        QStringLiteral("SELECT COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' "
-                       "AND idm = ? AND id_suc = ? AND date_operation = ? AND devise = ?"),
-        {idm, idSuc, j, d}));
-    c.ventes.append({d, ventes});
-    c.depenses.append({d, depenses});
-    c.solde.append({d, ventes - depenses});
+    const double v = montant(ventes, d), e = montant(depenses, d);
+    c.ventes.append({d, v});
+    c.depenses.append({d, e});
+    c.solde.append({d, v - e});
   }
   return c;
 }

@@ -523,10 +523,14 @@ QCoro::Task<> TransportLogistiqueDashboard::_onCourseButtonPressed() {
 
 QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet() {
   QPointer<TransportLogistiqueDashboard> self(this);
+  // A second press while the lists load opens no second sheet.
+  if (_feuilleEnCours) co_return;
+  _feuilleEnCours = true;
   const bool enLigne = preferencesTransport::enLigne();
   CourseEnCours::Listes listes = co_await CourseEnCours::chargerListes(
       enLigne, preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc"));
   if (!self) co_return;
+  _feuilleEnCours = false;
   if (listes.destinations.isEmpty()) {
     et::message(this,
                 QStringLiteral("Aucune destination disponible. Veuillez d'abord créer des destinations."),
@@ -540,8 +544,11 @@ QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet() {
   }
   QPointer<NouvelleCourseSheet> feuille = new NouvelleCourseSheet(std::move(listes), enLigne, window());
   feuille->setAttribute(Qt::WA_DeleteOnClose);
+  _feuilleEnCours = true;
   const int code = co_await dialogueDate::attendre(feuille);
-  if (!self || code != QDialog::Accepted) co_return;
+  if (!self) co_return;
+  _feuilleEnCours = false;
+  if (code != QDialog::Accepted) co_return;
   _courseEnCours = true;
   afficher();
   ouvrir({QStringLiteral("CoursesPage"), true, {}});

@@ -79,7 +79,7 @@ class TransportLogistiqueDashboard : public QWidget {
   QString _entreprise, _idm, _idSuc, _role;
   bool _courseEnCours = false;
   bool _compteursEnChargement = true;
-  bool _financesRecues = false;
+  bool _feuilleEnCours = false;
   accueilTransport::Chiffres _chiffres;
   int _demande = 0;
   int _enCours = 0;
