@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "accueil/dashboard_demarrage.h"
 #include "core/taches.h"
 #include "fixture_accueil_transport.h"
 #include "secteurs/transport/passagers_donnees.h"
@@ -290,8 +291,11 @@ TEST_F(PassagersTransportEnLigne, EchecsDuServeur) {
   serveurEssai().effacerComportements();
 }
 
+// The home router's target for the sector is the transport home itself, no placeholder.
 TEST(RaccordementTransport, AccueilEtPassagersEnregistres) {
   raccorderTransport();
   for (const char* nom : {"TransportLogistiqueDashboard", "PassagersPage"})
     EXPECT_TRUE(Pages::existe(nom)) << nom;
+  EXPECT_EQ(dashboardDemarrage::cibleSecteur("User", "TRANSPORT ET LOGISTIQUE", "non"),
+            "TransportLogistiqueDashboard");
 }
