@@ -258,7 +258,10 @@ QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QS
   carte->setFocusPolicy(Qt::StrongFocus);
   carte->setAccessibleName(titre);
   carte->setProperty("page", page);
-  carte->setStyleSheet(QStringLiteral("QFrame#%1 { border-left: 4px solid %2; }").arg(nom, couleur.name()));
+  carte->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-left: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
+                     "palette(highlight); border-left: 4px solid %2; }")
+          .arg(nom, couleur.name()));
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(6);
@@ -302,10 +305,14 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
     carte->setStyleSheet(
         QStringLiteral("QFrame#%1 { border: none; border-radius: 14px; background: "
                        "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #002060, stop:1 #1A4A9C); }"
+                       "QFrame#%1:focus { border: 2px solid white; }"
                        "QFrame#%1 QLabel { color: white; background: transparent; }")
             .arg(nom));
   else
-    carte->setStyleSheet(QStringLiteral("QFrame#%1 { border-top: 3px solid %2; }").arg(nom, couleur.name()));
+    carte->setStyleSheet(
+        QStringLiteral("QFrame#%1 { border-top: 3px solid %2; } QFrame#%1:focus { border: 2px solid "
+                       "palette(highlight); border-top: 3px solid %2; }")
+            .arg(nom, couleur.name()));
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(16, 12, 16, 14);
   l->setSpacing(8);
