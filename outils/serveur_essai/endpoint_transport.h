@@ -4,7 +4,15 @@
 #include <QString>
 #include <optional>
 
+#include "core/types.h"
+
 class ServeurEssai;
+struct ReponseHttp;
+struct RequeteHttp;
+
+// The transport home's "stats_dashboard": the day's counts and per-currency totals over the
+// stand-in's copies (tr_ventes, tr_depenses and the registers).
+ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r);
 
 // The transport firm's tables: api_transport_mobile.php ("lister", "upsert" by iu in the firm,
 // "update_champs") over the stand-in's copies of its eight tables, api_chauffeurs.php over the same
@@ -20,4 +28,8 @@ void deposer(ServeurEssai& serveur, const QString& table, const QJsonArray& lign
              const QString& idSuc);
 // The stand-in's own copy of a table, for the table actions: every row of the firm.
 QJsonArray lignes(ServeurEssai& serveur, const QString& table, const QString& idm);
+// A row put straight into the stand-in's copy tr_<table> (its known columns only).
+void ajouter(ServeurEssai& serveur, const QString& table, const Row& ligne);
+// "stats_dashboard" gives its counters as texts ("12") instead of numbers.
+void compteursEnTexte(ServeurEssai& serveur, bool oui);
 }  // namespace transport_essai

@@ -70,6 +70,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerTaxes,
            &enregistrerTransport,
            &enregistrerLocationBus,
+           &enregistrerTransportAccueil,
            &enregistrerBrivexBareCode})
     enregistrer(serveur);
   // clang-format on

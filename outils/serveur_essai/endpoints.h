@@ -126,6 +126,8 @@ void enregistrerEpargneCartes(ServeurEssai& serveur);
 void enregistrerTransport(ServeurEssai& serveur);
 // api_dashboard_bus.php, sync_bus.php and recuperer_bus.php of the bus-hire firm
 void enregistrerLocationBus(ServeurEssai& serveur);
+// api_passagers.php and the stand-in's sales and expenses behind the transport home's figures
+void enregistrerTransportAccueil(ServeurEssai& serveur);
 
 // api_brivexbarcode.php: the label tool's card backup, keyed by account
 void enregistrerBrivexBareCode(ServeurEssai& serveur);

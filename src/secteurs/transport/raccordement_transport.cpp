@@ -4,8 +4,10 @@
 #include "secteurs/transport/chauffeurs_page.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
+#include "secteurs/transport/passagers_page.h"
 #include "secteurs/transport/services_transport_screen.h"
 #include "secteurs/transport/transfert_manuel.h"
+#include "secteurs/transport/transport_logistique_dashboard.h"
 #include "ui/navigateur.h"
 
 void raccorderTransport() {
@@ -16,6 +18,9 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("ServicesTransportScreen"),
                      [](const QVariantMap&) { return new ServicesTransportScreen; });
   Pages::enregistrer(QStringLiteral("BusScreen"), [](const QVariantMap&) { return new BusScreen; });
+  Pages::enregistrer(QStringLiteral("TransportLogistiqueDashboard"),
+                     [](const QVariantMap&) { return new TransportLogistiqueDashboard; });
+  Pages::enregistrer(QStringLiteral("PassagersPage"), [](const QVariantMap&) { return new PassagersPage; });
 }
 
 QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }

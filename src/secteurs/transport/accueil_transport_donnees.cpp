@@ -1,0 +1,156 @@
+#include "secteurs/transport/accueil_transport_donnees.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/montants.h"
+#include "core/serveur_client.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+qint64 compterATD(Executor& db, const char* table, const QString& idm, const QString& idSuc) {
+  // The table names are this file's constants.
+  const Rows r = db.rawQuery(QStringLiteral("SELECT COUNT(*) as total FROM ") + QString::fromLatin1(table) +
+                                 QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ?"),
+                             {idm, idSuc});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("total")).toLongLong();
+}
+
+double totalATD(const Rows& r) {
+  if (r.isEmpty()) return 0;
+  const QVariant v = r.first().value(QStringLiteral("total"));
+  return v.isNull() ? 0 : v.toDouble();
+}
+
+// Every currency of the day gets its row on all three cards.
+void completerATD(accueilTransport::Chiffres& c) {
+  if (c.devises.isEmpty()) c.devises = accueilTransport::devisesParDefaut();
+  for (const QString& d : c.devises) {
+    bool dansVentes = false, dansDepenses = false;
+    for (const auto& p : c.ventes) dansVentes = dansVentes || p.first == d;
+    for (const auto& p : c.depenses) dansDepenses = dansDepenses || p.first == d;
+    if (!dansVentes) c.ventes.append({d, 0.0});
+    if (!dansDepenses) c.depenses.append({d, 0.0});
+    accueilTransport::poser(
+        c.solde, d, accueilTransport::montant(c.ventes, d) - accueilTransport::montant(c.depenses, d));
+  }
+}
+
+accueilTransport::Chiffres depuisReponseATD(const QJsonObject& o) {
+  accueilTransport::Chiffres c;
+  const QJsonObject compteurs = o.value(QStringLiteral("compteurs")).toObject();
+  c.passagers = accueilTransport::compteur(compteurs.value(QStringLiteral("passagers")));
+  c.sieges = accueilTransport::compteur(compteurs.value(QStringLiteral("sieges_engins")));
+  c.destinations = accueilTransport::compteur(compteurs.value(QStringLiteral("destination_libelle")));
+  c.locations = accueilTransport::compteur(compteurs.value(QStringLiteral("loc_items")));
+  for (const auto& [cle, carte] : {std::pair{"ventes", &c.ventes}, std::pair{"depenses", &c.depenses}})
+    for (const Row& r : TransportApi::liste(o.value(QString::fromLatin1(cle))))
+      accueilTransport::poser(*carte, r.value(QStringLiteral("devise")).toString(),
+                              TransportApi::nombre(r.value(QStringLiteral("total"))));
+  for (const auto& p : c.ventes) c.devises << p.first;
+  for (const auto& p : c.depenses)
+    if (!c.devises.contains(p.first)) c.devises << p.first;
+  completerATD(c);
+  return c;
+}
+}  // namespace
+
+namespace accueilTransport {
+const QStringList& devisesParDefaut() {
+  static const QStringList d{QStringLiteral("USD"), QStringLiteral("CDF"), QStringLiteral("FCFA")};
+  return d;
+}
+
+void poser(MontantsDevises& m, const QString& devise, double valeur) {
+  for (auto& [d, v] : m)
+    if (d == devise) {
+      v = valeur;
+      return;
+    }
+  m.append({devise, valeur});
+}
+
+double montant(const MontantsDevises& m, const QString& devise) {
+  for (const auto& [d, v] : m)
+    if (d == devise) return v;
+  return 0;
+}
+
+QString formatCurrency(double valeur, const QString& code) {
+  QString symbole = code;
+  if (code == QLatin1String("USD"))
+    symbole = QStringLiteral("$");
+  else if (code == QLatin1String("EUR"))
+    symbole = QStringLiteral("€");
+  else if (code == QLatin1String("GBP"))
+    symbole = QStringLiteral("£");
+  else if (code == QLatin1String("JPY"))
+    symbole = QStringLiteral("¥");
+  else if (code == QLatin1String("CDF") || code == QLatin1String("FC"))
+    symbole = QStringLiteral("FC");
+  // No "-0,00" for a balance nil to the cent.
+  const double affiche = montants::centimes(valeur) == 0 ? 0.0 : valeur;
+  return symbole + QLatin1Char(' ') + montants::formatFr(affiche, 2);
+}
+
+qint64 compteur(const QJsonValue& valeur) {
+  const QString t = valeur.isUndefined() ? QStringLiteral("0") : serveur::texte(valeur);
+  bool ok = false;
+  const qint64 n = t.toLongLong(&ok);
+  return ok ? n : 0;
+}
+
+Chiffres chiffresLocaux(Executor& db, const QString& idm, const QString& idSuc, const QDate& jour) {
+  Chiffres c;
+  c.passagers = compterATD(db, "passagers", idm, idSuc);
+  c.sieges = compterATD(db, "sieges_engins", idm, idSuc);
+  c.destinations = compterATD(db, "destination_libelle", idm, idSuc);
+  c.locations = compterATD(db, "loc_items", idm, idSuc);
+  const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  // One grouped pass per table rather than two statements per currency: each expense of the
+  // branch is read once, whatever the number of currencies of the day.
+  const QVariantList args{idm, idSuc, j};
+  MontantsDevises ventes, depenses;
+  for (const Row& r : db.rawQuery(
+           QStringLiteral(
+               "SELECT devise, COALESCE(SUM(tot_pv - remise + tva), 0) as total FROM ventes WHERE status = "
+               "'0' AND idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY "
+               "devise ORDER BY devise"),
+           args))
+    poser(ventes, r.value(QStringLiteral("devise")).toString(), totalATD({r}));
+  for (const Row& r : db.rawQuery(
+           QStringLiteral(
+               "SELECT devise, COALESCE(SUM(montant), 0) as total FROM depenses WHERE status = '0' AND "
+               "idm = ? AND id_suc = ? AND date_operation = ? AND devise IS NOT NULL GROUP BY devise "
+               "ORDER BY devise"),
+           args))
+    poser(depenses, r.value(QStringLiteral("devise")).toString(), totalATD({r}));
+  for (const auto& p : ventes) c.devises << p.first;
+  for (const auto& p : depenses)
+    if (!c.devises.contains(p.first)) c.devises << p.first;
+  if (c.devises.isEmpty()) c.devises = devisesParDefaut();
+  for (const QString& d : c.devises) {
+    const double v = montant(ventes, d), e = montant(depenses, d);
+    c.ventes.append({d, v});
+    c.depenses.append({d, e});
+    c.solde.append({d, v - e});
+  }
+  return c;
+}
+
+QCoro::Task<Chiffres> charger(bool enLigne, QString idm, QString idSuc, QDate jour) {
+  if (enLigne) {
+    const ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("stats_dashboard")},
+                             {QStringLiteral("idm"), idm},
+                             {QStringLiteral("id_suc"), idSuc},
+                             {QStringLiteral("date"), jour.toString(QStringLiteral("yyyy-MM-dd"))}};
+    const QJsonObject o = co_await TransportApi::post(f);
+    co_return depuisReponseATD(o);
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return chiffresLocaux(*db, idm, idSuc, jour);
+}
+}  // namespace accueilTransport

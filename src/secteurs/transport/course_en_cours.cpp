@@ -1,0 +1,161 @@
+#include "secteurs/transport/course_en_cours.h"
+
+#include <QDebug>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+QString texteCEC(const Row& r, const char* colonne) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  return v.isNull() ? QString() : v.toString();
+}
+
+// A destination without currency is priced in dollars; an empty one stays empty.
+QString deviseCEC(const Row& destination) {
+  const QVariant v = destination.value(QStringLiteral("devise"));
+  return v.isNull() ? QStringLiteral("USD") : v.toString();
+}
+
+}  // namespace
+
+// Named: the coroutine frames of the class hold them.
+namespace courseEnCoursDetail {
+struct ListeCEC {
+  const char* table;
+  const char* ordre;
+  const char* erreur;
+};
+
+QCoro::Task<Rows> lireListeCEC(bool enLigne, ListeCEC l, QString idm, QString idSuc) {
+  const QString table = QString::fromLatin1(l.table);
+  const QString ordre = QString::fromLatin1(l.ordre);
+  if (enLigne) {
+    const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
+    co_return co_await TransportApi::lister(idm, ordre, QStringLiteral("asc"), table, filtre);
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  // Table and order column are this file's constants.
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM ") + table +
+                             QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY ") +
+                             ordre + QStringLiteral(" ASC"),
+                         {idm, idSuc});
+}
+}  // namespace courseEnCoursDetail
+
+const QStringList& CourseEnCours::cles() {
+  static const QStringList c{QStringLiteral("numero_course"),
+                             QStringLiteral("destination_iu"),
+                             QStringLiteral("destination_libelle"),
+                             QStringLiteral("destination_montant"),
+                             QStringLiteral("destination_devise"),
+                             QStringLiteral("chauffeur_iu"),
+                             QStringLiteral("chauffeur"),
+                             QStringLiteral("kilometre_depart"),
+                             QStringLiteral("course_iu")};
+  return c;
+}
+
+bool CourseEnCours::enCours() { return !preferencesTransport::lire("numero_course").isEmpty(); }
+
+QString CourseEnCours::numero(const QDateTime& moment) {
+  return moment.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QCoro::Task<CourseEnCours::Listes> CourseEnCours::chargerListes(bool enLigne, QString idm, QString idSuc) {
+  using courseEnCoursDetail::ListeCEC;
+  static const ListeCEC listes[] = {
+      {"destination_libelle", "libelle", "Erreur chargement destinations: "},
+      {"chauffeurs", "nom", "Erreur chargement chauffeurs: "},
+      {"bus", "immatriculation", "Erreur chargement bus: "},
+  };
+  Listes resultat;
+  Rows* cibles[] = {&resultat.destinations, &resultat.chauffeurs, &resultat.bus};
+  for (int i = 0; i < 3; ++i) {
+    try {
+      *cibles[i] = co_await courseEnCoursDetail::lireListeCEC(enLigne, listes[i], idm, idSuc);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QString::fromLatin1(listes[i].erreur) + texteErreur(e);
+    }
+  }
+  co_return resultat;
+}
+
+std::optional<QString> CourseEnCours::refus(const Saisie& s) {
+  if (s.destinationIu.isEmpty()) return QStringLiteral("Veuillez choisir une destination");
+  if (s.chauffeurIu.isEmpty()) return QStringLiteral("Veuillez choisir un chauffeur");
+  if (s.montant.isEmpty()) return QStringLiteral("Veuillez saisir un montant");
+  if (s.kilometrage.isEmpty()) return QStringLiteral("Veuillez saisir le kilométrage de départ");
+  if (!lecteurNombre::lire(s.montant)) return QStringLiteral("Montant invalide");
+  return std::nullopt;
+}
+
+double CourseEnCours::montant(const Saisie& s) { return lecteurNombre::lire(s.montant).value_or(0); }
+
+std::optional<Row> CourseEnCours::trouver(const Rows& lignes, const QString& iu) {
+  if (iu.isEmpty()) return std::nullopt;
+  for (const Row& r : lignes)
+    if (r.value(QStringLiteral("iu")).toString() == iu) return r;
+  return std::nullopt;
+}
+
+QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauffeur, std::optional<Row> bus,
+                                       double montant, QString kilometrage) {
+  const QDateTime maintenant = horloge::maintenant();
+  const QString numero = CourseEnCours::numero(maintenant);
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
+  const Row ligne{
+      {QStringLiteral("iu"), newIu(preferencesTransport::lire("id"))},
+      {QStringLiteral("numero_course"), numero},
+      {QStringLiteral("destination_iu"), texteCEC(destination, "iu")},
+      {QStringLiteral("destination"), texteCEC(destination, "libelle")},
+      {QStringLiteral("tarif"), montant},
+      {QStringLiteral("devise"), deviseCEC(destination)},
+      {QStringLiteral("chauffeur_iu"), texteCEC(chauffeur, "iu")},
+      {QStringLiteral("chauffeur"), texteCEC(chauffeur, "nom")},
+      {QStringLiteral("bus_iu"), bus ? texteCEC(*bus, "iu") : QString()},
+      {QStringLiteral("bus"), bus ? texteCEC(*bus, "immatriculation") : QString()},
+      {QStringLiteral("km_depart"), lecteurNombre::lire(kilometrage.trimmed()).value_or(0)},
+      {QStringLiteral("km_retour"), 0},
+      {QStringLiteral("date_depart"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("date_retour"), QString()},
+      {QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("statut"), QStringLiteral("en_cours")},
+      {QStringLiteral("user"), preferencesTransport::lire("nom")},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), idSuc},
+      {QStringLiteral("status"), QStringLiteral("0")},
+  };
+  try {
+    if (enLigne) {
+      co_await TransportApi::upsert(idm, ligne, QStringLiteral("courses_transport"));
+    } else {
+      co_await DatabaseService::instance().database();
+      DatabaseService::instance().insert(QStringLiteral("courses_transport"), ligne, Conflit::Replace);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("journal de course (ouverture): ") + texteErreur(e);
+    throw;
+  }
+  PreferencesStore& p = PreferencesStore::instance();
+  // One write: a trip is never left with half its keys.
+  p.ecrireEnLot([&] {
+    p.setString(QStringLiteral("numero_course"), numero);
+    p.setString(QStringLiteral("destination_iu"), texteCEC(destination, "iu"));
+    p.setString(QStringLiteral("destination_libelle"), texteCEC(destination, "libelle"));
+    p.setDouble(QStringLiteral("destination_montant"), montant);
+    p.setString(QStringLiteral("destination_devise"), deviseCEC(destination));
+    p.setString(QStringLiteral("chauffeur_iu"), texteCEC(chauffeur, "iu"));
+    p.setString(QStringLiteral("chauffeur"), texteCEC(chauffeur, "nom"));
+    p.setString(QStringLiteral("kilometre_depart"), kilometrage);
+    p.setString(QStringLiteral("course_iu"), ligne.value(QStringLiteral("iu")).toString());
+  });
+  co_return ligne;
+}

@@ -1,0 +1,210 @@
+#include "secteurs/transport/nouvelle_course_sheet.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/transport_api.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+
+namespace et = elementsTransport;
+
+namespace {
+QLabel* libelleNCS(const QString& t, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setProperty("role", "petit");
+  return l;
+}
+
+QString texteNCS(const Row& r, const char* colonne) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QComboBox* choixNCS(QWidget* parent, const QString& nom, const QString& libelle) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->setAccessibleName(libelle);
+  c->setMinimumHeight(40);
+  c->setFocusPolicy(Qt::StrongFocus);
+  c->addItem(QStringLiteral("Choisir…"), QString());
+  return c;
+}
+
+// A vehicle's label: its plate, then its make and seats when it has them.
+QString libelleBusNCS(const Row& b) {
+  QString t = texteNCS(b, "immatriculation");
+  const QString marque = texteNCS(b, "marque");
+  if (marque.isEmpty()) return t;
+  t += QStringLiteral("  ·  ") + marque;
+  const QString places = texteNCS(b, "nb_places");
+  if (!places.isEmpty()) t += QStringLiteral("  ·  ") + places + QStringLiteral(" pl.");
+  return t;
+}
+}  // namespace
+
+NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLigne, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), _listes(std::move(listes)), _enLigne(enLigne) {
+  setObjectName(QStringLiteral("nouvelleCourse"));
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setWindowTitle(QStringLiteral("Nouvelle course"));
+  setModal(true);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(20, 10, 20, 18);
+  col->setSpacing(8);
+  auto* poignee = new QFrame(this);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  col->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* titre = new QLabel(QStringLiteral("Nouvelle course"), this);
+  titre->setObjectName(QStringLiteral("titreFeuille"));
+  titre->setProperty("role", "titre");
+  col->addWidget(titre);
+
+  col->addWidget(libelleNCS(QStringLiteral("Destination"), this));
+  _destination = choixNCS(this, QStringLiteral("destination"), QStringLiteral("Destination"));
+  for (const Row& d : _listes.destinations) _destination->addItem(texteNCS(d, "libelle"), texteNCS(d, "iu"));
+  col->addWidget(_destination);
+
+  col->addWidget(libelleNCS(QStringLiteral("Montant"), this));
+  auto* ligneMontant = new QHBoxLayout;
+  _montant = new QLineEdit(this);
+  _montant->setObjectName(QStringLiteral("montant"));
+  _montant->setAccessibleName(QStringLiteral("Montant"));
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _montant->setMinimumHeight(40);
+  _devise = new QLabel(this);
+  _devise->setObjectName(QStringLiteral("deviseMontant"));
+  _devise->setTextFormat(Qt::PlainText);
+  _devise->setProperty("role", "accent");
+  ligneMontant->addWidget(_montant, 1);
+  ligneMontant->addWidget(_devise);
+  col->addLayout(ligneMontant);
+
+  col->addWidget(libelleNCS(QStringLiteral("Chauffeur"), this));
+  _chauffeur = choixNCS(this, QStringLiteral("chauffeur"), QStringLiteral("Chauffeur"));
+  for (const Row& c : _listes.chauffeurs) _chauffeur->addItem(texteNCS(c, "nom"), texteNCS(c, "iu"));
+  col->addWidget(_chauffeur);
+
+  if (!_listes.bus.isEmpty()) {
+    col->addWidget(libelleNCS(QStringLiteral("Véhicule (facultatif)"), this));
+    _vehicule = choixNCS(this, QStringLiteral("vehicule"), QStringLiteral("Véhicule (facultatif)"));
+    for (const Row& b : _listes.bus) _vehicule->addItem(libelleBusNCS(b), texteNCS(b, "iu"));
+    col->addWidget(_vehicule);
+  }
+
+  col->addWidget(libelleNCS(QStringLiteral("Kilométrage de départ"), this));
+  _kilometrage = new QLineEdit(this);
+  _kilometrage->setObjectName(QStringLiteral("kilometrage"));
+  _kilometrage->setAccessibleName(QStringLiteral("Kilométrage de départ"));
+  _kilometrage->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _kilometrage->setMinimumHeight(40);
+  col->addWidget(_kilometrage);
+
+  col->addSpacing(6);
+  auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(12);
+  auto* annuler = new QPushButton(QStringLiteral("ANNULER"), this);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "secondaire");
+  annuler->setMinimumHeight(44);
+  _commencer = new QPushButton(QStringLiteral("COMMENCER"), this);
+  _commencer->setObjectName(QStringLiteral("commencer"));
+  _commencer->setProperty("role", "succes");
+  _commencer->setMinimumHeight(44);
+  boutons->addWidget(annuler, 1);
+  boutons->addWidget(_commencer, 1);
+  col->addLayout(boutons);
+
+  connect(_destination, &QComboBox::currentIndexChanged, this, &NouvelleCourseSheet::destinationChoisie);
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  connect(_commencer, &QPushButton::clicked, this,
+          [this] { lancerTache(commencer(), QStringLiteral("Nouvelle course")); });
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _commencer);
+  clavier::premierFocus(this, _destination);
+  destinationChoisie();
+}
+
+void NouvelleCourseSheet::destinationChoisie() {
+  const std::optional<Row> d =
+      CourseEnCours::trouver(_listes.destinations, _destination->currentData().toString());
+  if (!d) {
+    _montant->clear();
+    _devise->clear();
+    _devise->hide();
+    return;
+  }
+  const QVariant fare = d->value(QStringLiteral("montant"));
+  _montant->setText(fare.isNull() ? QString() : et::texteChamp(TransportApi::nombre(fare)));
+  _devise->setText(texteNCS(*d, "devise"));
+  _devise->setVisible(!_devise->text().isEmpty());
+}
+
+CourseEnCours::Saisie NouvelleCourseSheet::saisie() const {
+  return {_destination->currentData().toString(), _chauffeur->currentData().toString(),
+          _vehicule ? _vehicule->currentData().toString() : QString(), _montant->text(),
+          _kilometrage->text()};
+}
+
+QCoro::Task<> NouvelleCourseSheet::commencer() {
+  QPointer<NouvelleCourseSheet> self(this);
+  if (_enCours) co_return;
+  const CourseEnCours::Saisie s = saisie();
+  if (const std::optional<QString> r = CourseEnCours::refus(s)) {
+    BarreMessage::montrer(this, *r, et::kDureeMessageMs, et::couleur(et::Ton::Refus));
+    Q_EMIT commencementTermine();
+    co_return;
+  }
+  const std::optional<Row> destination = CourseEnCours::trouver(_listes.destinations, s.destinationIu);
+  const std::optional<Row> chauffeur = CourseEnCours::trouver(_listes.chauffeurs, s.chauffeurIu);
+  if (!destination || !chauffeur) {
+    Avis::toast(QStringLiteral("Destination ou chauffeur introuvable"), Avis::Longueur::Courte, std::nullopt,
+                window());
+    Q_EMIT commencementTermine();
+    co_return;
+  }
+  _enCours = true;
+  _commencer->setEnabled(false);
+  QString echec;
+  try {
+    co_await CourseEnCours::ouvrir(_enLigne, *destination, *chauffeur,
+                                   CourseEnCours::trouver(_listes.bus, s.busIu), CourseEnCours::montant(s),
+                                   s.kilometrage);
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (!self) co_return;
+  _enCours = false;
+  _commencer->setEnabled(true);
+  if (!echec.isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur: ") + echec, et::kDureeMessageMs,
+                          et::couleur(et::Ton::Echec));
+    Q_EMIT commencementTermine();
+    co_return;
+  }
+  Q_EMIT commencementTermine();
+  accept();
+}
+
+void NouvelleCourseSheet::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Anchored to the bottom of the window, as tall as its content.
+  if (QWidget* w = parentWidget() ? parentWidget()->window() : nullptr) {
+    const int l = std::min(w->width(), 560);
+    const int h = std::min(sizeHint().height(), w->height());
+    setGeometry(QRect(w->mapToGlobal(QPoint((w->width() - l) / 2, w->height() - h)), QSize(l, h)));
+  }
+}

@@ -1,0 +1,637 @@
+#include "secteurs/transport/transport_logistique_dashboard.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
+#include "auth/logout_service.h"
+#include "core/autorisations.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "notifications/notification_bell.h"
+#include "secteurs/transport/course_en_cours.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/nouvelle_course_sheet.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+
+namespace et = elementsTransport;
+
+namespace {
+struct EntreeTLD {
+  const char* label;
+  const char* description;
+  const char* cle;
+  const char* icone;
+  const char* page;  // nullptr: an action of its own
+  bool remplace;
+  bool admin;
+  int onglet;  // the synchronisation screen's first tab; -1 for the others
+};
+
+const QList<EntreeTLD>& entreesTLD() {
+  static const QList<EntreeTLD> e{
+      {"Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "Comptes de Trésorerie", "🏦",
+       "GestionCompteScreen", false, false, -1},
+      {"Bus", "Véhicules de la flotte et leur affectation.", "Bus", "🚌", "BusScreen", false, false, -1},
+      {"Services supplémentaires", "Prestations facturées en plus du billet.", "Services supplémentaires",
+       "🧳", "ServicesTransportScreen", false, false, -1},
+      {"Chauffeurs", "Chauffeurs, permis et courses réalisées.", "Chauffeurs", "🚕", "ChauffeursPage", true,
+       false, -1},
+      {"Importer les opérations", "Récupère les données du serveur sur cet appareil.", "Importer", "⬇",
+       "SyncStatsScreen", false, false, 1},
+      {"Profil", "Informations de l'entreprise, réglages et options.", "Profil", "👤", "ProfileScreen", false,
+       false, -1},
+      {"Exporter les opérations", "Envoie vos données locales vers le serveur.", "Exporter", "⬆",
+       "SyncStatsScreen", false, false, 0},
+      {"Journal de course", "Courses effectuées, recettes et dépenses liées.", "Journal de course", "📒",
+       "JournalCourseScreen", false, false, -1},
+      {"Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.", "Rapport de Trésorerie",
+       "📊", "RapportCaisseScreen", true, false, -1},
+      {"Dépenses", "Charges payées, par catégorie et par période.", "Dépenses", "💸", "DepensesScreen", true,
+       false, -1},
+      {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "Succursales", "🏬",
+       "SuccursalPage", false, true, -1},
+      {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "Travailleurs", "👥",
+       "GestionPersonnel", false, true, -1},
+      {"Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.",
+       "Transactions Mobile Money", "📱", "TransactionMobileMoneyScreen", false, true, -1},
+      {"Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.",
+       "Fichiers Sauvegardés", "📁", "MesFichiers", false, false, -1},
+      {"Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "Télécharger", "🖼",
+       nullptr, false, false, -1},
+      {"Annonces", "Nouveautés et informations de l'éditeur.", "Annonces", "📣", "AnnoncesScreen", false,
+       false, -1},
+  };
+  return e;
+}
+
+QLabel* texteTLD(const QString& t, QWidget* parent, const QString& nom = {}) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (!nom.isEmpty()) l->setObjectName(nom);
+  return l;
+}
+
+QString teinteTLD(const QColor& c, int alpha) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+// The pixels of a pull (wheel or drag past the top) that reload the figures.
+constexpr int kTirageTLD = 240;
+}  // namespace
+
+int TransportLogistiqueDashboard::colonnes(int largeur) {
+  if (largeur < 600) return 2;
+  if (largeur < 1000) return 3;
+  return 4;
+}
+
+double TransportLogistiqueDashboard::rapportCellule(int colonnes) {
+  return colonnes == 2 ? 1.1 : colonnes == 3 ? 1.25 : 1.35;
+}
+
+QStringList TransportLogistiqueDashboard::clesMenu(bool admin) {
+  QStringList c;
+  for (const EntreeTLD& e : entreesTLD())
+    if (admin || !e.admin) c << QString::fromUtf8(e.cle);
+  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
+    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
+  return c;
+}
+
+TransportLogistiqueDashboard::Cible TransportLogistiqueDashboard::cibleMenu(const QString& cle, bool admin) {
+  for (const EntreeTLD& e : entreesTLD()) {
+    if (cle != QString::fromUtf8(e.cle) || !e.page || (e.admin && !admin)) continue;
+    Cible c{QString::fromLatin1(e.page), e.remplace, {}};
+    if (e.onglet >= 0) c.args.insert(QStringLiteral("initialTab"), e.onglet);
+    return c;
+  }
+  return {};
+}
+
+TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TransportLogistiqueDashboard"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTransport"));
+  barre->setProperty("role", QStringLiteral("barre"));
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 8, 12, 8);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = texteTLD({}, barre, QStringLiteral("titreTransport"));
+  QFont ft = _titre->font();
+  ft.setBold(true);
+  ft.setPointSizeF(ft.pointSizeF() * 1.2);
+  _titre->setFont(ft);
+  titres->addWidget(_titre);
+  QLabel* sous = texteTLD(QStringLiteral("Tableau de bord"), barre, QStringLiteral("sousTitreTransport"));
+  sous->setProperty("role", QStringLiteral("petit"));
+  titres->addWidget(sous);
+  lb->addLayout(titres, 1);
+  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
+    lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
+  }));
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  auto* logo = new QLabel(barre);
+  logo->setObjectName(QStringLiteral("logoProduit"));
+  logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
+  logo->setContentsMargins(8, 0, 8, 0);
+  lb->addWidget(logo);
+  _boutonMenu = new QToolButton(barre);
+  _boutonMenu->setObjectName(QStringLiteral("menuTransport"));
+  _boutonMenu->setText(QStringLiteral("⋮"));
+  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
+  _boutonMenu->setAutoRaise(true);
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
+  racine->addWidget(barre);
+
+  _defile = new QScrollArea(this);
+  _defile->setObjectName(QStringLiteral("defileTransport"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(_defile);
+  contenu->setProperty("role", QStringLiteral("transparent"));
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(16, 16, 16, 24);
+  col->setSpacing(14);
+  _defile->setWidget(contenu);
+  _defile->viewport()->installEventFilter(this);
+  racine->addWidget(_defile, 1);
+
+  auto* grille = new QWidget(contenu);
+  grille->setObjectName(QStringLiteral("grilleCompteurs"));
+  _grille = new QGridLayout(grille);
+  _grille->setContentsMargins(0, 0, 0, 0);
+  _grille->setSpacing(12);
+  _compteurs << carteCompteur(QStringLiteral("cartePassagers"), QStringLiteral("Passagers"),
+                              QStringLiteral("👥"), QColor(0x1E, 0x88, 0xE5), QStringLiteral("PassagersPage"))
+             << carteCompteur(QStringLiteral("carteSieges"), QStringLiteral("Sièges"), QStringLiteral("💺"),
+                              QColor(0xEF, 0x6C, 0x00), QStringLiteral("EnginsPage"))
+             << carteCompteur(QStringLiteral("carteDestinations"), QStringLiteral("Destinations"),
+                              QStringLiteral("📍"), QColor(0x2E, 0x7D, 0x32),
+                              QStringLiteral("DestinationsPage"))
+             << carteCompteur(QStringLiteral("carteLocations"), QStringLiteral("Locations"),
+                              QStringLiteral("🔑"), QColor(0x8E, 0x24, 0xAA),
+                              QStringLiteral("LocationItemPage"));
+  col->addWidget(grille);
+
+  _boutonCourse = new QPushButton(contenu);
+  _boutonCourse->setObjectName(QStringLiteral("boutonCourse"));
+  _boutonCourse->setMinimumHeight(54);
+  QFont fb = _boutonCourse->font();
+  fb.setBold(true);
+  fb.setPointSizeF(fb.pointSizeF() * 1.1);
+  _boutonCourse->setFont(fb);
+  connect(_boutonCourse, &QPushButton::clicked, this,
+          [this] { lancerTache(_onCourseButtonPressed(), QStringLiteral("Course")); });
+  col->addWidget(_boutonCourse);
+
+  QLabel* finances = texteTLD(QStringLiteral("Finances"), contenu, QStringLiteral("titreFinances"));
+  finances->setProperty("role", QStringLiteral("sous-titre"));
+  col->addWidget(finances);
+  _ventes = carteFinances(QStringLiteral("carteVentes"), QStringLiteral("Ventes / Entrées"),
+                          QStringLiteral("📈"), QColor(0x2E, 0x7D, 0x32), false);
+  _depenses = carteFinances(QStringLiteral("carteDepenses"), QStringLiteral("Dépenses"), QStringLiteral("📉"),
+                            QColor(0xC6, 0x28, 0x28), false);
+  _solde = carteFinances(QStringLiteral("carteSolde"), QStringLiteral("Solde"), QStringLiteral("💰"),
+                         QColor(0x00, 0x20, 0x60), true);
+  for (QFrame* c : {_ventes, _depenses, _solde}) col->addWidget(c);
+  col->addStretch();
+
+  auto* actualiser = new QShortcut(QKeySequence::Refresh, this);
+  connect(actualiser, &QShortcut::activated, this,
+          [this] { lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport")); });
+  clavier::premierFocus(this, _boutonCourse);
+
+  // Opening: none of these waits for another.
+  lancerTache(checkAndAccessStorage(), QStringLiteral("Stockage"));
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  _checkActiveCourse();
+  lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
+}
+
+QString TransportLogistiqueDashboard::titre() const { return _titre->text(); }
+
+QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QString& titre,
+                                                    const QString& icone, const QColor& couleur,
+                                                    const QString& page) {
+  auto* carte = new QFrame(_grille->parentWidget());
+  carte->setObjectName(nom);
+  carte->setProperty("role", QStringLiteral("carte"));
+  carte->setCursor(Qt::PointingHandCursor);
+  carte->setFocusPolicy(Qt::StrongFocus);
+  carte->setAccessibleName(titre);
+  carte->setProperty("page", page);
+  carte->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-left: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
+                     "palette(highlight); border-left: 4px solid %2; }")
+          .arg(nom, couleur.name()));
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(14, 12, 14, 12);
+  l->setSpacing(6);
+  auto* haut = new QHBoxLayout;
+  QLabel* i = texteTLD(icone, carte);
+  i->setFixedSize(38, 38);
+  i->setAlignment(Qt::AlignCenter);
+  i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; font-size: 18px; }")
+                       .arg(teinteTLD(couleur, 46)));
+  haut->addWidget(i);
+  haut->addStretch();
+  auto* anneau = new Anneau(22, carte);
+  anneau->setObjectName(QStringLiteral("anneauCompteur"));
+  haut->addWidget(anneau);
+  l->addLayout(haut);
+  l->addStretch();
+  QLabel* valeur = texteTLD(QStringLiteral("0"), carte, QStringLiteral("valeur"));
+  QFont f = valeur->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 2.2);
+  valeur->setFont(f);
+  l->addWidget(valeur);
+  QLabel* t = texteTLD(titre, carte, QStringLiteral("libelle"));
+  t->setProperty("role", QStringLiteral("discret"));
+  l->addWidget(t);
+  carte->installEventFilter(this);
+  return carte;
+}
+
+QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QString& titre,
+                                                    const QString& icone, const QColor& couleur,
+                                                    bool sombre) {
+  auto* carte = new QFrame(_defile->widget());
+  carte->setObjectName(nom);
+  carte->setProperty("role", QStringLiteral("carte"));
+  carte->setProperty("titre", titre);
+  carte->setCursor(Qt::PointingHandCursor);
+  carte->setFocusPolicy(Qt::StrongFocus);
+  carte->setAccessibleName(titre);
+  if (sombre)
+    carte->setStyleSheet(
+        QStringLiteral("QFrame#%1 { border: none; border-radius: 14px; background: "
+                       "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #002060, stop:1 #1A4A9C); }"
+                       "QFrame#%1:focus { border: 2px solid white; }"
+                       "QFrame#%1 QLabel { color: white; background: transparent; }")
+            .arg(nom));
+  else
+    carte->setStyleSheet(
+        QStringLiteral("QFrame#%1 { border-top: 3px solid %2; } QFrame#%1:focus { border: 2px solid "
+                       "palette(highlight); border-top: 3px solid %2; }")
+            .arg(nom, couleur.name()));
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(16, 12, 16, 14);
+  l->setSpacing(8);
+  auto* haut = new QHBoxLayout;
+  QLabel* i = texteTLD(icone, carte);
+  i->setFixedSize(34, 34);
+  i->setAlignment(Qt::AlignCenter);
+  i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 17px; font-size: 16px; }")
+                       .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 40)") : teinteTLD(couleur, 40)));
+  haut->addWidget(i);
+  QLabel* t = texteTLD(titre, carte, QStringLiteral("titreCarte"));
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  haut->addWidget(t, 1);
+  auto* anneau = new Anneau(20, carte);
+  anneau->setObjectName(QStringLiteral("anneauFinances"));
+  haut->addWidget(anneau);
+  l->addLayout(haut);
+  auto* lignes = new QVBoxLayout;
+  lignes->setObjectName(QStringLiteral("lignesFinances"));
+  lignes->setSpacing(6);
+  l->addLayout(lignes);
+  carte->setProperty("couleur", couleur);
+  carte->setProperty("sombre", sombre);
+  carte->installEventFilter(this);
+  return carte;
+}
+
+void TransportLogistiqueDashboard::remplirFinances(QFrame* carte,
+                                                   const accueilTransport::MontantsDevises& m) {
+  auto* lignes = carte->findChild<QVBoxLayout*>(QStringLiteral("lignesFinances"));
+  while (QLayoutItem* item = lignes->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const QColor couleur = carte->property("couleur").value<QColor>();
+  const bool sombre = carte->property("sombre").toBool();
+  for (const auto& [devise, montant] : m) {
+    auto* ligne = new QWidget(carte);
+    ligne->setObjectName(QStringLiteral("ligneDevise"));
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 0, 0, 0);
+    QLabel* puce = texteTLD(devise, ligne, QStringLiteral("codeDevise"));
+    puce->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "
+                       "font-weight: 600; }")
+            .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 46)") : teinteTLD(couleur, 40)));
+    h->addWidget(puce);
+    h->addStretch();
+    QLabel* valeur =
+        texteTLD(accueilTransport::formatCurrency(montant, devise), ligne, QStringLiteral("montantDevise"));
+    QFont f = valeur->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.1);
+    valeur->setFont(f);
+    h->addWidget(valeur);
+    lignes->addWidget(ligne);
+  }
+  carte->findChild<Anneau*>(QStringLiteral("anneauFinances"))->setVisible(m.isEmpty());
+}
+
+void TransportLogistiqueDashboard::afficher() {
+  _titre->setText(_entreprise);
+  const qint64 totaux[] = {_chiffres.passagers, _chiffres.sieges, _chiffres.destinations,
+                           _chiffres.locations};
+  for (int i = 0; i < _compteurs.size(); ++i) {
+    QFrame* c = _compteurs.at(i);
+    c->findChild<QLabel*>(QStringLiteral("valeur"))->setText(QString::number(totaux[i]));
+    c->findChild<QLabel*>(QStringLiteral("valeur"))->setVisible(!_compteursEnChargement);
+    c->findChild<Anneau*>(QStringLiteral("anneauCompteur"))->setVisible(_compteursEnChargement);
+  }
+  _boutonCourse->setText(_courseEnCours ? QStringLiteral("🚗  Continuer la course")
+                                        : QStringLiteral("🛣  Créer une course"));
+  _boutonCourse->setProperty("role", _courseEnCours ? QStringLiteral("attention") : QStringLiteral("succes"));
+  _boutonCourse->style()->unpolish(_boutonCourse);
+  _boutonCourse->style()->polish(_boutonCourse);
+  remplirFinances(_ventes, _chiffres.ventes);
+  remplirFinances(_depenses, _chiffres.depenses);
+  remplirFinances(_solde, _chiffres.solde);
+}
+
+void TransportLogistiqueDashboard::placerCompteurs() {
+  const int largeur = _grille->parentWidget()->width();
+  const int n = colonnes(largeur);
+  const int cellule = (largeur - 12 * (n - 1)) / n;
+  const int hauteur = int(cellule / rapportCellule(n));
+  for (QFrame* c : _compteurs) c->setFixedHeight(std::max(hauteur, 96));
+  if (n == _colonnes) return;
+  _colonnes = n;
+  for (QFrame* c : _compteurs) _grille->removeWidget(c);
+  for (int i = 0; i < _compteurs.size(); ++i) _grille->addWidget(_compteurs.at(i), i / n, i % n);
+}
+
+bool TransportLogistiqueDashboard::eventFilter(QObject* o, QEvent* e) {
+  if (o == _defile->viewport()) {
+    switch (e->type()) {
+      case QEvent::Resize:
+        // The grid's own width is known only after the layout ran.
+        QMetaObject::invokeMethod(
+            this, [this] { placerCompteurs(); }, Qt::QueuedConnection);
+        break;
+      case QEvent::Wheel: {
+        const auto* w = static_cast<QWheelEvent*>(e);
+        if (_defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
+            w->angleDelta().y() > 0)
+          tirer(w->angleDelta().y());
+        else
+          _tirage = 0;
+        break;
+      }
+      case QEvent::MouseButtonPress:
+        _appuiY = static_cast<QMouseEvent*>(e)->position().toPoint().y();
+        break;
+      case QEvent::MouseButtonRelease: {
+        const int y = static_cast<QMouseEvent*>(e)->position().toPoint().y();
+        if (_appuiY >= 0 &&
+            _defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
+            y - _appuiY >= 120)
+          tirer(kTirageTLD);
+        _appuiY = -1;
+        break;
+      }
+      default:
+        break;
+    }
+    return QWidget::eventFilter(o, e);
+  }
+  auto* carte = qobject_cast<QFrame*>(o);
+  const bool appui =
+      e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
+  if (carte && (appui || touche)) {
+    if (_compteurs.contains(carte)) {
+      ouvrir({carte->property("page").toString(), true, {}});
+      return true;
+    }
+    if (carte == _ventes || carte == _depenses || carte == _solde) {
+      _onCardTap(carte == _ventes     ? QStringLiteral("Ventes")
+                 : carte == _depenses ? QStringLiteral("Dépenses")
+                                      : QStringLiteral("Solde"));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+void TransportLogistiqueDashboard::tirer(int distance) {
+  _tirage += distance;
+  if (_tirage < kTirageTLD) return;
+  _tirage = 0;
+  lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
+}
+
+void TransportLogistiqueDashboard::_onCardTap(const QString& titre) {
+  BarreMessage::montrer(this, QStringLiteral("Affichage des détails pour: ") + titre, 1000);
+}
+
+void TransportLogistiqueDashboard::ouvrir(const Cible& c) {
+  Navigateur* nav = Navigateur::de(this);
+  if (!nav || c.page.isEmpty()) return;
+  if (c.remplace)
+    nav->replace(c.page, c.args);
+  else
+    nav->push(c.page, c.args);
+}
+
+void TransportLogistiqueDashboard::_checkActiveCourse() {
+  _courseEnCours = CourseEnCours::enCours();
+  afficher();
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_loadDashboardData() {
+  QPointer<TransportLogistiqueDashboard> self(this);
+  const int demande = ++_demande;
+  ++_enCours;
+  const PreferencesStore& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _entreprise = p.texte(QStringLiteral("entreprise"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _role = p.texte(QStringLiteral("role"));
+  _titre->setText(_entreprise);
+  QString echec;
+  std::optional<accueilTransport::Chiffres> chiffres;
+  try {
+    chiffres = co_await accueilTransport::charger(preferencesTransport::enLigne(), _idm, _idSuc,
+                                                  horloge::maintenant().date());
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (!self) co_return;
+  --_enCours;
+  // A load overtaken by a later one (a branch switched meanwhile) shows nothing.
+  if (demande != _demande) co_return;
+  if (chiffres) {
+    _chiffres = std::move(*chiffres);
+  } else {
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des données: ") + echec;
+    et::message(this, QStringLiteral("Erreur de chargement: ") + echec, et::Ton::Echec);
+  }
+  _compteursEnChargement = false;
+  afficher();
+  Q_EMIT chargementTermine();
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_onCourseButtonPressed() {
+  if (_courseEnCours) {
+    ouvrir({QStringLiteral("CoursesPage"), true, {}});
+    co_return;
+  }
+  co_await _showCreateCourseSheet();
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_showCreateCourseSheet() {
+  QPointer<TransportLogistiqueDashboard> self(this);
+  // A second press while the lists load opens no second sheet.
+  if (_feuilleEnCours) co_return;
+  _feuilleEnCours = true;
+  const bool enLigne = preferencesTransport::enLigne();
+  CourseEnCours::Listes listes = co_await CourseEnCours::chargerListes(
+      enLigne, preferencesTransport::lire("idm"), preferencesTransport::lire("idsuc"));
+  if (!self) co_return;
+  _feuilleEnCours = false;
+  if (listes.destinations.isEmpty()) {
+    et::message(this,
+                QStringLiteral("Aucune destination disponible. Veuillez d'abord créer des destinations."),
+                et::Ton::Refus);
+    co_return;
+  }
+  if (listes.chauffeurs.isEmpty()) {
+    et::message(this, QStringLiteral("Aucun chauffeur disponible. Veuillez d'abord créer des chauffeurs."),
+                et::Ton::Refus);
+    co_return;
+  }
+  QPointer<NouvelleCourseSheet> feuille = new NouvelleCourseSheet(std::move(listes), enLigne, window());
+  feuille->setAttribute(Qt::WA_DeleteOnClose);
+  _feuilleEnCours = true;
+  const int code = co_await dialogueDate::attendre(feuille);
+  if (!self) co_return;
+  _feuilleEnCours = false;
+  if (code != QDialog::Accepted) co_return;
+  _courseEnCours = true;
+  afficher();
+  ouvrir({QStringLiteral("CoursesPage"), true, {}});
+}
+
+QMenu* TransportLogistiqueDashboard::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuTransportOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool admin = _role.toLower() == QLatin1String("admin");
+  for (const EntreeTLD& e : entreesTLD()) {
+    if (e.admin && !admin) continue;
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
+  }
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) lancerTache(_onMenu(v), QStringLiteral("Menu transport"));
+  });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::_onMenu(QString cle) {
+  if (cle == QLatin1String("BoutiqueVorsa")) {
+    LiensMeruva::ouvrir(this);
+  } else if (cle == QLatin1String("ManuelSecteur")) {
+    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  } else if (cle == QLatin1String("DemandeAssistance")) {
+    LiensMeruva::ouvrirDemande(this);
+  } else if (cle == QLatin1String("NotreEquipe")) {
+    LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QStringLiteral("Déconnexion")) {
+    LogoutService::logout(this);
+  } else if (cle == QStringLiteral("Télécharger")) {
+    co_await checkAndDownloadLogo();
+  } else {
+    ouvrir(cibleMenu(cle, _role.toLower() == QLatin1String("admin")));
+  }
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::checkAndDownloadLogo() {
+  QPointer<TransportLogistiqueDashboard> self(this);
+  const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo"));
+  if (adresse.isEmpty()) {
+    Q_EMIT logoTermine();
+    co_return;
+  }
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  QString echec;
+  if (t.statutHttp != 0 && t.statutHttp != 200)
+    echec = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
+  else if (!t.ok())
+    echec = t.erreur;
+  if (!echec.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + echec;
+  if (!self) co_return;
+  if (echec.isEmpty())
+    et::message(this, QStringLiteral("Logo mis à jour avec succès"), et::Ton::Ajout);
+  else
+    et::message(this, QStringLiteral("Erreur: ") + echec, et::Ton::Echec);
+  Q_EMIT logoTermine();
+}
+
+QCoro::Task<> TransportLogistiqueDashboard::checkAndAccessStorage() {
+  QPointer<TransportLogistiqueDashboard> self(this);
+  bool accorde = co_await Autorisations::accordee(Permission::Stockage);
+  if (!accorde) accorde = co_await Autorisations::accordee(Permission::Photos);
+  if (!accorde) {
+    const auto st = co_await Autorisations::demander(Permission::Stockage);
+    const auto ph = co_await Autorisations::demander(Permission::Photos);
+    if (st == StatutAutorisation::RefuseeDefinitivement || ph == StatutAutorisation::RefuseeDefinitivement)
+      Autorisations::ouvrirReglagesApplication();
+  }
+  if (self && !accorde) Avis::info(QStringLiteral("Permission refusée"), 2000, self->window());
+}

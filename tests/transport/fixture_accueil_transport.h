@@ -1,0 +1,114 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/raccordement_transport.h"
+#include "secteurs/transport/transport_api.h"
+#include "serveur_essai/endpoint_transport.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/barre_message.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+// The transport home, the trip sheet and the passenger register, on the device (false) or online
+// only (true), over a navigator shown in a phone-sized window.
+class FixtureAccueilTransport : public TestServeurEssai, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    raccorderTransport();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("id", "U7");
+    p.setString("nom", "Mbuyi");
+    p.setString("entreprise", "Trans Kasaï");
+    p.setString("role", "User");
+    p.setString("auto_sync_active", "non");
+    p.setString("internet_only", enLigne() ? "oui" : "non");
+    horloge::fixer(QDateTime(QDate(2025, 3, 14), QTime(8, 15, 30)));
+    theme::appliquer(false);
+    // The entry hook's steps are recorded, not run: no sign-in check over the screens.
+    DashboardEntryHook::setEtapes({[this] { ++_entrees; }, [] {}, [](QPointer<QWidget>) {}, [] {},
+                                   [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    DashboardEntryHook::setEtapes({});
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  // Fixtures of one mode only give it here.
+  virtual bool enLigne() const { return GetParam(); }
+  QString mode() const { return enLigne() ? "enligne" : "local"; }
+
+  // A row of the firm on the side the screens read: the local table or the stand-in's copy.
+  void semer(const QString& table, Row r) {
+    if (!r.contains("idm")) r.insert("idm", "M1");
+    if (!r.contains("id_suc")) r.insert("id_suc", "S1");
+    if (!r.contains("status")) r.insert("status", "0");
+    if (enLigne())
+      transport_essai::ajouter(serveurEssai(), table, r);
+    else
+      DatabaseService::instance().insert(table, r);
+  }
+  Rows stockees(const QString& table) {
+    if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM " + table + " ORDER BY id");
+    Rows r;
+    serveurEssai().avecBase(
+        [&](ConnexionSqlite& b) { r = b.rawQuery("SELECT * FROM tr_" + table + " ORDER BY id"); });
+    return r;
+  }
+
+  static QDialog* dialogue(const QString& nom) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+    return nullptr;
+  }
+  struct Message {
+    QString texte;
+    QColor couleur;
+  };
+  static Message message(QWidget* e) {
+    BarreMessage* b = BarreMessage::courante(e);
+    if (!b) return {};
+    return {b->text(), b->property("couleur").value<QColor>()};
+  }
+  // Both themes of what shows, when MERUVA_CAPTURES names a folder.
+  static void capturer(QWidget* w, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      pomper(150);
+      QWidget* cible = w->window();
+      for (QWidget* haut : QApplication::topLevelWidgets())
+        if ((qobject_cast<QDialog*>(haut) || haut->inherits("QMenu")) && haut->isVisible()) cible = haut;
+      cible->grab().save(dossier + "/transport_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+    }
+    theme::appliquer(false);
+  }
+
+  Navigateur* _nav = nullptr;
+  int _entrees = 0;  // synchronisation passes the entry hook asked for
+};
