@@ -83,4 +83,13 @@ QString formatSimple(double valeur) {
 
 QString formatPlain(double montant) { return formatSimple(arrondi(montant)); }
 
+QString formatPoint(double montant) {
+  const qint64 c = centimes(montant);
+  const qint64 a = c < 0 ? -c : c;
+  return QStringLiteral("%1%2.%3")
+      .arg(c < 0 ? QStringLiteral("-") : QString())
+      .arg(a / 100)
+      .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace montants

@@ -31,4 +31,6 @@ QString formatQuantite(double valeur);
 QString formatSimple(double valeur);
 // An amount in that plain writing, from its value rounded to the cent: 15000.0, 0.3, 40.25.
 QString formatPlain(double montant);
+// Exactly two decimals with a decimal point, no grouping ("130.00"), from the value rounded to the cent.
+QString formatPoint(double montant);
 }  // namespace montants
