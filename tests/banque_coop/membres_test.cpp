@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "banque_coop_support.h"
+#include "secteurs/banque_coop/dashboard_coopec_screen.h"
 #include "secteurs/banque_coop/membres_coopec_screen.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "ui/avis.h"
@@ -151,6 +152,6 @@ TEST_F(MembresCoopec, CarteOuvreLeDetailEtRetourSurUnAccueilNeuf) {
   const int profondeur = nav()->profondeur();
   QTest::mouseClick(e->findChild<QToolButton*>("retour"), Qt::LeftButton);
   pomper(50);
-  EXPECT_EQ(nav()->courant()->objectName(), "DashboardCoopecScreen");
+  EXPECT_NE(qobject_cast<DashboardCoopecScreen*>(nav()->courant()), nullptr);
   EXPECT_EQ(nav()->profondeur(), profondeur);
 }

@@ -375,17 +375,17 @@ QMenu* DashboardCoopecScreen::ouvrirMenu() {
 QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
   QPointer<DashboardCoopecScreen> self(this);
   Navigateur* nav = Navigateur::de(this);
-  if (cle == QLatin1String("Produit Epargne")) {
+  if (cle == QStringLiteral("Produit Epargne")) {
     if (nav) nav->replace(Pages::creer(QStringLiteral("ProduitEpargneCoopecScreen")));
-  } else if (cle == QLatin1String("Produit Crédit")) {
+  } else if (cle == QStringLiteral("Produit Crédit")) {
     if (nav) nav->replace(Pages::creer(QStringLiteral("ProduitCreditCoopecScreen")));
-  } else if (cle == QLatin1String("Profil")) {
+  } else if (cle == QStringLiteral("Profil")) {
     pousserDC(nav, "ProfileScreen");
-  } else if (cle == QLatin1String("Exporter")) {
+  } else if (cle == QStringLiteral("Exporter")) {
     pousserDC(nav, "SyncStatsScreen", {{QStringLiteral("initialTab"), 0}});
-  } else if (cle == QLatin1String("Rapport de Trésorerie")) {
+  } else if (cle == QStringLiteral("Rapport de Trésorerie")) {
     co_await banqueCoop::showRapportTresorerieModal(this);
-  } else if (cle == QLatin1String("Historique")) {
+  } else if (cle == QStringLiteral("Historique")) {
     AccueilBanqueCoop accueil{this,
                               [self](const QString& t) {
                                 if (self) self->setMessageEnvoi(t);
@@ -395,27 +395,27 @@ QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
                                 co_return;
                               }};
     co_await banqueCoop::showHistoriqueModal(accueil);
-  } else if (adminDC(_role) && cle == QLatin1String("Succursales")) {
+  } else if (adminDC(_role) && cle == QStringLiteral("Succursales")) {
     pousserDC(nav, "SuccursalPage");
-  } else if (adminDC(_role) && cle == QLatin1String("Travailleurs")) {
+  } else if (adminDC(_role) && cle == QStringLiteral("Travailleurs")) {
     pousserDC(nav, "GestionPersonnel");
-  } else if (adminDC(_role) && cle == QLatin1String("Transactions Mobile Money")) {
+  } else if (adminDC(_role) && cle == QStringLiteral("Transactions Mobile Money")) {
     pousserDC(nav, "TransactionMobileMoneyScreen");
-  } else if (cle == QLatin1String("Fichiers Sauvegardés")) {
+  } else if (cle == QStringLiteral("Fichiers Sauvegardés")) {
     pousserDC(nav, "MesFichiers");
-  } else if (cle == QLatin1String("Télécharger")) {
+  } else if (cle == QStringLiteral("Télécharger")) {
     co_await checkAndDownloadLogo();
-  } else if (cle == QLatin1String("Annonces")) {
+  } else if (cle == QStringLiteral("Annonces")) {
     pousserDC(nav, "AnnoncesScreen");
-  } else if (cle == QLatin1String("BoutiqueVorsa")) {
+  } else if (cle == QStringLiteral("BoutiqueVorsa")) {
     LiensMeruva::ouvrir(this);
-  } else if (cle == QLatin1String("ManuelSecteur")) {
+  } else if (cle == QStringLiteral("ManuelSecteur")) {
     LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
-  } else if (cle == QLatin1String("DemandeAssistance")) {
+  } else if (cle == QStringLiteral("DemandeAssistance")) {
     LiensMeruva::ouvrirDemande(this);
-  } else if (cle == QLatin1String("NotreEquipe")) {
+  } else if (cle == QStringLiteral("NotreEquipe")) {
     LiensMeruva::ouvrirEquipe(this);
-  } else if (cle == QLatin1String("Déconnexion")) {
+  } else if (cle == QStringLiteral("Déconnexion")) {
     LogoutService::logout(this);
   }
 }

@@ -220,7 +220,7 @@ std::variant<Row, RefusSaisie> lireSaisie(const DescripteurProduitCoopec& d,
       case GenrePC::Reel:
       case GenrePC::Entier: {
         // An empty optional number is 0; anything else must read, a decimal comma included.
-        if (t.trimmed().isEmpty()) {
+        if (t.trimmed().isEmpty() && !c.requis) {
           v.insert(col, c.genre == GenrePC::Reel ? QVariant(0.0) : QVariant(0));
           break;
         }
