@@ -151,8 +151,21 @@ TEST_F(AccueilCoopec, MenuSelonLeRole) {
   for (QAction* act : m->actions())
     if (!act->data().toString().isEmpty()) vues << act->data().toString();
   EXPECT_EQ(vues, DashboardCoopecScreen::clesMenu("User"));
-  capturerDeuxThemes(m, "accueil_menu");
   m->close();
+  pomper(20);
+  // A theme switch closes a popup: each theme gets its own opening.
+  if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES"); !dossier.isEmpty()) {
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      QPointer<QMenu> ouvert = a->ouvrirMenu();
+      pomper(150);
+      if (ouvert)
+        ouvert->grab().save(dossier + "/banque_coop_accueil_menu" + (sombre ? "_sombre" : "_clair") + ".png");
+      if (ouvert) ouvert->close();
+      pomper(20);
+    }
+    theme::appliquer(false);
+  }
 
   // A product screen replaces the home; its back arrow lands on a fresh one.
   const int profondeur = nav()->profondeur();

@@ -50,7 +50,7 @@ const QList<EntreeMenuDC>& entreesDC() {
   static const QList<EntreeMenuDC> e{
       {"Produit Epargne", "Produit Epargne", "Produits d'épargne proposés et leurs conditions.", "☰", false},
       // The credit products have no other way in.
-      {"Produit Crédit", "Produit Crédit", "Produits de crédit proposés, taux et durées.", "☰", false},
+      {"Produit Crédit", "Produit Crédit", "Produits de crédit proposés, taux et durées.", "💳", false},
       {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", false},
       {"Exporter les opérations", "Exporter", "Envoie vos données locales vers le serveur.", "⬆", false},
       {"Rapport de Trésorerie", "Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.",
