@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -143,6 +144,10 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   _cartes->addStretch(1);
   defile->setWidget(contenu);
   _corps->addWidget(defile);
+  _defile = defile;
+  connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _defile->verticalScrollBar()->maximum() - 400) ajouterCartes();
+  });
   racine->addWidget(_corps, 1);
 
   clavier::retour(this, [this] { retourAccueil(); });
@@ -196,8 +201,16 @@ void MembresCoopecScreen::redessiner() {
     delete item->widget();
     delete item;
   }
-  for (int i = 0; i < _membres.size(); ++i) _cartes->insertWidget(i, carte(_membres.at(i), i));
+  _affiches = 0;
+  ajouterCartes();
   _corps->setCurrentIndex(_membres.isEmpty() ? 2 : 3);
+}
+
+void MembresCoopecScreen::ajouterCartes() {
+  constexpr int kPageMC = 60;
+  const int fin = std::min<int>(_affiches + kPageMC, int(_membres.size()));
+  for (; _affiches < fin; ++_affiches)
+    _cartes->insertWidget(_affiches, carte(_membres.at(_affiches), _affiches));
 }
 
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {

@@ -31,6 +31,8 @@ class MembresCoopecScreen : public QWidget {
  private:
   void loadSession();
   void redessiner();
+  // Cards are built a page at a time, as the list scrolls towards its end: a branch holds thousands.
+  void ajouterCartes();
   QWidget* carte(const Row& membre, int i);
   void retourAccueil();
 
@@ -41,4 +43,6 @@ class MembresCoopecScreen : public QWidget {
   QStackedWidget* _corps = nullptr;
   QLabel* _erreur = nullptr;
   QVBoxLayout* _cartes = nullptr;
+  class QScrollArea* _defile = nullptr;
+  int _affiches = 0;
 };
