@@ -100,7 +100,8 @@ void remplirOperationsBM(const QString& chemin) {
                      -1, &op, nullptr);
   for (int i = 0; i < kOperationsBM; ++i) {
     const std::string membre = std::to_string(i % kMembresBM);
-    const std::string date = kJourBM.addDays(-(i % kJoursBM)).toString(Qt::ISODate).toStdString();
+    const std::string date =
+        kJourBM.addDays(-(i / (kOperationsBM / kJoursBM))).toString(Qt::ISODate).toStdString();
     const std::string id = std::to_string(i) + "T";
     sqlite3_bind_text(op, 1, membre.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(op, 2, i % 3 == 0 ? "FC" : "USD", -1, SQLITE_STATIC);
@@ -244,7 +245,9 @@ QCoro::Task<> mesurerBM(int& code, QString chemin, ServeurEssai* serveur) {
   const qint64 trouves = registre->membres().size();
   const double rechercheNue = sqlNuBM(
       chemin,
-      QStringLiteral("SELECT * FROM membres WHERE delete_status = 0 AND idm = 'M1' AND idsuc = 'S1' AND "
+      QStringLiteral("SELECT id, nom, postnom, prenom, telephone, tmp, civilite FROM membres WHERE "
+                     "delete_status = 0 AND "
+                     "idm = 'M1' AND idsuc = 'S1' AND "
                      "(nom LIKE '%ka%' OR postnom LIKE '%ka%' OR prenom LIKE '%ka%' OR telephone LIKE "
                      "'%ka%') ORDER BY id DESC"));
   ok = ligneBM("frappe dans le registre (pire de 2)", pire, 100, rechercheNue) && ok;

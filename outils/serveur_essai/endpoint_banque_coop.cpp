@@ -101,7 +101,9 @@ ReponseHttp servirBCE(ServeurEssai& serveur, const QString& tab, const RequeteHt
   });
   ReponseHttp rep = ReponseHttp::texte(QStringLiteral("{\"status\":\"success\",\"message\":\"\",\"data\":[") +
                                        lignes.join(QLatin1Char(',')) + QStringLiteral("]}"));
-  rep.typeContenu = QByteArrayLiteral("application/json");
+  // With its charset, as PHP sends it: the HTTP layer then leaves a pull of thousands of rows
+  // uncompressed instead of spending seconds compressing it.
+  rep.typeContenu = QByteArrayLiteral("application/json; charset=utf-8");
   return rep;
 }
 
@@ -112,7 +114,9 @@ ReponseHttp servirProduitsBCE(ServeurEssai& serveur, const QString& tab, const R
   ReponseHttp rep = ReponseHttp::texte(QStringLiteral("{\"status\":\"success\",\"message\":\"\",\"data\":[") +
                                        banque_coop_essai::produits(serveur, tab, idm).join(QLatin1Char(',')) +
                                        QStringLiteral("]}"));
-  rep.typeContenu = QByteArrayLiteral("application/json");
+  // With its charset, as PHP sends it: the HTTP layer then leaves a pull of thousands of rows
+  // uncompressed instead of spending seconds compressing it.
+  rep.typeContenu = QByteArrayLiteral("application/json; charset=utf-8");
   return rep;
 }
 }  // namespace

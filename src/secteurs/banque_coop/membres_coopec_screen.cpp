@@ -165,7 +165,11 @@ void MembresCoopecScreen::loadSession() {
 }
 
 Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, const QString& recherche) {
-  QString sql = QStringLiteral("SELECT * FROM membres WHERE delete_status = 0 AND idm = ? AND idsuc = ?");
+  // The card's columns only: a keystroke may match thousands of members, whose whole rows are read
+  // one at a time when a card is opened.
+  QString sql = QStringLiteral(
+      "SELECT id, nom, postnom, prenom, telephone, tmp, civilite FROM membres WHERE delete_status = 0 AND "
+      "idm = ? AND idsuc = ?");
   QVariantList args{idm, idsuc};
   // Nothing trimmed: a search of one space finds the names holding a space.
   if (!recherche.isEmpty()) {
@@ -175,6 +179,12 @@ Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, c
   }
   sql += QStringLiteral(" ORDER BY id DESC");
   return DatabaseService::instance().rawQuery(sql, args);
+}
+
+Row MembresCoopecScreen::ligneMembre(qint64 id) {
+  return DatabaseService::instance()
+      .rawQuery(QStringLiteral("SELECT * FROM membres WHERE id = ?"), {id})
+      .value(0);
 }
 
 void MembresCoopecScreen::softDeleteMember(qint64 id) {
@@ -215,11 +225,12 @@ void MembresCoopecScreen::ajouterCartes() {
 
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   QPointer<MembresCoopecScreen> self(this);
+  const qint64 id = m.value(QStringLiteral("id")).toLongLong();
   auto* c = new CarteMembreMC(
-      [self, m] {
+      [self, id] {
         if (self)
-          Navigateur::de(self)->push(
-              Pages::creer(QStringLiteral("DetailCoopecScreen"), {{QStringLiteral("membre"), m}}));
+          Navigateur::de(self)->push(Pages::creer(QStringLiteral("DetailCoopecScreen"),
+                                                  {{QStringLiteral("membre"), ligneMembre(id)}}));
       },
       _cartes->parentWidget());
   c->setObjectName(QStringLiteral("membre_%1").arg(i));
@@ -239,13 +250,12 @@ QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   modifier->setObjectName(QStringLiteral("modifier"));
   modifier->setText(QStringLiteral("✎"));
   modifier->setToolTip(QStringLiteral("Modifier"));
-  connect(modifier, &QToolButton::clicked, this, [this, m] { showMemberForm(m); });
+  connect(modifier, &QToolButton::clicked, this, [this, id] { showMemberForm(ligneMembre(id)); });
   haut->addWidget(modifier, 0, Qt::AlignTop);
   auto* supprimer = new QToolButton(c);
   supprimer->setObjectName(QStringLiteral("supprimer"));
   supprimer->setIcon(iconeDocument(IconeDocument::poubelle, [] { return QColor(0xD3, 0x2F, 0x2F); }));
   supprimer->setToolTip(QStringLiteral("Supprimer"));
-  const qint64 id = m.value(QStringLiteral("id")).toLongLong();
   const QString nomMembre = texteMC(m, "nom");
   connect(supprimer, &QToolButton::clicked, this,
           [this, id, nomMembre] { lancerTache(confirmDelete(id, nomMembre), QStringLiteral("Membres")); });

@@ -17,8 +17,11 @@ class MembresCoopecScreen : public QWidget {
  public:
   explicit MembresCoopecScreen(QWidget* parent = nullptr);
 
-  // The live members matching the search, newest first; throws on a failing query.
+  // The live members matching the search, newest first, with the columns of their cards; throws on a
+  // failing query.
   static Rows getMembres(const QString& idm, const QString& idsuc, const QString& recherche);
+  // Every column of one member, as the detail and the form take it.
+  static Row ligneMembre(qint64 id);
   // Marks the member deleted; the row stays.
   static void softDeleteMember(qint64 id);
 
