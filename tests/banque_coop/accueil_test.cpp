@@ -152,6 +152,13 @@ TEST_F(AccueilCoopec, MenuSelonLeRole) {
     if (!act->data().toString().isEmpty()) vues << act->data().toString();
   EXPECT_EQ(vues, DashboardCoopecScreen::clesMenu("User"));
   m->close();
+  PreferencesStore::instance().setString("role", "ADMIN");
+  m = a->ouvrirMenu();
+  vues.clear();
+  for (QAction* act : m->actions())
+    if (!act->data().toString().isEmpty()) vues << act->data().toString();
+  EXPECT_EQ(vues, admin);
+  m->close();
   pomper(20);
   // A theme switch closes a popup: each theme gets its own opening.
   if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES"); !dossier.isEmpty()) {
