@@ -482,3 +482,20 @@ TEST_F(ProduitsCoopecTest, SansEntreprise) {
   EXPECT_EQ(lignes("SELECT idm FROM credit_produit WHERE nom = 'B'").value(0).value("idm").toString(), "");
   EXPECT_TRUE(e->produits().isEmpty());
 }
+
+// A screen closed while its pull waits: the products are merged all the same, nothing is shown.
+TEST_F(ProduitsCoopecTest, EcranFermePendantLaReception) {
+  banque_coop_essai::servirProduit(serveurEssai(), "produits_credit", "M1",
+                                   R"({"iu":"IUF","idm":"M1","nom":"Crédit fermé","taux_interet":2})");
+  serveurEssai().setComportement(kRecuCreditPT, {.delaiMs = 300, .fois = 1});
+  auto* e = ouvrir<ProduitCreditCoopecScreen>();
+  const QString avant = BarreMessage::dernier();
+  e->findChild<QAction*>("importer")->trigger();
+  QPointer<QWidget> garde(e);
+  nav()->back();
+  delete garde.data();
+  ASSERT_TRUE(attendreQue([] { return !produitsCoopec::echangeEnCours(produitsCoopec::credit()); }));
+  EXPECT_EQ(lignes("SELECT nom FROM credit_produit WHERE iu = 'IUF'").value(0).value("nom").toString(),
+            "Crédit fermé");
+  EXPECT_EQ(BarreMessage::dernier(), avant);
+}
