@@ -101,7 +101,22 @@ ReponseHttp servirBCE(ServeurEssai& serveur, const QString& tab, const RequeteHt
   });
   ReponseHttp rep = ReponseHttp::texte(QStringLiteral("{\"status\":\"success\",\"message\":\"\",\"data\":[") +
                                        lignes.join(QLatin1Char(',')) + QStringLiteral("]}"));
-  rep.typeContenu = QByteArrayLiteral("application/json");
+  // With its charset, as PHP sends it: the HTTP layer then leaves a pull of thousands of rows
+  // uncompressed instead of spending seconds compressing it.
+  rep.typeContenu = QByteArrayLiteral("application/json; charset=utf-8");
+  return rep;
+}
+
+ReponseHttp servirProduitsBCE(ServeurEssai& serveur, const QString& tab, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  if (idm.isEmpty() || r.valeur(QStringLiteral("id_suc")).isEmpty())
+    return reponseBCE(false, QStringLiteral("Identifiants manquants"));
+  ReponseHttp rep = ReponseHttp::texte(QStringLiteral("{\"status\":\"success\",\"message\":\"\",\"data\":[") +
+                                       banque_coop_essai::produits(serveur, tab, idm).join(QLatin1Char(',')) +
+                                       QStringLiteral("]}"));
+  // With its charset, as PHP sends it: the HTTP layer then leaves a pull of thousands of rows
+  // uncompressed instead of spending seconds compressing it.
+  rep.typeContenu = QByteArrayLiteral("application/json; charset=utf-8");
   return rep;
 }
 }  // namespace
@@ -115,6 +130,9 @@ void enregistrerBanqueCoop(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS banque_coop_lignes (tab TEXT NOT NULL, idm TEXT NOT NULL, "
                        "idtrans TEXT NOT NULL, id INTEGER NOT NULL, ligne TEXT, "
                        "PRIMARY KEY (tab, idm, idtrans, id))"));
+    base.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS banque_coop_produits (tab TEXT NOT NULL, idm TEXT NOT NULL, "
+        "iu TEXT NOT NULL, ligne TEXT NOT NULL, PRIMARY KEY (tab, idm, iu))"));
   });
   for (const EnvoiBanqueCoopEssai& e : kEnvoisBanqueCoopEssai)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QString::fromLatin1(e.fichier),
@@ -125,6 +143,10 @@ void enregistrerBanqueCoop(ServeurEssai& serveur) {
   serveur.endpoint(
       QStringLiteral("/meruva/mob/recuperer_soldes_epargneCoopec.php"),
       [&serveur](const RequeteHttp& r) { return servirBCE(serveur, QStringLiteral("soldes"), r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_produits_epargneCoopec.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return servirProduitsBCE(serveur, QStringLiteral("produits_epargne"), r);
+                   });
 }
 
 namespace banque_coop_essai {
@@ -143,6 +165,58 @@ QStringList lignes(ServeurEssai& serveur, const QString& table, const QString& i
                                    "AND idtrans = ? ORDER BY id"),
                     {table, idm, idtrans}))
       l << r.value(QStringLiteral("ligne")).toString();
+    return l;
+  });
+}
+
+std::optional<ReponseHttp> syncProduits(ServeurEssai& serveur, const RequeteHttp& r, const QString& tab) {
+  const QByteArray texte = r.valeur(tab).toUtf8();
+  const QJsonDocument doc = QJsonDocument::fromJson(texte);
+  if (!doc.isArray() || doc.array().isEmpty() ||
+      !doc.array().first().toObject().contains(QStringLiteral("nom")))
+    return std::nullopt;
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QJsonArray lignes = doc.array();
+  const QStringList bruts = objetsBrutsBCE(texte);
+  for (qsizetype i = 0; i < lignes.size() && i < bruts.size(); ++i) {
+    const QJsonObject o = lignes.at(i).toObject();
+    if (o.value(QStringLiteral("idm")).toString() != idm)
+      return reponseBCE(false, QStringLiteral("Produit d'une autre entreprise"));
+  }
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (qsizetype i = 0; i < lignes.size() && i < bruts.size(); ++i)
+      b.rawUpdate(
+          QStringLiteral(
+              "INSERT OR REPLACE INTO banque_coop_produits (tab, idm, iu, ligne) VALUES (?, ?, ?, ?)"),
+          {tab, idm, lignes.at(i).toObject().value(QStringLiteral("iu")).toString(), bruts.at(i)});
+  });
+  return reponseBCE(true, QStringLiteral("%1 produits recus").arg(lignes.size()));
+}
+
+std::optional<ReponseHttp> recupererProduits(ServeurEssai& serveur, const RequeteHttp& r,
+                                             const QString& tab) {
+  if (produits(serveur, tab, r.valeur(QStringLiteral("idm"))).isEmpty()) return std::nullopt;
+  return servirProduitsBCE(serveur, tab, r);
+}
+
+void servirProduit(ServeurEssai& serveur, const QString& tab, const QString& idm, const QString& ligneJson) {
+  const QString iu =
+      QJsonDocument::fromJson(ligneJson.toUtf8()).object().value(QStringLiteral("iu")).toString();
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    b.rawUpdate(QStringLiteral(
+                    "INSERT OR REPLACE INTO banque_coop_produits (tab, idm, iu, ligne) VALUES (?, ?, ?, ?)"),
+                {tab, idm, iu, ligneJson});
+  });
+}
+
+QStringList produits(ServeurEssai& serveur, const QString& tab, const QString& idm) {
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    QStringList l;
+    for (const Row& row :
+         b.rawQuery(QStringLiteral(
+                        "SELECT ligne FROM banque_coop_produits WHERE tab = ? AND idm = ? ORDER BY rowid"),
+                    {tab, idm}))
+      l << row.value(QStringLiteral("ligne")).toString();
     return l;
   });
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "core/serveur_http.h"
 
 class ServeurEssai;
 
@@ -10,7 +13,18 @@ class ServeurEssai;
 // transaction do not balance to the cent is refused, and so is a post without its rows field.
 // The pulls (recuperer_membresCoopec.php, recuperer_soldes_epargneCoopec.php) answer every row kept for the
 // firm, whatever its branch, as the raw JSON text it was given.
+// The bank's products share the push paths and the credit pull with the co-operative's products: a
+// pushed array whose rows carry "nom" is the bank's, kept by firm and iu (a row sent again replaces its
+// copy), and a firm holding such rows is answered them. recuperer_produits_epargneCoopec.php is the
+// bank's alone.
 namespace banque_coop_essai {
+// `tab` is "produits_credit" or "produits_epargne", also the name of the pushed field.
+std::optional<ReponseHttp> syncProduits(ServeurEssai& serveur, const RequeteHttp& r, const QString& tab);
+std::optional<ReponseHttp> recupererProduits(ServeurEssai& serveur, const RequeteHttp& r, const QString& tab);
+// A product row the pulls answer, as this JSON object text (its iu is its key within the firm).
+void servirProduit(ServeurEssai& serveur, const QString& tab, const QString& idm, const QString& ligneJson);
+// The JSON texts kept for the firm, in the order they came.
+QStringList produits(ServeurEssai& serveur, const QString& tab, const QString& idm);
 // Adds one row to what a pull answers: `tab` is "membres" or "soldes".
 void servir(ServeurEssai& serveur, const QString& tab, const QString& idm, const QString& ligneJson);
 // The JSON text of each row kept for the transaction, by row id: "operationsCoopec" or "livre_compta".

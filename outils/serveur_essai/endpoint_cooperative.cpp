@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "secteurs/cooperative/rapport_recouvrement.h"
+#include "serveur_essai/endpoint_banque_coop.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 #include "tableur/archive_zip.h"
@@ -294,16 +295,21 @@ ReponseHttp recupererProduitsCooperative(ServeurEssai& serveur, const RequeteHtt
 }
 
 ReponseHttp syncEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
+  // The bank's products share the path.
+  if (auto banque = banque_coop_essai::syncProduits(s, r, QStringLiteral("produits_epargne"))) return *banque;
   return syncProduitsCooperative(s, r, "cooperative_produits_epargne", "produits_epargne",
                                  kColonnesEpargneCoop);
 }
 ReponseHttp syncCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
+  if (auto banque = banque_coop_essai::syncProduits(s, r, QStringLiteral("produits_credit"))) return *banque;
   return syncProduitsCooperative(s, r, "cooperative_produits_credit", "produits_credit", kColonnesCreditCoop);
 }
 ReponseHttp recupererEpargneCoop(ServeurEssai& s, const RequeteHttp& r) {
   return recupererProduitsCooperative(s, r, "cooperative_produits_epargne");
 }
 ReponseHttp recupererCreditCoop(ServeurEssai& s, const RequeteHttp& r) {
+  if (auto banque = banque_coop_essai::recupererProduits(s, r, QStringLiteral("produits_credit")))
+    return *banque;
   return recupererProduitsCooperative(s, r, "cooperative_produits_credit");
 }
 }  // namespace

@@ -374,6 +374,9 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_livre_compta_id", "livre_compta", "id_compta"},
     // The co-operative's situation report joins each member to their operations of one currency.
     {"idx_operations_membre", "operations", "iu_membre, devise"},
+    // The bank's pulls update a member by its server id and a balance by its merge key.
+    {"idx_membres_tmp", "membres", "tmp, idm, idsuc"},
+    {"idx_solde_epargne_iu", "solde_epargne", "iu, idm, idsuc"},
     // The tax registers list a firm's live rows by name: no sort of the whole register.
     {"idx_contribuables_liste", "contribuables", "idm, status, nom_contribuable"},
     {"idx_services_taxes_liste", "services_taxes", "idm, status, nom_service"},

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QPointer>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -84,9 +85,12 @@ class TestBanqueCoop : public TestServeurEssai {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty()) return;
     QDir().mkpath(dossier);
+    // A transient dialog may close while the theme settles: it is then left out.
+    QPointer<QWidget> garde(w);
     for (bool sombre : {false, true}) {
       theme::appliquer(sombre);
       pomper(150);
+      if (!garde) break;
       w->grab().save(dossier + "/banque_coop_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
     }
     theme::appliquer(false);

@@ -3,10 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "banque_coop_support.h"
+#include "secteurs/banque_coop/dashboard_coopec_screen.h"
 #include "secteurs/banque_coop/membres_coopec_screen.h"
 #include "secteurs/banque_coop/raccordement_banque_coop.h"
 #include "ui/avis.h"
@@ -151,6 +154,31 @@ TEST_F(MembresCoopec, CarteOuvreLeDetailEtRetourSurUnAccueilNeuf) {
   const int profondeur = nav()->profondeur();
   QTest::mouseClick(e->findChild<QToolButton*>("retour"), Qt::LeftButton);
   pomper(50);
-  EXPECT_EQ(nav()->courant()->objectName(), "DashboardCoopecScreen");
+  EXPECT_NE(qobject_cast<DashboardCoopecScreen*>(nav()->courant()), nullptr);
   EXPECT_EQ(nav()->profondeur(), profondeur);
+}
+
+// A large branch shows its first cards at once and the next ones as the list nears its end.
+TEST_F(MembresCoopec, LesCartesViennentParPages) {
+  for (int i = 0; i < 150; ++i)
+    membreMT(QString("Membre %1").arg(i), "P", QString("09%1").arg(i, 8, 10, QChar('0')));
+  MembresCoopecScreen* e = ouvrir();
+  const auto cartes = [e] {
+    int n = 0;
+    while (e->findChild<QWidget*>(QString("membre_%1").arg(n))) ++n;
+    return n;
+  };
+  ASSERT_EQ(e->membres().size(), 152);
+  EXPECT_EQ(cartes(), 60);
+  auto* barre = e->findChild<QScrollArea*>("defilement")->verticalScrollBar();
+  const auto auBout = [barre] {
+    // The cards just added lengthen the list once laid out.
+    attendreQue([barre] { return barre->maximum() > barre->value(); });
+    barre->setValue(barre->maximum());
+  };
+  auBout();
+  EXPECT_EQ(cartes(), 120);
+  auBout();
+  EXPECT_EQ(cartes(), 152);
+  EXPECT_EQ(e->findChild<QWidget*>("membre_151")->findChild<QLabel*>("nomComplet")->text(), "Kabongo  Jean");
 }

@@ -158,7 +158,9 @@ TEST_F(ReceptionCoopec, ActualiserDepuisLeRegistre) {
   _ecran->findChild<QAction*>("actualiser")->trigger();
   ASSERT_TRUE(attendreQue([] { return dialogue("attenteSynchronisation") != nullptr; }));
   capturerDeuxThemes(dialogue("attenteSynchronisation"), "synchronisation_membres");
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Membres synchronisés"); }));
+  // The exact count: an earlier test may have left another count as the last message.
+  ASSERT_TRUE(attendreQue(
+      [] { return Avis::dernier() == "Membres synchronisés : 1 nouveaux, 0 modifiés, 0 inchangés"; }));
   EXPECT_EQ(dialogue("attenteSynchronisation"), nullptr);
   EXPECT_TRUE(_ecran->membres().isEmpty());
   _ecran->loadMembres();

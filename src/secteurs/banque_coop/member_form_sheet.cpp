@@ -261,6 +261,6 @@ bool MemberFormSheet::save() {
   QWidget* fenetre = parentWidget() ? parentWidget()->window() : nullptr;
   accept();
   if (_recharger) _recharger();
-  Avis::succes(QStringLiteral("Membre modifié"), 3000, fenetre);
+  Avis::succes(QStringLiteral("Membre modifié"), 4000, fenetre);
   return true;
 }

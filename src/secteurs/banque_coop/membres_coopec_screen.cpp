@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -143,6 +144,10 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   _cartes->addStretch(1);
   defile->setWidget(contenu);
   _corps->addWidget(defile);
+  _defile = defile;
+  connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _defile->verticalScrollBar()->maximum() - 400) ajouterCartes();
+  });
   racine->addWidget(_corps, 1);
 
   clavier::retour(this, [this] { retourAccueil(); });
@@ -160,7 +165,11 @@ void MembresCoopecScreen::loadSession() {
 }
 
 Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, const QString& recherche) {
-  QString sql = QStringLiteral("SELECT * FROM membres WHERE delete_status = 0 AND idm = ? AND idsuc = ?");
+  // The card's columns only: a keystroke may match thousands of members, whose whole rows are read
+  // one at a time when a card is opened.
+  QString sql = QStringLiteral(
+      "SELECT id, nom, postnom, prenom, telephone, tmp, civilite FROM membres WHERE delete_status = 0 AND "
+      "idm = ? AND idsuc = ?");
   QVariantList args{idm, idsuc};
   // Nothing trimmed: a search of one space finds the names holding a space.
   if (!recherche.isEmpty()) {
@@ -170,6 +179,12 @@ Rows MembresCoopecScreen::getMembres(const QString& idm, const QString& idsuc, c
   }
   sql += QStringLiteral(" ORDER BY id DESC");
   return DatabaseService::instance().rawQuery(sql, args);
+}
+
+Row MembresCoopecScreen::ligneMembre(qint64 id) {
+  return DatabaseService::instance()
+      .rawQuery(QStringLiteral("SELECT * FROM membres WHERE id = ?"), {id})
+      .value(0);
 }
 
 void MembresCoopecScreen::softDeleteMember(qint64 id) {
@@ -196,17 +211,26 @@ void MembresCoopecScreen::redessiner() {
     delete item->widget();
     delete item;
   }
-  for (int i = 0; i < _membres.size(); ++i) _cartes->insertWidget(i, carte(_membres.at(i), i));
+  _affiches = 0;
+  ajouterCartes();
   _corps->setCurrentIndex(_membres.isEmpty() ? 2 : 3);
+}
+
+void MembresCoopecScreen::ajouterCartes() {
+  constexpr int kPageMC = 60;
+  const int fin = std::min<int>(_affiches + kPageMC, int(_membres.size()));
+  for (; _affiches < fin; ++_affiches)
+    _cartes->insertWidget(_affiches, carte(_membres.at(_affiches), _affiches));
 }
 
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   QPointer<MembresCoopecScreen> self(this);
+  const qint64 id = m.value(QStringLiteral("id")).toLongLong();
   auto* c = new CarteMembreMC(
-      [self, m] {
+      [self, id] {
         if (self)
-          Navigateur::de(self)->push(
-              Pages::creer(QStringLiteral("DetailCoopecScreen"), {{QStringLiteral("membre"), m}}));
+          Navigateur::de(self)->push(Pages::creer(QStringLiteral("DetailCoopecScreen"),
+                                                  {{QStringLiteral("membre"), ligneMembre(id)}}));
       },
       _cartes->parentWidget());
   c->setObjectName(QStringLiteral("membre_%1").arg(i));
@@ -226,13 +250,12 @@ QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   modifier->setObjectName(QStringLiteral("modifier"));
   modifier->setText(QStringLiteral("✎"));
   modifier->setToolTip(QStringLiteral("Modifier"));
-  connect(modifier, &QToolButton::clicked, this, [this, m] { showMemberForm(m); });
+  connect(modifier, &QToolButton::clicked, this, [this, id] { showMemberForm(ligneMembre(id)); });
   haut->addWidget(modifier, 0, Qt::AlignTop);
   auto* supprimer = new QToolButton(c);
   supprimer->setObjectName(QStringLiteral("supprimer"));
   supprimer->setIcon(iconeDocument(IconeDocument::poubelle, [] { return QColor(0xD3, 0x2F, 0x2F); }));
   supprimer->setToolTip(QStringLiteral("Supprimer"));
-  const qint64 id = m.value(QStringLiteral("id")).toLongLong();
   const QString nomMembre = texteMC(m, "nom");
   connect(supprimer, &QToolButton::clicked, this,
           [this, id, nomMembre] { lancerTache(confirmDelete(id, nomMembre), QStringLiteral("Membres")); });

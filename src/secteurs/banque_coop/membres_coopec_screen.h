@@ -17,8 +17,11 @@ class MembresCoopecScreen : public QWidget {
  public:
   explicit MembresCoopecScreen(QWidget* parent = nullptr);
 
-  // The live members matching the search, newest first; throws on a failing query.
+  // The live members matching the search, newest first, with the columns of their cards; throws on a
+  // failing query.
   static Rows getMembres(const QString& idm, const QString& idsuc, const QString& recherche);
+  // Every column of one member, as the detail and the form take it.
+  static Row ligneMembre(qint64 id);
   // Marks the member deleted; the row stays.
   static void softDeleteMember(qint64 id);
 
@@ -31,6 +34,8 @@ class MembresCoopecScreen : public QWidget {
  private:
   void loadSession();
   void redessiner();
+  // Cards are built a page at a time, as the list scrolls towards its end: a branch holds thousands.
+  void ajouterCartes();
   QWidget* carte(const Row& membre, int i);
   void retourAccueil();
 
@@ -41,4 +46,6 @@ class MembresCoopecScreen : public QWidget {
   QStackedWidget* _corps = nullptr;
   QLabel* _erreur = nullptr;
   QVBoxLayout* _cartes = nullptr;
+  class QScrollArea* _defile = nullptr;
+  int _affiches = 0;
 };

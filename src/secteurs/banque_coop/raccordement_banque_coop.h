@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the bank's member detail and deposit receipt in Pages. Calling it again changes nothing.
+// Registers the bank's screens in Pages. Calling it again changes nothing.
 void raccorderBanqueCoop();

@@ -1,0 +1,445 @@
+#include "secteurs/banque_coop/dashboard_coopec_screen.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
+#include "auth/logout_service.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "notifications/notification_bell.h"
+#include "secteurs/banque_coop/accueil_banque_coop.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kContexteDC = QStringLiteral("Accueil banque");
+
+struct EntreeMenuDC {
+  const char* label;
+  const char* cle;
+  const char* description;
+  const char* icone;
+  bool admin;
+};
+
+const QList<EntreeMenuDC>& entreesDC() {
+  static const QList<EntreeMenuDC> e{
+      {"Produit Epargne", "Produit Epargne", "Produits d'épargne proposés et leurs conditions.", "☰", false},
+      // The credit products have no other way in.
+      {"Produit Crédit", "Produit Crédit", "Produits de crédit proposés, taux et durées.", "💳", false},
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", false},
+      {"Exporter les opérations", "Exporter", "Envoie vos données locales vers le serveur.", "⬆", false},
+      {"Rapport de Trésorerie", "Rapport de Trésorerie", "Mouvements et solde d'une caisse sur une période.",
+       "📊", false},
+      {"Historique", "Historique", "Opérations passées, avec leur date et leur auteur.", "🕘", false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", true},
+      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", true},
+      {"Transactions Mobile Money", "Transactions Mobile Money",
+       "Paiements reçus par Mobile Money et leur statut.", "📱", true},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", false},
+      {"Télécharger logo", "Télécharger", "Récupère le logo de l'entreprise pour vos documents.", "⬇", false},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", false},
+  };
+  return e;
+}
+
+void pousserDC(Navigateur* nav, const char* page, const QVariantMap& args = {}) {
+  if (nav) nav->push(QString::fromLatin1(page), args);
+}
+
+bool adminDC(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+QLabel* etiquetteDC(const QString& texte, const QString& nom, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setObjectName(nom);
+  return l;
+}
+
+// A card that opens something on a tap or on Enter.
+class CarteDC : public QFrame {
+ public:
+  CarteDC(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
+    setProperty("role", "carte");
+    if (_tap) {
+      setFocusPolicy(Qt::StrongFocus);
+      setCursor(Qt::PointingHandCursor);
+    }
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (_tap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (_tap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
+      _tap();
+    else
+      QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _tap;
+};
+}  // namespace
+
+bool DashboardCoopecScreen::estHomme(const QString& civilite) {
+  const QString c = civilite.trimmed().toLower();
+  return c == QLatin1String("m") || c == QLatin1String("mr") || c == QLatin1String("mr.");
+}
+
+QStringList DashboardCoopecScreen::clesMenu(const QString& role) {
+  QStringList c;
+  for (const EntreeMenuDC& e : entreesDC())
+    if (!e.admin || adminDC(role)) c << QString::fromUtf8(e.cle);
+  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
+    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
+  return c;
+}
+
+DashboardCoopecScreen::Chiffres DashboardCoopecScreen::loadDashboardData(const QString& dateJour) {
+  auto& p = PreferencesStore::instance();
+  const QString email = p.texte(QStringLiteral("email"));
+  const QString idm = p.texte(QStringLiteral("idm"));
+  const QString idsuc = p.texte(QStringLiteral("idsuc"));
+  if (email.isEmpty() || idm.isEmpty() || idsuc.isEmpty())
+    throw ErreurMeruva(QStringLiteral("Exception: Informations de session manquantes"));
+  auto& db = DatabaseService::instance();
+  Chiffres c;
+  // The form offers "Mr.": the bare "M" alone would count every man it saves among the women.
+  const Row m =
+      db.rawQuery(QStringLiteral("SELECT COUNT(*) AS total, COALESCE(SUM(CASE WHEN lower(trim(civilite)) IN "
+                                 "('m', 'mr', 'mr.') THEN 1 ELSE 0 END), 0) AS hommes FROM membres WHERE "
+                                 "idm = ? AND idsuc = ? AND delete_status = 0"),
+                  {idm, idsuc})
+          .value(0);
+  c.totalMembres = m.value(QStringLiteral("total")).toLongLong();
+  c.hommes = m.value(QStringLiteral("hommes")).toLongLong();
+  c.femmes = c.totalMembres - c.hommes;
+  for (const Row& r : db.rawQuery(
+           QStringLiteral("SELECT devise, SUM(montant) AS somme FROM operationsCoopec WHERE idm = ? AND "
+                          "idsuc = ? AND delete_status = 0 AND date_operation = ? AND operation IN "
+                          "('depot', 'retrait') GROUP BY devise"),
+           {idm, idsuc, dateJour}))
+    c.sommesParDevise.append(
+        {r.value(QStringLiteral("devise")).toString(), r.value(QStringLiteral("somme")).toDouble()});
+  return c;
+}
+
+DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
+    : QWidget(parent), _dateJour(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))) {
+  setObjectName(QStringLiteral("DashboardCoopecScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 8, 8, 8);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = etiquetteDC(_nomEntreprise, QStringLiteral("nomEntreprise"), barre);
+  QFont ft = _titre->font();
+  ft.setBold(true);
+  ft.setPointSizeF(ft.pointSizeF() * 1.25);
+  _titre->setFont(ft);
+  titres->addWidget(_titre);
+  titres->addWidget(etiquetteDC(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre"), barre));
+  lb->addLayout(titres, 1);
+  lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { refresh(); }, barre));
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
+  _boutonMenu = new QToolButton(barre);
+  _boutonMenu->setObjectName(QStringLiteral("menuAccueil"));
+  _boutonMenu->setText(QStringLiteral("⋮"));
+  _boutonMenu->setToolTip(QStringLiteral("Menu"));
+  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
+  _boutonMenu->setAutoRaise(true);
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
+  racine->addWidget(barre);
+
+  _corps = new QStackedWidget(this);
+  auto* attente = new QWidget(_corps);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  _corps->addWidget(attente);
+
+  auto* vueErreur = new QWidget(_corps);
+  auto* le = new QVBoxLayout(vueErreur);
+  le->addStretch(1);
+  auto* icone = etiquetteDC(QStringLiteral("⚠"), QStringLiteral("iconeErreur"), vueErreur);
+  icone->setProperty("role", "erreur");
+  QFont fi = icone->font();
+  fi.setPointSize(40);
+  icone->setFont(fi);
+  le->addWidget(icone, 0, Qt::AlignHCenter);
+  _erreur = etiquetteDC(QString(), QStringLiteral("erreurAccueil"), vueErreur);
+  _erreur->setWordWrap(true);
+  _erreur->setAlignment(Qt::AlignCenter);
+  le->addWidget(_erreur);
+  auto* reessayer = new QPushButton(QStringLiteral("Réessayer"), vueErreur);
+  reessayer->setObjectName(QStringLiteral("reessayer"));
+  reessayer->setProperty("role", "primaire");
+  connect(reessayer, &QPushButton::clicked, this, &DashboardCoopecScreen::refresh);
+  le->addWidget(reessayer, 0, Qt::AlignHCenter);
+  le->addStretch(2);
+  _corps->addWidget(vueErreur);
+
+  auto* defile = new QScrollArea(_corps);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(14);
+  defile->setWidget(contenu);
+  _corps->addWidget(defile);
+  racine->addWidget(_corps, 1);
+
+  QPointer<DashboardCoopecScreen> self(this);
+  auto* membres = new CarteDC(
+      [self] {
+        if (self) Navigateur::de(self)->push(QStringLiteral("MembresCoopecScreen"));
+      },
+      contenu);
+  membres->setObjectName(QStringLiteral("carteMembres"));
+  auto* lm = new QVBoxLayout(membres);
+  lm->setContentsMargins(18, 14, 18, 14);
+  auto* tm = etiquetteDC(QStringLiteral("Nombre de membres"), QStringLiteral("titreMembres"), membres);
+  tm->setProperty("role", "sous-titre");
+  lm->addWidget(tm);
+  _total = etiquetteDC(QStringLiteral("0"), QStringLiteral("totalMembres"), membres);
+  QFont fg = _total->font();
+  fg.setBold(true);
+  fg.setPointSize(30);
+  _total->setFont(fg);
+  lm->addWidget(_total);
+  auto* hf = new QHBoxLayout;
+  _hommes = etiquetteDC(QString(), QStringLiteral("hommes"), membres);
+  _femmes = etiquetteDC(QString(), QStringLiteral("femmes"), membres);
+  hf->addWidget(_hommes, 1);
+  hf->addWidget(_femmes, 1);
+  lm->addLayout(hf);
+  col->addWidget(membres);
+
+  auto* operations = new CarteDC({}, contenu);
+  operations->setObjectName(QStringLiteral("carteOperations"));
+  auto* lo = new QVBoxLayout(operations);
+  lo->setContentsMargins(18, 14, 18, 14);
+  lo->setSpacing(8);
+  auto* to = etiquetteDC(QStringLiteral("Opérations du ") + _dateJour, QStringLiteral("titreOperations"),
+                         operations);
+  to->setProperty("role", "sous-titre");
+  lo->addWidget(to);
+  _lignesDevises = new QVBoxLayout;
+  _lignesDevises->setSpacing(6);
+  lo->addLayout(_lignesDevises);
+  _aucuneOperation = etiquetteDC(QStringLiteral("Aucune opération aujourd'hui"),
+                                 QStringLiteral("aucuneOperation"), operations);
+  _aucuneOperation->setProperty("role", "discret");
+  lo->addWidget(_aucuneOperation);
+  col->addWidget(operations);
+
+  _messageEnvoi = etiquetteDC(QString(), QStringLiteral("messageEnvoi"), contenu);
+  _messageEnvoi->setWordWrap(true);
+  col->addWidget(_messageEnvoi);
+  col->addStretch(1);
+
+  connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+          &DashboardCoopecScreen::refresh);
+  clavier::premierFocus(this, membres);
+
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  // Sends that failed earlier go again now.
+  lancerTache(banqueCoop::alOuvertureAccueil(), kContexteDC);
+  refresh();
+}
+
+void DashboardCoopecScreen::loadEntreprise() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _nomEntreprise = p.texte(QStringLiteral("entreprise"));
+  _role = p.texte(QStringLiteral("role"));
+  _titre->setText(_nomEntreprise);
+}
+
+void DashboardCoopecScreen::refresh() {
+  loadEntreprise();
+  const int demande = ++_demande;
+  _corps->setCurrentIndex(0);
+  // The load runs once the pending view is shown; a newer request makes it void.
+  QPointer<DashboardCoopecScreen> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, demande] {
+        if (self && demande == self->_demande) self->charger(demande);
+      },
+      Qt::QueuedConnection);
+}
+
+void DashboardCoopecScreen::charger(int demande) {
+  ++_chargements;
+  try {
+    const Chiffres c = loadDashboardData(_dateJour);
+    if (demande != _demande) return;
+    afficher(c);
+  } catch (const std::exception& e) {
+    _erreur->setText(QStringLiteral("Erreur: ") + texteErreur(e));
+    _corps->setCurrentIndex(1);
+  }
+  Q_EMIT chargementTermine();
+}
+
+void DashboardCoopecScreen::afficher(const Chiffres& c) {
+  _total->setText(QString::number(c.totalMembres));
+  _hommes->setText(QStringLiteral("Hommes: ") + QString::number(c.hommes));
+  _femmes->setText(QStringLiteral("Femmes: ") + QString::number(c.femmes));
+  while (QLayoutItem* item = _lignesDevises->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  for (const auto& [devise, somme] : c.sommesParDevise) {
+    auto* ligne = new QWidget;
+    ligne->setObjectName(QStringLiteral("ligneDevise"));
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(etiquetteDC(devise, QStringLiteral("devise"), ligne));
+    h->addStretch(1);
+    QLabel* montant = etiquetteDC(montants::formatFixe(somme), QStringLiteral("somme"), ligne);
+    montant->setProperty("role", "succes");
+    QFont f = montant->font();
+    f.setBold(true);
+    montant->setFont(f);
+    h->addWidget(montant);
+    _lignesDevises->addWidget(ligne);
+  }
+  _aucuneOperation->setVisible(c.sommesParDevise.isEmpty());
+  _corps->setCurrentIndex(2);
+}
+
+void DashboardCoopecScreen::setMessageEnvoi(const QString& texte) {
+  if (_messageEnvoi) _messageEnvoi->setText(texte);
+}
+
+QMenu* DashboardCoopecScreen::ouvrirMenu() {
+  loadEntreprise();
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuAccueilOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const EntreeMenuDC& e : entreesDC()) {
+    if (e.admin && !adminDC(_role)) continue;
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
+  }
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) lancerTache(onMenu(v), kContexteDC);
+  });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> DashboardCoopecScreen::onMenu(QString cle) {
+  QPointer<DashboardCoopecScreen> self(this);
+  Navigateur* nav = Navigateur::de(this);
+  if (cle == QStringLiteral("Produit Epargne")) {
+    if (nav) nav->replace(Pages::creer(QStringLiteral("ProduitEpargneCoopecScreen")));
+  } else if (cle == QStringLiteral("Produit Crédit")) {
+    if (nav) nav->replace(Pages::creer(QStringLiteral("ProduitCreditCoopecScreen")));
+  } else if (cle == QStringLiteral("Profil")) {
+    pousserDC(nav, "ProfileScreen");
+  } else if (cle == QStringLiteral("Exporter")) {
+    pousserDC(nav, "SyncStatsScreen", {{QStringLiteral("initialTab"), 0}});
+  } else if (cle == QStringLiteral("Rapport de Trésorerie")) {
+    co_await banqueCoop::showRapportTresorerieModal(this);
+  } else if (cle == QStringLiteral("Historique")) {
+    AccueilBanqueCoop accueil{this,
+                              [self](const QString& t) {
+                                if (self) self->setMessageEnvoi(t);
+                              },
+                              [self]() -> QCoro::Task<> {
+                                if (self) self->refresh();
+                                co_return;
+                              }};
+    co_await banqueCoop::showHistoriqueModal(accueil);
+  } else if (adminDC(_role) && cle == QStringLiteral("Succursales")) {
+    pousserDC(nav, "SuccursalPage");
+  } else if (adminDC(_role) && cle == QStringLiteral("Travailleurs")) {
+    pousserDC(nav, "GestionPersonnel");
+  } else if (adminDC(_role) && cle == QStringLiteral("Transactions Mobile Money")) {
+    pousserDC(nav, "TransactionMobileMoneyScreen");
+  } else if (cle == QStringLiteral("Fichiers Sauvegardés")) {
+    pousserDC(nav, "MesFichiers");
+  } else if (cle == QStringLiteral("Télécharger")) {
+    co_await checkAndDownloadLogo();
+  } else if (cle == QStringLiteral("Annonces")) {
+    pousserDC(nav, "AnnoncesScreen");
+  } else if (cle == QStringLiteral("BoutiqueVorsa")) {
+    LiensMeruva::ouvrir(this);
+  } else if (cle == QStringLiteral("ManuelSecteur")) {
+    LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  } else if (cle == QStringLiteral("DemandeAssistance")) {
+    LiensMeruva::ouvrirDemande(this);
+  } else if (cle == QStringLiteral("NotreEquipe")) {
+    LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QStringLiteral("Déconnexion")) {
+    LogoutService::logout(this);
+  }
+}
+
+QCoro::Task<> DashboardCoopecScreen::checkAndDownloadLogo() {
+  QPointer<DashboardCoopecScreen> self(this);
+  const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
+  if (adresse.isEmpty()) {
+    Q_EMIT logoTermine();
+    co_return;
+  }
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  QString erreur;
+  if (t.statutHttp != 0 && t.statutHttp != 200)
+    erreur = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
+  else if (!t.ok())
+    erreur = t.erreur;
+  if (!erreur.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
+  if (!self) co_return;
+  if (self->isVisible()) {
+    if (erreur.isEmpty())
+      BarreMessage::montrer(this, QStringLiteral("Logo mis à jour avec succès"), 4000, theme::kVertSucces);
+    else
+      BarreMessage::montrer(this, QStringLiteral("Erreur: ") + erreur, 4000, theme::kRougeErreur);
+  }
+  Q_EMIT logoTermine();
+}

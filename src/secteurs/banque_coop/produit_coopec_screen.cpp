@@ -1,0 +1,319 @@
+#include "secteurs/banque_coop/produit_coopec_screen.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/banque_coop/feuille_coopec.h"
+#include "secteurs/banque_coop/produit_form_coopec_sheet.h"
+#include "secteurs/banque_coop/produits_coopec.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/erreur_champ.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kDureePCS = 4000;
+const QString kContextePCS = QStringLiteral("Produits coopec");
+
+QString textePCS(const Row& p, const char* col) { return p.value(QString::fromLatin1(col)).toString(); }
+
+QLabel* libellePCS(const QString& texte, const QString& nom, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setObjectName(nom);
+  return l;
+}
+}  // namespace
+
+// ---- card ----
+
+CarteProduitCoopec::CarteProduitCoopec(QWidget* parent) : QFrame(parent) { setProperty("role", "carte"); }
+
+void CarteProduitCoopec::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) _depart = int(e->position().x());
+  QFrame::mousePressEvent(e);
+}
+
+void CarteProduitCoopec::mouseMoveEvent(QMouseEvent* e) {
+  if (_depart >= 0) decaler(int(e->position().x()) - _depart);
+  QFrame::mouseMoveEvent(e);
+}
+
+void CarteProduitCoopec::mouseReleaseEvent(QMouseEvent* e) {
+  const int dx = _depart >= 0 ? int(e->position().x()) - _depart : 0;
+  _depart = -1;
+  decaler(0);
+  if (dx >= kSeuil) Q_EMIT modifier();
+  if (dx <= -kSeuil) Q_EMIT supprimer();
+  QFrame::mouseReleaseEvent(e);
+}
+
+void CarteProduitCoopec::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu m(this);
+  m.addAction(QStringLiteral("Modifier"), this, &CarteProduitCoopec::modifier);
+  m.addAction(QStringLiteral("Supprimer"), this, &CarteProduitCoopec::supprimer);
+  m.exec(e->globalPos());
+}
+
+// The band behind the card: blue for the edit, red for the deletion.
+void CarteProduitCoopec::decaler(int dx) {
+  if (dx == _dx) return;
+  _dx = dx;
+  setContentsMargins(qMax(dx, 0), 0, qMax(-dx, 0), 0);
+  setProperty("genre", dx > 0 ? "info" : dx < 0 ? "erreur" : "");
+  setProperty("role", dx == 0 ? "carte" : "etat");
+  style()->unpolish(this);
+  style()->polish(this);
+}
+
+// ---- screen ----
+
+ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWidget* parent)
+    : QWidget(parent), _d(d) {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QMenu* menu = nullptr;
+  racine->addWidget(
+      cadreRegistre::barre(this, QStringLiteral("Rechercher un produit..."), &_recherche, &menu));
+  // Back lands on a fresh bank home, not the shop's dashboard the shared bar returns to.
+  const auto retour = [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(QStringLiteral("DashboardCoopecScreen")));
+  };
+  if (auto* b = findChild<QToolButton*>(QStringLiteral("retour"))) {
+    b->disconnect(this);
+    connect(b, &QToolButton::clicked, this, retour);
+  }
+  clavier::retour(this, retour);
+  _importer = menu->addAction(QStringLiteral("Importer les Produits"), this,
+                              [this] { lancerTache(recevoir(), kContextePCS); });
+  _importer->setObjectName(QStringLiteral("importer"));
+  _exporter = menu->addAction(QStringLiteral("Exporter les Produits"), this,
+                              [this] { lancerTache(envoi(), kContextePCS); });
+  _exporter->setObjectName(QStringLiteral("exporter"));
+  connect(_recherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _recherche_texte = t;
+    refreshProduits();
+  });
+
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide =
+            libellePCS(QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"), porteur);
+        vide->setProperty("role", "discret");
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _vide = liste.vide;
+  racine->addWidget(_pile, 1);
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Nouveau produit"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { showForm(); });
+  connect(new QShortcut(QKeySequence::Refresh, this), &QShortcut::activated, this,
+          &ProduitCoopecScreen::refreshProduits);
+  clavier::premierFocus(this, _recherche);
+
+  _idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  refreshProduits();
+}
+
+ProduitEpargneCoopecScreen::ProduitEpargneCoopecScreen(QWidget* parent)
+    : ProduitCoopecScreen(produitsCoopec::epargne(), parent) {
+  setObjectName(QStringLiteral("ProduitEpargneCoopecScreen"));
+}
+
+ProduitCreditCoopecScreen::ProduitCreditCoopecScreen(QWidget* parent)
+    : ProduitCoopecScreen(produitsCoopec::credit(), parent) {
+  setObjectName(QStringLiteral("ProduitCreditCoopecScreen"));
+}
+
+void ProduitCoopecScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_ajouter, this);
+}
+
+void ProduitCoopecScreen::setOccupe(bool oui) {
+  _occupe = oui;
+  // One exchange at a time.
+  _importer->setEnabled(!oui);
+  _exporter->setEnabled(!oui);
+  _pile->setCurrentIndex(oui ? 0 : 1);
+}
+
+void ProduitCoopecScreen::refreshProduits() {
+  try {
+    _produits = produitsCoopec::refreshProduits(_d, _idm, _recherche_texte);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  dessiner();
+}
+
+void ProduitCoopecScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& p : _produits) _cartes->addWidget(carte(p));
+  _vide->setVisible(_produits.isEmpty());
+  if (!_occupe) _pile->setCurrentIndex(1);
+  _ajouter->raise();
+}
+
+QWidget* ProduitCoopecScreen::carte(const Row& p) {
+  auto* c = new CarteProduitCoopec;
+  c->setObjectName(QStringLiteral("produit_") + textePCS(p, "id"));
+  auto* lc = new QHBoxLayout(c);
+  lc->setContentsMargins(12, 10, 12, 10);
+  lc->setSpacing(12);
+  const QString nom = textePCS(p, "nom");
+  auto* badge =
+      libellePCS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), QStringLiteral("badge"), c);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; "
+                                      "font-weight: bold; font-size: 16px; }")
+                           .arg(_d.epargne ? QStringLiteral("#2E7D32") : QStringLiteral("#1565C0")));
+  lc->addWidget(badge, 0, Qt::AlignVCenter);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = libellePCS(nom, QStringLiteral("nomProduit"), c);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  titre->setWordWrap(true);
+  textes->addWidget(titre);
+  const QString taux = produitsCoopec::texteReel(p.value(QStringLiteral("taux_interet")));
+  auto* detail = libellePCS(_d.epargne ? QStringLiteral("Taux: ") + taux + QStringLiteral("% | Type: ") +
+                                             textePCS(p, "type_epargne")
+                                       : QStringLiteral("Taux: ") + taux + QStringLiteral("% | Durée: ") +
+                                             textePCS(p, "duree") + QStringLiteral(" mois"),
+                            QStringLiteral("detail"), c);
+  detail->setProperty("role", "discret");
+  textes->addWidget(detail);
+  lc->addLayout(textes, 1);
+  auto* droite = libellePCS(_d.epargne ? textePCS(p, "categorie") + QLatin1Char('\n') + textePCS(p, "role")
+                                       : textePCS(p, "categorie"),
+                            QStringLiteral("categorie"), c);
+  droite->setProperty("role", "petit");
+  droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lc->addWidget(droite);
+  connect(c, &CarteProduitCoopec::modifier, this, [this, p] { showForm(p); });
+  const qint64 id = p.value(QStringLiteral("id")).toLongLong();
+  connect(c, &CarteProduitCoopec::supprimer, this,
+          [this, id] { lancerTache(supprimerProduit(id), kContextePCS); });
+  return c;
+}
+
+ProduitFormCoopecSheet* ProduitCoopecScreen::showForm(const Row& produit) {
+  auto* f = new ProduitFormCoopecSheet(_d, produit, window());
+  QPointer<ProduitFormCoopecSheet> pf(f);
+  connect(f, &ProduitFormCoopecSheet::valider, this, [this, pf] {
+    if (pf) enregistrer(pf);
+  });
+  feuilleCoopec::placer(f, 0.85);
+  f->open();
+  return f;
+}
+
+void ProduitCoopecScreen::enregistrer(ProduitFormCoopecSheet* f) {
+  const auto lu = produitsCoopec::lireSaisie(_d, f->saisie());
+  if (const auto* refus = std::get_if<produitsCoopec::RefusSaisie>(&lu)) {
+    if (QWidget* champ = f->champ(refus->colonne)) erreurChamp::montrer(champ, refus->message);
+    Avis::erreur(refus->message, kDureePCS, f);
+    return;
+  }
+  const Row valeurs = std::get<Row>(lu);
+  std::optional<QString> refus;
+  try {
+    refus = f->id() ? produitsCoopec::modifierProduit(_d, _idm, *f->id(), valeurs)
+                    : produitsCoopec::ajouterProduit(_d, _idm, valeurs);
+  } catch (const std::exception& e) {
+    // The form stays open with what was typed.
+    qInfo().noquote() << texteErreur(e);
+    return;
+  }
+  if (refus) {
+    Avis::erreur(*refus, kDureePCS, f);
+    return;
+  }
+  const bool edition = f->id().has_value();
+  f->accept();
+  refreshProduits();
+  Avis::succes(
+      edition ? QStringLiteral("Produit modifié avec succès") : QStringLiteral("Produit ajouté avec succès"),
+      kDureePCS, window());
+}
+
+QCoro::Task<> ProduitCoopecScreen::supprimerProduit(qint64 id) {
+  QPointer<ProduitCoopecScreen> self(this);
+  if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin")) {
+    Avis::erreur(_d.refusSuppression, kDureePCS, window());
+    co_return;
+  }
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerSuppression"), QStringLiteral("Confirmation"),
+      QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    if (const auto refus = produitsCoopec::supprimerProduit(_d, id)) {
+      Avis::erreur(*refus, kDureePCS, window());
+      co_return;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+    co_return;
+  }
+  refreshProduits();
+  Avis::succes(QStringLiteral("Produit supprimé"), kDureePCS, window());
+}
+
+QCoro::Task<> ProduitCoopecScreen::envoi() {
+  if (_occupe) co_return;
+  QPointer<ProduitCoopecScreen> self(this);
+  setOccupe(true);
+  const produitsCoopec::IssueEchange issue = co_await produitsCoopec::envoiProduits(_d);
+  if (!self) co_return;
+  setOccupe(false);
+  if (!issue.message.isEmpty())
+    BarreMessage::montrer(this, issue.message, kDureePCS,
+                          issue.succes ? theme::kVertSucces : theme::kRougeErreur);
+  Q_EMIT echangeTermine();
+}
+
+QCoro::Task<> ProduitCoopecScreen::recevoir() {
+  if (_occupe) co_return;
+  QPointer<ProduitCoopecScreen> self(this);
+  setOccupe(true);
+  const produitsCoopec::IssueEchange issue = co_await produitsCoopec::recevoirProduits(_d);
+  if (!self) co_return;
+  setOccupe(false);
+  if (issue.aRecharger) refreshProduits();
+  if (issue.toast)
+    Avis::erreur(issue.message, kDureePCS, window());
+  else if (!issue.message.isEmpty())
+    BarreMessage::montrer(this, issue.message, kDureePCS,
+                          issue.succes ? theme::kVertSucces : theme::kRougeErreur);
+  Q_EMIT echangeTermine();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QFrame>
+#include <QWidget>
+
+#include "core/types.h"
+
+struct DescripteurProduitCoopec;
+class Anneau;
+class ProduitFormCoopecSheet;
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// A product card: dragged to the right it asks for its edit, to the left for its deletion, and comes
+// back to its place either way; its context menu offers the same two actions.
+class CarteProduitCoopec : public QFrame {
+  Q_OBJECT
+ public:
+  explicit CarteProduitCoopec(QWidget* parent = nullptr);
+  static constexpr int kSeuil = 80;
+
+ Q_SIGNALS:
+  void modifier();
+  void supprimer();
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  void decaler(int dx);
+  int _depart = -1;
+  int _dx = 0;
+};
+
+// The bank's savings or credit products of the firm: search, cards, the form and the exchanges.
+class ProduitCoopecScreen : public QWidget {
+  Q_OBJECT
+ public:
+  ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWidget* parent = nullptr);
+
+  const Rows& produits() const { return _produits; }
+  bool occupe() const { return _occupe; }
+  QLineEdit* champRecherche() const { return _recherche; }
+
+  void refreshProduits();
+  ProduitFormCoopecSheet* showForm(const Row& produit = {});
+  QCoro::Task<> supprimerProduit(qint64 id);
+  QCoro::Task<> envoi();
+  QCoro::Task<> recevoir();
+
+ Q_SIGNALS:
+  void echangeTermine();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void enregistrer(ProduitFormCoopecSheet* f);
+  void dessiner();
+  QWidget* carte(const Row& p);
+  void setOccupe(bool oui);
+
+  const DescripteurProduitCoopec& _d;
+  QString _idm;
+  QString _recherche_texte;
+  Rows _produits;
+  bool _occupe = false;
+  QLineEdit* _recherche = nullptr;
+  QStackedWidget* _pile = nullptr;
+  QVBoxLayout* _cartes = nullptr;
+  QWidget* _vide = nullptr;
+  QPushButton* _ajouter = nullptr;
+  QAction* _importer = nullptr;
+  QAction* _exporter = nullptr;
+};
+
+class ProduitEpargneCoopecScreen : public ProduitCoopecScreen {
+  Q_OBJECT
+ public:
+  explicit ProduitEpargneCoopecScreen(QWidget* parent = nullptr);
+};
+
+class ProduitCreditCoopecScreen : public ProduitCoopecScreen {
+  Q_OBJECT
+ public:
+  explicit ProduitCreditCoopecScreen(QWidget* parent = nullptr);
+};

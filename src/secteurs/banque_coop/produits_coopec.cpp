@@ -1,0 +1,401 @@
+#include "secteurs/banque_coop/produits_coopec.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+
+namespace {
+using GenrePC = ChampProduitCoopec::Genre;
+
+const QString kInvalidePC = QStringLiteral("Valeur numérique invalide.");
+const QString kErreurSyncPC = QStringLiteral("Erreur lors de la synchronisation : ");
+
+QString tablePCB(const DescripteurProduitCoopec& d) { return QString::fromLatin1(d.table); }
+QString prefPCB(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+QString sysPCB() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QStringList colonnesPCB(const DescripteurProduitCoopec& d) {
+  QStringList c;
+  for (const Row& r :
+       DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePCB(d))))
+    c << r.value(QStringLiteral("name")).toString();
+  return c;
+}
+
+// The merge key's part: the empty text when missing, a refusal when it is no text.
+QString clePCB(const QJsonObject& o, const char* nom) {
+  const QJsonValue v = o.value(QLatin1String(nom));
+  if (v.isUndefined() || v.isNull()) return {};
+  if (!v.isString()) throw ErreurMeruva(QStringLiteral("« %1 » n'est pas un texte").arg(QLatin1String(nom)));
+  return v.toString();
+}
+
+QVariant recuPCB(const QJsonObject& o, const QString& colonne, const QVariant& defaut) {
+  const QJsonValue v = o.value(colonne);
+  if (v.isUndefined()) return defaut;
+  return v.toVariant();
+}
+
+}  // namespace
+
+namespace produitsCoopec {
+// Which tables have an exchange running.
+QSet<QString>& enCoursPCB() {
+  static QSet<QString> s;
+  return s;
+}
+
+struct GardeEchangeProduitsCoopec {
+  QString table;
+  explicit GardeEchangeProduitsCoopec(QString t) : table(std::move(t)) { enCoursPCB().insert(table); }
+  ~GardeEchangeProduitsCoopec() { enCoursPCB().remove(table); }
+  GardeEchangeProduitsCoopec(const GardeEchangeProduitsCoopec&) = delete;
+  GardeEchangeProduitsCoopec& operator=(const GardeEchangeProduitsCoopec&) = delete;
+};
+
+const DescripteurProduitCoopec& credit() {
+  static const DescripteurProduitCoopec d{
+      false,
+      "credit_produit",
+      {{"nom", QStringLiteral("Nom *"), GenrePC::Texte, true},
+       {"taux_interet", QStringLiteral("Taux d'intérêt (%) *"), GenrePC::Reel, true},
+       {"duree", QStringLiteral("Durée (en mois) *"), GenrePC::Entier, true},
+       {"categorie",
+        QStringLiteral("Catégorie *"),
+        GenrePC::Choix,
+        true,
+        {QStringLiteral("CREDIT COURT TERME"), QStringLiteral("COURT MOYEN TERME"),
+         QStringLiteral("CREDIT LONG TERME")}},
+       {"penalite_credit", QStringLiteral("Pénalité (%)"), GenrePC::Reel},
+       {"frais_etude", QStringLiteral("Frais d'étude"), GenrePC::Reel},
+       {"devise_frais_etude",
+        QStringLiteral("Devise frais d'étude"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EUR")}},
+       {"mode_remboursement",
+        QStringLiteral("Mode de remboursement"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("DEGRESSIF"), QStringLiteral("CONSTANT")}},
+       {"type_frais_etude",
+        QStringLiteral("Type frais d'étude"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("FIXE"), QStringLiteral("POURCENTAGE")}},
+       {"modalite_application_penalite",
+        QStringLiteral("Modalité application pénalité"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("JOURNALIER"), QStringLiteral("MENSUEL"), QStringLiteral("ANNUEL")}},
+       {"type_credit",
+        QStringLiteral("Type de crédit"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("ORDINAIRE"), QStringLiteral("URGENT"), QStringLiteral("SCOLAIRE")}},
+       {"commentaire", QStringLiteral("Commentaire"), GenrePC::TexteLong},
+       {"origine_fonds", QStringLiteral("Origine des fonds"), GenrePC::Texte}},
+      {"sous_compte_credit_produit_credit", "sous_compte_credit_interet_produit_credit",
+       "sous_compte_credit_pourcent_penalite", "sous_compte_credit_frais_etude", "compte_secondaire_credit",
+       "compte_interet_secondaire", "compte_interet_indiv", "compte_penalite", "compte_penalite_indiv"},
+      QStringLiteral("Seul un administrateur peut supprimer un produit de crédit."),
+      "/meruva/mob/sync_produits_credit.php",
+      "produits_credit",
+      "/meruva/mob/recuperer_produits_credit.php",
+      QStringLiteral("Produits de crédit synchronisés en ligne avec succès !"),
+      QStringLiteral("Produits de crédit importés avec succès !"),
+      QStringLiteral("Aucun produit de crédit trouvé"),
+      {"nom", "taux_interet", "duree", "categorie", "penalite_credit", "frais_etude", "devise_frais_etude",
+       "mode_remboursement", "type_frais_etude", "modalite_application_penalite", "type_credit",
+       "commentaire", "origine_fonds", "sys"},
+      {"nom", "taux_interet", "duree", "categorie"},
+      {},
+      {"penalite_credit", "frais_etude"}};
+  return d;
+}
+
+const DescripteurProduitCoopec& epargne() {
+  static const QStringList periodes{QStringLiteral("MENSUEL"), QStringLiteral("TRIMESTRIEL"),
+                                    QStringLiteral("ANNUEL")};
+  static const DescripteurProduitCoopec d{
+      true,
+      "epargne_produit",
+      {{"nom", QStringLiteral("Nom *"), GenrePC::Texte, true},
+       {"taux_interet", QStringLiteral("Taux d'intérêt (%) *"), GenrePC::Reel, true},
+       {"pourcentage_retrait", QStringLiteral("Pourcentage de retrait (%)"), GenrePC::Reel},
+       {"categorie",
+        QStringLiteral("Catégorie *"),
+        GenrePC::Choix,
+        true,
+        {QStringLiteral("EPARGNE"), QStringLiteral("DEPOT A TERME")}},
+       {"duree_interet", QStringLiteral("Durée intérêt (mois)"), GenrePC::Entier},
+       {"unite_taux_interet", QStringLiteral("Unité taux intérêt"), GenrePC::Choix, false, periodes},
+       {"type_epargne",
+        QStringLiteral("Type d'épargne"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("ORDINAIRE"), QStringLiteral("BLOQUEE"), QStringLiteral("SCOLARITE")}},
+       {"penalite_rupture", QStringLiteral("Pénalité de rupture"), GenrePC::Reel},
+       {"unite_penalite",
+        QStringLiteral("Unité pénalité"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("JOUR"), QStringLiteral("MOIS"), QStringLiteral("AN")}},
+       {"modalite_application_taux_interet", QStringLiteral("Modalité application taux"), GenrePC::Choix,
+        false, periodes},
+       {"role",
+        QStringLiteral("Rôle"),
+        GenrePC::Choix,
+        false,
+        {QStringLiteral("Principal"), QStringLiteral("Secondaire")}}},
+      {"sous_compte_credit_taux_interet", "sous_compte_credit_penalite",
+       "sous_compte_credit_pourcent_retrait", "sous_compte_credit_produit_epargne"},
+      QStringLiteral("Seul un administrateur peut supprimer un produit d'épargne."),
+      "/meruva/mob/sync_produits_epargne.php",
+      "produits_epargne",
+      "/meruva/mob/recuperer_produits_epargneCoopec.php",
+      QStringLiteral("Produits d'épargne synchronisés en ligne avec succès !"),
+      QStringLiteral("Produits d'épargne importés avec succès !"),
+      QStringLiteral("Aucun produit d'épargne trouvé"),
+      {"nom", "type", "taux_interet", "pourcentage_retrait", "categorie", "duree_interet",
+       "unite_taux_interet", "type_epargne", "penalite_rupture", "unite_penalite",
+       "modalite_application_taux_interet", "role", "sys"},
+      {"nom", "type", "taux_interet", "pourcentage_retrait", "categorie"},
+      {"duree_interet"},
+      {"penalite_rupture"}};
+  return d;
+}
+
+QString generateRandomIU() {
+  static const QString alphabet =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+  QString iu;
+  iu.reserve(10);
+  for (int i = 0; i < 10; ++i) iu += alphabet.at(QRandomGenerator::global()->bounded(int(alphabet.size())));
+  return iu;
+}
+
+Rows refreshProduits(const DescripteurProduitCoopec& d, const QString& idm, const QString& recherche) {
+  if (idm.isEmpty()) return {};
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM %1 WHERE idm = ? AND delete_status = 0 AND nom LIKE ? ORDER BY id DESC")
+          .arg(tablePCB(d)),
+      {idm, QLatin1Char('%') + recherche + QLatin1Char('%')});
+}
+
+bool produitExiste(const DescripteurProduitCoopec& d, const QString& idm, const QString& nom,
+                   std::optional<qint64> excludeId) {
+  // "=" compares case-sensitively: the same name in other letter case is another product.
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT id FROM %1 WHERE idm = ? AND nom = ? AND delete_status = 0").arg(tablePCB(d)),
+      {idm, nom});
+  for (const Row& l : r)
+    if (!excludeId || l.value(QStringLiteral("id")).toLongLong() != *excludeId) return true;
+  return false;
+}
+
+std::variant<Row, RefusSaisie> lireSaisie(const DescripteurProduitCoopec& d,
+                                          const QHash<QString, QString>& saisie) {
+  // Spaces count as typed: only an empty required field is refused.
+  for (const ChampProduitCoopec& c : d.champs)
+    if (c.requis && saisie.value(QLatin1String(c.colonne)).isEmpty())
+      return RefusSaisie{QStringLiteral("Veuillez remplir les champs obligatoires."), QString()};
+  Row v;
+  for (const ChampProduitCoopec& c : d.champs) {
+    const QString col = QString::fromLatin1(c.colonne);
+    const QString t = saisie.value(col);
+    switch (c.genre) {
+      case GenrePC::Reel:
+      case GenrePC::Entier: {
+        // An empty optional number is 0; anything else must read, a decimal comma included.
+        if (t.trimmed().isEmpty() && !c.requis) {
+          v.insert(col, c.genre == GenrePC::Reel ? QVariant(0.0) : QVariant(0));
+          break;
+        }
+        if (c.genre == GenrePC::Reel) {
+          const auto n = lecteurNombre::lire(t);
+          if (!n) return RefusSaisie{kInvalidePC, col};
+          v.insert(col, *n);
+        } else {
+          const auto n = lecteurNombre::lireEntier(t);
+          if (!n) return RefusSaisie{kInvalidePC, col};
+          v.insert(col, *n);
+        }
+        break;
+      }
+      default:
+        v.insert(col, t);
+    }
+  }
+  v.insert(QStringLiteral("nom"), saisie.value(QStringLiteral("nom")).trimmed());
+  if (d.epargne) v.insert(QStringLiteral("type"), v.value(QStringLiteral("type_epargne")));
+  return v;
+}
+
+std::optional<QString> ajouterProduit(const DescripteurProduitCoopec& d, const QString& idm, Row valeurs) {
+  if (produitExiste(d, idm, valeurs.value(QStringLiteral("nom")).toString()))
+    return QStringLiteral("Ce produit existe déjà !");
+  valeurs.insert(QStringLiteral("idm"), idm);
+  for (const QString& c : d.sousComptes) valeurs.insert(c, QString(""));
+  valeurs.insert(QStringLiteral("delete_status"), 0);
+  valeurs.insert(QStringLiteral("sys"), sysPCB());
+  valeurs.insert(QStringLiteral("iu"), generateRandomIU());
+  DatabaseService::instance().insert(tablePCB(d), valeurs);
+  return std::nullopt;
+}
+
+std::optional<QString> modifierProduit(const DescripteurProduitCoopec& d, const QString& idm, qint64 id,
+                                       Row valeurs) {
+  if (produitExiste(d, idm, valeurs.value(QStringLiteral("nom")).toString(), id))
+    return QStringLiteral("Un autre produit porte déjà ce nom !");
+  valeurs.insert(QStringLiteral("sys"), sysPCB());
+  DatabaseService::instance().update(tablePCB(d), valeurs, QStringLiteral("id = ?"), {id});
+  return std::nullopt;
+}
+
+std::optional<QString> supprimerProduit(const DescripteurProduitCoopec& d, qint64 id) {
+  if (PreferencesStore::instance().texte(QStringLiteral("role")) != QLatin1String("Admin"))
+    return d.refusSuppression;
+  DatabaseService::instance().update(tablePCB(d), Row{{QStringLiteral("delete_status"), 1}},
+                                     QStringLiteral("id = ?"), {id});
+  return std::nullopt;
+}
+
+QString texteReel(const QVariant& v) {
+  if (v.isNull()) return QString();
+  bool ok = false;
+  const double x = v.toDouble(&ok);
+  if (!ok) return v.toString();
+  QString t = QString::number(x, 'f', QLocale::FloatingPointShortest);
+  if (!t.contains(QLatin1Char('.'))) t += QStringLiteral(".0");
+  return t;
+}
+
+bool echangeEnCours(const DescripteurProduitCoopec& d) { return enCoursPCB().contains(tablePCB(d)); }
+
+QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
+  if (echangeEnCours(d)) co_return IssueEchange{};
+  GardeEchangeProduitsCoopec garde(tablePCB(d));
+  const QString idm = prefPCB("idm");
+  const QString idsuc = prefPCB("idsuc");
+  QString echec;
+  try {
+    const Rows lignes = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM %1 WHERE idm = ? ORDER BY id").arg(tablePCB(d)), {idm});
+    if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune donnée à synchroniser !"));
+    const QStringList colonnes = colonnesPCB(d);
+    EcrivainJson j;
+    j.debutTableau();
+    for (const Row& l : lignes) {
+      j.debutObjet();
+      for (const QString& c : colonnes) j.membre(c, l.value(c));
+      j.finObjet();
+    }
+    j.finTableau();
+    ChampsFormulaire champs{{QString::fromLatin1(d.champEnvoi), QString::fromUtf8(j.texte())},
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("idsuc"), idsuc}};
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(d.cheminEnvoi), std::move(champs), horloge::delaiMs(kDelaiEnvoiMs));
+    if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
+    if (r.statutHttp != 200)
+      throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur : ") + QString::number(r.statutHttp));
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+    if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse illisible du serveur"));
+    if (!serveur::status(doc.object()))
+      throw ErreurMeruva(QStringLiteral("Exception: ") + serveur::message(doc.object()));
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (!echec.isEmpty()) {
+    qInfo().noquote() << echec;
+    co_return IssueEchange{QStringLiteral("Erreur : ") + echec, false};
+  }
+  co_return IssueEchange{d.succesEnvoi, true};
+}
+
+void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
+  auto& db = DatabaseService::instance();
+  const QString t = tablePCB(d);
+  QStringList nouveauVide;
+  for (const QString& c : colonnesPCB(d))
+    if (c != QLatin1String("id") && c != QLatin1String("idm") && c != QLatin1String("iu") &&
+        c != QLatin1String("delete_status") && !d.nouveauNul.contains(c) && !d.nouveauZero.contains(c) &&
+        !d.nouveauZeroReel.contains(c))
+      nouveauVide << c;
+  for (const QJsonValue& v : data) {
+    if (!v.isObject()) throw ErreurMeruva(QStringLiteral("« data » ne contient pas que des produits"));
+    const QJsonObject o = v.toObject();
+    const QString iu = clePCB(o, "iu");
+    const QString idm = clePCB(o, "idm");
+    const QVariant supprime = recuPCB(o, QStringLiteral("delete_status"), 0);
+    const QString ou = QStringLiteral("iu = ? AND idm = ?");
+    // Lookup and write follow each other without a pause, so a product is never inserted twice.
+    if (!db.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE %2").arg(t, ou), {iu, idm}).isEmpty()) {
+      Row valeurs;
+      for (const QString& c : d.colonnesMaj) valeurs.insert(c, recuPCB(o, c, QVariant()));
+      valeurs.insert(QStringLiteral("delete_status"), supprime);
+      db.update(t, valeurs, ou, {iu, idm});
+      continue;
+    }
+    Row valeurs{{QStringLiteral("iu"), iu},
+                {QStringLiteral("idm"), idm},
+                {QStringLiteral("delete_status"), supprime}};
+    for (const QString& c : d.nouveauNul) valeurs.insert(c, recuPCB(o, c, QVariant()));
+    for (const QString& c : d.nouveauZero) valeurs.insert(c, recuPCB(o, c, 0));
+    for (const QString& c : d.nouveauZeroReel) valeurs.insert(c, recuPCB(o, c, 0.0));
+    for (const QString& c : nouveauVide) valeurs.insert(c, recuPCB(o, c, QString("")));
+    db.insert(t, valeurs);
+  }
+}
+
+QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
+  if (echangeEnCours(d)) co_return IssueEchange{};
+  GardeEchangeProduitsCoopec garde(tablePCB(d));
+  const QString idm = prefPCB("idm");
+  const QString idsuc = prefPCB("idsuc");
+  if (idm.isEmpty() || idsuc.isEmpty())
+    co_return IssueEchange{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), false, true};
+  bool fusion = false;
+  QString echec;
+  try {
+    ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idsuc}};
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QString::fromLatin1(d.cheminRecuperation), std::move(champs), horloge::delaiMs(kDelaiRecuperationMs));
+    if (r.statutHttp == 0)
+      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse
+                             ? QStringLiteral("Exception: Délai d'attente de la requête dépassé")
+                             : r.texteEchec());
+    if (r.statutHttp != 200)
+      co_return IssueEchange{QStringLiteral("Erreur serveur : %1.").arg(r.statutHttp), false};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+    if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse illisible du serveur"));
+    const QJsonObject o = doc.object();
+    const QJsonValue data = o.value(QStringLiteral("data"));
+    if (!serveur::status(o) || data.isUndefined() || data.isNull()) {
+      const QString m = serveur::message(o);
+      co_return IssueEchange{m.isEmpty() ? d.aucunTrouve : m, false};
+    }
+    if (!data.isArray()) throw ErreurMeruva(QStringLiteral("« data » n'est pas une liste"));
+    fusion = true;
+    fusionner(d, data.toArray());
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+  }
+  if (!echec.isEmpty()) co_return IssueEchange{kErreurSyncPC + echec, false, false, fusion};
+  co_return IssueEchange{d.succesImport, true, false, true};
+}
+
+}  // namespace produitsCoopec
