@@ -46,6 +46,7 @@
 #include "notifications/push_service.h"
 #include "notifications/saas_notifications_screen.h"
 #include "paiements/paiement_mobile_screen.h"
+#include "paiements/transaction_mobile_money_screen.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/delete_screen.h"
@@ -169,6 +170,9 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CaisseScreen"), [](const QVariantMap&) { return new CaisseScreen; });
   Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+  // The gateway's payments, opened from the sector homes' menus and tiles.
+  Pages::enregistrer(QStringLiteral("TransactionMobileMoneyScreen"),
+                     [](const QVariantMap&) { return new TransactionMobileMoneyScreen; });
   // A customer's credit and one credit invoice, opened from the customers screen.
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
