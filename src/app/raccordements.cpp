@@ -79,6 +79,7 @@
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
+#include "secteurs/messagerie_financiere/raccordement_messagerie_financiere.h"
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/salon/raccordement_salon.h"
@@ -332,4 +333,5 @@ void raccorderDomaines() {
   raccorderBanqueCoop();
   raccorderTransport();
   raccorderAbonnements();
+  raccorderMessagerieFinanciere();
 }
