@@ -58,14 +58,11 @@ class ModeleTransactionsMM : public QAbstractTableModel {
     const Transaction& t = _toutes->at(_rangs.at(index.row()));
     if (role == Qt::DisplayRole) {
       switch (index.column()) {
-        case 0: {
-          const QDateTime d = QDateTime::fromString(t.date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-          return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : t.date;
-        }
+        case 0: return t.dateAffichee;
         case 1: return t.client;
         case 2: return t.telephoneNational();
         case 3: return t.reseau;
-        case 4: return montants::formatFr(t.montant);
+        case 4: return t.montantAffiche;
         case 5: return t.devise;
         case 6: return t.reference;
         case 7: return t.statut();
@@ -79,9 +76,12 @@ class ModeleTransactionsMM : public QAbstractTableModel {
       return t.code == QLatin1String("0") ? c.succes : t.code == QLatin1String("1") ? c.erreur : c.attention;
     }
     if (role == Qt::FontRole && index.column() == 7) {
-      QFont f;
-      f.setBold(true);
-      return f;
+      static const QFont gras = [] {
+        QFont f;
+        f.setBold(true);
+        return f;
+      }();
+      return gras;
     }
     return {};
   }
@@ -199,11 +199,12 @@ QCoro::Task<> TransactionMobileMoneyScreen::charger() {
 }
 
 void TransactionMobileMoneyScreen::appliquerRecherche() {
+  // The rows were flattened once when read: a keystroke only looks for the search in them.
+  const QString q = FiltrePeriode::_plat(_filtre.recherche());
   QList<int> rangs;
-  const bool tout = _filtre.recherche().trimmed().isEmpty();
   rangs.reserve(_toutes.size());
   for (int i = 0; i < _toutes.size(); ++i)
-    if (tout || _filtre.correspond(_toutes.at(i).valeursRecherche())) rangs.append(i);
+    if (_toutes.at(i).trouve(q)) rangs.append(i);
   _modele->remplacer(std::move(rangs));
   dessiner();
 }

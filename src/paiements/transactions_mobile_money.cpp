@@ -43,6 +43,14 @@ QVariantList Transaction::valeursRecherche() const {
   return {client, telephoneNational(), telephone, reseau, montant};
 }
 
+bool Transaction::trouve(const QString& q) const {
+  if (q.isEmpty()) return true;
+  if (!q.contains(QLatin1Char('\n'))) return plat.contains(q);
+  for (const QString& p : plat.split(QLatin1Char('\n')))
+    if (p.contains(q)) return true;
+  return false;
+}
+
 Chargement lire(const QJsonObject& reponse) {
   Chargement c;
   if (!serveur::status(reponse)) {
@@ -65,6 +73,11 @@ Chargement lire(const QJsonObject& reponse) {
     t.reference = serveur::texte(o.value(QStringLiteral("produit")));
     t.code = serveur::texte(o.value(QStringLiteral("code")));
     t.user = serveur::texte(o.value(QStringLiteral("user")));
+    QStringList plats;
+    for (const QVariant& v : t.valeursRecherche()) plats.append(FiltrePeriode::platValeur(v));
+    t.plat = plats.join(QLatin1Char('\n'));
+    t.dateAffichee = jourTMM(t.date);
+    t.montantAffiche = montants::formatFr(t.montant);
     c.lignes.append(std::move(t));
   }
   return c;
@@ -112,7 +125,7 @@ QByteArray pdf(const QList<Transaction>& lignes, const EntetePdf& e) {
   int rang = 0;
   for (const Transaction& x : lignes) {
     LigneTableauRapidePdf r;
-    r.cellules = {jourTMM(x.date), x.client,   x.telephoneNational(), x.reseau, montants::formatFr(x.montant),
+    r.cellules = {x.dateAffichee, x.client,   x.telephoneNational(), x.reseau, x.montantAffiche,
                   x.devise,        x.reference, x.statut()};
     if (rang++ % 2) r.fond = rapportPdf::kBleuPale;
     t.append(std::move(r));

@@ -33,6 +33,14 @@ struct Transaction {
   QString telephoneNational() const;
   // What the search looks in: client, telephone (both forms), network and amount.
   QVariantList valeursRecherche() const;
+  // Filled when the list is read, so that a redraw or a keystroke computes nothing per row: the
+  // search values flattened (FiltrePeriode::platValeur) and joined by line breaks, which no search
+  // typed in a line holds, the day and the amount as shown.
+  QString plat;
+  QString dateAffichee;  // "dd/MM/yyyy HH:mm", or the date as received when it does not read
+  QString montantAffiche;
+  // Whether the row passes a search already flattened: `correspond` on the flattened values.
+  bool trouve(const QString& recherchePlate) const;
 };
 
 struct Chargement {

@@ -9,6 +9,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "paiements/passerelle_mobile_money.h"
@@ -236,6 +239,34 @@ TEST_F(TransactionsMobileMoney, PdfDesLignesAffichees) {
   EXPECT_FALSE(texte.contains("Payé"));
   d->reject();
   QFile::remove(copie.filePath());
+}
+
+// Rows flattened once at reading must match exactly as `correspond` would on every keystroke.
+TEST(TransactionsMobileMoneyLecture, RechercheAplatieCommeCorrespond) {
+  const QJsonObject reponse = QJsonDocument::fromJson(R"({"status":"success","data":[
+      {"TransactionID":"A","nomClient":"Élodie","Telephone":"243812345678","modePaiement":"Orange Money",
+       "Amount":1500,"CurrencyCode":"CDF","code":"0"},
+      {"TransactionID":"B","nomClient":"Garçon","Telephone":"243998877665","modePaiement":"MPESA",
+       "Amount":"12,5","CurrencyCode":"USD","code":1},
+      {"TransactionID":"C","nomClient":null,"Telephone":"0811","modePaiement":"Airtel Money",
+       "Amount":1000000,"CurrencyCode":"USD"}]})")
+                                  .object();
+  const auto c = transactionsMobileMoney::lire(reponse);
+  ASSERT_TRUE(c.ok());
+  ASSERT_EQ(c.lignes.size(), 3);
+  EXPECT_DOUBLE_EQ(c.lignes[1].montant, 12.5);  // a text amount with a decimal comma is read
+  EXPECT_EQ(c.lignes[1].statut(), "Échoué");    // a numeric code reads as its text
+  EXPECT_EQ(c.lignes[2].statut(), "En attente");
+  EXPECT_EQ(c.lignes[2].telephoneNational(), "0811");
+  for (const char* q : {"ELODIE", "garcon", "1500", "1500.0", "12.5", "1e+06", "0812", "243998", "money", "  ",
+                        "xyz", " orange "}) {
+    SCOPED_TRACE(q);
+    const FiltrePeriode f(Periode::tout, {}, {}, QString::fromUtf8(q));
+    for (const auto& t : c.lignes)
+      EXPECT_EQ(t.trouve(FiltrePeriode::_plat(f.recherche())), f.correspond(t.valeursRecherche())) << t.id.toStdString();
+  }
+  EXPECT_TRUE(c.lignes[0].trouve(FiltrePeriode::_plat("ELODIE")));
+  EXPECT_FALSE(c.lignes[1].trouve(FiltrePeriode::_plat("ELODIE")));
 }
 
 }  // namespace
