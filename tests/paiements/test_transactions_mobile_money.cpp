@@ -210,6 +210,22 @@ TEST_F(TransactionsMobileMoney, EchecMontreSonMessageEtGardeLesLignes) {
   EXPECT_FALSE(e->findChild<QLabel*>("messageErreur")->isVisible());
 }
 
+// A period answered late must not replace the rows of the period chosen after it.
+TEST_F(TransactionsMobileMoney, SeuleLaDerniereDemandeCompte) {
+  auto* e = ouvrir();
+  serveurEssai().setComportement(kListe, {.delaiMs = 400, .statut = 200,
+                                          .corps = R"({"status":"success","data":[]})", .fois = 1});
+  e->filtrer(e->filtre().copie(Periode::semaine));
+  pomper(50);
+  e->filtrer(e->filtre().copie(Periode::tout));
+  ASSERT_TRUE(attendreQue([&] { return e->charge(); }));
+  EXPECT_EQ(e->lignesAffichees().size(), 4);
+  pomper(700);  // the late, empty answer of "Cette semaine" arrives
+  EXPECT_EQ(serveurEssai().requetesRecues(kListe).size(), 3);
+  EXPECT_EQ(e->lignesAffichees().size(), 4);
+  EXPECT_TRUE(e->erreur().isEmpty());
+}
+
 TEST_F(TransactionsMobileMoney, PdfDesLignesAffichees) {
   auto* e = ouvrir();
   taper(e, "money");  // the networks "Airtel Money" and "Orange Money", not "MPESA"
