@@ -29,7 +29,8 @@ constexpr int kPaiementsBTMM = 10000;
 
 void remplirBTMM(ServeurEssai& serveur, const QDate& aujourdhui) {
   static const char* const kReseaux[] = {"MPESA", "Orange Money", "Airtel Money", "AfriMoney"};
-  static const char* const kNoms[] = {"Jean", "Marie", "Élodie", "Paul", "Garçon", "Kabongo", "Amani", "Zawadi"};
+  static const char* const kNoms[] = {"Jean",   "Marie",   "Élodie", "Paul",
+                                      "Garçon", "Kabongo", "Amani",  "Zawadi"};
   serveur.avecBase([&](ConnexionSqlite& b) {
     b.commencer();
     for (int i = 0; i < kPaiementsBTMM; ++i) {
@@ -41,12 +42,15 @@ void remplirBTMM(ServeurEssai& serveur, const QDate& aujourdhui) {
                   {id, jour.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00"),
                    QString::fromUtf8(kNoms[i % 8]) + QStringLiteral(" %1").arg(i),
                    QStringLiteral("2438%1").arg(10000000 + i * 7), QString::fromUtf8(kReseaux[i % 4]),
-                   double(5 + (i * 37) % 5000) + (i % 4) * 0.25, i % 3 ? QStringLiteral("USD") : QStringLiteral("CDF"),
+                   double(5 + (i * 37) % 5000) + (i % 4) * 0.25,
+                   i % 3 ? QStringLiteral("USD") : QStringLiteral("CDF"),
                    QStringLiteral("FS%1").arg(20261201000000LL + i)});
-      b.rawUpdate(QStringLiteral("INSERT INTO session_paiements (transaction_id, idm, telephone, issue, attentes) "
-                                 "VALUES (?, 'M1', '', ?, 0)"),
-                  {id, i % 5 == 0 ? QStringLiteral("refuse") : i % 7 == 0 ? QStringLiteral("silence")
-                                                                           : QStringLiteral("accepte")});
+      b.rawUpdate(
+          QStringLiteral("INSERT INTO session_paiements (transaction_id, idm, telephone, issue, attentes) "
+                         "VALUES (?, 'M1', '', ?, 0)"),
+          {id, i % 5 == 0   ? QStringLiteral("refuse")
+               : i % 7 == 0 ? QStringLiteral("silence")
+                            : QStringLiteral("accepte")});
     }
     b.valider();
     return 0;
@@ -88,8 +92,9 @@ QByteArray plancherPdfBTMM(const QList<transactionsMobileMoney::Transaction>& li
   p.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
   double y = 40;
   for (const auto& t : lignes) {
-    const QStringList c{t.date, t.client, t.telephoneNational(), t.reseau, montants::formatFr(t.montant), t.devise,
-                        t.reference, t.statut()};
+    const QStringList c{
+        t.date,      t.client,  t.telephoneNational(), t.reseau, montants::formatFr(t.montant), t.devise,
+        t.reference, t.statut()};
     double x = 20;
     for (const QString& s : c) {
       p.drawText(QPointF(x, y), s);
@@ -112,8 +117,8 @@ QCoro::Task<> mesurerBTMM(int& code) {
   const auto t0 = std::chrono::steady_clock::now();
   ecran->show();
   while (!ecran->charge()) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-  std::printf("Chargement du mois : %lld transactions en %.0f ms\n", qlonglong(ecran->lignesAffichees().size()),
-              msDepuisBench(t0));
+  std::printf("Chargement du mois : %lld transactions en %.0f ms\n",
+              qlonglong(ecran->lignesAffichees().size()), msDepuisBench(t0));
   ok &= ecran->lignesAffichees().size() == kPaiementsBTMM;
   const QList<transactionsMobileMoney::Transaction> toutes = ecran->lignesAffichees();
 
@@ -132,8 +137,8 @@ QCoro::Task<> mesurerBTMM(int& code) {
       if (frappes.size() <= k) frappes.resize(k + 1);
       frappes[k++].push_back(msDepuisBench(t));
     };
-    for (const QString& mot : {QStringLiteral("orange"), QStringLiteral("0812"), QStringLiteral("25"),
-                               QStringLiteral("elodie")}) {
+    for (const QString& mot :
+         {QStringLiteral("orange"), QStringLiteral("0812"), QStringLiteral("25"), QStringLiteral("elodie")}) {
       for (const QChar c : mot) {
         frapper(0, QString(c));
         tape += c;
@@ -169,7 +174,8 @@ QCoro::Task<> mesurerBTMM(int& code) {
   t1 = std::chrono::steady_clock::now();
   const QByteArray nu = plancherPdfBTMM(toutes);
   const double msNu = msDepuisBench(t1);
-  std::printf("PDF : %lld Ko (QPdfWriter nu : %lld Ko)\n", qlonglong(pdf.size() / 1024), qlonglong(nu.size() / 1024));
+  std::printf("PDF : %lld Ko (QPdfWriter nu : %lld Ko)\n", qlonglong(pdf.size() / 1024),
+              qlonglong(nu.size() / 1024));
   ok &= ligneBTMM("PDF des 10 000 transactions", msPdf, msNu, 3000);
   delete ecran;
   code = ok ? 0 : 1;

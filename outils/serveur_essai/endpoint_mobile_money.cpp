@@ -68,10 +68,10 @@ void inscrireTransactionMobileEssai(ConnexionSqlite& b, const QJsonObject& corps
 
 void enregistrerMobileMoney(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS mm_transactions (transaction_id TEXT PRIMARY KEY, date TEXT, "
-                       "idm TEXT, idsuc TEXT, nom_client TEXT, telephone TEXT, mode_paiement TEXT, "
-                       "montant REAL, devise TEXT, produit TEXT, user TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS mm_transactions (transaction_id TEXT PRIMARY KEY, date TEXT, "
+        "idm TEXT, idsuc TEXT, nom_client TEXT, telephone TEXT, mode_paiement TEXT, "
+        "montant REAL, devise TEXT, produit TEXT, user TEXT)"));
   });
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/prelk/mob/transactions_brivexpos.php"),

@@ -224,9 +224,9 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
     const QVariant minutes = args.value(QStringLiteral("dureeMinutes"));
     if (minutes.isValid()) {
       const int m = minutes.toInt();
-      lignes.append({QStringLiteral("Durée:"), m < 60 ? QStringLiteral("%1 min").arg(m)
-                                                      : QStringLiteral("%1h %2").arg(m / 60).arg(m % 60, 2, 10,
-                                                                                                 QLatin1Char('0'))});
+      lignes.append({QStringLiteral("Durée:"),
+                     m < 60 ? QStringLiteral("%1 min").arg(m)
+                            : QStringLiteral("%1h %2").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'))});
     }
   }
   int r = 1;
@@ -492,14 +492,19 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
     co_return;
   }
   // The customer paid: the record must not be lost, nor the receipt claim one that is not there.
-  const QString titre = _parking ? QStringLiteral("Sortie non enregistrée") : QStringLiteral("Vente non enregistrée");
+  const QString titre =
+      _parking ? QStringLiteral("Sortie non enregistrée") : QStringLiteral("Vente non enregistrée");
   const QString texte =
-      _parking ? QStringLiteral("Le paiement de la transaction %1 est confirmé, mais la sortie du parking n'a pas "
-                                "été enregistrée. Le ticket reste ouvert.")
-               : QStringLiteral("Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
-                                "été enregistrée. Le panier reste ouvert.");
-  auto* boite = new QMessageBox(QMessageBox::Warning, titre, texte.arg(_transactionId), QMessageBox::NoButton, this);
-  boite->setObjectName(_parking ? QStringLiteral("sortieNonEnregistree") : QStringLiteral("venteNonEnregistree"));
+      _parking ? QStringLiteral(
+                     "Le paiement de la transaction %1 est confirmé, mais la sortie du parking n'a pas "
+                     "été enregistrée. Le ticket reste ouvert.")
+               : QStringLiteral(
+                     "Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
+                     "été enregistrée. Le panier reste ouvert.");
+  auto* boite =
+      new QMessageBox(QMessageBox::Warning, titre, texte.arg(_transactionId), QMessageBox::NoButton, this);
+  boite->setObjectName(_parking ? QStringLiteral("sortieNonEnregistree")
+                                : QStringLiteral("venteNonEnregistree"));
   boite->setAttribute(Qt::WA_DeleteOnClose);
   boite->setTextFormat(Qt::PlainText);
   QPushButton* encore = boite->addButton(QStringLiteral("Finaliser à nouveau"), QMessageBox::AcceptRole);

@@ -39,13 +39,15 @@ class ModeleTransactionsMM : public QAbstractTableModel {
   }
   const QList<int>& rangs() const { return _rangs; }
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rangs.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(_rangs.size());
+  }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 8; }
 
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    static const QStringList kEntetes{QStringLiteral("Date"),    QStringLiteral("Client"),
+    static const QStringList kEntetes{QStringLiteral("Date"),      QStringLiteral("Client"),
                                       QStringLiteral("Téléphone"), QStringLiteral("Réseau"),
-                                      QStringLiteral("Montant"), QStringLiteral("Devise"),
+                                      QStringLiteral("Montant"),   QStringLiteral("Devise"),
                                       QStringLiteral("Référence"), QStringLiteral("Statut")};
     if (o != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) return kEntetes.value(section);
@@ -58,14 +60,22 @@ class ModeleTransactionsMM : public QAbstractTableModel {
     const Transaction& t = _toutes->at(_rangs.at(index.row()));
     if (role == Qt::DisplayRole) {
       switch (index.column()) {
-        case 0: return t.dateAffichee;
-        case 1: return t.client;
-        case 2: return t.telephoneNational();
-        case 3: return t.reseau;
-        case 4: return t.montantAffiche;
-        case 5: return t.devise;
-        case 6: return t.reference;
-        case 7: return t.statut();
+        case 0:
+          return t.dateAffichee;
+        case 1:
+          return t.client;
+        case 2:
+          return t.telephoneNational();
+        case 3:
+          return t.reseau;
+        case 4:
+          return t.montantAffiche;
+        case 5:
+          return t.devise;
+        case 6:
+          return t.reference;
+        case 7:
+          return t.statut();
       }
       return {};
     }
@@ -119,8 +129,9 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(16, 12, 16, 12);
   l->setSpacing(8);
-  _barre = new BarreFiltrePeriode(QStringLiteral("Client, téléphone, réseau, montant..."),
-                                  [this](const FiltrePeriode& f) { filtrer(f); }, corps);
+  _barre = new BarreFiltrePeriode(
+      QStringLiteral("Client, téléphone, réseau, montant..."), [this](const FiltrePeriode& f) { filtrer(f); },
+      corps);
   l->addWidget(_barre);
   _message = texteTMMS(QString(), corps, "erreur");
   _message->setObjectName(QStringLiteral("messageErreur"));
@@ -211,7 +222,11 @@ void TransactionMobileMoneyScreen::appliquerRecherche() {
 
 void TransactionMobileMoneyScreen::dessiner() {
   _barre->afficher(_filtre, int(_modele->rangs().size()));
-  _message->setText(_erreur);
+  // Kept rows belong to the period loaded before: the summary above them names the new one.
+  _message->setText(
+      _erreur.isEmpty() || _toutes.isEmpty()
+          ? _erreur
+          : _erreur + QStringLiteral("\nLes transactions affichées sont celles du chargement précédent."));
   _message->setVisible(!_erreur.isEmpty());
   if (_chargement && _toutes.isEmpty())
     _pile->setCurrentIndex(0);
@@ -241,8 +256,8 @@ QCoro::Task<> TransactionMobileMoneyScreen::imprimer() {
                                               QStringLiteral("transactions_mobile_money"));
   } catch (const std::exception& ex) {
     _pdf->setOccupe(false);
-    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(ex), 4000,
-                          theme::kRougeErreur);
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(ex),
+                          4000, theme::kRougeErreur);
     co_return;
   }
   _pdf->setOccupe(false);

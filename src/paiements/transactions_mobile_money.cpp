@@ -114,8 +114,8 @@ QByteArray pdf(const QList<Transaction>& lignes, const EntetePdf& e) {
   QList<LigneTableauRapidePdf> t;
   t.reserve(lignes.size() + 1);
   LigneTableauRapidePdf entete;
-  entete.cellules = {QStringLiteral("Date"),    QStringLiteral("Client"),  QStringLiteral("Téléphone"),
-                     QStringLiteral("Réseau"),  QStringLiteral("Montant"), QStringLiteral("Devise"),
+  entete.cellules = {QStringLiteral("Date"),      QStringLiteral("Client"),  QStringLiteral("Téléphone"),
+                     QStringLiteral("Réseau"),    QStringLiteral("Montant"), QStringLiteral("Devise"),
                      QStringLiteral("Référence"), QStringLiteral("Statut")};
   entete.police = 1;
   entete.fond = rapportPdf::kMarine;
@@ -125,8 +125,8 @@ QByteArray pdf(const QList<Transaction>& lignes, const EntetePdf& e) {
   int rang = 0;
   for (const Transaction& x : lignes) {
     LigneTableauRapidePdf r;
-    r.cellules = {x.dateAffichee, x.client,   x.telephoneNational(), x.reseau, x.montantAffiche,
-                  x.devise,        x.reference, x.statut()};
+    r.cellules = {x.dateAffichee,   x.client, x.telephoneNational(), x.reseau,
+                  x.montantAffiche, x.devise, x.reference,           x.statut()};
     if (rang++ % 2) r.fond = rapportPdf::kBleuPale;
     t.append(std::move(r));
   }

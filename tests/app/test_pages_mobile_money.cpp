@@ -10,7 +10,8 @@ class PagesMobileMoney : public TestDonnees {};
 // registration would send them to the placeholder page.
 TEST_F(PagesMobileMoney, EcransEnregistresAuDemarrage) {
   raccorderDomaines();
-  for (const char* nom : {"TransactionMobileMoneyScreen", "PaiementMobileScreen", "MessagerieFinanciereScreen"})
+  for (const char* nom :
+       {"TransactionMobileMoneyScreen", "PaiementMobileScreen", "MessagerieFinanciereScreen"})
     EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
 }
 

@@ -55,7 +55,8 @@ int pixelsProches(const QImage& page, QColor c) {
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x) {
       const QColor p = page.pixelColor(x, y);
-      if (std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 && std::abs(p.blue() - c.blue()) < 40)
+      if (std::abs(p.red() - c.red()) < 40 && std::abs(p.green() - c.green()) < 40 &&
+          std::abs(p.blue() - c.blue()) < 40)
         ++n;
     }
   return n;
@@ -261,14 +262,18 @@ TEST_F(EcranMessagerie, OuvertDepuisLesReglagesApercuEtExports) {
     const qint64 depuis = QDateTime::currentMSecsSinceEpoch() - 1000;
     e->findChild<QPushButton*>(bouton)->click();
     QDialog* d = nullptr;
-    ASSERT_TRUE(attendreQue([&] {
-      for (auto* x : e->window()->findChildren<QDialog*>("RapportGenere"))
-        if (x->isVisible()) d = x;
-      return d != nullptr;
-    }, 15000));
+    ASSERT_TRUE(attendreQue(
+        [&] {
+          for (auto* x : e->window()->findChildren<QDialog*>("RapportGenere"))
+            if (x->isVisible()) d = x;
+          return d != nullptr;
+        },
+        15000));
     const bool pdf = QLatin1String(bouton) == QLatin1String("boutonPdf");
-    const QFileInfoList copies = QDir(QDir::tempPath()).entryInfoList(
-        {pdf ? "messagerie_financiere_*.pdf" : "messagerie_financiere_*.png"}, QDir::Files, QDir::Time);
+    const QFileInfoList copies =
+        QDir(QDir::tempPath())
+            .entryInfoList({pdf ? "messagerie_financiere_*.pdf" : "messagerie_financiere_*.png"}, QDir::Files,
+                           QDir::Time);
     ASSERT_FALSE(copies.isEmpty());
     EXPECT_GE(copies.first().lastModified().toMSecsSinceEpoch(), depuis);
     if (!pdf) {

@@ -77,11 +77,21 @@ class PaiementMobile : public TestServeurEssai {
   }
   // A car's exit: 95 minutes, 5 000 FC, the plate as the customer's name.
   PaiementMobileScreen* ouvrirParking(ActionPaiementMobile action) {
-    QVariantMap args{{"modePaiement", "Airtel Money"}, {"nomClient", "AB123"},  {"telephone", ""},
-                     {"montant", 5000.0},              {"libelle", "Stationnement"}, {"dateOperation", "2026-12-16"},
-                     {"remise", "0"},                  {"devise", "FC"},         {"ouvrirRecu", true},
-                     {"parking", true},                {"ticketId", 7},          {"codeTicket", "PK123"},
-                     {"plaque", "AB123"},              {"deviseSortie", "FC"},   {"dureeMinutes", 95}};
+    QVariantMap args{{"modePaiement", "Airtel Money"},
+                     {"nomClient", "AB123"},
+                     {"telephone", ""},
+                     {"montant", 5000.0},
+                     {"libelle", "Stationnement"},
+                     {"dateOperation", "2026-12-16"},
+                     {"remise", "0"},
+                     {"devise", "FC"},
+                     {"ouvrirRecu", true},
+                     {"parking", true},
+                     {"ticketId", 7},
+                     {"codeTicket", "PK123"},
+                     {"plaque", "AB123"},
+                     {"deviseSortie", "FC"},
+                     {"dureeMinutes", 95}};
     if (action) args.insert("onFinalize", QVariant::fromValue(action));
     auto* e = new PaiementMobileScreen(args);
     nav->push(e);
@@ -322,9 +332,11 @@ TEST_F(PaiementMobile, ParkingFinaliseurEnEchecPuisFinaliserANouveau) {
   auto* e = ouvrirParking(finaliseur);
   e->_confirmerPaiement();
   QMessageBox* boite = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (boite = e->findChild<QMessageBox*>("sortieNonEnregistree")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (boite = e->findChild<QMessageBox*>("sortieNonEnregistree")) != nullptr; }));
   EXPECT_TRUE(journal.contient("Erreur finalisation parking: base verrouillée"));
-  EXPECT_TRUE(boite->text().contains("la sortie du parking n'a pas été enregistrée. Le ticket reste ouvert."));
+  EXPECT_TRUE(
+      boite->text().contains("la sortie du parking n'a pas été enregistrée. Le ticket reste ouvert."));
   capturerMobile(e, "parking_echec");
   const qsizetype demandes = serveurEssai().requetesRecues(kPaiement).size();
   const qsizetype statuts = serveurEssai().requetesRecues(kStatut).size();
@@ -342,7 +354,8 @@ TEST_F(PaiementMobile, ParkingSansFinaliseurRefuseAvantToutEnvoi) {
   auto* e = ouvrirParking({});
   e->_confirmerPaiement();
   EXPECT_EQ(e->phase(), "idle");
-  EXPECT_TRUE(e->message().startsWith("Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
+  EXPECT_TRUE(e->message().startsWith(
+      "Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
   pomper(100);
   EXPECT_TRUE(serveurEssai().requetesRecues(kPaiement).isEmpty());
 }

@@ -69,8 +69,8 @@ class TransactionsMobileMoney : public TestServeurEssai {
     theme::appliquer(false);
     TestServeurEssai::TearDown();
   }
-  void payer(const QString& issue, const QString& nom, const QString& tel, const QString& mode, double montant,
-             const QString& devise) {
+  void payer(const QString& issue, const QString& nom, const QString& tel, const QString& mode,
+             double montant, const QString& devise) {
     scenarioPaiementSms(serveurEssai(), issue, 0);
     passerelleMobileMoney::DemandePaiement d;
     d.montant = montant;
@@ -139,12 +139,10 @@ TEST_F(TransactionsMobileMoney, StatutsPeriodeEtRechercheSansRequete) {
       QStringList attendus;
       QString fin;
     };
-    const QList<Cas> cas{{"orange", {"Marie"}, " · « orange » · 1 ligne"},
-                         {"0812", {"Jean"}, " · « 0812 » · 1 ligne"},
-                         {"25", {"Jean"}, " · « 25 » · 1 ligne"},
-                         {"MARIE", {"Marie"}, " · « MARIE » · 1 ligne"},
-                         {"243998", {"Marie"}, " · « 243998 » · 1 ligne"},
-                         {"   ", {"Paul", "Marie", "Jean"}, " · 3 lignes"}};
+    const QList<Cas> cas{
+        {"orange", {"Marie"}, " · « orange » · 1 ligne"}, {"0812", {"Jean"}, " · « 0812 » · 1 ligne"},
+        {"25", {"Jean"}, " · « 25 » · 1 ligne"},          {"MARIE", {"Marie"}, " · « MARIE » · 1 ligne"},
+        {"243998", {"Marie"}, " · « 243998 » · 1 ligne"}, {"   ", {"Paul", "Marie", "Jean"}, " · 3 lignes"}};
     for (const Cas& c : cas) {
       SCOPED_TRACE(c.recherche.toStdString());
       taper(e, c.recherche);
@@ -161,7 +159,8 @@ TEST_F(TransactionsMobileMoney, StatutsPeriodeEtRechercheSansRequete) {
     // "Tout" asks without bounds; the search stays applied to the new rows.
     taper(e, "");
     e->findChild<QPushButton*>("puce_periode_0")->click();
-    ASSERT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kListe).size() == 2 && e->charge(); }));
+    ASSERT_TRUE(
+        attendreQue([&] { return serveurEssai().requetesRecues(kListe).size() == 2 && e->charge(); }));
     const RequeteHttp tout = serveurEssai().requetesRecues(kListe).last();
     EXPECT_FALSE(tout.aChamp("date_debut"));
     EXPECT_FALSE(tout.aChamp("date_fin"));
@@ -182,7 +181,8 @@ TEST_F(TransactionsMobileMoney, EchecMontreSonMessageEtGardeLesLignes) {
   const QList<Cas> cas{
       {{.statut = 200, .corps = R"({"status":"error","message":" Abonnement expiré "})", .fois = 1},
        "Abonnement expiré"},
-      {{.statut = 200, .corps = R"({"status":"error"})", .fois = 1}, "Impossible de charger les transactions."},
+      {{.statut = 200, .corps = R"({"status":"error"})", .fois = 1},
+       "Impossible de charger les transactions."},
       {{.statut = 500, .corps = "panne", .fois = 1}, "Serveur indisponible (HTTP 500)."},
       {{.statut = 200, .corps = "<html>", .fois = 1},
        "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support."},
@@ -199,7 +199,8 @@ TEST_F(TransactionsMobileMoney, EchecMontreSonMessageEtGardeLesLignes) {
     ASSERT_TRUE(attendreQue([e] { return e->charge(); }));
     EXPECT_EQ(e->erreur(), c.message);
     EXPECT_TRUE(e->findChild<QLabel*>("messageErreur")->isVisible());
-    EXPECT_EQ(e->findChild<QLabel*>("messageErreur")->text(), c.message);
+    EXPECT_EQ(e->findChild<QLabel*>("messageErreur")->text(),
+              c.message + "\nLes transactions affichées sont celles du chargement précédent.");
     EXPECT_EQ(e->lignesAffichees().size(), 3);
   }
   capturerTMM(e, "erreur");
@@ -213,8 +214,8 @@ TEST_F(TransactionsMobileMoney, EchecMontreSonMessageEtGardeLesLignes) {
 // A period answered late must not replace the rows of the period chosen after it.
 TEST_F(TransactionsMobileMoney, SeuleLaDerniereDemandeCompte) {
   auto* e = ouvrir();
-  serveurEssai().setComportement(kListe, {.delaiMs = 400, .statut = 200,
-                                          .corps = R"({"status":"success","data":[]})", .fois = 1});
+  serveurEssai().setComportement(
+      kListe, {.delaiMs = 400, .statut = 200, .corps = R"({"status":"success","data":[]})", .fois = 1});
   e->filtrer(e->filtre().copie(Periode::semaine));
   pomper(50);
   e->filtrer(e->filtre().copie(Periode::tout));
@@ -233,10 +234,11 @@ TEST_F(TransactionsMobileMoney, PdfDesLignesAffichees) {
   const qint64 avant = QDateTime::currentMSecsSinceEpoch();
   e->findChild<QPushButton*>("boutonPdf")->click();
   QDialog* d = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (d = e->window()->findChild<QDialog*>("RapportGenere")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (d = e->window()->findChild<QDialog*>("RapportGenere")) != nullptr; }));
   QFileInfo copie;
-  for (const QFileInfo& f : QDir(QDir::tempPath()).entryInfoList({"transactions_mobile_money_*.pdf"}, QDir::Files,
-                                                                  QDir::Time))
+  for (const QFileInfo& f :
+       QDir(QDir::tempPath()).entryInfoList({"transactions_mobile_money_*.pdf"}, QDir::Files, QDir::Time))
     if (f.lastModified().toMSecsSinceEpoch() >= avant - 1000) {
       copie = f;
       break;
@@ -248,8 +250,9 @@ TEST_F(TransactionsMobileMoney, PdfDesLignesAffichees) {
   for (int i = 0; i < doc.pageCount(); ++i) texte += doc.getAllText(i).text();
   texte.remove(QRegularExpression("\\s"));
   texte.remove(QChar(0x202F));
-  for (const char* attendu : {"KivuChange", "Gomacentre", "TRANSACTIONSMOBILEMONEY", "«money»", "Paul", "AirtelMoney",
-                              "40,00", "Marie", "OrangeMoney", "1500,00", "CDF", "Échoué", "Enattente"})
+  for (const char* attendu :
+       {"KivuChange", "Gomacentre", "TRANSACTIONSMOBILEMONEY", "«money»", "Paul", "AirtelMoney", "40,00",
+        "Marie", "OrangeMoney", "1500,00", "CDF", "Échoué", "Enattente"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
   EXPECT_FALSE(texte.contains("Jean"));
   EXPECT_FALSE(texte.contains("Payé"));
@@ -274,12 +277,13 @@ TEST(TransactionsMobileMoneyLecture, RechercheAplatieCommeCorrespond) {
   EXPECT_EQ(c.lignes[1].statut(), "Échoué");    // a numeric code reads as its text
   EXPECT_EQ(c.lignes[2].statut(), "En attente");
   EXPECT_EQ(c.lignes[2].telephoneNational(), "0811");
-  for (const char* q : {"ELODIE", "garcon", "1500", "1500.0", "12.5", "1e+06", "0812", "243998", "money", "  ",
-                        "xyz", " orange "}) {
+  for (const char* q : {"ELODIE", "garcon", "1500", "1500.0", "12.5", "1e+06", "0812", "243998", "money",
+                        "  ", "xyz", " orange "}) {
     SCOPED_TRACE(q);
     const FiltrePeriode f(Periode::tout, {}, {}, QString::fromUtf8(q));
     for (const auto& t : c.lignes)
-      EXPECT_EQ(t.trouve(FiltrePeriode::_plat(f.recherche())), f.correspond(t.valeursRecherche())) << t.id.toStdString();
+      EXPECT_EQ(t.trouve(FiltrePeriode::_plat(f.recherche())), f.correspond(t.valeursRecherche()))
+          << t.id.toStdString();
   }
   EXPECT_TRUE(c.lignes[0].trouve(FiltrePeriode::_plat("ELODIE")));
   EXPECT_FALSE(c.lignes[1].trouve(FiltrePeriode::_plat("ELODIE")));

@@ -53,8 +53,9 @@ class EnteteLF : public BlocPdf {
     QStringList lignes;
     if (!_adresse.trimmed().isEmpty()) lignes << _adresse.trimmed();
     if (!_telephone.trimmed().isEmpty()) lignes << QStringLiteral("Tél : ") + _telephone.trimmed();
-    auto details = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
-        lignes.join(QChar::LineSeparator), StylePdf{10, false, false, kGrisLF, AlignementPdf::droite}, texteL));
+    auto details = std::make_shared<TexteMesurePdf>(
+        mesurerTextePdf(lignes.join(QChar::LineSeparator),
+                        StylePdf{10, false, false, kGrisLF, AlignementPdf::droite}, texteL));
     const double hTexte = nom->hauteur + 4 + details->hauteur;
     const double h = std::max(hTexte, logoL > 0 ? 70.0 : 0.0);
     const QImage logo = _logo;
@@ -76,7 +77,8 @@ class EnteteLF : public BlocPdf {
 // The amount in figures and in words, in a light box.
 class MontantLF : public BlocPdf {
  public:
-  MontantLF(QString chiffres, QString lettres) : _chiffres(std::move(chiffres)), _lettres(std::move(lettres)) {}
+  MontantLF(QString chiffres, QString lettres)
+      : _chiffres(std::move(chiffres)), _lettres(std::move(lettres)) {}
   DecoupePdf decouper(double largeur) const override {
     const double m = 10;
     auto c = std::make_shared<TexteMesurePdf>(mesurerTextePdf(
@@ -168,10 +170,11 @@ QByteArray pdf(const LettreFinanciere& l) {
   doc.setTitre(l.objet.trimmed().isEmpty() ? QStringLiteral("Messagerie financière") : l.objet.trimmed());
   doc.ajouter<EnteteLF>(l);
   doc.ajouter<EspacePdf>(18);
-  const QString jour = l.date.isValid() ? QLocale(QLocale::French).toString(l.date, QStringLiteral("d MMMM yyyy"))
-                                        : QString();
+  const QString jour =
+      l.date.isValid() ? QLocale(QLocale::French).toString(l.date, QStringLiteral("d MMMM yyyy")) : QString();
   QString ligneDate = l.lieu.trimmed();
-  if (!jour.isEmpty()) ligneDate += (ligneDate.isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", le ")) + jour;
+  if (!jour.isEmpty())
+    ligneDate += (ligneDate.isEmpty() ? QStringLiteral("Le ") : QStringLiteral(", le ")) + jour;
   if (!ligneDate.isEmpty()) doc.ajouterBloc(texteLF(ligneDate, 10.5, false, AlignementPdf::droite));
   doc.ajouter<EspacePdf>(16);
   if (!l.banque.trimmed().isEmpty()) {
@@ -180,7 +183,8 @@ QByteArray pdf(const LettreFinanciere& l) {
     doc.ajouter<EspacePdf>(16);
   }
   if (!l.objet.trimmed().isEmpty()) {
-    doc.ajouterBloc(texteLF(QStringLiteral("Objet : ") + l.objet.trimmed(), 11, true, AlignementPdf::gauche, kMarineLF));
+    doc.ajouterBloc(
+        texteLF(QStringLiteral("Objet : ") + l.objet.trimmed(), 11, true, AlignementPdf::gauche, kMarineLF));
     doc.ajouter<EspacePdf>(14);
   }
   if (!l.corps.trimmed().isEmpty()) {
@@ -189,7 +193,9 @@ QByteArray pdf(const LettreFinanciere& l) {
   }
   doc.ajouter<MontantLF>(montantEnChiffres(l), montantEnToutesLettres(l));
   doc.ajouter<EspacePdf>(28);
-  doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 1).colonne(std::make_unique<SignatureLF>(l), 1);
+  doc.ajouter<LignePdf>()
+      .colonne(std::make_unique<EspacePdf>(0), 1)
+      .colonne(std::make_unique<SignatureLF>(l), 1);
   return doc.produire();
 }
 

@@ -145,7 +145,8 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   montant->addWidget(_montant, 1);
   _devise = new QComboBox(carte);
   _devise->setObjectName(QStringLiteral("devise"));
-  QStringList devises{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EUR"), QStringLiteral("FCFA")};
+  QStringList devises{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EUR"),
+                      QStringLiteral("FCFA")};
   if (!_entete.devise.isEmpty() && !devises.contains(_entete.devise)) devises << _entete.devise;
   _devise->addItems(devises);
   _devise->setCurrentText(_entete.devise);
@@ -211,7 +212,8 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _pdf->setObjectName(QStringLiteral("boutonPdf"));
   _pdf->setProperty("role", "primaire");
   _pdf->setMinimumHeight(44);
-  connect(_pdf, &QPushButton::clicked, this, [this] { lancerTache(exporterPdf(), QStringLiteral("PDF messagerie")); });
+  connect(_pdf, &QPushButton::clicked, this,
+          [this] { lancerTache(exporterPdf(), QStringLiteral("PDF messagerie")); });
   actions->addWidget(_pdf);
   _image = new BoutonOccupe(QStringLiteral("Image"), corps);
   _image->setObjectName(QStringLiteral("boutonImage"));
@@ -282,11 +284,14 @@ void MessagerieFinanciereScreen::majCachet() {
   const bool present = !_cachetOctets.isEmpty() && !QImage::fromData(_cachetOctets).isNull();
   if (!present) _cachetOctets.clear();
   _cachet->setEnabled(present);
-  if (!present) _cachet->setChecked(false);
-  else if (!_cachet->property("pose").toBool()) _cachet->setChecked(true);
+  if (!present)
+    _cachet->setChecked(false);
+  else if (!_cachet->property("pose").toBool())
+    _cachet->setChecked(true);
   _cachet->setProperty("pose", present);
-  _etatCachet->setText(present ? QString()
-                               : QStringLiteral("Aucun cachet enregistré : ajoutez-le depuis « Cachet sur les reçus »."));
+  _etatCachet->setText(
+      present ? QString()
+              : QStringLiteral("Aucun cachet enregistré : ajoutez-le depuis « Cachet sur les reçus »."));
   _etatCachet->setVisible(!present);
 }
 
@@ -313,7 +318,8 @@ void MessagerieFinanciereScreen::actualiserApercu() {
   _delai->arreter();
   try {
     const QByteArray pdf = lettreFinanciere::pdf(lettre());
-    _apercu->poser(lettreFinanciere::apercu(pdf, int(std::max(600.0, _apercu->height() * 0.75 * devicePixelRatioF()))));
+    _apercu->poser(
+        lettreFinanciere::apercu(pdf, int(std::max(600.0, _apercu->height() * 0.75 * devicePixelRatioF()))));
     ++_apercus;
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Aperçu messagerie: ") + texteErreur(e);
@@ -360,10 +366,11 @@ QCoro::Task<> MessagerieFinanciereScreen::exporterPdf() {
   _pdf->setOccupe(true);
   QString copie;
   try {
-    copie = rapportGenere::ecrireCopieTravail(lettreFinanciere::pdf(lettre()), QStringLiteral("messagerie_financiere"));
+    copie = rapportGenere::ecrireCopieTravail(lettreFinanciere::pdf(lettre()),
+                                              QStringLiteral("messagerie_financiere"));
   } catch (const std::exception& e) {
-    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), 4000,
-                          theme::kRougeErreur);
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e),
+                          4000, theme::kRougeErreur);
   }
   _pdf->setOccupe(false);
   if (copie.isEmpty()) co_return;
@@ -377,16 +384,16 @@ QCoro::Task<> MessagerieFinanciereScreen::exporterImage() {
   QString copie;
   try {
     const QByteArray png = lettreFinanciere::png(lettreFinanciere::pdf(lettre()), 300);
-    copie = QDir::temp().filePath(chemins::nomFichierSur(QStringLiteral("messagerie_financiere_") +
-                                                         QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                                                         QStringLiteral(".png")));
+    copie = QDir::temp().filePath(chemins::nomFichierSur(
+        QStringLiteral("messagerie_financiere_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+        QStringLiteral(".png")));
     QSaveFile fichier(copie);
     if (!fichier.open(QIODevice::WriteOnly) || fichier.write(png) != png.size() || !fichier.commit())
       throw ErreurMeruva(QStringLiteral("Impossible d'écrire l'image."));
   } catch (const std::exception& e) {
     copie.clear();
-    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération de l'image: ") + texteErreur(e), 4000,
-                          theme::kRougeErreur);
+    BarreMessage::montrer(this, QStringLiteral("Erreur lors de la génération de l'image: ") + texteErreur(e),
+                          4000, theme::kRougeErreur);
   }
   _image->setOccupe(false);
   if (copie.isEmpty()) co_return;
@@ -403,8 +410,8 @@ QCoro::Task<> MessagerieFinanciereScreen::exporterImage() {
     QFile::remove(cible);
     if (!QFile::copy(travail, cible)) throw ErreurMeruva(QStringLiteral("Impossible d'enregistrer l'image."));
     if (self)
-      BarreMessage::montrer(self, QStringLiteral("Image enregistrée : ") + QDir::toNativeSeparators(cible), 4000,
-                            theme::kVertSucces);
+      BarreMessage::montrer(self, QStringLiteral("Image enregistrée : ") + QDir::toNativeSeparators(cible),
+                            4000, theme::kVertSucces);
     return QString();
   };
   co_await rapportGenere::proposer(self.data(), copie, std::move(o));

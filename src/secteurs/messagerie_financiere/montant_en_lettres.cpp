@@ -5,9 +5,9 @@
 namespace montantEnLettres {
 namespace {
 
-const char* const kUnitesMEL[] = {"zéro",  "un",       "deux",     "trois",    "quatre",   "cinq",     "six",
-                                  "sept",  "huit",     "neuf",     "dix",      "onze",     "douze",    "treize",
-                                  "quatorze", "quinze", "seize",   "dix-sept", "dix-huit", "dix-neuf"};
+const char* const kUnitesMEL[] = {"zéro",     "un",     "deux",  "trois",    "quatre",   "cinq",    "six",
+                                  "sept",     "huit",   "neuf",  "dix",      "onze",     "douze",   "treize",
+                                  "quatorze", "quinze", "seize", "dix-sept", "dix-huit", "dix-neuf"};
 const char* const kDizainesMEL[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};
 
 QString motMEL(const char* m) { return QString::fromUtf8(m); }
@@ -40,7 +40,8 @@ QString moinsDeMilleMEL(int n, bool final) {
   if (c == 1) {
     mots << QStringLiteral("cent");
   } else if (c > 1) {
-    mots << motMEL(kUnitesMEL[c]) + (reste == 0 && final ? QStringLiteral(" cents") : QStringLiteral(" cent"));
+    mots << motMEL(kUnitesMEL[c]) +
+                (reste == 0 && final ? QStringLiteral(" cents") : QStringLiteral(" cent"));
   }
   if (reste > 0 || c == 0) mots << moinsDeCentMEL(reste, final);
   return mots.join(QLatin1Char(' '));
@@ -81,7 +82,8 @@ QString nomDevise(const QString& devise, bool pluriel) {
     return pluriel ? QStringLiteral("francs congolais") : QStringLiteral("franc congolais");
   if (d == QLatin1String("USD") || d == QLatin1String("$"))
     return pluriel ? QStringLiteral("dollars américains") : QStringLiteral("dollar américain");
-  if (d == QLatin1String("EUR") || d == QStringLiteral("€")) return pluriel ? QStringLiteral("euros") : QStringLiteral("euro");
+  if (d == QLatin1String("EUR") || d == QStringLiteral("€"))
+    return pluriel ? QStringLiteral("euros") : QStringLiteral("euro");
   if (d == QLatin1String("FCFA") || d == QLatin1String("XAF") || d == QLatin1String("XOF"))
     return pluriel ? QStringLiteral("francs CFA") : QStringLiteral("franc CFA");
   return devise.trimmed();
@@ -97,7 +99,8 @@ QString ecrire(qint64 centimes, const QString& devise) {
   const bool rond = entier >= 1000000 && entier % 1000000 == 0;
   t += (rond ? QStringLiteral(" de ") : QStringLiteral(" ")) + nomDevise(devise, entier > 1);
   if (cents > 0)
-    t += QStringLiteral(" et ") + nombre(cents) + (cents > 1 ? QStringLiteral(" centimes") : QStringLiteral(" centime"));
+    t += QStringLiteral(" et ") + nombre(cents) +
+         (cents > 1 ? QStringLiteral(" centimes") : QStringLiteral(" centime"));
   return negatif ? QStringLiteral("moins ") + t : t;
 }
 

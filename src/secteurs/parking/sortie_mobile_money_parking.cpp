@@ -41,7 +41,8 @@ QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, doub
 }
 
 ActionPaiementMobile action(QPointer<QWidget> ecran, SortieMobileParking sortie) {
-  return [ecran, sortie](double montant, QString devise) { return finaliser(ecran, sortie, montant, devise); };
+  return
+      [ecran, sortie](double montant, QString devise) { return finaliser(ecran, sortie, montant, devise); };
 }
 
 }  // namespace sortieMobileParking

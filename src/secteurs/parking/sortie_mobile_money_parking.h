@@ -11,7 +11,7 @@ class QWidget;
 
 // A car's exit paid by mobile money: what the payment screen was opened with.
 struct SortieMobileParking {
-  QString reseau;              // the network, as the payment mode
+  QString reseau;                  // the network, as the payment mode
   std::optional<qint64> ticketId;  // the ticket row's id; none: nothing to close
   QString codeTicket;
   QString plaque;
@@ -23,7 +23,8 @@ namespace sortieMobileParking {
 // Once the gateway confirmed: closes the ticket and records the takings (one transaction on this
 // device), then offers the receipt. Failures of the recording reach the caller; a receipt that
 // cannot be made is skipped, the exit being recorded.
-QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking sortie, double montant, QString devise);
+QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking sortie, double montant,
+                            QString devise);
 // The finisher the payment screen runs, for its "onFinalize" argument.
 ActionPaiementMobile action(QPointer<QWidget> ecran, SortieMobileParking sortie);
 }  // namespace sortieMobileParking
