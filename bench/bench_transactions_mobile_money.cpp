@@ -133,7 +133,12 @@ QCoro::Task<> mesurerBTMM(int& code) {
     const auto frapper = [&](int touche, const QString& texte) {
       const auto t = std::chrono::steady_clock::now();
       toucheBTMM(champ, touche, texte);
-      ecran->repaint();
+      // What the window redraws for that keystroke (the field, the summary, the list), until the
+      // view's own deferred layout, queued by the change, has run and drawn too.
+      for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+      }
       if (frappes.size() <= k) frappes.resize(k + 1);
       frappes[k++].push_back(msDepuisBench(t));
     };

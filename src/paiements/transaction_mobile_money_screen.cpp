@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -85,20 +87,38 @@ class ModeleTransactionsMM : public QAbstractTableModel {
       const theme::Couleurs& c = theme::couleurs();
       return t.code == QLatin1String("0") ? c.succes : t.code == QLatin1String("1") ? c.erreur : c.attention;
     }
-    if (role == Qt::FontRole && index.column() == 7) {
-      static const QFont gras = [] {
-        QFont f;
-        f.setBold(true);
-        return f;
-      }();
-      return gras;
-    }
     return {};
   }
 
  private:
   const QList<Transaction>* _toutes;
   QList<int> _rangs;
+};
+
+// Cells drawn as plain text in the model's colour and alignment: the list of thousands of rows is
+// redrawn on every keystroke, and the style's full item drawing made that redraw the slow part.
+class DelegueTransactionsMM : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool choisie = option.state & QStyle::State_Selected;
+    if (choisie) p->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+    const QVariant couleur = index.data(Qt::ForegroundRole);
+    p->setPen(choisie             ? option.palette.color(QPalette::HighlightedText)
+              : couleur.isValid() ? couleur.value<QColor>()
+                                  : option.palette.color(QPalette::Text));
+    QFont f = option.font;
+    if (index.column() == 7) f.setBold(true);
+    p->setFont(f);
+    const QRect r = option.rect.adjusted(6, 0, -6, 0);
+    const QString texte = index.data(Qt::DisplayRole).toString();
+    const QFontMetrics fm(f);
+    const int alignement =
+        index.data(Qt::TextAlignmentRole).isValid() ? int(Qt::AlignRight) : int(Qt::AlignLeft);
+    p->drawText(
+        r, alignement | Qt::AlignVCenter | Qt::TextSingleLine,
+        fm.horizontalAdvance(texte) > r.width() ? fm.elidedText(texte, Qt::ElideRight, r.width()) : texte);
+  }
 };
 
 namespace {
@@ -152,6 +172,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   _table = new QTableView(_pile);
   _table->setObjectName(QStringLiteral("tableTransactions"));
   _table->setModel(_modele);
+  _table->setItemDelegate(new DelegueTransactionsMM(_table));
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
   _table->setSelectionMode(QAbstractItemView::SingleSelection);
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
