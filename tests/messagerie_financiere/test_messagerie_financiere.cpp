@@ -173,7 +173,7 @@ class EcranMessagerie : public TestDonnees {
     p.setString("entreprise", "Kivu Change");
     p.setString("adresse", "Goma");
     p.setString("telephone", "0970000111");
-    p.setString("devise", "USD");
+    p.setString("devise", "usd");  // as the profile may keep it
     CachetRecu::setDossierDocuments(dossier());
     raccorderMessagerieFinanciere();
     nav = std::make_unique<Navigateur>();

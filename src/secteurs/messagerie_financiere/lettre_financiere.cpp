@@ -149,7 +149,11 @@ LettreFinanciere LettreFinanciere::depuisPreferences() {
     QFile f(*chemin);
     if (f.open(QIODevice::ReadOnly)) l.logo = f.readAll();
   }
-  l.devise = p.texte(QStringLiteral("devise"), QStringLiteral("USD"));
+  // The working currency as the profile keeps it ("usd", "EURO", "CDF") in the letter's codes.
+  l.devise = p.texte(QStringLiteral("devise")).trimmed().toUpper();
+  if (l.devise.isEmpty()) l.devise = QStringLiteral("USD");
+  if (l.devise == QLatin1String("EURO")) l.devise = QStringLiteral("EUR");
+  if (l.devise == QLatin1String("CDF")) l.devise = QStringLiteral("FC");
   return l;
 }
 

@@ -82,7 +82,7 @@ QString nomDevise(const QString& devise, bool pluriel) {
     return pluriel ? QStringLiteral("francs congolais") : QStringLiteral("franc congolais");
   if (d == QLatin1String("USD") || d == QLatin1String("$"))
     return pluriel ? QStringLiteral("dollars américains") : QStringLiteral("dollar américain");
-  if (d == QLatin1String("EUR") || d == QStringLiteral("€"))
+  if (d == QLatin1String("EUR") || d == QLatin1String("EURO") || d == QStringLiteral("€"))
     return pluriel ? QStringLiteral("euros") : QStringLiteral("euro");
   if (d == QLatin1String("FCFA") || d == QLatin1String("XAF") || d == QLatin1String("XOF"))
     return pluriel ? QStringLiteral("francs CFA") : QStringLiteral("franc CFA");
