@@ -185,6 +185,7 @@ ReponseHttp caissePaiementMobile(ServeurEssai& s, const RequeteHttp& r) {
                        "credite) VALUES (?, ?, ?, ?, ?, 1)"),
         {id, corps.value("idm").toString(), corps.value("Telephone").toString(), issue,
          reglage(QStringLiteral("attentes"), QStringLiteral("1")).toInt()});
+    inscrireTransactionMobileEssai(b, corps, id);
     return ReponseHttp::json(QJsonObject{{"ResponseStatus", "Success"}, {"TransactionID", id}});
   });
 }

@@ -26,6 +26,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerFidelite,
            &enregistrerCaisse,
            &enregistrerCaisseBureau,
+           &enregistrerMobileMoney,
            &enregistrerAjoutProduit,
            &enregistrerProfil,
            &enregistrerModifierProduit,

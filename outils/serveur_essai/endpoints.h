@@ -48,6 +48,10 @@ class QJsonObject;
 class QString;
 QJsonObject fideliteReglagesEssai(ServeurEssai& serveur, const QString& idm);
 void enregistrerCaisse(ServeurEssai& serveur);  // api_appercu_ventes.php, process_payment_brivexpos.php
+// /prelk/mob/transactions_brivexpos.php: the payments the gateway's request endpoint received
+void enregistrerMobileMoney(ServeurEssai& serveur);
+// Keeps one payment request (its JSON body) under its transaction id, for the list above.
+void inscrireTransactionMobileEssai(ConnexionSqlite& b, const QJsonObject& corps, const QString& id);
 
 void enregistrerProfil(ServeurEssai& serveur);  // signup10.php, upload_logo.php, carte_positions.php...
 void enregistrerModifierProduit(ServeurEssai& serveur);  // api_produit_update.php, api_import_produits.php

@@ -46,6 +46,7 @@
 #include "notifications/push_service.h"
 #include "notifications/saas_notifications_screen.h"
 #include "paiements/paiement_mobile_screen.h"
+#include "paiements/transaction_mobile_money_screen.h"
 #include "produits/ajouter_produit_screen.h"
 #include "produits/categories_screen.h"
 #include "produits/delete_screen.h"
@@ -79,6 +80,7 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/location/raccordement_location.h"
+#include "secteurs/messagerie_financiere/raccordement_messagerie_financiere.h"
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/salon/raccordement_salon.h"
@@ -170,6 +172,9 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CaisseScreen"), [](const QVariantMap&) { return new CaisseScreen; });
   Pages::enregistrer(QStringLiteral("PaiementMobileScreen"),
                      [](const QVariantMap& a) { return new PaiementMobileScreen(a); });
+  // The gateway's payments, opened from the sector homes' menus and tiles.
+  Pages::enregistrer(QStringLiteral("TransactionMobileMoneyScreen"),
+                     [](const QVariantMap&) { return new TransactionMobileMoneyScreen; });
   // A customer's credit and one credit invoice, opened from the customers screen.
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
@@ -330,4 +335,5 @@ void raccorderDomaines() {
   raccorderTransport();
   raccorderAbonnements();
   raccorderLocation(&envoiBiensTransport);
+  raccorderMessagerieFinanciere();
 }

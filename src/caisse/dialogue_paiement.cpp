@@ -654,7 +654,7 @@ void DialoguePaiement::redirectToMobilePayment() {
   const double montant = _ecran->montantAPayer();
   const QDate date = _dateChoisie.isValid() ? _dateChoisie : horloge::maintenant().date();
   QPointer<AppercuVentes> ecran(_ecran);
-  const ActionPaiementMobile action = [ecran, nom, telephone, montant] {
+  const ActionPaiementMobile action = [ecran, nom, telephone, montant](double, QString) {
     return finaliserApresPaiementMobile(ecran, nom, telephone, montant);
   };
   const QVariantMap args{{"modePaiement", s.modePaiement},

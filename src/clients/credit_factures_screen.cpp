@@ -489,7 +489,7 @@ QCoro::Task<> CreditFacturesScreen::_encaisser() {
   if (kModesMobilesCF.contains(s->mode)) {
     const QString mode = s->mode;
     // The gateway collects what was typed; the debt falls by its value in the pivot.
-    const ActionPaiementMobile action = [self, mode, pivot, cible, converti] {
+    const ActionPaiementMobile action = [self, mode, pivot, cible, converti](double, QString) {
       return apresPaiementMobileCF(self, mode, pivot, cible, converti);
     };
     const QVariantMap args{{QStringLiteral("modePaiement"), mode},

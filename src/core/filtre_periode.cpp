@@ -103,6 +103,8 @@ QString FiltrePeriode::_plat(const QString& texte) {
   return t;
 }
 
+QString FiltrePeriode::platValeur(const QVariant& valeur) { return _plat(texteFP(valeur)); }
+
 bool FiltrePeriode::correspond(const QVariantList& valeurs) const {
   const QString q = _plat(_recherche);
   if (q.isEmpty()) return true;

@@ -49,6 +49,9 @@ class FiltrePeriode {
   bool memePeriode(const FiltrePeriode& autre) const;
 
   static QString _plat(const QString& texte);
+  // A row's value as `correspond` reads it, flattened: an owner that searches many rows on every
+  // keystroke flattens them once and matches `_plat(recherche())` against them.
+  static QString platValeur(const QVariant& valeur);
   static QString _joli(const BornesPeriode& b);
 
  private:

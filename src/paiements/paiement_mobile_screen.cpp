@@ -136,6 +136,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   _libelle = args.value(QStringLiteral("libelle")).toString();
   _devise = args.value(QStringLiteral("devise")).toString();
   _ouvrirRecu = args.value(QStringLiteral("ouvrirRecu"), true).toBool();
+  _parking = args.value(QStringLiteral("parking")).toBool();
   _action = args.value(QStringLiteral("onFinalize")).value<ActionPaiementMobile>();
   // What the checkout already took off (a discount) is not asked again.
   const double deja = lecteurNombre::lire(args.value(QStringLiteral("remise")).toString()).value_or(0);
@@ -214,9 +215,20 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* ld = new QGridLayout(details);
   ld->setContentsMargins(16, 14, 16, 14);
   ld->addWidget(texteMM(QStringLiteral("DÉTAIL DE LA TRANSACTION"), details, "sous-titre"), 0, 0, 1, 2);
-  const QList<QPair<QString, QString>> lignes{{QStringLiteral("Opération:"), _libelle},
-                                              {QStringLiteral("Client:"), _nomClient},
-                                              {QStringLiteral("Mode de paiement:"), _modePaiement}};
+  QList<QPair<QString, QString>> lignes{{QStringLiteral("Opération:"), _libelle},
+                                        {QStringLiteral("Client:"), _nomClient},
+                                        {QStringLiteral("Mode de paiement:"), _modePaiement}};
+  if (_parking) {
+    const QString code = args.value(QStringLiteral("codeTicket")).toString();
+    if (!code.isEmpty()) lignes.append({QStringLiteral("Ticket:"), code});
+    const QVariant minutes = args.value(QStringLiteral("dureeMinutes"));
+    if (minutes.isValid()) {
+      const int m = minutes.toInt();
+      lignes.append({QStringLiteral("Durée:"),
+                     m < 60 ? QStringLiteral("%1 min").arg(m)
+                            : QStringLiteral("%1h %2").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'))});
+    }
+  }
   int r = 1;
   for (const auto& [cle, valeur] : lignes) {
     ld->addWidget(texteMM(cle, details, "discret"), r, 0);
@@ -352,6 +364,14 @@ void PaiementMobileScreen::_confirmerPaiement() {
     majAffichage();
     return;
   }
+  // Without its finisher a parking payment would take the money and leave the ticket open.
+  if (_parking && !_action) {
+    _message = QStringLiteral(
+        "Paiement impossible : la sortie du parking ne pourrait pas être enregistrée. Aucune demande "
+        "n'a été envoyée.");
+    majAffichage();
+    return;
+  }
   poser(QStringLiteral("envoi"), QStringLiteral("Envoi de la demande de paiement…"), true);
   lancerTache(envoyer(telephone, *saisi, _deviseChoix->currentText()),
               QStringLiteral("Paiement mobile money"));
@@ -367,6 +387,8 @@ QCoro::Task<> PaiementMobileScreen::envoyer(QString telephone, double montant, Q
   d.modePaiement = _modePaiement;
   d.reference = QStringLiteral("FS") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss"));
   d.montantTotal = _montant;
+  _montantEnvoye = montant;
+  _deviseEnvoyee = devise;
   const ReponseServeur rep = co_await passerelleMobileMoney::demander(d);
   if (!self) co_return;
   if (!rep.ok()) {
@@ -453,28 +475,36 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
   bool enregistre = true;
   if (_action) {
     try {
-      enregistre = co_await _action();
+      enregistre = co_await _action(_montantEnvoye, _deviseEnvoyee);
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Erreur finalisation (onFinalize): ") + texteErreur(e);
+      qInfo().noquote() << (_parking ? QStringLiteral("Erreur finalisation parking: ")
+                                     : QStringLiteral("Erreur finalisation (onFinalize): ")) +
+                               texteErreur(e);
       enregistre = false;
     }
   }
   if (!self) co_return;
   if (enregistre) {
-    if (_ouvrirRecu)
+    if (_ouvrirRecu && !_parking)
       Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
     else
       Navigateur::de(this)->back();
     co_return;
   }
-  // The customer paid: the sale must not be lost, nor the receipt claim a sale that is not there.
+  // The customer paid: the record must not be lost, nor the receipt claim one that is not there.
+  const QString titre =
+      _parking ? QStringLiteral("Sortie non enregistrée") : QStringLiteral("Vente non enregistrée");
+  const QString texte =
+      _parking ? QStringLiteral(
+                     "Le paiement de la transaction %1 est confirmé, mais la sortie du parking n'a pas "
+                     "été enregistrée. Le ticket reste ouvert.")
+               : QStringLiteral(
+                     "Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
+                     "été enregistrée. Le panier reste ouvert.");
   auto* boite =
-      new QMessageBox(QMessageBox::Warning, QStringLiteral("Vente non enregistrée"),
-                      QStringLiteral("Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
-                                     "été enregistrée. Le panier reste ouvert.")
-                          .arg(_transactionId),
-                      QMessageBox::NoButton, this);
-  boite->setObjectName(QStringLiteral("venteNonEnregistree"));
+      new QMessageBox(QMessageBox::Warning, titre, texte.arg(_transactionId), QMessageBox::NoButton, this);
+  boite->setObjectName(_parking ? QStringLiteral("sortieNonEnregistree")
+                                : QStringLiteral("venteNonEnregistree"));
   boite->setAttribute(Qt::WA_DeleteOnClose);
   boite->setTextFormat(Qt::PlainText);
   QPushButton* encore = boite->addButton(QStringLiteral("Finaliser à nouveau"), QMessageBox::AcceptRole);

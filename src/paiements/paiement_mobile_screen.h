@@ -22,7 +22,8 @@ class QPushButton;
 //
 // Page arguments: modePaiement, nomClient, telephone, montant (real), libelle, dateOperation,
 // remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
-// (ActionPaiementMobile).
+// (ActionPaiementMobile). A parking exit adds parking (true), ticketId, codeTicket, plaque,
+// deviseSortie and dureeMinutes: its finisher closes the ticket, and the screen then goes back.
 class PaiementMobileScreen : public QWidget {
   Q_OBJECT
  public:
@@ -37,6 +38,7 @@ class PaiementMobileScreen : public QWidget {
   QString transactionId() const { return _transactionId; }
   int compteARebours() const { return _compteARebours; }
   bool occupe() const { return _occupe; }
+  bool modeParking() const { return _parking; }
 
   void _confirmerPaiement();
   void _resumeCheck();
@@ -66,7 +68,11 @@ class PaiementMobileScreen : public QWidget {
   QString _libelle;
   QString _devise;
   bool _ouvrirRecu = true;
+  bool _parking = false;
   ActionPaiementMobile _action;
+  // What the gateway was asked to take, handed to the finisher.
+  double _montantEnvoye = 0;
+  QString _deviseEnvoyee;
 
   QString _phase = QStringLiteral("idle");
   QString _message;

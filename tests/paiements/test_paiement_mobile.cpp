@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "paiements/paiement_mobile_screen.h"
@@ -72,6 +73,30 @@ class PaiementMobile : public TestServeurEssai {
                                         {"onFinalize", QVariant::fromValue(action)}});
     nav->push(e);
     pomper(20);
+    return e;
+  }
+  // A car's exit: 95 minutes, 5 000 FC, the plate as the customer's name.
+  PaiementMobileScreen* ouvrirParking(ActionPaiementMobile action) {
+    QVariantMap args{{"modePaiement", "Airtel Money"},
+                     {"nomClient", "AB123"},
+                     {"telephone", ""},
+                     {"montant", 5000.0},
+                     {"libelle", "Stationnement"},
+                     {"dateOperation", "2026-12-16"},
+                     {"remise", "0"},
+                     {"devise", "FC"},
+                     {"ouvrirRecu", true},
+                     {"parking", true},
+                     {"ticketId", 7},
+                     {"codeTicket", "PK123"},
+                     {"plaque", "AB123"},
+                     {"deviseSortie", "FC"},
+                     {"dureeMinutes", 95}};
+    if (action) args.insert("onFinalize", QVariant::fromValue(action));
+    auto* e = new PaiementMobileScreen(args);
+    nav->push(e);
+    pomper(20);
+    champ(e, "telephoneMobile")->setText("0991234567");
     return e;
   }
   QLineEdit* champ(QWidget* e, const char* nom) { return e->findChild<QLineEdit*>(nom); }
@@ -192,7 +217,7 @@ TEST_F(PaiementMobile, EchecPuisSuccesAvecRecu) {
   EnregistreurSons sons;
   scenarioPaiementSms(serveurEssai(), "refuse", 1);
   int actions = 0;
-  auto* e = ouvrir(10, "USD", [&actions]() -> QCoro::Task<bool> {
+  auto* e = ouvrir(10, "USD", [&actions](double, QString) -> QCoro::Task<bool> {
     ++actions;
     co_return true;
   });
@@ -223,7 +248,7 @@ TEST_F(PaiementMobile, ApresLeSuccesSeuleLaVenteSeReenregistre) {
   int actions = 0;
   bool actifPendantEnregistrement = true;
   PaiementMobileScreen* e = nullptr;
-  e = ouvrir(10, "USD", [&]() -> QCoro::Task<bool> {
+  e = ouvrir(10, "USD", [&](double, QString) -> QCoro::Task<bool> {
     actifPendantEnregistrement = e->findChild<QPushButton*>("confirmerPaiement")->isEnabled();
     co_return ++actions > 1;
   });
@@ -249,7 +274,7 @@ TEST_F(PaiementMobile, ApresLeSuccesSeuleLaVenteSeReenregistre) {
 TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {
   scenarioPaiementSms(serveurEssai(), "accepte", 3);
   bool appele = false;
-  auto* e = ouvrir(10, "USD", [&appele]() -> QCoro::Task<bool> {
+  auto* e = ouvrir(10, "USD", [&appele](double, QString) -> QCoro::Task<bool> {
     appele = true;
     co_return true;
   });
@@ -261,6 +286,83 @@ TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {
   const int statuts = serveurEssai().requetesRecues(kStatut).size();
   pomper(600);
   EXPECT_EQ(serveurEssai().requetesRecues(kStatut).size(), statuts);
+}
+
+// A parking exit runs its opener's finisher with what the gateway took, then goes back.
+TEST_F(PaiementMobile, ParkingLeFinaliseurRecoitLeMontantEtLaDeviseEnvoyes) {
+  QList<QPair<double, QString>> appels;
+  const ActionPaiementMobile finaliseur = [&appels](double montant, QString devise) -> QCoro::Task<bool> {
+    appels.append({montant, devise});
+    co_return true;
+  };
+  auto* opener = nav->courant();
+  scenarioPaiementSms(serveurEssai(), "refuse", 0);
+  auto* e = ouvrirParking(finaliseur);
+  EXPECT_TRUE(e->modeParking());
+  const QString details = [e] {
+    QStringList t;
+    for (auto* l : e->findChildren<QLabel*>()) t << l->text();
+    return t.join('|');
+  }();
+  EXPECT_TRUE(details.contains("Ticket:|PK123")) << details.toStdString();
+  EXPECT_TRUE(details.contains("Durée:|1h 35")) << details.toStdString();
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return e->phase() == "echec"; }));
+  EXPECT_TRUE(appels.isEmpty());
+
+  scenarioPaiementSms(serveurEssai(), "accepte", 0);
+  e->findChild<QComboBox*>("deviseMobile")->setCurrentText("USD");
+  champ(e, "montantMobile")->setText("1,8");
+  e->_confirmerPaiement();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() == opener; }));  // no receipt screen
+  ASSERT_EQ(appels.size(), 1);
+  EXPECT_DOUBLE_EQ(appels.first().first, 1.8);
+  EXPECT_EQ(appels.first().second, "USD");
+}
+
+TEST_F(PaiementMobile, ParkingFinaliseurEnEchecPuisFinaliserANouveau) {
+  CaptureJournal journal;
+  int appels = 0;
+  const ActionPaiementMobile finaliseur = [&appels](double, QString) -> QCoro::Task<bool> {
+    if (++appels == 1) throw ErreurMeruva(QStringLiteral("base verrouillée"));
+    co_return true;
+  };
+  auto* opener = nav->courant();
+  scenarioPaiementSms(serveurEssai(), "accepte", 0);
+  auto* e = ouvrirParking(finaliseur);
+  e->_confirmerPaiement();
+  QMessageBox* boite = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (boite = e->findChild<QMessageBox*>("sortieNonEnregistree")) != nullptr; }));
+  EXPECT_TRUE(journal.contient("Erreur finalisation parking: base verrouillée"));
+  EXPECT_TRUE(
+      boite->text().contains("la sortie du parking n'a pas été enregistrée. Le ticket reste ouvert."));
+  capturerMobile(e, "parking_echec");
+  const qsizetype demandes = serveurEssai().requetesRecues(kPaiement).size();
+  const qsizetype statuts = serveurEssai().requetesRecues(kStatut).size();
+  e->_confirmerPaiement();  // the payer is charged: confirming again sends nothing
+  pomper(100);
+  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
+  boite->findChild<QPushButton*>("finaliserANouveau")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() == opener; }));
+  EXPECT_EQ(appels, 2);
+  EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);
+  EXPECT_EQ(serveurEssai().requetesRecues(kStatut).size(), statuts);
+}
+
+TEST_F(PaiementMobile, ParkingSansFinaliseurRefuseAvantToutEnvoi) {
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    auto* e = ouvrirParking({});
+    e->_confirmerPaiement();
+    EXPECT_EQ(e->phase(), "idle");
+    EXPECT_TRUE(
+        e->message().startsWith("Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
+    capturerMobile(e, "parking_sans_finaliseur");
+    pomper(100);
+    EXPECT_TRUE(serveurEssai().requetesRecues(kPaiement).isEmpty());
+    nav->back();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "secteurs/parking/sortie_mobile_money_parking.h"
+
+#include "core/database_service.h"
+#include "secteurs/parking/feuille_document_parking.h"
+#include "secteurs/parking/parking_pdf.h"
+#include "secteurs/parking/parking_service.h"
+
+namespace sortieMobileParking {
+
+QCoro::Task<bool> finaliser(QPointer<QWidget> ecran, SortieMobileParking s, double montant, QString devise) {
+  ParkingService service;
+  service.refresh();
+  // The currency the gateway took; the exit's when the screen did not say.
+  const QString deviseEnc = !devise.isEmpty() ? devise : !s.devise.isEmpty() ? s.devise : service.devise();
+  const QString libelle = QStringLiteral("Stationnement ") + s.plaque.trimmed();
+  const QString ticketId = s.ticketId ? QString::number(*s.ticketId) : QString();
+  if (service.online()) {
+    if (s.ticketId) co_await service.cloturerSortie(s.dureeMinutes, s.reseau, *s.ticketId, montant);
+    co_await service.enregistrerEncaissement(libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
+                                             s.codeTicket, deviseEnc, ticketId);
+  } else {
+    co_await DatabaseService::instance().database();
+    // The closed ticket and its takings stand or fall together: a retry finds neither half done.
+    DatabaseService::instance().transaction([&](Executor& tx) {
+      if (s.ticketId) service.cloturerSortie(tx, s.dureeMinutes, s.reseau, *s.ticketId, montant);
+      service.enregistrerEncaissement(tx, libelle, s.reseau, s.plaque, QStringLiteral("ticket"), montant,
+                                      s.codeTicket, deviseEnc, ticketId);
+    });
+  }
+  try {
+    OptionsRecuParking o;
+    o.codeTicket = s.codeTicket;
+    o.dureeMinutes = s.dureeMinutes;
+    const QByteArray recu =
+        ParkingPdf::genererRecu(deviseEnc, QStringLiteral("Stationnement"), s.reseau, s.plaque, montant, o);
+    co_await feuilleDocumentParking::showOptions(ecran, recu, QStringLiteral("recu_parking"));
+  } catch (const std::exception&) {
+    // The exit is recorded; a receipt that cannot be made does not undo it.
+  }
+  co_return true;
+}
+
+ActionPaiementMobile action(QPointer<QWidget> ecran, SortieMobileParking sortie) {
+  return
+      [ecran, sortie](double montant, QString devise) { return finaliser(ecran, sortie, montant, devise); };
+}
+
+}  // namespace sortieMobileParking
