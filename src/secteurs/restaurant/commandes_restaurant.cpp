@@ -355,54 +355,58 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
 
 Row CommandesRestaurant::ligneTable(const Row& produit, const ContexteCommande& c, const QString& iu,
                                     const QString& categorie) {
-  const auto n = [&](const char* cle) { return commandesRestaurant::nombre(produit.value(QLatin1String(cle))); };
+  const auto n = [&](const char* cle) {
+    return commandesRestaurant::nombre(produit.value(QLatin1String(cle)));
+  };
   const double pa = n("pa"), pv = n("pv"), taux = n("tva");
   const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
   return Row{{"produit", produit.value(QStringLiteral("produit"))},
-              {"id_produit", produit.value(QStringLiteral("id")).toString().toLongLong()},
-              {"devise", produit.value(QStringLiteral("devise")).toString()},
-              {"pa", pa},
-              {"pv", pv},
-              {"mois", c.quand.toString(QStringLiteral("MM"))},
-              {"annee", c.quand.toString(QStringLiteral("yyyy"))},
-              {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
-              {"categorie_rired", categorie},
-              {"facture", c.userId},
-              {"date_operation", jour},
-              {"tva", pv * taux / 100},
-              {"user", c.nom},
-              {"status", QStringLiteral("3")},
-              {"idm", c.idm},
-              {"id_suc", c.idSuc},
-              {"mode_paiement", QStringLiteral("Cash")},
-              {"operation", QStringLiteral("Sortie")},
-              {"id_user", c.email},
-              {"barcode", StockService::bcStr(produit.value(QStringLiteral("barcode")))},
-              {"controle_stock", QStringLiteral("oui")},
-              {"vente_stock_insuffisant", c.venteStockInsuffisant},
-              {"tableid", c.table},
-              {"print_rired", QStringLiteral("no")},
-              {"iu", iu},
-              {"serveur", c.serveur},
-              {"nature", produit.value(QStringLiteral("nature")).toString()},
-              {"remise", 0.0},
-              {"qte", 1.0},
-              {"tot_pa", pa},
-              {"tot_pv", pv},
-              {"client", QString()},
-              {"tel_client", QString()},
-              {"qte_par_gros", 1.0},
-              {"unite_vente", QStringLiteral("detail")},
-              {"qte_vente", 1.0},
-              {"pv_gros", pv},
-              {"vendre_sans_stock", c.vendreSansStock},
-              {"etat", QStringLiteral("no")}};
+             {"id_produit", produit.value(QStringLiteral("id")).toString().toLongLong()},
+             {"devise", produit.value(QStringLiteral("devise")).toString()},
+             {"pa", pa},
+             {"pv", pv},
+             {"mois", c.quand.toString(QStringLiteral("MM"))},
+             {"annee", c.quand.toString(QStringLiteral("yyyy"))},
+             {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
+             {"categorie_rired", categorie},
+             {"facture", c.userId},
+             {"date_operation", jour},
+             {"tva", pv * taux / 100},
+             {"user", c.nom},
+             {"status", QStringLiteral("3")},
+             {"idm", c.idm},
+             {"id_suc", c.idSuc},
+             {"mode_paiement", QStringLiteral("Cash")},
+             {"operation", QStringLiteral("Sortie")},
+             {"id_user", c.email},
+             {"barcode", StockService::bcStr(produit.value(QStringLiteral("barcode")))},
+             {"controle_stock", QStringLiteral("oui")},
+             {"vente_stock_insuffisant", c.venteStockInsuffisant},
+             {"tableid", c.table},
+             {"print_rired", QStringLiteral("no")},
+             {"iu", iu},
+             {"serveur", c.serveur},
+             {"nature", produit.value(QStringLiteral("nature")).toString()},
+             {"remise", 0.0},
+             {"qte", 1.0},
+             {"tot_pa", pa},
+             {"tot_pv", pv},
+             {"client", QString()},
+             {"tel_client", QString()},
+             {"qte_par_gros", 1.0},
+             {"unite_vente", QStringLiteral("detail")},
+             {"qte_vente", 1.0},
+             {"pv_gros", pv},
+             {"vendre_sans_stock", c.vendreSansStock},
+             {"etat", QStringLiteral("no")}};
 }
 
 std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const Row& produit,
-                                                          const ContexteCommande& c, const QString& iu,
-                                                          const QString& categorie) {
-  const auto n = [&](const char* cle) { return commandesRestaurant::nombre(produit.value(QLatin1String(cle))); };
+                                                            const ContexteCommande& c, const QString& iu,
+                                                            const QString& categorie) {
+  const auto n = [&](const char* cle) {
+    return commandesRestaurant::nombre(produit.value(QLatin1String(cle)));
+  };
   const qint64 idProduit = produit.value(QStringLiteral("id")).toLongLong();
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const bool produitStocke = estProduitCMR(produit);
@@ -412,7 +416,8 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
   if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
   const Rows lignes = lignesProduitCMR(t, QString::number(idProduit), c, false);
   if (lignes.isEmpty()) {
-    t.insert(kVentesCMR(), DatabaseService::filtrerColonnes(t, kVentesCMR(), ligneTable(produit, c, iu, categorie)),
+    t.insert(kVentesCMR(),
+             DatabaseService::filtrerColonnes(t, kVentesCMR(), ligneTable(produit, c, iu, categorie)),
              Conflit::Replace);
   } else {
     double q = 1, p = 1;
@@ -437,8 +442,9 @@ std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const R
   return StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
 }
 
-std::optional<double> CommandesRestaurant::enregistrerTableLocal(const Row& produit, const ContexteCommande& c,
-                                                               const QString& iu) {
+std::optional<double> CommandesRestaurant::enregistrerTableLocal(const Row& produit,
+                                                                 const ContexteCommande& c,
+                                                                 const QString& iu) {
   auto& db = DatabaseService::instance();
   const std::optional<double> stock = db.transaction([&](Executor& t) {
     const QString categorie =
@@ -477,7 +483,8 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
           {"mois", c.quand.toString(QStringLiteral("MM"))},
           {"annee", c.quand.toString(QStringLiteral("yyyy"))},
           {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
-          {"categorie_rired", tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString())},
+          {"categorie_rired",
+           tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString())},
           {"facture", c.userId},
           {"date_operation", c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
           {"remise", e.quantite * e.remise},
@@ -519,7 +526,8 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
       if (lignes.isEmpty()) {
         t.insert(kVentesCMR(), valeurs, Conflit::Replace);
       } else {
-        t.update(kVentesCMR(), valeurs, QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
+        t.update(kVentesCMR(), valeurs, QStringLiteral("id = ?"),
+                 {lignes.first().value(QStringLiteral("id"))});
         supprimerAutresCMR(t, lignes);
       }
     } else {
@@ -541,11 +549,13 @@ ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable&
 void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const ContexteCommande& c) {
   auto& db = DatabaseService::instance();
   db.transaction([&](Executor& t) {
-    const Rows produits =
-        t.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"), {ligne.value(QStringLiteral("id_produit"))});
-    const bool stocke = !produits.isEmpty() && ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
-    const QString barcode =
-        produits.isEmpty() ? QString() : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
+    const Rows produits = t.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"),
+                                     {ligne.value(QStringLiteral("id_produit"))});
+    const bool stocke =
+        !produits.isEmpty() && ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+    const QString barcode = produits.isEmpty()
+                                ? QString()
+                                : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
     if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
     t.deleteRows(kVentesCMR(), QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
     if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);

@@ -25,7 +25,9 @@ QString texteChampTR(const QVariant& v) {
   }
 }
 
-ErreurMeruva echecTR(const QString& pourquoi) { return ErreurMeruva(QStringLiteral("Exception: ") + pourquoi); }
+ErreurMeruva echecTR(const QString& pourquoi) {
+  return ErreurMeruva(QStringLiteral("Exception: ") + pourquoi);
+}
 
 QString marquesTR(qsizetype n) {
   QStringList m;
@@ -55,8 +57,8 @@ qint64 pid(const QVariant& v) {
 }
 
 Rows normaliser(const Rows& lignes) {
-  static const char* const kReels[] = {"pv",           "pa",        "qte",    "tva",  "prix_gros",
-                                       "pv_gros",      "qte_par_gros", "qte_vente", "remise", "prix"};
+  static const char* const kReels[] = {"pv",      "pa",           "qte",       "tva",    "prix_gros",
+                                       "pv_gros", "qte_par_gros", "qte_vente", "remise", "prix"};
   Rows r;
   r.reserve(lignes.size());
   for (Row l : lignes) {
@@ -112,7 +114,8 @@ Rows rechercher(Executor& db, const QString& idm, const QString& idSuc, const QS
       {idm, idSuc, dedans, dedans, debut, debut, kMaxRecherche}));
 }
 
-std::optional<Row> produitParCode(Executor& db, const QString& code, const QString& idm, const QString& idSuc) {
+std::optional<Row> produitParCode(Executor& db, const QString& code, const QString& idm,
+                                  const QString& idSuc) {
   const Rows r = db.rawQuery(
       QStringLiteral("SELECT * FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
       {code, idm, idSuc});
@@ -124,10 +127,11 @@ Rows lignesDelta(Executor& db, const QString& idm, const QString& idSuc, const Q
   if (barcodes.isEmpty()) return {};
   QVariantList args{idm, idSuc};
   for (const QString& b : barcodes) args << b;
-  return db.rawQuery(QStringLiteral("SELECT barcode, qte, pv, pa, produit, status FROM produits WHERE idm = ? "
-                                    "AND id_suc = ? AND barcode IN (") +
-                         marquesTR(barcodes.size()) + QLatin1Char(')'),
-                     args);
+  return db.rawQuery(
+      QStringLiteral("SELECT barcode, qte, pv, pa, produit, status FROM produits WHERE idm = ? "
+                     "AND id_suc = ? AND barcode IN (") +
+          marquesTR(barcodes.size()) + QLatin1Char(')'),
+      args);
 }
 
 QHash<qint64, StatsTable> stats(Executor& db, const QString& table, const QList<qint64>& ids) {
@@ -160,8 +164,9 @@ QHash<qint64, StatsTable> stats(Executor& db, const QString& table, const QList<
 QMap<QString, double> totaux(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
   QMap<QString, double> r;
   const Rows groupes = db.rawQuery(
-      QStringLiteral("SELECT devise, SUM(tot_pv + tva) - SUM(remise) AS total FROM ventes WHERE status = 3 AND "
-                     "idm = ? AND id_suc = ? AND tableid = ? GROUP BY devise"),
+      QStringLiteral(
+          "SELECT devise, SUM(tot_pv + tva) - SUM(remise) AS total FROM ventes WHERE status = 3 AND "
+          "idm = ? AND id_suc = ? AND tableid = ? GROUP BY devise"),
       {idm, idSuc, table});
   for (const Row& g : groupes)
     r.insert(g.value(QStringLiteral("devise")).toString(), toDouble(g.value(QStringLiteral("total"))));
@@ -171,8 +176,9 @@ QMap<QString, double> totaux(Executor& db, const QString& idm, const QString& id
 int compte(Executor& db, const QString& userId, const QString& idm, const QString& idSuc,
            const QString& table) {
   const Rows r = db.rawQuery(
-      QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE qte > 0 AND status = '3' AND facture = ? AND idm = ? "
-                     "AND id_suc = ? AND tableid = ?"),
+      QStringLiteral(
+          "SELECT COUNT(*) AS n FROM ventes WHERE qte > 0 AND status = '3' AND facture = ? AND idm = ? "
+          "AND id_suc = ? AND tableid = ?"),
       {userId, idm, idSuc, table});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
 }

@@ -49,7 +49,8 @@ Rows page(Executor& db, const QString& idm, const QString& idSuc, int page);
 // Names or barcodes containing the text, names beginning with it first, then barcodes; at most 200.
 Rows rechercher(Executor& db, const QString& idm, const QString& idSuc, const QString& texte);
 // The product of that barcode as stored, whatever its status.
-std::optional<Row> produitParCode(Executor& db, const QString& code, const QString& idm, const QString& idSuc);
+std::optional<Row> produitParCode(Executor& db, const QString& code, const QString& idm,
+                                  const QString& idSuc);
 Rows lignesDelta(Executor& db, const QString& idm, const QString& idSuc, const QStringList& barcodes);
 
 // What the table's open lines hold of each product asked (printed or not), in one query.

@@ -433,7 +433,9 @@ void piedTableTR(DocumentPdf& doc, const EnteteTicket& e, double mention, double
 }
 
 // The ten-point margin inside whatever page the print entry chose.
-FormatPdf formatTableTR(const FormatPdf& f) { return FormatPdf{f.largeur, f.hauteur, 0, 0, 0, 0}.avecMarge(10); }
+FormatPdf formatTableTR(const FormatPdf& f) {
+  return FormatPdf{f.largeur, f.hauteur, 0, 0, 0, 0}.avecMarge(10);
+}
 
 void ajouterRangeeTR(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
                      const QString& devise, double unites, double total, const QVariant& id) {
@@ -465,8 +467,8 @@ Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, c
       {idm, idSuc, table});
 }
 
-QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& lignes, const FormatPdf& format,
-                            bool enLigne) {
+QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& lignes,
+                            const FormatPdf& format, bool enLigne) {
   struct Bloc {
     double ht = 0, remise = 0, tva = 0;
   };
@@ -508,15 +510,16 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
                                                {QStringLiteral("Date:"), e.date},
                                                {QStringLiteral("Table:"), e.table},
                                                {QStringLiteral("Serveur(euse):"), e.serveur}};
-    for (const auto& [libelle, valeur] : rangs) doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
+    for (const auto& [libelle, valeur] : rangs)
+      doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
     doc.ajouter<EspacePdf>(10);
   }
   auto& t = tableauTR(doc, enLigne ? 10 : 11);
   if (enLigne) t.styleEntete = styleTR(10, true);
   for (const LigneAddition& l : lignes) {
     const QString m = enFC ? QStringLiteral("FC") : marque(l.devise.trimmed().toUpper());
-    t.ajouterLigne({l.produit, quantiteBrute(l.qte), deuxTR(l.pv * facteur) + m,
-                    deuxTR(l.qte * l.pv * facteur) + m});
+    t.ajouterLigne(
+        {l.produit, quantiteBrute(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(l.qte * l.pv * facteur) + m});
   }
   doc.ajouter<EspacePdf>(10);
   const auto fr = [](double v) { return montants::formatFr(v); };
@@ -536,7 +539,8 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
     doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(general) + QStringLiteral(" FC"),
                           styleTR(13, true));
     if (dollars > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"), styleTR(13, true));
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
+                            styleTR(13, true));
   } else {
     const Bloc b = blocs.isEmpty() ? Bloc{} : blocs.first().second;
     const double ht = b.ht * facteur, remise = b.remise * facteur, tva = b.tva * facteur;
@@ -547,12 +551,14 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
     doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
     doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
     doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"), styleTR(13, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
+                          styleTR(13, true));
     if (principale == QLatin1String("USD") && !enFC && e.taux > 0)
       doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
                             styleTR(13, true));
     else if (dollars > 0 && symbole == QLatin1String("FC"))
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"), styleTR(13, true));
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
+                            styleTR(13, true));
   }
   piedTableTR(doc, e, enLigne ? 12 : 15, enLigne ? 10 : 12);
   return doc.produire();
@@ -591,14 +597,16 @@ ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete)
     const double pv = nTR(l.value(QStringLiteral("pv")));
     double total = nTR(l.value(QStringLiteral("total")));
     if (total == 0) total = qte * pv;
-    c.rangees.append(RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, total, devise, {}, {}});
+    c.rangees.append(
+        RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, total, devise, {}, {}});
     ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
     ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
   }
   return c;
 }
 
-QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format, bool enLigne) {
+QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format,
+                          bool enLigne) {
   const EnteteTicket& e = c.entete;
   const TaillesTR tailles = taillesTicketTR(enLigne);
   DocumentPdf doc(formatTableTR(format));
@@ -617,7 +625,8 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(ht), styleTR(tailles.totaux));
   doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(remise), styleTR(tailles.totaux));
-  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise), styleTR(tailles.totaux));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise),
+                        styleTR(tailles.totaux));
   doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(tva), styleTR(tailles.totaux));
   doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) +
                             (enLigne ? QString() : QStringLiteral("\n")),
@@ -628,7 +637,8 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
 
 void marquerTicketTable(Executor& db, const ContenuTicket& c) {
   const QString sql = QStringLiteral(
-      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), print_rired = 'ok', etat = 'no' "
+      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), print_rired = 'ok', etat = "
+      "'no' "
       "WHERE id = ?");
   for (const RangeeTicket& r : c.rangees)
     for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});

@@ -109,7 +109,8 @@ QByteArray pdfAdditionTable(const EnteteTicket& entete, const QList<LigneAdditio
 ContenuTicket lireTicketTable(Executor& db, const QString& categorie, const EnteteTicket& entete,
                               const QString& idm, const QString& idSuc, const QString& table);
 ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete);
-QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format, bool enLigne);
+QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format,
+                          bool enLigne);
 // Lowers each printed line's units to send by what the ticket printed, and marks it printed.
 void marquerTicketTable(Executor& db, const ContenuTicket& c);
 // A quantity as stored: a whole one keeps one decimal (2 prints as 2.0).
