@@ -94,21 +94,27 @@ ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
   const double unites = champ("apply_gros") == QLatin1String("1") && parPaquet > 0 ? q * parPaquet : q;
   const double tva = produit.value(QStringLiteral("tva")).toDouble() * prix / 100 * q;
   const Rows avant =
-      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q FROM restaurant_ventes WHERE "
-                                "id_produit = ? AND tableid = ? AND status = '3'"),
+      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q, COALESCE(SUM(qte_par_gros), 0) "
+                                "AS restant, MIN(categorie_rired) AS categorie FROM restaurant_ventes "
+                                "WHERE id_produit = ? AND tableid = ? AND status = '3'"),
                  {idProduit, table});
+  const double dejaQ = avant.first().value(QStringLiteral("q")).toDouble();
+  const double envoye = dejaQ - avant.first().value(QStringLiteral("restant")).toDouble();
+  QString categorie = avant.first().value(QStringLiteral("categorie")).toString();
+  if (categorie.isEmpty()) categorie = produit.value(QStringLiteral("id_categorie")).toString();
   b.rawUpdate(
       QStringLiteral("DELETE FROM restaurant_ventes WHERE id_produit = ? AND tableid = ? AND status = '3'"),
       {idProduit, table});
   if (q > 0)
     b.rawInsert(
         QStringLiteral("INSERT INTO restaurant_ventes (produit, id_produit, barcode, qte, pv, tot_pv, tva, "
-                       "remise, devise, tableid, idm, id_suc, status, qte_par_gros, print_rired, nature) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '3', ?, 'no', ?)"),
+                       "remise, devise, tableid, idm, id_suc, status, qte_par_gros, print_rired, nature, "
+                       "categorie_rired) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '3', ?, 'no', ?, ?)"),
         {produit.value(QStringLiteral("produit")), idProduit, produit.value(QStringLiteral("barcode")),
          unites, prix, q * prix, tva, q * remise, produit.value(QStringLiteral("devise")), table,
-         champ("idm"), champ("id_suc"), unites, produit.value(QStringLiteral("nature"))});
-  bougerStockVRT(b, idProduit, avant.first().value(QStringLiteral("q")).toDouble() - unites);
+         champ("idm"), champ("id_suc"), std::max(0.0, unites - envoye),
+         produit.value(QStringLiteral("nature")), categorie});
+  bougerStockVRT(b, idProduit, dejaQ - unites);
   QJsonObject o{{QStringLiteral("devise"), produit.value(QStringLiteral("devise")).toString()},
                 {QStringLiteral("new_total_montant"), q > 0 ? q * prix + tva : 0.0},
                 {QStringLiteral("new_total_remise"), q > 0 ? q * remise : 0.0}};

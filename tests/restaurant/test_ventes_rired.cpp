@@ -18,7 +18,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "auth/admin_guard.h"
+#include "auth/admin_guard_dialog.h"
+#include "auth/preferences_protegees.h"
 #include "core/database_service.h"
+#include "core/montants.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -508,6 +512,7 @@ TEST_F(TableRired, RechercheAttendLaFrappeEtRangeLesNoms) {
   produit("Bouillon", "PO-77", 100);
   produit("Poulet", "900", 100);
   produit("Pomme de terre", "901", 100);
+  horloge::setFacteurDelais(1);
   horloge::simulerDelais(true);
   auto* e = ouvrir();
   auto* champ = e->findChild<QLineEdit*>("rechercheRired");
@@ -554,7 +559,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   attendreLibre(e);
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->_statsFor(id).totalCount, 2);
-  EXPECT_TRUE(e->findChild<QPushButton*>("validerTotalRired")->text().contains("11 600,00FC"))
+  EXPECT_TRUE(e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatFr(11600) + "FC"))
       << e->findChild<QPushButton*>("validerTotalRired")->text().toStdString();
   capturerVR(nav.get(), "grille_commandee");
 
@@ -590,7 +595,7 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   EXPECT_FALSE(iu.isEmpty());
   EXPECT_TRUE(dernierToast().startsWith("Erreur : ")) << dernierToast().toStdString();
   EXPECT_EQ(compte("SELECT COUNT(*) AS n FROM ventes WHERE barcode = '333'"), 0);
-  EXPECT_EQ(e->salesCount(), 3);
+  EXPECT_EQ(e->salesCount(), 2);
   db->execute("DROP TRIGGER panne_stock");
   attendre(e->_enregistrerVente(frites));
   EXPECT_EQ(compte(QString("SELECT COUNT(*) AS n FROM ventes WHERE iu = '%1'").arg(iu)), 1);
@@ -665,8 +670,8 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   EXPECT_EQ(e->totalVentesParDevise().value("FC"), 0);
 
   // The gate answering no opens nothing.
-  pref("conditionner_suppression_commande", "oui");
-  pref("mdpadmin", "secret");
+  pref(AdminGuard::kCleCondition, "oui");
+  PreferencesProtegees::ecrire("mdpadmin", "adm");
   editeur = nullptr;
   EntreeEditeurRired entree;
   entree.idProduit = poulet.value("id").toLongLong();
@@ -675,13 +680,8 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
     co_await s->_showModifyModal(en);
     f = true;
   }(e, entree, ouvert);
-  QDialog* gate = nullptr;
-  ASSERT_TRUE(attendreQue([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d != editeur) gate = d;
-    return gate != nullptr;
-  }));
-  gate->reject();
+  ASSERT_TRUE(attendreQue([] { return DialogueAdminGuard::ouvert() != nullptr; }));
+  DialogueAdminGuard::ouvert()->reject();
   ASSERT_TRUE(attendreQue([&] { return ouvert; }));
   EXPECT_EQ(editeur, nullptr);
 }
@@ -772,7 +772,12 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   });
   auto* e = ouvrir();
   ASSERT_EQ(e->produits().size(), 2);
-  const Row poulet = e->produits().first();
+  const auto rang = [e](qint64 id) {
+    for (int i = 0; i < e->produits().size(); ++i)
+      if (e->produits()[i].value("id").toLongLong() == id) return i;
+    return -1;
+  };
+  const Row poulet = e->produits()[rang(41)];
 
   // A refused add: the message, the same iu on the next tap, which lands once.
   ComportementEssai panne;
@@ -791,10 +796,10 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   EXPECT_EQ(envoye.value("produit").toString(), "Poulet+");
   EXPECT_EQ(envoye.value("table_iu").toString(), "");
   EXPECT_EQ(envoye.value("tableid").toString(), "T1");
-  EXPECT_EQ(e->produits().first().value("qte").toDouble(), 9);  // new_stock
+  EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 9);  // new_stock
   EXPECT_EQ(e->salesCount(), 1);
-  attendre(e->_enregistrerVente(e->produits()[1]));
-  attendre(e->_enregistrerVente(e->produits()[1]));
+  attendre(e->_enregistrerVente(e->produits()[rang(42)]));
+  attendre(e->_enregistrerVente(e->produits()[rang(42)]));
   attendre(e->_getSalesCount());
   EXPECT_EQ(e->salesCount(), 2);
   attendre(e->_loadVentesStatsForIds({41, 42}));
@@ -804,7 +809,7 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   attendre(e->_saveModifiedProduct(EditionTable{41, "Produit", false, 3, 0, 5000, 9, 1}));
   EXPECT_EQ(e->_statsFor(41).totalCount, 3);
   EXPECT_EQ(e->_statsFor(41).totalMontant, 15000);
-  EXPECT_EQ(e->produits().first().value("qte").toDouble(), 7);
+  EXPECT_EQ(e->produits()[rang(41)].value("qte").toDouble(), 7);
   EXPECT_EQ(s.requetesRecues(kCheminVR).last().valeur("apply_gros"), "0");
 
   // Kitchen ticket: printed, the server marks it; then nothing is left to send.
@@ -816,8 +821,8 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString t = sansBlancsVR(textePdfVR(f.readAll()));
   EXPECT_TRUE(t.contains("COMMANDESCUISINE")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Poulet+3.015000.0015000.00")) << t.toStdString();
-  EXPECT_TRUE(t.contains("Pondu2.02000.004000.00")) << t.toStdString();  // total 0 from the server
+  EXPECT_TRUE(t.contains("Pondu2.02000.004000.00")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Poulet+3.05000.0015000.00")) << t.toStdString();  // sent with a total of 0
   EXPECT_EQ(s.requetesRecues(kCheminVR).last().valeur("action"), "update_print_rired");
   attendre(e->_printCommande("CUISINE", "CUISINE"));
   EXPECT_EQ(BarreMessage::dernier(), "Aucune commande CUISINE");
@@ -945,7 +950,7 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   t = sansBlancsVR(textePdfVR(dernier()));
   EXPECT_TRUE(t.contains("Poulet2.05000.0010000.00")) << t.toStdString();
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 0);
-  EXPECT_EQ(stock(poulet), 5);
+  EXPECT_EQ(stock(poulet), 4);  // the second line's unit counts too
   ImprimantesChoisies::choisirRecu({});
 }
 
