@@ -22,10 +22,10 @@
 #include "auth/admin_guard_dialog.h"
 #include "auth/preferences_protegees.h"
 #include "core/database_service.h"
-#include "core/montants.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "impression/imprimantes_choisies.h"
@@ -92,19 +92,27 @@ void capturerPdfVR(const QByteArray& pdf, const QString& nom) {
   image.save(QDir(dossier).filePath(QStringLiteral("table_rired_") + nom + QStringLiteral(".png")));
 }
 
+// The window and its open dialogs, in both themes.
 void capturerVR(QWidget* fenetre, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
-  pomper(150);
-  QPixmap image = fenetre->grab();
-  QPainter p(&image);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
-      p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
-  p.end();
-  const QString suffixe = theme::estSombre() ? QStringLiteral("_sombre") : QStringLiteral("_clair");
-  QDir().mkpath(dossier);
-  image.save(QDir(dossier).filePath(QStringLiteral("table_rired_") + nom + suffixe + QStringLiteral(".png")));
+  const bool avant = theme::estSombre();
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(150);
+    QPixmap image = fenetre->grab();
+    QPainter p(&image);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != fenetre && w->isVisible() && qobject_cast<QDialog*>(w))
+        p.drawPixmap(fenetre->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab());
+    p.end();
+    QDir().mkpath(dossier);
+    image.save(QDir(dossier).filePath(QStringLiteral("table_rired_") + nom +
+                                      (sombre ? QStringLiteral("_sombre") : QStringLiteral("_clair")) +
+                                      QStringLiteral(".png")));
+  }
+  theme::appliquer(avant);
+  pomper(50);
 }
 
 class TableRired : public TestServeurEssai {
@@ -128,6 +136,7 @@ class TableRired : public TestServeurEssai {
                                                                     {"telephone", "0810000000"},
                                                                     {"secteur", "RESTAURANT"}})
       pref(cle, valeur);
+    sons = std::make_unique<EnregistreurSons>();
     db->insert("categories", Row{{"categorie", "CUISINE"}, {"id_enligne", 7}, {"idm", "M1"}});
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
   }
@@ -136,6 +145,7 @@ class TableRired : public TestServeurEssai {
       if (qobject_cast<QDialog*>(w)) w->close();
     nav.reset();
     pomper(20);
+    sons.reset();
     Pages::retirer(QStringLiteral("ScannerScreen"));
     horloge::simulerDelais(false);
     horloge::reinitialiser();
@@ -243,6 +253,8 @@ class TableRired : public TestServeurEssai {
   Executor* db = nullptr;
   std::unique_ptr<Navigateur> nav;
   QStringList codes;
+  // Sounds are recorded: a machine without audio would show its message over every capture.
+  std::unique_ptr<EnregistreurSons> sons;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -545,7 +557,6 @@ TEST_F(TableRired, RechercheAttendLaFrappeEtRangeLesNoms) {
 TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   const Row poulet = produit("Poulet", "111", 5000);
   const Row vide = produit("Vide", "555", 3000, 0);
-  EnregistreurSons sons;
   auto* e = ouvrir();
   cliquer(e, "Poulet", false);
   attendreLibre(e);
@@ -554,12 +565,13 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->totalVentesParDevise().value("FC"), 5800);
   EXPECT_EQ(e->produits().first().value("qte").toDouble(), 9);
-  EXPECT_EQ(sons.sons(), QStringList({sons::kClic, sons::kClic}));
+  EXPECT_EQ(sons->sons(), QStringList({sons::kClic, sons::kClic}));
   cliquer(e, "Poulet", false);
   attendreLibre(e);
   EXPECT_EQ(e->salesCount(), 1);
   EXPECT_EQ(e->_statsFor(id).totalCount, 2);
-  EXPECT_TRUE(e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatFr(11600) + "FC"))
+  EXPECT_TRUE(
+      e->findChild<QPushButton*>("validerTotalRired")->text().contains(montants::formatFr(11600) + "FC"))
       << e->findChild<QPushButton*>("validerTotalRired")->text().toStdString();
   capturerVR(nav.get(), "grille_commandee");
 
@@ -633,7 +645,7 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   attendre(e->afficherArticlesVentes());
   ASSERT_TRUE(panneau);
   const QString idLigne = lignes().first().value("id").toString();
-  panneau->findChild<QToolButton*>(QString("supprimerLigneRired_") + idLigne)->click();
+  panneau->findChild<QPushButton*>(QString("supprimerLigneRired_") + idLigne)->click();
   QDialog* confirmer = nullptr;
   ASSERT_TRUE(
       attendreQue([&] { return (confirmer = panneau->findChild<QDialog*>("confirmerSuppressionRired")); }));
@@ -649,12 +661,12 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   // The editor through the tile's button: 3 Fanta, then 0 takes the line off.
   QDialog* editeur = nullptr;
   QObject::connect(e, &VentesRiredScreen::editeurOuvert, e, [&](QDialog* d) { editeur = d; });
-  EnregistreurSons sons;
+  const qsizetype avant = sons->sons().size();
   e->findChild<QLineEdit*>("rechercheRired")->clear();
   pomper(30);
   cliquer(e, "Fanta", true);
   ASSERT_TRUE(attendreQue([&] { return editeur != nullptr; }));
-  EXPECT_EQ(sons.sons(), QStringList({sons::kTape}));
+  EXPECT_EQ(sons->sons().mid(avant), QStringList({sons::kTape}));
   capturerVR(nav.get(), "editeur");
   editeur->findChild<QLineEdit*>("champQuantite")->setText("3");
   fini = false;
@@ -688,13 +700,12 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
 
 TEST_F(TableRired, ScannerMenuRetourEtValidation) {
   const Row poulet = produit("Poulet", "111", 5000);
-  EnregistreurSons sons;
   auto* e = ouvrir();
   codes = {"111", "999", ""};
   attendre(e->_openScanner());
   EXPECT_EQ(e->_statsFor(poulet.value("id").toLongLong()).totalCount, 1);
   EXPECT_EQ(BarreMessage::dernier(), "Produit non trouvé !");
-  EXPECT_EQ(sons.sons().count(sons::kBip), 2);
+  EXPECT_EQ(sons->sons().count(sons::kBip), 2);
   EXPECT_TRUE(codes.isEmpty());
 
   // The menu and the back arrow follow the sector.
@@ -771,6 +782,8 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
         "'FC', 'CUISINE', 0, 'M1', 'S1', '0', 12)");
   });
   auto* e = ouvrir();
+  attendre(e->_openPrintDialogAddition());
+  EXPECT_EQ(BarreMessage::dernier(), "Aucun article à imprimer");
   ASSERT_EQ(e->produits().size(), 2);
   const auto rang = [e](qint64 id) {
     for (int i = 0; i < e->produits().size(); ++i)
@@ -951,6 +964,15 @@ TEST_F(TableRired, TicketsRegroupentEtMarquentCeQuIlsOntImprime) {
   EXPECT_TRUE(t.contains("Poulet2.05000.0010000.00")) << t.toStdString();
   EXPECT_EQ(compte("SELECT COALESCE(SUM(qte_par_gros), 0) AS n FROM ventes"), 0);
   EXPECT_EQ(stock(poulet), 4);  // the second line's unit counts too
+
+  // The bill lists every open line, printed or not, and marks nothing.
+  attendre(e->_openPrintDialogAddition());
+  t = sansBlancsVR(textePdfVR(dernier()));
+  EXPECT_TRUE(t.contains("ADDITION"));
+  EXPECT_TRUE(t.contains("Poulet6.05000.00FC30000.00FC"))
+      << t.toStdString();  // the two lines merged by the taps
+  EXPECT_TRUE(t.contains("Whisky1.020.00$20.00$")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Serveur(euse):Marc"));
   ImprimantesChoisies::choisirRecu({});
 }
 

@@ -253,7 +253,10 @@ void VentesRiredScreen::construire() {
   scanner->setObjectName(QStringLiteral("scannerRired"));
   scanner->setText(QStringLiteral("▥"));
   scanner->setToolTip(QStringLiteral("Scanner un code-barres"));
-  scanner->setMinimumSize(44, 40);
+  scanner->setMinimumSize(48, 44);
+  QFont fs = scanner->font();
+  fs.setPointSizeF(fs.pointSizeF() * 1.8);
+  scanner->setFont(fs);
   connect(scanner, &QToolButton::clicked, this,
           [this] { lancerTache(_openScanner(), QStringLiteral("Scanner de la table")); });
   lb->addWidget(scanner);

@@ -109,6 +109,7 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   table->setHorizontalHeaderLabels(titres);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionResizeMode(d, QHeaderView::Stretch);
+  if (colonneSuppression) table->setColumnWidth(0, 48);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   QPointer<QDialog> p(panneau);
@@ -117,12 +118,12 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
     const Row& ligne = lignes[i];
     const QString idLigne = ligne.value(QStringLiteral("id")).toString();
     if (colonneSuppression) {
-      auto* x = new QToolButton(table);
+      auto* x = new QPushButton(table);
       x->setObjectName(QStringLiteral("supprimerLigneRired_") + idLigne);
-      x->setText(QStringLiteral("🗑"));
+      x->setText(QStringLiteral("✕"));
       x->setToolTip(QStringLiteral("Supprimer"));
       x->setProperty("role", "danger");
-      connect(x, &QToolButton::clicked, this, [this, p, ligne] {
+      connect(x, &QPushButton::clicked, this, [this, p, ligne] {
         lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
       });
       table->setCellWidget(i, 0, x);
