@@ -8,7 +8,6 @@
 #include "core/executor.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
-#include "secteurs/restaurant/commandes_restaurant.h"
 
 namespace {
 
@@ -200,10 +199,9 @@ void ajouterChampVendreSansStock(Executor& db) {
   DatabaseService::viderCacheColonnes();
 }
 
-QString categorie(Executor& db, const QString& idCategorie, bool enLigne) {
-  if (idCategorie.isEmpty()) return QStringLiteral("no");
-  if (enLigne) return idCategorie;
-  return CommandesRestaurant::getCategorie(db, idCategorie);
+void indexerReportInitial(Executor& db) {
+  db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_report_initial ON entre_sorties(idm, id_suc, barcode) "
+                            "WHERE operation = 'Report initial'"));
 }
 
 }  // namespace tableRired

@@ -65,6 +65,7 @@ void purger(Executor& db, const QString& table);
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 
 void ajouterChampVendreSansStock(Executor& db);
-// The ticket category of a product: the category's name for an id of digits (locally), "no" without one.
-QString categorie(Executor& db, const QString& idCategorie, bool enLigne);
+// Each tap looks for the product's opening report: without this index, among all of the product's
+// movements one by one.
+void indexerReportInitial(Executor& db);
 }  // namespace tableRired

@@ -441,6 +441,13 @@ QCoro::Task<> VentesRiredScreen::_initData() {
   if (!self) co_return;
   SchemaVentes::ajouterColonneDevise(
       DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    tableRired::indexerReportInitial(*db);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Index du report initial : ") + texteErreur(e);
+  }
 }
 
 QCoro::Task<Rows> VentesRiredScreen::chargerPage(int numero) {
