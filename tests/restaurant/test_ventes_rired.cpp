@@ -248,6 +248,26 @@ class TableRired : public TestServeurEssai {
     }
     ADD_FAILURE() << "pas de tuile " << nom.toStdString();
   }
+  // Presses on the tile, drags it by dx and lets go.
+  void glisser(VentesRiredScreen* e, const QString& nom, int dx) {
+    QListView* l = e->liste();
+    for (int i = 0; i < l->model()->rowCount(); ++i) {
+      const QModelIndex idx = l->model()->index(i, 0);
+      if (idx.data().toString() != nom) continue;
+      const QPoint depart = l->visualRect(idx).center() - QPoint(100, 0);
+      const auto envoyer = [&](QEvent::Type t, QPoint p, Qt::MouseButtons b) {
+        QMouseEvent m(t, p, l->viewport()->mapToGlobal(p), Qt::LeftButton, b, Qt::NoModifier);
+        QApplication::sendEvent(l->viewport(), &m);
+      };
+      envoyer(QEvent::MouseButtonPress, depart, Qt::LeftButton);
+      envoyer(QEvent::MouseMove, depart + QPoint(dx / 2, 0), Qt::LeftButton);
+      envoyer(QEvent::MouseMove, depart + QPoint(dx, 0), Qt::LeftButton);
+      capturerVR(nav.get(), "glissement");
+      envoyer(QEvent::MouseButtonRelease, depart + QPoint(dx, 0), Qt::NoButton);
+      return;
+    }
+    ADD_FAILURE() << "pas de tuile " << nom.toStdString();
+  }
   static QString dernierToast() { return Avis::dernier(); }
 
   Executor* db = nullptr;
@@ -680,6 +700,21 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   EXPECT_TRUE(lignes().isEmpty());
   EXPECT_EQ(e->salesCount(), 0);
   EXPECT_EQ(e->totalVentesParDevise().value("FC"), 0);
+
+  // A swipe opens the same editor on what the order holds; through the gate's path it sounds twice.
+  attendre(e->_enregistrerVente(e->produits()[1].value("produit") == "Fanta" ? e->produits()[1]
+                                                                             : e->produits()[0]));
+  pref(AdminGuard::kCleCondition, "oui");
+  e = ouvrir();
+  editeur = nullptr;
+  QObject::connect(e, &VentesRiredScreen::editeurOuvert, e, [&](QDialog* d) { editeur = d; });
+  const qsizetype avantGlisse = sons->sons().size();
+  glisser(e, "Fanta", 120);
+  ASSERT_TRUE(attendreQue([&] { return editeur != nullptr; }));
+  EXPECT_EQ(editeur->findChild<QLineEdit*>("champQuantite")->text().toDouble(), 1);
+  EXPECT_EQ(sons->sons().mid(avantGlisse), QStringList({sons::kTape, sons::kTape}));
+  editeur->reject();
+  pomper(30);
 
   // The gate answering no opens nothing.
   pref(AdminGuard::kCleCondition, "oui");

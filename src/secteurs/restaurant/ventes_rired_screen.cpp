@@ -60,8 +60,12 @@ QRect boutonVR(const QRect& r) { return QRect(r.right() - kBoutonVR - 10, r.bott
 // "Ajouter" or "Modifier"; orange while the table holds some. The last row may be the list's footer.
 class TuileVR : public QStyledItemDelegate {
  public:
-  TuileVR(std::function<StatsTable(qint64)> stats, std::function<bool()> chargeSuite, QObject* parent)
-      : QStyledItemDelegate(parent), _stats(std::move(stats)), _chargeSuite(std::move(chargeSuite)) {}
+  TuileVR(std::function<StatsTable(qint64)> stats, std::function<bool()> chargeSuite,
+          std::function<int(int)> glissement, QObject* parent)
+      : QStyledItemDelegate(parent),
+        _stats(std::move(stats)),
+        _chargeSuite(std::move(chargeSuite)),
+        _glissement(std::move(glissement)) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool fin = index.data(Qt::UserRole).toBool();
@@ -89,7 +93,20 @@ class TuileVR : public QStyledItemDelegate {
     const bool sombre = theme::estSombre();
     const QColor orange = sombre ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xE6, 0x51, 0x00);
     const QColor bleu = sombre ? QColor(0x90, 0xCA, 0xF9) : QColor(0x15, 0x65, 0xC0);
-    const QRect r = option.rect.adjusted(4, 3, -4, -3);
+    QRect r = option.rect.adjusted(4, 3, -4, -3);
+    p->setClipRect(option.rect);
+    if (const int decalage = _glissement(index.row()); decalage != 0) {
+      // Under the card being swiped: what letting go will do.
+      p->setPen(Qt::NoPen);
+      p->setBrush(QColor(0x15, 0x65, 0xC0));
+      p->drawRoundedRect(QRectF(r), 8, 8);
+      p->setPen(Qt::white);
+      const QRect libre = decalage > 0 ? QRect(r.left() + 16, r.top(), decalage - 16, r.height())
+                                       : QRect(r.right() + decalage, r.top(), -decalage - 16, r.height());
+      p->drawText(libre, Qt::AlignVCenter | (decalage > 0 ? Qt::AlignLeft : Qt::AlignRight),
+                  QStringLiteral("✎  Glissez pour modifier la commande"));
+      r.translate(decalage, 0);
+    }
     p->setPen(QPen(commande ? orange : bleu, commande ? 2 : 1));
     p->setBrush(commande ? (sombre ? QColor(0x4A, 0x2C, 0x0A) : QColor(0xFF, 0xF3, 0xE0)) : c.surface);
     p->drawRoundedRect(QRectF(r), 8, 8);
@@ -189,6 +206,7 @@ class TuileVR : public QStyledItemDelegate {
  private:
   std::function<StatsTable(qint64)> _stats;
   std::function<bool()> _chargeSuite;
+  std::function<int(int)> _glissement;
 };
 
 }  // namespace
@@ -289,7 +307,8 @@ void VentesRiredScreen::construire() {
       this);
   _liste->setModel(_modele);
   _liste->setItemDelegate(
-      new TuileVR([this](qint64 id) { return _statsFor(id); }, [this] { return _isLoadingMore; }, _liste));
+      new TuileVR([this](qint64 id) { return _statsFor(id); }, [this] { return _isLoadingMore; },
+                  [this](int rang) { return rang == _rangGlisse ? _decalage : 0; }, _liste));
   _liste->viewport()->installEventFilter(this);
   _liste->installEventFilter(this);
   _pile->addWidget(_liste);
@@ -986,7 +1005,19 @@ bool VentesRiredScreen::eventFilter(QObject* o, QEvent* e) {
     _appui = _liste->indexAt(_depart);
     return false;
   }
+  if (e->type() == QEvent::MouseMove && _appui.isValid()) {
+    const QPoint d = static_cast<QMouseEvent*>(e)->position().toPoint() - _depart;
+    if (std::abs(d.x()) > 10 && std::abs(d.x()) > std::abs(d.y())) {
+      _rangGlisse = _appui.row();
+      _decalage = d.x();
+      _liste->viewport()->update();
+    }
+    return false;
+  }
   if (e->type() != QEvent::MouseButtonRelease || !_appui.isValid()) return QWidget::eventFilter(o, e);
+  _rangGlisse = -1;
+  _decalage = 0;
+  _liste->viewport()->update();
   auto* m = static_cast<QMouseEvent*>(e);
   const QPoint fin = m->position().toPoint();
   const QPoint d = fin - _depart;

@@ -170,4 +170,6 @@ class VentesRiredScreen : public QWidget {
   Minuterie* _refreshTimer = nullptr;
   QPoint _depart;
   QPersistentModelIndex _appui;
+  int _rangGlisse = -1;  // the tile being swiped, drawn `_decalage` pixels aside
+  int _decalage = 0;
 };
