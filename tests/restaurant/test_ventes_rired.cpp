@@ -677,6 +677,10 @@ TEST_F(TableRired, PanneauEditeurEtRetrait) {
   EXPECT_EQ(stock(poulet), 10);
   EXPECT_EQ(e->_statsFor(poulet.value("id").toLongLong()).totalCount, 0);
   EXPECT_EQ(e->salesCount(), 1);
+  // The search the name started stays on screen, with the stock given back.
+  EXPECT_TRUE(e->isSearching());
+  ASSERT_EQ(e->produitsFiltres().size(), 1);
+  EXPECT_EQ(e->produitsFiltres().first().value("qte").toDouble(), 10);
 
   // The editor through the tile's button: 3 Fanta, then 0 takes the line off.
   QDialog* editeur = nullptr;

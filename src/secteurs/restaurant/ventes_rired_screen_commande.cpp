@@ -241,17 +241,16 @@ QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
   if (!self) co_return;
   // From the first page again: the tiles show the order as it now stands.
   _produits.clear();
+  _produitsFiltres.clear();
   _currentPage = 0;
   _hasMoreData = true;
-  if (!_isSearching) _produitsFiltres.clear();
+  const bool recherche = _isSearching;
+  _isSearching = false;
   co_await _loadInitialData();
   if (!self) co_return;
-  if (_isSearching) {
-    QList<qint64> ids;
-    for (const Row& r : _produitsFiltres) ids << r.value(QStringLiteral("id")).toLongLong();
-    co_await _loadVentesStatsForIds(ids);
-    if (!self) co_return;
-  }
+  // A search still typed stays on screen, with the stock it now has.
+  if (recherche) co_await _performSearch(_lastQuery);
+  if (!self) co_return;
   publier();
   Q_EMIT operationTerminee();
 }
