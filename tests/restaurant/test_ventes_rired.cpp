@@ -820,7 +820,15 @@ TEST_F(TableRired, EnLigneEnregistreEditeEtImprime) {
         "tva, idm, id_suc, status, qte_par_gros) VALUES (42, 'Pondu', '112', 1000, 2000, 10, 'Produit', "
         "'FC', 'CUISINE', 0, 'M1', 'S1', '0', 12)");
   });
+  // A first page that fails says so, not that the branch has no product.
+  ComportementEssai coupe;
+  coupe.statut = 500;
+  s.setComportement(kCheminVR, coupe);
   auto* e = ouvrir();
+  EXPECT_EQ(e->findChild<QLabel*>("messageListeRired")->text(),
+            "Erreur lors de la récupération des produits");
+  s.effacerComportements();
+  e = ouvrir();
   attendre(e->_openPrintDialogAddition());
   EXPECT_EQ(BarreMessage::dernier(), "Aucun article à imprimer");
   ASSERT_EQ(e->produits().size(), 2);

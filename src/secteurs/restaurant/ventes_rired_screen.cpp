@@ -516,6 +516,8 @@ QCoro::Task<> VentesRiredScreen::_loadInitialData() {
   } catch (const std::exception& e) {
     if (!self) co_return;
     qInfo().noquote() << QStringLiteral("Erreur lors du chargement initial : ") + texteErreur(e);
+    // Nothing could be read: say so rather than show an empty branch.
+    _erreurFlux = _produits.isEmpty();
   }
   _isLoading = false;
   _isLoadingMore = false;
