@@ -200,8 +200,9 @@ void ajouterChampVendreSansStock(Executor& db) {
 }
 
 void indexerReportInitial(Executor& db) {
-  db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_es_report_initial ON entre_sorties(idm, id_suc, barcode) "
-                            "WHERE operation = 'Report initial'"));
+  db.execute(QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS idx_es_report_initial ON entre_sorties(idm, id_suc, barcode) "
+      "WHERE operation = 'Report initial'"));
 }
 
 }  // namespace tableRired
