@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "serveur_essai/endpoint_ventes_rired_table.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -96,6 +97,7 @@ ReponseHttp ventesRiredMobileVRM(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("delete_table")) return ecrire(QStringLiteral("status = '1'"), {}, "id");
   if (action == QLatin1String("update_serveur_table"))
     return ecrire(QStringLiteral("serveur = ?"), {champ("serveur")}, "table_id");
+  if (auto commande = ventes_rired_table_essai::repondre(b, r)) return *commande;
   return reponseVRM(QStringLiteral("error"), QStringLiteral("message"), QStringLiteral("Action inconnue"));
 }
 }  // namespace
@@ -106,6 +108,7 @@ void enregistrerVentesRiredMobile(ServeurEssai& serveur) {
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_tables_version (idm TEXT, id_suc TEXT, "
                        "version INTEGER, PRIMARY KEY (idm, id_suc))"));
+    ventes_rired_table_essai::preparer(b);
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php"),
                    [&serveur](const RequeteHttp& r) {

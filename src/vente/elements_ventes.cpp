@@ -86,7 +86,10 @@ Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
   retour->setProperty("role", "retour");
   retour->setText(QStringLiteral("←"));
   retour->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] { retourTableauDeBord(ecran); });
+  if (o.retour)
+    QObject::connect(retour, &QToolButton::clicked, ecran, [f = o.retour] { f(); });
+  else
+    QObject::connect(retour, &QToolButton::clicked, ecran, [ecran] { retourTableauDeBord(ecran); });
   lb->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
@@ -230,6 +233,12 @@ void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider) {
   clavier::premierFocus(ecran, recherche);
   clavier::actionPrincipale(ecran, valider);
   clavier::retour(ecran, [ecran] { retourTableauDeBord(ecran); });
+}
+
+void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider, std::function<void()> retour) {
+  clavier::premierFocus(ecran, recherche);
+  clavier::actionPrincipale(ecran, valider);
+  clavier::retour(ecran, std::move(retour));
 }
 
 QHBoxLayout* rangeeTuile(QFrame* cadre) {

@@ -51,6 +51,8 @@ struct OptionsBarre {
   std::function<void()> panier;
   // Receives the value of the menu entry chosen.
   std::function<void(const QString&)> choix;
+  // Where the back arrow leads; without it, the dashboard.
+  std::function<void()> retour;
 };
 Barre construireBarre(QWidget* ecran, const OptionsBarre& o);
 // "Réception" in the health sectors, "Ventes" elsewhere; the date below it.
@@ -86,6 +88,8 @@ QPushButton* boutonValider(QWidget* ecran, const QString& nom);
 void placerEnBas(QPushButton* bouton, const QWidget* ecran);
 // The search has the first focus, Enter validates, Escape goes back to the dashboard.
 void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider);
+// The same, Escape running `retour` instead.
+void raccourcis(QWidget* ecran, QWidget* recherche, QPushButton* valider, std::function<void()> retour);
 
 // A product tile's row, its add button and its name.
 QHBoxLayout* rangeeTuile(QFrame* cadre);

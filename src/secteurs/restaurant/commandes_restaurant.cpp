@@ -148,6 +148,14 @@ ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, 
       {QStringLiteral("vente_stock_insuffisant"), nonSiVide(prefCMR("vente_stock_insuffisant"))}};
 }
 
+const QString& kVentesCMR();
+
+// The standalone screen's category: "no" without an id.
+QString tableRiredCategorieCMR(Executor& t, const QString& idCategorie) {
+  if (idCategorie.isEmpty()) return QStringLiteral("no");
+  return CommandesRestaurant::getCategorie(t, idCategorie);
+}
+
 const QString& kVentesCMR() {
   static const QString t = QStringLiteral("ventes");
   return t;
@@ -343,6 +351,216 @@ IssueCommande CommandesRestaurant::modifierLocal(const Row& produit, const Editi
   });
   db.signalerEcriture(kVentesCMR());
   return r;
+}
+
+Row CommandesRestaurant::ligneTable(const Row& produit, const ContexteCommande& c, const QString& iu,
+                                    const QString& categorie) {
+  const auto n = [&](const char* cle) {
+    return commandesRestaurant::nombre(produit.value(QLatin1String(cle)));
+  };
+  const double pa = n("pa"), pv = n("pv"), taux = n("tva");
+  const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
+  return Row{{"produit", produit.value(QStringLiteral("produit"))},
+             {"id_produit", produit.value(QStringLiteral("id")).toString().toLongLong()},
+             {"devise", produit.value(QStringLiteral("devise")).toString()},
+             {"pa", pa},
+             {"pv", pv},
+             {"mois", c.quand.toString(QStringLiteral("MM"))},
+             {"annee", c.quand.toString(QStringLiteral("yyyy"))},
+             {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
+             {"categorie_rired", categorie},
+             {"facture", c.userId},
+             {"date_operation", jour},
+             {"tva", pv * taux / 100},
+             {"user", c.nom},
+             {"status", QStringLiteral("3")},
+             {"idm", c.idm},
+             {"id_suc", c.idSuc},
+             {"mode_paiement", QStringLiteral("Cash")},
+             {"operation", QStringLiteral("Sortie")},
+             {"id_user", c.email},
+             {"barcode", StockService::bcStr(produit.value(QStringLiteral("barcode")))},
+             {"controle_stock", QStringLiteral("oui")},
+             {"vente_stock_insuffisant", c.venteStockInsuffisant},
+             {"tableid", c.table},
+             {"print_rired", QStringLiteral("no")},
+             {"iu", iu},
+             {"serveur", c.serveur},
+             {"nature", produit.value(QStringLiteral("nature")).toString()},
+             {"remise", 0.0},
+             {"qte", 1.0},
+             {"tot_pa", pa},
+             {"tot_pv", pv},
+             {"client", QString()},
+             {"tel_client", QString()},
+             {"qte_par_gros", 1.0},
+             {"unite_vente", QStringLiteral("detail")},
+             {"qte_vente", 1.0},
+             {"pv_gros", pv},
+             {"vendre_sans_stock", c.vendreSansStock},
+             {"etat", QStringLiteral("no")}};
+}
+
+std::optional<double> CommandesRestaurant::enregistrerTable(Executor& t, const Row& produit,
+                                                            const ContexteCommande& c, const QString& iu,
+                                                            const QString& categorie) {
+  const auto n = [&](const char* cle) {
+    return commandesRestaurant::nombre(produit.value(QLatin1String(cle)));
+  };
+  const qint64 idProduit = produit.value(QStringLiteral("id")).toLongLong();
+  const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+  const bool produitStocke = estProduitCMR(produit);
+  const double pa = n("pa"), pv = n("pv"), taux = n("tva");
+  const QString nature = produit.value(QStringLiteral("nature")).toString();
+  const QString jour = c.quand.toString(QStringLiteral("yyyy-MM-dd"));
+  if (produitStocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
+  const Rows lignes = lignesProduitCMR(t, QString::number(idProduit), c, false);
+  if (lignes.isEmpty()) {
+    t.insert(kVentesCMR(),
+             DatabaseService::filtrerColonnes(t, kVentesCMR(), ligneTable(produit, c, iu, categorie)),
+             Conflit::Replace);
+  } else {
+    double q = 1, p = 1;
+    for (const Row& x : lignes) {
+      q += commandesRestaurant::nombre(x.value(QStringLiteral("qte")));
+      p += commandesRestaurant::nombre(x.value(QStringLiteral("qte_par_gros")));
+    }
+    t.update(kVentesCMR(),
+             Row{{"qte", q},
+                 {"qte_vente", q},
+                 {"qte_par_gros", p},
+                 {"tot_pa", pa * q},
+                 {"tot_pv", pv * q},
+                 {"tva", pv * q * taux / 100},
+                 {"date_operation", jour},
+                 {"nature", nature},
+                 {"etat", QStringLiteral("no")}},
+             QStringLiteral("id = ?"), {lignes.first().value(QStringLiteral("id"))});
+    supprimerAutresCMR(t, lignes);
+  }
+  if (!produitStocke) return std::nullopt;
+  return StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
+}
+
+std::optional<double> CommandesRestaurant::enregistrerTableLocal(const Row& produit,
+                                                                 const ContexteCommande& c,
+                                                                 const QString& iu) {
+  auto& db = DatabaseService::instance();
+  const std::optional<double> stock = db.transaction([&](Executor& t) {
+    const QString categorie =
+        tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString());
+    return enregistrerTable(t, produit, c, iu, categorie);
+  });
+  db.signalerEcriture(kVentesCMR());
+  return stock;
+}
+
+ResultatEditionTable CommandesRestaurant::modifierTableLocal(const EditionTable& e, const ContexteCommande& c,
+                                                             const QString& iu) {
+  auto& db = DatabaseService::instance();
+  ResultatEditionTable r = db.transaction([&](Executor& t) {
+    const Rows produits = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ?"), {e.idProduit});
+    if (produits.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé"));
+    const Row& produit = produits.first();
+    const auto n = [&](const char* cle) {
+      return commandesRestaurant::nombre(produit.value(QLatin1String(cle)));
+    };
+    ResultatEditionTable res;
+    res.devise = produit.value(QStringLiteral("devise")).toString();
+    const double parPaquet = n("qte_par_gros");
+    const bool enPaquets = e.gros && parPaquet > 0;
+    const double qteStock = enPaquets ? e.quantite * parPaquet : e.quantite;
+    const double coutUnite = enPaquets ? n("pa") * parPaquet : n("pa");
+    const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+    const double tva = n("tva") * e.prix / 100 * e.quantite;
+    Row l{{"produit", produit.value(QStringLiteral("produit"))},
+          {"id_produit", e.idProduit},
+          {"qte", qteStock},
+          {"qte_vente", e.quantite},
+          {"pa", coutUnite},
+          {"pv", e.prix},
+          {"pv_gros", e.prix},
+          {"mois", c.quand.toString(QStringLiteral("MM"))},
+          {"annee", c.quand.toString(QStringLiteral("yyyy"))},
+          {"id_categorie", produit.value(QStringLiteral("id_categorie"))},
+          {"categorie_rired",
+           tableRiredCategorieCMR(t, produit.value(QStringLiteral("id_categorie")).toString())},
+          {"facture", c.userId},
+          {"date_operation", c.quand.toString(QStringLiteral("yyyy-MM-dd"))},
+          {"remise", e.quantite * e.remise},
+          {"tva", tva},
+          {"user", c.nom},
+          {"status", QStringLiteral("3")},
+          {"idm", c.idm},
+          {"id_suc", c.idSuc},
+          {"tot_pa", coutUnite * e.quantite},
+          {"tot_pv", e.quantite * e.prix},
+          {"mode_paiement", QStringLiteral("Cash")},
+          {"operation", QStringLiteral("Sortie")},
+          {"id_user", c.email},
+          {"iu", iu},
+          {"barcode", barcode},
+          {"nature", e.nature},
+          {"devise", res.devise},
+          {"tableid", c.table},
+          {"serveur", c.serveur},
+          {"print_rired", QStringLiteral("no")},
+          {"unite_vente", enPaquets ? QStringLiteral("gros") : QStringLiteral("detail")},
+          {"vendre_sans_stock", c.vendreSansStock.isEmpty() ? QStringLiteral("non") : c.vendreSansStock},
+          {"etat", QStringLiteral("no")}};
+    const Rows lignes = lignesProduitCMR(t, QString::number(e.idProduit), c, false);
+    double enAttente = qteStock;
+    if (!lignes.isEmpty()) {
+      double qte = 0, restant = 0;
+      for (const Row& x : lignes) {
+        qte += commandesRestaurant::nombre(x.value(QStringLiteral("qte")));
+        restant += commandesRestaurant::nombre(x.value(QStringLiteral("qte_par_gros")));
+      }
+      enAttente = std::max(0.0, qteStock - (qte - restant));
+    }
+    l.insert(QStringLiteral("qte_par_gros"), enAttente);
+    const bool stocke = e.nature == QLatin1String("Produit");
+    if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
+    if (e.quantite > 0) {
+      const Row valeurs = DatabaseService::filtrerColonnes(t, kVentesCMR(), l);
+      if (lignes.isEmpty()) {
+        t.insert(kVentesCMR(), valeurs, Conflit::Replace);
+      } else {
+        t.update(kVentesCMR(), valeurs, QStringLiteral("id = ?"),
+                 {lignes.first().value(QStringLiteral("id"))});
+        supprimerAutresCMR(t, lignes);
+      }
+    } else {
+      for (const Row& x : lignes)
+        t.deleteRows(kVentesCMR(), QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
+    }
+    if (stocke) {
+      res.stock = StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
+      if (!res.stock) res.stock = n("qte") + e.quantiteAvant - qteStock;
+    }
+    res.montant = e.quantite * e.prix + tva;
+    res.remise = e.quantite * e.remise;
+    return res;
+  });
+  db.signalerEcriture(kVentesCMR());
+  return r;
+}
+
+void CommandesRestaurant::retirerLigneTableLocal(const Row& ligne, const ContexteCommande& c) {
+  auto& db = DatabaseService::instance();
+  db.transaction([&](Executor& t) {
+    const Rows produits = t.rawQuery(QStringLiteral("SELECT barcode FROM produits WHERE id = ?"),
+                                     {ligne.value(QStringLiteral("id_produit"))});
+    const bool stocke =
+        !produits.isEmpty() && ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+    const QString barcode = produits.isEmpty()
+                                ? QString()
+                                : StockService::bcStr(produits.first().value(QStringLiteral("barcode")));
+    if (stocke) StockService::ensureReportInitial(t, barcode, c.idSuc, c.idm);
+    t.deleteRows(kVentesCMR(), QStringLiteral("id = ?"), {ligne.value(QStringLiteral("id"))});
+    if (stocke) StockService::recomputeProduit(t, barcode, c.idSuc, c.idm);
+  });
+  db.signalerEcriture(kVentesCMR());
 }
 
 void CommandesRestaurant::purgerLocal(Executor& db, const QString& idm, const QString& idSuc,

@@ -37,6 +37,26 @@ struct EditionLigneTable {
   double prix = 0;
 };
 
+// An edit of the standalone table screen: the editor's values and what the screen showed before.
+struct EditionTable {
+  qint64 idProduit = 0;
+  QString nature;
+  bool gros = false;
+  double quantite = 0;
+  double remise = 0;  // per unit
+  double prix = 0;
+  double stockAvant = 0;
+  double quantiteAvant = 0;
+};
+
+// What an edit left: the product's stock, and its amount and discount on the order.
+struct ResultatEditionTable {
+  std::optional<double> stock;
+  double montant = 0;
+  double remise = 0;
+  QString devise;
+};
+
 // The outcome of one write, for the desk to show.
 struct IssueCommande {
   QString message;         // a refusal for the message bar, or the server's reason
@@ -68,6 +88,22 @@ class CommandesRestaurant {
   static IssueCommande ajouterLocal(const Row& produit, const ContexteCommande& c, const QString& iu);
   static IssueCommande modifierLocal(const Row& produit, const EditionLigneTable& e,
                                      const ContexteCommande& c, const QString& iu);
+  // The standalone table screen: one unit more of the product on the table, merged into its oldest
+  // line, and its stock recomputed, on the caller's transaction; the recomputed stock of a "Produit".
+  static std::optional<double> enregistrerTable(Executor& t, const Row& produit, const ContexteCommande& c,
+                                                const QString& iu, const QString& categorie);
+  // The line a first tap writes (and posts, online).
+  static Row ligneTable(const Row& produit, const ContexteCommande& c, const QString& iu,
+                        const QString& categorie);
+  // The same in one transaction of the database service.
+  static std::optional<double> enregistrerTableLocal(const Row& produit, const ContexteCommande& c,
+                                                     const QString& iu);
+  // The editor's values as the product's one line on the table (none at quantity 0), in one
+  // transaction. Throws "Produit non trouvé" when the product row is gone.
+  static ResultatEditionTable modifierTableLocal(const EditionTable& e, const ContexteCommande& c,
+                                                 const QString& iu);
+  // Removes one line and gives its units back; a line whose product is gone goes without stock steps.
+  static void retirerLigneTableLocal(const Row& ligne, const ContexteCommande& c);
   // The kitchen category name of a category id: looked up when made of digits only, else the id.
   static QString getCategorie(Executor& db, const QString& idCategorie);
   // The editor's columns of a line, without the table, user or date columns.

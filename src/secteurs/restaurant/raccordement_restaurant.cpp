@@ -6,6 +6,7 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 #include "secteurs/restaurant/serveurs_screen.h"
 #include "secteurs/restaurant/tables_screen.h"
+#include "secteurs/restaurant/ventes_rired_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderRestaurant(ActionsRestaurant actions) {
@@ -23,4 +24,9 @@ void raccorderRestaurant(ActionsRestaurant actions) {
   Pages::enregistrer(QStringLiteral("ReservationsScreen"),
                      [](const QVariantMap&) { return new ReservationsScreen; });
   Pages::enregistrer(QStringLiteral("ServeursScreen"), [](const QVariantMap&) { return new ServeursScreen; });
+  Pages::enregistrer(QStringLiteral("VentesRiredScreen"), [](const QVariantMap& a) {
+    return new VentesRiredScreen(a.value(QStringLiteral("idTable")).toString(),
+                                 a.value(QStringLiteral("nomTable")).toString(),
+                                 a.value(QStringLiteral("serveur")).toString());
+  });
 }

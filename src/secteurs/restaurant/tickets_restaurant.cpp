@@ -383,6 +383,271 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
   return doc.produire();
 }
 
+}  // namespace ticketsRestaurant
+
+// ---------------------------------------------------------------------------------------------
+// The standalone table screen's documents
+
+namespace {
+
+// The text sizes of one of the two documents: the local one is read across a counter, the online
+// one is denser.
+struct TaillesTR {
+  double entete;
+  double tableau;
+  double totaux;
+  double ttc;
+  double mention;
+  double credit;
+};
+TaillesTR taillesTicketTR(bool enLigne) {
+  return enLigne ? TaillesTR{12, 11, 12, 14, 12, 10} : TaillesTR{15, 11, 15, 16, 15, 12};
+}
+
+void titresTableTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre) {
+  doc.ajouter<TextePdf>(e.entreprise, styleTR(18, true, AlignementPdf::centre));
+  if (e.succursale != e.entreprise)
+    doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + e.succursale,
+                          styleTR(16, true, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(titre, styleTR(14, true, AlignementPdf::centre));
+  doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
+}
+
+void lignesEnteteTR(DocumentPdf& doc, const EnteteTicket& e, double taille, double tailleTable) {
+  if (!e.info.isEmpty()) doc.ajouter<TextePdf>(e.info, styleTR(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, styleTR(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, styleTR(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + e.agent, styleTR(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, styleTR(taille));
+  doc.ajouter<TextePdf>(QStringLiteral("Table : ") + e.table, styleTR(tailleTable));
+  doc.ajouter<TextePdf>(QStringLiteral("Serveur : ") + e.serveur, styleTR(tailleTable));
+  doc.ajouter<EspacePdf>(10);
+}
+
+void piedTableTR(DocumentPdf& doc, const EnteteTicket& e, double mention, double credit) {
+  if (!e.mention.isEmpty() && e.mention != QLatin1String("null"))
+    doc.ajouter<TextePdf>(e.mention, styleTR(mention, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral(" "), styleTR(credit));
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), styleTR(credit, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), styleTR(credit, false, AlignementPdf::centre));
+}
+
+// The ten-point margin inside whatever page the print entry chose.
+FormatPdf formatTableTR(const FormatPdf& f) {
+  return FormatPdf{f.largeur, f.hauteur, 0, 0, 0, 0}.avecMarge(10);
+}
+
+void ajouterRangeeTR(ContenuTicket& c, QHash<QString, int>& rang, const QString& produit, double pv,
+                     const QString& devise, double unites, double total, const QVariant& id) {
+  const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
+  auto it = rang.find(cle);
+  if (it == rang.end()) {
+    it = rang.insert(cle, int(c.rangees.size()));
+    c.rangees.append(RangeeTicket{produit, 0, pv, 0, devise, {}, {}});
+  }
+  RangeeTicket& r = c.rangees[*it];
+  r.qte += unites;
+  r.total += total;
+  if (id.isValid()) {
+    r.ids << id;
+    r.unites << unites;
+  }
+}
+
+}  // namespace
+
+namespace ticketsRestaurant {
+
+QString quantiteBrute(double q) { return montants::formatSimple(q); }
+
+Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  return db.rawQuery(
+      QStringLiteral("SELECT produit, qte, pv, remise, tva, qte * pv AS total, devise FROM ventes "
+                     "WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ?"),
+      {idm, idSuc, table});
+}
+
+QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& lignes,
+                            const FormatPdf& format, bool enLigne) {
+  struct Bloc {
+    double ht = 0, remise = 0, tva = 0;
+  };
+  QList<QPair<QString, Bloc>> blocs;
+  for (const LigneAddition& l : lignes) {
+    const QString propre = l.devise.trimmed();
+    const QString devise = (propre.isEmpty() ? e.devise : propre).toUpper();
+    auto it = std::find_if(blocs.begin(), blocs.end(), [&](const auto& b) { return b.first == devise; });
+    if (it == blocs.end()) {
+      blocs.append({devise, Bloc{}});
+      it = blocs.end() - 1;
+    }
+    it->second.ht += l.qte * l.pv;
+    it->second.remise += l.remise;
+    it->second.tva += l.tva;
+  }
+  const auto marque = [](const QString& d) {
+    return d == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
+  };
+  const bool plusieurs = blocs.size() > 1;
+  const bool enFC = e.convertir && blocs.size() == 1 && blocs.first().first == QLatin1String("USD");
+  double general = 0;
+  for (const auto& [d, b] : blocs)
+    general += (b.ht - b.remise + b.tva) * (d == QLatin1String("USD") && e.taux > 0 ? e.taux : 1);
+  const double dollars = e.taux > 0 ? general / e.taux : 0;
+  const QString principale = blocs.isEmpty() ? e.devise.toUpper() : blocs.first().first;
+  const double facteur = enFC ? e.taux : 1;
+
+  DocumentPdf doc(formatTableTR(format));
+  doc.setTitre(QStringLiteral("ADDITION"));
+  titresTableTR(doc, e, QStringLiteral("ADDITION"));
+  if (enLigne) {
+    lignesEnteteTR(doc, e, 12, 12);
+  } else {
+    const QList<QPair<QString, QString>> rangs{{QString(), e.info},
+                                               {QStringLiteral("Adresse:"), e.adresse},
+                                               {QStringLiteral("Téléphone:"), e.telephone},
+                                               {QStringLiteral("Agent:"), e.agent},
+                                               {QStringLiteral("Date:"), e.date},
+                                               {QStringLiteral("Table:"), e.table},
+                                               {QStringLiteral("Serveur(euse):"), e.serveur}};
+    for (const auto& [libelle, valeur] : rangs)
+      doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
+    doc.ajouter<EspacePdf>(10);
+  }
+  auto& t = tableauTR(doc, enLigne ? 10 : 11);
+  if (enLigne) t.styleEntete = styleTR(10, true);
+  for (const LigneAddition& l : lignes) {
+    const QString m = enFC ? QStringLiteral("FC") : marque(l.devise.trimmed().toUpper());
+    t.ajouterLigne(
+        {l.produit, quantiteBrute(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(l.qte * l.pv * facteur) + m});
+  }
+  doc.ajouter<EspacePdf>(10);
+  const auto fr = [](double v) { return montants::formatFr(v); };
+  if (plusieurs) {
+    for (const auto& [d, b] : blocs) {
+      const QString m = QLatin1Char(' ') + marque(d);
+      doc.ajouter<GroupeTR>()
+          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
+          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
+          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
+          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
+      doc.ajouter<EspacePdf>(5);
+    }
+    doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
+    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(general) + QStringLiteral(" FC"),
+                          styleTR(13, true));
+    if (dollars > 0)
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
+                            styleTR(13, true));
+  } else {
+    const Bloc b = blocs.isEmpty() ? Bloc{} : blocs.first().second;
+    const double ht = b.ht * facteur, remise = b.remise * facteur, tva = b.tva * facteur;
+    const double ttc = ht - remise + tva;
+    const QString symbole = enFC ? QStringLiteral("FC") : marque(principale);
+    const QString m = QLatin1Char(' ') + symbole;
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
+                          styleTR(13, true));
+    if (principale == QLatin1String("USD") && !enFC && e.taux > 0)
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
+                            styleTR(13, true));
+    else if (dollars > 0 && symbole == QLatin1String("FC"))
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
+                            styleTR(13, true));
+  }
+  piedTableTR(doc, e, enLigne ? 12 : 15, enLigne ? 10 : 12);
+  return doc.produire();
+}
+
+ContenuTicket lireTicketTable(Executor& db, const QString& categorie, const EnteteTicket& entete,
+                              const QString& idm, const QString& idSuc, const QString& table) {
+  ContenuTicket c;
+  c.entete = entete;
+  const Rows lignes = db.rawQuery(
+      QStringLiteral("SELECT id, produit, pv, devise, qte_par_gros, remise, tva FROM ventes WHERE "
+                     "categorie_rired = ? AND idm = ? AND id_suc = ? AND status = 3 AND qte_par_gros > 0 AND "
+                     "tableid = ? ORDER BY id"),
+      {categorie, idm, idSuc, table});
+  QHash<QString, int> rang;
+  for (const Row& l : lignes) {
+    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+    if (devise.isEmpty()) devise = entete.devise;
+    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
+    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
+    const double unites = nTR(l.value(QStringLiteral("qte_par_gros")));
+    const double pv = nTR(l.value(QStringLiteral("pv")));
+    ajouterRangeeTR(c, rang, l.value(QStringLiteral("produit")).toString(), pv, devise, unites, unites * pv,
+                    l.value(QStringLiteral("id")));
+  }
+  return c;
+}
+
+ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete) {
+  ContenuTicket c;
+  c.entete = entete;
+  for (const Row& l : lignes) {
+    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+    if (devise.isEmpty()) devise = entete.devise;
+    const double qte = nTR(l.value(QStringLiteral("qte")));
+    const double pv = nTR(l.value(QStringLiteral("pv")));
+    double total = nTR(l.value(QStringLiteral("total")));
+    if (total == 0) total = qte * pv;
+    c.rangees.append(
+        RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, total, devise, {}, {}});
+    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
+    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
+  }
+  return c;
+}
+
+QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format,
+                          bool enLigne) {
+  const EnteteTicket& e = c.entete;
+  const TaillesTR tailles = taillesTicketTR(enLigne);
+  DocumentPdf doc(formatTableTR(format));
+  doc.setTitre(QStringLiteral("COMMANDES ") + titre);
+  titresTableTR(doc, e, QStringLiteral("COMMANDES ") + titre);
+  lignesEnteteTR(doc, e, tailles.entete, 12);
+  auto& t = tableauTR(doc, tailles.tableau);
+  double ht = 0;
+  for (const RangeeTicket& r : c.rangees) {
+    const double f = facteurTR(e, r.devise);
+    ht += r.total * f;
+    t.ajouterLigne({r.produit, quantiteBrute(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
+  }
+  const double remise = sommeTR(c.remises, e);
+  const double tva = sommeTR(c.tvas, e);
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(ht), styleTR(tailles.totaux));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(remise), styleTR(tailles.totaux));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise),
+                        styleTR(tailles.totaux));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(tva), styleTR(tailles.totaux));
+  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) +
+                            (enLigne ? QString() : QStringLiteral("\n")),
+                        styleTR(tailles.ttc, true));
+  piedTableTR(doc, e, tailles.mention, tailles.credit);
+  return doc.produire();
+}
+
+void marquerTicketTable(Executor& db, const ContenuTicket& c) {
+  const QString sql = QStringLiteral(
+      "UPDATE ventes SET qte_par_gros = MAX(0, COALESCE(qte_par_gros, 0) - ?), print_rired = 'ok', etat = "
+      "'no' "
+      "WHERE id = ?");
+  for (const RangeeTicket& r : c.rangees)
+    for (qsizetype i = 0; i < r.ids.size(); ++i) db.rawUpdate(sql, {r.unites[i], r.ids[i]});
+}
+
+}  // namespace ticketsRestaurant
+
+namespace ticketsRestaurant {
+
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
   IssueTicket issue;
   const EnteteTicket entete = EnteteTicket::depuisPreferences(c);

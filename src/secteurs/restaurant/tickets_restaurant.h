@@ -100,6 +100,22 @@ Rows lireAdditionLocal(Executor& db, const QString& idm, const QString& idSuc, c
 QList<LigneAddition> lignesAddition(const Rows& lignes);
 QByteArray pdfAddition(const EnteteTicket& entete, const QList<LigneAddition>& lignes);
 
+// The standalone table screen's bill and tickets, laid on the page format the print entry hands in,
+// with the text sizes of the local or the online document.
+Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
+QByteArray pdfAdditionTable(const EnteteTicket& entete, const QList<LigneAddition>& lignes,
+                            const FormatPdf& format, bool enLigne);
+// The units not yet sent of a ticket category, one row per product and price.
+ContenuTicket lireTicketTable(Executor& db, const QString& categorie, const EnteteTicket& entete,
+                              const QString& idm, const QString& idSuc, const QString& table);
+ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete);
+QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const FormatPdf& format,
+                          bool enLigne);
+// Lowers each printed line's units to send by what the ticket printed, and marks it printed.
+void marquerTicketTable(Executor& db, const ContenuTicket& c);
+// A quantity as stored: a whole one keeps one decimal (2 prints as 2.0).
+QString quantiteBrute(double q);
+
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c);
 QCoro::Task<bool> imprimerAddition(ContexteTicket c);
 }  // namespace ticketsRestaurant

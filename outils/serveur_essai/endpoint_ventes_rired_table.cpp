@@ -1,0 +1,238 @@
+#include "serveur_essai/endpoint_ventes_rired_table.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+
+namespace {
+
+ReponseHttp succesVRT(QJsonObject o = {}) {
+  o.insert(QStringLiteral("status"), QStringLiteral("success"));
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp refusVRT(const QString& message) {
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+}
+
+QJsonArray tableauVRT(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+double stockVRT(ConnexionSqlite& b, const QVariant& idProduit) {
+  const Rows p = b.rawQuery(QStringLiteral("SELECT qte FROM restaurant_produits WHERE id = ?"), {idProduit});
+  return p.isEmpty() ? 0 : p.first().value(QStringLiteral("qte")).toDouble();
+}
+
+bool stockeVRT(ConnexionSqlite& b, const QVariant& idProduit) {
+  const Rows p =
+      b.rawQuery(QStringLiteral("SELECT nature FROM restaurant_produits WHERE id = ?"), {idProduit});
+  return !p.isEmpty() && p.first().value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+}
+
+void bougerStockVRT(ConnexionSqlite& b, const QVariant& idProduit, double delta) {
+  if (stockeVRT(b, idProduit))
+    b.rawUpdate(QStringLiteral("UPDATE restaurant_produits SET qte = qte + ? WHERE id = ?"),
+                {delta, idProduit});
+}
+
+ReponseHttp ajouterVRT(ConnexionSqlite& b, const QJsonObject& l) {
+  const QString iu = l.value(QStringLiteral("iu")).toString();
+  const QString idProduit = l.value(QStringLiteral("id_produit")).toVariant().toString();
+  if (iu.isEmpty() || idProduit.isEmpty()) return refusVRT(QStringLiteral("Ligne incomplète"));
+  const bool deja =
+      !b.rawQuery(QStringLiteral("SELECT 1 FROM restaurant_ajouts_iu WHERE iu = ?"), {iu}).isEmpty();
+  if (!deja) {
+    const QString table = l.value(QStringLiteral("tableid")).toString();
+    const double pv = l.value(QStringLiteral("pv")).toDouble();
+    const double tva = l.value(QStringLiteral("tva")).toDouble();
+    const Rows lignes = b.rawQuery(QStringLiteral("SELECT id FROM restaurant_ventes WHERE id_produit = ? AND "
+                                                  "tableid = ? AND status = '3' ORDER BY id LIMIT 1"),
+                                   {idProduit, table});
+    if (lignes.isEmpty()) {
+      b.rawInsert(
+          QStringLiteral("INSERT INTO restaurant_ventes (produit, id_produit, barcode, qte, pv, tot_pv, tva, "
+                         "remise, devise, tableid, serveur, facture, idm, id_suc, status, qte_par_gros, pa, "
+                         "iu, id_categorie, categorie_rired, print_rired, nature) VALUES (?, ?, ?, 1, ?, ?, "
+                         "?, 0, ?, ?, ?, ?, ?, ?, '3', 1, ?, ?, ?, ?, 'no', ?)"),
+          {l.value(QStringLiteral("produit")).toString(), idProduit,
+           l.value(QStringLiteral("barcode")).toString(), pv, pv, tva,
+           l.value(QStringLiteral("devise")).toString(), table, l.value(QStringLiteral("serveur")).toString(),
+           l.value(QStringLiteral("facture")).toString(), l.value(QStringLiteral("idm")).toString(),
+           l.value(QStringLiteral("id_suc")).toString(), l.value(QStringLiteral("pa")).toDouble(), iu,
+           l.value(QStringLiteral("id_categorie")).toVariant().toString(),
+           l.value(QStringLiteral("categorie_rired")).toString(),
+           l.value(QStringLiteral("nature")).toString()});
+    } else {
+      b.rawUpdate(
+          QStringLiteral("UPDATE restaurant_ventes SET qte = qte + 1, qte_par_gros = qte_par_gros + 1, "
+                         "tot_pv = tot_pv + ?, tva = tva + ? WHERE id = ?"),
+          {pv, tva, lignes.first().value(QStringLiteral("id"))});
+    }
+    b.rawInsert(QStringLiteral("INSERT INTO restaurant_ajouts_iu (iu) VALUES (?)"), {iu});
+    bougerStockVRT(b, idProduit, -1);
+  }
+  QJsonObject o;
+  if (stockeVRT(b, idProduit)) o.insert(QStringLiteral("new_stock"), stockVRT(b, idProduit));
+  return succesVRT(o);
+}
+
+ReponseHttp modifierVRT(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto champ = [&r](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
+  const QString idProduit = champ("produit_id"), table = champ("table_iu");
+  const Rows p = b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE id = ?"), {idProduit});
+  if (p.isEmpty()) return refusVRT(QStringLiteral("Produit introuvable"));
+  const Row& produit = p.first();
+  const double q = champ("new_qte").toDouble(), remise = champ("new_remise").toDouble(),
+               prix = champ("new_pv").toDouble();
+  const double parPaquet = produit.value(QStringLiteral("qte_par_gros")).toDouble();
+  const double unites = champ("apply_gros") == QLatin1String("1") && parPaquet > 0 ? q * parPaquet : q;
+  const double tva = produit.value(QStringLiteral("tva")).toDouble() * prix / 100 * q;
+  const Rows avant =
+      b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(qte), 0) AS q, COALESCE(SUM(qte_par_gros), 0) "
+                                "AS restant, MIN(categorie_rired) AS categorie FROM restaurant_ventes "
+                                "WHERE id_produit = ? AND tableid = ? AND status = '3'"),
+                 {idProduit, table});
+  const double dejaQ = avant.first().value(QStringLiteral("q")).toDouble();
+  const double envoye = dejaQ - avant.first().value(QStringLiteral("restant")).toDouble();
+  QString categorie = avant.first().value(QStringLiteral("categorie")).toString();
+  if (categorie.isEmpty()) categorie = produit.value(QStringLiteral("id_categorie")).toString();
+  b.rawUpdate(
+      QStringLiteral("DELETE FROM restaurant_ventes WHERE id_produit = ? AND tableid = ? AND status = '3'"),
+      {idProduit, table});
+  if (q > 0)
+    b.rawInsert(
+        QStringLiteral("INSERT INTO restaurant_ventes (produit, id_produit, barcode, qte, pv, tot_pv, tva, "
+                       "remise, devise, tableid, idm, id_suc, status, qte_par_gros, print_rired, nature, "
+                       "categorie_rired) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '3', ?, 'no', ?, ?)"),
+        {produit.value(QStringLiteral("produit")), idProduit, produit.value(QStringLiteral("barcode")),
+         unites, prix, q * prix, tva, q * remise, produit.value(QStringLiteral("devise")), table,
+         champ("idm"), champ("id_suc"), std::max(0.0, unites - envoye),
+         produit.value(QStringLiteral("nature")), categorie});
+  bougerStockVRT(b, idProduit, dejaQ - unites);
+  QJsonObject o{{QStringLiteral("devise"), produit.value(QStringLiteral("devise")).toString()},
+                {QStringLiteral("new_total_montant"), q > 0 ? q * prix + tva : 0.0},
+                {QStringLiteral("new_total_remise"), q > 0 ? q * remise : 0.0}};
+  if (stockeVRT(b, idProduit)) o.insert(QStringLiteral("new_stock"), stockVRT(b, idProduit));
+  return succesVRT(o);
+}
+
+}  // namespace
+
+namespace ventes_rired_table_essai {
+
+void preparer(ConnexionSqlite& b) {
+  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS restaurant_ajouts_iu (iu TEXT PRIMARY KEY)"));
+}
+
+std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r) {
+  const auto champ = [&r](const char* nom) { return r.valeur(QString::fromLatin1(nom)); };
+  const QString action = champ("action");
+  const QVariantList firme{champ("idm"), champ("id_suc")};
+  const QVariantList table{champ("table_iu")};
+  if (action == QLatin1String("get_produits")) {
+    const int taille = champ("pageSize").toInt();
+    return succesVRT(
+        {{QStringLiteral("data"),
+          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
+                                               "id_suc = ? AND status = '0' ORDER BY qte DESC, produit "
+                                               "LIMIT ? OFFSET ?"),
+                                firme + QVariantList{taille, champ("page").toInt() * taille}))}});
+  }
+  if (action == QLatin1String("search_produits")) {
+    const QString q = QLatin1Char('%') + champ("query").toLower() + QLatin1Char('%');
+    return succesVRT(
+        {{QStringLiteral("data"),
+          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_produits WHERE idm = ? AND "
+                                               "id_suc = ? AND status = '0' AND (LOWER(produit) LIKE ? "
+                                               "OR barcode LIKE ?) ORDER BY produit LIMIT 200"),
+                                firme + QVariantList{q, q}))}});
+  }
+  if (action == QLatin1String("get_ventes_stats_batch")) {
+    QJsonArray data;
+    for (const QString& id : champ("ids").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      const Rows s =
+          b.rawQuery(QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS remise, "
+                                    "SUM(tot_pv + tva) AS totalMontant FROM restaurant_ventes WHERE "
+                                    "status = '3' AND tableid = ? AND id_produit = ? GROUP BY id_produit"),
+                     table + QVariantList{id});
+      // Figures travel as text, as a PHP server sends them.
+      for (const Row& l : s)
+        data.append(QJsonObject{
+            {QStringLiteral("id_produit"), l.value(QStringLiteral("id_produit")).toString()},
+            {QStringLiteral("totalCount"), l.value(QStringLiteral("totalCount")).toString()},
+            {QStringLiteral("remise"), l.value(QStringLiteral("remise")).toString()},
+            {QStringLiteral("totalMontant"), l.value(QStringLiteral("totalMontant")).toString()}});
+    }
+    return succesVRT({{QStringLiteral("data"), data}});
+  }
+  if (action == QLatin1String("get_ventes_count")) {
+    const Rows n =
+        b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM restaurant_ventes WHERE status = '3' AND "
+                                  "tableid = ?"),
+                   table);
+    return succesVRT({{QStringLiteral("count"), n.first().value(QStringLiteral("n")).toString()}});
+  }
+  if (action == QLatin1String("get_totals_by_devise")) {
+    QJsonObject totaux;
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva - remise) AS t FROM "
+                                   "restaurant_ventes WHERE status = '3' AND tableid = ? GROUP BY "
+                                   "devise"),
+                    table))
+      totaux.insert(l.value(QStringLiteral("devise")).toString(), l.value(QStringLiteral("t")).toDouble());
+    return succesVRT({{QStringLiteral("totals"), totaux}});
+  }
+  if (action == QLatin1String("add_vente")) {
+    const QJsonDocument doc = QJsonDocument::fromJson(champ("data").toUtf8());
+    if (!doc.isObject()) return refusVRT(QStringLiteral("Données invalides"));
+    return ajouterVRT(b, doc.object());
+  }
+  if (action == QLatin1String("update_vente")) return modifierVRT(b, r);
+  if (action == QLatin1String("delete_vente")) {
+    const Rows l = b.rawQuery(QStringLiteral("SELECT id_produit, qte FROM restaurant_ventes WHERE id = ?"),
+                              {champ("vente_id")});
+    if (l.isEmpty()) return refusVRT(QStringLiteral("Ligne introuvable"));
+    b.rawUpdate(QStringLiteral("DELETE FROM restaurant_ventes WHERE id = ?"), {champ("vente_id")});
+    bougerStockVRT(b, l.first().value(QStringLiteral("id_produit")),
+                   l.first().value(QStringLiteral("qte")).toDouble());
+    return succesVRT();
+  }
+  if (action == QLatin1String("get_ventes_list"))
+    return succesVRT(
+        {{QStringLiteral("data"),
+          tableauVRT(b.rawQuery(QStringLiteral("SELECT * FROM restaurant_ventes WHERE status = '3' AND "
+                                               "tableid = ? ORDER BY id"),
+                                table))}});
+  if (action == QLatin1String("get_ventes_by_categorie")) {
+    const Rows lignes = b.rawQuery(
+        QStringLiteral(
+            "SELECT produit, SUM(qte_par_gros) AS qte, pv, SUM(qte_par_gros * pv) AS total, "
+            "SUM(remise) AS remise, SUM(tva) AS tva, devise FROM restaurant_ventes WHERE status = '3' AND "
+            "tableid = ? AND categorie_rired = ? AND qte_par_gros > 0 GROUP BY produit, pv ORDER BY "
+            "MIN(id)"),
+        table + QVariantList{champ("categorie")});
+    QJsonArray data;
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+      QJsonObject o = QJsonObject::fromVariantMap(lignes[i]);
+      if (i % 2 == 1) o.insert(QStringLiteral("total"), 0);
+      data.append(o);
+    }
+    return succesVRT({{QStringLiteral("data"), data}});
+  }
+  if (action == QLatin1String("update_print_rired")) {
+    b.rawUpdate(
+        QStringLiteral("UPDATE restaurant_ventes SET qte_par_gros = 0, print_rired = 'ok' WHERE status = "
+                       "'3' AND tableid = ? AND categorie_rired = ?"),
+        table + QVariantList{champ("categorie")});
+    return succesVRT();
+  }
+  return std::nullopt;
+}
+
+}  // namespace ventes_rired_table_essai

@@ -1,0 +1,208 @@
+#include "secteurs/restaurant/table_rired.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "secteurs/restaurant/api_ventes_rired_mobile.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
+
+namespace {
+
+QString texteChampTR(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QStringLiteral("null");
+  switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+      return v.toString();
+  }
+}
+
+ErreurMeruva echecTR(const QString& pourquoi) {
+  return ErreurMeruva(QStringLiteral("Exception: ") + pourquoi);
+}
+
+QString marquesTR(qsizetype n) {
+  QStringList m;
+  m.reserve(n);
+  for (qsizetype i = 0; i < n; ++i) m << QStringLiteral("?");
+  return m.join(QLatin1Char(','));
+}
+
+const QString& colonnesProduitTR() {
+  static const QString c = QStringLiteral(
+      "SELECT * FROM produits WHERE status = '0' AND COALESCE(nature, '') != 'Consommable' AND idm = ? AND "
+      "id_suc = ?");
+  return c;
+}
+
+}  // namespace
+
+namespace tableRired {
+
+double toDouble(const QVariant& v) { return chiffresRestaurant::nombre(v); }
+
+qint64 pid(const QVariant& v) {
+  if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toLongLong();
+  bool ok = false;
+  const qint64 n = v.toString().trimmed().toLongLong(&ok);
+  return ok ? n : 0;
+}
+
+Rows normaliser(const Rows& lignes) {
+  static const char* const kReels[] = {"pv",      "pa",           "qte",       "tva",    "prix_gros",
+                                       "pv_gros", "qte_par_gros", "qte_vente", "remise", "prix"};
+  Rows r;
+  r.reserve(lignes.size());
+  for (Row l : lignes) {
+    for (const char* c : kReels) {
+      const QString cle = QLatin1String(c);
+      const auto it = l.find(cle);
+      if (it != l.end() && it->isValid() && !it->isNull()) *it = toDouble(*it);
+    }
+    if (const auto it = l.find(QStringLiteral("id")); it != l.end()) *it = pid(*it);
+    r << l;
+  }
+  return r;
+}
+
+QCoro::Task<QJsonObject> appeler(QString action, Champs champs) {
+  ChampsFormulaire formulaire;
+  formulaire.reserve(champs.size());
+  for (const auto& [nom, valeur] : champs) formulaire.append({nom, texteChampTR(valeur)});
+  const apiVentesRiredMobile::Reponse r =
+      co_await apiVentesRiredMobile::poster(action, formulaire, kDelaiApiMs);
+  if (r.statutHttp == 0) throw echecTR(r.erreur);
+  if (r.statutHttp != 200) throw echecTR(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  if (!r.objet) throw echecTR(r.erreur);
+  if (!r.succes()) {
+    const QString m = r.objet->value(QStringLiteral("message")).toVariant().toString();
+    throw echecTR(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+  }
+  co_return *r.objet;
+}
+
+Rows lignes(const QJsonObject& reponse, const QString& cle) {
+  Rows r;
+  for (const QJsonValue& v : reponse.value(cle).toArray())
+    if (v.isObject()) r << v.toObject().toVariantMap();
+  return r;
+}
+
+Rows page(Executor& db, const QString& idm, const QString& idSuc, int numero) {
+  return normaliser(db.rawQuery(
+      colonnesProduitTR() + QStringLiteral(" ORDER BY qte DESC, produit COLLATE NOCASE LIMIT ? OFFSET ?"),
+      {idm, idSuc, kTaillePage, qint64(numero) * kTaillePage}));
+}
+
+Rows rechercher(Executor& db, const QString& idm, const QString& idSuc, const QString& texte) {
+  const QString q = texte.toLower();
+  const QString debut = q + QLatin1Char('%');
+  const QString dedans = QLatin1Char('%') + q + QLatin1Char('%');
+  return normaliser(db.rawQuery(
+      colonnesProduitTR() +
+          QStringLiteral(" AND (LOWER(produit) LIKE ? OR LOWER(barcode) LIKE ?) ORDER BY CASE WHEN "
+                         "LOWER(produit) LIKE ? THEN 1 WHEN LOWER(barcode) LIKE ? THEN 2 ELSE 3 END, "
+                         "produit COLLATE NOCASE LIMIT ?"),
+      {idm, idSuc, dedans, dedans, debut, debut, kMaxRecherche}));
+}
+
+std::optional<Row> produitParCode(Executor& db, const QString& code, const QString& idm,
+                                  const QString& idSuc) {
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT * FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+      {code, idm, idSuc});
+  if (r.isEmpty()) return std::nullopt;
+  return normaliser(r).first();
+}
+
+Rows lignesDelta(Executor& db, const QString& idm, const QString& idSuc, const QStringList& barcodes) {
+  if (barcodes.isEmpty()) return {};
+  QVariantList args{idm, idSuc};
+  for (const QString& b : barcodes) args << b;
+  return db.rawQuery(
+      QStringLiteral("SELECT barcode, qte, pv, pa, produit, status FROM produits WHERE idm = ? "
+                     "AND id_suc = ? AND barcode IN (") +
+          marquesTR(barcodes.size()) + QLatin1Char(')'),
+      args);
+}
+
+QHash<qint64, StatsTable> stats(Executor& db, const QString& table, const QList<qint64>& ids) {
+  QHash<qint64, StatsTable> r;
+  QList<qint64> distincts;
+  QSet<qint64> vus;
+  for (const qint64 id : ids)
+    if (id > 0 && !vus.contains(id)) {
+      vus.insert(id);
+      distincts << id;
+    }
+  if (distincts.isEmpty()) return r;
+  QVariantList args{table};
+  for (const qint64 id : distincts) args << id;
+  const Rows groupes = db.rawQuery(
+      QStringLiteral("SELECT id_produit, SUM(qte) AS totalCount, SUM(remise) AS Remise, SUM(tot_pv + tva) AS "
+                     "totalMontant FROM ventes WHERE status = 3 AND tableid = ? AND id_produit IN (") +
+          marquesTR(distincts.size()) + QStringLiteral(") GROUP BY id_produit"),
+      args);
+  for (const Row& g : groupes) {
+    const qint64 id = pid(g.value(QStringLiteral("id_produit")));
+    if (id == 0) continue;
+    r.insert(id, StatsTable{toDouble(g.value(QStringLiteral("totalCount"))),
+                            toDouble(g.value(QStringLiteral("Remise"))),
+                            toDouble(g.value(QStringLiteral("totalMontant")))});
+  }
+  return r;
+}
+
+QMap<QString, double> totaux(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  QMap<QString, double> r;
+  const Rows groupes = db.rawQuery(
+      QStringLiteral(
+          "SELECT devise, SUM(tot_pv + tva) - SUM(remise) AS total FROM ventes WHERE status = 3 AND "
+          "idm = ? AND id_suc = ? AND tableid = ? GROUP BY devise"),
+      {idm, idSuc, table});
+  for (const Row& g : groupes)
+    r.insert(g.value(QStringLiteral("devise")).toString(), toDouble(g.value(QStringLiteral("total"))));
+  return r;
+}
+
+int compte(Executor& db, const QString& userId, const QString& idm, const QString& idSuc,
+           const QString& table) {
+  const Rows r = db.rawQuery(
+      QStringLiteral(
+          "SELECT COUNT(*) AS n FROM ventes WHERE qte > 0 AND status = '3' AND facture = ? AND idm = ? "
+          "AND id_suc = ? AND tableid = ?"),
+      {userId, idm, idSuc, table});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
+}
+
+void purger(Executor& db, const QString& table) {
+  db.deleteRows(QStringLiteral("ventes"), QStringLiteral("qte <= 0 AND status = 3 AND tableid = ?"), {table});
+}
+
+Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
+  return db.rawQuery(
+      QStringLiteral("SELECT * FROM ventes WHERE status = '3' AND idm = ? AND id_suc = ? AND tableid = ?"),
+      {idm, idSuc, table});
+}
+
+void ajouterChampVendreSansStock(Executor& db) {
+  for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(ventes)")))
+    if (c.value(QStringLiteral("name")).toString() == QLatin1String("vendre_sans_stock")) return;
+  db.execute(QStringLiteral("ALTER TABLE ventes ADD COLUMN vendre_sans_stock TEXT DEFAULT NULL"));
+  DatabaseService::viderCacheColonnes();
+}
+
+void indexerReportInitial(Executor& db) {
+  db.execute(QStringLiteral(
+      "CREATE INDEX IF NOT EXISTS idx_es_report_initial ON entre_sorties(idm, id_suc, barcode) "
+      "WHERE operation = 'Report initial'"));
+}
+
+}  // namespace tableRired

@@ -1,0 +1,480 @@
+// The table order screen's panel, line editor and removal, bill and tickets.
+#include <qcoro/qcorosignal.h>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "auth/admin_guard.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "secteurs/restaurant/tickets_restaurant.h"
+#include "secteurs/restaurant/ventes_rired_screen.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+#include "vente/modify_product_dialog.h"
+
+namespace {
+
+QString prefVRC(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QString deuxVRC(double v) { return QString::number(v, 'f', 2); }
+
+// A panel line's total: its own when it has one, tax added, discount taken off.
+double totalLigneVRC(const Row& l) {
+  const auto n = [&](const char* cle) { return tableRired::toDouble(l.value(QLatin1String(cle))); };
+  const QVariant totPv = l.value(QStringLiteral("tot_pv"));
+  const double base = totPv.isValid() && !totPv.isNull() ? n("tot_pv") : n("qte") * n("pv");
+  return base + n("tva") - n("remise");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Order panel
+
+QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
+  QPointer<VentesRiredScreen> self(this);
+  const QString id = prefVRC("id"), idm = prefVRC("idm"), idSuc = prefVRC("idsuc");
+  if (id.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("ID de facture vide");
+    co_return;
+  }
+  Rows lignes;
+  try {
+    if (_internetOnly == QLatin1String("oui")) {
+      const tableRired::Champs champs1{{QStringLiteral("idm"), idm},
+                                       {QStringLiteral("id_suc"), idSuc},
+                                       {QStringLiteral("table_iu"), _idTable}};
+      const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_list"), champs1);
+      lignes = tableRired::lignes(r);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      lignes = tableRired::lignesTable(*db, idm, idSuc, _idTable);
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur: ") + texteErreur(e);
+    message(QStringLiteral("Erreur: ") + texteErreur(e), 4000, true);
+    co_return;
+  }
+  if (!self) co_return;
+
+  auto* panneau = new QDialog(this);
+  panneau->setObjectName(QStringLiteral("panneauArticlesRired"));
+  panneau->setAttribute(Qt::WA_DeleteOnClose);
+  panneau->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  panneau->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(panneau);
+  l->setContentsMargins(20, 14, 20, 16);
+  auto* entete = new QHBoxLayout;
+  auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), panneau, "titre");
+  QFont ft = titre->font();
+  ft.setBold(true);
+  titre->setFont(ft);
+  entete->addWidget(titre, 1);
+  auto* fermer = new QToolButton(panneau);
+  fermer->setObjectName(QStringLiteral("fermerArticlesRired"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  connect(fermer, &QToolButton::clicked, panneau, &QDialog::close);
+  entete->addWidget(fermer);
+  l->addLayout(entete);
+
+  const bool colonneSuppression = _conditionnerSuppression == QLatin1String("non");
+  const int d = colonneSuppression ? 1 : 0;
+  auto* table = new QTableWidget(int(lignes.size()), 4 + d, panneau);
+  table->setObjectName(QStringLiteral("tableArticlesRired"));
+  QStringList titres{QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"),
+                     QStringLiteral("Total")};
+  if (colonneSuppression) titres.prepend(QStringLiteral(" "));
+  table->setHorizontalHeaderLabels(titres);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(d, QHeaderView::Stretch);
+  if (colonneSuppression) table->setColumnWidth(0, 48);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  QPointer<QDialog> p(panneau);
+  double general = 0;
+  for (int i = 0; i < lignes.size(); ++i) {
+    const Row& ligne = lignes[i];
+    const QString idLigne = ligne.value(QStringLiteral("id")).toString();
+    if (colonneSuppression) {
+      auto* x = new QPushButton(table);
+      x->setObjectName(QStringLiteral("supprimerLigneRired_") + idLigne);
+      x->setText(QStringLiteral("✕"));
+      x->setToolTip(QStringLiteral("Supprimer"));
+      x->setProperty("role", "danger");
+      connect(x, &QPushButton::clicked, this, [this, p, ligne] {
+        lancerTache(_supprimerArticle(p, ligne), QStringLiteral("Retrait d'une ligne"));
+      });
+      table->setCellWidget(i, 0, x);
+    }
+    auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
+    article->setObjectName(QStringLiteral("articleRired_") + idLigne);
+    article->setProperty("role", "lien");
+    connect(article, &QPushButton::clicked, this, [this, p, ligne] {
+      const QString code = ligne.value(QStringLiteral("barcode")).toString();
+      _searchController->setText(code.isEmpty() ? QStringLiteral("N/A") : code);
+      if (p) p->close();
+    });
+    table->setCellWidget(i, d, article);
+    const double total = totalLigneVRC(ligne);
+    general += total;
+    const QStringList cellules{
+        QString::number(tableRired::toDouble(ligne.value(QStringLiteral("qte"))), 'f', 3),
+        deuxVRC(tableRired::toDouble(ligne.value(QStringLiteral("pv")))), deuxVRC(total)};
+    for (int c = 0; c < 3; ++c) {
+      auto* it = new QTableWidgetItem(cellules[c]);
+      it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(i, d + 1 + c, it);
+    }
+  }
+  l->addWidget(table, 1);
+  auto* pied = new QFrame(panneau);
+  pied->setObjectName(QStringLiteral("piedArticlesRired"));
+  pied->setProperty("role", "carte");
+  auto* lp = new QHBoxLayout(pied);
+  auto* libelle = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), pied);
+  QFont fg = libelle->font();
+  fg.setBold(true);
+  libelle->setFont(fg);
+  lp->addWidget(libelle, 1);
+  auto* valeur = elementsVentes::etiquette(deuxVRC(general), pied);
+  valeur->setObjectName(QStringLiteral("totalGeneralRired"));
+  fg.setPointSizeF(fg.pointSizeF() * 1.3);
+  valeur->setFont(fg);
+  lp->addWidget(valeur);
+  l->addWidget(pied);
+  clavier::retour(panneau);
+
+  const QWidget* fen = window();
+  const int largeur = std::min(fen->width(), 720);
+  panneau->resize(largeur, int(fen->height() * 0.8));
+  panneau->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - panneau->height())));
+  poserVoile(panneau);
+  panneau->open();
+  Q_EMIT panneauOuvert(panneau);
+}
+
+QCoro::Task<> VentesRiredScreen::_supprimerArticle(QPointer<QDialog> panneau, Row ligne) {
+  QPointer<VentesRiredScreen> self(this);
+  const bool autorise =
+      co_await AdminGuard::autoriser(this, QStringLiteral("retirer un article de la commande"));
+  if (!self || !autorise || !panneau) co_return;
+  QPointer<QDialog> dlg = new QDialog(panneau);
+  dlg->setObjectName(QStringLiteral("confirmerSuppressionRired"));
+  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
+  auto* l = new QVBoxLayout(dlg);
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
+                                             ligne.value(QStringLiteral("produit")).toString() +
+                                             QStringLiteral("\" ?"),
+                                         dlg));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
+  annuler->setObjectName(QStringLiteral("annulerSuppressionRired"));
+  annuler->setProperty("role", "discret");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
+  supprimer->setObjectName(QStringLiteral("supprimerRired"));
+  supprimer->setProperty("role", "danger");
+  connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
+  connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  clavier::retour(dlg);
+  dlg->open();
+  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
+  if (dlg) dlg->deleteLater();
+  if (!self || reponse != QDialog::Accepted) co_return;
+  try {
+    if (_internetOnly == QLatin1String("oui")) {
+      const tableRired::Champs champs2{
+          {QStringLiteral("vente_id"), ligne.value(QStringLiteral("id"))},
+          {QStringLiteral("idm"), _idm},
+          {QStringLiteral("id_suc"), _idSuc},
+          {QStringLiteral("table_iu"), _idTable},
+          {QStringLiteral("nature"), ligne.value(QStringLiteral("nature")).toString()}};
+      co_await tableRired::appeler(QStringLiteral("delete_vente"), champs2);
+    } else {
+      co_await DatabaseService::instance().database();
+      CommandesRestaurant::retirerLigneTableLocal(ligne, contexte());
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
+    co_return;
+  }
+  if (!self || !panneau) co_return;
+  message(QStringLiteral("Article supprimé avec succès"), 4000);
+  panneau->close();
+  co_await _refreshAfterOperation();
+}
+
+QCoro::Task<> VentesRiredScreen::_refreshAfterOperation() {
+  QPointer<VentesRiredScreen> self(this);
+  co_await _getSalesCount();
+  if (!self) co_return;
+  co_await _loadTotalVentes();
+  if (!self) co_return;
+  co_await deleteZeroOrNegativeQte();
+  if (!self) co_return;
+  // From the first page again: the tiles show the order as it now stands.
+  _produits.clear();
+  _produitsFiltres.clear();
+  _currentPage = 0;
+  _hasMoreData = true;
+  const bool recherche = _isSearching;
+  _isSearching = false;
+  co_await _loadInitialData();
+  if (!self) co_return;
+  // A search still typed stays on screen, with the stock it now has.
+  if (recherche) co_await _performSearch(_lastQuery);
+  if (!self) co_return;
+  publier();
+  Q_EMIT operationTerminee();
+}
+
+QCoro::Task<> VentesRiredScreen::deleteZeroOrNegativeQte() {
+  if (_internetOnly == QLatin1String("oui")) co_return;
+  Executor* db = co_await DatabaseService::instance().database();
+  tableRired::purger(*db, _idTable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line editor
+
+bool VentesRiredScreen::handleDismiss(const EntreeEditeurRired& e) {
+  lancerTache(_showModifyModal(e), QStringLiteral("Éditeur de la table"));
+  _playClickSound10();
+  return false;
+}
+
+QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
+  QPointer<VentesRiredScreen> self(this);
+  const bool autorise = co_await AdminGuard::autoriser(
+      this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne"));
+  if (!self || !autorise) co_return;
+  try {
+    ModifyProductDialog::Entrees entrees;
+    entrees.produit = e.nom;
+    entrees.qte = e.quantite;
+    entrees.remise = e.remise;
+    entrees.remiseProduit = e.remiseProduit;
+    entrees.prixGros = e.prixGros;
+    entrees.pv = e.pv;
+    entrees.stock = e.stock;
+    entrees.nature = e.nature;
+    entrees.qteParGros = e.qteParGros;
+    entrees.prixModifiable = prefVRC("modifier_vente") == QLatin1String("oui");
+    entrees.venteSansStock = prefVRC("vendre_sans_stock") == QLatin1String("oui") ||
+                             prefVRC("vente_stock_insuffisant") == QLatin1String("oui");
+    EditionTable base;
+    base.idProduit = e.idProduit;
+    base.nature = e.nature;
+    base.stockAvant = e.stock;
+    base.quantiteAvant = e.quantite;
+    auto* d = new ModifyProductDialog(
+        entrees,
+        [self, base](double q, double remise, double prix, bool gros) {
+          if (!self) return;
+          EditionTable ed = base;
+          ed.quantite = q;
+          ed.remise = remise;
+          ed.prix = prix;
+          ed.gros = gros;
+          lancerTache(self->_saveModifiedProduct(ed), QStringLiteral("Modification de la table"));
+        },
+        {}, this);
+    d->setObjectName(QStringLiteral("editeurRired"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    poserVoile(d);
+    d->open();
+    Q_EMIT editeurOuvert(d);
+  } catch (const std::exception& ex) {
+    Avis::toast(QStringLiteral("Erreur lors de l'affichage du modal: ") + texteErreur(ex),
+                Avis::Longueur::Longue, theme::kRougeErreur, window());
+  }
+}
+
+QCoro::Task<> VentesRiredScreen::_saveModifiedProduct(EditionTable e) {
+  if (_isSaving) co_return;
+  QPointer<VentesRiredScreen> self(this);
+  _isSaving = true;
+  try {
+    const ContexteCommande c = contexte();
+    const QString iu = newIu(c.userId);
+    const StatsTable avant = _statsFor(e.idProduit);
+    ResultatEditionTable r;
+    if (c.enLigne) {
+      const tableRired::Champs champs3{
+          {QStringLiteral("produit_id"), e.idProduit},
+          {QStringLiteral("new_qte"), e.quantite},
+          {QStringLiteral("new_remise"), e.remise},
+          {QStringLiteral("new_pv"), e.prix},
+          {QStringLiteral("idm"), _idm},
+          {QStringLiteral("id_suc"), _idSuc},
+          {QStringLiteral("table_iu"), _idTable},
+          {QStringLiteral("apply_gros"), e.gros ? QStringLiteral("1") : QStringLiteral("0")}};
+      const QJsonObject rep = co_await tableRired::appeler(QStringLiteral("update_vente"), champs3);
+      if (!self) co_return;
+      r.devise = rep.value(QStringLiteral("devise")).toVariant().toString();
+      r.montant = tableRired::toDouble(rep.value(QStringLiteral("new_total_montant")).toVariant());
+      r.remise = tableRired::toDouble(rep.value(QStringLiteral("new_total_remise")).toVariant());
+      r.stock = rep.contains(QStringLiteral("new_stock"))
+                    ? tableRired::toDouble(rep.value(QStringLiteral("new_stock")).toVariant())
+                    : e.stockAvant;
+    } else {
+      co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      r = CommandesRestaurant::modifierTableLocal(e, c, iu);
+    }
+    if (e.nature == QLatin1String("Produit") && r.stock) appliquerStock(e.idProduit, *r.stock);
+    _ventesStats.insert(e.idProduit,
+                        e.quantite > 0 ? StatsTable{e.quantite, r.remise, r.montant} : StatsTable{});
+    QString devise = r.devise;
+    if (devise.isEmpty() && !_totalVentesParDevise.isEmpty()) devise = _totalVentesParDevise.firstKey();
+    std::optional<bool> compte;
+    if (avant.totalCount <= 0 && e.quantite > 0) compte = true;
+    if (avant.totalCount > 0 && e.quantite <= 0) compte = false;
+    _applyLocalTotalsDelta(compte, devise, r.montant - avant.totalMontant, r.remise - avant.remise);
+    publier();
+    _playClickSound();
+  } catch (const std::exception& ex) {
+    if (!self) co_return;
+    _showError(texteErreur(ex));
+  }
+  if (!self) co_return;
+  _isSaving = false;
+  Q_EMIT operationTerminee();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bill and tickets
+
+QCoro::Task<> VentesRiredScreen::_openPrintDialogAddition() {
+  QPointer<VentesRiredScreen> self(this);
+  const bool enLigne = _internetOnly == QLatin1String("oui");
+  const ContexteTicket c{_idTable, _nomTable, _serveur, false, enLigne};
+  try {
+    ConstructeurPdf constructeur;
+    if (enLigne) {
+      const tableRired::Champs champs4{{QStringLiteral("idm"), _idm},
+                                       {QStringLiteral("id_suc"), _idSuc},
+                                       {QStringLiteral("table_iu"), _idTable}};
+      const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_list"), champs4);
+      if (!self) co_return;
+      const Rows lignes = tableRired::lignes(r);
+      if (lignes.isEmpty()) {
+        message(QStringLiteral("Aucun article à imprimer"), 2000);
+        co_return;
+      }
+      constructeur = [c, lignes](FormatPdf f) -> QCoro::Task<QByteArray> {
+        const QByteArray pdf = ticketsRestaurant::pdfAdditionTable(
+            EnteteTicket::depuisPreferences(c), ticketsRestaurant::lignesAddition(lignes), f, true);
+        co_return pdf;
+      };
+    } else {
+      constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
+        Executor* db = co_await DatabaseService::instance().database();
+        const Rows lignes =
+            ticketsRestaurant::lireAdditionTable(*db, prefVRC("idm"), prefVRC("idsuc"), c.table);
+        const QByteArray pdf = ticketsRestaurant::pdfAdditionTable(
+            EnteteTicket::depuisPreferences(c), ticketsRestaurant::lignesAddition(lignes), f, false);
+        co_return pdf;
+      };
+    }
+    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
+  }
+  if (self) Q_EMIT operationTerminee();
+}
+
+QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre) {
+  QPointer<VentesRiredScreen> self(this);
+  const bool enLigne = _internetOnly == QLatin1String("oui");
+  const ContexteTicket c{_idTable, _nomTable, _serveur, false, enLigne};
+  // What the builder laid out, so that only those units are marked once printed.
+  auto imprime = std::make_shared<ContenuTicket>();
+  try {
+    ConstructeurPdf constructeur;
+    if (enLigne) {
+      const tableRired::Champs champs5{{QStringLiteral("idm"), _idm},
+                                       {QStringLiteral("id_suc"), _idSuc},
+                                       {QStringLiteral("table_iu"), _idTable},
+                                       {QStringLiteral("categorie"), categorie}};
+      const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_ventes_by_categorie"), champs5);
+      if (!self) co_return;
+      const Rows lignes = tableRired::lignes(r);
+      if (lignes.isEmpty()) {
+        message(QStringLiteral("Aucune commande ") + titre, 2000);
+        co_return;
+      }
+      constructeur = [c, lignes, titre](FormatPdf f) -> QCoro::Task<QByteArray> {
+        const QByteArray pdf = ticketsRestaurant::pdfTicketTable(
+            ticketsRestaurant::ticketTableEnLigne(lignes, EnteteTicket::depuisPreferences(c)), titre, f,
+            true);
+        co_return pdf;
+      };
+    } else {
+      constructeur = [c, categorie, titre, imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
+        Executor* db = co_await DatabaseService::instance().database();
+        *imprime = ticketsRestaurant::lireTicketTable(*db, categorie, EnteteTicket::depuisPreferences(c),
+                                                      prefVRC("idm"), prefVRC("idsuc"), c.table);
+        const QByteArray pdf = ticketsRestaurant::pdfTicketTable(*imprime, titre, f, false);
+        co_return pdf;
+      };
+    }
+    const bool fait = co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
+    if (!self) co_return;
+    if (fait && enLigne) {
+      try {
+        const tableRired::Champs champs6{{QStringLiteral("idm"), _idm},
+                                         {QStringLiteral("id_suc"), _idSuc},
+                                         {QStringLiteral("table_iu"), _idTable},
+                                         {QStringLiteral("categorie"), categorie}};
+        co_await tableRired::appeler(QStringLiteral("update_print_rired"), champs6);
+      } catch (const std::exception& e) {
+        qInfo().noquote() << QStringLiteral("update_print_rired (online) : ") + texteErreur(e);
+      }
+    } else if (fait) {
+      try {
+        auto& db = DatabaseService::instance();
+        db.transaction([&](Executor& t) { ticketsRestaurant::marquerTicketTable(t, *imprime); });
+        db.signalerEcriture(QStringLiteral("ventes"));
+      } catch (const std::exception& e) {
+        message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000, true);
+      }
+    }
+    if (!self) co_return;
+    if (!enLigne) {
+      QList<qint64> ids;
+      for (const Row& p : _produitsFiltres) ids << p.value(QStringLiteral("id")).toLongLong();
+      co_await _loadVentesStatsForIds(ids);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
+  }
+  if (self) Q_EMIT operationTerminee();
+}
