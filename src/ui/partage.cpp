@@ -1,6 +1,8 @@
 #include "ui/partage.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,6 +20,15 @@ bool partager(const Partage& p) {
   if (!info.isFile()) return false;
   if (actionPartage()) return actionPartage()(p);
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+bool partagerTexte(const Partage& p) {
+  if (p.texte.isEmpty()) return false;
+  if (actionPartage()) return actionPartage()(p);
+  QClipboard* presse = QGuiApplication::clipboard();
+  if (!presse) return false;
+  presse->setText(p.texte);
+  return true;
 }
 
 void setAction(std::function<bool(const Partage&)> action) { actionPartage() = std::move(action); }
