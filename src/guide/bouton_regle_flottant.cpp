@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "core/minuterie.h"
 #include "guide/guide_widgets.h"
@@ -77,6 +78,7 @@ BoutonRegleFlottant::BoutonRegleFlottant(QScrollArea* controleur, std::optional<
     QScrollBar* barre = _controleur->verticalScrollBar();
     connect(barre, &QScrollBar::valueChanged, this, &BoutonRegleFlottant::_mesurer);
     connect(barre, &QScrollBar::rangeChanged, this, &BoutonRegleFlottant::_mesurer);
+    _observe = controleur;
     _controleur->installEventFilter(this);
   }
   // Once after the first frame, and once later, when images and the player have settled.
@@ -95,9 +97,8 @@ BoutonRegleFlottant::BoutonRegleFlottant(QScrollArea* controleur, std::optional<
   changerEtat();
 }
 
-BoutonRegleFlottant::~BoutonRegleFlottant() {
-  if (_controleur) _controleur->removeEventFilter(this);
-}
+// The filter goes with this object; the list may already be half destroyed when its children go.
+BoutonRegleFlottant::~BoutonRegleFlottant() = default;
 
 void BoutonRegleFlottant::setRegle(std::optional<bool> regle) {
   _regle = regle;
@@ -155,7 +156,7 @@ void BoutonRegleFlottant::placer() {
 }
 
 bool BoutonRegleFlottant::eventFilter(QObject* objet, QEvent* evenement) {
-  if (objet == _controleur && (evenement->type() == QEvent::Resize || evenement->type() == QEvent::Show)) {
+  if (objet == _observe && (evenement->type() == QEvent::Resize || evenement->type() == QEvent::Show)) {
     placer();
     _mesurer();
   }
@@ -183,12 +184,14 @@ void BoutonRegleFlottant::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(forme.translated(0, i * 0.7).adjusted(-i * 0.5, -i * 0.3, i * 0.5, i * 0.6), rayon,
                       rayon);
   }
-  QColor bord = kVertGuide;
+  // On the dark surface the outlined pill takes a lighter green, to stay readable.
+  const QColor vert = plein || !theme::estSombre() ? QColor(kVertGuide) : QColor(0x4C, 0xC3, 0x8A);
+  QColor bord = vert;
   if (!plein) bord.setAlphaF(0.55);
   p.setPen(QPen(bord, 1.2));
   p.setBrush(plein ? QColor(kVertGuide) : theme::couleurs().surface);
   p.drawRoundedRect(forme, rayon, rayon);
-  const QColor encre = plein ? QColor(Qt::white) : QColor(kVertGuide);
+  const QColor encre = plein ? QColor(Qt::white) : vert;
   const QRectF icone(forme.left() + 14, forme.center().y() - 9, 18, 18);
   dessinerCocheRegle(p, icone, encre, plein);
   p.setFont(policePilule(this));
@@ -285,17 +288,21 @@ void BoutonRegleFlottant::surReponse(bool regle) {
 
 void BoutonRegleFlottant::allerAuBout() {
   if (!_controleur) return;
-  QScrollBar* barre = _controleur->verticalScrollBar();
   if (!_defilement) {
     _defilement = new QVariantAnimation(this);
     _defilement->setDuration(450);
     _defilement->setEasingCurve(QEasingCurve::OutCubic);
+    _defilement->setStartValue(0.0);
+    _defilement->setEndValue(1.0);
+    // Towards the end as it is at each step: the related lessons are still being laid out.
     connect(_defilement, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-      if (_controleur) _controleur->verticalScrollBar()->setValue(v.toInt());
+      if (!_controleur) return;
+      QScrollBar* barre = _controleur->verticalScrollBar();
+      const int depart = _defilement->property("depart").toInt();
+      barre->setValue(depart + int(std::lround((barre->maximum() - depart) * v.toDouble())));
     });
   }
   _defilement->stop();
-  _defilement->setStartValue(barre->value());
-  _defilement->setEndValue(barre->maximum());
+  _defilement->setProperty("depart", _controleur->verticalScrollBar()->value());
   _defilement->start();
 }

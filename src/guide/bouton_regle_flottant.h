@@ -47,6 +47,7 @@ class BoutonRegleFlottant : public QWidget {
   void allerAuBout();
 
   QPointer<QScrollArea> _controleur;
+  const QObject* _observe = nullptr;  // compared only, never followed
   std::optional<bool> _regle;
   std::function<void(bool)> _onAvis;
   bool _enBas = false;

@@ -495,10 +495,12 @@ void _LeconMeruva::majActions() {
       connect(b, &QToolButton::clicked, this,
               [this] { lancerTache(_telecharger(), QStringLiteral("Copie du tutoriel")); });
       _actions->addWidget(b);
+      b->show();
     } else {
       auto* anneau = new AnneauCopieLecon(parent);
       anneau->setValeur(*_progression);
       _actions->addWidget(anneau);
+      anneau->show();
     }
   }
   auto* envoyer = new QToolButton(parent);
@@ -510,6 +512,7 @@ void _LeconMeruva::majActions() {
   envoyer->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; padding: 2px 6px; }"));
   connect(envoyer, &QToolButton::clicked, this, &_LeconMeruva::partager);
   _actions->addWidget(envoyer);
+  envoyer->show();
 }
 
 void _LeconMeruva::majMedia() {
