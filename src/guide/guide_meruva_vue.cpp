@@ -1,5 +1,6 @@
 #include "guide/guide_meruva_vue.h"
 #include "guide/lecon_meruva.h"
+#include "guide/vue_web.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -970,6 +971,9 @@ void enregistrerPagesGuide() {
       categories.append(QJsonObject::fromVariantMap(v.toMap()));
     return new _ToutesCategoriesMeruva(categories,
                                        args.value(QStringLiteral("rappels")).value<RappelsGuide>());
+  });
+  Pages::enregistrer(QStringLiteral("_VueWeb"), [](const QVariantMap& args) -> QWidget* {
+    return new _VueWeb(args.value(QStringLiteral("url")).toString());
   });
   Pages::enregistrer(QStringLiteral("_LeconMeruva"), [](const QVariantMap& args) -> QWidget* {
     QList<_Lecon> lecons;

@@ -1,5 +1,6 @@
 #include "guide/lecon_meruva.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "core/chemins.h"
@@ -232,6 +234,12 @@ QPushButton* boutonMediaLecon(QWidget* parent, const char* nom, const QColor& fo
                                   "QPushButton:focus { border: 2px solid %3; }")
                        .arg(fond.name(), fond.lighter(130).name(), theme::couleurs().anneau.name()));
   return b;
+}
+
+// The user's copy replaces a file of the same name.
+bool copierLecon(QString source, QString cible) {
+  if (QFileInfo::exists(cible)) QFile::remove(cible);
+  return QFile::copy(source, cible);
 }
 
 QJsonValue idBrutLecon(const _Lecon& l) { return l.donnees.value(QLatin1String("id")); }
@@ -540,7 +548,18 @@ void _LeconMeruva::majMedia() {
     majTailleVideo();
   } else if (type == QLatin1String("pdf") && _boutonPdf) {
     _boutonPdf->setEnabled(!_pdfEnCours);
-    _boutonPdf->setText(_pdfEnCours ? QStringLiteral("Lire le PDF  …") : QStringLiteral("Lire le PDF"));
+    // While the PDF comes, a small white spinner stands where the icon was.
+    auto* attente = _boutonPdf->findChild<Anneau*>(QStringLiteral("attentePdf"));
+    if (!attente) {
+      attente = new Anneau(18, _boutonPdf);
+      attente->setObjectName(QStringLiteral("attentePdf"));
+      attente->setCouleur(Qt::white);
+      attente->hide();
+    }
+    _boutonPdf->setIcon(_pdfEnCours ? QIcon() : iconeGuide(IconeGuide::Pdf, Qt::white));
+    const int largeurTexte = _boutonPdf->fontMetrics().horizontalAdvance(_boutonPdf->text());
+    attente->move((_boutonPdf->width() - largeurTexte) / 2 - 28, (_boutonPdf->height() - 18) / 2);
+    attente->setVisible(_pdfEnCours);
   } else if (type == QLatin1String("image") && _image) {
     chargerImage();
   }
@@ -878,9 +897,11 @@ QCoro::Task<> _LeconMeruva::_telecharger() {
       QDir().mkpath(dossier);
       const QString copie =
           QDir(dossier).filePath(nomCopieTelechargementGuide(titre, QFileInfo(fichierCible).suffix()));
-      if (QFileInfo::exists(copie)) QFile::remove(copie);
-      if (!QFile::copy(fichierCible, copie))
+      // A medium of hundreds of megabytes is copied off the interface's thread.
+      const bool copiee = co_await QtConcurrent::run(&copierLecon, fichierCible, copie);
+      if (!copiee)
         throw ErreurMeruva(QStringLiteral("Copie impossible dans %1").arg(QDir::toNativeSeparators(dossier)));
+      if (!self) co_return;
       message = QStringLiteral("Copie enregistrée : ") + QDir::toNativeSeparators(copie) +
                 QStringLiteral("\n\nLe tutoriel reste aussi dans MERUVA et se regarde sans connexion.");
     }

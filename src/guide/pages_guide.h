@@ -2,5 +2,5 @@
 
 // The guide's pages in the page registry: "GuideMeruva" (argument "secteur"), "PageCategorieMeruva"
 // and "_ToutesCategoriesMeruva", and the lesson "_LeconMeruva" ("lecon", "lecons", "chapitre",
-// "recherche", "nomCategorie").
+// "recherche", "nomCategorie"), and the embedded page "_VueWeb" ("url").
 void enregistrerPagesGuide();
