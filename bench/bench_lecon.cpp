@@ -61,6 +61,12 @@ class PairBench : public QObject {
       while (QTcpSocket* s = _serveur->nextPendingConnection()) servir(s);
     });
   }
+  // In the peer's thread: its sockets and server go with it.
+  void arreter() {
+    delete _serveur;
+    _serveur = nullptr;
+    qDeleteAll(findChildren<QTcpSocket*>());
+  }
   quint16 port = 0;
 
  private:
@@ -252,7 +258,7 @@ int main(int argc, char** argv) {
   }
   const double ouverture = medianeBench(ouvertures);
 
-  QMetaObject::invokeMethod(&pair, [&pair] { pair.deleteLater(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(&pair, [&pair] { pair.arreter(); }, Qt::BlockingQueuedConnection);
   filPair.quit();
   filPair.wait();
 

@@ -482,6 +482,13 @@ QWidget* _LeconMeruva::construireMedia() {
 
 void _LeconMeruva::majActions() {
   if (!_actions) return;
+  // Progress comes block after block: the ring in place takes the new share.
+  if (_progression) {
+    if (auto* anneau = _actions->parentWidget()->findChild<AnneauCopieLecon*>(QStringLiteral("progressionCopie"))) {
+      anneau->setValeur(*_progression);
+      return;
+    }
+  }
   while (QLayoutItem* item = _actions->takeAt(0)) {
     delete item->widget();
     delete item;
