@@ -876,8 +876,12 @@ QCoro::Task<> _LeconMeruva::_telecharger() {
   try {
     if (!(QFileInfo(fichierCible).isFile() && QFileInfo(fichierCible).size() >= 1)) {
       // Written whole or not at all: an interrupted copy leaves no file behind.
-      std::function<void(qint64, qint64)> progression = [self](qint64 recu, qint64 total) {
-        if (total < 1 || !self) return;
+      // Without an announced length the ring keeps turning; the transport's closing report, which
+      // gives the received count as the total, is not a length.
+      auto sansLongueur = std::make_shared<bool>(false);
+      std::function<void(qint64, qint64)> progression = [self, sansLongueur](qint64 recu, qint64 total) {
+        if (total < 0) *sansLongueur = true;
+        if (total < 1 || *sansLongueur || !self) return;
         self->_progression = std::clamp(double(recu) / double(total), 0.0, 0.99);
         self->majActions();
       };
