@@ -275,11 +275,12 @@ _LeconMeruva::_LeconMeruva(_Lecon lecon, QList<_Lecon> lecons, int chapitre, QSt
   if (_type() == QLatin1String("video")) _preparerVideo();
 }
 
+// The player lets go of its picture before the picture goes.
 _LeconMeruva::~_LeconMeruva() {
   _audio.reset();
+  _video.reset();
   delete _lecteur;
   _lecteur = nullptr;
-  _video.reset();
 }
 
 QString _LeconMeruva::_type() const {

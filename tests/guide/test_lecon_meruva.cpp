@@ -744,3 +744,25 @@ TEST_F(Lecon, PastilleFlottante) {
   ASSERT_TRUE(attendrePostes(QStringLiteral("avis"), 2));
   EXPECT_EQ(postes(QStringLiteral("avis")).size(), 2);
 }
+
+// The platform's player behind the interface: a file that is no video is refused, not played.
+TEST_F(Lecon, LecteurDeLaPlateformeRefuseUnFichierIllisible) {
+  setFabriqueLecteurMedia({});
+  const QString faux = QDir(dossier()).filePath(QStringLiteral("pas_une_video.mp4"));
+  QFile f(faux);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(4096, 'x'));
+  f.close();
+  std::unique_ptr<LecteurMedia> lecteur = creerLecteurMedia(true);
+  QWidget hote;
+  ASSERT_TRUE(lecteur->vue(&hote));
+  EXPECT_EQ(lecteur->vue(&hote), lecteur->vue(&hote));
+  bool pret = false, echec = false;
+  QObject::connect(lecteur.get(), &LecteurMedia::pret, [&] { pret = true; });
+  QObject::connect(lecteur.get(), &LecteurMedia::echec, [&] { echec = true; });
+  lecteur->setSource(QUrl::fromLocalFile(faux));
+  ASSERT_TRUE(attendreQue([&] { return pret || echec; }, 15000));
+  EXPECT_TRUE(echec);
+  EXPECT_FALSE(lecteur->enLecture());
+  EXPECT_FALSE(creerLecteurMedia(false)->vue(&hote));
+}
