@@ -42,7 +42,8 @@ double champStatutBench(const char* cle) {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& ligne : f.readAll().split('\n'))
-    if (ligne.startsWith(cle)) return ligne.mid(int(qstrlen(cle))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (ligne.startsWith(cle))
+      return ligne.mid(int(qstrlen(cle))).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
 }
 void remettrePicBench() {
@@ -141,9 +142,13 @@ QJsonObject leconEtapesBench(int n) {
                                                        "touchez « Valider » pour enregistrer.")
                                             .arg(i + 1)}});
   QJsonArray chapitres;
-  for (int i = 0; i < 20; ++i) chapitres.append(QJsonObject{{"t", i * 30}, {"titre", QStringLiteral("Partie %1").arg(i)}});
-  return QJsonObject{{"id", "long"},  {"titre", "Une leçon de 200 étapes"}, {"etapes", etapes},
-                     {"chapitres", chapitres}, {"description", "Tout le parcours, pas à pas."}};
+  for (int i = 0; i < 20; ++i)
+    chapitres.append(QJsonObject{{"t", i * 30}, {"titre", QStringLiteral("Partie %1").arg(i)}});
+  return QJsonObject{{"id", "long"},
+                     {"titre", "Une leçon de 200 étapes"},
+                     {"etapes", etapes},
+                     {"chapitres", chapitres},
+                     {"description", "Tout le parcours, pas à pas."}};
 }
 
 double medianeBench(std::vector<double> v) {
@@ -169,7 +174,8 @@ int main(int argc, char** argv) {
   PairBench pair;
   pair.moveToThread(&filPair);
   filPair.start();
-  QMetaObject::invokeMethod(&pair, [&pair] { pair.demarrer(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      &pair, [&pair] { pair.demarrer(); }, Qt::BlockingQueuedConnection);
   const QString adresse = QStringLiteral("http://127.0.0.1:%1/medias/grand.mp4").arg(pair.port);
 
   // The floor: the same bytes by a bare GET into a file.
@@ -201,10 +207,10 @@ int main(int argc, char** argv) {
   qint64 pauseMax = 0;
   bool copieOk = false;
   {
-    _LeconMeruva lecon(
-        _Lecon(QJsonObject{{"id", "grand"}, {"titre", "Grand tutoriel"},
-                           {"media", QJsonObject{{"type", "video"}, {"url", adresse}}}}),
-        {}, -1, {}, {});
+    _LeconMeruva lecon(_Lecon(QJsonObject{{"id", "grand"},
+                                          {"titre", "Grand tutoriel"},
+                                          {"media", QJsonObject{{"type", "video"}, {"url", adresse}}}}),
+                       {}, -1, {}, {});
     lecon.resize(900, 700);
     lecon.show();
     pomperBench([] { return false; }, 100);
@@ -214,8 +220,12 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     lancerTache(lecon._telecharger(), QStringLiteral("Copie"));
     const QString copie = QDir(telechargements.path()).filePath(QStringLiteral("Grand tutoriel.mp4"));
-    pomperBench([&] { return lecon.local().has_value() && !lecon.progression() && QFileInfo(copie).size() == kTailleMediaBench; },
-                180000);
+    pomperBench(
+        [&] {
+          return lecon.local().has_value() && !lecon.progression() &&
+                 QFileInfo(copie).size() == kTailleMediaBench;
+        },
+        180000);
     copieMs = msDepuisBench(t0);
     pauseMax = pause.max();
     memoire = champStatutBench("VmHWM:") - avant;
@@ -258,19 +268,22 @@ int main(int argc, char** argv) {
   }
   const double ouverture = medianeBench(ouvertures);
 
-  QMetaObject::invokeMethod(&pair, [&pair] { pair.arreter(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      &pair, [&pair] { pair.arreter(); }, Qt::BlockingQueuedConnection);
   filPair.quit();
   filPair.wait();
 
   std::printf("Copie hors ligne de 200 Mo (avec la copie dans Téléchargements)\n");
-  std::printf("  %-40s %9.0f ms   plancher %9.0f ms (GET nu vers un fichier)\n", "durée", copieMs, plancherMs);
-  std::printf("  %-40s %9.1f Mo   plancher %9.1f Mo   but < %.0f Mo\n", "hausse de la mémoire au plus haut", memoire,
-              plancherMemoire, kObjectifMemoireMo);
-  std::printf("  %-40s %9lld ms   plancher %9lld ms   but <= %.0f ms\n", "plus longue pause du fil de l'interface",
-              static_cast<long long>(pauseMax), static_cast<long long>(plancherPause), kObjectifPauseMs);
+  std::printf("  %-40s %9.0f ms   plancher %9.0f ms (GET nu vers un fichier)\n", "durée", copieMs,
+              plancherMs);
+  std::printf("  %-40s %9.1f Mo   plancher %9.1f Mo   but < %.0f Mo\n", "hausse de la mémoire au plus haut",
+              memoire, plancherMemoire, kObjectifMemoireMo);
+  std::printf("  %-40s %9lld ms   plancher %9lld ms   but <= %.0f ms\n",
+              "plus longue pause du fil de l'interface", static_cast<long long>(pauseMax),
+              static_cast<long long>(plancherPause), kObjectifPauseMs);
   std::printf("Leçon de 200 étapes ouverte et dessinée (médiane de 5)\n");
-  std::printf("  %-40s %9.1f ms   plancher %9.1f ms (200 libellés nus)   but < %.0f ms\n", "ouverture", ouverture,
-              medianeBench(plancherOuvertures), kObjectifOuvertureMs);
+  std::printf("  %-40s %9.1f ms   plancher %9.1f ms (200 libellés nus)   but < %.0f ms\n", "ouverture",
+              ouverture, medianeBench(plancherOuvertures), kObjectifOuvertureMs);
   const bool ok = copieOk && memoire < kObjectifMemoireMo && pauseMax <= kObjectifPauseMs &&
                   ouverture < kObjectifOuvertureMs;
   if (!copieOk) std::printf("ÉCHEC : copie incomplète\n");

@@ -15,7 +15,9 @@
 namespace {
 
 // Text needs a GUI application: the stand-in program alone draws its media without it.
-bool texteDessinableEssai() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool texteDessinableEssai() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 QByteArray motifMediaEssai(const QByteArray& entete, int taille) {
   QByteArray b = entete;
@@ -93,8 +95,9 @@ ReponseHttp mediaEssai(const QHash<QString, QPair<QByteArray, QByteArray>>& medi
 
 void enregistrerMediasGuide(ServeurEssai& serveur) {
   auto medias = std::make_shared<QHash<QString, QPair<QByteArray, QByteArray>>>();
-  medias->insert(QStringLiteral("ticket.mp4"),
-                 {"video/mp4", motifMediaEssai(QByteArrayLiteral("\0\0\0\x18" "ftypmp42"), 300 * 1024)});
+  medias->insert(QStringLiteral("ticket.mp4"), {"video/mp4", motifMediaEssai(QByteArrayLiteral("\0\0\0\x18"
+                                                                                               "ftypmp42"),
+                                                                             300 * 1024)});
   medias->insert(QStringLiteral("caisse.mp3"), {"audio/mpeg", motifMediaEssai("ID3\x04", 200 * 1024)});
   medias->insert(QStringLiteral("rapports.pdf"), {"application/pdf", pdfMediaEssai()});
   medias->insert(QStringLiteral("logo.png"), {"image/png", imageMediaEssai()});

@@ -4,8 +4,8 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -236,7 +236,8 @@ QDialog* BoutonRegleFlottant::_ouvrir() {
   l->addSpacing(14);
   l->addWidget(texteGuide(feuille, QStringLiteral("C'est réglé ?"), 18, true));
   l->addSpacing(4);
-  l->addWidget(texteGuide(feuille, QStringLiteral("Ce tutoriel a-t-il résolu votre problème ?"), 14, false, true));
+  l->addWidget(
+      texteGuide(feuille, QStringLiteral("Ce tutoriel a-t-il résolu votre problème ?"), 14, false, true));
   l->addSpacing(16);
   auto* rangee = new QHBoxLayout;
   rangee->setSpacing(10);

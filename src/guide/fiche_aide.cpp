@@ -37,8 +37,10 @@ void dessinerAmpouleFiche(QPainter& p, const QRectF& r, const QColor& c) {
   chemin.lineTo(r.left() + w * 0.38, r.top() + w * 0.74);
   chemin.closeSubpath();
   p.drawPath(chemin);
-  p.drawLine(QPointF(r.left() + w * 0.38, r.top() + w * 0.84), QPointF(r.left() + w * 0.62, r.top() + w * 0.84));
-  p.drawLine(QPointF(r.left() + w * 0.42, r.top() + w * 0.94), QPointF(r.left() + w * 0.58, r.top() + w * 0.94));
+  p.drawLine(QPointF(r.left() + w * 0.38, r.top() + w * 0.84),
+             QPointF(r.left() + w * 0.62, r.top() + w * 0.84));
+  p.drawLine(QPointF(r.left() + w * 0.42, r.top() + w * 0.94),
+             QPointF(r.left() + w * 0.58, r.top() + w * 0.94));
   p.restore();
 }
 
@@ -113,13 +115,14 @@ class EncadreFiche : public QFrame {
 };
 
 // Text from the screen, shown as text (escaped) at a size and line height.
-QLabel* texteFiche(QWidget* parent, const QString& texte, double taillePx, double interligne, bool gras = false,
-                   const QColor& couleur = QColor()) {
+QLabel* texteFiche(QWidget* parent, const QString& texte, double taillePx, double interligne,
+                   bool gras = false, const QColor& couleur = QColor()) {
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::RichText);
   l->setWordWrap(true);
   const QString corps = texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-  l->setText(QStringLiteral("<div style=\"line-height:%1%;\">%2</div>").arg(int(interligne * 100)).arg(corps));
+  l->setText(
+      QStringLiteral("<div style=\"line-height:%1%;\">%2</div>").arg(int(interligne * 100)).arg(corps));
   l->setAccessibleName(texte);
   QFont f = l->font();
   f.setPixelSize(int(std::lround(taillePx)));

@@ -20,10 +20,10 @@ struct PointAide {
 struct FicheAide {
   QString titre;
   QString aQuoiCaSert;
-  QString casPratique;        // paragraphs apart by an empty line
-  QStringList commentFaire;   // numbered from 1; the heading stays when empty
-  QList<PointAide> aSavoir;   // left out when empty
-  QString ouCaMene;           // left out when blank
+  QString casPratique;       // paragraphs apart by an empty line
+  QStringList commentFaire;  // numbered from 1; the heading stays when empty
+  QList<PointAide> aSavoir;  // left out when empty
+  QString ouCaMene;          // left out when blank
 };
 
 // The value a screen's menu gives for the help entry.

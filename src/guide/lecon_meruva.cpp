@@ -155,13 +155,16 @@ class LecteurVideoLecon : public QWidget {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     QWidget* vue = media->vue(this);
-    if (vue) l->addWidget(vue, 1);
-    else l->addStretch(1);
+    if (vue)
+      l->addWidget(vue, 1);
+    else
+      l->addStretch(1);
     auto* barre = new QWidget(this);
     barre->setObjectName(QStringLiteral("commandesVideo"));
-    barre->setStyleSheet(QStringLiteral("QWidget#commandesVideo { background: rgba(0,0,0,150); }"
-                                        "QWidget#commandesVideo QLabel, QWidget#commandesVideo QToolButton"
-                                        " { color: white; background: transparent; border: none; }"));
+    barre->setStyleSheet(
+        QStringLiteral("QWidget#commandesVideo { background: rgba(0,0,0,150); }"
+                       "QWidget#commandesVideo QLabel, QWidget#commandesVideo QToolButton"
+                       " { color: white; background: transparent; border: none; }"));
     barre->setAttribute(Qt::WA_StyledBackground);
     auto* h = new QHBoxLayout(barre);
     h->setContentsMargins(8, 4, 10, 4);
@@ -228,11 +231,12 @@ QPushButton* boutonMediaLecon(QWidget* parent, const char* nom, const QColor& fo
   b->setIconSize(QSize(20, 20));
   b->setMinimumHeight(48);
   b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                                  " padding: 14px 12px; font-weight: 600; font-size: 15px; }"
-                                  "QPushButton:disabled { background: %2; }"
-                                  "QPushButton:focus { border: 2px solid %3; }")
-                       .arg(fond.name(), fond.lighter(130).name(), theme::couleurs().anneau.name()));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                     " padding: 14px 12px; font-weight: 600; font-size: 15px; }"
+                     "QPushButton:disabled { background: %2; }"
+                     "QPushButton:focus { border: 2px solid %3; }")
+          .arg(fond.name(), fond.lighter(130).name(), theme::couleurs().anneau.name()));
   return b;
 }
 
@@ -468,7 +472,8 @@ QWidget* _LeconMeruva::construireMedia() {
     connect(b, &QPushButton::clicked, this, [this] { _jouer(_debut()); });
     l->addWidget(b);
   } else if (type == QLatin1String("pdf")) {
-    _boutonPdf = boutonMediaLecon(zone, "lirePdf", kBleuGuide, IconeGuide::Pdf, QStringLiteral("Lire le PDF"));
+    _boutonPdf =
+        boutonMediaLecon(zone, "lirePdf", kBleuGuide, IconeGuide::Pdf, QStringLiteral("Lire le PDF"));
     connect(_boutonPdf, &QPushButton::clicked, this,
             [this] { lancerTache(_ouvrirPdf(), QStringLiteral("PDF du tutoriel")); });
     l->addWidget(_boutonPdf);
@@ -485,7 +490,8 @@ void _LeconMeruva::majActions() {
   if (!_actions) return;
   // Progress comes block after block: the ring in place takes the new share.
   if (_progression) {
-    if (auto* anneau = _actions->parentWidget()->findChild<AnneauCopieLecon*>(QStringLiteral("progressionCopie"))) {
+    if (auto* anneau =
+            _actions->parentWidget()->findChild<AnneauCopieLecon*>(QStringLiteral("progressionCopie"))) {
       anneau->setValeur(*_progression);
       return;
     }
@@ -652,8 +658,9 @@ void _LeconMeruva::majReponse() {
   } else if (*_regle) {
     auto* merci = texteGuide(_blocReponse, QStringLiteral("Merci ! Bonne continuation."), 15, true);
     merci->setObjectName(QStringLiteral("merciLecon"));
-    merci->setStyleSheet(QStringLiteral("color: %1;").arg(theme::estSombre() ? QStringLiteral("#4CC38A")
-                                                                            : QColor(kVertGuide).name()));
+    merci->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(theme::estSombre() ? QStringLiteral("#4CC38A") : QColor(kVertGuide).name()));
     l->addWidget(merci);
   } else {
     const QList<_Lecon> s = suggestions();
@@ -820,7 +827,8 @@ QCoro::Task<> _LeconMeruva::_ouvrirPdf() {
     }
     if (!self) co_return;
     Navigateur* nav = Navigateur::de(this);
-    QWidget* page = nav ? nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}}) : nullptr;
+    QWidget* page =
+        nav ? nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}}) : nullptr;
     if (page) co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
   } catch (...) {
     echec = true;
@@ -904,7 +912,8 @@ QCoro::Task<> _LeconMeruva::_telecharger() {
     QString message;
     const QString dossier = chemins::dossierTelechargements();
     if (dossier.isEmpty()) {
-      message = QStringLiteral("Le tutoriel est gardé dans MERUVA : il se regarde maintenant sans connexion.");
+      message =
+          QStringLiteral("Le tutoriel est gardé dans MERUVA : il se regarde maintenant sans connexion.");
     } else {
       QDir().mkpath(dossier);
       const QString copie =
@@ -922,7 +931,8 @@ QCoro::Task<> _LeconMeruva::_telecharger() {
     if (!self) co_return;
     _progression.reset();
     majActions();
-    dialogueFin(QStringLiteral("dialogueTelechargementImpossible"), QStringLiteral("Téléchargement impossible"),
+    dialogueFin(QStringLiteral("dialogueTelechargementImpossible"),
+                QStringLiteral("Téléchargement impossible"),
                 QStringLiteral("Vérifiez votre connexion et réessayez.\n\n") + texteErreur(e));
   }
 }

@@ -34,8 +34,9 @@ class LecteurMediaQt : public LecteurMedia {
     });
     connect(&_lecteur, &QMediaPlayer::positionChanged, this, &LecteurMedia::positionChangee);
     connect(&_lecteur, &QMediaPlayer::durationChanged, this, &LecteurMedia::dureeChangee);
-    connect(&_lecteur, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState e) { Q_EMIT lectureChangee(e == QMediaPlayer::PlayingState); });
+    connect(&_lecteur, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState e) {
+      Q_EMIT lectureChangee(e == QMediaPlayer::PlayingState);
+    });
   }
   ~LecteurMediaQt() override {
     _lecteur.stop();

@@ -25,7 +25,8 @@ namespace LiensMeruva {
 
 QUrl adresseBoutique() {
   const QUrl serveur(ServeurClient::adresseBase());
-  QUrl u = serveur.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+  QUrl u =
+      serveur.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
   u.setPath(QStringLiteral("/boutique/"));
   u.setQuery(QStringLiteral("site=meruva-appli"));
   return u;

@@ -151,17 +151,20 @@ QList<QAction*> itemsCommunsDashboard(QMenu* menu) {
       itemMenuDecrit(menu,
                      QStringLiteral("Commandez BrivexPOS, BrivexPrinter, papier et consommables, livrés chez "
                                     "vous."),
-                     QStringLiteral("⌂"), QStringLiteral("Boutique du Groupe Vorsa"), QStringLiteral("BoutiqueVorsa")),
+                     QStringLiteral("⌂"), QStringLiteral("Boutique du Groupe Vorsa"),
+                     QStringLiteral("BoutiqueVorsa")),
       itemMenuDecrit(menu, QStringLiteral("Que voulez-vous faire ? Tutoriels en vidéo, audio et PDF."),
-                     QStringLiteral("✍"), QStringLiteral("Guide sur l'utilisation"), QStringLiteral("ManuelSecteur")),
-      itemMenuDecrit(menu,
-                     QStringLiteral("Un problème, un achat, une idée : votre demande devient un ticket suivi par "
-                                    "notre équipe."),
-                     QStringLiteral("☎"), QStringLiteral("Contacter l'assistance"),
-                     QStringLiteral("DemandeAssistance")),
-      itemMenuDecrit(menu,
-                     QStringLiteral("Les agents officiels du Groupe Vorsa : vérifiez que la personne qui vous sert "
-                                    "en fait partie."),
-                     QStringLiteral("⛨"), QStringLiteral("Notre équipe"), QStringLiteral("NotreEquipe")),
+                     QStringLiteral("✍"), QStringLiteral("Guide sur l'utilisation"),
+                     QStringLiteral("ManuelSecteur")),
+      itemMenuDecrit(
+          menu,
+          QStringLiteral("Un problème, un achat, une idée : votre demande devient un ticket suivi par "
+                         "notre équipe."),
+          QStringLiteral("☎"), QStringLiteral("Contacter l'assistance"), QStringLiteral("DemandeAssistance")),
+      itemMenuDecrit(
+          menu,
+          QStringLiteral("Les agents officiels du Groupe Vorsa : vérifiez que la personne qui vous sert "
+                         "en fait partie."),
+          QStringLiteral("⛨"), QStringLiteral("Notre équipe"), QStringLiteral("NotreEquipe")),
   };
 }

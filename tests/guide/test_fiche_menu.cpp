@@ -75,7 +75,8 @@ class FicheEtMenu : public TestGuide {
 };
 
 TEST_F(FicheEtMenu, SectionsDeLaFiche) {
-  FicheAide complete{QStringLiteral("Entrée de stock"), QStringLiteral("Recevoir une livraison."),
+  FicheAide complete{QStringLiteral("Entrée de stock"),
+                     QStringLiteral("Recevoir une livraison."),
                      QStringLiteral("Un carton arrive.\n\nVous le comptez, puis vous validez."),
                      {QStringLiteral("Cherchez l'article."), QStringLiteral("Saisissez la quantité."),
                       QStringLiteral("Validez.")},
@@ -83,9 +84,10 @@ TEST_F(FicheEtMenu, SectionsDeLaFiche) {
                      QStringLiteral("  Vers l'historique des mouvements.  ")};
   QDialog* d = afficherCommentCaMarche(&fenetre, complete);
   pomper(30);
-  EXPECT_EQ(sectionsFiche(d), (QStringList{"À QUOI ÇA SERT", "CAS PRATIQUE", "COMMENT FAIRE", "À SAVOIR",
-                                           "OÙ ÇA VOUS MÈNE"}));
-  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("titreFicheAide"))->text(), QStringLiteral("Entrée de stock"));
+  EXPECT_EQ(sectionsFiche(d),
+            (QStringList{"À QUOI ÇA SERT", "CAS PRATIQUE", "COMMENT FAIRE", "À SAVOIR", "OÙ ÇA VOUS MÈNE"}));
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("titreFicheAide"))->text(),
+            QStringLiteral("Entrée de stock"));
   EXPECT_EQ(d->findChildren<QLabel*>(QStringLiteral("paragrapheCas")).size(), 2);
   for (int i = 1; i <= 3; ++i) {
     QWidget* ligne = d->findChild<QWidget*>(QStringLiteral("etapeFiche_%1").arg(i));
@@ -113,8 +115,9 @@ TEST_F(FicheEtMenu, SectionsDeLaFiche) {
   theme::appliquer(false);
 
   // Empty parts are left out; "Comment faire" stays, without rows.
-  FicheAide courte{QStringLiteral("Catégories"), QStringLiteral("Classer."), QStringLiteral("Un exemple."),
-                   {}, {}, QStringLiteral(" \n\t ")};
+  FicheAide courte{
+      QStringLiteral("Catégories"), QStringLiteral("Classer."), QStringLiteral("Un exemple."), {}, {},
+      QStringLiteral(" \n\t ")};
   QDialog* e = afficherCommentCaMarche(&fenetre, courte);
   pomper(20);
   EXPECT_EQ(sectionsFiche(e), (QStringList{"À QUOI ÇA SERT", "CAS PRATIQUE", "COMMENT FAIRE"}));
@@ -132,9 +135,12 @@ TEST_F(FicheEtMenu, BleuDuThemeSombre) {
   EXPECT_EQ(bleuMeruva(), QColor(0x00, 0x20, 0x60));
   theme::appliquer(true);
   EXPECT_EQ(bleuMeruva(), QColor(0x8A, 0xB4, 0xF8));
-  QDialog* d = afficherCommentCaMarche(
-      &fenetre, FicheAide{QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B"),
-                          {QStringLiteral("Un"), QStringLiteral("Deux")}, {}, {}});
+  QDialog* d = afficherCommentCaMarche(&fenetre, FicheAide{QStringLiteral("T"),
+                                                           QStringLiteral("A"),
+                                                           QStringLiteral("B"),
+                                                           {QStringLiteral("Un"), QStringLiteral("Deux")},
+                                                           {},
+                                                           {}});
   pomper(40);
   QWidget* disque = d->findChild<QWidget*>(QStringLiteral("disqueEtape"));
   ASSERT_TRUE(disque);
@@ -147,7 +153,8 @@ TEST_F(FicheEtMenu, BleuDuThemeSombre) {
   // In the light theme the numbers are white on the brand blue.
   d->reject();
   theme::appliquer(false);
-  d = afficherCommentCaMarche(&fenetre, FicheAide{QStringLiteral("T"), {}, {}, {QStringLiteral("Un")}, {}, {}});
+  d = afficherCommentCaMarche(&fenetre,
+                              FicheAide{QStringLiteral("T"), {}, {}, {QStringLiteral("Un")}, {}, {}});
   pomper(40);
   const QImage clair = d->findChild<QWidget*>(QStringLiteral("disqueEtape"))->grab().toImage();
   EXPECT_GT(pixelsProches(clair, QColor(0x00, 0x20, 0x60), 0), 100);
@@ -164,12 +171,14 @@ TEST_F(FicheEtMenu, BleuDuThemeSombre) {
 TEST_F(FicheEtMenu, EntreesDecrites) {
   QMenu menu;
   menu.setObjectName(QStringLiteral("menuEssai"));
-  QAction* vide = itemMenuDecrit(&menu, QStringLiteral("   "), QStringLiteral("⎋"), QStringLiteral("Déconnexion"),
-                                 QStringLiteral("Déconnexion"));
+  QAction* vide = itemMenuDecrit(&menu, QStringLiteral("   "), QStringLiteral("⎋"),
+                                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
   QAction* longue = itemMenuDecrit(
-      &menu, QStringLiteral("Une description bien trop longue pour tenir sur deux lignes d'une entrée de menu, "
-                            "qui continue encore et encore, puis encore un peu, et ne s'arrête toujours pas là."),
-      QStringLiteral("✪"), QStringLiteral("Longue"), QStringLiteral("Longue"), {QColor(0xE4, 0x32, 0x2B), {}});
+      &menu,
+      QStringLiteral("Une description bien trop longue pour tenir sur deux lignes d'une entrée de menu, "
+                     "qui continue encore et encore, puis encore un peu, et ne s'arrête toujours pas là."),
+      QStringLiteral("✪"), QStringLiteral("Longue"), QStringLiteral("Longue"),
+      {QColor(0xE4, 0x32, 0x2B), {}});
   QWidget* ligneVide = menu.findChild<QWidget*>(QStringLiteral("ligne_Déconnexion"));
   EXPECT_FALSE(ligneVide->findChild<QLabel*>(QStringLiteral("description")));
   EXPECT_EQ(ligneVide->height(), 48);
@@ -180,8 +189,9 @@ TEST_F(FicheEtMenu, EntreesDecrites) {
   EXPECT_TRUE(d->text().endsWith(QStringLiteral("…")));
   EXPECT_EQ(d->contentsMargins().left(), 33);
   EXPECT_LE(d->maximumHeight(), QFontMetrics(d->font()).lineSpacing() * 3);
-  EXPECT_EQ(ligneLongue->findChild<QLabel*>(QStringLiteral("iconeEntree"))->property("couleurIcone").toString(),
-            QStringLiteral("#e4322b"));
+  EXPECT_EQ(
+      ligneLongue->findChild<QLabel*>(QStringLiteral("iconeEntree"))->property("couleurIcone").toString(),
+      QStringLiteral("#e4322b"));
   EXPECT_EQ(ligneVide->findChild<QLabel*>(QStringLiteral("iconeEntree"))->property("couleurIcone").toString(),
             QStringLiteral("#002060"));
   EXPECT_EQ(longue->text(), QStringLiteral("Longue"));
@@ -203,7 +213,8 @@ TEST_F(FicheEtMenu, EntreesCommunesEtBasculeDuTheme) {
     EXPECT_EQ(valeurs, (QStringList{"BasculerTheme", "BoutiqueVorsa", "ManuelSecteur", "DemandeAssistance",
                                     "NotreEquipe"}));
     const bool sombre = theme::estSombre();
-    EXPECT_EQ(communes[0]->text(), sombre ? QStringLiteral("Passer en mode clair") : QStringLiteral("Passer en mode sombre"));
+    EXPECT_EQ(communes[0]->text(),
+              sombre ? QStringLiteral("Passer en mode clair") : QStringLiteral("Passer en mode sombre"));
     EXPECT_EQ(communes[3]->text(), QStringLiteral("Contacter l'assistance"));
     menu.resize(menu.sizeHint());
     capturerGuide(&menu, QStringLiteral("guide_menu_communs"));

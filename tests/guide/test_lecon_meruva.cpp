@@ -304,7 +304,8 @@ TEST(LeconFichiers, NomsEtExtensions) {
   EXPECT_EQ(nomCopieTelechargementGuide(QStringLiteral(" :/ "), QStringLiteral("pdf")),
             QStringLiteral("tutoriel.pdf"));
   const QString remonte = nomCopieTelechargementGuide(QStringLiteral("../../etc"), QStringLiteral("pdf"));
-  EXPECT_FALSE(remonte.contains(QStringLiteral("..")) || remonte.contains(QLatin1Char('/'))) << remonte.toStdString();
+  EXPECT_FALSE(remonte.contains(QStringLiteral("..")) || remonte.contains(QLatin1Char('/')))
+      << remonte.toStdString();
 }
 
 TEST_F(Lecon, CopieLocaleNommeeDansSonDossier) {
@@ -314,12 +315,14 @@ TEST_F(Lecon, CopieLocaleNommeeDansSonDossier) {
   const auto nb = _fichierLocal(_Lecon(b));
   ASSERT_TRUE(na && nb);
   EXPECT_NE(*na, *nb);
-  EXPECT_EQ(QFileInfo(*na).fileName(),
-            QStringLiteral("12_%1.mp4").arg(fnv1aGuide(QStringLiteral("https://aide.exemple.cd/a.mp4")), 0, 16));
+  EXPECT_EQ(
+      QFileInfo(*na).fileName(),
+      QStringLiteral("12_%1.mp4").arg(fnv1aGuide(QStringLiteral("https://aide.exemple.cd/a.mp4")), 0, 16));
   EXPECT_EQ(QFileInfo(*na).absolutePath(), QDir(dossierMediasGuide()).absolutePath());
 
   // An id that climbs out of the folder stays in it, cleaned.
-  const auto sortie = _fichierLocal(_Lecon(avecMedia(leconEssai("../../x", "X"), "pdf", "https://a.cd/x.pdf")));
+  const auto sortie =
+      _fichierLocal(_Lecon(avecMedia(leconEssai("../../x", "X"), "pdf", "https://a.cd/x.pdf")));
   ASSERT_TRUE(sortie);
   EXPECT_TRUE(QFileInfo(*sortie).fileName().startsWith(QStringLiteral("______x_")));
   EXPECT_EQ(QFileInfo(*sortie).absolutePath(), QDir(dossierMediasGuide()).absolutePath());
@@ -328,7 +331,8 @@ TEST_F(Lecon, CopieLocaleNommeeDansSonDossier) {
 
   // Only web addresses are kept, played or opened; no address, no copy.
   for (const char* adresse : {"file:///etc/passwd", "javascript:alert(1)", "", "ftp://a.cd/x.mp4"})
-    EXPECT_FALSE(_fichierLocal(_Lecon(avecMedia(leconEssai("1", "L"), "video", QString::fromLatin1(adresse)))))
+    EXPECT_FALSE(
+        _fichierLocal(_Lecon(avecMedia(leconEssai("1", "L"), "video", QString::fromLatin1(adresse)))))
         << adresse;
   EXPECT_FALSE(_fichierLocal(_Lecon(leconEssai("1", "Sans média"))));
 }
@@ -340,7 +344,8 @@ TEST_F(Lecon, OuvertureVueEtListeDesVues) {
   _LeconMeruva* l = ouvrir(leconEssai("v29", "Trentième"));
   ASSERT_TRUE(l);
   ASSERT_TRUE(attendrePostes(QStringLiteral("vue"), 1));
-  EXPECT_EQ(postes(QStringLiteral("vue")).first().value(QStringLiteral("lecon")).toString(), QStringLiteral("v29"));
+  EXPECT_EQ(postes(QStringLiteral("vue")).first().value(QStringLiteral("lecon")).toString(),
+            QStringLiteral("v29"));
   EXPECT_FALSE(postes(QStringLiteral("vue")).first().value(QStringLiteral("appareil")).toString().isEmpty());
   QStringList attendu = vus;
   attendu.removeAt(29);
@@ -404,7 +409,8 @@ TEST_F(Lecon, ChapitreDeDepart) {
   for (int chapitre : {-1, 7}) {
     fauxLecteurs().clear();
     _LeconMeruva* v = ouvrir(video, {}, chapitre);
-    ASSERT_TRUE(attendreQue([&] { return v->findChild<QWidget*>(QStringLiteral("lecteurVideo")) != nullptr; }));
+    ASSERT_TRUE(
+        attendreQue([&] { return v->findChild<QWidget*>(QStringLiteral("lecteurVideo")) != nullptr; }));
     EXPECT_EQ(v->_debut(), 0);
     EXPECT_TRUE(fauxLecteurs().value(0)->positions.isEmpty());
     EXPECT_EQ(fauxLecteurs().value(0)->lectures, 0);
@@ -451,8 +457,10 @@ TEST_F(Lecon, CopieHorsLigneAvecEtSansLongueur) {
         10000));
     EXPECT_LE(max, 0.99);
     EXPECT_TRUE(tourne);
-    if (longueur) EXPECT_TRUE(partiel);
-    else EXPECT_EQ(max, 0.0);
+    if (longueur)
+      EXPECT_TRUE(partiel);
+    else
+      EXPECT_EQ(max, 0.0);
     const QString copie = QDir(_telechargements.path()).filePath(QStringLiteral("Caisse   clôture jour.mp4"));
     EXPECT_EQ(messageDe(dialogue(QStringLiteral("dialogueTutorielTelecharge"))),
               QStringLiteral("Copie enregistrée : ") + QDir::toNativeSeparators(copie) +
@@ -468,6 +476,27 @@ TEST_F(Lecon, CopieHorsLigneAvecEtSansLongueur) {
     QFile::remove(copie);
   }
   ASSERT_TRUE(attendrePostes(QStringLiteral("telechargement"), 2));
+}
+
+// The help server's media sent in chunks, without a length: the ring turns to the end, the picture
+// comes whole.
+TEST_F(Lecon, MediaDuServeurSansLongueur) {
+  const QString adresse = media(QStringLiteral("sans-longueur/logo.png"));
+  _LeconMeruva* l = ouvrir(avecMedia(leconEssai("s1", "Logo"), "image", adresse));
+  ASSERT_TRUE(attendreQue([&] { return un(l, QStringLiteral("imageLecon")) != nullptr; }));
+  cliquer(l, QStringLiteral("telechargerLecon"));
+  bool jamaisDeValeur = true;
+  ASSERT_TRUE(attendreQue([&] {
+    if (l->progression() && *l->progression() != 0) jamaisDeValeur = false;
+    return dialogue(QStringLiteral("dialogueTutorielTelecharge")) != nullptr;
+  }));
+  EXPECT_TRUE(jamaisDeValeur);
+  ASSERT_TRUE(l->local());
+  const QList<RequeteHttp> recues = aide().requetesRecues(QStringLiteral("/medias/sans-longueur/logo.png"));
+  ASSERT_EQ(recues.size(), 2);  // the picture shown, then the copy
+  QPixmap copie(*l->local());
+  EXPECT_EQ(copie.size(), QSize(640, 360));
+  EXPECT_EQ(QFileInfo(*l->local()).suffix(), QStringLiteral("png"));
 }
 
 TEST_F(Lecon, SecondAppuiEtSansDossierTelechargements) {
@@ -501,10 +530,12 @@ TEST_F(Lecon, SecondAppuiEtSansDossierTelechargements) {
 TEST_F(Lecon, CopieRefuseeOuInterrompue) {
   _LeconMeruva* l = ouvrir(avecMedia(leconEssai("l9", "Absent"), "video", media("absent.mp4")));
   cliquer(l, QStringLiteral("telechargerLecon"));
-  ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("dialogueTelechargementImpossible")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return dialogue(QStringLiteral("dialogueTelechargementImpossible")) != nullptr; }));
   EXPECT_EQ(messageDe(dialogue(QStringLiteral("dialogueTelechargementImpossible"))),
             QStringLiteral("Vérifiez votre connexion et réessayez.\n\nTéléchargement refusé (404)."));
-  capturer(QStringLiteral("telechargement_impossible"), dialogue(QStringLiteral("dialogueTelechargementImpossible")));
+  capturer(QStringLiteral("telechargement_impossible"),
+           dialogue(QStringLiteral("dialogueTelechargementImpossible")));
   EXPECT_TRUE(fichiersMedias().isEmpty());
   EXPECT_FALSE(l->progression());
   EXPECT_FALSE(l->local());
@@ -522,7 +553,8 @@ TEST_F(Lecon, CopieRefuseeOuInterrompue) {
   avancerHorloge(59000);
   EXPECT_FALSE(dialogue(QStringLiteral("dialogueTelechargementImpossible")));
   avancerHorloge(1500);
-  ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("dialogueTelechargementImpossible")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return dialogue(QStringLiteral("dialogueTelechargementImpossible")) != nullptr; }));
   EXPECT_TRUE(messageDe(dialogue(QStringLiteral("dialogueTelechargementImpossible")))
                   .startsWith(QStringLiteral("Vérifiez votre connexion et réessayez.\n\n")));
   EXPECT_TRUE(fichiersMedias().isEmpty());
@@ -531,7 +563,8 @@ TEST_F(Lecon, CopieRefuseeOuInterrompue) {
 
 TEST_F(Lecon, CopieFinieApresLaFermeture) {
   PairLent pair(640 * 1024, true);
-  _LeconMeruva* l = ouvrir(avecMedia(leconEssai("f1", "Fermée"), "audio", pair.adresse(QStringLiteral("f.mp3"))));
+  _LeconMeruva* l =
+      ouvrir(avecMedia(leconEssai("f1", "Fermée"), "audio", pair.adresse(QStringLiteral("f.mp3"))));
   cliquer(l, QStringLiteral("telechargerLecon"));
   ASSERT_TRUE(attendreQue([&] { return pair.connexions > 0; }));
   revenir();
@@ -553,7 +586,8 @@ TEST_F(Lecon, ChaqueMediaDepuisSaCopieSansReseau) {
   for (const QJsonObject& o : lecons) {
     _LeconMeruva* l = ouvrir(o);
     cliquer(l, QStringLiteral("telechargerLecon"));
-    ASSERT_TRUE(attendreQue([&] { return dialogue(QStringLiteral("dialogueTutorielTelecharge")) != nullptr; }));
+    ASSERT_TRUE(
+        attendreQue([&] { return dialogue(QStringLiteral("dialogueTutorielTelecharge")) != nullptr; }));
     fermerDialogues();
     revenir();
   }
@@ -660,7 +694,8 @@ TEST_F(Lecon, AvisSuggestionsEtPartage) {
   cliquer(s, QStringLiteral("suggestion_2"));
   s = qobject_cast<_LeconMeruva*>(nav->courant());
   EXPECT_EQ(s->_l().titre(), QStringLiteral("Ouvrir la caisse"));
-  EXPECT_EQ(un<QLabel>(s, QStringLiteral("infosLecon"))->text(), QStringLiteral("Secteur : Tous les secteurs"));
+  EXPECT_EQ(un<QLabel>(s, QStringLiteral("infosLecon"))->text(),
+            QStringLiteral("Secteur : Tous les secteurs"));
 
   // Alone in its list: no heading, only the support.
   revenir();
@@ -673,7 +708,8 @@ TEST_F(Lecon, AvisSuggestionsEtPartage) {
   revenir();
   seule = ouvrir(moi, {moi});
   cliquer(seule, QStringLiteral("reponseOui"));
-  EXPECT_EQ(un<QLabel>(seule, QStringLiteral("merciLecon"))->text(), QStringLiteral("Merci ! Bonne continuation."));
+  EXPECT_EQ(un<QLabel>(seule, QStringLiteral("merciLecon"))->text(),
+            QStringLiteral("Merci ! Bonne continuation."));
   ASSERT_TRUE(attendrePostes(QStringLiteral("avis"), 4));
   EXPECT_EQ(postes(QStringLiteral("avis")).last().value(QStringLiteral("regle")), QJsonValue(true));
 }
@@ -688,7 +724,8 @@ TEST_F(Lecon, PastilleFlottante) {
 
   QJsonObject long_ = leconEssai("g1", "Long");
   QJsonArray etapes;
-  for (int i = 0; i < 60; ++i) etapes.append(QJsonObject{{"texte", QStringLiteral("Étape numéro %1").arg(i + 1)}});
+  for (int i = 0; i < 60; ++i)
+    etapes.append(QJsonObject{{"texte", QStringLiteral("Étape numéro %1").arg(i + 1)}});
   long_.insert(QStringLiteral("etapes"), etapes);
   _LeconMeruva* l = ouvrir(long_, {leconEssai("g2", "Voisine")});
   pomper(30);
