@@ -161,11 +161,12 @@ FicheAide construireFiche(const ReglagesMouvement& r) {
           "Votre stock passe de 17 à 257 bouteilles, immédiatement. Et dans six mois, si le compte ne "
           "tombe pas juste, l'historique vous montrera cet arrivage du 11 octobre, ses 240 unités et "
           "la facture 4471.");
-  f.commentFaire << QStringLiteral("Cherchez l'article dans la liste, puis touchez-le.")
-           << QStringLiteral(
-                  "Choisissez l'opération : Entrée quand la marchandise arrive, Sortie quand elle part sans "
-                  "être vendue, et les autres selon le cas.")
-           << QStringLiteral("Saisissez la quantité.");
+  f.commentFaire
+      << QStringLiteral("Cherchez l'article dans la liste, puis touchez-le.")
+      << QStringLiteral(
+             "Choisissez l'opération : Entrée quand la marchandise arrive, Sortie quand elle part sans "
+             "être vendue, et les autres selon le cas.")
+      << QStringLiteral("Saisissez la quantité.");
   if (gros)
     f.commentFaire << QStringLiteral(
         "Si vous recevez des cartons, choisissez le type « gros » : MERUVA multipliera par le "
@@ -179,13 +180,14 @@ FicheAide construireFiche(const ReglagesMouvement& r) {
     f.commentFaire << QStringLiteral(
         "Pour un article qui périme, saisissez son numéro de lot et sa date de péremption. "
         "Chaque arrivage garde les siens.");
-  f.commentFaire << QStringLiteral(
-                  "Ajoutez le numéro de la facture du fournisseur si vous l'avez : c'est ce qui vous "
-                  "permettra de retrouver l'arrivage plus tard.")
-           << QStringLiteral(
-                  "Un motif est utile sur les Sorties, les Pertes et les Avaries : dans six mois, « cassé au "
-                  "transport » vaudra mieux que rien.")
-           << QStringLiteral("Validez. La quantité du produit est recalculée aussitôt.");
+  f.commentFaire
+      << QStringLiteral(
+             "Ajoutez le numéro de la facture du fournisseur si vous l'avez : c'est ce qui vous "
+             "permettra de retrouver l'arrivage plus tard.")
+      << QStringLiteral(
+             "Un motif est utile sur les Sorties, les Pertes et les Avaries : dans six mois, « cassé au "
+             "transport » vaudra mieux que rien.")
+      << QStringLiteral("Validez. La quantité du produit est recalculée aussitôt.");
   auto point = [&f](const QString& t, const QString& x) { f.aSavoir << PointAide{t, x}; };
   point(QStringLiteral("Pourquoi passer par ici plutôt que corriger la fiche"),
         QStringLiteral(

@@ -166,10 +166,10 @@ class MenuEcran : public TestDonnees {
     QTest::mouseClick(ligne, Qt::LeftButton);
     pomper(20);
   }
-  static constexpr const char* kPages[] = {"SyncStatsScreen", "CoiffeursScreen",  "GererCommandesPage",
-                                           "LoginPage",       "LoginPageWindows", "SuccursalesStatusModal",
-                                           "MyInAppWebView",  "GuideMeruva",      "NotreEquipeScreen",
-                                           "DemandeAssistanceScreen"};
+  static constexpr const char* kPages[] = {
+      "SyncStatsScreen",   "CoiffeursScreen",        "GererCommandesPage", "LoginPage",
+      "LoginPageWindows",  "SuccursalesStatusModal", "MyInAppWebView",     "GuideMeruva",
+      "NotreEquipeScreen", "DemandeAssistanceScreen"};
   Navigateur nav;
   Dashboard* d = nullptr;
   QStringList ouvertures;
@@ -391,7 +391,8 @@ TEST_F(MenuEcran, ActionsParCle) {
   // The maker's entries open their screens, the guide at the dashboard's sector.
   choisir(QStringLiteral("ManuelSecteur"));
   EXPECT_EQ(ouvertures.value(2), QStringLiteral("GuideMeruva"));
-  EXPECT_EQ(derniersArgs.value(QStringLiteral("secteur")).toString(), QStringLiteral("SALON DE COIFFURE MIXTE"));
+  EXPECT_EQ(derniersArgs.value(QStringLiteral("secteur")).toString(),
+            QStringLiteral("SALON DE COIFFURE MIXTE"));
   nav.back();
   choisir(QStringLiteral("BoutiqueVorsa"));
   EXPECT_EQ(ouvertures.value(3), QStringLiteral("MyInAppWebView"));
