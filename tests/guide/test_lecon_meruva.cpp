@@ -19,6 +19,7 @@
 #include "core/chemins.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "documents/selecteur_image.h"
 #include "guide/bouton_regle_flottant.h"
 #include "guide/lecon_fichiers.h"
 #include "guide/lecon_meruva.h"
@@ -476,6 +477,30 @@ TEST_F(Lecon, CopieHorsLigneAvecEtSansLongueur) {
     QFile::remove(copie);
   }
   ASSERT_TRUE(attendrePostes(QStringLiteral("telechargement"), 2));
+}
+
+// No place for the copy: a web address goes to the browser; any other address is opened nowhere.
+TEST_F(Lecon, SansDossierDeCopieLeNavigateur) {
+  QStringList ouvertes;
+  ouvreurLien::setOuverture([&](const QString& a) {
+    ouvertes << a;
+    return true;
+  });
+  _LeconMeruva* fichier = ouvrir(avecMedia(leconEssai("x1", "Local"), "video", QStringLiteral("file:///etc/passwd")));
+  cliquer(fichier, QStringLiteral("telechargerLecon"));
+  EXPECT_TRUE(ouvertes.isEmpty());
+  EXPECT_FALSE(fichier->progression());
+  revenir();
+  // guide_medias cannot be made: a file stands in its place.
+  QFile bouchon(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("guide_medias")));
+  ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
+  bouchon.close();
+  _LeconMeruva* l = ouvrir(avecMedia(leconEssai("x2", "Web"), "pdf", media("rapports.pdf")));
+  cliquer(l, QStringLiteral("telechargerLecon"));
+  EXPECT_EQ(ouvertes, QStringList{media("rapports.pdf")});
+  EXPECT_FALSE(l->progression());
+  EXPECT_FALSE(dialogue(QStringLiteral("dialogueTelechargementImpossible")));
+  ouvreurLien::setOuverture({});
 }
 
 // The help server's media sent in chunks, without a length: the ring turns to the end, the picture
