@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/clavier.h"
 #include "ui/theme.h"
@@ -120,14 +121,18 @@ QLabel* texteFiche(QWidget* parent, const QString& texte, double taillePx, doubl
   auto* l = new QLabel(parent);
   l->setTextFormat(Qt::RichText);
   l->setWordWrap(true);
-  const QString corps = texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-  l->setText(
-      QStringLiteral("<div style=\"line-height:%1%;\">%2</div>").arg(int(interligne * 100)).arg(corps));
-  l->setAccessibleName(texte);
   QFont f = l->font();
   f.setPixelSize(int(std::lround(taillePx)));
   if (gras) f.setWeight(QFont::Bold);
   l->setFont(f);
+  // The line height is a multiple of the type size; the text layout takes a share of the font's own
+  // line spacing.
+  const double part = interligne * taillePx / std::max(1, QFontMetrics(f).lineSpacing());
+  const QString corps = texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  l->setText(QStringLiteral("<div style=\"line-height:%1%;\">%2</div>")
+                 .arg(std::max(100, int(std::lround(part * 100))))
+                 .arg(corps));
+  l->setAccessibleName(texte);
   if (couleur.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(couleur.name(QColor::HexArgb)));
   return l;
 }
