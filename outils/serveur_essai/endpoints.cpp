@@ -9,6 +9,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
   for (auto enregistrer : {
            &enregistrerPing,
            &enregistrerGuidePublic,
+           &enregistrerMediasGuide,
            &enregistrerAuth,
            &enregistrerAutoSync,
            &enregistrerOptionsTenant,

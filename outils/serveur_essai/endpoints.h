@@ -137,6 +137,8 @@ void enregistrerTransportAccueil(ServeurEssai& serveur);
 void enregistrerBrivexBareCode(ServeurEssai& serveur);
 
 void enregistrerGuidePublic(ServeurEssai& serveur);  // /guidePublic (the help server's guide)
+// /medias/:nom and /medias/sans-longueur/:nom (lesson media), /boutique/ (the maker's shop page)
+void enregistrerMediasGuide(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

@@ -37,6 +37,22 @@ QString dossierDocuments() {
 
 void setDossierDocuments(const QString& dossier) { dossierDocumentsForce() = dossier; }
 
+namespace {
+std::optional<QString>& dossierTelechargementsForce() {
+  static std::optional<QString> d;
+  return d;
+}
+}  // namespace
+
+QString dossierTelechargements() {
+  if (dossierTelechargementsForce()) return *dossierTelechargementsForce();
+  return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+void setDossierTelechargements(std::optional<QString> dossier) {
+  dossierTelechargementsForce() = std::move(dossier);
+}
+
 QString dossierDocuments(const QString& sousDossier) {
   const QString d = QDir(dossierDocuments()).filePath(sousDossier);
   return QDir().mkpath(d) ? d : QString();

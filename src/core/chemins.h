@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Where the data lives: MERUVA_DONNEES when set, else the per-user application data folder. The
 // folders are made readable by their owner only.
@@ -21,4 +22,8 @@ void setDossierDocuments(const QString& dossier);
 QString dossierDocuments(const QString& sousDossier);
 // A file name safe to write: no path separator, no "..", no control character.
 QString nomFichierSur(const QString& nom);
+// The user's Downloads folder; empty when the platform has none. Tests force one, or none with an
+// empty text; nullopt gives the platform's back.
+QString dossierTelechargements();
+void setDossierTelechargements(std::optional<QString> dossier);
 }  // namespace chemins

@@ -1,6 +1,7 @@
 #include "core/serveur_client.h"
 #include "core/serveur_client_suivi.h"
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cmath>
 
@@ -375,6 +377,10 @@ QCoro::Task<ReponseServeur> ServeurClient::envoyerFichiers(QString chemin, Champ
   co_return co_await attendre(reponse, delaiMs, false);
 }
 
+namespace {
+bool validerFichierTelecharge(QSaveFile* fichier) { return fichier->commit(); }
+}  // namespace
+
 QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString fichierCible,
                                                        std::function<void(qint64, qint64)> progression,
                                                        std::shared_ptr<AnnulationServeur> annulation,
@@ -388,7 +394,9 @@ QCoro::Task<ReponseServeur> ServeurClient::telecharger(QString chemin, QString f
   ReponseServeur r = co_await attendre(reponse, delaiInactiviteMs, true, std::move(annulation),
                                        std::move(progression), &sortie);
   if (r.ok()) {
-    if (!sortie.commit())
+    // Committing flushes the file to disk, a long wait for a large one: it runs off the UI thread,
+    // which touches the file no more meanwhile.
+    if (!co_await QtConcurrent::run(&validerFichierTelecharge, &sortie))
       throw ErreurMeruva(QStringLiteral("Impossible d'écrire le fichier %1").arg(fichierCible));
   } else {
     sortie.cancelWriting();

@@ -533,6 +533,18 @@ void ServeurHttp::Etat::repondre(const RequeteHttp& r, const ReponseHttp& rep, h
   journalRequeteFait = true;
   res.status = rep.statut;
   for (const auto& [cle, valeur] : rep.entetes) res.set_header(cle.toStdString(), valeur.toStdString());
+  if (rep.sansLongueur) {
+    auto corps = std::make_shared<std::string>(rep.corps.toStdString());
+    res.set_chunked_content_provider(
+        rep.typeContenu.toStdString(), [corps](size_t decalage, httplib::DataSink& puits) {
+          constexpr size_t kMorceau = 64 * 1024;
+          if (decalage < corps->size())
+            puits.write(corps->data() + decalage, std::min(kMorceau, corps->size() - decalage));
+          if (decalage + kMorceau >= corps->size()) puits.done();
+          return true;
+        });
+    return;
+  }
   res.set_content(rep.corps.toStdString(), rep.typeContenu.toStdString());
 }
 

@@ -48,6 +48,7 @@ struct ReponseHttp {
   QByteArray typeContenu = QByteArrayLiteral("text/plain; charset=utf-8");
   QByteArray corps;
   QList<QPair<QByteArray, QByteArray>> entetes;
+  bool sansLongueur = false;  // sent in chunks, without Content-Length
 
   static ReponseHttp texte(const QString& texte, int statut = 200);
   static ReponseHttp json(const QJsonValue& valeur, int statut = 200);  // object or list

@@ -2,15 +2,20 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/clavier.h"
 #include "ui/theme.h"
@@ -18,23 +23,137 @@
 
 namespace {
 
-QLabel* texteFicheAide(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
+// A light bulb outline, in the brand blue of the theme in force when it is drawn.
+void dessinerAmpouleFiche(QPainter& p, const QRectF& r, const QColor& c) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(c, std::max<qreal>(1.4, r.width() / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  const qreal w = r.width();
+  const QRectF globe(r.left() + w * 0.2, r.top() + w * 0.05, w * 0.6, w * 0.6);
+  QPainterPath chemin;
+  chemin.arcMoveTo(globe, 220);
+  chemin.arcTo(globe, 220, -260);
+  chemin.lineTo(r.left() + w * 0.62, r.top() + w * 0.74);
+  chemin.lineTo(r.left() + w * 0.38, r.top() + w * 0.74);
+  chemin.closeSubpath();
+  p.drawPath(chemin);
+  p.drawLine(QPointF(r.left() + w * 0.38, r.top() + w * 0.84),
+             QPointF(r.left() + w * 0.62, r.top() + w * 0.84));
+  p.drawLine(QPointF(r.left() + w * 0.42, r.top() + w * 0.94),
+             QPointF(r.left() + w * 0.58, r.top() + w * 0.94));
+  p.restore();
+}
+
+class IconeAmpouleFiche : public QIconEngine {
+ public:
+  void paint(QPainter* p, const QRect& r, QIcon::Mode, QIcon::State) override {
+    dessinerAmpouleFiche(*p, r, bleuMeruva());
+  }
+  QIconEngine* clone() const override { return new IconeAmpouleFiche; }
+  QPixmap pixmap(const QSize& taille, QIcon::Mode m, QIcon::State e) override {
+    QPixmap pm(taille);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(&p, QRect(QPoint(0, 0), taille), m, e);
+    return pm;
+  }
+};
+
+class AmpouleFiche : public QWidget {
+ public:
+  AmpouleFiche(int taille, QWidget* parent) : QWidget(parent) { setFixedSize(taille, taille); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    dessinerAmpouleFiche(p, rect(), bleuMeruva());
+  }
+};
+
+// A disc in the brand blue with the step's number.
+class DisqueEtapeFiche : public QWidget {
+ public:
+  DisqueEtapeFiche(int numero, QWidget* parent) : QWidget(parent), _numero(numero) {
+    setObjectName(QStringLiteral("disqueEtape"));
+    setFixedSize(22, 22);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bleuMeruva());
+    p.drawEllipse(rect());
+    QFont f = font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(theme::estSombre() ? QColor(0x0B, 0x1B, 0x33) : QColor(Qt::white));
+    p.drawText(rect(), Qt::AlignCenter, QString::number(_numero));
+  }
+
+ private:
+  int _numero;
+};
+
+// The example box: the brand blue at 10 % behind, rounded.
+class EncadreFiche : public QFrame {
+ public:
+  explicit EncadreFiche(QWidget* parent) : QFrame(parent) { setObjectName(QStringLiteral("casPratique")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor c = bleuMeruva();
+    c.setAlphaF(0.10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(rect(), 10, 10);
+  }
+};
+
+// Text from the screen, shown as text (escaped) at a size and line height.
+QLabel* texteFiche(QWidget* parent, const QString& texte, double taillePx, double interligne,
+                   bool gras = false, const QColor& couleur = QColor()) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::RichText);
   l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
+  QFont f = l->font();
+  f.setPixelSize(int(std::lround(taillePx)));
+  if (gras) f.setWeight(QFont::Bold);
+  l->setFont(f);
+  // The line height is a multiple of the type size; the text layout takes a share of the font's own
+  // line spacing.
+  const double part = interligne * taillePx / std::max(1, QFontMetrics(f).lineSpacing());
+  const QString corps = texte.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  l->setText(QStringLiteral("<div style=\"line-height:%1%;\">%2</div>")
+                 .arg(std::max(100, int(std::lround(part * 100))))
+                 .arg(corps));
+  l->setAccessibleName(texte);
+  if (couleur.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(couleur.name(QColor::HexArgb)));
   return l;
 }
 
-QIcon ampouleFicheAide() {
-  QPixmap p(32, 32);
-  p.fill(Qt::transparent);
-  QPainter peintre(&p);
-  QFont f = peintre.font();
-  f.setPixelSize(24);
-  peintre.setFont(f);
-  peintre.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("💡"));
-  return QIcon(p);
+void titreSectionFiche(QVBoxLayout* l, QWidget* parent, const QString& titre) {
+  auto* t = new QLabel(titre.toUpper(), parent);
+  t->setObjectName(QStringLiteral("sectionFiche"));
+  t->setTextFormat(Qt::PlainText);
+  QFont f = t->font();
+  f.setPixelSize(12);
+  f.setWeight(QFont::Bold);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+  t->setFont(f);
+  t->setStyleSheet(QStringLiteral("color: %1;").arg(bleuMeruva().name()));
+  l->addSpacing(14);
+  l->addWidget(t);
+  l->addSpacing(4);
+}
+
+QLabel* corpsFiche(QWidget* parent, const QString& texte) {
+  return texteFiche(parent, texte, 13.5, 1.45, false, theme::couleurs().texte);
 }
 
 // The drag handle: moving it changes the sheet's height within its bounds.
@@ -65,12 +184,6 @@ class PoigneeFicheAide : public QLabel {
   double _yDepart = 0;
 };
 
-void sectionFicheAide(QVBoxLayout* l, QWidget* parent, const QString& titre) {
-  auto* t = texteFicheAide(titre, parent, "sous-titre");
-  l->addSpacing(8);
-  l->addWidget(t);
-}
-
 }  // namespace
 
 QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
@@ -82,59 +195,100 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
   feuille->setWindowTitle(QStringLiteral("Comment ça marche"));
 
   auto* racine = new QVBoxLayout(feuille);
-  racine->setContentsMargins(0, 8, 0, 16);
+  racine->setContentsMargins(0, 8, 0, 0);
   racine->addWidget(new PoigneeFicheAide(feuille), 0, Qt::AlignHCenter);
 
   auto* defilement = new QScrollArea(feuille);
+  defilement->setObjectName(QStringLiteral("defilementFiche"));
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);
   auto* contenu = new QWidget(defilement);
   contenu->setProperty("role", "transparent");
   auto* l = new QVBoxLayout(contenu);
-  l->setContentsMargins(24, 8, 24, 8);
-  l->setSpacing(6);
+  l->setContentsMargins(20, 4, 20, 28);
+  l->setSpacing(0);
 
-  auto* entete = texteFicheAide(QStringLiteral("💡 Comment ça marche"), contenu, "accent");
-  l->addWidget(entete);
-  auto* titre = texteFicheAide(fiche.titre, contenu, "titre");
+  auto* entete = new QHBoxLayout;
+  entete->setSpacing(8);
+  entete->addWidget(new AmpouleFiche(22, contenu));
+  auto* nom = new QLabel(QStringLiteral("Comment ça marche"), contenu);
+  nom->setObjectName(QStringLiteral("enteteFiche"));
+  QFont fn = nom->font();
+  fn.setPixelSize(18);
+  fn.setWeight(QFont::Bold);
+  nom->setFont(fn);
+  nom->setStyleSheet(QStringLiteral("color: %1;").arg(bleuMeruva().name()));
+  entete->addWidget(nom, 1);
+  l->addLayout(entete);
+
+  auto* titre = new QLabel(fiche.titre, contenu);
   titre->setObjectName(QStringLiteral("titreFicheAide"));
+  titre->setTextFormat(Qt::PlainText);
+  titre->setWordWrap(true);
+  titre->setContentsMargins(30, 0, 0, 0);
+  QFont ft = titre->font();
+  ft.setPixelSize(13);
+  titre->setFont(ft);
+  titre->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().discret.name()));
   l->addWidget(titre);
+  l->addSpacing(14);
 
-  sectionFicheAide(l, contenu, QStringLiteral("À quoi ça sert"));
-  l->addWidget(texteFicheAide(fiche.objectif, contenu));
-  sectionFicheAide(l, contenu, QStringLiteral("Cas pratique"));
-  auto* exemple = texteFicheAide(fiche.exemple, contenu, "encadre");
-  l->addWidget(exemple);
-  sectionFicheAide(l, contenu, QStringLiteral("Comment faire"));
-  for (int i = 0; i < fiche.etapes.size(); ++i)
-    l->addWidget(texteFicheAide(QString::number(i + 1) + QStringLiteral(". ") + fiche.etapes[i], contenu));
-  if (!fiche.points.isEmpty()) {
-    sectionFicheAide(l, contenu, QStringLiteral("À savoir"));
-    for (const PointAide& p : fiche.points) {
-      auto* t = texteFicheAide(p.titre, contenu);
-      QFont f = t->font();
-      f.setBold(true);
-      t->setFont(f);
+  titreSectionFiche(l, contenu, QStringLiteral("À quoi ça sert"));
+  l->addWidget(corpsFiche(contenu, fiche.aQuoiCaSert));
+
+  titreSectionFiche(l, contenu, QStringLiteral("Cas pratique"));
+  auto* encadre = new EncadreFiche(contenu);
+  auto* le = new QVBoxLayout(encadre);
+  le->setContentsMargins(12, 12, 12, 12);
+  le->setSpacing(10);
+  for (const QString& paragraphe : fiche.casPratique.split(QStringLiteral("\n\n"))) {
+    QLabel* p = corpsFiche(encadre, paragraphe);
+    p->setObjectName(QStringLiteral("paragrapheCas"));
+    le->addWidget(p);
+  }
+  l->addSpacing(2);
+  l->addWidget(encadre);
+  l->addSpacing(6);
+
+  titreSectionFiche(l, contenu, QStringLiteral("Comment faire"));
+  for (int i = 0; i < fiche.commentFaire.size(); ++i) {
+    auto* ligne = new QWidget(contenu);
+    ligne->setObjectName(QStringLiteral("etapeFiche_%1").arg(i + 1));
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 0, 0, 7);
+    h->setSpacing(10);
+    h->addWidget(new DisqueEtapeFiche(i + 1, ligne), 0, Qt::AlignTop);
+    h->addWidget(texteFiche(ligne, fiche.commentFaire.at(i), 13.5, 1.4, false, theme::couleurs().texte), 1);
+    l->addWidget(ligne);
+  }
+
+  if (!fiche.aSavoir.isEmpty()) {
+    titreSectionFiche(l, contenu, QStringLiteral("À savoir"));
+    for (const PointAide& p : fiche.aSavoir) {
+      auto* t = texteFiche(contenu, p.titre, 13, 1.2, true, theme::couleurs().texte);
+      t->setObjectName(QStringLiteral("titrePoint"));
       l->addWidget(t);
-      l->addWidget(texteFicheAide(p.texte, contenu, "discret"));
+      l->addSpacing(2);
+      l->addWidget(texteFiche(contenu, p.texte, 13, 1.4, false, theme::couleurs().texte));
+      l->addSpacing(9);
     }
   }
   if (!fiche.ouCaMene.trimmed().isEmpty()) {
-    sectionFicheAide(l, contenu, QStringLiteral("Où ça vous mène"));
-    l->addWidget(texteFicheAide(fiche.ouCaMene, contenu));
+    titreSectionFiche(l, contenu, QStringLiteral("Où ça vous mène"));
+    l->addWidget(corpsFiche(contenu, fiche.ouCaMene));
   }
+
+  l->addSpacing(14);
+  auto* compris = new QPushButton(QStringLiteral("✓  J'ai compris"), contenu);
+  compris->setObjectName(QStringLiteral("compris"));
+  compris->setProperty("role", "lien");
+  compris->setAutoDefault(false);
+  compris->setCursor(Qt::PointingHandCursor);
+  QObject::connect(compris, &QPushButton::clicked, feuille, &QDialog::accept);
+  l->addWidget(compris, 0, Qt::AlignHCenter);
   l->addStretch();
   defilement->setWidget(contenu);
   racine->addWidget(defilement, 1);
-
-  auto* compris = new QPushButton(QStringLiteral("J'ai compris"), feuille);
-  compris->setObjectName(QStringLiteral("compris"));
-  compris->setProperty("role", "primaire");
-  QObject::connect(compris, &QPushButton::clicked, feuille, &QDialog::accept);
-  auto* bas = new QHBoxLayout;
-  bas->setContentsMargins(24, 8, 24, 0);
-  bas->addWidget(compris);
-  racine->addLayout(bas);
 
   clavier::actionPrincipale(feuille, compris);
   clavier::retour(feuille);
@@ -152,7 +306,7 @@ QDialog* afficherCommentCaMarche(QWidget* parent, const FicheAide& fiche) {
 }
 
 QAction* itemCommentCaMarche(QMenu* menu) {
-  QAction* a = menu->addAction(ampouleFicheAide(), QStringLiteral("Comment ça marche"));
+  QAction* a = menu->addAction(QIcon(new IconeAmpouleFiche), QStringLiteral("Comment ça marche"));
   a->setObjectName(QStringLiteral("commentCaMarche"));
   a->setData(QString::fromLatin1(kValeurCommentCaMarche));
   return a;

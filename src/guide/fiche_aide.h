@@ -19,11 +19,11 @@ struct PointAide {
 // What a screen says of itself in its "Comment ça marche" sheet.
 struct FicheAide {
   QString titre;
-  QString objectif;         // "À quoi ça sert"
-  QString exemple;          // "Cas pratique"
-  QStringList etapes;       // "Comment faire", numbered from 1
-  QList<PointAide> points;  // "À savoir", left out when empty
-  QString ouCaMene;         // "Où ça vous mène", left out when blank
+  QString aQuoiCaSert;
+  QString casPratique;       // paragraphs apart by an empty line
+  QStringList commentFaire;  // numbered from 1; the heading stays when empty
+  QList<PointAide> aSavoir;  // left out when empty
+  QString ouCaMene;          // left out when blank
 };
 
 // The value a screen's menu gives for the help entry.

@@ -1,4 +1,6 @@
 #include "guide/guide_meruva_vue.h"
+#include "guide/lecon_meruva.h"
+#include "guide/vue_web.h"
 
 #include <qcoro/qcorosignal.h>
 
@@ -969,5 +971,18 @@ void enregistrerPagesGuide() {
       categories.append(QJsonObject::fromVariantMap(v.toMap()));
     return new _ToutesCategoriesMeruva(categories,
                                        args.value(QStringLiteral("rappels")).value<RappelsGuide>());
+  });
+  Pages::enregistrer(QStringLiteral("_VueWeb"), [](const QVariantMap& args) -> QWidget* {
+    return new _VueWeb(args.value(QStringLiteral("url")).toString());
+  });
+  Pages::enregistrer(QStringLiteral("_LeconMeruva"), [](const QVariantMap& args) -> QWidget* {
+    QList<_Lecon> lecons;
+    for (const QVariant& v : args.value(QStringLiteral("lecons")).toList())
+      lecons.append(_Lecon(QJsonObject::fromVariantMap(v.toMap())));
+    const QVariant chapitre = args.value(QStringLiteral("chapitre"));
+    return new _LeconMeruva(_Lecon(QJsonObject::fromVariantMap(args.value(QStringLiteral("lecon")).toMap())),
+                            lecons, chapitre.isValid() ? chapitre.toInt() : -1,
+                            args.value(QStringLiteral("recherche")).toString(),
+                            args.value(QStringLiteral("nomCategorie")).toString());
   });
 }

@@ -1,51 +1,57 @@
 #include "guide/liens_meruva.h"
 
-#include <QDesktopServices>
-#include <QUrlQuery>
+#include <QPointer>
+#include <QWidget>
 
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
+#include "core/taches.h"
+#include "guide/guide_meruva_vue.h"
+#include "ui/navigateur.h"
 
 namespace {
-std::function<void(const QUrl&)>& ouvertureLiens() {
-  static std::function<void(const QUrl&)> o;
-  return o;
+
+QCoro::Task<> pousserEtAttendreLien(QPointer<QWidget> ecran, QString page, QVariantMap args) {
+  Navigateur* nav = ecran ? Navigateur::de(ecran) : nullptr;
+  if (!nav) co_return;
+  QPointer<QWidget> ouverte = nav->push(page, args);
+  if (!ouverte) co_return;
+  co_await attendreTantQueVit(ouverte.data(), std::chrono::milliseconds(-1));
 }
 
-QUrl adresseLien(const char* cle, const char* cheminDefaut) {
-  const QString reglage =
-      PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(QString());
-  return reglage.trimmed().isEmpty() ? ServeurClient::url(QString::fromLatin1(cheminDefaut))
-                                     : QUrl(reglage.trimmed());
-}
-
-void ouvrirLien(const QUrl& url) {
-  if (!url.isValid()) return;
-  if (ouvertureLiens())
-    ouvertureLiens()(url);
-  else
-    QDesktopServices::openUrl(url);
-}
 }  // namespace
 
 namespace LiensMeruva {
 
-QUrl adresseBoutique() { return adresseLien("lien_boutique", "/meruva/boutique/"); }
-QUrl adresseDemande() { return adresseLien("lien_assistance", "/meruva/assistance/"); }
-QUrl adresseEquipe() { return adresseLien("lien_equipe", "/meruva/equipe/"); }
-QUrl adresseManuel(const QString& secteur) {
-  QUrl u = adresseLien("lien_guide", "/meruva/guide/");
-  QUrlQuery q(u);
-  q.addQueryItem(QStringLiteral("secteur"), secteur);
-  u.setQuery(q);
+QUrl adresseBoutique() {
+  const QUrl serveur(ServeurClient::adresseBase());
+  QUrl u =
+      serveur.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+  u.setPath(QStringLiteral("/boutique/"));
+  u.setQuery(QStringLiteral("site=meruva-appli"));
   return u;
 }
 
-void ouvrir(QWidget*) { ouvrirLien(adresseBoutique()); }
-void ouvrirDemande(QWidget*) { ouvrirLien(adresseDemande()); }
-void ouvrirEquipe(QWidget*) { ouvrirLien(adresseEquipe()); }
-void ouvrirManuel(QWidget*, const QString& secteur) { ouvrirLien(adresseManuel(secteur)); }
+QCoro::Task<> ouvrir(QWidget* ecran) {
+  QVariantMap args;
+  args.insert(QStringLiteral("url"), adresseBoutique().toString());
+  return pousserEtAttendreLien(ecran, QStringLiteral("MyInAppWebView"), args);
+}
 
-void setOuverture(std::function<void(const QUrl&)> ouverture) { ouvertureLiens() = std::move(ouverture); }
+QCoro::Task<> ouvrirDemande(QWidget* ecran) {
+  return pousserEtAttendreLien(ecran, QStringLiteral("DemandeAssistanceScreen"), {});
+}
+
+QCoro::Task<> ouvrirEquipe(QWidget* ecran) {
+  return pousserEtAttendreLien(ecran, QStringLiteral("NotreEquipeScreen"), {});
+}
+
+QCoro::Task<> ouvrirManuel(QWidget* ecran, QString secteur) {
+  QPointer<QWidget> garde(ecran);
+  QString choisi = secteur.trimmed().isEmpty() ? QString() : secteur;
+  if (choisi.isEmpty()) choisi = PreferencesStore::instance().texte(QStringLiteral("secteur"));
+  if (!garde) co_return;
+  co_await ouvrirGuideMeruva(garde.data(), choisi);
+}
 
 }  // namespace LiensMeruva

@@ -1,26 +1,22 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QUrl>
-#include <functional>
 
 class QWidget;
 
-// The maker's pages: the shop, the assistance request form, the official agents and the in-app
-// guide of a sector. Their addresses are settings (preferences "lien_boutique", "lien_assistance",
-// "lien_equipe", "lien_guide"), by default pages of the account server. Without an embedded web
-// view they open in the system browser.
+// What the common entries of the dashboard menus open, each pushed on the screen's navigator and
+// ended when that screen closes: the maker's shop in the web page screen, the usage guide of a
+// sector, the assistance request and the maker's official agents. Nothing is pushed once the screen
+// that asked is gone.
 namespace LiensMeruva {
+// "/boutique/?site=meruva-appli" on the account server's host.
 QUrl adresseBoutique();
-QUrl adresseDemande();
-QUrl adresseEquipe();
-QUrl adresseManuel(const QString& secteur);
 
-void ouvrir(QWidget* ecran);
-void ouvrirDemande(QWidget* ecran);
-void ouvrirEquipe(QWidget* ecran);
-void ouvrirManuel(QWidget* ecran, const QString& secteur);
-
-// Tests: what opening an address does instead; empty restores the browser.
-void setOuverture(std::function<void(const QUrl&)> ouverture);
+QCoro::Task<> ouvrir(QWidget* ecran);
+QCoro::Task<> ouvrirDemande(QWidget* ecran);
+QCoro::Task<> ouvrirEquipe(QWidget* ecran);
+// `secteur` when not blank, else the firm's sector (preference "secteur"), else none.
+QCoro::Task<> ouvrirManuel(QWidget* ecran, QString secteur = {});
 }  // namespace LiensMeruva

@@ -49,27 +49,33 @@ class LigneMenuDecrit : public QWidget {
 };
 
 QLabel* iconeMenuDecrit(const QString& glyphe, const QColor& couleur, QWidget* parent) {
-  const int cote = 28;
+  const int cote = 21;
   QPixmap pm(cote * 2, cote * 2);
   pm.setDevicePixelRatio(2);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::TextAntialiasing);
   QFont f = parent->font();
-  f.setPointSizeF(15.75);  // 21 px
+  f.setPixelSize(19);
   p.setFont(f);
   p.setPen(couleur);
   p.drawText(QRect(0, 0, cote, cote), Qt::AlignCenter, glyphe);
   p.end();
   auto* l = new QLabel(parent);
+  l->setObjectName(QStringLiteral("iconeEntree"));
   l->setPixmap(pm);
   l->setFixedSize(cote, cote);
+  l->setProperty("couleurIcone", couleur.name());
   return l;
 }
 
 }  // namespace
 
-QColor couleurIconeMenu() { return theme::estSombre() ? QColor(0xB0, 0xB6, 0xC0) : theme::kBleuMarque; }
+QColor couleurIconeMenu() { return theme::estSombre() ? QColor(0x9E, 0x9E, 0x9E) : theme::kBleuMarque; }
+
+QColor couleurDescriptionMenu() {
+  return theme::estSombre() ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75);
+}
 
 QAction* itemMenuDecrit(QMenu* menu, const QString& description, const QString& icone, const QString& label,
                         const QString& cle, const OptionsItemMenu& options) {
@@ -79,44 +85,46 @@ QAction* itemMenuDecrit(QMenu* menu, const QString& description, const QString& 
   action->setObjectName(QStringLiteral("menu_") + cle);
   auto* w = new LigneMenuDecrit(menu, action);
   w->setObjectName(QStringLiteral("ligne_") + cle);
-  w->setFixedHeight(description.trimmed().isEmpty() ? 48 : std::max(48, w->sizeHint().height()));
   w->setMinimumWidth(320);
   w->setMaximumWidth(380);
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(14, 4, 16, 4);
-  l->setSpacing(12);
-  l->addWidget(iconeMenuDecrit(icone, options.couleurIcone.value_or(couleurIconeMenu()), w));
-  auto* textes = new QVBoxLayout;
-  textes->setSpacing(0);
+  // Icon and label on the first line; the description under the label, 2 below it, indented by the
+  // icon and its gap.
+  auto* colonne = new QVBoxLayout(w);
+  colonne->setContentsMargins(16, 10, 16, 10);
+  colonne->setSpacing(2);
+  auto* premiere = new QHBoxLayout;
+  premiere->setSpacing(12);
+  premiere->addWidget(iconeMenuDecrit(icone, options.couleurIcone.value_or(couleurIconeMenu()), w));
   auto* titre = new QLabel(label, w);
   titre->setObjectName(QStringLiteral("libelle"));
   titre->setTextFormat(Qt::PlainText);
   QFont ft = titre->font();
   ft.setWeight(QFont::DemiBold);
   titre->setFont(ft);
-  textes->addWidget(titre);
+  premiere->addWidget(titre, 1);
+  colonne->addLayout(premiere);
   if (!description.trimmed().isEmpty()) {
     auto* d = new QLabel(w);
     d->setObjectName(QStringLiteral("description"));
     d->setTextFormat(Qt::PlainText);
-    d->setProperty("role", "discret");
+    d->setContentsMargins(33, 0, 0, 0);
+    d->setStyleSheet(QStringLiteral("color: %1;").arg(couleurDescriptionMenu().name()));
     QFont fd = d->font();
-    fd.setPointSizeF(11.5 * 0.75);  // 11.5 px
+    fd.setPixelSize(12);  // 11.5
     d->setFont(fd);
-    // At most two lines: cut what the second line cannot hold.
+    // At most two lines, ending in an ellipsis.
     const QFontMetrics fm(fd);
-    const int largeur = 380 - 14 - 28 - 12 - 16;
+    // Measured at the narrowest the entry may be drawn.
+    const int largeur = 320 - 16 - 33 - 16;
     QString texte = description;
-    const QRect deux = fm.boundingRect(QRect(0, 0, largeur, fm.lineSpacing() * 2), Qt::TextWordWrap, texte);
-    if (fm.boundingRect(QRect(0, 0, largeur, 1000), Qt::TextWordWrap, texte).height() > deux.height())
+    if (fm.boundingRect(QRect(0, 0, largeur, 1000), Qt::TextWordWrap, texte).height() > fm.lineSpacing() * 2)
       texte = fm.elidedText(texte, Qt::ElideRight, largeur * 2 - fm.horizontalAdvance(QStringLiteral("……")));
     d->setText(texte);
     d->setWordWrap(true);
-    d->setMaximumHeight(fm.lineSpacing() * 2 + 2);
-    textes->addWidget(d);
+    d->setMaximumHeight(int(fm.lineSpacing() * 1.3 * 2) + 2);
+    colonne->addWidget(d);
   }
-  l->addLayout(textes, 1);
-  w->setFixedHeight(std::max(48, l->sizeHint().height()));
+  w->setFixedHeight(std::max(48, colonne->sizeHint().height()));
   // The pointer is the row's, whichever label it is over.
   for (QWidget* enfant : w->findChildren<QWidget*>()) enfant->setAttribute(Qt::WA_TransparentForMouseEvents);
   action->setDefaultWidget(w);
@@ -136,18 +144,27 @@ QList<QAction*> itemsCommunsDashboard(QMenu* menu) {
   };
   return {
       itemMenuDecrit(
-          menu, QStringLiteral("Change l'apparence de l'application."),
+          menu, QStringLiteral("Change l'apparence de l'application sur cet appareil seulement."),
           sombre ? QStringLiteral("☀") : QStringLiteral("☾"),
           sombre ? QStringLiteral("Passer en mode clair") : QStringLiteral("Passer en mode sombre"),
           QStringLiteral("BasculerTheme"), bascule),
-      itemMenuDecrit(menu, QStringLiteral("Matériel et services proposés par l'éditeur."),
-                     QStringLiteral("✪"), QStringLiteral("Boutique du Groupe Vorsa"),
+      itemMenuDecrit(menu,
+                     QStringLiteral("Commandez BrivexPOS, BrivexPrinter, papier et consommables, livrés chez "
+                                    "vous."),
+                     QStringLiteral("⌂"), QStringLiteral("Boutique du Groupe Vorsa"),
                      QStringLiteral("BoutiqueVorsa")),
-      itemMenuDecrit(menu, QStringLiteral("Pas à pas, les écrans de votre secteur."), QStringLiteral("✍"),
-                     QStringLiteral("Guide sur l'utilisation"), QStringLiteral("ManuelSecteur")),
-      itemMenuDecrit(menu, QStringLiteral("Une question, un souci : écrivez-nous."), QStringLiteral("☎"),
-                     QStringLiteral("Contacter l'assistance"), QStringLiteral("DemandeAssistance")),
-      itemMenuDecrit(menu, QStringLiteral("Les agents officiels de l'éditeur."), QStringLiteral("☻"),
-                     QStringLiteral("Notre équipe"), QStringLiteral("NotreEquipe")),
+      itemMenuDecrit(menu, QStringLiteral("Que voulez-vous faire ? Tutoriels en vidéo, audio et PDF."),
+                     QStringLiteral("✍"), QStringLiteral("Guide sur l'utilisation"),
+                     QStringLiteral("ManuelSecteur")),
+      itemMenuDecrit(
+          menu,
+          QStringLiteral("Un problème, un achat, une idée : votre demande devient un ticket suivi par "
+                         "notre équipe."),
+          QStringLiteral("☎"), QStringLiteral("Contacter l'assistance"), QStringLiteral("DemandeAssistance")),
+      itemMenuDecrit(
+          menu,
+          QStringLiteral("Les agents officiels du Groupe Vorsa : vérifiez que la personne qui vous sert "
+                         "en fait partie."),
+          QStringLiteral("⛨"), QStringLiteral("Notre équipe"), QStringLiteral("NotreEquipe")),
   };
 }

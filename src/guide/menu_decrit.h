@@ -18,6 +18,8 @@ struct OptionsItemMenu {
 
 // The icon colour of described entries in the current theme.
 QColor couleurIconeMenu();
+// The description's grey in the current theme.
+QColor couleurDescriptionMenu();
 
 // One described entry added to the menu: a 21-point icon (a glyph), the label in semi-bold and,
 // when not blank, the description under it in grey on at most two lines; 48 points high. Its data

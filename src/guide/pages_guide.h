@@ -1,5 +1,6 @@
 #pragma once
 
 // The guide's pages in the page registry: "GuideMeruva" (argument "secteur"), "PageCategorieMeruva"
-// and "_ToutesCategoriesMeruva".
+// and "_ToutesCategoriesMeruva", and the lesson "_LeconMeruva" ("lecon", "lecons", "chapitre",
+// "recherche", "nomCategorie"), and the embedded page "_VueWeb" ("url").
 void enregistrerPagesGuide();

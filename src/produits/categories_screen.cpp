@@ -769,10 +769,10 @@ void CategoriesScreen::choixMenu(const QString& valeur) {
 FicheAide CategoriesScreen::fiche() {
   FicheAide f;
   f.titre = QStringLiteral("Catégories");
-  f.objectif = QStringLiteral(
+  f.aQuoiCaSert = QStringLiteral(
       "Regrouper vos articles par famille, pour les retrouver vite et pour savoir ce que chaque famille vous "
       "rapporte.");
-  f.exemple =
+  f.casPratique =
       QStringLiteral(
           "Votre boutique vend 300 articles. Sans catégories, votre rapport de fin de mois vous dit une "
           "seule chose : « vous avez fait 2 400 000 FC ». Utile, mais vous ne savez pas quoi en faire.") +
@@ -785,7 +785,7 @@ FicheAide CategoriesScreen::fiche() {
       QStringLiteral(
           "Et au quotidien, quand un client demande un stylo, vous filtrez sur Papeterie au lieu de faire "
           "défiler 300 lignes.");
-  f.etapes = {
+  f.commentFaire = {
       QStringLiteral(
           "Touchez le bouton + pour créer une famille. Donnez-lui un nom court et évident : Boissons, "
           "pas « Produits liquides vendus au détail »."),
@@ -795,7 +795,7 @@ FicheAide CategoriesScreen::fiche() {
       QStringLiteral("Touchez une catégorie existante pour la renommer."),
       QStringLiteral("Pour supprimer, assurez-vous d'abord qu'aucun article ne l'utilise encore."),
   };
-  f.points = {
+  f.aSavoir = {
       {QStringLiteral("Une catégorie, c'est une famille"),
        QStringLiteral(
            "Boissons, Médicaments, Pièces détachées, Papeterie. C'est la façon dont VOUS rangez votre "

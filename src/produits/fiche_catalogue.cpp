@@ -6,11 +6,11 @@ FicheAide construireFicheCatalogue(const QString& role) {
   const bool gestion = role == QLatin1String("Admin") || role == QLatin1String("Appro");
   FicheAide f;
   f.titre = QStringLiteral("Produits / Stock");
-  f.objectif = QStringLiteral(
+  f.aQuoiCaSert = QStringLiteral(
       "Voir ce qu'il vous reste en magasin, article par article, et agir dessus : corriger une fiche, "
       "imprimer "
       "une étiquette, inventorier.");
-  f.exemple = QStringLiteral(
+  f.casPratique = QStringLiteral(
       "Un client vous demande s'il vous reste de l'eau minérale. Vous tapez « eau » dans la barre de "
       "recherche : "
       "la carte vous répond 17 bouteilles.\n\n"
@@ -21,7 +21,7 @@ FicheAide construireFicheCatalogue(const QString& role) {
       "Vous aviez mis 10 en stock minimum : l'article est déjà signalé en alerte. Il est temps de "
       "recommander un "
       "carton, avant de devoir dire non au prochain client.");
-  f.etapes
+  f.commentFaire
       << QStringLiteral(
              "Cherchez un article par son nom ou son code-barres dans la barre du haut. La liste se réduit à "
              "mesure que vous tapez.")
@@ -30,17 +30,17 @@ FicheAide construireFicheCatalogue(const QString& role) {
              "les entrées et de toutes les ventes, pas un chiffre que quelqu'un aurait saisi à la main.")
       << QStringLiteral("Touchez le crayon pour corriger un prix, un nom ou un seuil d'alerte.");
   if (gestion)
-    f.etapes << QStringLiteral(
+    f.commentFaire << QStringLiteral(
         "Touchez la loupe « Inventorier » sur un article pour corriger sa quantité après un comptage. MERUVA "
         "enregistre l'écart comme un mouvement daté, il ne l'efface pas en silence.");
-  f.etapes
+  f.commentFaire
       << QStringLiteral(
              "Touchez l'étiquette pour imprimer un code-barres collable sur le produit ou sur le rayon.")
       << QStringLiteral("Le bouton + en bas à droite crée un nouvel article, sans quitter cette liste.")
       << QStringLiteral(
              "Le menu à trois points regroupe tout le reste : inventaire complet, stock par lots, rapport du "
              "stock restant.");
-  f.points = {
+  f.aSavoir = {
       {QStringLiteral("Ce que cette liste contient, et ce qu'elle ne contient pas"),
        QStringLiteral(
            "Vos articles de nature PRODUIT, que vous vendez et dont le stock monte et descend, et vos "

@@ -139,7 +139,7 @@ FicheAide construireFiche(const ReglagesMouvement& r) {
   const bool fournisseurs = r.gererFournisseur == QLatin1String("oui");
   FicheAide f;
   f.titre = QStringLiteral("Entrée de stock");
-  f.objectif = QStringLiteral(
+  f.aQuoiCaSert = QStringLiteral(
       "Enregistrer tout ce qui fait bouger votre stock sans passer par une vente : les "
       "arrivages, les sorties, les pertes, les retours.");
   QString deuxieme = QStringLiteral(
@@ -153,7 +153,7 @@ FicheAide construireFiche(const ReglagesMouvement& r) {
     deuxieme +=
         QStringLiteral(" Vous notez le numéro de lot et la date de péremption inscrits sur le carton.");
   deuxieme += QStringLiteral(" Vous validez.");
-  f.exemple =
+  f.casPratique =
       QStringLiteral(
           "Votre fournisseur vous livre 10 cartons de 24 bouteilles d'eau, avec sa facture n° 4471.") +
       QStringLiteral("\n\n") + deuxieme + QStringLiteral("\n\n") +
@@ -161,32 +161,34 @@ FicheAide construireFiche(const ReglagesMouvement& r) {
           "Votre stock passe de 17 à 257 bouteilles, immédiatement. Et dans six mois, si le compte ne "
           "tombe pas juste, l'historique vous montrera cet arrivage du 11 octobre, ses 240 unités et "
           "la facture 4471.");
-  f.etapes << QStringLiteral("Cherchez l'article dans la liste, puis touchez-le.")
-           << QStringLiteral(
-                  "Choisissez l'opération : Entrée quand la marchandise arrive, Sortie quand elle part sans "
-                  "être vendue, et les autres selon le cas.")
-           << QStringLiteral("Saisissez la quantité.");
+  f.commentFaire
+      << QStringLiteral("Cherchez l'article dans la liste, puis touchez-le.")
+      << QStringLiteral(
+             "Choisissez l'opération : Entrée quand la marchandise arrive, Sortie quand elle part sans "
+             "être vendue, et les autres selon le cas.")
+      << QStringLiteral("Saisissez la quantité.");
   if (gros)
-    f.etapes << QStringLiteral(
+    f.commentFaire << QStringLiteral(
         "Si vous recevez des cartons, choisissez le type « gros » : MERUVA multipliera par le "
         "nombre d'unités que contient un carton. 10 cartons de 24 feront 240 unités, vous n'avez "
         "pas à calculer.");
-  f.etapes << QStringLiteral(
+  f.commentFaire << QStringLiteral(
       "Vérifiez le prix d'achat et le prix de vente : ceux que vous laissez ici deviennent les "
       "nouveaux prix de la fiche produit.");
-  if (fournisseurs) f.etapes << QStringLiteral("Indiquez le fournisseur qui vous a livré.");
+  if (fournisseurs) f.commentFaire << QStringLiteral("Indiquez le fournisseur qui vous a livré.");
   if (lots)
-    f.etapes << QStringLiteral(
+    f.commentFaire << QStringLiteral(
         "Pour un article qui périme, saisissez son numéro de lot et sa date de péremption. "
         "Chaque arrivage garde les siens.");
-  f.etapes << QStringLiteral(
-                  "Ajoutez le numéro de la facture du fournisseur si vous l'avez : c'est ce qui vous "
-                  "permettra de retrouver l'arrivage plus tard.")
-           << QStringLiteral(
-                  "Un motif est utile sur les Sorties, les Pertes et les Avaries : dans six mois, « cassé au "
-                  "transport » vaudra mieux que rien.")
-           << QStringLiteral("Validez. La quantité du produit est recalculée aussitôt.");
-  auto point = [&f](const QString& t, const QString& x) { f.points << PointAide{t, x}; };
+  f.commentFaire
+      << QStringLiteral(
+             "Ajoutez le numéro de la facture du fournisseur si vous l'avez : c'est ce qui vous "
+             "permettra de retrouver l'arrivage plus tard.")
+      << QStringLiteral(
+             "Un motif est utile sur les Sorties, les Pertes et les Avaries : dans six mois, « cassé au "
+             "transport » vaudra mieux que rien.")
+      << QStringLiteral("Validez. La quantité du produit est recalculée aussitôt.");
+  auto point = [&f](const QString& t, const QString& x) { f.aSavoir << PointAide{t, x}; };
   point(QStringLiteral("Pourquoi passer par ici plutôt que corriger la fiche"),
         QStringLiteral(
             "Parce qu'une quantité ne se corrige pas, elle se justifie. Chaque opération saisie ici est "

@@ -1,7 +1,9 @@
 #include "ui/partage.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 
 namespace {
@@ -18,6 +20,15 @@ bool partager(const Partage& p) {
   if (!info.isFile()) return false;
   if (actionPartage()) return actionPartage()(p);
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+bool partagerTexte(const Partage& p) {
+  if (p.texte.isEmpty()) return false;
+  if (actionPartage()) return actionPartage()(p);
+  QClipboard* presse = QGuiApplication::clipboard();
+  if (!presse) return false;
+  presse->setText(p.texte);
+  return true;
 }
 
 void setAction(std::function<bool(const Partage&)> action) { actionPartage() = std::move(action); }

@@ -14,6 +14,9 @@ struct Partage {
 namespace partage {
 // False when the file does not exist or no folder view could be opened.
 bool partager(const Partage& p);
+// Sharing a text (a link and its title): on the desktop it goes to the clipboard, to be pasted into
+// the message of the user's choice. Tests see it through setAction, with an empty `fichier`.
+bool partagerTexte(const Partage& p);
 // Tests: what a share does instead (nothing is opened); an empty function restores the default.
 void setAction(std::function<bool(const Partage&)> action);
 }  // namespace partage

@@ -136,7 +136,6 @@ class MenuEcran : public TestDonnees {
         w->setObjectName(QString::fromLatin1(nom));
         return w;
       });
-    LiensMeruva::setOuverture([this](const QUrl& u) { liens << u; });
     auto& p = PreferencesStore::instance();
     p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
     p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
@@ -154,7 +153,6 @@ class MenuEcran : public TestDonnees {
     DashboardEntryHook::setEtapes({});
     Pages::retirer(QStringLiteral("Dashboard"));
     for (const char* nom : kPages) Pages::retirer(QString::fromLatin1(nom));
-    LiensMeruva::setOuverture({});
     theme::appliquer(false);
     TestDonnees::TearDown();
   }
@@ -168,13 +166,14 @@ class MenuEcran : public TestDonnees {
     QTest::mouseClick(ligne, Qt::LeftButton);
     pomper(20);
   }
-  static constexpr const char* kPages[] = {"SyncStatsScreen", "CoiffeursScreen",  "GererCommandesPage",
-                                           "LoginPage",       "LoginPageWindows", "SuccursalesStatusModal"};
+  static constexpr const char* kPages[] = {
+      "SyncStatsScreen",   "CoiffeursScreen",        "GererCommandesPage", "LoginPage",
+      "LoginPageWindows",  "SuccursalesStatusModal", "MyInAppWebView",     "GuideMeruva",
+      "NotreEquipeScreen", "DemandeAssistanceScreen"};
   Navigateur nav;
   Dashboard* d = nullptr;
   QStringList ouvertures;
   QVariantMap derniersArgs;
-  QList<QUrl> liens;
 };
 
 TEST_F(MenuEcran, EnteteCommunsEtCaptures) {
@@ -243,8 +242,11 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
       });
       enregistrees << page;
     }
-  const QSet<QString> liensAttendus{"BoutiqueVorsa", "ManuelSecteur", "NotreEquipe", "DemandeAssistance"};
   const QHash<QString, QString> autresPages{{"palletes", "GererCommandesPage"},
+                                            {"BoutiqueVorsa", "MyInAppWebView"},
+                                            {"ManuelSecteur", "GuideMeruva"},
+                                            {"NotreEquipe", "NotreEquipeScreen"},
+                                            {"DemandeAssistance", "DemandeAssistanceScreen"},
                                             {"Actualiser", "SyncStatsScreen"},
                                             {"Actualiser1", "SyncStatsScreen"}};
   int ouvertes = 0;
@@ -279,7 +281,6 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
       QDir().mkpath(dossier);
       m->grab().save(dossier + QStringLiteral("/accueil_menu_survol.png"));
     }
-    const int liensAvant = liens.size();
     const bool sombreAvant = theme::estSombre();
     QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {}, m->mapTo(m->window(), visee));
     pomper(30);
@@ -290,8 +291,6 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       pomper(20);
       ++ouvertes;
-    } else if (liensAttendus.contains(cle)) {
-      EXPECT_EQ(liens.size(), liensAvant + 1);
     } else if (cle == QStringLiteral("BasculerTheme")) {
       EXPECT_NE(theme::estSombre(), sombreAvant);
     } else if (cle == QStringLiteral("Déconnexion")) {
@@ -304,7 +303,7 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     if (QWidget* reste = QApplication::activePopupWidget()) reste->close();
     pomper(20);
   }
-  EXPECT_EQ(ouvertes, 24);  // the other seven act in place: links, theme, logo, sign-out
+  EXPECT_EQ(ouvertes, 28);  // the other three act in place: theme, logo, sign-out
   for (const QString& page : enregistrees) Pages::retirer(page);
 }
 
@@ -389,17 +388,24 @@ TEST_F(MenuEcran, ActionsParCle) {
                                        {QStringLiteral("idm"), QStringLiteral("M1")},
                                        {QStringLiteral("idsuc"), QStringLiteral("S1")}}));
   nav.back();
+  // The maker's entries open their screens, the guide at the dashboard's sector.
   choisir(QStringLiteral("ManuelSecteur"));
-  choisir(QStringLiteral("BoutiqueVorsa"));
-  ASSERT_EQ(liens.size(), 2);
-  EXPECT_EQ(QUrlQuery(liens[0]).queryItemValue(QStringLiteral("secteur"), QUrl::FullyDecoded),
+  EXPECT_EQ(ouvertures.value(2), QStringLiteral("GuideMeruva"));
+  EXPECT_EQ(derniersArgs.value(QStringLiteral("secteur")).toString(),
             QStringLiteral("SALON DE COIFFURE MIXTE"));
-  EXPECT_EQ(liens[1], LiensMeruva::adresseBoutique());
-  // An address set in the settings wins.
-  PreferencesStore::instance().setString(QStringLiteral("lien_equipe"),
-                                         QStringLiteral("https://agents.exemple.cd/"));
+  nav.back();
+  choisir(QStringLiteral("BoutiqueVorsa"));
+  EXPECT_EQ(ouvertures.value(3), QStringLiteral("MyInAppWebView"));
+  EXPECT_EQ(QUrl(derniersArgs.value(QStringLiteral("url")).toString()), LiensMeruva::adresseBoutique());
+  EXPECT_EQ(LiensMeruva::adresseBoutique().path() + QLatin1Char('?') + LiensMeruva::adresseBoutique().query(),
+            QStringLiteral("/boutique/?site=meruva-appli"));
+  nav.back();
   choisir(QStringLiteral("NotreEquipe"));
-  EXPECT_EQ(liens.value(2), QUrl(QStringLiteral("https://agents.exemple.cd/")));
+  EXPECT_EQ(ouvertures.value(4), QStringLiteral("NotreEquipeScreen"));
+  nav.back();
+  choisir(QStringLiteral("DemandeAssistance"));
+  EXPECT_EQ(ouvertures.value(5), QStringLiteral("DemandeAssistanceScreen"));
+  nav.back();
 
   choisir(QStringLiteral("Déconnexion"));
   ASSERT_TRUE(

@@ -272,15 +272,15 @@ TEST(FicheAjoutProduit, ContenuSelonLesOptions) {
   };
   for (const auto& c : cas) {
     const FicheAide f = _construireFiche(c.o);
-    EXPECT_EQ(f.etapes.size(), c.etapes);
-    EXPECT_EQ(f.points.size(), c.points);
-    EXPECT_EQ(f.exemple.contains(QStringLiteral("quatre champs du gros")), c.gros);
-    EXPECT_EQ(f.points.last().titre == QStringLiteral("Des champs en plus, si vous en avez besoin"),
+    EXPECT_EQ(f.commentFaire.size(), c.etapes);
+    EXPECT_EQ(f.aSavoir.size(), c.points);
+    EXPECT_EQ(f.casPratique.contains(QStringLiteral("quatre champs du gros")), c.gros);
+    EXPECT_EQ(f.aSavoir.last().titre == QStringLiteral("Des champs en plus, si vous en avez besoin"),
               c.dernierEnPlus);
   }
   const FicheAide tout = _construireFiche({false, false, false, true});
-  EXPECT_EQ(tout.points[11].titre, QStringLiteral("Points de fidélité"));
-  EXPECT_EQ(tout.points.last().texte.count(QStringLiteral("activez")), 3);
+  EXPECT_EQ(tout.aSavoir[11].titre, QStringLiteral("Points de fidélité"));
+  EXPECT_EQ(tout.aSavoir.last().texte.count(QStringLiteral("activez")), 3);
 }
 
 TEST_F(AjoutProduit, CreationRapideDansLesDeuxModes) {

@@ -564,11 +564,11 @@ TEST_F(Catalogue, FicheDAideSelonLeRole) {
   for (const char* r : {"User", "Admin", "Appro"}) {
     const FicheAide f = construireFicheCatalogue(QLatin1String(r));
     const bool gestion = QLatin1String(r) != QLatin1String("User");
-    EXPECT_EQ(f.etapes.size(), gestion ? 7 : 6) << r;
-    EXPECT_EQ(f.points.size(), 14);
-    EXPECT_EQ(f.points[11].titre, QStringLiteral("Inventaire physique"));
-    EXPECT_EQ(f.points[11].texte.startsWith(QStringLiteral("Cette fonction est réservée")), !gestion) << r;
-    EXPECT_EQ(f.etapes.join('\n').contains(QStringLiteral("Inventorier")), gestion) << r;
+    EXPECT_EQ(f.commentFaire.size(), gestion ? 7 : 6) << r;
+    EXPECT_EQ(f.aSavoir.size(), 14);
+    EXPECT_EQ(f.aSavoir[11].titre, QStringLiteral("Inventaire physique"));
+    EXPECT_EQ(f.aSavoir[11].texte.startsWith(QStringLiteral("Cette fonction est réservée")), !gestion) << r;
+    EXPECT_EQ(f.commentFaire.join('\n').contains(QStringLiteral("Inventorier")), gestion) << r;
   }
   ProduitsScreen* e = ouvrir();
   QMenu* menu = e->findChild<QMenu*>("menuProduits");

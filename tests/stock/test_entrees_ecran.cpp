@@ -202,9 +202,9 @@ TEST_F(EntreesEcran, SecondeOuvertureSilencieuseEtFiche) {
   EXPECT_EQ(enfant<QTableView>(e, "tableEntrees")->model()->headerData(3, Qt::Horizontal).toString(),
             "Prix de vente");
   const FicheAide f = e->_construireFiche();
-  EXPECT_EQ(f.etapes.size(), 7);
-  EXPECT_EQ(f.points.size(), 10);
-  EXPECT_EQ(f.points.at(8).titre, "Transférer vers une autre succursale");
+  EXPECT_EQ(f.commentFaire.size(), 7);
+  EXPECT_EQ(f.aSavoir.size(), 10);
+  EXPECT_EQ(f.aSavoir.at(8).titre, "Transférer vers une autre succursale");
 }
 
 TEST_F(EntreesEcran, CodeAZerosDevantDuServeur) {
