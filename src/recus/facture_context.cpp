@@ -95,6 +95,10 @@ bool FactureContext::estSecteurLocation(const QString& s) {
   return k.contains(s);
 }
 
+bool FactureContext::estFrequenceAnnuelle(const QString& frequence) {
+  return frequence == QStringLiteral("Annee") || frequence == QStringLiteral("Année");
+}
+
 bool FactureContext::estSecteurCommande(const QString& s) {
   static const QStringList k{"PRESSING",
                              "IMPRIMERIE",

@@ -61,5 +61,7 @@ struct FactureContext {
 
   static bool estSecteurMedical(const QString& secteur);
   static bool estSecteurLocation(const QString& secteur);
+  // The rental board writes "Année", older rows "Annee": both are a yearly rent.
+  static bool estFrequenceAnnuelle(const QString& frequence);
   static bool estSecteurCommande(const QString& secteur);
 };

@@ -141,7 +141,7 @@ void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
     if (r.frequence == QLatin1String("Heure") || r.frequence == QLatin1String("Jour")) {
       _infoRowCompact(g, QStringLiteral("Debut:"), r.datedebut + QLatin1Char(' ') + r.heuredebut);
       _infoRowCompact(g, QStringLiteral("Fin:"), r.expirationdate + QLatin1Char(' ') + r.expirationheure);
-    } else if (r.frequence == QLatin1String("Mois") || r.frequence == QLatin1String("Annee")) {
+    } else if (r.frequence == QLatin1String("Mois") || FactureContext::estFrequenceAnnuelle(r.frequence)) {
       if (!c.datedebut1.isEmpty()) _infoRowCompact(g, QStringLiteral("Debut:"), c.datedebut1);
       if (!c.mois.isEmpty() || !c.annee.isEmpty())
         _infoRowCompact(g, QStringLiteral("Periode:"), c.mois + QLatin1Char(' ') + c.annee);

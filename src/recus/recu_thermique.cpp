@@ -141,7 +141,7 @@ void entete(FluxTicket& f, const EntreesTicket& e) {
       f.rangee(QStringLiteral("Debut:"), r.datedebut + QLatin1Char(' ') + r.heuredebut, true);
       f.rangee(QStringLiteral("Fin:"), r.expirationdate + QLatin1Char(' ') + r.expirationheure, true);
       f.espace(4);
-    } else if (r.frequence == QLatin1String("Mois") || r.frequence == QLatin1String("Annee")) {
+    } else if (r.frequence == QLatin1String("Mois") || FactureContext::estFrequenceAnnuelle(r.frequence)) {
       if (!c.datedebut1.isEmpty()) {
         f.rangee(QStringLiteral("Date debut:"), c.datedebut1, f.taille(12, true));
         f.espace(4);

@@ -185,6 +185,21 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   capturerPdf(pdf, "recu_restaurant");
 }
 
+TEST_F(RecusPdf, LoyerAnnuelDonneSaPeriode) {
+  auto& p = PreferencesStore::instance();
+  p.setString("secteur", "LOCATION DES BIENS");
+  DatabaseService::instance().insert(
+      "paiementloyer",
+      {{"facture", "L1"}, {"mois", "Mars"}, {"annee", "2026"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  venteRecu("L1", "Loyer dépôt", 1, 300, "USD");
+  // The board's word and the older one.
+  for (const char* frequence : {"Année", "Annee", "Mois"}) {
+    remettre("L1", "Kabila", [frequence](ReceiptHandover& h) { h.frequence = frequence; });
+    EXPECT_TRUE(texteSansEspaces(thermique()).contains("Periode:Mars2026")) << frequence;
+    EXPECT_TRUE(texteSansEspaces(a4()).contains("Mars2026")) << frequence;
+  }
+}
+
 TEST_F(RecusPdf, A4) {
   auto& p = PreferencesStore::instance();
   p.setString("secteur", "BOUTIQUE");
