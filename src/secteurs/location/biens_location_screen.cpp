@@ -94,6 +94,20 @@ QPushButton* boutonBL(const QString& texte, const char* nom, const char* role, Q
   return b;
 }
 
+// The dialogs' closing row: "Annuler" rejects, the action is the caller's.
+QPushButton* rangeeBL(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte,
+                      const char* nom, const char* role) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = boutonBL(QStringLiteral("Annuler"), nomAnnuler, "discret", d);
+  auto* action = boutonBL(texte, nom, role, d);
+  boutons->addWidget(annuler);
+  boutons->addWidget(action);
+  l->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return action;
+}
+
 QIcon loupeBL() {
   return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
     p.setRenderHint(QPainter::Antialiasing);
@@ -557,14 +571,8 @@ void BiensLocationScreen::_ouvrirAjout() {
   auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
   auto* frequence =
       listeBL(QStringLiteral("Fréquence de location"), "frequenceBien", BiensService::frequences(), d, l);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBien", "discret", d);
-  auto* ajouter = boutonBL(QStringLiteral("Ajouter"), "confirmerAjouterBien", "primaire", d);
-  boutons->addWidget(annuler);
-  boutons->addWidget(ajouter);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* ajouter =
+      rangeeBL(d, l, "annulerBien", QStringLiteral("Ajouter"), "confirmerAjouterBien", "primaire");
   connect(ajouter, &QPushButton::clicked, this, [=, this] {
     const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
                        tva->text(), devise->currentText(),    frequence->currentText()};
@@ -601,14 +609,8 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
   devise->setCurrentIndex(devise->findText(texteBL(bien, "devise")));
   auto* frequence = listeBL(QStringLiteral("Fréquence"), "frequenceBien", BiensService::frequences(), d, l);
   frequence->setCurrentIndex(frequence->findText(texteBL(bien, "frequence")));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBien", "discret", d);
-  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerBien", "primaire", d);
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* enregistrer =
+      rangeeBL(d, l, "annulerBien", QStringLiteral("Enregistrer"), "enregistrerBien", "primaire");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
     const SaisieBien s{nom->text(), categorie->currentText(), prix->text(),
@@ -635,14 +637,8 @@ void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
       _dialogue("supprimerBien", QStringLiteral("Supprimer ") + texteBL(bien, "nom") + QStringLiteral(" ?"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   l->addWidget(libelleBL(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), d));
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBien", "discret", d);
-  auto* supprimer = boutonBL(QStringLiteral("Supprimer"), "confirmerSupprimerBien", "danger", d);
-  boutons->addWidget(annuler);
-  boutons->addWidget(supprimer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* supprimer =
+      rangeeBL(d, l, "annulerBien", QStringLiteral("Supprimer"), "confirmerSupprimerBien", "danger");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
   connect(supprimer, &QPushButton::clicked, this, [=, this] {
     d->accept();
@@ -656,7 +652,7 @@ void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
     }
     lancerTache(_apresChangement(), QStringLiteral("Suppression d'un bien"));
   });
-  clavier::premierFocus(d, annuler);
+  clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("annulerBien")));
   _ouvrir(d);
 }
 
@@ -810,14 +806,8 @@ void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
   auto* texte = libelleBL(lignes.join(QLatin1Char('\n')), d);
   texte->setObjectName(QStringLiteral("detailsBienLoue"));
   l->addWidget(texte);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerBienLoue", "discret", d);
-  auto* cloturer = boutonBL(QStringLiteral("Clôturer"), "cloturerBienLoue", "danger", d);
-  boutons->addWidget(annuler);
-  boutons->addWidget(cloturer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* cloturer =
+      rangeeBL(d, l, "annulerBienLoue", QStringLiteral("Clôturer"), "cloturerBienLoue", "danger");
   connect(cloturer, &QPushButton::clicked, this, [=, this] {
     try {
       _service.cloturer(bien);
@@ -828,7 +818,7 @@ void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
       _echec(QStringLiteral("Erreur lors de la clôture : "), e);
     }
   });
-  clavier::premierFocus(d, annuler);
+  clavier::premierFocus(d, d->findChild<QPushButton*>(QStringLiteral("annulerBienLoue")));
   _ouvrir(d);
 }
 
@@ -898,14 +888,8 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
   montant->setMinimumHeight(36);
   montant->setReadOnly(!modifiable);
   l->addWidget(montant);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch();
-  auto* annuler = boutonBL(QStringLiteral("Annuler"), "annulerRetard", "discret", d);
-  auto* enregistrer = boutonBL(QStringLiteral("Enregistrer"), "enregistrerRetard", "primaire", d);
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* enregistrer =
+      rangeeBL(d, l, "annulerRetard", QStringLiteral("Enregistrer"), "enregistrerRetard", "primaire");
   connect(enregistrer, &QPushButton::clicked, this, [=, this] {
     try {
       const QString facture = _service.reglerRetard(bien, unites, montant->text());
