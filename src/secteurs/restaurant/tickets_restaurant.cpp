@@ -140,6 +140,91 @@ ConstructeurPdf constructeurTR(QByteArray pdf) {
   };
 }
 
+// The bill's figures per currency, shared by the desk's bill and the table screen's.
+struct TotauxAdditionTR {
+  struct Bloc {
+    double ht = 0, remise = 0, tva = 0;
+  };
+  QList<QPair<QString, Bloc>> blocs;
+  bool plusieurs = false;
+  bool enFC = false;
+  double general = 0;
+  double dollars = 0;
+  QString principale;
+  double facteur = 1;
+};
+
+QString marqueTR(const QString& devise) {
+  return devise == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
+}
+
+TotauxAdditionTR totauxAdditionTR(const EnteteTicket& e, const QList<LigneAddition>& lignes,
+                                  const std::function<double(const LigneAddition&)>& montantDe) {
+  TotauxAdditionTR t;
+  for (const LigneAddition& l : lignes) {
+    const QString propre = l.devise.trimmed();
+    const QString devise = (propre.isEmpty() ? e.devise : propre).toUpper();
+    auto it = std::find_if(t.blocs.begin(), t.blocs.end(), [&](const auto& b) { return b.first == devise; });
+    if (it == t.blocs.end()) {
+      t.blocs.append({devise, TotauxAdditionTR::Bloc{}});
+      it = t.blocs.end() - 1;
+    }
+    it->second.ht += montantDe(l);
+    it->second.remise += l.remise;
+    it->second.tva += l.tva;
+  }
+  t.plusieurs = t.blocs.size() > 1;
+  t.enFC = e.convertir && t.blocs.size() == 1 && t.blocs.first().first == QLatin1String("USD");
+  for (const auto& [d, b] : t.blocs)
+    t.general += (b.ht - b.remise + b.tva) * (d == QLatin1String("USD") && e.taux > 0 ? e.taux : 1);
+  t.dollars = e.taux > 0 ? t.general / e.taux : 0;
+  t.principale = t.blocs.isEmpty() ? e.devise.toUpper() : t.blocs.first().first;
+  t.facteur = t.enFC ? e.taux : 1;
+  return t;
+}
+
+// Per currency when there are several, with the general total; else the one currency's figures.
+void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAdditionTR& t,
+                         int tailleTotal) {
+  const auto fr = [](double v) { return montants::formatFr(v); };
+  if (t.plusieurs) {
+    for (const auto& [d, b] : t.blocs) {
+      const QString m = QLatin1Char(' ') + marqueTR(d);
+      doc.ajouter<GroupeTR>()
+          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
+          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
+          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
+          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
+          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
+      doc.ajouter<EspacePdf>(5);
+    }
+    doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
+    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(t.general) + QStringLiteral(" FC"),
+                          styleTR(tailleTotal, true));
+    if (t.dollars > 0)
+      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
+                            styleTR(tailleTotal, true));
+    return;
+  }
+  const TotauxAdditionTR::Bloc b = t.blocs.isEmpty() ? TotauxAdditionTR::Bloc{} : t.blocs.first().second;
+  const double ht = b.ht * t.facteur, remise = b.remise * t.facteur, tva = b.tva * t.facteur;
+  const double ttc = ht - remise + tva;
+  const QString symbole = t.enFC ? QStringLiteral("FC") : marqueTR(t.principale);
+  const QString m = QLatin1Char(' ') + symbole;
+  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
+                        styleTR(tailleTotal, true));
+  if (t.principale == QLatin1String("USD") && !t.enFC && e.taux > 0)
+    doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
+                          styleTR(tailleTotal, true));
+  else if (t.dollars > 0 && symbole == QLatin1String("FC"))
+    doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(t.dollars) + QStringLiteral("$\n"),
+                          styleTR(tailleTotal, true));
+}
 }  // namespace
 
 EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
@@ -299,34 +384,11 @@ QList<LigneAddition> lignesAddition(const Rows& lignes) {
 }
 
 QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes) {
-  struct Bloc {
-    double ht = 0, remise = 0, tva = 0;
-  };
-  QList<QPair<QString, Bloc>> blocs;
-  for (const LigneAddition& l : lignes) {
-    const QString propre = l.devise.trimmed();
-    const QString devise = (propre.isEmpty() ? e.devise : propre).toUpper();
-    const double montant = l.aTotal ? l.total : (l.aTotPv && l.totPv > 0 ? l.totPv : l.qte * l.pv);
-    auto it = std::find_if(blocs.begin(), blocs.end(), [&](const auto& b) { return b.first == devise; });
-    if (it == blocs.end()) {
-      blocs.append({devise, Bloc{}});
-      it = blocs.end() - 1;
-    }
-    it->second.ht += montant;
-    it->second.remise += l.remise;
-    it->second.tva += l.tva;
-  }
-  const auto marque = [](const QString& d) {
-    return d == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
-  };
-  const bool plusieurs = blocs.size() > 1;
-  const bool enFC = e.convertir && blocs.size() == 1 && blocs.first().first == QLatin1String("USD");
-  double general = 0;
-  for (const auto& [d, b] : blocs)
-    general += (b.ht - b.remise + b.tva) * (d == QLatin1String("USD") && e.taux > 0 ? e.taux : 1);
-  const double dollars = e.taux > 0 ? general / e.taux : 0;
-  const QString principale = blocs.isEmpty() ? e.devise.toUpper() : blocs.first().first;
-  const double facteur = enFC ? e.taux : 1;
+  const TotauxAdditionTR totaux = totauxAdditionTR(e, lignes, [](const LigneAddition& l) {
+    return l.aTotal ? l.total : (l.aTotPv && l.totPv > 0 ? l.totPv : l.qte * l.pv);
+  });
+  const bool enFC = totaux.enFC;
+  const double facteur = totaux.facteur;
 
   DocumentPdf doc(format());
   doc.setTitre(QStringLiteral("ADDITION"));
@@ -339,46 +401,7 @@ QByteArray pdfAddition(const EnteteTicket& e, const QList<LigneAddition>& lignes
     t.ajouterLigne({l.produit, quantite(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(montant * facteur) + m});
   }
   doc.ajouter<EspacePdf>(10);
-  const auto fr = [](double v) { return montants::formatFr(v); };
-  if (plusieurs) {
-    for (const auto& [d, b] : blocs) {
-      const QString m = QLatin1Char(' ') + marque(d);
-      doc.ajouter<GroupeTR>()
-          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
-          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
-          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
-          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
-          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
-          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
-      doc.ajouter<EspacePdf>(5);
-    }
-    doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
-    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(general) + QStringLiteral(" FC"),
-                          styleTR(11, true));
-    if (dollars > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
-                            styleTR(11, true));
-  } else {
-    const Bloc b = blocs.isEmpty() ? Bloc{} : blocs.first().second;
-    const double ht = b.ht * facteur;
-    const double remise = b.remise * facteur;
-    const double tva = b.tva * facteur;
-    const double ttc = ht - remise + tva;
-    const QString marqueFigures = enFC ? QStringLiteral("FC") : marque(principale);
-    const QString m = QLatin1Char(' ') + marqueFigures;
-    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
-                          styleTR(11, true));
-    if (principale == QLatin1String("USD") && !enFC && e.taux > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
-                            styleTR(11, true));
-    else if (dollars > 0 && marqueFigures == QLatin1String("FC"))
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
-                            styleTR(11, true));
-  }
+  totauxAdditionPdfTR(doc, e, totaux, 11);
   piedTR(doc, e);
   return doc.produire();
 }
@@ -469,33 +492,9 @@ Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, c
 
 QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& lignes,
                             const FormatPdf& format, bool enLigne) {
-  struct Bloc {
-    double ht = 0, remise = 0, tva = 0;
-  };
-  QList<QPair<QString, Bloc>> blocs;
-  for (const LigneAddition& l : lignes) {
-    const QString propre = l.devise.trimmed();
-    const QString devise = (propre.isEmpty() ? e.devise : propre).toUpper();
-    auto it = std::find_if(blocs.begin(), blocs.end(), [&](const auto& b) { return b.first == devise; });
-    if (it == blocs.end()) {
-      blocs.append({devise, Bloc{}});
-      it = blocs.end() - 1;
-    }
-    it->second.ht += l.qte * l.pv;
-    it->second.remise += l.remise;
-    it->second.tva += l.tva;
-  }
-  const auto marque = [](const QString& d) {
-    return d == QLatin1String("USD") ? QStringLiteral("$") : QStringLiteral("FC");
-  };
-  const bool plusieurs = blocs.size() > 1;
-  const bool enFC = e.convertir && blocs.size() == 1 && blocs.first().first == QLatin1String("USD");
-  double general = 0;
-  for (const auto& [d, b] : blocs)
-    general += (b.ht - b.remise + b.tva) * (d == QLatin1String("USD") && e.taux > 0 ? e.taux : 1);
-  const double dollars = e.taux > 0 ? general / e.taux : 0;
-  const QString principale = blocs.isEmpty() ? e.devise.toUpper() : blocs.first().first;
-  const double facteur = enFC ? e.taux : 1;
+  const TotauxAdditionTR totaux = totauxAdditionTR(e, lignes, [](const LigneAddition& l) { return l.qte * l.pv; });
+  const bool enFC = totaux.enFC;
+  const double facteur = totaux.facteur;
 
   DocumentPdf doc(formatTableTR(format));
   doc.setTitre(QStringLiteral("ADDITION"));
@@ -517,49 +516,12 @@ QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& l
   auto& t = tableauTR(doc, enLigne ? 10 : 11);
   if (enLigne) t.styleEntete = styleTR(10, true);
   for (const LigneAddition& l : lignes) {
-    const QString m = enFC ? QStringLiteral("FC") : marque(l.devise.trimmed().toUpper());
+    const QString m = enFC ? QStringLiteral("FC") : marqueTR(l.devise.trimmed().toUpper());
     t.ajouterLigne(
         {l.produit, quantiteBrute(l.qte), deuxTR(l.pv * facteur) + m, deuxTR(l.qte * l.pv * facteur) + m});
   }
   doc.ajouter<EspacePdf>(10);
-  const auto fr = [](double v) { return montants::formatFr(v); };
-  if (plusieurs) {
-    for (const auto& [d, b] : blocs) {
-      const QString m = QLatin1Char(' ') + marque(d);
-      doc.ajouter<GroupeTR>()
-          .ligne(QStringLiteral("Devise : ") + d, styleTR(11, true))
-          .ligne(QStringLiteral("Total Hors Taxe: ") + fr(b.ht) + m, styleTR(11))
-          .ligne(QStringLiteral("Remise: ") + fr(b.remise) + m, styleTR(11))
-          .ligne(QStringLiteral("Total Après Remise: ") + fr(b.ht - b.remise) + m, styleTR(11))
-          .ligne(QStringLiteral("TVA: ") + fr(b.tva) + m, styleTR(11))
-          .ligne(QStringLiteral("Total TTC: ") + fr(b.ht - b.remise + b.tva) + m, styleTR(11, true));
-      doc.ajouter<EspacePdf>(5);
-    }
-    doc.ajouter<FiletPdf>(0.6, Qt::black, false, 2);
-    doc.ajouter<TextePdf>(QStringLiteral("TOTAL GÉNÉRAL: ") + fr(general) + QStringLiteral(" FC"),
-                          styleTR(13, true));
-    if (dollars > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
-                            styleTR(13, true));
-  } else {
-    const Bloc b = blocs.isEmpty() ? Bloc{} : blocs.first().second;
-    const double ht = b.ht * facteur, remise = b.remise * facteur, tva = b.tva * facteur;
-    const double ttc = ht - remise + tva;
-    const QString symbole = enFC ? QStringLiteral("FC") : marque(principale);
-    const QString m = QLatin1Char(' ') + symbole;
-    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + fr(ht) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + fr(remise) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + fr(ht - remise) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + fr(tva) + m, styleTR(11));
-    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + fr(ttc) + m + QStringLiteral("\n"),
-                          styleTR(13, true));
-    if (principale == QLatin1String("USD") && !enFC && e.taux > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(ttc * e.taux) + QStringLiteral(" FC\n"),
-                            styleTR(13, true));
-    else if (dollars > 0 && symbole == QLatin1String("FC"))
-      doc.ajouter<TextePdf>(QStringLiteral("soit : ") + fr(dollars) + QStringLiteral("$\n"),
-                            styleTR(13, true));
-  }
+  totauxAdditionPdfTR(doc, e, totaux, 13);
   piedTableTR(doc, e, enLigne ? 12 : 15, enLigne ? 10 : 12);
   return doc.produire();
 }
