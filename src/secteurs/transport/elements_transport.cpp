@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -257,6 +258,36 @@ void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& vale
   ligne->addWidget(l, 0, Qt::AlignTop);
   ligne->addWidget(v, 1);
   corps->addLayout(ligne);
+}
+
+VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
+  auto* vide = new QWidget(parent);
+  vide->setObjectName(QStringLiteral("vide"));
+  auto* lv = new QVBoxLayout(vide);
+  lv->addStretch(1);
+  auto* icone = new QLabel(glyphe, vide);
+  icone->setObjectName(QStringLiteral("iconeVide"));
+  icone->setProperty("role", "discret");
+  QFont fi = icone->font();
+  fi.setPointSizeF(fi.pointSizeF() * 3.5);
+  icone->setFont(fi);
+  icone->setAlignment(Qt::AlignCenter);
+  lv->addWidget(icone);
+  auto* texte = new QLabel(vide);
+  texte->setObjectName(QStringLiteral("texteVide"));
+  texte->setTextFormat(Qt::PlainText);
+  texte->setProperty("role", "discret");
+  texte->setAlignment(Qt::AlignCenter);
+  texte->setWordWrap(true);
+  lv->addWidget(texte);
+  auto* effacer = new QPushButton(QStringLiteral("Effacer la recherche"), vide);
+  effacer->setObjectName(QStringLiteral("effacerRecherche"));
+  effacer->setProperty("role", "secondaire");
+  lv->addWidget(effacer, 0, Qt::AlignCenter);
+  lv->addStretch(2);
+  // Emptying the field also empties the query and shows every row again.
+  QObject::connect(effacer, &QPushButton::clicked, recherche, &QLineEdit::clear);
+  return {vide, icone, texte, effacer};
 }
 
 QString formatDate(const QVariant& valeur) {

@@ -11,6 +11,7 @@
 
 class QDialog;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -33,6 +34,16 @@ QCoro::Task<bool> confirmer(QWidget* ecran, QString titre, QString texte, QStrin
 QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps);
 // A line of a details sheet: the label in a column 120 wide, the value beside it.
 void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& valeur);
+
+// The page a register shows when no row is: a large glyph, the text (the caller's, set later) and
+// "Effacer la recherche", which empties the search field.
+struct VueVide {
+  QWidget* page;
+  QLabel* icone;
+  QLabel* texte;
+  QPushButton* effacer;
+};
+VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche);
 
 // A stored timestamp as "dd/MM/yyyy HH:mm", as stored (no zone conversion); unreadable: unchanged.
 QString formatDate(const QVariant& valeur);

@@ -248,31 +248,10 @@ PassagersPage::PassagersPage(QWidget* parent) : QWidget(parent) {
   la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
   la->addStretch();
   _pile->addWidget(attente);
-  auto* vide = new QWidget(_pile);
-  vide->setObjectName(QStringLiteral("vide"));
-  auto* lv = new QVBoxLayout(vide);
-  lv->addStretch(1);
-  auto* icone = new QLabel(QStringLiteral("👥"), vide);
-  icone->setProperty("role", "discret");
-  QFont fi = icone->font();
-  fi.setPointSizeF(fi.pointSizeF() * 3.5);
-  icone->setFont(fi);
-  icone->setAlignment(Qt::AlignCenter);
-  lv->addWidget(icone);
-  _texteVide = new QLabel(vide);
-  _texteVide->setObjectName(QStringLiteral("texteVide"));
-  _texteVide->setTextFormat(Qt::PlainText);
-  _texteVide->setProperty("role", "discret");
-  _texteVide->setAlignment(Qt::AlignCenter);
-  _texteVide->setWordWrap(true);
-  lv->addWidget(_texteVide);
-  _effacer = new QPushButton(QStringLiteral("Effacer la recherche"), vide);
-  _effacer->setObjectName(QStringLiteral("effacerRecherche"));
-  _effacer->setProperty("role", "secondaire");
-  lv->addWidget(_effacer, 0, Qt::AlignCenter);
-  lv->addStretch(2);
-  connect(_effacer, &QPushButton::clicked, _recherche, &QLineEdit::clear);
-  _pile->addWidget(vide);
+  const elementsTransport::VueVide vide = elementsTransport::vueVide(_pile, QStringLiteral("👥"), _recherche);
+  _texteVide = vide.texte;
+  _effacer = vide.effacer;
+  _pile->addWidget(vide.page);
 
   _modele = new ModeleLignes(
       QStringLiteral("id"),
