@@ -55,6 +55,18 @@ QFrame* filetDC(QWidget* parent) {
   return f;
 }
 
+// Out of sight at once, deleted once the click that may be running on it is over.
+void videDC(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (QLayout* sous = it->layout()) videDC(sous);
+    delete it;
+  }
+}
+
 QColor vertDC() { return theme::couleurs().succes; }
 QColor rougeDC() { return theme::couleurs().erreur; }
 QColor orangeDC() { return theme::kOrangeAvertissement; }
@@ -202,7 +214,7 @@ void DialogueCheckout::_repondre(const QString& reponse) {
 
 void DialogueCheckout::maj() {
   QWidget* parent = _variable->parentWidget();
-  elementsHotel::vider(_variable);
+  videDC(_variable);
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
   if (_champRemise && !_champRemise->text().trimmed().isEmpty() && !lecteurNombre::lire(_champRemise->text())) {
     auto* e = texteDC(lecteurNombre::messageInvalide(), QStringLiteral("erreurRemise"), parent);
@@ -235,7 +247,10 @@ void DialogueCheckout::maj() {
 
   while (_boutons->count() > 1) {
     QLayoutItem* it = _boutons->takeAt(1);
-    if (QWidget* w = it->widget()) w->deleteLater();
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete it;
   }
   const auto bouton = [this](const QString& texte, const char* nom, const char* role, const QString& reponse) {

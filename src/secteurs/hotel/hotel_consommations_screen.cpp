@@ -35,6 +35,17 @@ QLabel* texteHC(const QString& t, const char* nom, QWidget* parent, const char* 
   if (role) l->setProperty("role", role);
   return l;
 }
+// Out of sight at once, deleted once the click that may be running on it is over.
+void viderHC(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
 QString montantHC(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
 QString libelleProduitHC(const Row& p) {
   return QStringLiteral("PU ") + montantHC(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
@@ -316,12 +327,12 @@ QCoro::Task<> HotelConsommationsScreen::_load() {
 }
 
 void HotelConsommationsScreen::_afficher() {
-  elementsHotel::vider(_cartes);
+  viderHC(_cartes);
   for (const Row& c : _liste) _cartes->addWidget(_carte(c));
   _cartes->addStretch();
   _vide->setVisible(_liste.isEmpty());
   _defile->setVisible(!_liste.isEmpty());
-  elementsHotel::vider(_totaux);
+  viderHC(_totaux);
   const auto totaux = _totauxParDevise();
   const auto ligne = [this](const QString& t) {
     auto* l = texteHC(t, "texteTotalDevise", _totaux->parentWidget());
