@@ -98,7 +98,7 @@ class HotelSejoursEcran : public HotelEcrans {
   static QStringList boutons(QWidget* d) {
     QStringList t;
     for (QPushButton* b : d->findChildren<QPushButton*>())
-      if (b->isVisibleTo(d)) t << b->text();
+      if (b->isVisibleTo(d)) t << b->text().replace("&&", "&");
     return t;
   }
   QList<QVariantMap> recus;

@@ -257,6 +257,11 @@ void DialogueCheckout::maj() {
     auto* b = new QPushButton(texte, this);
     b->setObjectName(QString::fromLatin1(nom));
     b->setProperty("role", role);
+    if (QLatin1String(role) == QLatin1String("avertissement"))
+      b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                                      "padding: 6px 14px; font-weight: bold; } QPushButton:focus { border: 2px solid "
+                                      "%2; }")
+                           .arg(theme::kOrangeAvertissement.name(), theme::couleurs().anneau.name()));
     connect(b, &QPushButton::clicked, this, [this, reponse] {
       if (reponse.isEmpty())
         reject();
@@ -272,11 +277,11 @@ void DialogueCheckout::maj() {
     if (_admin)
       bouton(QStringLiteral("Libérer sans encaisser"), "boutonLibererSansEncaisser", "avertissement",
              QStringLiteral("liberer"));
-    principal = bouton(QStringLiteral("Encaisser & libérer"), "boutonEncaisser", "primaire", QStringLiteral("encaisser"));
+    principal = bouton(QStringLiteral("Encaisser && libérer"), "boutonEncaisser", "primaire", QStringLiteral("encaisser"));
   } else if (positifDC(trop)) {
     bouton(QStringLiteral("Ne rien rembourser"), "boutonNeRienRembourser", "secondaire", QStringLiteral("liberer"));
     principal =
-        bouton(QStringLiteral("Rembourser & libérer"), "boutonRembourser", "avertissement", QStringLiteral("rembourser"));
+        bouton(QStringLiteral("Rembourser && libérer"), "boutonRembourser", "avertissement", QStringLiteral("rembourser"));
   } else {
     principal = bouton(QStringLiteral("Libérer"), "boutonLiberer", "primaire", QStringLiteral("liberer"));
   }

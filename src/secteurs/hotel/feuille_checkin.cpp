@@ -330,6 +330,11 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   });
   connect(_valider, &QPushButton::clicked, this, &FeuilleCheckin::_confirmer);
   maj();
+  // A scroll area asks for little room: the sheet takes what its fields need, within the window.
+  const int place = ecran->window() ? ecran->window()->height() * 9 / 10 - 150 : 480;
+  defile->setMinimumHeight(std::max(200, std::min(corps->sizeHint().height(), place)));
+  // The reservation's own name is no suggestion to make.
+  if (auto* suggestions = _nom->findChild<QWidget*>(QStringLiteral("listeSuggestions"))) suggestions->hide();
   clavier::retour(this);
   clavier::actionPrincipale(this, _valider);
   clavier::premierFocus(this, _nom->champ());

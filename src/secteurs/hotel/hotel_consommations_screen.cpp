@@ -71,13 +71,14 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   l->addWidget(poignee, 0, Qt::AlignHCenter);
   l->addWidget(texteHC(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
   auto* onglets = new QHBoxLayout;
-  onglets->setSpacing(0);
+  onglets->setSpacing(6);
   _ongletProduit = new QPushButton(QStringLiteral("Produit (stock)"), this);
   _ongletProduit->setObjectName(QStringLiteral("ongletProduit"));
   _ongletLibre = new QPushButton(QStringLiteral("Libre"), this);
   _ongletLibre->setObjectName(QStringLiteral("ongletLibre"));
   for (QPushButton* b : {_ongletProduit, _ongletLibre}) {
     b->setCheckable(true);
+    b->setProperty("role", "puce");
     onglets->addWidget(b, 1);
   }
   connect(_ongletProduit, &QPushButton::clicked, this, [this] {

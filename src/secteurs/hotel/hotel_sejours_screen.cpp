@@ -109,13 +109,14 @@ HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
   auto* onglets = new QHBoxLayout;
-  onglets->setSpacing(0);
+  onglets->setSpacing(6);
   _ongletEnCours = new QPushButton(contenu);
   _ongletEnCours->setObjectName(QStringLiteral("ongletEnCours"));
   _ongletClotures = new QPushButton(contenu);
   _ongletClotures->setObjectName(QStringLiteral("ongletClotures"));
   for (QPushButton* b : {_ongletEnCours, _ongletClotures}) {
     b->setCheckable(true);
+    b->setProperty("role", "puce");
     b->setMinimumHeight(38);
     onglets->addWidget(b, 1);
   }
@@ -167,6 +168,7 @@ void HotelSejoursScreen::resizeEvent(QResizeEvent* e) {
 void HotelSejoursScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   QTimer::singleShot(0, this, [this] { elementsHotel::placer(_boutonCheckin, this); });
+  _ouvrirCheckinInitial();
 }
 
 bool HotelSejoursScreen::eventFilter(QObject* objet, QEvent* e) {
@@ -221,11 +223,18 @@ QCoro::Task<> HotelSejoursScreen::_load() {
     _pile->erreur(texteErreur(e));
     co_return;
   }
-  // The reservation's guest arrives: its check-in opens once, after the first load.
+  // The reservation's guest arrives: its check-in opens once, after the first load, over the shown screen.
   if (!_reservationInitiale.isEmpty() && !_checkinFait) {
     _checkinFait = true;
-    co_await _checkin(_reservationInitiale);
+    _checkinEnAttente = true;
+    if (isVisible()) _ouvrirCheckinInitial();
   }
+}
+
+void HotelSejoursScreen::_ouvrirCheckinInitial() {
+  if (!_checkinEnAttente) return;
+  _checkinEnAttente = false;
+  QTimer::singleShot(0, this, [this] { lancerTache(_checkin(_reservationInitiale), kTacheHS); });
 }
 
 Rows HotelSejoursScreen::_filtrer(const Rows& liste) const {

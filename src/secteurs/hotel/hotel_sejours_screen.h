@@ -59,6 +59,7 @@ class HotelSejoursScreen : public QWidget {
   bool eventFilter(QObject* objet, QEvent* e) override;
 
  private:
+  void _ouvrirCheckinInitial();
   void _afficher();
   void _ajouterCartes();
   QWidget* _carte(const Row& sejour, int rang);
@@ -70,6 +71,7 @@ class HotelSejoursScreen : public QWidget {
   HotelService _service;
   Row _reservationInitiale;
   bool _checkinFait = false;
+  bool _checkinEnAttente = false;
   Rows _enCours;
   Rows _clotures;
   Rows _chambres;
