@@ -38,20 +38,25 @@ double medianeSH(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void lierSH(sqlite3_stmt* st, int i, const std::string& t) { sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT); }
+void lierSH(sqlite3_stmt* st, int i, const std::string& t) {
+  sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+}
 
 void remplirSH(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   exec(db,
-       "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, date_entree, date_sortie_prevue, mode_tarif, "
+       "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, date_entree, date_sortie_prevue, "
+       "mode_tarif, "
        "prix_unitaire, devise, statut, idm, id_suc) VALUES ('HSE0', '101', 'Client en cours', "
-       "'2025-03-05T10:00:00.000000', '2025-03-08T10:00:00.000000', 'nuitee', 40, 'FC', 'en_cours', 'M1', 'S1')");
+       "'2025-03-05T10:00:00.000000', '2025-03-08T10:00:00.000000', 'nuitee', 40, 'FC', 'en_cours', 'M1', "
+       "'S1')");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, client_tel, date_entree, "
-                     "date_sortie_prevue, date_sortie_reelle, mode_tarif, prix_unitaire, nb_unites, devise, statut, "
-                     "idm, id_suc) VALUES (?, ?, ?, '0990', ?, ?, ?, 'nuitee', 30, 2, 'USD', 'cloture', 'M1', 'S1')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, client_tel, date_entree, "
+      "date_sortie_prevue, date_sortie_reelle, mode_tarif, prix_unitaire, nb_unites, devise, statut, "
+      "idm, id_suc) VALUES (?, ?, ?, '0990', ?, ?, ?, 'nuitee', 30, 2, 'USD', 'cloture', 'M1', 'S1')",
+      -1, &st, nullptr);
   for (int i = 0; i < kCloturesSH; ++i) {
     char d[40], f[40];
     std::snprintf(d, sizeof d, "2024-%02d-%02dT12:00:00.000000", 1 + i % 12, 1 + i % 26);
@@ -66,11 +71,12 @@ void remplirSH(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_consommations (iu, id_sejour, libelle, qte, pu, montant, devise, paye, "
-                     "date_conso, idm, id_suc, status) VALUES (?, 1, 'Boisson', 1, ?, ?, ?, ?, "
-                     "'2025-03-06T20:00:00.000000', 'M1', 'S1', '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_consommations (iu, id_sejour, libelle, qte, pu, montant, devise, paye, "
+      "date_conso, idm, id_suc, status) VALUES (?, 1, 'Boisson', 1, ?, ?, ?, ?, "
+      "'2025-03-06T20:00:00.000000', 'M1', 'S1', '0')",
+      -1, &st, nullptr);
   for (int i = 0; i < kConsosSH; ++i) {
     lierSH(st, 1, "HCO" + std::to_string(i));
     sqlite3_bind_double(st, 2, 5 + i % 7);
@@ -81,10 +87,11 @@ void remplirSH(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO produits (produit, barcode, pa, pv, qte, nature, devise, idm, id_suc, status) "
-                     "VALUES (?, ?, 2, 5, 50, 'Produit', 'FC', 'M1', 'S1', 0)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO produits (produit, barcode, pa, pv, qte, nature, devise, idm, id_suc, status) "
+      "VALUES (?, ?, 2, 5, 50, 'Produit', 'FC', 'M1', 'S1', 0)",
+      -1, &st, nullptr);
   for (int i = 0; i < kProduitsSH; ++i) {
     lierSH(st, 1, "Produit " + std::to_string(i));
     lierSH(st, 2, std::to_string(700000000 + i));
@@ -92,10 +99,11 @@ void remplirSH(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, date_operation, idm, id_suc, "
-                     "status, iu, num) VALUES ('P', ?, ?, 1, 2, '2024-06-01', 'M1', 'S1', '0', ?, ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO entre_sorties (produit, barcode, operation, qte, pa, date_operation, idm, id_suc, "
+      "status, iu, num) VALUES ('P', ?, ?, 1, 2, '2024-06-01', 'M1', 'S1', '0', ?, ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kMouvementsSH; ++i) {
     lierSH(st, 1, std::to_string(700000000 + i % kProduitsSH));
     lierSH(st, 2, i % 4 ? "Entree" : "Sortie");
@@ -121,9 +129,11 @@ std::size_t lireSH(sqlite3* db, const char* sql) {
 
 double plancherResumeSH(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
-  const std::size_t o = lireSH(db, "SELECT * FROM hotel_consommations WHERE idm = 'M1' AND id_sejour = 1 AND "
-                                   "status = '0' ORDER BY id DESC") +
-                        lireSH(db, "SELECT * FROM hotel_config WHERE idm = 'M1' AND status = '0' ORDER BY id DESC LIMIT 1");
+  const std::size_t o =
+      lireSH(db,
+             "SELECT * FROM hotel_consommations WHERE idm = 'M1' AND id_sejour = 1 AND "
+             "status = '0' ORDER BY id DESC") +
+      lireSH(db, "SELECT * FROM hotel_config WHERE idm = 'M1' AND status = '0' ORDER BY id DESC LIMIT 1");
   const double ms = msDepuisBench(t0);
   if (o == std::size_t(-1)) std::fputs("", stderr);
   return ms;
@@ -133,15 +143,18 @@ double plancherEcranSH(sqlite3* db) {
   const auto t0 = std::chrono::steady_clock::now();
   std::size_t o = 0;
   for (const char* statut : {"en_cours", "cloture"}) {
-    const std::string sql = std::string("SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = "
-                                        "'0' AND statut = '") +
+    const std::string sql = std::string(
+                                "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = "
+                                "'0' AND statut = '") +
                             statut + "' ORDER BY date_entree DESC";
     o += lireSH(db, sql.c_str());
   }
   o += lireSH(db, "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
   o += lireSH(db, "SELECT * FROM hotel_tarifs WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0'");
-  o += lireSH(db, "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
-                  "'reservee'");
+  o += lireSH(
+      db,
+      "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
+      "'reservee'");
   const double ms = msDepuisBench(t0);
   if (o == std::size_t(-1)) std::fputs("", stderr);
   return ms;
@@ -152,15 +165,21 @@ double plancherConsoSH(sqlite3* db, int n) {
   const auto t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
   const std::string iu = "HCONU" + std::to_string(n);
-  const std::string a = "INSERT INTO hotel_consommations (iu, id_sejour, libelle, qte, pu, montant, devise, source, "
-                        "idm, id_suc, status) VALUES ('" + iu + "', 1, 'P', 1, 5, 5, 'FC', 'restaurant', 'M1', 'S1', '0')";
+  const std::string a =
+      "INSERT INTO hotel_consommations (iu, id_sejour, libelle, qte, pu, montant, devise, source, "
+      "idm, id_suc, status) VALUES ('" +
+      iu + "', 1, 'P', 1, 5, 5, 'FC', 'restaurant', 'M1', 'S1', '0')";
   exec(db, a.c_str());
-  const std::string b = "INSERT INTO entre_sorties (produit, barcode, operation, qte, idm, id_suc, status, iu, num) "
-                        "VALUES ('P', '700000077', 'Sortie', 1, 'M1', 'S1', '0', 'HCONS_" + iu + "', 'HCONS_" + iu + "')";
+  const std::string b =
+      "INSERT INTO entre_sorties (produit, barcode, operation, qte, idm, id_suc, status, iu, num) "
+      "VALUES ('P', '700000077', 'Sortie', 1, 'M1', 'S1', '0', 'HCONS_" +
+      iu + "', 'HCONS_" + iu + "')";
   exec(db, b.c_str());
-  const std::size_t o = lireSH(db, "SELECT SUM(CASE WHEN operation = 'Sortie' THEN -qte ELSE qte END) FROM "
-                                   "entre_sorties WHERE barcode = '700000077' AND id_suc = 'S1' AND idm = 'M1' AND "
-                                   "status = '0'");
+  const std::size_t o =
+      lireSH(db,
+             "SELECT SUM(CASE WHEN operation = 'Sortie' THEN -qte ELSE qte END) FROM "
+             "entre_sorties WHERE barcode = '700000077' AND id_suc = 'S1' AND idm = 'M1' AND "
+             "status = '0'");
   exec(db, "UPDATE produits SET qte = qte - 1 WHERE barcode = '700000077' AND idm = 'M1' AND id_suc = 'S1'");
   exec(db, "COMMIT");
   const double ms = msDepuisBench(t0);
@@ -207,8 +226,8 @@ QCoro::Task<> mesurerSH(int& code, QString chemin) {
           .toLongLong();
   for (int i = 0; i < kPassesSH; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    co_await service.ajouterConsommation(QStringLiteral("FC"), idProduit, QStringLiteral("HSE0"), QStringLiteral("P"),
-                                         QStringLiteral("restaurant"), 5, 1);
+    co_await service.ajouterConsommation(QStringLiteral("FC"), idProduit, QStringLiteral("HSE0"),
+                                         QStringLiteral("P"), QStringLiteral("restaurant"), 5, 1);
     conso.push_back(msDepuisBench(t0));
     plancherConso.push_back(plancherConsoSH(nu, i));
   }
@@ -221,15 +240,18 @@ QCoro::Task<> mesurerSH(int& code, QString chemin) {
   const double mr = medianeSH(resume), me = medianeSH(ecran), mc = medianeSH(conso);
   const double pireResume = *std::max_element(resume.begin(), resume.end());
   const double pireEcran = *std::max_element(ecran.begin(), ecran.end());
-  std::printf("résumé du départ (%d consommations, %d devises dues) : médiane %.2f ms, pire %.2f ms (plancher SQL nu "
-              "%.2f ms), objectif %.0f ms\n",
-              kConsosSH, reste, mr, pireResume, medianeSH(plancherResume), kObjectifResumeSH);
-  std::printf("écran des séjours (%d clôturés, %d cartes faites) : médiane %.1f ms, pire %.1f ms (plancher SQL nu "
-              "%.2f ms), objectif %.0f ms\n",
-              clotures, cartes, me, pireEcran, medianeSH(plancherEcran), kObjectifEcranSH);
-  std::printf("consommation du stock sur %d mouvements : médiane %.2f ms (plancher sqlite3 nu %.2f ms), objectif "
-              "%.0f ms ; stock du produit %.0f\n",
-              kMouvementsSH, mc, medianeSH(plancherConso), kObjectifConsoSH, stock);
+  std::printf(
+      "résumé du départ (%d consommations, %d devises dues) : médiane %.2f ms, pire %.2f ms (plancher SQL nu "
+      "%.2f ms), objectif %.0f ms\n",
+      kConsosSH, reste, mr, pireResume, medianeSH(plancherResume), kObjectifResumeSH);
+  std::printf(
+      "écran des séjours (%d clôturés, %d cartes faites) : médiane %.1f ms, pire %.1f ms (plancher SQL nu "
+      "%.2f ms), objectif %.0f ms\n",
+      clotures, cartes, me, pireEcran, medianeSH(plancherEcran), kObjectifEcranSH);
+  std::printf(
+      "consommation du stock sur %d mouvements : médiane %.2f ms (plancher sqlite3 nu %.2f ms), objectif "
+      "%.0f ms ; stock du produit %.0f\n",
+      kMouvementsSH, mc, medianeSH(plancherConso), kObjectifConsoSH, stock);
   code = 0;
   if (pireResume >= kObjectifResumeSH) {
     std::printf("ÉCHEC : résumé du départ hors objectif\n");

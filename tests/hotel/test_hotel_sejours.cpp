@@ -71,7 +71,8 @@ class HotelSejours : public HotelTest {
     return attendre(s.checkinSejour(v, "HCH12S1", {}));
   }
   void conso(const QString& iu, const QString& devise, double montant, double paye = 0) {
-    const qint64 id = base().rawQuery("SELECT id FROM hotel_sejours WHERE iu = 'HSE1'").value(0).value("id").toLongLong();
+    const qint64 id =
+        base().rawQuery("SELECT id FROM hotel_sejours WHERE iu = 'HSE1'").value(0).value("id").toLongLong();
     base().insert("hotel_consommations", {{"iu", iu},
                                           {"id_sejour", id},
                                           {"libelle", "Conso " + iu},
@@ -117,7 +118,8 @@ TEST_F(HotelSejours, CheckinEcritLeSejourLaChambreLaReservationEtLePaiementEnsem
 TEST_F(HotelSejours, UnEchecApresLaLigneDeSejourNeLaisseRien) {
   chambre("12");
   reservation();
-  base().execute("CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  base().execute(
+      "CREATE TRIGGER refus_vente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   notices.clear();
   HotelService s;
   EXPECT_THROW(attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40))), std::exception);
@@ -133,7 +135,8 @@ TEST_F(HotelSejours, CheckinEnLigneDansLOrdreEtRefusRemonte) {
   const CheckinHotel c = attendre(s.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40)));
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
-  EXPECT_EQ(actions, QStringList({"save_sejour", "set_chambre_statut", "statut_reservation", "enregistrer_acompte"}));
+  EXPECT_EQ(actions,
+            QStringList({"save_sejour", "set_chambre_statut", "statut_reservation", "enregistrer_acompte"}));
   const RequeteHttp save = requetesHotel().first();
   EXPECT_EQ(save.valeur("iu"), c.iuSejour);
   EXPECT_EQ(save.valeur("prix_unitaire"), "30.0");
@@ -151,8 +154,9 @@ TEST_F(HotelSejours, CheckinEnLigneDansLOrdreEtRefusRemonte) {
 
 TEST_F(HotelSejours, IdentiteEnJsonOrdonneOuVide) {
   EXPECT_EQ(HotelService::infosJson("particulier", {{"email", "  "}, {"piece_numero", ""}}), "");
-  EXPECT_EQ(HotelService::infosJson("societe", {{"email", " a@b.cd "}, {"soc_rccm", "CD/GOM"}, {"rep_nom", "Ali"}}),
-            R"({"client_type":"societe","email":"a@b.cd","soc_rccm":"CD/GOM","rep_nom":"Ali"})");
+  EXPECT_EQ(
+      HotelService::infosJson("societe", {{"email", " a@b.cd "}, {"soc_rccm", "CD/GOM"}, {"rep_nom", "Ali"}}),
+      R"({"client_type":"societe","email":"a@b.cd","soc_rccm":"CD/GOM","rep_nom":"Ali"})");
 }
 
 TEST_F(HotelSejours, ConsommationLibreEtProduitDuStockAvecSaSortie) {
@@ -206,7 +210,8 @@ TEST_F(HotelSejours, RienNeBougeSansStockEtToutOuRienAvecLui) {
   base().execute(
       "CREATE TRIGGER refus_sortie BEFORE INSERT ON entre_sorties WHEN NEW.operation = 'Sortie' BEGIN "
       "SELECT RAISE(ABORT, 'disque plein'); END");
-  EXPECT_THROW(attendre(s.ajouterConsommation("FC", stocke, "HSE1", "Bière B2", "restaurant", 10, 2)), std::exception);
+  EXPECT_THROW(attendre(s.ajouterConsommation("FC", stocke, "HSE1", "Bière B2", "restaurant", 10, 2)),
+               std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_consommations").toInt(), 3);
   EXPECT_DOUBLE_EQ(valeur("SELECT qte FROM produits WHERE id = ?", {stocke}).toDouble(), 5);
 
@@ -238,7 +243,8 @@ TEST_F(HotelSejours, ReglementParDeviseUneDeviseEnEchec) {
 
   // The USD money row fails: FC is collected and its row marked, USD stays due.
   base().execute(
-      "CREATE TRIGGER refus_usd BEFORE INSERT ON ventes WHEN NEW.devise = 'USD' BEGIN SELECT RAISE(ABORT, 'non'); END");
+      "CREATE TRIGGER refus_usd BEFORE INSERT ON ventes WHEN NEW.devise = 'USD' BEGIN SELECT RAISE(ABORT, "
+      "'non'); END");
   Row sej = ligneHSJ("hotel_sejours", "iu = 'HSE1'");
   const ReglementConsoHotel r = attendre(s.payerConsommations("Cash", {}, sej));
   ASSERT_EQ(r.encaisse.size(), 1);
@@ -254,7 +260,8 @@ TEST_F(HotelSejours, ReglementParDeviseUneDeviseEnEchec) {
   // A mark that fails leaves its currency uncollected, and alone it is the error.
   base().execute("DROP TRIGGER refus_usd");
   base().execute(
-      "CREATE TRIGGER refus_marque BEFORE UPDATE OF paye ON hotel_consommations WHEN NEW.devise = 'USD' BEGIN "
+      "CREATE TRIGGER refus_marque BEFORE UPDATE OF paye ON hotel_consommations WHEN NEW.devise = 'USD' "
+      "BEGIN "
       "SELECT RAISE(ABORT, 'marque refusée'); END");
   EXPECT_THROW(attendre(s.payerConsommations("Cash", {}, sej)), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE devise = 'USD'").toInt(), 0);
@@ -270,7 +277,8 @@ TEST_F(HotelSejours, ReglementParDeviseUneDeviseEnEchec) {
 TEST_F(HotelSejours, ReglementEnLigneMarqueLaLigneSurLeServeur) {
   enLigne(true);
   deposer("hotel_consommations",
-          {QJsonObject{{"iu", "HCO1"}, {"iu_sejour", "HSE1"}, {"montant", 10}, {"devise", "USD"}, {"status", "0"}}});
+          {QJsonObject{
+              {"iu", "HCO1"}, {"iu_sejour", "HSE1"}, {"montant", 10}, {"devise", "USD"}, {"status", "0"}}});
   HotelService s;
   const Row sej{{"iu", "HSE1"}, {"devise", "FC"}, {"client_nom", "Dupont"}, {"chambre_numero", "12"}};
   ReglementConsoHotel r = attendre(s.payerConsommations("Cash", {}, sej));
@@ -296,7 +304,10 @@ TEST_F(HotelSejours, ResumeDuDepartParDevise) {
       {"sans entrée lisible", "hier", "", 1, 1, 1, 0},
   };
   for (const Cas& c : cas) {
-    const Row sej{{"date_entree", c.entree}, {"date_sortie_prevue", c.prevue}, {"prix_unitaire", 25.0}, {"devise", "FC"}};
+    const Row sej{{"date_entree", c.entree},
+                  {"date_sortie_prevue", c.prevue},
+                  {"prix_unitaire", 25.0},
+                  {"devise", "FC"}};
     const Row i = HotelService::checkoutInfoAvecConfig(sej, config);
     EXPECT_DOUBLE_EQ(i.value("unites_reel").toDouble(), c.reel) << c.nom;
     EXPECT_DOUBLE_EQ(i.value("unites_prevu").toDouble(), c.prevu) << c.nom;
@@ -306,8 +317,12 @@ TEST_F(HotelSejours, ResumeDuDepartParDevise) {
     EXPECT_DOUBLE_EQ(i.value("montant_chambre").toDouble(), c.factures * 25) << c.nom;
   }
   // Paid is the larger of paid and deposit; a USD consumption stays apart; a settled one is out.
-  const Row sej{{"date_entree", "2025-03-06T11:00:00"}, {"date_sortie_prevue", "2025-03-08T11:00:00"},
-                {"prix_unitaire", 40.0}, {"devise", "FC"}, {"montant_paye", 50.0}, {"acompte", 30.0}};
+  const Row sej{{"date_entree", "2025-03-06T11:00:00"},
+                {"date_sortie_prevue", "2025-03-08T11:00:00"},
+                {"prix_unitaire", 40.0},
+                {"devise", "FC"},
+                {"montant_paye", 50.0},
+                {"acompte", 30.0}};
   const Rows consos{{{"montant", 10.0}, {"devise", "USD"}},
                     {{"montant", 7.0}, {"devise", ""}},
                     {{"montant", 3.0}, {"devise", "FC"}, {"paye", 3.0}}};
@@ -323,9 +338,13 @@ TEST_F(HotelSejours, ResumeDuDepartParDevise) {
   EXPECT_EQ(cHSJ(i.value("conso_deja_reglee")), 300);
   EXPECT_EQ(cHSJ(i.value("total_conso")), 2000);
   // 0.1 + 0.2 - 0.3 owes nothing.
-  const Row juste{{"date_entree", "2025-03-06T11:00:00"}, {"date_sortie_prevue", "2025-03-07T11:00:00"},
-                  {"prix_unitaire", 0.1}, {"devise", "FC"}, {"montant_paye", 0.3}};
-  const Row j = HotelService::checkoutInfoAvecConsos(juste, config, Rows{{{"montant", 0.2}, {"devise", "FC"}}});
+  const Row juste{{"date_entree", "2025-03-06T11:00:00"},
+                  {"date_sortie_prevue", "2025-03-07T11:00:00"},
+                  {"prix_unitaire", 0.1},
+                  {"devise", "FC"},
+                  {"montant_paye", 0.3}};
+  const Row j =
+      HotelService::checkoutInfoAvecConsos(juste, config, Rows{{{"montant", 0.2}, {"devise", "FC"}}});
   EXPECT_TRUE(j.value("reste_par_devise").toList().isEmpty());
   EXPECT_EQ(cHSJ(j.value("trop_percu")), 0);
 }
@@ -347,18 +366,22 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
   EXPECT_EQ(cHSJ(sej.value("remise")), 3000);
   EXPECT_EQ(cHSJ(r.value("montant")), 6000);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT SEJOUR HOTEL' AND facture = 'HSE1'").toInt(), 2);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT SEJOUR HOTEL' AND facture = 'HSE1'")
+                .toInt(),
+            2);
   EXPECT_EQ(r.value("reference"), valeur("SELECT iu FROM ventes WHERE devise = 'USD'"));
   const Row d = ligneHSJ("depenses", "1");
   EXPECT_EQ(d.value("motif"), "Remboursement séjour Ch. 12 - Dupont (départ anticipé)");
   EXPECT_EQ(d.value("categorie"), "Remboursement hôtel");
-  for (const char* t : {"hotel_sejours", "hotel_chambres", "ventes", "depenses"}) EXPECT_TRUE(notices.contains(t)) << t;
+  for (const char* t : {"hotel_sejours", "hotel_chambres", "ventes", "depenses"})
+    EXPECT_TRUE(notices.contains(t)) << t;
 }
 
 TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {
   chambre("12", "occupee");
   sejour("FC");
-  base().execute("CREATE TRIGGER refus_depense BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'non'); END");
+  base().execute(
+      "CREATE TRIGGER refus_depense BEFORE INSERT ON depenses BEGIN SELECT RAISE(ABORT, 'non'); END");
   HotelService s;
   ArgentCheckoutHotel argent;
   argent.paiements = {{"FC", 60.0}};
@@ -373,14 +396,16 @@ TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {
 TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   enLigne(true);
   HotelService s;
-  const Row sej{{"iu", "HSE9"}, {"date_entree", "2025-03-06T11:00:00"}, {"prix_unitaire", 25.0}, {"devise", "FC"},
+  const Row sej{{"iu", "HSE9"},           {"date_entree", "2025-03-06T11:00:00"},
+                {"prix_unitaire", 25.0},  {"devise", "FC"},
                 {"client_nom", "Dupont"}, {"chambre_numero", "12"}};
   ArgentCheckoutHotel argent;
   argent.paiements = {{"FC", 25.0}};
   attendre(s.cloturerSejour(sej, "HCH12S1", 0, argent));
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
-  EXPECT_EQ(actions, QStringList({"get_config", "checkout_sejour", "set_chambre_statut", "enregistrer_acompte"}));
+  EXPECT_EQ(actions,
+            QStringList({"get_config", "checkout_sejour", "set_chambre_statut", "enregistrer_acompte"}));
   const RequeteHttp c = requetesHotel().at(1);
   EXPECT_EQ(c.valeur("nb_unites"), "1.0");
   EXPECT_EQ(c.valeur("remise"), "0.0");

@@ -6,6 +6,7 @@
 #include "core/montants.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/dialogue_checkout.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/feuille_checkin.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
@@ -21,7 +22,8 @@ class HotelSejoursEcran : public HotelEcrans {
     pref("nom", "Aline");
     // A page below, so that going back leaves the screen.
     nav->push(new QWidget);
-    for (const char* nom : {"ImprimerPrestationAbonne", "HotelFicheClientScreen", "HotelClientsScreen", "HotelFacturesScreen"})
+    for (const char* nom :
+         {"ImprimerPrestationAbonne", "HotelFicheClientScreen", "HotelClientsScreen", "HotelFacturesScreen"})
       Pages::enregistrer(QString::fromLatin1(nom), [this, nom](const QVariantMap& a) {
         ouvertes << QString::fromLatin1(nom);
         if (QLatin1String(nom) == QLatin1String("ImprimerPrestationAbonne")) recus << a;
@@ -29,16 +31,23 @@ class HotelSejoursEcran : public HotelEcrans {
       });
   }
   void TearDown() override {
-    for (const char* nom : {"ImprimerPrestationAbonne", "HotelFicheClientScreen", "HotelClientsScreen", "HotelFacturesScreen"})
+    for (const char* nom :
+         {"ImprimerPrestationAbonne", "HotelFicheClientScreen", "HotelClientsScreen", "HotelFacturesScreen"})
       Pages::retirer(QString::fromLatin1(nom));
     HotelEcrans::TearDown();
   }
-  static void tarif(const QString& iu, double prix, const QString& devise = "USD", const QString& mode = "nuitee") {
-    base().insert("hotel_tarifs", {{"iu", iu}, {"libelle", "Standard"}, {"mode", mode}, {"prix", prix},
-                                   {"devise", devise}, {"idm", "M1"}, {"id_suc", "S1"}});
+  static void tarif(const QString& iu, double prix, const QString& devise = "USD",
+                    const QString& mode = "nuitee") {
+    base().insert("hotel_tarifs", {{"iu", iu},
+                                   {"libelle", "Standard"},
+                                   {"mode", mode},
+                                   {"prix", prix},
+                                   {"devise", devise},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
-  static void sejour(const QString& iu, const QString& numero, const QString& client, const QString& statut = "en_cours",
-                     const Row& plus = {}) {
+  static void sejour(const QString& iu, const QString& numero, const QString& client,
+                     const QString& statut = "en_cours", const Row& plus = {}) {
     Row r{{"iu", iu},
           {"chambre_numero", numero},
           {"client_nom", client},
@@ -54,12 +63,21 @@ class HotelSejoursEcran : public HotelEcrans {
     for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
     base().insert("hotel_sejours", r);
   }
-  static void conso(const QString& iuSejour, const QString& iu, const QString& devise, double montant, double paye = 0) {
+  static void conso(const QString& iuSejour, const QString& iu, const QString& devise, double montant,
+                    double paye = 0) {
     const qint64 id = valeur("SELECT id FROM hotel_sejours WHERE iu = ?", {iuSejour}).toLongLong();
-    base().insert("hotel_consommations", {{"iu", iu}, {"id_sejour", id}, {"libelle", "Boisson"}, {"qte", 1.0},
-                                          {"pu", montant}, {"montant", montant}, {"devise", devise}, {"paye", paye},
-                                          {"date_conso", "2025-03-07T10:15:00.000000"}, {"idm", "M1"},
-                                          {"id_suc", "S1"}, {"status", "0"}});
+    base().insert("hotel_consommations", {{"iu", iu},
+                                          {"id_sejour", id},
+                                          {"libelle", "Boisson"},
+                                          {"qte", 1.0},
+                                          {"pu", montant},
+                                          {"montant", montant},
+                                          {"devise", devise},
+                                          {"paye", paye},
+                                          {"date_conso", "2025-03-07T10:15:00.000000"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"},
+                                          {"status", "0"}});
   }
   HotelSejoursScreen* ecran(const Row& reservation = {}) {
     auto* e = montrer(new HotelSejoursScreen(reservation));
@@ -117,10 +135,14 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   sejour("HSE2", "112", "Mwamba", "en_cours", {{"societe", "Sodeico"}});
   sejour("HSE3", "5", "Dupont", "en_cours", {{"client_tel", "0812"}});
   // Booked for 1 night, in for 2 days and 1 hour.
-  sejour("HSE4", "7", "Tshala", "en_cours",
-         {{"date_entree", "2025-03-05T10:00:00.000000"}, {"date_sortie_prevue", "2025-03-06T10:00:00.000000"}});
+  sejour(
+      "HSE4", "7", "Tshala", "en_cours",
+      {{"date_entree", "2025-03-05T10:00:00.000000"}, {"date_sortie_prevue", "2025-03-06T10:00:00.000000"}});
   sejour("HSE5", "9", "Ancien", "cloture",
-         {{"prix_unitaire", 50.0}, {"nb_unites", 3.0}, {"remise", 200.0}, {"date_sortie_reelle", "2025-03-06T10:00:00"}});
+         {{"prix_unitaire", 50.0},
+          {"nb_unites", 3.0},
+          {"remise", 200.0},
+          {"date_sortie_reelle", "2025-03-06T10:00:00"}});
   HotelSejoursScreen* e = ecran();
   EXPECT_EQ(enfant<QPushButton>(e, "ongletEnCours")->text(), "En cours (4)");
   EXPECT_EQ(enfant<QPushButton>(e, "ongletClotures")->text(), "Clôturés (1)");
@@ -150,7 +172,9 @@ TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
   capturer("sejours_clotures");
   saisir(e, "champRecherche", "Kabila");
   EXPECT_EQ(texte(e, "texteVide"), "Aucun séjour clôturé.");
-  EXPECT_EQ(HotelSejoursScreen::_montantCloture({{"prix_unitaire", 50.0}, {"nb_unites", 3.0}, {"remise", 20.0}}), 130.0);
+  EXPECT_EQ(
+      HotelSejoursScreen::_montantCloture({{"prix_unitaire", 50.0}, {"nb_unites", 3.0}, {"remise", 20.0}}),
+      130.0);
   // A tap opens the client file; the history opens by name.
   saisir(e, "champRecherche", "");
   pomper(20);
@@ -181,11 +205,19 @@ TEST_F(HotelSejoursEcran, MenuDesActionsSelonLeRole) {
 TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
   chambre("12");
   tarif("HTF1", 30);
-  base().insert("hotel_reservations", {{"iu", "HRE1"}, {"chambre_numero", "12"}, {"client_nom", "Dupont"},
-                                       {"client_tel", "0811"}, {"date_debut", "2025-03-07T14:00:00.000000"},
-                                       {"date_fin", "2025-03-10T10:00:00.000000"}, {"acompte", 50.0},
-                                       {"devise", "USD"}, {"mode_tarif", "nuitee"}, {"tarif_iu", "HTF1"},
-                                       {"statut", "reservee"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                       {"chambre_numero", "12"},
+                                       {"client_nom", "Dupont"},
+                                       {"client_tel", "0811"},
+                                       {"date_debut", "2025-03-07T14:00:00.000000"},
+                                       {"date_fin", "2025-03-10T10:00:00.000000"},
+                                       {"acompte", 50.0},
+                                       {"devise", "USD"},
+                                       {"mode_tarif", "nuitee"},
+                                       {"tarif_iu", "HTF1"},
+                                       {"statut", "reservee"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
   const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
   auto* e = montrer(new HotelSejoursScreen(res));
   auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
@@ -235,9 +267,14 @@ TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistre
   saisir(f, "champSociete", "Sodeico");
   saisir(f, "champ_soc_rccm", "CD/GOM/1");
   // The room is taken between the opening and the saving.
-  base().insert("hotel_reservations", {{"iu", "HRE9"}, {"chambre_numero", "12"}, {"client_nom", "Autre"},
-                                       {"date_debut", "2025-03-07T00:00:00"}, {"date_fin", "2025-03-09T00:00:00"},
-                                       {"statut", "reservee"}, {"idm", "M1"}, {"id_suc", "S1"}});
+  base().insert("hotel_reservations", {{"iu", "HRE9"},
+                                       {"chambre_numero", "12"},
+                                       {"client_nom", "Autre"},
+                                       {"date_debut", "2025-03-07T00:00:00"},
+                                       {"date_fin", "2025-03-09T00:00:00"},
+                                       {"statut", "reservee"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
   cliquer(f, "boutonConfirmerCheckin");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Chambre déjà occupée/réservée ("); }));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours").toInt(), 0);
@@ -349,7 +386,8 @@ TEST_F(HotelSejoursEcran, PayerLesConsommationsDeuxDevises) {
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
   EXPECT_EQ(recus[0].value("titre"), "RECU DE CONSOMMATIONS");
   EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
-  EXPECT_TRUE(recus[0].value("note").toString().startsWith("Consommations reglees en cours de sejour.\n2 ligne(s)\n"));
+  EXPECT_TRUE(recus[0].value("note").toString().startsWith(
+      "Consommations reglees en cours de sejour.\n2 ligne(s)\n"));
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_consommations WHERE paye > 0").toInt(), 3);
   // Nothing left to pay.
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
@@ -388,4 +426,31 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   cliquer(cartes(c, "carteConsommation").value(0), "boutonSupprimer");
   ASSERT_TRUE(attendreQue([&] { return c->consommations().isEmpty() && !c->enChargement(); }));
   EXPECT_EQ(valeur("SELECT status FROM hotel_consommations"), "1");
+}
+
+TEST_F(HotelSejoursEcran, EnLigneUnDepartRefuseSAfficheEtRecharge) {
+  enLigne(true);
+  deposer("hotel_sejours", {QJsonObject{{"iu", "HSE1"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Kabila"},
+                                        {"date_entree", "2025-03-07T09:00:00.000000"},
+                                        {"date_sortie_prevue", "2025-03-08T09:00:00.000000"},
+                                        {"prix_unitaire", 30},
+                                        {"devise", "FC"},
+                                        {"statut", "en_cours"},
+                                        {"status", "0"}}});
+  HotelSejoursScreen* e = ecran();
+  ASSERT_EQ(e->enCours().size(), 1);
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  comportement(500, "{}");
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Erreur : HTTP 500"; }));
+  // The lists are read again, which fails the same way, and no receipt is shown.
+  EXPECT_TRUE(attendreQue([&] { return !enfant<elementsHotel::PileChargement>(e, "pileChargement")->texteErreur().isEmpty(); }));
+  EXPECT_TRUE(recus.isEmpty());
+  QStringList actions;
+  for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
+  EXPECT_FALSE(actions.contains("enregistrer_acompte"));
 }

@@ -31,8 +31,8 @@ QLabel* texteDC(const QString& t, const QString& nom, QWidget* parent) {
 }
 
 // `_ligneRecap`: the label at the left, the value at the right; 15 and bold when `gras`, else 13.
-void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur, const QString& nom,
-             bool gras = false, const QColor& couleur = {}) {
+void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
+             const QString& nom, bool gras = false, const QColor& couleur = {}) {
   auto* rangee = new QHBoxLayout;
   auto* g = texteDC(libelle, nom + QStringLiteral("Libelle"), parent);
   auto* v = texteDC(valeur, nom, parent);
@@ -87,7 +87,8 @@ DialogueCheckout::Montants DialogueCheckout::_mapDev(const QVariant& valeur) {
   return m;
 }
 
-DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, const QString& devise, double remise) {
+DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, const QString& devise,
+                                                      double remise) {
   Montants r;
   for (const auto& [d, v] : reste) {
     if (d == devise && positifDC(remise)) {
@@ -134,7 +135,8 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
             QStringLiteral("  (+") + montant(n("supplement"), _devise) + QLatin1Char(')'),
             QStringLiteral("texteDepassement"), true, rougeDC());
   l->addWidget(filetDC(this));
-  recapDC(l, this, QStringLiteral("Chambre"), montant(n("montant_chambre"), _devise), QStringLiteral("texteChambre"));
+  recapDC(l, this, QStringLiteral("Chambre"), montant(n("montant_chambre"), _devise),
+          QStringLiteral("texteChambre"));
   const Montants conso = _mapDev(_info.value(QStringLiteral("conso_par_devise")));
   const Montants dues = _mapDev(_info.value(QStringLiteral("conso_dues_par_devise")));
   for (const auto& [d, v] : conso)
@@ -146,7 +148,8 @@ DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QString
       if (dd == d) due = vv;
     if (positifDC(v - due))
       recapDC(l, this, QStringLiteral("dont déjà réglées (") + d + QLatin1Char(')'),
-              QStringLiteral("- ") + montant(v - due, d), QStringLiteral("texteReglees_") + d, false, vertDC());
+              QStringLiteral("- ") + montant(v - due, d), QStringLiteral("texteReglees_") + d, false,
+              vertDC());
   }
   if (positifDC(n("deja_paye")))
     recapDC(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
@@ -216,7 +219,8 @@ void DialogueCheckout::maj() {
   QWidget* parent = _variable->parentWidget();
   videDC(_variable);
   const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
-  if (_champRemise && !_champRemise->text().trimmed().isEmpty() && !lecteurNombre::lire(_champRemise->text())) {
+  if (_champRemise && !_champRemise->text().trimmed().isEmpty() &&
+      !lecteurNombre::lire(_champRemise->text())) {
     auto* e = texteDC(lecteurNombre::messageInvalide(), QStringLiteral("erreurRemise"), parent);
     e->setProperty("role", "erreur");
     _variable->addWidget(e);
@@ -237,7 +241,8 @@ void DialogueCheckout::maj() {
   } else {
     for (const auto& [d, v] : reste)
       recapDC(_variable, parent,
-              reste.size() == 1 ? QStringLiteral("RESTE À PAYER") : QStringLiteral("Reste à payer (") + d + QLatin1Char(')'),
+              reste.size() == 1 ? QStringLiteral("RESTE À PAYER")
+                                : QStringLiteral("Reste à payer (") + d + QLatin1Char(')'),
               montant(v, d), QStringLiteral("texteReste_") + d, true, rougeDC());
     if (positifDC(trop))
       recapDC(_variable, parent, QStringLiteral("Trop-perçu à rembourser (") + _devise + QLatin1Char(')'),
@@ -253,15 +258,17 @@ void DialogueCheckout::maj() {
     }
     delete it;
   }
-  const auto bouton = [this](const QString& texte, const char* nom, const char* role, const QString& reponse) {
+  const auto bouton = [this](const QString& texte, const char* nom, const char* role,
+                             const QString& reponse) {
     auto* b = new QPushButton(texte, this);
     b->setObjectName(QString::fromLatin1(nom));
     b->setProperty("role", role);
     if (QLatin1String(role) == QLatin1String("avertissement"))
-      b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
-                                      "padding: 6px 14px; font-weight: bold; } QPushButton:focus { border: 2px solid "
-                                      "%2; }")
-                           .arg(theme::kOrangeAvertissement.name(), theme::couleurs().anneau.name()));
+      b->setStyleSheet(
+          QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                         "padding: 6px 14px; font-weight: bold; } QPushButton:focus { border: 2px solid "
+                         "%2; }")
+              .arg(theme::kOrangeAvertissement.name(), theme::couleurs().anneau.name()));
     connect(b, &QPushButton::clicked, this, [this, reponse] {
       if (reponse.isEmpty())
         reject();
@@ -277,11 +284,13 @@ void DialogueCheckout::maj() {
     if (_admin)
       bouton(QStringLiteral("Libérer sans encaisser"), "boutonLibererSansEncaisser", "avertissement",
              QStringLiteral("liberer"));
-    principal = bouton(QStringLiteral("Encaisser && libérer"), "boutonEncaisser", "primaire", QStringLiteral("encaisser"));
+    principal = bouton(QStringLiteral("Encaisser && libérer"), "boutonEncaisser", "primaire",
+                       QStringLiteral("encaisser"));
   } else if (positifDC(trop)) {
-    bouton(QStringLiteral("Ne rien rembourser"), "boutonNeRienRembourser", "secondaire", QStringLiteral("liberer"));
-    principal =
-        bouton(QStringLiteral("Rembourser && libérer"), "boutonRembourser", "avertissement", QStringLiteral("rembourser"));
+    bouton(QStringLiteral("Ne rien rembourser"), "boutonNeRienRembourser", "secondaire",
+           QStringLiteral("liberer"));
+    principal = bouton(QStringLiteral("Rembourser && libérer"), "boutonRembourser", "avertissement",
+                       QStringLiteral("rembourser"));
   } else {
     principal = bouton(QStringLiteral("Libérer"), "boutonLiberer", "primaire", QStringLiteral("liberer"));
   }

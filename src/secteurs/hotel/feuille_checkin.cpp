@@ -97,7 +97,8 @@ const QList<ChampIdentiteFC>& champsSocieteFC() {
 }
 }  // namespace
 
-QLineEdit* FeuilleCheckin::_champ(const QString& cle, const QString& libelle, QWidget* parent, bool telephone) {
+QLineEdit* FeuilleCheckin::_champ(const QString& cle, const QString& libelle, QWidget* parent,
+                                  bool telephone) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QStringLiteral("champ_") + cle);
   e->setAccessibleName(libelle);
@@ -169,7 +170,8 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   _tarif->setObjectName(QStringLiteral("choixTarif"));
   for (const Row& t : _tarifs)
     _tarif->addItem(enTexte::champ(t, "libelle") + QStringLiteral(" · ") + enTexte::champ(t, "mode") +
-                    QStringLiteral(" · ") + recusHotel::fmt(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
+                    QStringLiteral(" · ") +
+                    recusHotel::fmt(hotelCalculs::nombre(t.value(QStringLiteral("prix")))) +
                     QLatin1Char(' ') + enTexte::champ(t, "devise"));
   _tarif->setCurrentIndex(_tarifs.isEmpty() ? -1 : rangTarif);
   c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Tarif appliqué"), _tarif, corps));
@@ -194,9 +196,9 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   auto* email = _champ(QStringLiteral("email"), QStringLiteral("Email"), corps);
   email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
   c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Email"), email, corps));
-  c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Adresse / Domicile"),
-                                          _champ(QStringLiteral("adresse"), QStringLiteral("Adresse / Domicile"), corps),
-                                          corps));
+  c->addWidget(elementsHotel::avecLibelle(
+      QStringLiteral("Adresse / Domicile"),
+      _champ(QStringLiteral("adresse"), QStringLiteral("Adresse / Domicile"), corps), corps));
   connect(_nom, &HotelClientAutocomplete::clientChoisi, this, [this](const QVariantMap& client) {
     _nom->setTexte(enTexte::champ(client, "nom"));
     if (const QString t = enTexte::champ(client, "tel"); !t.isEmpty()) _tel->setText(t);
@@ -232,8 +234,8 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
     for (const ChampIdentiteFC& x : liste) {
       const QString libelle = QString::fromUtf8(x.libelle);
       if (entete && QLatin1String(x.cle) == QLatin1String("rep_nom"))
-        g->addWidget(texteFC(QStringLiteral("Représentant"), "enteteRepresentant", parent, "discret"), rangee++,
-                     0, 1, 2);
+        g->addWidget(texteFC(QStringLiteral("Représentant"), "enteteRepresentant", parent, "discret"),
+                     rangee++, 0, 1, 2);
       auto* e = _champ(QString::fromLatin1(x.cle), libelle, parent, x.telephone);
       g->addWidget(elementsHotel::avecLibelle(libelle, e, parent), rangee, colonne, 1,
                    x.avecSuivant || colonne == 1 ? 1 : 2);
@@ -283,7 +285,8 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   _recap->setProperty("role", "carte");
   auto* lr = new QVBoxLayout(_recap);
   lr->addWidget(ligneRecapFC(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
-  _ligneAcompte = ligneRecapFC(QStringLiteral("Acompte versé"), &_acompte, "texteAcompteRecap", false, _recap);
+  _ligneAcompte =
+      ligneRecapFC(QStringLiteral("Acompte versé"), &_acompte, "texteAcompteRecap", false, _recap);
   lr->addWidget(_ligneAcompte);
   _ligneReste = ligneRecapFC(QStringLiteral("Reste à payer"), &_reste, "texteReste", true, _recap, "accent");
   lr->addWidget(_ligneReste);
@@ -399,7 +402,8 @@ void FeuilleCheckin::maj() {
   _fin->setText(QStringLiteral("Sortie prévue : ") +
                 fin.toString(horaire ? QStringLiteral("dd/MM/yyyy HH:mm") : QStringLiteral("dd/MM/yyyy")));
   const std::optional<QString> pris = collision();
-  _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris : QStringLiteral("Chambre disponible sur cette période."));
+  _dispo->setText(pris ? QStringLiteral("Occupée : ") + *pris
+                       : QStringLiteral("Chambre disponible sur cette période."));
   _dispo->setProperty("role", pris ? "erreur" : "succes");
   _dispo->style()->unpolish(_dispo);
   _dispo->style()->polish(_dispo);
@@ -420,8 +424,9 @@ void FeuilleCheckin::maj() {
   const bool arrivee = timing() == QLatin1String("checkin");
   _paiement->setVisible(arrivee);
   _valider->setEnabled(!pris);
-  _valider->setText(pris ? QStringLiteral("Chambre déjà occupée")
-                         : arrivee ? QStringLiteral("Check-in + encaisser") : QStringLiteral("Enregistrer le check-in"));
+  _valider->setText(pris      ? QStringLiteral("Chambre déjà occupée")
+                    : arrivee ? QStringLiteral("Check-in + encaisser")
+                              : QStringLiteral("Enregistrer le check-in"));
 }
 
 void FeuilleCheckin::_confirmer() {

@@ -48,8 +48,10 @@ void viderHC(QLayout* l) {
 }
 QString montantHC(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
 QString libelleProduitHC(const Row& p) {
-  return QStringLiteral("PU ") + montantHC(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
-         QStringLiteral(" · stock ") + hotelCalculs::fmtQte(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
+  return QStringLiteral("PU ") +
+         montantHC(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
+         QStringLiteral(" · stock ") +
+         hotelCalculs::fmtQte(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
 }
 }  // namespace
 
@@ -105,7 +107,8 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   _liste->setObjectName(QStringLiteral("listeProduits"));
   _liste->setMaximumHeight(180);
   connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { choisir(_liste->row(it)); });
-  connect(_liste, &QListWidget::itemActivated, this, [this](QListWidgetItem* it) { choisir(_liste->row(it)); });
+  connect(_liste, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* it) { choisir(_liste->row(it)); });
   lp->addWidget(_liste);
   _choisi = new QFrame(_blocProduit);
   _choisi->setObjectName(QStringLiteral("carteProduitChoisi"));
@@ -172,7 +175,8 @@ QString FeuilleConsommation::source() const {
 void FeuilleConsommation::setResultats(const Rows& produits) {
   _resultats = produits;
   _liste->clear();
-  for (const Row& p : _resultats) _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") + libelleProduitHC(p));
+  for (const Row& p : _resultats)
+    _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") + libelleProduitHC(p));
   maj();
 }
 
@@ -192,7 +196,9 @@ void FeuilleConsommation::maj() {
   _recherche->setVisible(!choisi);
   _liste->setVisible(!choisi && !_resultats.isEmpty());
   _choisi->setVisible(choisi);
-  if (choisi) _texteChoisi->setText(enTexte::champ(_produit, "produit") + QStringLiteral("\n") + libelleProduitHC(_produit));
+  if (choisi)
+    _texteChoisi->setText(enTexte::champ(_produit, "produit") + QStringLiteral("\n") +
+                          libelleProduitHC(_produit));
   if (_libellePrix) _libellePrix->setText(QStringLiteral("Prix unitaire (") + devise() + QLatin1Char(')'));
 }
 
@@ -262,7 +268,8 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   _pile = new elementsHotel::PileChargement(contenu, this);
   connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHC); });
   racine->addWidget(_pile, 1);
-  _ajouterBouton = elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
+  _ajouterBouton =
+      elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
   connect(_ajouterBouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHC); });
   clavier::retour(this);
   clavier::actionPrincipale(this, _ajouterBouton);
@@ -353,7 +360,8 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 8, 8);
   const bool restaurant = enTexte::champ(c, "source") == QLatin1String("restaurant");
-  auto* icone = texteHC(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"), "iconeConsommation", carte);
+  auto* icone =
+      texteHC(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"), "iconeConsommation", carte);
   icone->setFixedWidth(32);
   QFont fi = icone->font();
   fi.setPixelSize(22);
@@ -370,13 +378,16 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   const double qte = qv.isNull() || !qv.isValid() ? 1 : hotelCalculs::nombre(qv);
   const QString devise = enTexte::champ(c, "devise");
   QString detail = enTexte::decimal(qte) + QStringLiteral(" × ") +
-                   recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) + QStringLiteral(" = ") +
+                   recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) +
+                   QStringLiteral(" = ") +
                    montantHC(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
-  if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso"))); !quand.isEmpty())
+  if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso")));
+      !quand.isEmpty())
     detail += QLatin1Char('\n') + quand;
   textes->addWidget(texteHC(detail, "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
-  elementsHotel::ajouterActions(l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheHC); });
+  elementsHotel::ajouterActions(
+      l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheHC); });
   // Only the bin: a consumption is not edited.
   if (auto* m = carte->findChild<QPushButton*>(QStringLiteral("boutonModifier"))) {
     m->hide();
@@ -392,7 +403,8 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
   connect(d.data(), &FeuilleConsommation::recherche, this, [this, d](const QString& texte) {
     const int n = ++_recherches;
     lancerTache(
-        [](QPointer<HotelConsommationsScreen> ecran, QPointer<FeuilleConsommation> f, QString t, int rang) -> QCoro::Task<> {
+        [](QPointer<HotelConsommationsScreen> ecran, QPointer<FeuilleConsommation> f, QString t,
+           int rang) -> QCoro::Task<> {
           HotelService service;
           const Rows r = co_await service.getProduits(t);
           if (ecran && f && rang == ecran->_recherches) f->setResultats(r);
@@ -412,17 +424,19 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
   const double pu = d->prixUnitaire();
   const double qte = d->quantite();
   d->deleteLater();
-  const bool fait = co_await elementsHotel::ecrire(this, _service.ajouterConsommation(devise, idProduit, _iu(), libelle,
-                                                                                      source, pu, qte));
+  const bool fait = co_await elementsHotel::ecrire(
+      this, _service.ajouterConsommation(devise, idProduit, _iu(), libelle, source, pu, qte));
   if (self && fait) co_await _load();
 }
 
 QCoro::Task<> HotelConsommationsScreen::_supprimer(Row c) {
   QPointer<HotelConsommationsScreen> self(this);
-  const bool fait = co_await elementsHotel::ecrire(this, _service.supprimerConsommation(enTexte::champ(c, "iu")));
+  const bool fait =
+      co_await elementsHotel::ecrire(this, _service.supprimerConsommation(enTexte::champ(c, "iu")));
   if (self && fait) co_await _load();
 }
 
 void HotelConsommationsScreen::_facturer() {
-  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("HotelFacturesScreen"), {{QStringLiteral("sejour"), _sejour}});
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("HotelFacturesScreen"), {{QStringLiteral("sejour"), _sejour}});
 }

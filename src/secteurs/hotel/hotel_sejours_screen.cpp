@@ -66,7 +66,8 @@ QLabel* pastilleHS(const QString& glyphe, const QColor& fond, QWidget* parent) {
   l->setObjectName(QStringLiteral("iconeSejour"));
   l->setAlignment(Qt::AlignCenter);
   l->setFixedSize(40, 40);
-  l->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px; font-size: 20px;").arg(fond.name(QColor::HexArgb)));
+  l->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px; font-size: 20px;")
+                       .arg(fond.name(QColor::HexArgb)));
   return l;
 }
 
@@ -146,7 +147,8 @@ HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
   connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHS); });
   racine->addWidget(_pile, 1);
 
-  _boutonCheckin = elementsHotel::boutonFlottant(this, QStringLiteral("Check-in"), QStringLiteral("boutonCheckin"));
+  _boutonCheckin =
+      elementsHotel::boutonFlottant(this, QStringLiteral("Check-in"), QStringLiteral("boutonCheckin"));
   _boutonCheckin->setProperty("role", "succes-plein");
   _boutonCheckin->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                                "border-radius: 24px; padding: 0 26px; font-weight: bold; }"
@@ -242,9 +244,9 @@ Rows HotelSejoursScreen::_filtrer(const Rows& liste) const {
   if (q.isEmpty()) return liste;
   Rows r;
   for (const Row& x : liste) {
-    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') + enTexte::champ(x, "chambre_numero") +
-                          QLatin1Char(' ') + enTexte::champ(x, "societe") + QLatin1Char(' ') +
-                          enTexte::champ(x, "client_tel");
+    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') +
+                          enTexte::champ(x, "chambre_numero") + QLatin1Char(' ') +
+                          enTexte::champ(x, "societe") + QLatin1Char(' ') + enTexte::champ(x, "client_tel");
     if (texte.toLower().contains(q)) r << x;
   }
   return r;
@@ -268,7 +270,8 @@ void HotelSejoursScreen::_afficher() {
     delete it;
   }
   _ongletEnCours->setText(QStringLiteral("En cours (") + QString::number(_enCours.size()) + QLatin1Char(')'));
-  _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_clotures.size()) + QLatin1Char(')'));
+  _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_clotures.size()) +
+                           QLatin1Char(')'));
   _filtrees = _filtrer(_voirClotures ? _clotures : _enCours);
   _affichees = 0;
   _vide->setText(_voirClotures ? QStringLiteral("Aucun séjour clôturé.")
@@ -280,7 +283,8 @@ void HotelSejoursScreen::_afficher() {
 
 void HotelSejoursScreen::_ajouterCartes() {
   const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
-  for (int i = _affichees; i < fin; ++i) _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i), i));
+  for (int i = _affichees; i < fin; ++i)
+    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i), i));
   _affichees = fin;
 }
 
@@ -298,7 +302,8 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
   if (!(dep > 0)) return QString();
   return QStringLiteral("⚠ Dépassé de +") + hotelCalculs::fmtQte(dep) + QLatin1Char(' ') +
          enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
-         montantHS(info.value(QStringLiteral("supplement")).toDouble(), enTexte::champ(s, "devise")) + QLatin1Char(')');
+         montantHS(info.value(QStringLiteral("supplement")).toDouble(), enTexte::champ(s, "devise")) +
+         QLatin1Char(')');
 }
 
 QWidget* HotelSejoursScreen::_carteEnCours(const Row& s, int rang) {
@@ -310,14 +315,16 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s, int rang) {
   l->addWidget(pastilleHS(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte));
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHS(enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
-                        "titreCarte", carte);
+  auto* titre = texteHS(
+      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+      "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   textes->addWidget(titre);
   textes->addWidget(texteHS(QStringLiteral("Depuis ") + avantTHS(enTexte::champ(s, "date_entree")) +
-                                QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
+                                QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") +
+                                QStringLiteral(" · ") +
                                 montantHS(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
                                           enTexte::champ(s, "devise")),
                             "sousTitreCarte", carte, "discret"));
@@ -379,20 +386,23 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s, int rang) {
   l->addWidget(pastilleHS(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte));
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHS(enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
-                        "titreCarte", carte);
+  auto* titre = texteHS(
+      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+      "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   textes->addWidget(titre);
-  textes->addWidget(texteHS(avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
-                                avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
-                                hotelCalculs::fmtQte(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
-                                QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
-                                QStringLiteral("\nToucher pour la fiche client"),
-                            "sousTitreCarte", carte, "discret"));
+  textes->addWidget(
+      texteHS(avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
+                  avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
+                  hotelCalculs::fmtQte(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
+                  QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
+                  QStringLiteral("\nToucher pour la fiche client"),
+              "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
-  auto* montant = texteHS(montantHS(_montantCloture(s), enTexte::champ(s, "devise")), "texteMontantCloture", carte);
+  auto* montant =
+      texteHS(montantHS(_montantCloture(s), enTexte::champ(s, "devise")), "texteMontantCloture", carte);
   QFont fm = montant->font();
   fm.setBold(true);
   montant->setFont(fm);
@@ -403,7 +413,8 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s, int rang) {
 }
 
 void HotelSejoursScreen::_ficheClient(const Row& s) {
-  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), s}});
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), s}});
 }
 
 QCoro::Task<> HotelSejoursScreen::_apresAction(QCoro::Task<bool> action) {
@@ -416,12 +427,14 @@ QCoro::Task<> HotelSejoursScreen::_consommations(Row s) {
   QPointer<HotelSejoursScreen> self(this);
   QVariantMap args;
   args.insert(QStringLiteral("sejour"), s);
-  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("HotelConsommationsScreen"), args);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("HotelConsommationsScreen"),
+                                          args);
   if (self) co_await _load();
 }
 
 std::optional<QString> HotelSejoursScreen::_collision(const QString& numero, const QDateTime& debut,
-                                                      const QDateTime& fin, const QString& iuReservation) const {
+                                                      const QDateTime& fin,
+                                                      const QString& iuReservation) const {
   Rows reservations;
   for (const Row& r : _reservations)
     if (enTexte::champ(r, "iu") != iuReservation) reservations << r;
@@ -452,8 +465,8 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const auto finRes = hotelCalculs::lireDate(reservation.value(QStringLiteral("date_fin")));
   if (!reservation.isEmpty() && debutRes && finRes && *finRes > *debutRes) {
     try {
-      const Row e = co_await _service.estimerSejour(*debutRes, *finRes,
-                                                    texteOuHS(reservation, "mode_tarif", QStringLiteral("nuitee")), 1);
+      const Row e = co_await _service.estimerSejour(
+          *debutRes, *finRes, texteOuHS(reservation, "mode_tarif", QStringLiteral("nuitee")), 1);
       const long n = std::lround(e.value(QStringLiteral("unites")).toDouble());
       if (n > 0) quantite = int(n);
     } catch (const std::exception& e) {
@@ -462,11 +475,12 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
     if (!self) co_return;
   }
   const QString iuRes = enTexte::champ(reservation, "iu");
-  QPointer<FeuilleCheckin> d = new FeuilleCheckin(
-      this, _chambres, _tarifs, _modes, clients, reservation, quantite,
-      [self, iuRes](const QString& numero, const QDateTime& debut, const QDateTime& fin) -> std::optional<QString> {
-        return self ? self->_collision(numero, debut, fin, iuRes) : std::nullopt;
-      });
+  QPointer<FeuilleCheckin> d =
+      new FeuilleCheckin(this, _chambres, _tarifs, _modes, clients, reservation, quantite,
+                         [self, iuRes](const QString& numero, const QDateTime& debut,
+                                       const QDateTime& fin) -> std::optional<QString> {
+                           return self ? self->_collision(numero, debut, fin, iuRes) : std::nullopt;
+                         });
   elementsHotel::ouvrir(d, this);
   const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
   if (!accepte || !self || !d) {
@@ -503,9 +517,10 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   }
   if (!self) co_return;
   if (conflit) {
-    Avis::erreur(QStringLiteral("Chambre déjà occupée/réservée (") + *conflit +
-                     QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord."),
-                 Avis::kDureeLongueMs, window());
+    Avis::erreur(
+        QStringLiteral("Chambre déjà occupée/réservée (") + *conflit +
+            QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord."),
+        Avis::kDureeLongueMs, window());
     co_return;
   }
   const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
@@ -515,7 +530,8 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const QString devise = texteOuHS(t, "devise", QStringLiteral("FC"));
   const bool arriveePayee = timing == QLatin1String("checkin");
   const double paye = arriveePayee ? std::max(base, acompte) : acompte;
-  const Row valeurs{{QStringLiteral("id_chambre"), ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
+  const Row valeurs{{QStringLiteral("id_chambre"),
+                     ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
                     {QStringLiteral("chambre_numero"), numero},
                     {QStringLiteral("client_type"), type},
                     {QStringLiteral("client_nom"), nom},
@@ -548,9 +564,10 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   }
   if (!self) co_return;
   if (arriveePayee && positifHS(due)) {
-    QString note = QStringLiteral("Paiement a l'arrivee (base sejour).\n") +
-                   HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
-                   QStringLiteral("Total base: ") + montantHS(base, devise);
+    QString note =
+        QStringLiteral("Paiement a l'arrivee (base sejour).\n") +
+        HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
+        QStringLiteral("Total base: ") + montantHS(base, devise);
     if (positifHS(acompte)) note += QStringLiteral("\nAcompte deja verse: ") + montantHS(acompte, devise);
     note += QStringLiteral("\nEncaisse: ") + montantHS(due, devise);
     if (!numBordereau.isEmpty()) note += QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
@@ -643,17 +660,20 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
   } else if (encaisser) {
     QString note = QStringLiteral("Solde au depart.\n") +
                    HotelService::lignesPeriode(s.value(QStringLiteral("date_entree")),
-                                               hotelCalculs::ecrireDate(horloge::maintenant()), QStringLiteral("Entree"),
-                                               QStringLiteral("Sortie")) +
-                   QStringLiteral("Duree reelle: ") + DialogueCheckout::u(reel) + QLatin1Char(' ') + modeTarif;
+                                               hotelCalculs::ecrireDate(horloge::maintenant()),
+                                               QStringLiteral("Entree"), QStringLiteral("Sortie")) +
+                   QStringLiteral("Duree reelle: ") + DialogueCheckout::u(reel) + QLatin1Char(' ') +
+                   modeTarif;
     if (depassement > 0)
       note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
     note += QLatin1Char('\n');
-    if (positifHS(remise)) note += QStringLiteral("Remise accordee: ") + montantHS(remise, devise) + QLatin1Char('\n');
+    if (positifHS(remise))
+      note += QStringLiteral("Remise accordee: ") + montantHS(remise, devise) + QLatin1Char('\n');
     if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
     note += encaisseHS(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
     if (positifHS(trop)) note += QStringLiteral("\nTrop-percu rembourse: ") + montantHS(trop, devise);
-    _recuPaiementMulti(this, numero, nom, tel, mode, reste, note, fait.value(QStringLiteral("reference")).toString());
+    _recuPaiementMulti(this, numero, nom, tel, mode, reste, note,
+                       fait.value(QStringLiteral("reference")).toString());
   } else {
     Avis::info(QStringLiteral("Chambre libérée."), 4000, window());
   }
@@ -662,17 +682,19 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
 
 void HotelSejoursScreen::_recuPaiementMulti(QWidget* ecran, const QString& chambreNumero, const QString& nom,
                                             const QString& telephone, const QString& modePaiement,
-                                            const QList<QPair<QString, double>>& montants, const QString& note,
-                                            const QString& reference, const QString& titre) {
+                                            const QList<QPair<QString, double>>& montants,
+                                            const QString& note, const QString& reference,
+                                            const QString& titre) {
   const QDateTime maintenant = horloge::maintenant();
   QVariantList lignes;
   for (const auto& [d, v] : montants)
-    lignes << QVariant(Row{{QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                           {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
-                           {QStringLiteral("montant"), v},
-                           {QStringLiteral("devise"), d},
-                           {QStringLiteral("nom_user"), QString()},
-                           {QStringLiteral("iu"), reference}});
+    lignes << QVariant(
+        Row{{QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+            {QStringLiteral("montant"), v},
+            {QStringLiteral("devise"), d},
+            {QStringLiteral("nom_user"), QString()},
+            {QStringLiteral("iu"), reference}});
   const Row payeur{{QStringLiteral("nom"), nom},
                    {QStringLiteral("iu"), reference},
                    {QStringLiteral("categorie"), QStringLiteral("Chambre ") + chambreNumero},
@@ -714,19 +736,22 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   auto* l = new QVBoxLayout(d.data());
   auto* titre = texteHS(QStringLiteral("Payer les consommations"), "titreDialogue", d, "titre");
   l->addWidget(titre);
-  auto* client = texteHS(enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
-                         "texteClient", d);
+  auto* client = texteHS(
+      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+      "texteClient", d);
   QFont f = client->font();
   f.setBold(true);
   client->setFont(f);
   l->addWidget(client);
-  l->addWidget(texteHS(QString::number(attente) + QStringLiteral(" ligne(s) en attente"), "texteAttente", d, "discret"));
+  l->addWidget(texteHS(QString::number(attente) + QStringLiteral(" ligne(s) en attente"), "texteAttente", d,
+                       "discret"));
   auto* filet = new QFrame(d);
   filet->setFrameShape(QFrame::HLine);
   l->addWidget(filet);
   for (const auto& [dev, v] : dues) {
     auto* rangee = new QHBoxLayout;
-    auto* g = texteHS(dues.size() == 1 ? QStringLiteral("À ENCAISSER") : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
+    auto* g = texteHS(dues.size() == 1 ? QStringLiteral("À ENCAISSER")
+                                       : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
                       "libelleAEncaisser", d, "succes");
     auto* val = texteHS(montantHS(v, dev), "texteAEncaisser", d, "succes");
     val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -750,8 +775,9 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   bordereau->setMode(mode->currentText());
   connect(mode, &QComboBox::currentTextChanged, bordereau, &ChampBordereau::setMode);
   l->addWidget(bordereau);
-  l->addWidget(texteHS(QStringLiteral("Ces lignes ne seront plus redemandées au départ. La chambre, elle, reste due."),
-                       "texteNote", d, "discret"));
+  l->addWidget(
+      texteHS(QStringLiteral("Ces lignes ne seront plus redemandées au départ. La chambre, elle, reste due."),
+              "texteNote", d, "discret"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
@@ -771,7 +797,8 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   poserVoile(d);
   d->open();
   const bool oui = co_await elementsHotel::attendreFeuille(d);
-  const QString modeChoisi = d ? (mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText()) : QString();
+  const QString modeChoisi =
+      d ? (mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText()) : QString();
   const QString ref = d ? bordereau->numero() : QString();
   if (d) d->deleteLater();
   if (!oui || !self || _reglementEnCours) co_return;
@@ -782,7 +809,8 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   } catch (const std::exception& e) {
     if (self) {
       _reglementEnCours = false;
-      Avis::erreur(QStringLiteral("Encaissement impossible : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+      Avis::erreur(QStringLiteral("Encaissement impossible : ") + texteErreur(e), Avis::kDureeLongueMs,
+                   window());
     }
     co_return;
   }
@@ -804,7 +832,8 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   }
   // Online, a row the server did not mark would be asked for again at the check-out.
   if (!r.marquesEchouees.isEmpty())
-    Avis::erreur(QStringLiteral("Marquage des consommations non enregistré : ") + r.marquesEchouees.join(QStringLiteral(" ; ")),
+    Avis::erreur(QStringLiteral("Marquage des consommations non enregistré : ") +
+                     r.marquesEchouees.join(QStringLiteral(" ; ")),
                  Avis::kDureeLongueMs, window());
   co_await _load();
 }

@@ -49,7 +49,8 @@ class HotelSejoursScreen : public QWidget {
   static void _recuPaiementMulti(QWidget* ecran, const QString& chambreNumero, const QString& nom,
                                  const QString& telephone, const QString& modePaiement,
                                  const QList<QPair<QString, double>>& montants, const QString& note,
-                                 const QString& reference, const QString& titre = QStringLiteral("REÇU DE PAIEMENT"));
+                                 const QString& reference,
+                                 const QString& titre = QStringLiteral("REÇU DE PAIEMENT"));
   // The overrun line of a stay in progress, "" within its booking.
   QString ligneDepassement(const Row& sejour) const;
 

@@ -21,8 +21,8 @@ const QString kVentesHSJ = QStringLiteral("ventes");
 const QString kMouvementsHSJ = QStringLiteral("entre_sorties");
 const QString kDepensesHSJ = QStringLiteral("depenses");
 
-const QString kSqlProduitHSJ = QStringLiteral(
-    "SELECT barcode, produit, pa, pv, nature FROM produits WHERE id = ? AND idm = ? LIMIT 1");
+const QString kSqlProduitHSJ =
+    QStringLiteral("SELECT barcode, produit, pa, pv, nature FROM produits WHERE id = ? AND idm = ? LIMIT 1");
 const QString kSqlMouvementHSJ = QStringLiteral(
     "SELECT barcode, id_suc FROM entre_sorties WHERE num = ? AND idm = ? AND CAST(status AS TEXT) = '0' "
     "ORDER BY id LIMIT 1");
@@ -38,7 +38,8 @@ bool positifHSJ(double x) { return montants::centimes(x) > 0; }
 
 // A form value: a real with its point ("25.0"), anything else as text.
 QString formHSJ(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return enTexte::decimal(v.toDouble());
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return enTexte::decimal(v.toDouble());
   return enTexte::valeur(v);
 }
 
@@ -58,7 +59,8 @@ QVariantList versVariantHSJ(const QList<QPair<QString, double>>& m) {
 }
 
 void statutChambreHSJ(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
-  ex.update(kChambresHSJ, {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+  ex.update(kChambresHSJ,
+            {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
 }
 
@@ -68,22 +70,23 @@ void signalerHSJ(const QStringList& tables) {
 
 // The stay columns the check-in writes, with their defaults, in the order they are posted.
 const QList<QPair<QString, QVariant>>& champsSejourHSJ() {
-  static const QList<QPair<QString, QVariant>> c{{QStringLiteral("id_chambre"), 0},
-                                                 {QStringLiteral("chambre_numero"), QString()},
-                                                 {QStringLiteral("client_type"), QStringLiteral("particulier")},
-                                                 {QStringLiteral("id_client"), 0},
-                                                 {QStringLiteral("client_nom"), QString()},
-                                                 {QStringLiteral("client_tel"), QString()},
-                                                 {QStringLiteral("societe"), QString()},
-                                                 {QStringLiteral("date_entree"), QString()},
-                                                 {QStringLiteral("date_sortie_prevue"), QString()},
-                                                 {QStringLiteral("mode_tarif"), QStringLiteral("nuitee")},
-                                                 {QStringLiteral("prix_unitaire"), 0.0},
-                                                 {QStringLiteral("devise"), QStringLiteral("FC")},
-                                                 {QStringLiteral("infos_json"), QString()},
-                                                 {QStringLiteral("acompte"), 0.0},
-                                                 {QStringLiteral("montant_paye"), 0.0},
-                                                 {QStringLiteral("paiement_timing"), QStringLiteral("checkout")}};
+  static const QList<QPair<QString, QVariant>> c{
+      {QStringLiteral("id_chambre"), 0},
+      {QStringLiteral("chambre_numero"), QString()},
+      {QStringLiteral("client_type"), QStringLiteral("particulier")},
+      {QStringLiteral("id_client"), 0},
+      {QStringLiteral("client_nom"), QString()},
+      {QStringLiteral("client_tel"), QString()},
+      {QStringLiteral("societe"), QString()},
+      {QStringLiteral("date_entree"), QString()},
+      {QStringLiteral("date_sortie_prevue"), QString()},
+      {QStringLiteral("mode_tarif"), QStringLiteral("nuitee")},
+      {QStringLiteral("prix_unitaire"), 0.0},
+      {QStringLiteral("devise"), QStringLiteral("FC")},
+      {QStringLiteral("infos_json"), QString()},
+      {QStringLiteral("acompte"), 0.0},
+      {QStringLiteral("montant_paye"), 0.0},
+      {QStringLiteral("paiement_timing"), QStringLiteral("checkout")}};
   return c;
 }
 }  // namespace
@@ -125,10 +128,11 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   Row vente;
   if (positifHSJ(paiement.montant)) {
     const QString client = texteHSJ(ligne, "client_nom");
-    vente = _ligneVente(client, texteHSJ(ligne, "client_tel"), texteHSJ(ligne, "devise", QStringLiteral("FC")),
-                        libelleArgent(QStringLiteral("Séjour"), texteHSJ(ligne, "chambre_numero"), client),
-                        r.iuSejour, paiement.modePaiement, paiement.montant,
-                        QStringLiteral("PAIEMENT SEJOUR HOTEL"), paiement.numBordereau);
+    vente =
+        _ligneVente(client, texteHSJ(ligne, "client_tel"), texteHSJ(ligne, "devise", QStringLiteral("FC")),
+                    libelleArgent(QStringLiteral("Séjour"), texteHSJ(ligne, "chambre_numero"), client),
+                    r.iuSejour, paiement.modePaiement, paiement.montant,
+                    QStringLiteral("PAIEMENT SEJOUR HOTEL"), paiement.numBordereau);
     r.iuPaiement = texteHSJ(vente, "iu");
   }
   if (online()) {
@@ -138,7 +142,8 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     c.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
     co_await _post(c);
     if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
-    if (!iuReservation.isEmpty()) co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
+    if (!iuReservation.isEmpty())
+      co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
     if (!vente.isEmpty()) co_await _posterVente(vente);
     co_return r;
   }
@@ -160,7 +165,8 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
     if (!iuChambre.isEmpty()) statutChambreHSJ(ex, idm, iuChambre, QStringLiteral("occupee"));
     if (!iuReservation.isEmpty())
       ex.update(kReservationsHSJ,
-                {{QStringLiteral("statut"), QStringLiteral("honoree")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+                {{QStringLiteral("statut"), QStringLiteral("honoree")},
+                 {QStringLiteral("etat"), QStringLiteral("no")}},
                 QStringLiteral("idm = ? AND iu = ?"), {idm, iuReservation});
     if (!vente.isEmpty())
       ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, vente), Conflit::Replace);
@@ -175,8 +181,9 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
 
 // ---- consumptions --------------------------------------------------------------------------------
 
-QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit, QString iuSejour, QString libelle,
-                                                QString source, double prixUnitaire, double quantite) {
+QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit, QString iuSejour,
+                                                QString libelle, QString source, double prixUnitaire,
+                                                double quantite) {
   _ensure();
   const double montant = quantite * prixUnitaire;
   const QString iu = _iu(QStringLiteral("HCO"));
@@ -197,66 +204,81 @@ QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit
   co_await DatabaseService::instance().database();
   const qint64 idSejour = _idLocal(kSejoursHSJ, iuSejour);
   const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
-  const Row conso{{QStringLiteral("id_sejour"), idSejour},      {QStringLiteral("libelle"), libelle},
-                  {QStringLiteral("id_produit"), idProduit},    {QStringLiteral("qte"), quantite},
-                  {QStringLiteral("pu"), prixUnitaire},         {QStringLiteral("montant"), montant},
-                  {QStringLiteral("devise"), devise},           {QStringLiteral("source"), source},
-                  {QStringLiteral("date_conso"), maintenant},   {QStringLiteral("idm"), _idm},
-                  {QStringLiteral("id_suc"), _idSuc},           {QStringLiteral("iu"), iu},
-                  {QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("etat"), QStringLiteral("no")},
-                  {QStringLiteral("id_enligne"), 0},            {QStringLiteral("date_creation"), maintenant}};
+  const Row conso{{QStringLiteral("id_sejour"), idSejour},
+                  {QStringLiteral("libelle"), libelle},
+                  {QStringLiteral("id_produit"), idProduit},
+                  {QStringLiteral("qte"), quantite},
+                  {QStringLiteral("pu"), prixUnitaire},
+                  {QStringLiteral("montant"), montant},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("source"), source},
+                  {QStringLiteral("date_conso"), maintenant},
+                  {QStringLiteral("idm"), _idm},
+                  {QStringLiteral("id_suc"), _idSuc},
+                  {QStringLiteral("iu"), iu},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("etat"), QStringLiteral("no")},
+                  {QStringLiteral("id_enligne"), 0},
+                  {QStringLiteral("date_creation"), maintenant}};
   const bool stocke = idProduit > 0 && source == QLatin1String("restaurant") && quantite > 0;
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   bool mouvement = false;
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(kConsosHSJ, conso, Conflit::Replace);
-    if (!stocke) return;
-    const Rows p = ex.rawQuery(kSqlProduitHSJ, {idProduit, idm});
-    if (p.isEmpty()) return;
-    const Row& produit = p.first();
-    const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-    if (barcode.isEmpty() || enTexte::champ(produit, "nature") == QLatin1String("Service")) return;
-    StockService::ensureReportInitial(ex, barcode, idSuc, idm);
-    const auto ou = [&produit](const char* cle, const QVariant& defaut) {
-      const QVariant v = produit.value(QLatin1String(cle));
-      return v.isNull() ? defaut : v;
-    };
-    const QString num = QStringLiteral("HCONS_") + iu;
-    const QString sejour = QString::number(idSejour);
-    const Row m{{QStringLiteral("produit"), ou("produit", libelle)},
-                {QStringLiteral("id_produit"), QString::number(idProduit)},
-                {QStringLiteral("operation"), QStringLiteral("Sortie")},
-                {QStringLiteral("qte"), quantite},
-                {QStringLiteral("pa"), ou("pa", prixUnitaire)},
-                {QStringLiteral("pv"), ou("pv", prixUnitaire)},
-                {QStringLiteral("user"), QStringLiteral("HOTEL")},
-                {QStringLiteral("id_user"), QStringLiteral("HOTEL")},
-                {QStringLiteral("date_operation"), maintenant.left(10)},
-                {QStringLiteral("provenance"), QString()},
-                {QStringLiteral("destination"), QStringLiteral("Sejour ") + sejour},
-                {QStringLiteral("barcode"), barcode},
-                {QStringLiteral("status"), QStringLiteral("0")},
-                {QStringLiteral("idm"), idm},
-                {QStringLiteral("id_suc"), idSuc},
-                {QStringLiteral("num"), num},
-                {QStringLiteral("iu"), num},
-                {QStringLiteral("etat"), QStringLiteral("no")},
-                {QStringLiteral("motif"), QStringLiteral("Consommation hotel (sejour ") + sejour + QLatin1Char(')')},
-                {QStringLiteral("type_entree"), QString()},
-                {QStringLiteral("numero_facture"), QString()},
-                {QStringLiteral("fournisseur"), QString()},
-                {QStringLiteral("numero_lot"), QString()},
-                {QStringLiteral("date_expiration"), QString()},
-                {QStringLiteral("devise"), devise},
-                {QStringLiteral("qte_gros"), 0},
-                {QStringLiteral("qte_detail"), 0},
-                {QStringLiteral("qte_par_gros"), 0},
-                {QStringLiteral("new_qte"), 0}};
-    ex.insert(kMouvementsHSJ, DatabaseService::filtrerColonnes(ex, kMouvementsHSJ, m));
-    StockService::recomputeProduit(ex, barcode, idSuc, idm);
-    mouvement = true;
-  });
+  try {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ex.insert(kConsosHSJ, conso, Conflit::Replace);
+      if (!stocke) return;
+      const Rows p = ex.rawQuery(kSqlProduitHSJ, {idProduit, idm});
+      if (p.isEmpty()) return;
+      const Row& produit = p.first();
+      const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+      if (barcode.isEmpty() || enTexte::champ(produit, "nature") == QLatin1String("Service")) return;
+      StockService::ensureReportInitial(ex, barcode, idSuc, idm);
+      const auto ou = [&produit](const char* cle, const QVariant& defaut) {
+        const QVariant v = produit.value(QLatin1String(cle));
+        return v.isNull() ? defaut : v;
+      };
+      const QString num = QStringLiteral("HCONS_") + iu;
+      const QString sejour = QString::number(idSejour);
+      const Row m{{QStringLiteral("produit"), ou("produit", libelle)},
+                  {QStringLiteral("id_produit"), QString::number(idProduit)},
+                  {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                  {QStringLiteral("qte"), quantite},
+                  {QStringLiteral("pa"), ou("pa", prixUnitaire)},
+                  {QStringLiteral("pv"), ou("pv", prixUnitaire)},
+                  {QStringLiteral("user"), QStringLiteral("HOTEL")},
+                  {QStringLiteral("id_user"), QStringLiteral("HOTEL")},
+                  {QStringLiteral("date_operation"), maintenant.left(10)},
+                  {QStringLiteral("provenance"), QString()},
+                  {QStringLiteral("destination"), QStringLiteral("Sejour ") + sejour},
+                  {QStringLiteral("barcode"), barcode},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("idm"), idm},
+                  {QStringLiteral("id_suc"), idSuc},
+                  {QStringLiteral("num"), num},
+                  {QStringLiteral("iu"), num},
+                  {QStringLiteral("etat"), QStringLiteral("no")},
+                  {QStringLiteral("motif"),
+                   QStringLiteral("Consommation hotel (sejour ") + sejour + QLatin1Char(')')},
+                  {QStringLiteral("type_entree"), QString()},
+                  {QStringLiteral("numero_facture"), QString()},
+                  {QStringLiteral("fournisseur"), QString()},
+                  {QStringLiteral("numero_lot"), QString()},
+                  {QStringLiteral("date_expiration"), QString()},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("qte_gros"), 0},
+                  {QStringLiteral("qte_detail"), 0},
+                  {QStringLiteral("qte_par_gros"), 0},
+                  {QStringLiteral("new_qte"), 0}};
+      ex.insert(kMouvementsHSJ, DatabaseService::filtrerColonnes(ex, kMouvementsHSJ, m));
+      StockService::recomputeProduit(ex, barcode, idSuc, idm);
+      mouvement = true;
+    });
+  } catch (const std::exception& e) {
+    // The row goes with its exit: nothing is charged without its stock.
+    qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
+    throw;
+  }
   signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
 }
 
@@ -272,26 +294,34 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   const QString idm = _idm;
   const QString idSuc = _idSuc;
   bool mouvement = false;
-  DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.update(kConsosHSJ, {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-              QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
-    const QString num = QStringLiteral("HCONS_") + iu;
-    const Rows m = ex.rawQuery(kSqlMouvementHSJ, {num, idm});
-    if (m.isEmpty()) return;
-    const QString barcode = StockService::bcStr(m.first().value(QStringLiteral("barcode")));
-    QString branche = enTexte::champ(m.first(), "id_suc");
-    if (branche.isEmpty()) branche = idSuc;
-    StockService::ensureReportInitial(ex, barcode, branche, idm);
-    ex.rawUpdate(kSqlAnnulerMouvementsHSJ, {num, idm});
-    StockService::recomputeProduit(ex, barcode, branche, idm);
-    mouvement = true;
-  });
+  try {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ex.update(
+          kConsosHSJ,
+          {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+          QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+      const QString num = QStringLiteral("HCONS_") + iu;
+      const Rows m = ex.rawQuery(kSqlMouvementHSJ, {num, idm});
+      if (m.isEmpty()) return;
+      const QString barcode = StockService::bcStr(m.first().value(QStringLiteral("barcode")));
+      QString branche = enTexte::champ(m.first(), "id_suc");
+      if (branche.isEmpty()) branche = idSuc;
+      StockService::ensureReportInitial(ex, barcode, branche, idm);
+      ex.rawUpdate(kSqlAnnulerMouvementsHSJ, {num, idm});
+      StockService::recomputeProduit(ex, barcode, branche, idm);
+      mouvement = true;
+    });
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
+    throw;
+  }
   signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
 }
 
 bool HotelService::consoReglee(const Row& conso) { return positifHSJ(nombreHSJ(conso, "paye")); }
 
-QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& consos, const QString& deviseSejour) {
+QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& consos,
+                                                               const QString& deviseSejour) {
   QList<QPair<QString, double>> m;
   for (const Row& c : consos) {
     const double montant = nombreHSJ(c, "montant");
@@ -301,7 +331,8 @@ QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& conso
   return m;
 }
 
-QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QString datePaiement, double montant) {
+QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QString datePaiement,
+                                              double montant) {
   _ensure();
   if (iu.isEmpty()) co_return;
   if (online()) {
@@ -336,15 +367,16 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
   if (dues.isEmpty()) co_return r;
   const QList<QPair<QString, double>> totaux = consoDuesParDevise(dues, devSejour);
   const QString client = texteHSJ(sejour, "client_nom");
-  const QString libelle = libelleArgent(QStringLiteral("Consommations"), texteHSJ(sejour, "chambre_numero"), client);
+  const QString libelle =
+      libelleArgent(QStringLiteral("Consommations"), texteHSJ(sejour, "chambre_numero"), client);
   const QString quand = hotelCalculs::ecrireDate(horloge::maintenant());
   std::optional<QString> premierEchec;
   for (const auto& [devise, total] : totaux) {
     Rows lignes;
     for (const Row& c : dues)
       if (texteHSJ(c, "devise", devSejour) == devise) lignes << c;
-    const Row vente = _ligneVente(client, texteHSJ(sejour, "client_tel"), devise, libelle, iuSejour, modePaiement,
-                                  total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
+    const Row vente = _ligneVente(client, texteHSJ(sejour, "client_tel"), devise, libelle, iuSejour,
+                                  modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
     const QString ref = texteHSJ(vente, "iu");
     try {
       if (online()) {
@@ -394,7 +426,8 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
   const QString nuitee = texteHSJ(config, "nuitee_type", QStringLiteral("24h"));
   const QString cutoff = texteHSJ(config, "heure_cutoff", QStringLiteral("10:00"));
   const double pu = nombreHSJ(sejour, "prix_unitaire");
-  const QDateTime entree = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
+  const QDateTime entree =
+      hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
   const double reel = hotelCalculs::calculerUnites(entree, cutoff, mode, nuitee, maintenant);
   const auto prevue = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_sortie_prevue")));
   const double prevu = prevue ? hotelCalculs::calculerUnites(entree, cutoff, mode, nuitee, *prevue) : reel;
@@ -409,7 +442,8 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
              {QStringLiteral("depassement"), depassement},
              {QStringLiteral("supplement"), depassement * pu},
              {QStringLiteral("montant_chambre"), pu * facturees},
-             {QStringLiteral("deja_paye"), std::max(nombreHSJ(sejour, "montant_paye"), nombreHSJ(sejour, "acompte"))}};
+             {QStringLiteral("deja_paye"),
+              std::max(nombreHSJ(sejour, "montant_paye"), nombreHSJ(sejour, "acompte"))}};
 }
 
 Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos) {
@@ -474,14 +508,17 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   for (const auto& [d, v] : argent.paiements)
     if (positifHSJ(v))
       ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
-                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"), argent.numBordereau);
+                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+                            argent.numBordereau);
   Row depense;
   if (positifHSJ(argent.remboursement)) {
     OptionsRemboursement o;
     o.chambreNumero = chambre;
     depense = _ligneRemboursement(client, dev, argent.remboursement, o);
   }
-  Row r{{QStringLiteral("nb_unites"), unites}, {QStringLiteral("montant"), montant}, {QStringLiteral("reference"), iu}};
+  Row r{{QStringLiteral("nb_unites"), unites},
+        {QStringLiteral("montant"), montant},
+        {QStringLiteral("reference"), iu}};
   for (const Row& v : ventes) r.insert(QStringLiteral("reference"), v.value(QStringLiteral("iu")));
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("checkout_sejour"));
