@@ -382,6 +382,7 @@ TEST_F(HotelSejoursEcran, PayerLesConsommationsDeuxDevises) {
   ASSERT_TRUE(d);
   EXPECT_EQ(texte(d, "texteAttente"), "2 ligne(s) en attente");
   EXPECT_EQ(textes(d, "libelleAEncaisser"), QStringList({"À encaisser (FC)", "À encaisser (USD)"}));
+  capturer("payer_conso", d);
   cliquer(d, "boutonEncaisser");
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
   EXPECT_EQ(recus[0].value("titre"), "RECU DE CONSOMMATIONS");
@@ -412,6 +413,7 @@ TEST_F(HotelSejoursEcran, EcranDesConsommations) {
   cliquer(f, "boutonAjouterConso");
   EXPECT_TRUE(enfant<QLabel>(f, "erreurSaisie")->isVisibleTo(f));
   saisir(f, "champPrix", "5,5");
+  capturer("consommation_feuille", f);
   cliquer(f, "boutonAjouterConso");
   ASSERT_TRUE(attendreQue([&] { return c->consommations().size() == 1; }));
   const Row r = c->consommations().first();
