@@ -410,3 +410,27 @@ TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   EXPECT_EQ(c.valeur("nb_unites"), "1.0");
   EXPECT_EQ(c.valeur("remise"), "0.0");
 }
+
+TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {
+  enLigne(true);
+  horloge::simulerDelais(true);
+  comportement(200, R"({"status":"success"})", 60000);
+  HotelService s;
+  bool fini = false;
+  QString erreur;
+  auto tache = [](HotelService& service, bool& f, QString& e) -> QCoro::Task<> {
+    try {
+      co_await service.checkin(valeursHSJ(), "HCH12S1", "HRE1", paiementHSJ(40));
+    } catch (const std::exception& x) {
+      e = QString::fromUtf8(x.what());
+    }
+    f = true;
+  }(s, fini, erreur);
+  ASSERT_TRUE(expirerRequetes(30000));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_FALSE(erreur.isEmpty());
+  // The room, the reservation and the money are not posted after a stay that did not go through.
+  pomper(50);
+  for (const RequeteHttp& r : requetesHotel()) EXPECT_EQ(r.valeur("action"), "save_sejour");
+  horloge::simulerDelais(false);
+}

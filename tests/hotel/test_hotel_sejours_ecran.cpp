@@ -450,9 +450,40 @@ TEST_F(HotelSejoursEcran, EnLigneUnDepartRefuseSAfficheEtRecharge) {
   cliquer(d, "boutonEncaisser");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Erreur : HTTP 500"; }));
   // The lists are read again, which fails the same way, and no receipt is shown.
-  EXPECT_TRUE(attendreQue([&] { return !enfant<elementsHotel::PileChargement>(e, "pileChargement")->texteErreur().isEmpty(); }));
+  EXPECT_TRUE(attendreQue(
+      [&] { return !enfant<elementsHotel::PileChargement>(e, "pileChargement")->texteErreur().isEmpty(); }));
   EXPECT_TRUE(recus.isEmpty());
   QStringList actions;
   for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
   EXPECT_FALSE(actions.contains("enregistrer_acompte"));
+}
+
+TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeSAfficheEnRouge) {
+  enLigne(true);
+  const QJsonObject sej{{"iu", "HSE1"},           {"chambre_numero", "12"},
+                        {"client_nom", "Kabila"}, {"date_entree", "2025-03-07T09:00:00.000000"},
+                        {"devise", "FC"},         {"statut", "en_cours"},
+                        {"status", "0"}};
+  deposer("hotel_sejours", {sej});
+  deposer("hotel_consommations", {QJsonObject{{"iu", "HCO1"},
+                                              {"iu_sejour", "HSE1"},
+                                              {"libelle", "Bière"},
+                                              {"montant", 10},
+                                              {"devise", "USD"},
+                                              {"status", "0"}}});
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != QLatin1String("marquer_conso_payee")) return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Ligne verrouillée"}});
+  });
+  HotelSejoursScreen* e = ecran();
+  declencher(cartes(e).value(0), "payerconso");
+  QDialog* d = attendreDialogue("dialoguePayerConso");
+  ASSERT_TRUE(d);
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue(
+      [&] { return Avis::dernier().startsWith("Marquage des consommations non enregistré : "); }));
+  EXPECT_TRUE(Avis::dernier().contains("Ligne verrouillée"));
+  // The money went: its receipt is shown.
+  EXPECT_EQ(recus.size(), 1);
+  serveurEssai().setIntercepteur({});
 }
