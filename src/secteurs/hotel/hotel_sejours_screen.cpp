@@ -289,7 +289,7 @@ void HotelSejoursScreen::_ajouterCartes() {
 }
 
 QWidget* HotelSejoursScreen::_carte(const Row& s, int rang) {
-  QWidget* c = _voirClotures ? _carteCloture(s, rang) : _carteEnCours(s, rang);
+  QWidget* c = _voirClotures ? _carteCloture(s) : _carteEnCours(s);
   c->setProperty("rangSejour", rang);
   c->setCursor(Qt::PointingHandCursor);
   c->installEventFilter(this);
@@ -306,7 +306,7 @@ QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
          QLatin1Char(')');
 }
 
-QWidget* HotelSejoursScreen::_carteEnCours(const Row& s, int rang) {
+QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteSejour"));
   carte->setProperty("role", "carte");
@@ -373,11 +373,10 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s, int rang) {
   depart->setProperty("role", "secondaire");
   connect(depart, &QPushButton::clicked, this, [this, s] { lancerTache(_checkout(s), kTacheHS); });
   l->addWidget(depart);
-  Q_UNUSED(rang);
   return carte;
 }
 
-QWidget* HotelSejoursScreen::_carteCloture(const Row& s, int rang) {
+QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteSejourCloture"));
   carte->setProperty("role", "carte");
@@ -408,7 +407,6 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s, int rang) {
   montant->setFont(fm);
   montant->setWordWrap(false);
   l->addWidget(montant);
-  Q_UNUSED(rang);
   return carte;
 }
 

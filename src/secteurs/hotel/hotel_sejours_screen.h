@@ -64,8 +64,8 @@ class HotelSejoursScreen : public QWidget {
   void _afficher();
   void _ajouterCartes();
   QWidget* _carte(const Row& sejour, int rang);
-  QWidget* _carteEnCours(const Row& sejour, int rang);
-  QWidget* _carteCloture(const Row& sejour, int rang);
+  QWidget* _carteEnCours(const Row& sejour);
+  QWidget* _carteCloture(const Row& sejour);
   QCoro::Task<> _consommations(Row sejour);
   QCoro::Task<> _apresAction(QCoro::Task<bool> action);
 
