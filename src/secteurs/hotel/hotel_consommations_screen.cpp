@@ -25,9 +25,9 @@
 #include "ui/navigateur.h"
 
 namespace {
-const QString kTacheHC = QStringLiteral("Consommations");
+const QString kTacheCNS = QStringLiteral("Consommations");
 
-QLabel* texteHC(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+QLabel* texteCNS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
   auto* l = new QLabel(t, parent);
   l->setObjectName(QString::fromLatin1(nom));
   l->setTextFormat(Qt::PlainText);
@@ -36,7 +36,7 @@ QLabel* texteHC(const QString& t, const char* nom, QWidget* parent, const char* 
   return l;
 }
 // Out of sight at once, deleted once the click that may be running on it is over.
-void viderHC(QLayout* l) {
+void viderCNS(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) {
       w->hide();
@@ -46,10 +46,10 @@ void viderHC(QLayout* l) {
     delete it;
   }
 }
-QString montantHC(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
-QString libelleProduitHC(const Row& p) {
+QString montantCNS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
+QString libelleProduitCNS(const Row& p) {
   return QStringLiteral("PU ") +
-         montantHC(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
+         montantCNS(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
          QStringLiteral(" · stock ") +
          hotelCalculs::fmtQte(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
 }
@@ -71,7 +71,7 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  l->addWidget(texteHC(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
+  l->addWidget(texteCNS(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
   auto* onglets = new QHBoxLayout;
   onglets->setSpacing(6);
   _ongletProduit = new QPushButton(QStringLiteral("Produit (stock)"), this);
@@ -114,9 +114,9 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   _choisi->setObjectName(QStringLiteral("carteProduitChoisi"));
   _choisi->setProperty("role", "encadre");
   auto* lc = new QHBoxLayout(_choisi);
-  _texteChoisi = texteHC(QString(), "texteProduitChoisi", _choisi, "succes");
+  _texteChoisi = texteCNS(QString(), "texteProduitChoisi", _choisi, "succes");
   lc->addWidget(_texteChoisi, 1);
-  lc->addWidget(texteHC(QStringLiteral("✔"), "iconeChoisi", _choisi, "succes"));
+  lc->addWidget(texteCNS(QStringLiteral("✔"), "iconeChoisi", _choisi, "succes"));
   lp->addWidget(_choisi);
   l->addWidget(_blocProduit);
 
@@ -141,7 +141,7 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   _libellePrix = blocPrix->findChild<QLabel*>();
   rangee->addWidget(blocPrix, 1);
   l->addLayout(rangee);
-  _erreur = texteHC(QString(), "erreurSaisie", this, "erreur");
+  _erreur = texteCNS(QString(), "erreurSaisie", this, "erreur");
   _erreur->hide();
   l->addWidget(_erreur);
   auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), this);
@@ -176,7 +176,7 @@ void FeuilleConsommation::setResultats(const Rows& produits) {
   _resultats = produits;
   _liste->clear();
   for (const Row& p : _resultats)
-    _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") + libelleProduitHC(p));
+    _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") + libelleProduitCNS(p));
   maj();
 }
 
@@ -198,7 +198,7 @@ void FeuilleConsommation::maj() {
   _choisi->setVisible(choisi);
   if (choisi)
     _texteChoisi->setText(enTexte::champ(_produit, "produit") + QStringLiteral("\n") +
-                          libelleProduitHC(_produit));
+                          libelleProduitCNS(_produit));
   if (_libellePrix) _libellePrix->setText(QStringLiteral("Prix unitaire (") + devise() + QLatin1Char(')'));
 }
 
@@ -231,7 +231,7 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   contenu->setProperty("role", "transparent");
   auto* lc = new QVBoxLayout(contenu);
   lc->setContentsMargins(12, 12, 12, 0);
-  _vide = texteHC(QStringLiteral("Aucune consommation."), "texteVide", contenu, "discret");
+  _vide = texteCNS(QStringLiteral("Aucune consommation."), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
   _defile = new QScrollArea(contenu);
@@ -250,7 +250,7 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   barre->setProperty("role", "carte");
   auto* lb = new QHBoxLayout(barre);
   auto* colonne = new QVBoxLayout;
-  colonne->addWidget(texteHC(QStringLiteral("Total conso"), "libelleTotal", barre, "discret"));
+  colonne->addWidget(texteCNS(QStringLiteral("Total conso"), "libelleTotal", barre, "discret"));
   auto* totaux = new QWidget(barre);
   totaux->setProperty("role", "transparent");
   _totaux = new QVBoxLayout(totaux);
@@ -266,15 +266,16 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   lc->addSpacing(12);
 
   _pile = new elementsHotel::PileChargement(contenu, this);
-  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHC); });
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), kTacheCNS); });
   racine->addWidget(_pile, 1);
   _ajouterBouton =
       elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
-  connect(_ajouterBouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheHC); });
+  connect(_ajouterBouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheCNS); });
   clavier::retour(this);
   clavier::actionPrincipale(this, _ajouterBouton);
   clavier::premierFocus(this, _ajouterBouton);
-  lancerTache(_load(), kTacheHC);
+  lancerTache(_load(), kTacheCNS);
 }
 
 void HotelConsommationsScreen::resizeEvent(QResizeEvent* e) {
@@ -335,22 +336,22 @@ QCoro::Task<> HotelConsommationsScreen::_load() {
 }
 
 void HotelConsommationsScreen::_afficher() {
-  viderHC(_cartes);
+  viderCNS(_cartes);
   for (const Row& c : _liste) _cartes->addWidget(_carte(c));
   _cartes->addStretch();
   _vide->setVisible(_liste.isEmpty());
   _defile->setVisible(!_liste.isEmpty());
-  viderHC(_totaux);
+  viderCNS(_totaux);
   const auto totaux = _totauxParDevise();
   const auto ligne = [this](const QString& t) {
-    auto* l = texteHC(t, "texteTotalDevise", _totaux->parentWidget());
+    auto* l = texteCNS(t, "texteTotalDevise", _totaux->parentWidget());
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
     _totaux->addWidget(l);
   };
   if (totaux.isEmpty()) ligne(QStringLiteral("0.00 ") + _devise());
-  for (const auto& [d, v] : totaux) ligne(montantHC(v, d));
+  for (const auto& [d, v] : totaux) ligne(montantCNS(v, d));
 }
 
 QWidget* HotelConsommationsScreen::_carte(const Row& c) {
@@ -361,7 +362,7 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   l->setContentsMargins(12, 8, 8, 8);
   const bool restaurant = enTexte::champ(c, "source") == QLatin1String("restaurant");
   auto* icone =
-      texteHC(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"), "iconeConsommation", carte);
+      texteCNS(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"), "iconeConsommation", carte);
   icone->setFixedWidth(32);
   QFont fi = icone->font();
   fi.setPixelSize(22);
@@ -369,7 +370,7 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   l->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHC(enTexte::champ(c, "libelle"), "titreCarte", carte);
+  auto* titre = texteCNS(enTexte::champ(c, "libelle"), "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
@@ -380,14 +381,14 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   QString detail = enTexte::decimal(qte) + QStringLiteral(" × ") +
                    recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) +
                    QStringLiteral(" = ") +
-                   montantHC(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
+                   montantCNS(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
   if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso")));
       !quand.isEmpty())
     detail += QLatin1Char('\n') + quand;
-  textes->addWidget(texteHC(detail, "sousTitreCarte", carte, "discret"));
+  textes->addWidget(texteCNS(detail, "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
   elementsHotel::ajouterActions(
-      l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheHC); });
+      l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheCNS); });
   // Only the bin: a consumption is not edited.
   if (auto* m = carte->findChild<QPushButton*>(QStringLiteral("boutonModifier"))) {
     m->hide();
@@ -409,7 +410,7 @@ QCoro::Task<> HotelConsommationsScreen::_ajouter() {
           const Rows r = co_await service.getProduits(t);
           if (ecran && f && rang == ecran->_recherches) f->setResultats(r);
         }(this, d, texte, n),
-        kTacheHC);
+        kTacheCNS);
   });
   elementsHotel::ouvrir(d, this);
   const bool oui = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
