@@ -8,6 +8,7 @@
 #include "secteurs/hotel/dialogue_checkout.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/feuille_checkin.h"
+#include "secteurs/hotel/hotel_client_autocomplete.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "secteurs/hotel/raccordement_hotel.h"
@@ -253,6 +254,8 @@ TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistre
   chambre("12");
   chambre("14", "maintenance");
   tarif("HTF1", 0, "FC");
+  sejour("HSE0", "99", "Sodeico SA", "cloture",
+         {{"client_type", "societe"}, {"societe", "Sodeico"}, {"client_tel", "0990099"}});
   HotelSejoursScreen* e = ecran();
   cliquer(e, "boutonCheckin");
   auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
@@ -262,6 +265,15 @@ TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistre
   // An empty name does nothing.
   cliquer(f, "boutonConfirmerCheckin");
   EXPECT_TRUE(f->isVisible());
+  // A known company fills its kind and its name to bill.
+  auto* nom = enfant<HotelClientAutocomplete>(f, "HotelClientAutocomplete");
+  nom->setTexte("sodei");
+  ASSERT_EQ(nom->suggestions().size(), 1);
+  nom->choisir(0);
+  EXPECT_EQ(f->clientType(), "societe");
+  EXPECT_EQ(f->societe(), "Sodeico");
+  EXPECT_EQ(f->telephone(), "0990099");
+  enfant<QComboBox>(f, "choixTypeClient")->setCurrentIndex(0);
   saisir(f, "champNomClient", " Kabila ");
   enfant<QComboBox>(f, "choixTypeClient")->setCurrentIndex(1);
   saisir(f, "champSociete", "Sodeico");
@@ -277,7 +289,7 @@ TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistre
                                        {"id_suc", "S1"}});
   cliquer(f, "boutonConfirmerCheckin");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Chambre déjà occupée/réservée ("); }));
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours").toInt(), 0);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours WHERE statut = 'en_cours'").toInt(), 0);
   EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
 
   base().execute("DELETE FROM hotel_reservations");
