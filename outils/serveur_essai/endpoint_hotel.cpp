@@ -164,10 +164,13 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
       {QStringLiteral("save_chambre"), QStringLiteral("hotel_chambres")},
       {QStringLiteral("save_config"), QStringLiteral("hotel_config")},
       {QStringLiteral("save_tarif"), QStringLiteral("hotel_tarifs")},
-      {QStringLiteral("save_reservation"), QStringLiteral("hotel_reservations")}};
+      {QStringLiteral("save_reservation"), QStringLiteral("hotel_reservations")},
+      {QStringLiteral("save_sejour"), QStringLiteral("hotel_sejours")},
+      {QStringLiteral("ajouter_consommation"), QStringLiteral("hotel_consommations")}};
   static const QHash<QString, QString> suppressions{
       {QStringLiteral("delete_chambre"), QStringLiteral("hotel_chambres")},
-      {QStringLiteral("delete_tarif"), QStringLiteral("hotel_tarifs")}};
+      {QStringLiteral("delete_tarif"), QStringLiteral("hotel_tarifs")},
+      {QStringLiteral("supprimer_consommation"), QStringLiteral("hotel_consommations")}};
   const QString iu = r.valeur(QStringLiteral("iu"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   // The writes that change one field of a row named by its `iu`.
@@ -176,7 +179,8 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
       {QStringLiteral("prolonger_sejour"), {QStringLiteral("hotel_sejours"), QStringLiteral("date_sortie_prevue")}}};
   if (sauvegardes.contains(action) || suppressions.contains(action) || marques.contains(action) ||
       action == QLatin1String("set_chambre_statut") || action == QLatin1String("annuler_sejour") ||
-      action == QLatin1String("enregistrer_acompte") || action == QLatin1String("enregistrer_depense")) {
+      action == QLatin1String("enregistrer_acompte") || action == QLatin1String("enregistrer_depense") ||
+      action == QLatin1String("checkout_sejour") || action == QLatin1String("marquer_conso_payee")) {
     if (iu.isEmpty()) return refusHE(QStringLiteral("iu manquant"));
   }
   if (sauvegardes.contains(action)) {
@@ -192,6 +196,19 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   } else if (marques.contains(action)) {
     const auto [table, champ] = marques.value(action);
     ecrireHE(b, table, idm, idSuc, iu, {{champ, r.valeur(champ)}}, false);
+  } else if (action == QLatin1String("checkout_sejour")) {
+    ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu,
+             {{QStringLiteral("statut"), QStringLiteral("cloture")},
+              {QStringLiteral("date_sortie_reelle"), r.valeur(QStringLiteral("date_sortie_reelle"))},
+              {QStringLiteral("nb_unites"), r.valeur(QStringLiteral("nb_unites")).toDouble()},
+              {QStringLiteral("remise"), r.valeur(QStringLiteral("remise")).toDouble()}},
+             false);
+  } else if (action == QLatin1String("marquer_conso_payee")) {
+    ecrireHE(b, QStringLiteral("hotel_consommations"), idm, idSuc, iu,
+             {{QStringLiteral("paye"), r.valeur(QStringLiteral("paye")).toDouble()},
+              {QStringLiteral("paiement_iu"), r.valeur(QStringLiteral("paiement_iu"))},
+              {QStringLiteral("date_paiement"), r.valeur(QStringLiteral("date_paiement"))}},
+             false);
   } else if (action == QLatin1String("annuler_sejour")) {
     ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu, {{QStringLiteral("statut"), QStringLiteral("annule")}},
              false);

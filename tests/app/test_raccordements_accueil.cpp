@@ -30,6 +30,9 @@ TEST_F(RaccordementsAccueil, DeconnexionMasqueLeBadgeEtPagesPartagees) {
     EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
   // The home's sales card and menu entry, the receipt and the sales history open the goods board by name.
   EXPECT_TRUE(Pages::existe(QStringLiteral("BiensLocationScreen")));
+  // The hotel home, the reservations' arrival and the stays' card menu open these by name.
+  for (const char* nom : {"HotelSejoursScreen", "HotelConsommationsScreen"})
+    EXPECT_TRUE(Pages::existe(QString::fromLatin1(nom))) << nom;
 }
 
 // Without their start-up call the sectors' hooks stay empty and the shop silently loses their parts.

@@ -5,6 +5,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <optional>
+#include <QList>
+#include <QPair>
+#include <QStringList>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -23,6 +26,36 @@ struct AcompteHotel {
   QString modePaiement = QStringLiteral("Cash");
   double montant = 0;
   QString numBordereau;
+};
+
+// The payment taken at check-in ("À l'arrivée").
+struct PaiementCheckinHotel {
+  QString modePaiement = QStringLiteral("Cash");
+  double montant = 0;
+  QString numBordereau;
+};
+
+// What a check-in wrote: the stay and, when paid on arrival, its money row ("" without one).
+struct CheckinHotel {
+  QString iuSejour;
+  QString iuPaiement;
+};
+
+// The money of a check-out: one payment per currency, in order, and a refund in the stay's currency.
+struct ArgentCheckoutHotel {
+  QList<QPair<QString, double>> paiements;
+  QString modePaiement = QStringLiteral("Cash");
+  QString numBordereau;
+  double remboursement = 0;
+};
+
+// A settlement of a stay's consumptions: the amounts collected per currency (only those whose money
+// row and marks went through) and, online, the marks the server refused.
+struct ReglementConsoHotel {
+  QList<QPair<QString, double>> encaisse;
+  QString reference;
+  int lignes = 0;
+  QStringList marquesEchouees;
 };
 
 // The hotel front office's one data service. Each screen makes its own; every operation reloads the
@@ -141,6 +174,37 @@ class HotelService {
   QCoro::Task<std::optional<QString>> prolongerSejour(Row* sejour, int quantite);
   QCoro::Task<> annulerSejour(QString iuSejour, QString iuChambre);
 
+  // ---- check-in, consumptions, check-out
+  // The stay row, the room "occupee", the reservation "honoree" and the payment on arrival: locally
+  // in one transaction, online posted in that order (the first failure stops and reaches the caller).
+  QCoro::Task<CheckinHotel> checkin(Row valeurs, QString iuChambre, QString iuReservation,
+                                    PaiementCheckinHotel paiement = {});
+  QCoro::Task<QString> checkinSejour(Row valeurs, QString iuChambre, QString iuReservation);
+  // The identity details as stored: `client_type` first, then each filled key in the given order;
+  // "" when only the type would be written.
+  static QString infosJson(const QString& clientType, const QList<QPair<QString, QString>>& champs);
+
+  // The row, its stock exit and the product's recomputed stock commit together (locally).
+  QCoro::Task<> ajouterConsommation(QString devise, qint64 idProduit, QString iuSejour, QString libelle,
+                                    QString source, double prixUnitaire, double quantite);
+  QCoro::Task<> supprimerConsommation(QString iu);
+  static bool consoReglee(const Row& conso);
+  static QList<QPair<QString, double>> consoDuesParDevise(const Rows& consos, const QString& deviseSejour);
+  // Per currency, its money row and the marks of its rows go together; a currency that fails stays
+  // due. Throws the first failure when none went through.
+  QCoro::Task<ReglementConsoHotel> payerConsommations(QString modePaiement, QString numBordereau, Row sejour);
+  QCoro::Task<> marquerConsoPayee(QString iu, QString paiementIu, QString datePaiement, double montant);
+
+  // The first ten keys of the check-out summary, from the stay and the settings alone.
+  static Row checkoutInfoAvecConfig(const Row& sejour, const Row& config);
+  static Row checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos);
+  QCoro::Task<Row> checkoutInfo(Row sejour);
+  // {"nb_unites", "montant"}; closes the stay and frees the room.
+  QCoro::Task<Row> checkoutSejour(Row sejour, QString iuChambre, double remise);
+  // The check-out and its money: closing, the room freed, the payments and the refund, locally in
+  // one transaction, online posted in that order. Adds "reference", the last payment row's `iu`.
+  QCoro::Task<Row> cloturerSejour(Row sejour, QString iuChambre, double remise, ArgentCheckoutHotel argent);
+
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
   // local id as the last value.
@@ -158,6 +222,10 @@ class HotelService {
                   const QString& reference, const QString& modePaiement, double montant, const QString& nature,
                   const QString& numBordereau) const;
   QCoro::Task<> _posterVente(Row ligne);
+  // The expense row of `enregistrerRemboursement`, and its post.
+  Row _ligneRemboursement(const QString& beneficiaire, const QString& devise, double montant,
+                          const OptionsRemboursement& options) const;
+  QCoro::Task<> _posterRemboursement(Row ligne);
   Row _ligneReservation(const Row& source, const QString& iu) const;
   QCoro::Task<> _posterReservation(Row ligne);
 

@@ -191,6 +191,28 @@ QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QStri
                                                      OptionsRemboursement o) {
   _ensure();
   if (!positifHA(montant)) co_return;
+  const Row l = _ligneRemboursement(beneficiaire, devise, montant, o);
+  if (online()) {
+    co_await _posterRemboursement(l);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  depenseLigne::inserer(l);
+}
+
+QCoro::Task<> HotelService::_posterRemboursement(Row l) {
+  ChampsFormulaire c = _base(QStringLiteral("enregistrer_depense"));
+  for (const char* cle : {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense",
+                          "mode_paiement", "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
+    const QString k = QString::fromLatin1(cle);
+    if (!l.contains(k)) continue;
+    c.append({k, k == QLatin1String("montant") ? enTexte::decimal(l.value(k).toDouble()) : enTexte::champ(l, cle)});
+  }
+  co_await _post(c);
+}
+
+Row HotelService::_ligneRemboursement(const QString& beneficiaire, const QString& devise, double montant,
+                                      const OptionsRemboursement& o) const {
   const PreferencesStore& p = PreferencesStore::instance();
   const QDate jour = horloge::maintenant().date();
   const QString motif =
@@ -215,20 +237,7 @@ QCoro::Task<> HotelService::enregistrerRemboursement(QString beneficiaire, QStri
         {QStringLiteral("mode_paiement"), o.modePaiement},
         {QStringLiteral("etat"), QStringLiteral("no")}};
   Bordereau::poser(l, o.numBordereau);
-  if (online()) {
-    ChampsFormulaire c = _base(QStringLiteral("enregistrer_depense"));
-    for (const char* cle :
-         {"iu", "motif", "categorie", "montant", "date_operation", "devise", "type_depense", "mode_paiement",
-          "user", "id_user", "beneficiaire", "mois", "annee", "num_bordereau"}) {
-      const QString k = QString::fromLatin1(cle);
-      if (!l.contains(k)) continue;
-      c.append({k, k == QLatin1String("montant") ? enTexte::decimal(montant) : enTexte::champ(l, cle)});
-    }
-    co_await _post(c);
-    co_return;
-  }
-  co_await DatabaseService::instance().database();
-  depenseLigne::inserer(l);
+  return l;
 }
 
 // ---- reservations ---------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 
 #include "secteurs/hotel/hotel_chambres_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
+#include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
+#include "secteurs/hotel/hotel_sejours_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderHotel() {
@@ -14,4 +16,10 @@ void raccorderHotel() {
                      [](const QVariantMap&) { return new HotelConfigScreen; });
   Pages::enregistrer(QStringLiteral("HotelReservationsScreen"),
                      [](const QVariantMap&) { return new HotelReservationsScreen; });
+  Pages::enregistrer(QStringLiteral("HotelSejoursScreen"), [](const QVariantMap& args) {
+    return new HotelSejoursScreen(args.value(QStringLiteral("reservation")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelConsommationsScreen"), [](const QVariantMap& args) {
+    return new HotelConsommationsScreen(args.value(QStringLiteral("sejour")).toMap());
+  });
 }

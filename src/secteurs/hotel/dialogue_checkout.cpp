@@ -1,0 +1,299 @@
+#include "secteurs/hotel/dialogue_checkout.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/bordereau.h"
+#include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/recus_hotel.h"
+#include "ui/champ_bordereau.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+
+namespace {
+bool positifDC(double x) { return montants::centimes(x) > 0; }
+
+QLabel* texteDC(const QString& t, const QString& nom, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(nom);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  return l;
+}
+
+// `_ligneRecap`: the label at the left, the value at the right; 15 and bold when `gras`, else 13.
+void recapDC(QVBoxLayout* l, QWidget* parent, const QString& libelle, const QString& valeur,
+             const QString& nom, bool gras = false, const QColor& couleur = {}) {
+  auto* rangee = new QHBoxLayout;
+  auto* g = texteDC(libelle, nom + QStringLiteral("Libelle"), parent);
+  auto* v = texteDC(valeur, nom, parent);
+  v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  for (QLabel* x : {g, v}) {
+    QFont f = x->font();
+    f.setPixelSize(gras ? 15 : 13);
+    f.setBold(gras);
+    x->setFont(f);
+    if (couleur.isValid()) x->setStyleSheet(QStringLiteral("color: %1;").arg(couleur.name()));
+  }
+  rangee->addWidget(g, 1);
+  rangee->addWidget(v);
+  l->addLayout(rangee);
+}
+
+QFrame* filetDC(QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setFrameShape(QFrame::HLine);
+  return f;
+}
+
+// Out of sight at once, deleted once the click that may be running on it is over.
+void videDC(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (QLayout* sous = it->layout()) videDC(sous);
+    delete it;
+  }
+}
+
+QColor vertDC() { return theme::couleurs().succes; }
+QColor rougeDC() { return theme::couleurs().erreur; }
+QColor orangeDC() { return theme::kOrangeAvertissement; }
+}  // namespace
+
+DialogueCheckout::Montants DialogueCheckout::_mapDev(const QVariant& valeur) {
+  Montants m;
+  if (valeur.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap x = valeur.toMap();
+    for (auto it = x.begin(); it != x.end(); ++it) m.append({it.key(), hotelCalculs::nombre(it.value())});
+    return m;
+  }
+  if (valeur.typeId() != QMetaType::QVariantList) return m;
+  for (const QVariant& e : valeur.toList()) {
+    const QVariantList p = e.toList();
+    if (p.size() == 2) m.append({p.at(0).toString(), hotelCalculs::nombre(p.at(1))});
+  }
+  return m;
+}
+
+DialogueCheckout::Montants DialogueCheckout::resteAff(const Montants& reste, const QString& devise,
+                                                      double remise) {
+  Montants r;
+  for (const auto& [d, v] : reste) {
+    if (d == devise && positifDC(remise)) {
+      const double x = std::max(0.0, v - remise);
+      if (positifDC(x)) r.append({d, x});
+      continue;
+    }
+    r.append({d, v});
+  }
+  return r;
+}
+
+QString DialogueCheckout::u(double unites) { return hotelCalculs::fmtQte(unites); }
+
+DialogueCheckout::DialogueCheckout(QWidget* ecran, Row sejour, Row info, QStringList modes, bool admin)
+    : QDialog(ecran->window()), _sejour(std::move(sejour)), _info(std::move(info)), _admin(admin) {
+  setObjectName(QStringLiteral("dialogueCheckout"));
+  setWindowTitle(QStringLiteral("Check-out"));
+  setMinimumWidth(440);
+  _devise = _info.value(QStringLiteral("devise")).toString();
+  const QString mode = _info.value(QStringLiteral("mode")).toString();
+  const auto n = [this](const char* cle) { return _info.value(QLatin1String(cle)).toDouble(); };
+  const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
+  auto* l = new QVBoxLayout(this);
+  l->setSpacing(6);
+  auto* titre = texteDC(QStringLiteral("Check-out"), QStringLiteral("titreDialogue"), this);
+  titre->setProperty("role", "titre");
+  l->addWidget(titre);
+  auto* client = texteDC(enTexte::champ(_sejour, "client_nom") + QStringLiteral(" · Ch. ") +
+                             enTexte::champ(_sejour, "chambre_numero"),
+                         QStringLiteral("texteClient"), this);
+  QFont f = client->font();
+  f.setBold(true);
+  client->setFont(f);
+  l->addWidget(client);
+  recapDC(l, this, QStringLiteral("Durée réservée : "), u(n("unites_prevu")) + QLatin1Char(' ') + mode,
+          QStringLiteral("texteDureeReservee"));
+  recapDC(l, this, QStringLiteral("Durée écoulée : "), u(n("unites_reel")) + QLatin1Char(' ') + mode,
+          QStringLiteral("texteDureeEcoulee"));
+  recapDC(l, this, QStringLiteral("Durée facturée : "), u(n("unites_facturees")) + QLatin1Char(' ') + mode,
+          QStringLiteral("texteDureeFacturee"), true);
+  if (n("depassement") > 0)
+    recapDC(l, this, QStringLiteral("⚠ Dépassement : +") + u(n("depassement")) + QLatin1Char(' ') + mode,
+            QStringLiteral("  (+") + montant(n("supplement"), _devise) + QLatin1Char(')'),
+            QStringLiteral("texteDepassement"), true, rougeDC());
+  l->addWidget(filetDC(this));
+  recapDC(l, this, QStringLiteral("Chambre"), montant(n("montant_chambre"), _devise),
+          QStringLiteral("texteChambre"));
+  const Montants conso = _mapDev(_info.value(QStringLiteral("conso_par_devise")));
+  const Montants dues = _mapDev(_info.value(QStringLiteral("conso_dues_par_devise")));
+  for (const auto& [d, v] : conso)
+    recapDC(l, this, QStringLiteral("Consommations (") + d + QLatin1Char(')'), montant(v, d),
+            QStringLiteral("texteConso_") + d);
+  for (const auto& [d, v] : conso) {
+    double due = 0;
+    for (const auto& [dd, vv] : dues)
+      if (dd == d) due = vv;
+    if (positifDC(v - due))
+      recapDC(l, this, QStringLiteral("dont déjà réglées (") + d + QLatin1Char(')'),
+              QStringLiteral("- ") + montant(v - due, d), QStringLiteral("texteReglees_") + d, false,
+              vertDC());
+  }
+  if (positifDC(n("deja_paye")))
+    recapDC(l, this, QStringLiteral("Déjà payé (") + _devise + QLatin1Char(')'),
+            QStringLiteral("- ") + montant(n("deja_paye"), _devise), QStringLiteral("texteDejaPaye"));
+  if (!_mapDev(_info.value(QStringLiteral("reste_par_devise"))).isEmpty()) {
+    _champRemise = new QLineEdit(this);
+    _champRemise->setObjectName(QStringLiteral("champRemise"));
+    _champRemise->setPlaceholderText(QStringLiteral("0 si aucune"));
+    _champRemise->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise accordée (") + _devise + QLatin1Char(')'),
+                                            _champRemise, this));
+    connect(_champRemise, &QLineEdit::textChanged, this, [this](const QString& t) {
+      // A text that is no number grants nothing; the field says so.
+      const auto v = lecteurNombre::lire(t);
+      _remise = v && *v > 0 ? *v : 0;
+      maj();
+    });
+  }
+  auto* variable = new QWidget(this);
+  variable->setProperty("role", "transparent");
+  _variable = new QVBoxLayout(variable);
+  _variable->setContentsMargins(0, 0, 0, 0);
+  _variable->setSpacing(6);
+  l->addWidget(variable);
+
+  _blocMode = new QWidget(this);
+  _blocMode->setProperty("role", "transparent");
+  auto* lm = new QVBoxLayout(_blocMode);
+  lm->setContentsMargins(0, 0, 0, 0);
+  _mode = new QComboBox(_blocMode);
+  _mode->setObjectName(QStringLiteral("choixMode"));
+  _mode->addItems(modes);
+  _mode->setCurrentIndex(std::max(0, int(modes.indexOf(QStringLiteral("Cash")))));
+  lm->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mode de paiement"), _mode, _blocMode));
+  _bordereau = new ChampBordereau(true, true, _blocMode);
+  _bordereau->setObjectName(QStringLiteral("champBordereau"));
+  _bordereau->setMode(_mode->currentText());
+  lm->addWidget(_bordereau);
+  l->addWidget(_blocMode);
+  connect(_mode, &QComboBox::currentTextChanged, _bordereau, &ChampBordereau::setMode);
+
+  _boutons = new QHBoxLayout;
+  _boutons->addStretch();
+  l->addLayout(_boutons);
+  clavier::retour(this);
+  if (_champRemise) clavier::premierFocus(this, _champRemise);
+  maj();
+}
+
+QString DialogueCheckout::modePaiement() const {
+  const QString m = _mode->currentText();
+  return m.isEmpty() ? QStringLiteral("Cash") : m;
+}
+QString DialogueCheckout::numBordereau() const {
+  return Bordereau::pertinent(modePaiement()) ? Bordereau::propre(_bordereau->champ()->text()) : QString();
+}
+DialogueCheckout::Montants DialogueCheckout::resteApresRemise() const {
+  return resteAff(_mapDev(_info.value(QStringLiteral("reste_par_devise"))), _devise, _remise);
+}
+
+void DialogueCheckout::_repondre(const QString& reponse) {
+  _reponse = reponse;
+  accept();
+}
+
+void DialogueCheckout::maj() {
+  QWidget* parent = _variable->parentWidget();
+  videDC(_variable);
+  const auto montant = [](double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; };
+  if (_champRemise && !_champRemise->text().trimmed().isEmpty() &&
+      !lecteurNombre::lire(_champRemise->text())) {
+    auto* e = texteDC(lecteurNombre::messageInvalide(), QStringLiteral("erreurRemise"), parent);
+    e->setProperty("role", "erreur");
+    _variable->addWidget(e);
+  }
+  if (positifDC(_remise))
+    recapDC(_variable, parent, QStringLiteral("Remise"), QStringLiteral("- ") + montant(_remise, _devise),
+            QStringLiteral("texteRemise"), false, vertDC());
+  _variable->addWidget(filetDC(parent));
+  const Montants reste = resteApresRemise();
+  const double trop = _info.value(QStringLiteral("trop_percu")).toDouble();
+  if (reste.isEmpty()) {
+    if (positifDC(trop))
+      recapDC(_variable, parent, QStringLiteral("TROP-PERÇU (départ anticipé)"), montant(trop, _devise),
+              QStringLiteral("texteTropPercu"), true, orangeDC());
+    else
+      recapDC(_variable, parent, QStringLiteral("RESTE À PAYER"), QStringLiteral("0.00 ") + _devise,
+              QStringLiteral("texteReste"), true, vertDC());
+  } else {
+    for (const auto& [d, v] : reste)
+      recapDC(_variable, parent,
+              reste.size() == 1 ? QStringLiteral("RESTE À PAYER")
+                                : QStringLiteral("Reste à payer (") + d + QLatin1Char(')'),
+              montant(v, d), QStringLiteral("texteReste_") + d, true, rougeDC());
+    if (positifDC(trop))
+      recapDC(_variable, parent, QStringLiteral("Trop-perçu à rembourser (") + _devise + QLatin1Char(')'),
+              montant(trop, _devise), QStringLiteral("texteTropPercu"), false, orangeDC());
+  }
+  _blocMode->setVisible(!reste.isEmpty());
+
+  while (_boutons->count() > 1) {
+    QLayoutItem* it = _boutons->takeAt(1);
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  const auto bouton = [this](const QString& texte, const char* nom, const char* role,
+                             const QString& reponse) {
+    auto* b = new QPushButton(texte, this);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", role);
+    if (QLatin1String(role) == QLatin1String("avertissement"))
+      b->setStyleSheet(
+          QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; "
+                         "padding: 6px 14px; font-weight: bold; } QPushButton:focus { border: 2px solid "
+                         "%2; }")
+              .arg(theme::kOrangeAvertissement.name(), theme::couleurs().anneau.name()));
+    connect(b, &QPushButton::clicked, this, [this, reponse] {
+      if (reponse.isEmpty())
+        reject();
+      else
+        _repondre(reponse);
+    });
+    _boutons->addWidget(b);
+    return b;
+  };
+  bouton(QStringLiteral("Fermer"), "boutonFermer", "discret", QString());
+  QPushButton* principal = nullptr;
+  if (!reste.isEmpty()) {
+    if (_admin)
+      bouton(QStringLiteral("Libérer sans encaisser"), "boutonLibererSansEncaisser", "avertissement",
+             QStringLiteral("liberer"));
+    principal = bouton(QStringLiteral("Encaisser && libérer"), "boutonEncaisser", "primaire",
+                       QStringLiteral("encaisser"));
+  } else if (positifDC(trop)) {
+    bouton(QStringLiteral("Ne rien rembourser"), "boutonNeRienRembourser", "secondaire",
+           QStringLiteral("liberer"));
+    principal = bouton(QStringLiteral("Rembourser && libérer"), "boutonRembourser", "avertissement",
+                       QStringLiteral("rembourser"));
+  } else {
+    principal = bouton(QStringLiteral("Libérer"), "boutonLiberer", "primaire", QStringLiteral("liberer"));
+  }
+  clavier::actionPrincipale(this, principal);
+  adjustSize();
+}

@@ -1,0 +1,443 @@
+#include "secteurs/hotel/hotel_consommations_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/recus_hotel.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+
+namespace {
+const QString kTacheCNS = QStringLiteral("Consommations");
+
+QLabel* texteCNS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+// Out of sight at once, deleted once the click that may be running on it is over.
+void viderCNS(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+QString montantCNS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
+QString libelleProduitCNS(const Row& p) {
+  return QStringLiteral("PU ") +
+         montantCNS(hotelCalculs::nombre(p.value(QStringLiteral("pv"))), enTexte::champ(p, "devise")) +
+         QStringLiteral(" · stock ") +
+         hotelCalculs::fmtQte(hotelCalculs::nombre(p.value(QStringLiteral("qte"))));
+}
+}  // namespace
+
+// ---- entry sheet ---------------------------------------------------------------------------------
+
+FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
+    : QDialog(ecran->window()), _deviseSejour(std::move(deviseSejour)) {
+  setObjectName(QStringLiteral("feuilleConsommation"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", "feuille");
+  setModal(true);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(20, 8, 20, 16);
+  l->setSpacing(10);
+  auto* poignee = new QFrame(this);
+  poignee->setFixedSize(44, 5);
+  poignee->setProperty("role", "poignee");
+  l->addWidget(poignee, 0, Qt::AlignHCenter);
+  l->addWidget(texteCNS(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
+  auto* onglets = new QHBoxLayout;
+  onglets->setSpacing(6);
+  _ongletProduit = new QPushButton(QStringLiteral("Produit (stock)"), this);
+  _ongletProduit->setObjectName(QStringLiteral("ongletProduit"));
+  _ongletLibre = new QPushButton(QStringLiteral("Libre"), this);
+  _ongletLibre->setObjectName(QStringLiteral("ongletLibre"));
+  for (QPushButton* b : {_ongletProduit, _ongletLibre}) {
+    b->setCheckable(true);
+    b->setProperty("role", "puce");
+    onglets->addWidget(b, 1);
+  }
+  connect(_ongletProduit, &QPushButton::clicked, this, [this] {
+    _modeProduit = true;
+    maj();
+  });
+  connect(_ongletLibre, &QPushButton::clicked, this, [this] {
+    _modeProduit = false;
+    maj();
+  });
+  l->addLayout(onglets);
+
+  _blocProduit = new QWidget(this);
+  _blocProduit->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(_blocProduit);
+  lp->setContentsMargins(0, 0, 0, 0);
+  _recherche = new QLineEdit(_blocProduit);
+  _recherche->setObjectName(QStringLiteral("champRechercheProduit"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un produit"));
+  _recherche->setAccessibleName(_recherche->placeholderText());
+  connect(_recherche, &QLineEdit::textChanged, this, &FeuilleConsommation::recherche);
+  lp->addWidget(_recherche);
+  _liste = new QListWidget(_blocProduit);
+  _liste->setObjectName(QStringLiteral("listeProduits"));
+  _liste->setMaximumHeight(180);
+  connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { choisir(_liste->row(it)); });
+  connect(_liste, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* it) { choisir(_liste->row(it)); });
+  lp->addWidget(_liste);
+  _choisi = new QFrame(_blocProduit);
+  _choisi->setObjectName(QStringLiteral("carteProduitChoisi"));
+  _choisi->setProperty("role", "encadre");
+  auto* lc = new QHBoxLayout(_choisi);
+  _texteChoisi = texteCNS(QString(), "texteProduitChoisi", _choisi, "succes");
+  lc->addWidget(_texteChoisi, 1);
+  lc->addWidget(texteCNS(QStringLiteral("✔"), "iconeChoisi", _choisi, "succes"));
+  lp->addWidget(_choisi);
+  l->addWidget(_blocProduit);
+
+  _blocLibre = new QWidget(this);
+  _blocLibre->setProperty("role", "transparent");
+  auto* ll = new QVBoxLayout(_blocLibre);
+  ll->setContentsMargins(0, 0, 0, 0);
+  _libelle = new QLineEdit(_blocLibre);
+  _libelle->setObjectName(QStringLiteral("champLibelle"));
+  ll->addWidget(elementsHotel::avecLibelle(QStringLiteral("Libellé *"), _libelle, _blocLibre));
+  l->addWidget(_blocLibre);
+
+  auto* rangee = new QHBoxLayout;
+  _quantite = new QLineEdit(QStringLiteral("1"), this);
+  _quantite->setObjectName(QStringLiteral("champQuantite"));
+  _quantite->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _prix = new QLineEdit(this);
+  _prix->setObjectName(QStringLiteral("champPrix"));
+  _prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Quantité"), _quantite, this), 1);
+  auto* blocPrix = elementsHotel::avecLibelle(QString(), _prix, this);
+  _libellePrix = blocPrix->findChild<QLabel*>();
+  rangee->addWidget(blocPrix, 1);
+  l->addLayout(rangee);
+  _erreur = texteCNS(QString(), "erreurSaisie", this, "erreur");
+  _erreur->hide();
+  l->addWidget(_erreur);
+  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), this);
+  ajouter->setObjectName(QStringLiteral("boutonAjouterConso"));
+  ajouter->setProperty("role", "primaire");
+  ajouter->setMinimumHeight(44);
+  connect(ajouter, &QPushButton::clicked, this, &FeuilleConsommation::_confirmer);
+  l->addWidget(ajouter);
+  clavier::retour(this);
+  clavier::actionPrincipale(this, ajouter);
+  clavier::premierFocus(this, _recherche);
+  maj();
+}
+
+QString FeuilleConsommation::libelle() const {
+  return _modeProduit ? enTexte::champ(_produit, "produit") : _libelle->text().trimmed();
+}
+double FeuilleConsommation::quantite() const { return lecteurNombre::lire(_quantite->text()).value_or(1); }
+double FeuilleConsommation::prixUnitaire() const { return lecteurNombre::lire(_prix->text()).value_or(0); }
+QString FeuilleConsommation::devise() const {
+  const QString d = enTexte::champ(_produit, "devise");
+  return _modeProduit && !_produit.isEmpty() && !d.isEmpty() ? d : _deviseSejour;
+}
+qint64 FeuilleConsommation::idProduit() const {
+  return _modeProduit ? _produit.value(QStringLiteral("id")).toLongLong() : 0;
+}
+QString FeuilleConsommation::source() const {
+  return _modeProduit ? QStringLiteral("restaurant") : QStringLiteral("service");
+}
+
+void FeuilleConsommation::setResultats(const Rows& produits) {
+  _resultats = produits;
+  _liste->clear();
+  for (const Row& p : _resultats)
+    _liste->addItem(enTexte::champ(p, "produit") + QStringLiteral("\n") + libelleProduitCNS(p));
+  maj();
+}
+
+void FeuilleConsommation::choisir(int rang) {
+  if (!_produit.isEmpty() || rang < 0 || rang >= _resultats.size()) return;
+  _produit = _resultats.at(rang);
+  _prix->setText(enTexte::decimal(hotelCalculs::nombre(_produit.value(QStringLiteral("pv")))));
+  maj();
+}
+
+void FeuilleConsommation::maj() {
+  _ongletProduit->setChecked(_modeProduit);
+  _ongletLibre->setChecked(!_modeProduit);
+  _blocProduit->setVisible(_modeProduit);
+  _blocLibre->setVisible(!_modeProduit);
+  const bool choisi = !_produit.isEmpty();
+  _recherche->setVisible(!choisi);
+  _liste->setVisible(!choisi && !_resultats.isEmpty());
+  _choisi->setVisible(choisi);
+  if (choisi)
+    _texteChoisi->setText(enTexte::champ(_produit, "produit") + QStringLiteral("\n") +
+                          libelleProduitCNS(_produit));
+  if (_libellePrix) _libellePrix->setText(QStringLiteral("Prix unitaire (") + devise() + QLatin1Char(')'));
+}
+
+void FeuilleConsommation::_confirmer() {
+  if (_modeProduit && _produit.isEmpty()) return;
+  if (!_modeProduit && _libelle->text().trimmed().isEmpty()) return;
+  // A figure typed with a comma is read; text that is no number is said so, never taken as 0.
+  const QString q = _quantite->text().trimmed();
+  const QString p = _prix->text().trimmed();
+  if ((!q.isEmpty() && !lecteurNombre::lire(q)) || (!p.isEmpty() && !lecteurNombre::lire(p))) {
+    _erreur->setText(lecteurNombre::messageInvalide());
+    _erreur->show();
+    return;
+  }
+  _erreur->hide();
+  if (!(montants::centimes(prixUnitaire()) > 0)) return;
+  accept();
+}
+
+// ---- screen --------------------------------------------------------------------------------------
+
+HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
+    : QWidget(parent), _sejour(std::move(sejour)) {
+  setObjectName(QStringLiteral("HotelConsommationsScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Conso · ") + enTexte::champ(_sejour, "client_nom")));
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  _vide = texteCNS(QStringLiteral("Aucune consommation."), "texteVide", contenu, "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  _defile = new QScrollArea(contenu);
+  _defile->setObjectName(QStringLiteral("defileConsommations"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  auto* cartes = new QWidget;
+  cartes->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(cartes);
+  _cartes->setContentsMargins(0, 4, 0, 80);
+  _cartes->setSpacing(8);
+  _defile->setWidget(cartes);
+  lc->addWidget(_defile, 1);
+  auto* barre = new QFrame(contenu);
+  barre->setObjectName(QStringLiteral("barreTotaux"));
+  barre->setProperty("role", "carte");
+  auto* lb = new QHBoxLayout(barre);
+  auto* colonne = new QVBoxLayout;
+  colonne->addWidget(texteCNS(QStringLiteral("Total conso"), "libelleTotal", barre, "discret"));
+  auto* totaux = new QWidget(barre);
+  totaux->setProperty("role", "transparent");
+  _totaux = new QVBoxLayout(totaux);
+  _totaux->setContentsMargins(0, 0, 0, 0);
+  colonne->addWidget(totaux);
+  lb->addLayout(colonne, 1);
+  auto* facturer = new QPushButton(QStringLiteral("Facturer"), barre);
+  facturer->setObjectName(QStringLiteral("boutonFacturer"));
+  facturer->setProperty("role", "secondaire");
+  connect(facturer, &QPushButton::clicked, this, &HotelConsommationsScreen::_facturer);
+  lb->addWidget(facturer);
+  lc->addWidget(barre);
+  lc->addSpacing(12);
+
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), kTacheCNS); });
+  racine->addWidget(_pile, 1);
+  _ajouterBouton =
+      elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
+  connect(_ajouterBouton, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), kTacheCNS); });
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _ajouterBouton);
+  clavier::premierFocus(this, _ajouterBouton);
+  lancerTache(_load(), kTacheCNS);
+}
+
+void HotelConsommationsScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  elementsHotel::placer(_ajouterBouton, this);
+  // Above the totals bar.
+  _ajouterBouton->move(_ajouterBouton->x(), height() - _ajouterBouton->height() - 110);
+}
+
+void HotelConsommationsScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  QTimer::singleShot(0, this, [this] {
+    elementsHotel::placer(_ajouterBouton, this);
+    _ajouterBouton->move(_ajouterBouton->x(), height() - _ajouterBouton->height() - 110);
+  });
+}
+
+QString HotelConsommationsScreen::_iu() const { return enTexte::champ(_sejour, "iu"); }
+QString HotelConsommationsScreen::_devise() const {
+  const QString d = enTexte::champ(_sejour, "devise");
+  return d.isEmpty() ? QStringLiteral("FC") : d;
+}
+
+QList<QPair<QString, double>> HotelConsommationsScreen::_totauxParDevise() const {
+  QList<QPair<QString, double>> m;
+  for (const Row& c : _liste) {
+    QString d = enTexte::champ(c, "devise");
+    if (d.isEmpty()) d = _devise();
+    const double v = hotelCalculs::nombre(c.value(QStringLiteral("montant")));
+    bool vu = false;
+    for (auto& [dd, vv] : m)
+      if (dd == d) {
+        vv += v;
+        vu = true;
+      }
+    if (!vu) m.append({d, v});
+  }
+  return m;
+}
+
+QCoro::Task<> HotelConsommationsScreen::_load() {
+  QPointer<HotelConsommationsScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows liste = co_await _service.getConsommations(_iu());
+    if (!self || demande != _demande) co_return;
+    _liste = std::move(liste);
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _loading = false;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+void HotelConsommationsScreen::_afficher() {
+  viderCNS(_cartes);
+  for (const Row& c : _liste) _cartes->addWidget(_carte(c));
+  _cartes->addStretch();
+  _vide->setVisible(_liste.isEmpty());
+  _defile->setVisible(!_liste.isEmpty());
+  viderCNS(_totaux);
+  const auto totaux = _totauxParDevise();
+  const auto ligne = [this](const QString& t) {
+    auto* l = texteCNS(t, "texteTotalDevise", _totaux->parentWidget());
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    _totaux->addWidget(l);
+  };
+  if (totaux.isEmpty()) ligne(QStringLiteral("0.00 ") + _devise());
+  for (const auto& [d, v] : totaux) ligne(montantCNS(v, d));
+}
+
+QWidget* HotelConsommationsScreen::_carte(const Row& c) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteConsommation"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 8, 8);
+  const bool restaurant = enTexte::champ(c, "source") == QLatin1String("restaurant");
+  auto* icone =
+      texteCNS(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"), "iconeConsommation", carte);
+  icone->setFixedWidth(32);
+  QFont fi = icone->font();
+  fi.setPixelSize(22);
+  icone->setFont(fi);
+  l->addWidget(icone);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = texteCNS(enTexte::champ(c, "libelle"), "titreCarte", carte);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  textes->addWidget(titre);
+  const QVariant qv = c.value(QStringLiteral("qte"));
+  const double qte = qv.isNull() || !qv.isValid() ? 1 : hotelCalculs::nombre(qv);
+  const QString devise = enTexte::champ(c, "devise");
+  QString detail = enTexte::decimal(qte) + QStringLiteral(" × ") +
+                   recusHotel::fmt(hotelCalculs::nombre(c.value(QStringLiteral("pu")))) +
+                   QStringLiteral(" = ") +
+                   montantCNS(hotelCalculs::nombre(c.value(QStringLiteral("montant"))), devise);
+  if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso")));
+      !quand.isEmpty())
+    detail += QLatin1Char('\n') + quand;
+  textes->addWidget(texteCNS(detail, "sousTitreCarte", carte, "discret"));
+  l->addLayout(textes, 1);
+  elementsHotel::ajouterActions(
+      l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheCNS); });
+  // Only the bin: a consumption is not edited.
+  if (auto* m = carte->findChild<QPushButton*>(QStringLiteral("boutonModifier"))) {
+    m->hide();
+    m->deleteLater();
+  }
+  return carte;
+}
+
+QCoro::Task<> HotelConsommationsScreen::_ajouter() {
+  QPointer<HotelConsommationsScreen> self(this);
+  QPointer<FeuilleConsommation> d = new FeuilleConsommation(this, _devise());
+  // Only the answer to the latest search is shown.
+  connect(d.data(), &FeuilleConsommation::recherche, this, [this, d](const QString& texte) {
+    const int n = ++_recherches;
+    lancerTache(
+        [](QPointer<HotelConsommationsScreen> ecran, QPointer<FeuilleConsommation> f, QString t,
+           int rang) -> QCoro::Task<> {
+          HotelService service;
+          const Rows r = co_await service.getProduits(t);
+          if (ecran && f && rang == ecran->_recherches) f->setResultats(r);
+        }(this, d, texte, n),
+        kTacheCNS);
+  });
+  elementsHotel::ouvrir(d, this);
+  const bool oui = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  if (!oui || !self || !d) {
+    if (d) d->deleteLater();
+    co_return;
+  }
+  const QString devise = d->devise();
+  const qint64 idProduit = d->idProduit();
+  const QString libelle = d->libelle();
+  const QString source = d->source();
+  const double pu = d->prixUnitaire();
+  const double qte = d->quantite();
+  d->deleteLater();
+  const bool fait = co_await elementsHotel::ecrire(
+      this, _service.ajouterConsommation(devise, idProduit, _iu(), libelle, source, pu, qte));
+  if (self && fait) co_await _load();
+}
+
+QCoro::Task<> HotelConsommationsScreen::_supprimer(Row c) {
+  QPointer<HotelConsommationsScreen> self(this);
+  const bool fait =
+      co_await elementsHotel::ecrire(this, _service.supprimerConsommation(enTexte::champ(c, "iu")));
+  if (self && fait) co_await _load();
+}
+
+void HotelConsommationsScreen::_facturer() {
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("HotelFacturesScreen"), {{QStringLiteral("sejour"), _sejour}});
+}

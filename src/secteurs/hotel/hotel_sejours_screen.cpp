@@ -1,0 +1,837 @@
+#include "secteurs/hotel/hotel_sejours_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/bordereau.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/hotel/actions_sejour.h"
+#include "secteurs/hotel/dialogue_checkout.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/feuille_checkin.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/recus_hotel.h"
+#include "tresorerie/payment_mode_service.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/champ_bordereau.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheHS = QStringLiteral("Séjours");
+
+QString avantTHS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+bool positifHS(double x) { return montants::centimes(x) > 0; }
+QString texteOuHS(const Row& r, const char* cle, const QString& defaut) {
+  const QString t = enTexte::champ(r, cle);
+  return t.isEmpty() ? defaut : t;
+}
+QString montantHS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
+
+QLabel* texteHS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* pastilleHS(const QString& glyphe, const QColor& fond, QWidget* parent) {
+  auto* l = new QLabel(glyphe, parent);
+  l->setObjectName(QStringLiteral("iconeSejour"));
+  l->setAlignment(Qt::AlignCenter);
+  l->setFixedSize(40, 40);
+  l->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px; font-size: 20px;")
+                       .arg(fond.name(QColor::HexArgb)));
+  return l;
+}
+
+// The money lines a receipt note lists: "Encaisse: <amount> <currency>" one per currency.
+QString encaisseHS(const QList<QPair<QString, double>>& m, const QString& prefixe, const QString& joint) {
+  QStringList l;
+  for (const auto& [d, v] : m) l << prefixe + montantHS(v, d);
+  return l.join(joint);
+}
+}  // namespace
+
+HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
+    : QWidget(parent), _reservationInitiale(std::move(reservation)) {
+  setObjectName(QStringLiteral("HotelSejoursScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Séjours"), &droite));
+  auto* historique = new QToolButton(this);
+  historique->setObjectName(QStringLiteral("boutonHistoriqueClients"));
+  historique->setText(QStringLiteral("🕘"));
+  historique->setToolTip(QStringLiteral("Historique des clients"));
+  historique->setAccessibleName(historique->toolTip());
+  historique->setAutoRaise(true);
+  historique->setFixedSize(40, 40);
+  if (droite) droite->addWidget(historique);
+  connect(historique, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("HotelClientsScreen"));
+  });
+
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  _recherche = new QLineEdit(contenu);
+  _recherche->setObjectName(QStringLiteral("champRecherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, chambre, société, tél)"));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
+  lc->addWidget(_recherche);
+  auto* onglets = new QHBoxLayout;
+  onglets->setSpacing(6);
+  _ongletEnCours = new QPushButton(contenu);
+  _ongletEnCours->setObjectName(QStringLiteral("ongletEnCours"));
+  _ongletClotures = new QPushButton(contenu);
+  _ongletClotures->setObjectName(QStringLiteral("ongletClotures"));
+  for (QPushButton* b : {_ongletEnCours, _ongletClotures}) {
+    b->setCheckable(true);
+    b->setProperty("role", "puce");
+    b->setMinimumHeight(38);
+    onglets->addWidget(b, 1);
+  }
+  connect(_ongletEnCours, &QPushButton::clicked, this, [this] { voirClotures(false); });
+  connect(_ongletClotures, &QPushButton::clicked, this, [this] { voirClotures(true); });
+  lc->addLayout(onglets);
+  _vide = texteHS(QString(), "texteVide", contenu, "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  _defile = new QScrollArea(contenu);
+  _defile->setObjectName(QStringLiteral("defileSejours"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  _cartes = new QWidget;
+  _cartes->setProperty("role", "transparent");
+  _listeCartes = new QVBoxLayout(_cartes);
+  _listeCartes->setContentsMargins(0, 4, 0, 80);
+  _listeCartes->setSpacing(8);
+  _listeCartes->addStretch();
+  _defile->setWidget(_cartes);
+  connect(_defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    if (v >= _defile->verticalScrollBar()->maximum() - 200) _ajouterCartes();
+  });
+  lc->addWidget(_defile, 1);
+
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheHS); });
+  racine->addWidget(_pile, 1);
+
+  _boutonCheckin =
+      elementsHotel::boutonFlottant(this, QStringLiteral("Check-in"), QStringLiteral("boutonCheckin"));
+  _boutonCheckin->setProperty("role", "succes-plein");
+  _boutonCheckin->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                               "border-radius: 24px; padding: 0 26px; font-weight: bold; }"
+                                               "QPushButton:focus { border: 2px solid white; }")
+                                    .arg(QColor(0x1b, 0x7f, 0x3a).name()));
+  connect(_boutonCheckin, &QPushButton::clicked, this, [this] { lancerTache(_checkin(), kTacheHS); });
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _boutonCheckin);
+  clavier::premierFocus(this, _recherche);
+  voirClotures(false);
+  lancerTache(_load(), kTacheHS);
+}
+
+void HotelSejoursScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  elementsHotel::placer(_boutonCheckin, this);
+}
+
+void HotelSejoursScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  QTimer::singleShot(0, this, [this] { elementsHotel::placer(_boutonCheckin, this); });
+  _ouvrirCheckinInitial();
+}
+
+bool HotelSejoursScreen::eventFilter(QObject* objet, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+    const QVariant rang = objet->property("rangSejour");
+    if (rang.isValid() && rang.toInt() < _filtrees.size()) {
+      _ficheClient(_filtrees.at(rang.toInt()));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(objet, e);
+}
+
+bool HotelSejoursScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+void HotelSejoursScreen::voirClotures(bool oui) {
+  _voirClotures = oui;
+  _ongletEnCours->setChecked(!oui);
+  _ongletClotures->setChecked(oui);
+  _boutonCheckin->setVisible(!oui);
+  _afficher();
+}
+
+QCoro::Task<> HotelSejoursScreen::_load() {
+  QPointer<HotelSejoursScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
+    Rows clotures = co_await _service.getSejours(QStringLiteral("cloture"));
+    Rows chambres = co_await _service.getChambres();
+    Rows tarifs = co_await _service.getTarifs();
+    Rows reservations = co_await _service.getReservations();
+    Row config = co_await _service.getConfig();
+    QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+    if (!self || demande != _demande) co_return;
+    _enCours = std::move(enCours);
+    _clotures = std::move(clotures);
+    _chambres = std::move(chambres);
+    _tarifs = std::move(tarifs);
+    _reservations = std::move(reservations);
+    _config = std::move(config);
+    _modes = m.isEmpty() ? QStringList{QStringLiteral("Cash")} : m;
+    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _loading = false;
+    _pile->erreur(texteErreur(e));
+    co_return;
+  }
+  // The reservation's guest arrives: its check-in opens once, after the first load, over the shown screen.
+  if (!_reservationInitiale.isEmpty() && !_checkinFait) {
+    _checkinFait = true;
+    _checkinEnAttente = true;
+    if (isVisible()) _ouvrirCheckinInitial();
+  }
+}
+
+void HotelSejoursScreen::_ouvrirCheckinInitial() {
+  if (!_checkinEnAttente) return;
+  _checkinEnAttente = false;
+  QTimer::singleShot(0, this, [this] { lancerTache(_checkin(_reservationInitiale), kTacheHS); });
+}
+
+Rows HotelSejoursScreen::_filtrer(const Rows& liste) const {
+  const QString q = _recherche->text().trimmed().toLower();
+  if (q.isEmpty()) return liste;
+  Rows r;
+  for (const Row& x : liste) {
+    const QString texte = enTexte::champ(x, "client_nom") + QLatin1Char(' ') +
+                          enTexte::champ(x, "chambre_numero") + QLatin1Char(' ') +
+                          enTexte::champ(x, "societe") + QLatin1Char(' ') + enTexte::champ(x, "client_tel");
+    if (texte.toLower().contains(q)) r << x;
+  }
+  return r;
+}
+
+double HotelSejoursScreen::_montantCloture(const Row& s) {
+  const double m = hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))) *
+                       hotelCalculs::nombre(s.value(QStringLiteral("nb_unites"))) -
+                   hotelCalculs::nombre(s.value(QStringLiteral("remise")));
+  return montants::centimes(m) > 0 ? m : 0.0;
+}
+
+void HotelSejoursScreen::_afficher() {
+  while (_listeCartes->count() > 1) {
+    QLayoutItem* it = _listeCartes->takeAt(0);
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  _ongletEnCours->setText(QStringLiteral("En cours (") + QString::number(_enCours.size()) + QLatin1Char(')'));
+  _ongletClotures->setText(QStringLiteral("Clôturés (") + QString::number(_clotures.size()) +
+                           QLatin1Char(')'));
+  _filtrees = _filtrer(_voirClotures ? _clotures : _enCours);
+  _affichees = 0;
+  _vide->setText(_voirClotures ? QStringLiteral("Aucun séjour clôturé.")
+                               : QStringLiteral("Aucun séjour en cours. Touchez « Check-in »."));
+  _vide->setVisible(_filtrees.isEmpty());
+  _defile->setVisible(!_filtrees.isEmpty());
+  _ajouterCartes();
+}
+
+void HotelSejoursScreen::_ajouterCartes() {
+  const int fin = std::min<int>(int(_filtrees.size()), _affichees + kPageCartes);
+  for (int i = _affichees; i < fin; ++i)
+    _listeCartes->insertWidget(_listeCartes->count() - 1, _carte(_filtrees.at(i), i));
+  _affichees = fin;
+}
+
+QWidget* HotelSejoursScreen::_carte(const Row& s, int rang) {
+  QWidget* c = _voirClotures ? _carteCloture(s) : _carteEnCours(s);
+  c->setProperty("rangSejour", rang);
+  c->setCursor(Qt::PointingHandCursor);
+  c->installEventFilter(this);
+  return c;
+}
+
+QString HotelSejoursScreen::ligneDepassement(const Row& s) const {
+  const Row info = HotelService::checkoutInfoAvecConfig(s, _config);
+  const double dep = info.value(QStringLiteral("depassement")).toDouble();
+  if (!(dep > 0)) return QString();
+  return QStringLiteral("⚠ Dépassé de +") + hotelCalculs::fmtQte(dep) + QLatin1Char(' ') +
+         enTexte::champ(s, "mode_tarif") + QStringLiteral(" (+") +
+         montantHS(info.value(QStringLiteral("supplement")).toDouble(), enTexte::champ(s, "devise")) +
+         QLatin1Char(')');
+}
+
+QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteSejour"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 8, 8);
+  l->addWidget(pastilleHS(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte));
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = texteHS(
+      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+      "titreCarte", carte);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  textes->addWidget(titre);
+  textes->addWidget(texteHS(QStringLiteral("Depuis ") + avantTHS(enTexte::champ(s, "date_entree")) +
+                                QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") +
+                                QStringLiteral(" · ") +
+                                montantHS(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
+                                          enTexte::champ(s, "devise")),
+                            "sousTitreCarte", carte, "discret"));
+  if (const QString soc = enTexte::champ(s, "societe"); !soc.isEmpty())
+    textes->addWidget(texteHS(QStringLiteral("Société : ") + soc, "texteSociete", carte, "discret"));
+  if (const QString dep = ligneDepassement(s); !dep.isEmpty()) {
+    auto* d = texteHS(dep, "texteDepassement", carte, "erreur");
+    QFont fd = d->font();
+    fd.setBold(true);
+    d->setFont(fd);
+    textes->addWidget(d);
+  }
+  l->addLayout(textes, 1);
+
+  auto* menu = new QToolButton(carte);
+  menu->setObjectName(QStringLiteral("menuActions"));
+  menu->setText(QStringLiteral("⋮"));
+  menu->setToolTip(QStringLiteral("Actions"));
+  menu->setAccessibleName(QStringLiteral("Actions"));
+  menu->setAutoRaise(true);
+  menu->setFixedSize(40, 40);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  auto* m = new QMenu(menu);
+  m->setObjectName(QStringLiteral("menuActionsEntrees"));
+  QPointer<HotelSejoursScreen> self(this);
+  m->addAction(QStringLiteral("Prolonger le séjour"), this, [this, s] {
+     lancerTache(_apresAction(actionsSejour::_prolonger(this, s)), kTacheHS);
+   })->setData(QStringLiteral("prolonger"));
+  m->addAction(QStringLiteral("Payer les consommations"), this, [this, s] {
+     lancerTache(_payerConso(s), kTacheHS);
+   })->setData(QStringLiteral("payerconso"));
+  m->addAction(QStringLiteral("Bon de séjour"), this, [this, s] {
+     lancerTache(recusHotel::_bonSejour(this, s), kTacheHS);
+   })->setData(QStringLiteral("bon"));
+  m->addAction(QStringLiteral("Consommations"), this, [this, s] {
+     lancerTache(_consommations(s), kTacheHS);
+   })->setData(QStringLiteral("conso"));
+  if (_isAdmin())
+    m->addAction(QStringLiteral("Annuler / Libérer"), this, [this, s] {
+       lancerTache(_apresAction(actionsSejour::_annulerSejour(this, s, _chambres)), kTacheHS);
+     })->setData(QStringLiteral("annuler"));
+  menu->setMenu(m);
+  l->addWidget(menu);
+  auto* depart = new QPushButton(QStringLiteral("Départ"), carte);
+  depart->setObjectName(QStringLiteral("boutonDepart"));
+  depart->setProperty("role", "secondaire");
+  connect(depart, &QPushButton::clicked, this, [this, s] { lancerTache(_checkout(s), kTacheHS); });
+  l->addWidget(depart);
+  return carte;
+}
+
+QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteSejourCloture"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 12, 8);
+  l->addWidget(pastilleHS(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte));
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* titre = texteHS(
+      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+      "titreCarte", carte);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  textes->addWidget(titre);
+  textes->addWidget(
+      texteHS(avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
+                  avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
+                  hotelCalculs::fmtQte(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
+                  QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
+                  QStringLiteral("\nToucher pour la fiche client"),
+              "sousTitreCarte", carte, "discret"));
+  l->addLayout(textes, 1);
+  auto* montant =
+      texteHS(montantHS(_montantCloture(s), enTexte::champ(s, "devise")), "texteMontantCloture", carte);
+  QFont fm = montant->font();
+  fm.setBold(true);
+  montant->setFont(fm);
+  montant->setWordWrap(false);
+  l->addWidget(montant);
+  return carte;
+}
+
+void HotelSejoursScreen::_ficheClient(const Row& s) {
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), s}});
+}
+
+QCoro::Task<> HotelSejoursScreen::_apresAction(QCoro::Task<bool> action) {
+  QPointer<HotelSejoursScreen> self(this);
+  const bool change = co_await std::move(action);
+  if (self && change) co_await _load();
+}
+
+QCoro::Task<> HotelSejoursScreen::_consommations(Row s) {
+  QPointer<HotelSejoursScreen> self(this);
+  QVariantMap args;
+  args.insert(QStringLiteral("sejour"), s);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("HotelConsommationsScreen"),
+                                          args);
+  if (self) co_await _load();
+}
+
+std::optional<QString> HotelSejoursScreen::_collision(const QString& numero, const QDateTime& debut,
+                                                      const QDateTime& fin,
+                                                      const QString& iuReservation) const {
+  Rows reservations;
+  for (const Row& r : _reservations)
+    if (enTexte::champ(r, "iu") != iuReservation) reservations << r;
+  return hotelCalculs::conflitChambre(reservations, _enCours, numero, debut, fin, horloge::maintenant());
+}
+
+// ---- check-in ------------------------------------------------------------------------------------
+
+QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
+  QPointer<HotelSejoursScreen> self(this);
+  if (_chambres.isEmpty()) {
+    Avis::info(QStringLiteral("Créez d'abord au moins une chambre."), 4000, window());
+    co_return;
+  }
+  if (_tarifs.isEmpty()) {
+    Avis::info(QStringLiteral("Créez d'abord au moins un tarif (Configuration)."), 4000, window());
+    co_return;
+  }
+  Rows clients;
+  try {
+    clients = co_await _service.clientsConnus();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Clients connus : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  int quantite = 1;
+  const auto debutRes = hotelCalculs::lireDate(reservation.value(QStringLiteral("date_debut")));
+  const auto finRes = hotelCalculs::lireDate(reservation.value(QStringLiteral("date_fin")));
+  if (!reservation.isEmpty() && debutRes && finRes && *finRes > *debutRes) {
+    try {
+      const Row e = co_await _service.estimerSejour(
+          *debutRes, *finRes, texteOuHS(reservation, "mode_tarif", QStringLiteral("nuitee")), 1);
+      const long n = std::lround(e.value(QStringLiteral("unites")).toDouble());
+      if (n > 0) quantite = int(n);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Estimation du séjour : ") + texteErreur(e);
+    }
+    if (!self) co_return;
+  }
+  const QString iuRes = enTexte::champ(reservation, "iu");
+  QPointer<FeuilleCheckin> d =
+      new FeuilleCheckin(this, _chambres, _tarifs, _modes, clients, reservation, quantite,
+                         [self, iuRes](const QString& numero, const QDateTime& debut,
+                                       const QDateTime& fin) -> std::optional<QString> {
+                           return self ? self->_collision(numero, debut, fin, iuRes) : std::nullopt;
+                         });
+  elementsHotel::ouvrir(d, this);
+  const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  if (!accepte || !self || !d) {
+    if (d) d->deleteLater();
+    co_return;
+  }
+  const Row ch = d->chambre();
+  const Row t = d->tarif();
+  const int n = d->quantite();
+  const QString timing = d->timing();
+  const QString mode = d->modePaiement();
+  const QString numBordereau = d->numBordereau();
+  const QString type = d->clientType();
+  const QString nom = d->nom();
+  const QString tel = d->telephone();
+  const QString societe = d->societe();
+  const QString infos = HotelService::infosJson(type, d->identite());
+  d->deleteLater();
+  const bool connue = std::any_of(_chambres.begin(), _chambres.end(), [&ch](const Row& c) {
+    return enTexte::champ(c, "iu") == enTexte::champ(ch, "iu");
+  });
+  if (ch.isEmpty() || !connue) co_return;
+
+  const QDateTime arrivee = horloge::maintenant();
+  const QString unite = texteOuHS(t, "mode", QStringLiteral("nuitee"));
+  const QDateTime depart = hotelCalculs::finDepuisQuantite(arrivee, unite, n);
+  const QString numero = enTexte::champ(ch, "numero");
+  std::optional<QString> conflit;
+  try {
+    conflit = co_await _service.conflitChambre(numero, arrivee, depart, iuRes);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  if (conflit) {
+    Avis::erreur(
+        QStringLiteral("Chambre déjà occupée/réservée (") + *conflit +
+            QStringLiteral("). Libérez-la (Admin : annuler la réservation ou l'occupation) d'abord."),
+        Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  const double prix = hotelCalculs::nombre(t.value(QStringLiteral("prix")));
+  const double base = n * prix;
+  const double acompte = hotelCalculs::nombre(reservation.value(QStringLiteral("acompte")));
+  const double due = std::max(0.0, base - acompte);
+  const QString devise = texteOuHS(t, "devise", QStringLiteral("FC"));
+  const bool arriveePayee = timing == QLatin1String("checkin");
+  const double paye = arriveePayee ? std::max(base, acompte) : acompte;
+  const Row valeurs{{QStringLiteral("id_chambre"),
+                     ch.value(QStringLiteral("id")).isNull() ? QVariant(0) : ch.value(QStringLiteral("id"))},
+                    {QStringLiteral("chambre_numero"), numero},
+                    {QStringLiteral("client_type"), type},
+                    {QStringLiteral("client_nom"), nom},
+                    {QStringLiteral("client_tel"), tel},
+                    {QStringLiteral("societe"), societe},
+                    {QStringLiteral("date_entree"), hotelCalculs::ecrireDate(arrivee)},
+                    {QStringLiteral("date_sortie_prevue"), hotelCalculs::ecrireDate(depart)},
+                    {QStringLiteral("mode_tarif"), unite},
+                    {QStringLiteral("prix_unitaire"), prix},
+                    {QStringLiteral("devise"), devise},
+                    {QStringLiteral("infos_json"), infos},
+                    {QStringLiteral("acompte"), acompte},
+                    {QStringLiteral("montant_paye"), paye},
+                    {QStringLiteral("paiement_timing"), timing}};
+  PaiementCheckinHotel paiement;
+  paiement.modePaiement = mode;
+  paiement.numBordereau = numBordereau;
+  if (arriveePayee) paiement.montant = due;
+  CheckinHotel fait;
+  bool echec = false;
+  try {
+    fait = co_await _service.checkin(valeurs, enTexte::champ(ch, "iu"), iuRes, paiement);
+  } catch (const std::exception& e) {
+    echec = true;
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  }
+  if (echec) {
+    if (self) co_await _load();
+    co_return;
+  }
+  if (!self) co_return;
+  if (arriveePayee && positifHS(due)) {
+    QString note =
+        QStringLiteral("Paiement a l'arrivee (base sejour).\n") +
+        HotelService::lignesPeriode(hotelCalculs::ecrireDate(arrivee), hotelCalculs::ecrireDate(depart)) +
+        QStringLiteral("Total base: ") + montantHS(base, devise);
+    if (positifHS(acompte)) note += QStringLiteral("\nAcompte deja verse: ") + montantHS(acompte, devise);
+    note += QStringLiteral("\nEncaisse: ") + montantHS(due, devise);
+    if (!numBordereau.isEmpty()) note += QLatin1Char('\n') + Bordereau::ligneRecu(numBordereau);
+    note += QStringLiteral("\nEventuel depassement facture a la sortie.");
+    recusHotel::_recuPaiement(this, numero, nom, tel, devise, note, due,
+                              fait.iuPaiement.isEmpty() ? fait.iuSejour : fait.iuPaiement, mode);
+  } else {
+    Row bon = valeurs;
+    bon.insert(QStringLiteral("iu"), fait.iuSejour);
+    co_await recusHotel::_bonSejour(this, bon);
+    if (!self) co_return;
+  }
+  co_await _load();
+}
+
+// ---- check-out -----------------------------------------------------------------------------------
+
+QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
+  QPointer<HotelSejoursScreen> self(this);
+  Row info;
+  try {
+    info = co_await _service.checkoutInfo(s);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  QPointer<DialogueCheckout> d = new DialogueCheckout(this, s, info, _modes, _isAdmin());
+  poserVoile(d);
+  d->open();
+  const bool accepte = co_await elementsHotel::attendreFeuille(QPointer<QDialog>(d.data()));
+  if (!accepte || !self || !d) {
+    if (d) d->deleteLater();
+    co_return;
+  }
+  const QString reponse = d->reponse();
+  const double remise = d->remise();
+  const QString mode = d->modePaiement();
+  const QString numBordereau = d->numBordereau();
+  const DialogueCheckout::Montants reste = d->resteApresRemise();
+  d->deleteLater();
+  if (reponse.isEmpty()) co_return;
+
+  QString iuChambre;
+  for (const Row& c : _chambres)
+    if (enTexte::champ(c, "numero") == enTexte::champ(s, "chambre_numero")) {
+      iuChambre = enTexte::champ(c, "iu");
+      break;
+    }
+  const double trop = info.value(QStringLiteral("trop_percu")).toDouble();
+  const QString devise = info.value(QStringLiteral("devise")).toString();
+  const QString modeTarif = info.value(QStringLiteral("mode")).toString();
+  const bool encaisser = reponse == QLatin1String("encaisser") && !reste.isEmpty();
+  const bool rembourser = reponse == QLatin1String("rembourser") && positifHS(trop);
+  ArgentCheckoutHotel argent;
+  argent.modePaiement = mode;
+  argent.numBordereau = numBordereau;
+  if (encaisser) argent.paiements = reste;
+  if ((encaisser || rembourser) && positifHS(trop)) argent.remboursement = trop;
+  Row fait;
+  bool echec = false;
+  try {
+    fait = co_await _service.cloturerSejour(s, iuChambre, remise, argent);
+  } catch (const std::exception& e) {
+    echec = true;
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+  }
+  if (echec) {
+    if (self) co_await _load();
+    co_return;
+  }
+  if (!self) co_return;
+  const QString numero = enTexte::champ(s, "chambre_numero");
+  const QString nom = enTexte::champ(s, "client_nom");
+  const QString tel = enTexte::champ(s, "client_tel");
+  const QString iu = enTexte::champ(s, "iu");
+  const double reel = info.value(QStringLiteral("unites_reel")).toDouble();
+  const double depassement = info.value(QStringLiteral("depassement")).toDouble();
+  const double dejaPaye = info.value(QStringLiteral("deja_paye")).toDouble();
+  if (rembourser) {
+    Avis::attention(QStringLiteral("Remboursé ") + montantHS(trop, devise) +
+                        QStringLiteral(" (sortie caisse) · chambre libérée."),
+                    4000, window());
+    const QString note = QStringLiteral("Remboursement pour depart anticipe.\nDuree reelle facturee: ") +
+                         DialogueCheckout::u(reel) + QLatin1Char(' ') + modeTarif +
+                         QStringLiteral("\nDeja paye: ") + montantHS(dejaPaye, devise) +
+                         QStringLiteral("\nRembourse: ") + montantHS(trop, devise);
+    recusHotel::_recuPaiement(this, numero, nom, tel, devise, note, trop, iu, QStringLiteral("Cash"),
+                              QStringLiteral("REÇU DE REMBOURSEMENT"));
+  } else if (encaisser) {
+    QString note = QStringLiteral("Solde au depart.\n") +
+                   HotelService::lignesPeriode(s.value(QStringLiteral("date_entree")),
+                                               hotelCalculs::ecrireDate(horloge::maintenant()),
+                                               QStringLiteral("Entree"), QStringLiteral("Sortie")) +
+                   QStringLiteral("Duree reelle: ") + DialogueCheckout::u(reel) + QLatin1Char(' ') +
+                   modeTarif;
+    if (depassement > 0)
+      note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
+    note += QLatin1Char('\n');
+    if (positifHS(remise))
+      note += QStringLiteral("Remise accordee: ") + montantHS(remise, devise) + QLatin1Char('\n');
+    if (!numBordereau.isEmpty()) note += Bordereau::ligneRecu(numBordereau) + QLatin1Char('\n');
+    note += encaisseHS(reste, QStringLiteral("Encaisse: "), QStringLiteral("\n"));
+    if (positifHS(trop)) note += QStringLiteral("\nTrop-percu rembourse: ") + montantHS(trop, devise);
+    _recuPaiementMulti(this, numero, nom, tel, mode, reste, note,
+                       fait.value(QStringLiteral("reference")).toString());
+  } else {
+    Avis::info(QStringLiteral("Chambre libérée."), 4000, window());
+  }
+  co_await _load();
+}
+
+void HotelSejoursScreen::_recuPaiementMulti(QWidget* ecran, const QString& chambreNumero, const QString& nom,
+                                            const QString& telephone, const QString& modePaiement,
+                                            const QList<QPair<QString, double>>& montants,
+                                            const QString& note, const QString& reference,
+                                            const QString& titre) {
+  const QDateTime maintenant = horloge::maintenant();
+  QVariantList lignes;
+  for (const auto& [d, v] : montants)
+    lignes << QVariant(
+        Row{{QStringLiteral("date_operation"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+            {QStringLiteral("heure_operation"), maintenant.time().toString(QStringLiteral("HH:mm"))},
+            {QStringLiteral("montant"), v},
+            {QStringLiteral("devise"), d},
+            {QStringLiteral("nom_user"), QString()},
+            {QStringLiteral("iu"), reference}});
+  const Row payeur{{QStringLiteral("nom"), nom},
+                   {QStringLiteral("iu"), reference},
+                   {QStringLiteral("categorie"), QStringLiteral("Chambre ") + chambreNumero},
+                   {QStringLiteral("telephone"), telephone}};
+  recusHotel::ouvrir(ecran, {{QStringLiteral("abonne"), payeur},
+                             {QStringLiteral("lignes"), lignes},
+                             {QStringLiteral("iu"), reference},
+                             {QStringLiteral("titre"), titre},
+                             {QStringLiteral("modePaiement"), modePaiement},
+                             {QStringLiteral("note"), note}});
+}
+
+// ---- consumptions paid during the stay -----------------------------------------------------------
+
+QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
+  QPointer<HotelSejoursScreen> self(this);
+  const QString devSejour = texteOuHS(s, "devise", QStringLiteral("FC"));
+  Rows consos;
+  try {
+    consos = co_await _service.getConsommations(enTexte::champ(s, "iu"));
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  const QList<QPair<QString, double>> dues = HotelService::consoDuesParDevise(consos, devSejour);
+  if (dues.isEmpty()) {
+    Avis::info(QStringLiteral("Aucune consommation en attente de paiement."), 4000, window());
+    co_return;
+  }
+  int attente = 0;
+  for (const Row& c : consos)
+    if (!HotelService::consoReglee(c)) ++attente;
+
+  QPointer<QDialog> d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialoguePayerConso"));
+  d->setWindowTitle(QStringLiteral("Payer les consommations"));
+  d->setMinimumWidth(400);
+  auto* l = new QVBoxLayout(d.data());
+  auto* titre = texteHS(QStringLiteral("Payer les consommations"), "titreDialogue", d, "titre");
+  l->addWidget(titre);
+  auto* client = texteHS(
+      enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+      "texteClient", d);
+  QFont f = client->font();
+  f.setBold(true);
+  client->setFont(f);
+  l->addWidget(client);
+  l->addWidget(texteHS(QString::number(attente) + QStringLiteral(" ligne(s) en attente"), "texteAttente", d,
+                       "discret"));
+  auto* filet = new QFrame(d);
+  filet->setFrameShape(QFrame::HLine);
+  l->addWidget(filet);
+  for (const auto& [dev, v] : dues) {
+    auto* rangee = new QHBoxLayout;
+    auto* g = texteHS(dues.size() == 1 ? QStringLiteral("À ENCAISSER")
+                                       : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
+                      "libelleAEncaisser", d, "succes");
+    auto* val = texteHS(montantHS(v, dev), "texteAEncaisser", d, "succes");
+    val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* x : {g, val}) {
+      QFont fx = x->font();
+      fx.setPixelSize(15);
+      fx.setBold(true);
+      x->setFont(fx);
+    }
+    rangee->addWidget(g, 1);
+    rangee->addWidget(val);
+    l->addLayout(rangee);
+  }
+  auto* mode = new QComboBox(d);
+  mode->setObjectName(QStringLiteral("choixMode"));
+  mode->addItems(_modes);
+  mode->setCurrentIndex(std::max(0, int(_modes.indexOf(QStringLiteral("Cash")))));
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mode de paiement"), mode, d));
+  auto* bordereau = new ChampBordereau(true, true, d);
+  bordereau->setObjectName(QStringLiteral("champBordereau"));
+  bordereau->setMode(mode->currentText());
+  connect(mode, &QComboBox::currentTextChanged, bordereau, &ChampBordereau::setMode);
+  l->addWidget(bordereau);
+  l->addWidget(
+      texteHS(QStringLiteral("Ces lignes ne seront plus redemandées au départ. La chambre, elle, reste due."),
+              "texteNote", d, "discret"));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
+  fermer->setObjectName(QStringLiteral("boutonFermer"));
+  fermer->setProperty("role", "discret");
+  auto* encaisser = new QPushButton(QStringLiteral("Encaisser"), d);
+  encaisser->setObjectName(QStringLiteral("boutonEncaisser"));
+  encaisser->setProperty("role", "primaire");
+  connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
+  connect(encaisser, &QPushButton::clicked, d, &QDialog::accept);
+  boutons->addWidget(fermer);
+  boutons->addWidget(encaisser);
+  l->addLayout(boutons);
+  clavier::retour(d);
+  clavier::actionPrincipale(d, encaisser);
+  clavier::premierFocus(d, mode);
+  poserVoile(d);
+  d->open();
+  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const QString modeChoisi =
+      d ? (mode->currentText().isEmpty() ? QStringLiteral("Cash") : mode->currentText()) : QString();
+  const QString ref = d ? bordereau->numero() : QString();
+  if (d) d->deleteLater();
+  if (!oui || !self || _reglementEnCours) co_return;
+  _reglementEnCours = true;
+  ReglementConsoHotel r;
+  try {
+    r = co_await _service.payerConsommations(modeChoisi, ref, s);
+  } catch (const std::exception& e) {
+    if (self) {
+      _reglementEnCours = false;
+      Avis::erreur(QStringLiteral("Encaissement impossible : ") + texteErreur(e), Avis::kDureeLongueMs,
+                   window());
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  _reglementEnCours = false;
+  if (r.encaisse.isEmpty()) {
+    Avis::attention(QStringLiteral("Rien n'a été encaissé."), 4000, window());
+  } else {
+    Avis::succes(QStringLiteral("Consommations encaissées : ") +
+                     encaisseHS(r.encaisse, QString(), QStringLiteral(" + ")),
+                 4000, window());
+    QString note = QStringLiteral("Consommations reglees en cours de sejour.\n") + QString::number(attente) +
+                   QStringLiteral(" ligne(s)\n");
+    if (!ref.isEmpty()) note += Bordereau::ligneRecu(ref) + QLatin1Char('\n');
+    note += QStringLiteral("La chambre reste due au depart.");
+    _recuPaiementMulti(this, enTexte::champ(s, "chambre_numero"), enTexte::champ(s, "client_nom"),
+                       enTexte::champ(s, "client_tel"), modeChoisi, r.encaisse, note, enTexte::champ(s, "iu"),
+                       QStringLiteral("RECU DE CONSOMMATIONS"));
+  }
+  // Online, a row the server did not mark would be asked for again at the check-out.
+  if (!r.marquesEchouees.isEmpty())
+    Avis::erreur(QStringLiteral("Marquage des consommations non enregistré : ") +
+                     r.marquesEchouees.join(QStringLiteral(" ; ")),
+                 Avis::kDureeLongueMs, window());
+  co_await _load();
+}

@@ -1,0 +1,556 @@
+// The road of a stay: check-in, the consumptions charged to it and their settlement, and the check-out.
+#include <QDebug>
+
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "depenses/depense_ligne.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+#include "stock/stock_service.h"
+
+namespace {
+const QString kSejoursHSJ = QStringLiteral("hotel_sejours");
+const QString kChambresHSJ = QStringLiteral("hotel_chambres");
+const QString kReservationsHSJ = QStringLiteral("hotel_reservations");
+const QString kConsosHSJ = QStringLiteral("hotel_consommations");
+const QString kVentesHSJ = QStringLiteral("ventes");
+const QString kMouvementsHSJ = QStringLiteral("entre_sorties");
+const QString kDepensesHSJ = QStringLiteral("depenses");
+
+const QString kSqlProduitHSJ =
+    QStringLiteral("SELECT barcode, produit, pa, pv, nature FROM produits WHERE id = ? AND idm = ? LIMIT 1");
+const QString kSqlMouvementHSJ = QStringLiteral(
+    "SELECT barcode, id_suc FROM entre_sorties WHERE num = ? AND idm = ? AND CAST(status AS TEXT) = '0' "
+    "ORDER BY id LIMIT 1");
+const QString kSqlAnnulerMouvementsHSJ =
+    QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no' WHERE num = ? AND idm = ?");
+
+QString texteHSJ(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QString t = enTexte::champ(r, cle);
+  return t.isEmpty() ? defaut : t;
+}
+double nombreHSJ(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
+bool positifHSJ(double x) { return montants::centimes(x) > 0; }
+
+// A form value: a real with its point ("25.0"), anything else as text.
+QString formHSJ(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return enTexte::decimal(v.toDouble());
+  return enTexte::valeur(v);
+}
+
+void ajouterHSJ(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
+  for (auto& [d, v] : m)
+    if (d == devise) {
+      v += montant;
+      return;
+    }
+  m.append({devise, montant});
+}
+
+QVariantList versVariantHSJ(const QList<QPair<QString, double>>& m) {
+  QVariantList l;
+  for (const auto& [d, v] : m) l << QVariant(QVariantList{d, v});
+  return l;
+}
+
+void statutChambreHSJ(Executor& ex, const QString& idm, const QString& iu, const QString& statut) {
+  ex.update(kChambresHSJ,
+            {{QStringLiteral("statut"), statut}, {QStringLiteral("etat"), QStringLiteral("no")}},
+            QStringLiteral("idm = ? AND iu = ?"), {idm, iu});
+}
+
+void signalerHSJ(const QStringList& tables) {
+  for (const QString& t : tables) DatabaseService::instance().signalerEcriture(t);
+}
+
+// The stay columns the check-in writes, with their defaults, in the order they are posted.
+const QList<QPair<QString, QVariant>>& champsSejourHSJ() {
+  static const QList<QPair<QString, QVariant>> c{
+      {QStringLiteral("id_chambre"), 0},
+      {QStringLiteral("chambre_numero"), QString()},
+      {QStringLiteral("client_type"), QStringLiteral("particulier")},
+      {QStringLiteral("id_client"), 0},
+      {QStringLiteral("client_nom"), QString()},
+      {QStringLiteral("client_tel"), QString()},
+      {QStringLiteral("societe"), QString()},
+      {QStringLiteral("date_entree"), QString()},
+      {QStringLiteral("date_sortie_prevue"), QString()},
+      {QStringLiteral("mode_tarif"), QStringLiteral("nuitee")},
+      {QStringLiteral("prix_unitaire"), 0.0},
+      {QStringLiteral("devise"), QStringLiteral("FC")},
+      {QStringLiteral("infos_json"), QString()},
+      {QStringLiteral("acompte"), 0.0},
+      {QStringLiteral("montant_paye"), 0.0},
+      {QStringLiteral("paiement_timing"), QStringLiteral("checkout")}};
+  return c;
+}
+}  // namespace
+
+// ---- check-in ------------------------------------------------------------------------------------
+
+QString HotelService::infosJson(const QString& clientType, const QList<QPair<QString, QString>>& champs) {
+  EcrivainJson j;
+  j.debutObjet().membre(u"client_type", clientType);
+  bool rempli = false;
+  for (const auto& [cle, valeur] : champs) {
+    const QString v = valeur.trimmed();
+    if (v.isEmpty()) continue;
+    j.membre(cle, v);
+    rempli = true;
+  }
+  j.finObjet();
+  return rempli ? QString::fromUtf8(j.texte()) : QString();
+}
+
+QCoro::Task<QString> HotelService::checkinSejour(Row valeurs, QString iuChambre, QString iuReservation) {
+  const CheckinHotel c = co_await checkin(std::move(valeurs), std::move(iuChambre), std::move(iuReservation));
+  co_return c.iuSejour;
+}
+
+QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, QString iuReservation,
+                                                PaiementCheckinHotel paiement) {
+  _ensure();
+  CheckinHotel r;
+  r.iuSejour = texteHSJ(valeurs, "iu");
+  if (r.iuSejour.isEmpty()) r.iuSejour = _iu(QStringLiteral("HSE"));
+  Row ligne{{QStringLiteral("iu"), r.iuSejour}};
+  for (const auto& [cle, defaut] : champsSejourHSJ()) {
+    const QVariant v = valeurs.value(cle);
+    QVariant x = v.isValid() && !v.isNull() ? v : defaut;
+    if (defaut.typeId() == QMetaType::Double) x = hotelCalculs::nombre(x);
+    ligne.insert(cle, x);
+  }
+  Row vente;
+  if (positifHSJ(paiement.montant)) {
+    const QString client = texteHSJ(ligne, "client_nom");
+    vente =
+        _ligneVente(client, texteHSJ(ligne, "client_tel"), texteHSJ(ligne, "devise", QStringLiteral("FC")),
+                    libelleArgent(QStringLiteral("Séjour"), texteHSJ(ligne, "chambre_numero"), client),
+                    r.iuSejour, paiement.modePaiement, paiement.montant,
+                    QStringLiteral("PAIEMENT SEJOUR HOTEL"), paiement.numBordereau);
+    r.iuPaiement = texteHSJ(vente, "iu");
+  }
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("save_sejour"));
+    c.append({QStringLiteral("iu"), r.iuSejour});
+    for (const auto& [cle, defaut] : champsSejourHSJ()) c.append({cle, formHSJ(ligne.value(cle))});
+    c.append({QStringLiteral("statut"), QStringLiteral("en_cours")});
+    co_await _post(c);
+    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("occupee"));
+    if (!iuReservation.isEmpty())
+      co_await changerStatutReservation(iuReservation, QStringLiteral("honoree"), {});
+    if (!vente.isEmpty()) co_await _posterVente(vente);
+    co_return r;
+  }
+  ligne.insert(QStringLiteral("id_reservation"), 0);
+  ligne.insert(QStringLiteral("date_sortie_reelle"), QString());
+  ligne.insert(QStringLiteral("nb_unites"), 1.0);
+  ligne.insert(QStringLiteral("remise"), 0.0);
+  ligne.insert(QStringLiteral("statut"), QStringLiteral("en_cours"));
+  ligne.insert(QStringLiteral("idm"), _idm);
+  ligne.insert(QStringLiteral("id_suc"), _idSuc);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  ligne.insert(QStringLiteral("id_enligne"), 0);
+  ligne.insert(QStringLiteral("date_creation"), hotelCalculs::ecrireDate(horloge::maintenant()));
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.insert(kSejoursHSJ, DatabaseService::filtrerColonnes(ex, kSejoursHSJ, ligne), Conflit::Replace);
+    if (!iuChambre.isEmpty()) statutChambreHSJ(ex, idm, iuChambre, QStringLiteral("occupee"));
+    if (!iuReservation.isEmpty())
+      ex.update(kReservationsHSJ,
+                {{QStringLiteral("statut"), QStringLiteral("honoree")},
+                 {QStringLiteral("etat"), QStringLiteral("no")}},
+                QStringLiteral("idm = ? AND iu = ?"), {idm, iuReservation});
+    if (!vente.isEmpty())
+      ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, vente), Conflit::Replace);
+  });
+  QStringList tables{kSejoursHSJ};
+  if (!iuChambre.isEmpty()) tables << kChambresHSJ;
+  if (!iuReservation.isEmpty()) tables << kReservationsHSJ;
+  if (!vente.isEmpty()) tables << kVentesHSJ;
+  signalerHSJ(tables);
+  co_return r;
+}
+
+// ---- consumptions --------------------------------------------------------------------------------
+
+QCoro::Task<> HotelService::ajouterConsommation(QString devise, qint64 idProduit, QString iuSejour,
+                                                QString libelle, QString source, double prixUnitaire,
+                                                double quantite) {
+  _ensure();
+  const double montant = quantite * prixUnitaire;
+  const QString iu = _iu(QStringLiteral("HCO"));
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("ajouter_consommation"));
+    c.append({QStringLiteral("iu"), iu});
+    c.append({QStringLiteral("iu_sejour"), iuSejour});
+    c.append({QStringLiteral("libelle"), libelle});
+    c.append({QStringLiteral("id_produit"), QString::number(idProduit)});
+    c.append({QStringLiteral("qte"), enTexte::decimal(quantite)});
+    c.append({QStringLiteral("pu"), enTexte::decimal(prixUnitaire)});
+    c.append({QStringLiteral("montant"), enTexte::decimal(montant)});
+    c.append({QStringLiteral("devise"), devise});
+    c.append({QStringLiteral("source"), source});
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const qint64 idSejour = _idLocal(kSejoursHSJ, iuSejour);
+  const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
+  const Row conso{{QStringLiteral("id_sejour"), idSejour},
+                  {QStringLiteral("libelle"), libelle},
+                  {QStringLiteral("id_produit"), idProduit},
+                  {QStringLiteral("qte"), quantite},
+                  {QStringLiteral("pu"), prixUnitaire},
+                  {QStringLiteral("montant"), montant},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("source"), source},
+                  {QStringLiteral("date_conso"), maintenant},
+                  {QStringLiteral("idm"), _idm},
+                  {QStringLiteral("id_suc"), _idSuc},
+                  {QStringLiteral("iu"), iu},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("etat"), QStringLiteral("no")},
+                  {QStringLiteral("id_enligne"), 0},
+                  {QStringLiteral("date_creation"), maintenant}};
+  const bool stocke = idProduit > 0 && source == QLatin1String("restaurant") && quantite > 0;
+  const QString idm = _idm;
+  const QString idSuc = _idSuc;
+  bool mouvement = false;
+  try {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ex.insert(kConsosHSJ, conso, Conflit::Replace);
+      if (!stocke) return;
+      const Rows p = ex.rawQuery(kSqlProduitHSJ, {idProduit, idm});
+      if (p.isEmpty()) return;
+      const Row& produit = p.first();
+      const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+      if (barcode.isEmpty() || enTexte::champ(produit, "nature") == QLatin1String("Service")) return;
+      StockService::ensureReportInitial(ex, barcode, idSuc, idm);
+      const auto ou = [&produit](const char* cle, const QVariant& defaut) {
+        const QVariant v = produit.value(QLatin1String(cle));
+        return v.isNull() ? defaut : v;
+      };
+      const QString num = QStringLiteral("HCONS_") + iu;
+      const QString sejour = QString::number(idSejour);
+      const Row m{{QStringLiteral("produit"), ou("produit", libelle)},
+                  {QStringLiteral("id_produit"), QString::number(idProduit)},
+                  {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                  {QStringLiteral("qte"), quantite},
+                  {QStringLiteral("pa"), ou("pa", prixUnitaire)},
+                  {QStringLiteral("pv"), ou("pv", prixUnitaire)},
+                  {QStringLiteral("user"), QStringLiteral("HOTEL")},
+                  {QStringLiteral("id_user"), QStringLiteral("HOTEL")},
+                  {QStringLiteral("date_operation"), maintenant.left(10)},
+                  {QStringLiteral("provenance"), QString()},
+                  {QStringLiteral("destination"), QStringLiteral("Sejour ") + sejour},
+                  {QStringLiteral("barcode"), barcode},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("idm"), idm},
+                  {QStringLiteral("id_suc"), idSuc},
+                  {QStringLiteral("num"), num},
+                  {QStringLiteral("iu"), num},
+                  {QStringLiteral("etat"), QStringLiteral("no")},
+                  {QStringLiteral("motif"),
+                   QStringLiteral("Consommation hotel (sejour ") + sejour + QLatin1Char(')')},
+                  {QStringLiteral("type_entree"), QString()},
+                  {QStringLiteral("numero_facture"), QString()},
+                  {QStringLiteral("fournisseur"), QString()},
+                  {QStringLiteral("numero_lot"), QString()},
+                  {QStringLiteral("date_expiration"), QString()},
+                  {QStringLiteral("devise"), devise},
+                  {QStringLiteral("qte_gros"), 0},
+                  {QStringLiteral("qte_detail"), 0},
+                  {QStringLiteral("qte_par_gros"), 0},
+                  {QStringLiteral("new_qte"), 0}};
+      ex.insert(kMouvementsHSJ, DatabaseService::filtrerColonnes(ex, kMouvementsHSJ, m));
+      StockService::recomputeProduit(ex, barcode, idSuc, idm);
+      mouvement = true;
+    });
+  } catch (const std::exception& e) {
+    // The row goes with its exit: nothing is charged without its stock.
+    qInfo().noquote() << QStringLiteral("hotel consommation stock: ") + texteErreur(e);
+    throw;
+  }
+  signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
+}
+
+QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
+  _ensure();
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("supprimer_consommation"));
+    c.append({QStringLiteral("iu"), iu});
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  const QString idSuc = _idSuc;
+  bool mouvement = false;
+  try {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ex.update(
+          kConsosHSJ,
+          {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+          QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+      const QString num = QStringLiteral("HCONS_") + iu;
+      const Rows m = ex.rawQuery(kSqlMouvementHSJ, {num, idm});
+      if (m.isEmpty()) return;
+      const QString barcode = StockService::bcStr(m.first().value(QStringLiteral("barcode")));
+      QString branche = enTexte::champ(m.first(), "id_suc");
+      if (branche.isEmpty()) branche = idSuc;
+      StockService::ensureReportInitial(ex, barcode, branche, idm);
+      ex.rawUpdate(kSqlAnnulerMouvementsHSJ, {num, idm});
+      StockService::recomputeProduit(ex, barcode, branche, idm);
+      mouvement = true;
+    });
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("hotel annulation consommation stock: ") + texteErreur(e);
+    throw;
+  }
+  signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
+}
+
+bool HotelService::consoReglee(const Row& conso) { return positifHSJ(nombreHSJ(conso, "paye")); }
+
+QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& consos,
+                                                               const QString& deviseSejour) {
+  QList<QPair<QString, double>> m;
+  for (const Row& c : consos) {
+    const double montant = nombreHSJ(c, "montant");
+    if (consoReglee(c) || !positifHSJ(montant)) continue;
+    ajouterHSJ(m, texteHSJ(c, "devise", deviseSejour), montant);
+  }
+  return m;
+}
+
+QCoro::Task<> HotelService::marquerConsoPayee(QString iu, QString paiementIu, QString datePaiement,
+                                              double montant) {
+  _ensure();
+  if (iu.isEmpty()) co_return;
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("marquer_conso_payee"));
+    c.append({QStringLiteral("iu"), iu});
+    c.append({QStringLiteral("paye"), enTexte::decimal(montant)});
+    c.append({QStringLiteral("paiement_iu"), paiementIu});
+    c.append({QStringLiteral("date_paiement"), datePaiement});
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(kConsosHSJ,
+                                     {{QStringLiteral("paye"), montant},
+                                      {QStringLiteral("paiement_iu"), paiementIu},
+                                      {QStringLiteral("date_paiement"), datePaiement},
+                                      {QStringLiteral("etat"), QStringLiteral("no")}},
+                                     QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
+}
+
+QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePaiement, QString numBordereau,
+                                                                  Row sejour) {
+  _ensure();
+  ReglementConsoHotel r;
+  const QString iuSejour = texteHSJ(sejour, "iu");
+  if (iuSejour.isEmpty()) co_return r;
+  const QString devSejour = texteHSJ(sejour, "devise", QStringLiteral("FC"));
+  const Rows consos = co_await getConsommations(iuSejour);
+  Rows dues;
+  for (const Row& c : consos)
+    if (!consoReglee(c) && positifHSJ(nombreHSJ(c, "montant"))) dues << c;
+  if (dues.isEmpty()) co_return r;
+  const QList<QPair<QString, double>> totaux = consoDuesParDevise(dues, devSejour);
+  const QString client = texteHSJ(sejour, "client_nom");
+  const QString libelle =
+      libelleArgent(QStringLiteral("Consommations"), texteHSJ(sejour, "chambre_numero"), client);
+  const QString quand = hotelCalculs::ecrireDate(horloge::maintenant());
+  std::optional<QString> premierEchec;
+  for (const auto& [devise, total] : totaux) {
+    Rows lignes;
+    for (const Row& c : dues)
+      if (texteHSJ(c, "devise", devSejour) == devise) lignes << c;
+    const Row vente = _ligneVente(client, texteHSJ(sejour, "client_tel"), devise, libelle, iuSejour,
+                                  modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
+    const QString ref = texteHSJ(vente, "iu");
+    try {
+      if (online()) {
+        co_await _posterVente(vente);
+        for (const Row& c : lignes) {
+          try {
+            co_await marquerConsoPayee(texteHSJ(c, "iu"), ref, quand, nombreHSJ(c, "montant"));
+          } catch (const std::exception& e) {
+            qInfo().noquote() << QStringLiteral("Marquage consommation payée non parti : ") + texteErreur(e);
+            r.marquesEchouees << texteHSJ(c, "libelle") + QStringLiteral(" : ") + texteErreur(e);
+          }
+        }
+      } else {
+        co_await DatabaseService::instance().database();
+        const QString idm = _idm;
+        DatabaseService::instance().transaction([&](Executor& ex) {
+          ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, vente), Conflit::Replace);
+          for (const Row& c : lignes)
+            ex.update(kConsosHSJ,
+                      {{QStringLiteral("paye"), nombreHSJ(c, "montant")},
+                       {QStringLiteral("paiement_iu"), ref},
+                       {QStringLiteral("date_paiement"), quand},
+                       {QStringLiteral("etat"), QStringLiteral("no")}},
+                      QStringLiteral("iu = ? AND idm = ?"), {c.value(QStringLiteral("iu")), idm});
+        });
+        signalerHSJ({kVentesHSJ, kConsosHSJ});
+      }
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Encaissement conso (") + devise + QStringLiteral(") échoué : ") +
+                               texteErreur(e);
+      if (!premierEchec) premierEchec = texteErreur(e);
+      continue;
+    }
+    r.encaisse.append({devise, total});
+    r.reference = ref;
+    r.lignes += int(lignes.size());
+  }
+  if (r.encaisse.isEmpty() && premierEchec) throw ErreurMeruva(*premierEchec);
+  co_return r;
+}
+
+// ---- check-out -----------------------------------------------------------------------------------
+
+Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
+  const QDateTime maintenant = horloge::maintenant();
+  const QString mode = texteHSJ(sejour, "mode_tarif", QStringLiteral("nuitee"));
+  const QString nuitee = texteHSJ(config, "nuitee_type", QStringLiteral("24h"));
+  const QString cutoff = texteHSJ(config, "heure_cutoff", QStringLiteral("10:00"));
+  const double pu = nombreHSJ(sejour, "prix_unitaire");
+  const QDateTime entree =
+      hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
+  const double reel = hotelCalculs::calculerUnites(entree, cutoff, mode, nuitee, maintenant);
+  const auto prevue = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_sortie_prevue")));
+  const double prevu = prevue ? hotelCalculs::calculerUnites(entree, cutoff, mode, nuitee, *prevue) : reel;
+  const double facturees = std::max(reel, prevu);
+  const double depassement = std::max(0.0, reel - prevu);
+  return Row{{QStringLiteral("devise"), texteHSJ(sejour, "devise", QStringLiteral("FC"))},
+             {QStringLiteral("mode"), mode},
+             {QStringLiteral("pu"), pu},
+             {QStringLiteral("unites_reel"), reel},
+             {QStringLiteral("unites_prevu"), prevu},
+             {QStringLiteral("unites_facturees"), facturees},
+             {QStringLiteral("depassement"), depassement},
+             {QStringLiteral("supplement"), depassement * pu},
+             {QStringLiteral("montant_chambre"), pu * facturees},
+             {QStringLiteral("deja_paye"),
+              std::max(nombreHSJ(sejour, "montant_paye"), nombreHSJ(sejour, "acompte"))}};
+}
+
+Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos) {
+  Row info = checkoutInfoAvecConfig(sejour, config);
+  const QString dev = info.value(QStringLiteral("devise")).toString();
+  QList<QPair<QString, double>> parDevise, dues;
+  double totalConso = 0, dejaReglee = 0;
+  for (const Row& c : consos) {
+    const double montant = nombreHSJ(c, "montant");
+    const QString d = texteHSJ(c, "devise", dev);
+    ajouterHSJ(parDevise, d, montant);
+    totalConso += montant;
+    if (consoReglee(c))
+      dejaReglee += montant;
+    else
+      ajouterHSJ(dues, d, montant);
+  }
+  QList<QPair<QString, double>> total{{dev, info.value(QStringLiteral("montant_chambre")).toDouble()}};
+  for (const auto& [d, v] : dues) ajouterHSJ(total, d, v);
+  const double deja = info.value(QStringLiteral("deja_paye")).toDouble();
+  QList<QPair<QString, double>> reste;
+  for (const auto& [d, v] : total) {
+    const double x = d == dev ? std::max(0.0, v - deja) : v;
+    if (positifHSJ(x)) reste.append({d, x});
+  }
+  const double totalSejour = total.first().second;
+  info.insert(QStringLiteral("total_conso"), totalConso);
+  info.insert(QStringLiteral("conso_par_devise"), versVariantHSJ(parDevise));
+  info.insert(QStringLiteral("conso_dues_par_devise"), versVariantHSJ(dues));
+  info.insert(QStringLiteral("conso_deja_reglee"), dejaReglee);
+  info.insert(QStringLiteral("total_par_devise"), versVariantHSJ(total));
+  info.insert(QStringLiteral("reste_par_devise"), versVariantHSJ(reste));
+  info.insert(QStringLiteral("total"), totalSejour);
+  info.insert(QStringLiteral("reste"), std::max(0.0, totalSejour - deja));
+  info.insert(QStringLiteral("trop_percu"), std::max(0.0, deja - totalSejour));
+  return info;
+}
+
+QCoro::Task<Row> HotelService::checkoutInfo(Row sejour) {
+  const Row config = co_await getConfig();
+  const Rows consos = co_await getConsommations(texteHSJ(sejour, "iu"));
+  co_return checkoutInfoAvecConsos(sejour, config, consos);
+}
+
+QCoro::Task<Row> HotelService::checkoutSejour(Row sejour, QString iuChambre, double remise) {
+  return cloturerSejour(std::move(sejour), std::move(iuChambre), remise, {});
+}
+
+QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, double remise,
+                                              ArgentCheckoutHotel argent) {
+  const Row config = co_await getConfig();
+  const QDateTime maintenant = horloge::maintenant();
+  const double unites = hotelCalculs::unitesFacturees(sejour, config, maintenant);
+  const double montant = std::max(0.0, nombreHSJ(sejour, "prix_unitaire") * unites - remise);
+  const QString iu = texteHSJ(sejour, "iu");
+  const QString sortie = hotelCalculs::ecrireDate(maintenant);
+  const QString client = texteHSJ(sejour, "client_nom");
+  const QString tel = texteHSJ(sejour, "client_tel");
+  const QString chambre = texteHSJ(sejour, "chambre_numero");
+  const QString dev = texteHSJ(sejour, "devise", QStringLiteral("FC"));
+  Rows ventes;
+  for (const auto& [d, v] : argent.paiements)
+    if (positifHSJ(v))
+      ventes << _ligneVente(client, tel, d, libelleArgent(QStringLiteral("Séjour"), chambre, client), iu,
+                            argent.modePaiement, v, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+                            argent.numBordereau);
+  Row depense;
+  if (positifHSJ(argent.remboursement)) {
+    OptionsRemboursement o;
+    o.chambreNumero = chambre;
+    depense = _ligneRemboursement(client, dev, argent.remboursement, o);
+  }
+  Row r{{QStringLiteral("nb_unites"), unites},
+        {QStringLiteral("montant"), montant},
+        {QStringLiteral("reference"), iu}};
+  for (const Row& v : ventes) r.insert(QStringLiteral("reference"), v.value(QStringLiteral("iu")));
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("checkout_sejour"));
+    c.append({QStringLiteral("iu"), iu});
+    c.append({QStringLiteral("date_sortie_reelle"), sortie});
+    c.append({QStringLiteral("nb_unites"), enTexte::decimal(unites)});
+    c.append({QStringLiteral("remise"), enTexte::decimal(remise)});
+    co_await _post(c);
+    if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+    for (const Row& v : ventes) co_await _posterVente(v);
+    if (!depense.isEmpty()) co_await _posterRemboursement(depense);
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.update(kSejoursHSJ,
+              {{QStringLiteral("date_sortie_reelle"), sortie},
+               {QStringLiteral("nb_unites"), unites},
+               {QStringLiteral("remise"), remise},
+               {QStringLiteral("statut"), QStringLiteral("cloture")},
+               {QStringLiteral("etat"), QStringLiteral("no")}},
+              QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+    if (!iuChambre.isEmpty()) statutChambreHSJ(ex, idm, iuChambre, QStringLiteral("libre"));
+    for (const Row& v : ventes)
+      ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, v), Conflit::Replace);
+    if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
+  });
+  QStringList tables{kSejoursHSJ};
+  if (!iuChambre.isEmpty()) tables << kChambresHSJ;
+  if (!ventes.isEmpty()) tables << kVentesHSJ;
+  if (!depense.isEmpty()) tables << kDepensesHSJ;
+  signalerHSJ(tables);
+  co_return r;
+}

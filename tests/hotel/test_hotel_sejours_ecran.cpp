@@ -1,0 +1,501 @@
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/montants.h"
+#include "hotel_fixture.h"
+#include "secteurs/hotel/dialogue_checkout.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/feuille_checkin.h"
+#include "secteurs/hotel/hotel_client_autocomplete.h"
+#include "secteurs/hotel/hotel_consommations_screen.h"
+#include "secteurs/hotel/hotel_sejours_screen.h"
+#include "secteurs/hotel/raccordement_hotel.h"
+#include "ui/avis.h"
+
+// The stays screen and the consumptions screen, the pages they open by name recorded.
+class HotelSejoursEcran : public HotelEcrans {
+ protected:
+  void SetUp() override {
+    HotelEcrans::SetUp();
+    if (HasFatalFailure()) return;
+    pref("nom", "Aline");
+    // A page below, so that going back leaves the screen.
+    nav->push(new QWidget);
+    for (const char* nom :
+         {"ImprimerPrestationAbonne", "HotelFicheClientScreen", "HotelClientsScreen", "HotelFacturesScreen"})
+      Pages::enregistrer(QString::fromLatin1(nom), [this, nom](const QVariantMap& a) {
+        ouvertes << QString::fromLatin1(nom);
+        if (QLatin1String(nom) == QLatin1String("ImprimerPrestationAbonne")) recus << a;
+        return new QWidget;
+      });
+  }
+  void TearDown() override {
+    for (const char* nom :
+         {"ImprimerPrestationAbonne", "HotelFicheClientScreen", "HotelClientsScreen", "HotelFacturesScreen"})
+      Pages::retirer(QString::fromLatin1(nom));
+    HotelEcrans::TearDown();
+  }
+  static void tarif(const QString& iu, double prix, const QString& devise = "USD",
+                    const QString& mode = "nuitee") {
+    base().insert("hotel_tarifs", {{"iu", iu},
+                                   {"libelle", "Standard"},
+                                   {"mode", mode},
+                                   {"prix", prix},
+                                   {"devise", devise},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
+  }
+  static void sejour(const QString& iu, const QString& numero, const QString& client,
+                     const QString& statut = "en_cours", const Row& plus = {}) {
+    Row r{{"iu", iu},
+          {"chambre_numero", numero},
+          {"client_nom", client},
+          {"client_tel", "0990000" + numero},
+          {"date_entree", "2025-03-07T09:00:00.000000"},
+          {"date_sortie_prevue", "2025-03-09T09:00:00.000000"},
+          {"mode_tarif", "nuitee"},
+          {"prix_unitaire", 30.0},
+          {"devise", "FC"},
+          {"statut", statut},
+          {"idm", "M1"},
+          {"id_suc", "S1"}};
+    for (auto it = plus.begin(); it != plus.end(); ++it) r.insert(it.key(), it.value());
+    base().insert("hotel_sejours", r);
+  }
+  static void conso(const QString& iuSejour, const QString& iu, const QString& devise, double montant,
+                    double paye = 0) {
+    const qint64 id = valeur("SELECT id FROM hotel_sejours WHERE iu = ?", {iuSejour}).toLongLong();
+    base().insert("hotel_consommations", {{"iu", iu},
+                                          {"id_sejour", id},
+                                          {"libelle", "Boisson"},
+                                          {"qte", 1.0},
+                                          {"pu", montant},
+                                          {"montant", montant},
+                                          {"devise", devise},
+                                          {"paye", paye},
+                                          {"date_conso", "2025-03-07T10:15:00.000000"},
+                                          {"idm", "M1"},
+                                          {"id_suc", "S1"},
+                                          {"status", "0"}});
+  }
+  HotelSejoursScreen* ecran(const Row& reservation = {}) {
+    auto* e = montrer(new HotelSejoursScreen(reservation));
+    EXPECT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+    return e;
+  }
+  static QString texte(QWidget* w, const char* nom) {
+    auto* l = enfant<QLabel>(w, nom);
+    return l ? l->text() : QStringLiteral("<absent>");
+  }
+  static QStringList textes(QWidget* w, const char* nom) {
+    QStringList t;
+    for (QLabel* l : w->findChildren<QLabel*>(nom))
+      if (l->isVisibleTo(w)) t << l->text();
+    return t;
+  }
+  static QList<QWidget*> cartes(QWidget* e, const char* nom = "carteSejour") {
+    QList<QWidget*> c;
+    for (QWidget* w : e->findChildren<QWidget*>(nom))
+      if (w->parent() && w->isVisibleTo(e)) c << w;
+    return c;
+  }
+  static QStringList entrees(QWidget* carte) {
+    QStringList t;
+    if (auto* b = enfant<QToolButton>(carte, "menuActions"))
+      for (QAction* a : b->menu()->actions()) t << a->data().toString();
+    return t;
+  }
+  static void declencher(QWidget* carte, const QString& valeurMenu) {
+    auto* b = enfant<QToolButton>(carte, "menuActions");
+    ASSERT_TRUE(b);
+    for (QAction* a : b->menu()->actions())
+      if (a->data().toString() == valeurMenu) return a->trigger();
+    ADD_FAILURE() << valeurMenu.toStdString();
+  }
+  static QStringList boutons(QWidget* d) {
+    QStringList t;
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->isVisibleTo(d)) t << b->text().replace("&&", "&");
+    return t;
+  }
+  QList<QVariantMap> recus;
+  QStringList ouvertes;
+};
+
+TEST_F(HotelSejoursEcran, ListesRechercheCompteursEtCartes) {
+  {
+    HotelSejoursScreen* vide = ecran();
+    EXPECT_EQ(texte(vide, "texteVide"), "Aucun séjour en cours. Touchez « Check-in ».");
+    EXPECT_EQ(enfant<QPushButton>(vide, "ongletEnCours")->text(), "En cours (0)");
+    nav->back();
+    pomper(20);
+  }
+  sejour("HSE1", "12", "Kabila");
+  sejour("HSE2", "112", "Mwamba", "en_cours", {{"societe", "Sodeico"}});
+  sejour("HSE3", "5", "Dupont", "en_cours", {{"client_tel", "0812"}});
+  // Booked for 1 night, in for 2 days and 1 hour.
+  sejour(
+      "HSE4", "7", "Tshala", "en_cours",
+      {{"date_entree", "2025-03-05T10:00:00.000000"}, {"date_sortie_prevue", "2025-03-06T10:00:00.000000"}});
+  sejour("HSE5", "9", "Ancien", "cloture",
+         {{"prix_unitaire", 50.0},
+          {"nb_unites", 3.0},
+          {"remise", 200.0},
+          {"date_sortie_reelle", "2025-03-06T10:00:00"}});
+  HotelSejoursScreen* e = ecran();
+  EXPECT_EQ(enfant<QPushButton>(e, "ongletEnCours")->text(), "En cours (4)");
+  EXPECT_EQ(enfant<QPushButton>(e, "ongletClotures")->text(), "Clôturés (1)");
+  EXPECT_EQ(cartes(e).size(), 4);
+  EXPECT_EQ(textes(e, "texteSociete"), QStringList{"Société : Sodeico"});
+  EXPECT_EQ(textes(e, "texteDepassement"), QStringList{"⚠ Dépassé de +2 nuitee (+60,00 FC)"});
+  capturer("sejours_en_cours");
+
+  struct Cas {
+    const char* saisie;
+    int attendues;
+  } cas[] = {{"12", 3}, {" DUPONT ", 1}, {"sodeico", 1}, {"zzz", 0}};
+  for (const Cas& c : cas) {
+    saisir(e, "champRecherche", QString::fromUtf8(c.saisie));
+    pomper(20);
+    EXPECT_EQ(cartes(e).size(), c.attendues) << c.saisie;
+    EXPECT_EQ(enfant<QPushButton>(e, "ongletEnCours")->text(), "En cours (4)") << c.saisie;
+  }
+  saisir(e, "champRecherche", "");
+  cliquer(e, "ongletClotures");
+  pomper(20);
+  EXPECT_FALSE(enfant<QPushButton>(e, "boutonCheckin")->isVisibleTo(e));
+  const QList<QWidget*> closes = cartes(e, "carteSejourCloture");
+  ASSERT_EQ(closes.size(), 1);
+  EXPECT_EQ(texte(closes.first(), "texteMontantCloture"), "0,00 FC");
+  EXPECT_EQ(closes.first()->findChildren<QPushButton*>().size(), 0);
+  capturer("sejours_clotures");
+  saisir(e, "champRecherche", "Kabila");
+  EXPECT_EQ(texte(e, "texteVide"), "Aucun séjour clôturé.");
+  EXPECT_EQ(
+      HotelSejoursScreen::_montantCloture({{"prix_unitaire", 50.0}, {"nb_unites", 3.0}, {"remise", 20.0}}),
+      130.0);
+  // A tap opens the client file; the history opens by name.
+  saisir(e, "champRecherche", "");
+  pomper(20);
+  QTest::mouseClick(cartes(e, "carteSejourCloture").first(), Qt::LeftButton);
+  cliquer(e, "boutonHistoriqueClients");
+  EXPECT_EQ(ouvertes, QStringList({"HotelFicheClientScreen", "HotelClientsScreen"}));
+}
+
+TEST_F(HotelSejoursEcran, MenuDesActionsSelonLeRole) {
+  sejour("HSE1", "12", "Kabila");
+  const QStringList tous{"prolonger", "payerconso", "bon", "conso"};
+  for (const char* role : {"Admin", "admin", "ADMIN", "User", "Appro"}) {
+    pref("role", QString::fromLatin1(role));
+    HotelSejoursScreen* e = ecran();
+    const bool admin = QString::fromLatin1(role).toLower() == "admin";
+    EXPECT_EQ(entrees(cartes(e).value(0)), admin ? tous + QStringList{"annuler"} : tous) << role;
+    nav->back();
+    pomper(20);
+  }
+  for (const char* nom : {"HotelSejoursScreen", "HotelConsommationsScreen"}) Pages::retirer(nom);
+  raccorderHotel();
+  for (const char* nom : {"HotelSejoursScreen", "HotelConsommationsScreen"}) {
+    EXPECT_TRUE(Pages::existe(nom)) << nom;
+    Pages::retirer(nom);
+  }
+}
+
+TEST_F(HotelSejoursEcran, CheckinDUneReservationPayeeALArriveeUneSeuleFois) {
+  chambre("12");
+  tarif("HTF1", 30);
+  base().insert("hotel_reservations", {{"iu", "HRE1"},
+                                       {"chambre_numero", "12"},
+                                       {"client_nom", "Dupont"},
+                                       {"client_tel", "0811"},
+                                       {"date_debut", "2025-03-07T14:00:00.000000"},
+                                       {"date_fin", "2025-03-10T10:00:00.000000"},
+                                       {"acompte", 50.0},
+                                       {"devise", "USD"},
+                                       {"mode_tarif", "nuitee"},
+                                       {"tarif_iu", "HTF1"},
+                                       {"statut", "reservee"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
+  const Row res = base().rawQuery("SELECT * FROM hotel_reservations").first();
+  auto* e = montrer(new HotelSejoursScreen(res));
+  auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->quantite(), 3);
+  EXPECT_EQ(enfant<HotelClientAutocomplete>(f, "HotelClientAutocomplete")->texte(), "Dupont");
+  // Its own reservation does not hold the room against it.
+  EXPECT_EQ(texte(f, "texteDisponibilite"), "Chambre disponible sur cette période.");
+  EXPECT_EQ(texte(f, "texteTotal"), "90,00 USD");
+  EXPECT_EQ(texte(f, "texteReste"), "40,00 USD");
+  enfant<QComboBox>(f, "choixPaiement")->setCurrentIndex(1);
+  EXPECT_EQ(enfant<QPushButton>(f, "boutonConfirmerCheckin")->text(), "Check-in + encaisser");
+  cliquer(f, "boutonIdentite");
+  capturer("checkin_feuille", f);
+  cliquer(f, "boutonConfirmerCheckin");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->enCours().size() == 1; }));
+  const Row s = e->enCours().first();
+  EXPECT_EQ(montants::centimes(s.value("montant_paye").toDouble()), 9000);
+  EXPECT_EQ(montants::centimes(s.value("acompte").toDouble()), 5000);
+  EXPECT_EQ(s.value("infos_json"), "");
+  EXPECT_EQ(s.value("paiement_timing"), "checkin");
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_reservations WHERE iu = 'HRE1'"), "honoree");
+  const QString note = recus[0].value("note").toString();
+  EXPECT_TRUE(note.contains("Acompte deja verse: 50,00 USD")) << note.toStdString();
+  EXPECT_TRUE(note.contains("Encaisse: 40,00 USD")) << note.toStdString();
+  EXPECT_EQ(recus[0].value("iu"), valeur("SELECT iu FROM ventes"));
+  // The reload opens no second check-in.
+  pomper(100);
+  EXPECT_FALSE(dialogue("feuilleCheckin"));
+}
+
+TEST_F(HotelSejoursEcran, CheckinAuDepartBonDeSejourEtConflitAuMomentDEnregistrer) {
+  chambre("12");
+  chambre("14", "maintenance");
+  tarif("HTF1", 0, "FC");
+  sejour("HSE0", "99", "Sodeico SA", "cloture",
+         {{"client_type", "societe"}, {"societe", "Sodeico"}, {"client_tel", "0990099"}});
+  HotelSejoursScreen* e = ecran();
+  cliquer(e, "boutonCheckin");
+  auto* f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(enfant<QWidget>(f, "boiteRecap")->isVisibleTo(f));
+  EXPECT_EQ(enfant<QPushButton>(f, "boutonConfirmerCheckin")->text(), "Enregistrer le check-in");
+  // An empty name does nothing.
+  cliquer(f, "boutonConfirmerCheckin");
+  EXPECT_TRUE(f->isVisible());
+  // A known company fills its kind and its name to bill.
+  auto* nom = enfant<HotelClientAutocomplete>(f, "HotelClientAutocomplete");
+  nom->setTexte("sodei");
+  ASSERT_EQ(nom->suggestions().size(), 1);
+  nom->choisir(0);
+  EXPECT_EQ(f->clientType(), "societe");
+  EXPECT_EQ(f->societe(), "Sodeico");
+  EXPECT_EQ(f->telephone(), "0990099");
+  enfant<QComboBox>(f, "choixTypeClient")->setCurrentIndex(0);
+  saisir(f, "champNomClient", " Kabila ");
+  enfant<QComboBox>(f, "choixTypeClient")->setCurrentIndex(1);
+  saisir(f, "champSociete", "Sodeico");
+  saisir(f, "champ_soc_rccm", "CD/GOM/1");
+  // The room is taken between the opening and the saving.
+  base().insert("hotel_reservations", {{"iu", "HRE9"},
+                                       {"chambre_numero", "12"},
+                                       {"client_nom", "Autre"},
+                                       {"date_debut", "2025-03-07T00:00:00"},
+                                       {"date_fin", "2025-03-09T00:00:00"},
+                                       {"statut", "reservee"},
+                                       {"idm", "M1"},
+                                       {"id_suc", "S1"}});
+  cliquer(f, "boutonConfirmerCheckin");
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Chambre déjà occupée/réservée ("); }));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_sejours WHERE statut = 'en_cours'").toInt(), 0);
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
+
+  base().execute("DELETE FROM hotel_reservations");
+  attendre(e->_load());
+  cliquer(e, "boutonCheckin");
+  f = qobject_cast<FeuilleCheckin*>(attendreDialogue("feuilleCheckin"));
+  ASSERT_TRUE(f);
+  saisir(f, "champNomClient", "Kabila");
+  enfant<QComboBox>(f, "choixTypeClient")->setCurrentIndex(1);
+  saisir(f, "champ_soc_rccm", " CD/GOM/1 ");
+  cliquer(f, "boutonConfirmerCheckin");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->enCours().size() == 1; }));
+  EXPECT_EQ(recus[0].value("titre"), "BON DE SÉJOUR");
+  const Row s = e->enCours().first();
+  EXPECT_EQ(montants::centimes(s.value("montant_paye").toDouble()), 0);
+  EXPECT_EQ(s.value("client_type"), "societe");
+  EXPECT_EQ(s.value("infos_json"), R"({"client_type":"societe","soc_rccm":"CD/GOM/1"})");
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
+}
+
+TEST_F(HotelSejoursEcran, DepartBoutonsSelonLeRoleEtRemiseAuDelaDuDu) {
+  chambre("12", "occupee");
+  sejour("HSE1", "12", "Kabila");
+  conso("HSE1", "HCO1", "USD", 10);
+  struct Cas {
+    const char* role;
+    QStringList boutons;
+  } cas[] = {{"admin", {"Fermer", "Libérer sans encaisser", "Encaisser & libérer"}},
+             {"User", {"Fermer", "Encaisser & libérer"}}};
+  for (const Cas& c : cas) {
+    pref("role", QString::fromLatin1(c.role));
+    HotelSejoursScreen* e = ecran();
+    cliquer(cartes(e).value(0), "boutonDepart");
+    QDialog* d = attendreDialogue("dialogueCheckout");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(boutons(d), c.boutons) << c.role;
+    EXPECT_EQ(texte(d, "texteReste_FC"), "60,00 FC");
+    EXPECT_EQ(texte(d, "texteReste_USD"), "10,00 USD");
+    if (QLatin1String(c.role) == QLatin1String("admin")) capturer("checkout_dialogue", d);
+    d->reject();
+    nav->back();
+    pomper(20);
+  }
+  // Without the consumption, a discount beyond what is due leaves "Libérer" alone, and is stored whole.
+  base().execute("DELETE FROM hotel_consommations");
+  HotelSejoursScreen* e = ecran();
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  saisir(d, "champRemise", "100,5");
+  pomper(20);
+  EXPECT_EQ(boutons(d), QStringList({"Fermer", "Libérer"}));
+  EXPECT_EQ(texte(d, "texteRemise"), "- 100,50 FC");
+  cliquer(d, "boutonLiberer");
+  ASSERT_TRUE(attendreQue([&] { return e->clotures().size() == 1; }));
+  EXPECT_EQ(montants::centimes(valeur("SELECT remise FROM hotel_sejours").toDouble()), 10050);
+  EXPECT_EQ(valeur("SELECT statut FROM hotel_chambres WHERE numero = '12'"), "libre");
+  EXPECT_EQ(Avis::dernier(), "Chambre libérée.");
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 0);
+}
+
+TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
+  chambre("12", "occupee");
+  sejour("HSE1", "12", "Kabila");
+  conso("HSE1", "HCO1", "USD", 10);
+  HotelSejoursScreen* e = ecran();
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1 && e->clotures().size() == 1; }));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE facture = 'HSE1'").toInt(), 2);
+  EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
+  EXPECT_EQ(recus[0].value("titre"), "REÇU DE PAIEMENT");
+  EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00 FC\nEncaisse: 10,00 USD"));
+
+  // Paid more than the room: the refund.
+  recus.clear();
+  sejour("HSE2", "14", "Tshala", "en_cours", {{"montant_paye", 100.0}});
+  attendre(e->_load());
+  cliquer(cartes(e).value(0), "boutonDepart");
+  d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(boutons(d), QStringList({"Fermer", "Ne rien rembourser", "Rembourser & libérer"}));
+  EXPECT_EQ(texte(d, "texteTropPercu"), "40,00 FC");
+  cliquer(d, "boutonRembourser");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
+  EXPECT_EQ(recus[0].value("titre"), "REÇU DE REMBOURSEMENT");
+  const Row dep = base().rawQuery("SELECT * FROM depenses").first();
+  EXPECT_EQ(montants::centimes(dep.value("montant").toDouble()), 4000);
+  EXPECT_EQ(dep.value("categorie"), "Remboursement hôtel");
+}
+
+TEST_F(HotelSejoursEcran, PayerLesConsommationsDeuxDevises) {
+  sejour("HSE1", "12", "Kabila");
+  conso("HSE1", "HCO1", "USD", 10);
+  conso("HSE1", "HCO2", "FC", 5000);
+  conso("HSE1", "HCO3", "FC", 2000, 2000);
+  HotelSejoursScreen* e = ecran();
+  declencher(cartes(e).value(0), "payerconso");
+  QDialog* d = attendreDialogue("dialoguePayerConso");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(texte(d, "texteAttente"), "2 ligne(s) en attente");
+  EXPECT_EQ(textes(d, "libelleAEncaisser"), QStringList({"À encaisser (FC)", "À encaisser (USD)"}));
+  capturer("payer_conso", d);
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
+  EXPECT_EQ(recus[0].value("titre"), "RECU DE CONSOMMATIONS");
+  EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
+  EXPECT_TRUE(recus[0].value("note").toString().startsWith(
+      "Consommations reglees en cours de sejour.\n2 ligne(s)\n"));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_consommations WHERE paye > 0").toInt(), 3);
+  // Nothing left to pay.
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  declencher(cartes(e).value(0), "payerconso");
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Aucune consommation en attente de paiement."; }));
+  EXPECT_FALSE(dialogue("dialoguePayerConso"));
+}
+
+TEST_F(HotelSejoursEcran, EcranDesConsommations) {
+  sejour("HSE1", "12", "Kabila", "en_cours", {{"devise", "USD"}});
+  auto* c = montrer(new HotelConsommationsScreen(base().rawQuery("SELECT * FROM hotel_sejours").first()));
+  ASSERT_TRUE(attendreQue([&] { return !c->enChargement(); }));
+  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"0.00 USD"});
+  EXPECT_EQ(texte(c, "texteVide"), "Aucune consommation.");
+  cliquer(c, "boutonAjouter");
+  auto* f = qobject_cast<FeuilleConsommation*>(attendreDialogue("feuilleConsommation"));
+  ASSERT_TRUE(f);
+  cliquer(f, "ongletLibre");
+  saisir(f, "champLibelle", "Blanchisserie");
+  saisir(f, "champQuantite", "2");
+  saisir(f, "champPrix", "abc");
+  cliquer(f, "boutonAjouterConso");
+  EXPECT_TRUE(enfant<QLabel>(f, "erreurSaisie")->isVisibleTo(f));
+  saisir(f, "champPrix", "5,5");
+  capturer("consommation_feuille", f);
+  cliquer(f, "boutonAjouterConso");
+  ASSERT_TRUE(attendreQue([&] { return c->consommations().size() == 1; }));
+  const Row r = c->consommations().first();
+  EXPECT_EQ(montants::centimes(r.value("montant").toDouble()), 1100);
+  EXPECT_EQ(r.value("devise"), "USD");
+  EXPECT_EQ(textes(c, "texteTotalDevise"), QStringList{"11,00 USD"});
+  capturer("consommations");
+  cliquer(c, "boutonFacturer");
+  EXPECT_EQ(ouvertes, QStringList{"HotelFacturesScreen"});
+  nav->back();
+  pomper(20);
+  cliquer(cartes(c, "carteConsommation").value(0), "boutonSupprimer");
+  ASSERT_TRUE(attendreQue([&] { return c->consommations().isEmpty() && !c->enChargement(); }));
+  EXPECT_EQ(valeur("SELECT status FROM hotel_consommations"), "1");
+}
+
+TEST_F(HotelSejoursEcran, EnLigneUnDepartRefuseSAfficheEtRecharge) {
+  enLigne(true);
+  deposer("hotel_sejours", {QJsonObject{{"iu", "HSE1"},
+                                        {"chambre_numero", "12"},
+                                        {"client_nom", "Kabila"},
+                                        {"date_entree", "2025-03-07T09:00:00.000000"},
+                                        {"date_sortie_prevue", "2025-03-08T09:00:00.000000"},
+                                        {"prix_unitaire", 30},
+                                        {"devise", "FC"},
+                                        {"statut", "en_cours"},
+                                        {"status", "0"}}});
+  HotelSejoursScreen* e = ecran();
+  ASSERT_EQ(e->enCours().size(), 1);
+  cliquer(cartes(e).value(0), "boutonDepart");
+  QDialog* d = attendreDialogue("dialogueCheckout");
+  ASSERT_TRUE(d);
+  comportement(500, "{}");
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Erreur : HTTP 500"; }));
+  // The lists are read again, which fails the same way, and no receipt is shown.
+  EXPECT_TRUE(attendreQue(
+      [&] { return !enfant<elementsHotel::PileChargement>(e, "pileChargement")->texteErreur().isEmpty(); }));
+  EXPECT_TRUE(recus.isEmpty());
+  QStringList actions;
+  for (const RequeteHttp& r : requetesHotel()) actions << r.valeur("action");
+  EXPECT_FALSE(actions.contains("enregistrer_acompte"));
+}
+
+TEST_F(HotelSejoursEcran, EnLigneUneMarqueRefuseeSAfficheEnRouge) {
+  enLigne(true);
+  const QJsonObject sej{{"iu", "HSE1"},           {"chambre_numero", "12"},
+                        {"client_nom", "Kabila"}, {"date_entree", "2025-03-07T09:00:00.000000"},
+                        {"devise", "FC"},         {"statut", "en_cours"},
+                        {"status", "0"}};
+  deposer("hotel_sejours", {sej});
+  deposer("hotel_consommations", {QJsonObject{{"iu", "HCO1"},
+                                              {"iu_sejour", "HSE1"},
+                                              {"libelle", "Bière"},
+                                              {"montant", 10},
+                                              {"devise", "USD"},
+                                              {"status", "0"}}});
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != QLatin1String("marquer_conso_payee")) return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Ligne verrouillée"}});
+  });
+  HotelSejoursScreen* e = ecran();
+  declencher(cartes(e).value(0), "payerconso");
+  QDialog* d = attendreDialogue("dialoguePayerConso");
+  ASSERT_TRUE(d);
+  cliquer(d, "boutonEncaisser");
+  ASSERT_TRUE(attendreQue(
+      [&] { return Avis::dernier().startsWith("Marquage des consommations non enregistré : "); }));
+  EXPECT_TRUE(Avis::dernier().contains("Ligne verrouillée"));
+  // The money went: its receipt is shown.
+  EXPECT_EQ(recus.size(), 1);
+  serveurEssai().setIntercepteur({});
+}
