@@ -44,3 +44,13 @@ QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite, Q
   if (droite) *droite = d;
   return b;
 }
+
+QToolButton* boutonMenu(QWidget* parent, const QString& nom, const QString& aide) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setText(QStringLiteral("⋮"));
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setAutoRaise(true);
+  return b;
+}

@@ -5,6 +5,7 @@
 
 class QFrame;
 class QHBoxLayout;
+class QToolButton;
 class QWidget;
 
 // The title bar of a pushed screen: back arrow (back one page), title, a row for the screen's own
@@ -12,3 +13,6 @@ class QWidget;
 // `logoFixe` gives its size.
 QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr,
                    QSize logoFixe = QSize());
+
+// The bar's three-dot menu button, flat; `aide` is its tooltip and accessible name.
+QToolButton* boutonMenu(QWidget* parent, const QString& nom, const QString& aide = QStringLiteral("Menu"));

@@ -30,6 +30,7 @@
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -177,12 +178,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { refresh(); }, barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuAccueil"));
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
-  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
-  _boutonMenu->setAutoRaise(true);
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAccueil"));
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);

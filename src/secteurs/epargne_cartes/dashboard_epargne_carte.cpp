@@ -31,6 +31,7 @@
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -144,12 +145,7 @@ DashboardEpargneCarteScreen::DashboardEpargneCarteScreen(QWidget* parent) : QWid
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));
   logo->setContentsMargins(8, 0, 8, 0);
   lb->addWidget(logo);
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuEpargne"));
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
-  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
-  _boutonMenu->setAutoRaise(true);
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuEpargne"));
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);

@@ -24,6 +24,7 @@
 #include "succursales/succursale_switcher.h"
 #include "tresorerie/payment_mode_service.h"
 #include "ui/attente_page.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 
@@ -154,12 +155,7 @@ HotelDashboard::HotelDashboard(QWidget* parent) : QWidget(parent) {
   logo->setObjectName(QStringLiteral("logoProduit"));
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(96, 32)));
   lb->addWidget(logo);
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuHotel"));
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
-  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
-  _boutonMenu->setAutoRaise(true);
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuHotel"));
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);

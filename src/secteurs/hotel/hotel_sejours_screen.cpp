@@ -339,12 +339,7 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   }
   l->addLayout(textes, 1);
 
-  auto* menu = new QToolButton(carte);
-  menu->setObjectName(QStringLiteral("menuActions"));
-  menu->setText(QStringLiteral("⋮"));
-  menu->setToolTip(QStringLiteral("Actions"));
-  menu->setAccessibleName(QStringLiteral("Actions"));
-  menu->setAutoRaise(true);
+  auto* menu = boutonMenu(carte, QStringLiteral("menuActions"), QStringLiteral("Actions"));
   menu->setFixedSize(40, 40);
   menu->setPopupMode(QToolButton::InstantPopup);
   auto* m = new QMenu(menu);

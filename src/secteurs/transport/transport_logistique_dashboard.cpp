@@ -40,6 +40,7 @@
 #include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
@@ -171,12 +172,7 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
   logo->setPixmap(QIcon(QStringLiteral(":/images/logomeruva_sombre.svg")).pixmap(QSize(120, 40)));
   logo->setContentsMargins(8, 0, 8, 0);
   lb->addWidget(logo);
-  _boutonMenu = new QToolButton(barre);
-  _boutonMenu->setObjectName(QStringLiteral("menuTransport"));
-  _boutonMenu->setText(QStringLiteral("⋮"));
-  _boutonMenu->setToolTip(QStringLiteral("Menu"));
-  _boutonMenu->setAccessibleName(QStringLiteral("Menu"));
-  _boutonMenu->setAutoRaise(true);
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuTransport"));
   connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
   lb->addWidget(_boutonMenu);
   racine->addWidget(barre);
