@@ -541,3 +541,15 @@ TEST_F(HistoriqueConsultations, AucunMedecinLeDit) {
   EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
   EXPECT_FALSE(dialogueHCT("feuilleMedecins"));
 }
+
+// A failed load is logged and the indicator stays; the total keeps its value.
+TEST_F(HistoriqueConsultations, ChargementEchoueGardeLIndicateur) {
+  DatabaseService::instance().execute("DROP TABLE consultations");
+  CaptureJournal journal;
+  auto* e = qobject_cast<HistoriqueConsulationsScreen*>(_nav->push("HistoriqueConsulationsScreen"));
+  ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur lors du comptage des ventes : "); }));
+  ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur lors de la récupération des consultations: "); }));
+  EXPECT_TRUE(e->chargement());
+  EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 0);
+  EXPECT_EQ(total(e), "Total : 0.00");
+}

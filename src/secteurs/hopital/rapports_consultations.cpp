@@ -44,7 +44,7 @@ std::unique_ptr<BlocPdf> tableauRC(const QStringList& titres, QList<LigneTableau
   s.polices = {polices_pdf::police(9), polices_pdf::police(9, true)};
   s.bordure = Qt::black;
   s.epaisseurBordure = 0.5;
-  s.marge = 3;
+  s.marge = 2;
   s.largeurs = [poids = std::move(poids)](double largeur, const std::vector<double>&) {
     std::vector<std::pair<double, double>> fp;
     for (double w : poids) fp.emplace_back(0, w);
