@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -352,7 +353,7 @@ TEST_F(HistoriqueConsultations, ReimpressionMenuEtRetour) {
     _nav->back();
   }
   const int profondeur = _nav->profondeur();
-  e->findChild<QWidget*>("retour")->metaObject()->invokeMethod(e->findChild<QWidget*>("retour"), "click");
+  e->findChild<QToolButton*>("retour")->click();
   EXPECT_EQ(_nav->courant()->objectName(), "Dashboard");
   EXPECT_EQ(_nav->profondeur(), profondeur);
 }
@@ -548,7 +549,8 @@ TEST_F(HistoriqueConsultations, ChargementEchoueGardeLIndicateur) {
   CaptureJournal journal;
   auto* e = qobject_cast<HistoriqueConsulationsScreen*>(_nav->push("HistoriqueConsulationsScreen"));
   ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur lors du comptage des ventes : "); }));
-  ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur lors de la récupération des consultations: "); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return journal.contient("Erreur lors de la récupération des consultations: "); }));
   EXPECT_TRUE(e->chargement());
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 0);
   EXPECT_EQ(total(e), "Total : 0.00");

@@ -1,6 +1,7 @@
 #include "secteurs/hopital/historique_consulations_screen.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
 #include <QFrame>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -145,7 +147,8 @@ class DelegueConsultations : public QStyledItemDelegate {
     QPainterPath face;
     face.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     p->fillPath(face, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
-    p->setPen(QPen(c.separateur, 1));
+    const bool focus = (o.state & QStyle::State_HasFocus) && (o.state & QStyle::State_Active);
+    p->setPen(focus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
     p->drawPath(face);
 
     const QFontMetrics fm(o.font);
@@ -403,6 +406,9 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QW
   _pile->addWidget(_vue);
   racine->addWidget(_pile, 1);
   _champRecherche->setFocus();
+  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  echap->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(echap, &QShortcut::activated, retour, &QToolButton::click);
 
   lancerTache(_getRole(), QStringLiteral("Historique des consultations"));
   initDatabase();
@@ -571,6 +577,25 @@ bool HistoriqueConsulationsScreen::eventFilter(QObject* objet, QEvent* evenement
         lancerTache(demanderSuppression(ligne), QStringLiteral("Historique des consultations"));
       else if (boutonImprimerHC(_vue->visualRect(i)).contains(_appui))
         reimprimer(ligne);
+      return true;
+    }
+    case QEvent::ContextMenu: {
+      // The card's three actions without a swipe: the mouse's right button or the keyboard's menu key.
+      auto* c = static_cast<QContextMenuEvent*>(evenement);
+      const QModelIndex i =
+          c->reason() == QContextMenuEvent::Keyboard ? _vue->currentIndex() : _vue->indexAt(c->pos());
+      if (!i.isValid()) return true;
+      const Row ligne = _modele->ligne(i.row());
+      QMenu m(this);
+      m.addAction(QStringLiteral("Modifier"), this,
+                  [this, ligne] { showEditConsultationDialog(this, ligne); });
+      m.addAction(QStringLiteral("Supprimer"), this, [this, ligne] {
+        lancerTache(demanderSuppression(ligne), QStringLiteral("Historique des consultations"));
+      });
+      m.addAction(QStringLiteral("Imprimer"), this, [this, ligne] { reimprimer(ligne); });
+      m.exec(c->reason() == QContextMenuEvent::Keyboard
+                 ? _vue->viewport()->mapToGlobal(_vue->visualRect(i).center())
+                 : c->globalPos());
       return true;
     }
     case QEvent::ToolTip: {
