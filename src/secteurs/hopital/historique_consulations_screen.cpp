@@ -35,6 +35,7 @@
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/historique_consultations.h"
 #include "secteurs/hopital/rapports_consultations.h"
+#include "secteurs/hopital/registre_hopital_screen.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -49,7 +50,7 @@
 
 namespace {
 constexpr int kDureeHC = 4000;
-constexpr int kSeuilGlisseHC = 80;  // pixels of drag that trigger, as on the registers' cards
+constexpr int kSeuilGlisseHC = CarteGlissable::kSeuil;  // as on the registers' cards
 
 QString texteHC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
 double nombreHC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toDouble(); }
@@ -621,7 +622,6 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
       ecran, QStringLiteral("dialogueModifConsultation"),
       QStringLiteral("Consultation : ") + texteHC(ligne, "nom") + QLatin1Char(' ') + texteHC(ligne, "prenom"),
       &corps, &pied, 760);
-  d->setAttribute(Qt::WA_DeleteOnClose);
   QWidget* p = corps->parentWidget();
   champHC(p, corps, QStringLiteral("Téléphobe"), QStringLiteral("telephone"), texteHC(ligne, "telephone"));
   for (const auto& [libelle, colonne] :
@@ -682,7 +682,8 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
   connect(modifier, &QPushButton::clicked, d, [this, d, ligne] {
     lancerTache(enregistrerEdition(d, ligne), QStringLiteral("Historique des consultations"));
   });
-  d->open();
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
+              QStringLiteral("Historique des consultations"));
   return d;
 }
 
@@ -748,7 +749,6 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueHC(this, QStringLiteral("dialoguePeriodeMedecin"),
                           QStringLiteral("Sélectionnez une période et un médecin"), &corps, &pied, 460);
-  d->setAttribute(Qt::WA_DeleteOnClose);
   auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
   auto choix = std::make_shared<std::pair<QString, QString>>();  // name, iu
   champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
