@@ -80,7 +80,7 @@ EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QD
 
 Rows consultations(const QDate& debut, const QDate& fin) {
   auto& p = PreferencesStore::instance();
-  // The pieces of the query are joined with blanks.
+  // The query is written in fragments, joined with blanks.
   const QString sql =
       QStringList{
           QStringLiteral("SELECT telephone,date_consultation,nom, prenom, iu, medecin, motif_consultation, "
