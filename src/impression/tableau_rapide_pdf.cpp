@@ -162,13 +162,14 @@ void dessinerLigneTR(QPainter& p, const GabaritTR& g, size_t k, double x, double
       if (const TexteFaconneTR* t = g.textes[k][i]) {
         const AlignementPdf a = g.alignement(l, i);
         const double utile = std::max(1.0, w - 2 * marge);
-        if (t->avance <= utile) {
+        const auto e = g.enveloppes.find(GabaritTR::cle(k, i));
+        if (e != g.enveloppes.end()) {
+          e->second->draw(&p, QPointF(cx + marge, y + marge));
+        } else if (t->avance <= utile) {
           const double dx = a == AlignementPdf::droite   ? utile - t->avance
                             : a == AlignementPdf::centre ? (utile - t->avance) / 2
                                                          : 0;
           passage.ajouter(*t, QPointF(cx + marge + dx, y + marge));
-        } else if (auto e = g.enveloppes.find(GabaritTR::cle(k, i)); e != g.enveloppes.end()) {
-          e->second->draw(&p, QPointF(cx + marge, y + marge));
         }
       }
       cx += w;
@@ -252,7 +253,8 @@ class TableauRapidePdf : public BlocPdf {
       const TexteFaconneTR* t = g.textes[k][i];
       if (!t) continue;
       const double utile = std::max(1.0, g.largeurCellule(l, i) - 2 * g.style.marge);
-      if (t->avance <= utile) continue;
+      // A line separator (U+2028) in a cell starts a new line there.
+      if (t->avance <= utile && !l.cellules[qsizetype(i)].contains(QChar::LineSeparator)) continue;
       auto mise = std::make_shared<QTextLayout>(l.cellules[qsizetype(i)],
                                                 g.style.polices[size_t(g.police(l))], appareilMesurePdf());
       QTextOption option(alignementTR(g.alignement(l, i)));

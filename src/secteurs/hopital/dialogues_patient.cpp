@@ -22,10 +22,12 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hopital/envoi_hopital.h"
+#include "secteurs/hopital/rendez_vous.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/dialogue_date.h"
+#include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
@@ -164,16 +166,11 @@ std::optional<Rows> lireDP(QWidget* sur, const std::function<Rows()>& lecture, c
 }
 
 void choisirMedecinDP(QWidget* sur, QPointer<QLineEdit> medecin, QPointer<QLineEdit> id) {
-  const std::optional<Rows> r =
-      lireDP(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
-  if (!r) return;
-  choisirDP(
-      sur, QStringLiteral("feuilleMedecins"), QStringLiteral("Choisissez un médécin"), *r,
-      [](const Row& l) { return texteDP(l, "nom") + QStringLiteral(" - ") + texteDP(l, "prenom"); },
-      [medecin, id](const Row& l) {
-        if (medecin) medecin->setText(texteDP(l, "nom") + QLatin1Char(' ') + texteDP(l, "prenom"));
-        if (id) id->setText(texteDP(l, "iu"));
-      });
+  patientsHopital::choisirMedecin(sur, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
+                                  [medecin, id](const QString& nom, const QString& iu) {
+                                    if (medecin) medecin->setText(nom);
+                                    if (id) id->setText(iu);
+                                  });
 }
 
 void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit> lit, bool tarif) {
@@ -603,5 +600,74 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   co_await DatabaseService::instance().database();
   co_await dialogueDate::attendre(d);
   co_return *admis;
+}
+
+void choisirMedecin(QWidget* sur, const QString& titre, const QString& separateur,
+                    std::function<void(const QString& nom, const QString& iu)> choix) {
+  const std::optional<Rows> r =
+      lireDP(sur, soinsPatient::medecins, QStringLiteral("Aucun médecin disponible."));
+  if (!r) return;
+  choisirDP(
+      sur, QStringLiteral("feuilleMedecins"), titre, *r,
+      [separateur](const Row& l) { return texteDP(l, "nom") + separateur + texteDP(l, "prenom"); },
+      [choix = std::move(choix)](const Row& l) {
+        choix(texteDP(l, "nom") + QLatin1Char(' ') + texteDP(l, "prenom"), texteDP(l, "iu"));
+      });
+}
+
+QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString prenom, QString iu) {
+  QPointer<QWidget> pe(ecran);
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d =
+      dialogueDP(ecran, QStringLiteral("dialogueRendezVous"),
+                 QStringLiteral("Rendez-vous pour ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
+  d->resize(d->width(), qMin(d->height(), 460));
+  QWidget* p = corps->parentWidget();
+  QLineEdit* motif = champDP(p, corps, QStringLiteral("Motif"), QStringLiteral("motif"));
+  QPointer<QLineEdit> date = champDP(p, corps, QStringLiteral("Date de rendez-vous prochain"),
+                                     QStringLiteral("dateRendezVous"), true);
+  QPointer<QLineEdit> heure = champDP(p, corps, QStringLiteral("Heure de rendez-vous prochain"),
+                                      QStringLiteral("heureRendezVous"), true);
+  QPointer<QLineEdit> medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
+  QPointer<QLineEdit> id = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
+  corps->addStretch(1);
+  new ClicDP(date, [d, date] {
+    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                QStringLiteral("Rendez-vous"));
+  });
+  new ClicDP(heure, [d, heure] {
+    lancerTache(
+        [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
+          const std::optional<QTime> t = co_await dialogueHeure::choisir(
+              sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
+          if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+        }(d, heure),
+        QStringLiteral("Rendez-vous"));
+  });
+  new ClicDP(medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); });
+  BoutonOccupe* confirmer = boutonsDP(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
+  QPointer<QDialog> pd(d);
+  QObject::connect(confirmer, &QPushButton::clicked, d, [=] {
+    if (confirmer->estOccupe()) return;
+    const SaisieRendezVous s{telephone,    nom,           prenom,          iu,        motif->text(),
+                             date->text(), heure->text(), medecin->text(), id->text()};
+    try {
+      rendezVous::prendre(s);
+    } catch (const RefusHopital& e) {
+      Avis::attention(e.message(), kDureeDP, pd->window());
+      return;
+    } catch (const std::exception& e) {
+      // A failed write says nothing: the dialog stays and nothing is sent.
+      qInfo().noquote() << QStringLiteral("Rendez-vous : ") + texteErreur(e);
+      return;
+    }
+    QWidget* cible = pe ? pe.data() : nullptr;
+    if (cible) envoyerTablesDP(cible, {&envoisHopital::kConsultations, &envoisHopital::kPatients});
+    Avis::succes(rendezVous::confirmation(s), kDureeDP, cible ? cible->window() : nullptr);
+    pd->accept();
+  });
+  co_await DatabaseService::instance().database();
+  co_await dialogueDate::attendre(d);
 }
 }  // namespace patientsHopital

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QDialog;
 class QListWidget;
@@ -42,4 +43,11 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
 QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QString iu);
 // The click sound of a recorded payment; a failure is only shown.
 void _playClickSound(QWidget* ecran);
+// An appointment with one of the branch's doctors; completes when the dialog closes.
+QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString prenom, QString iu);
+// The one doctor picker of the hospital forms: the branch's live doctors in a sheet headed `titre`,
+// each shown as nom, `separateur`, prenom; a tap hands over "nom prenom" and the doctor's iu. With
+// no doctor, "Aucun médecin disponible." and nothing else.
+void choisirMedecin(QWidget* sur, const QString& titre, const QString& separateur,
+                    std::function<void(const QString& nom, const QString& iu)> choix);
 }  // namespace patientsHopital

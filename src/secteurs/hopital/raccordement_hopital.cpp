@@ -1,5 +1,6 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 
+#include "secteurs/hopital/historique_consulations_screen.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "ui/navigateur.h"
@@ -10,4 +11,6 @@ void raccorderHopital() {
                      [](const QVariantMap&) { return new PersonnelMedecinsScreen; });
   Pages::enregistrer(QStringLiteral("ImprimerConsultationScreen"),
                      [](const QVariantMap&) { return new ImprimerConsultationScreen; });
+  Pages::enregistrer(QStringLiteral("HistoriqueConsulationsScreen"),
+                     [](const QVariantMap&) { return new HistoriqueConsulationsScreen; });
 }

@@ -1,0 +1,798 @@
+#include "secteurs/hopital/historique_consulations_screen.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "secteurs/hopital/dialogues_patient.h"
+#include "secteurs/hopital/historique_consultations.h"
+#include "secteurs/hopital/rapports_consultations.h"
+#include "secteurs/hopital/registre_hopital_screen.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/dialogue_date.h"
+#include "ui/dialogue_heure.h"
+#include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kDureeHC = 4000;
+constexpr int kSeuilGlisseHC = CarteGlissable::kSeuil;  // as on the registers' cards
+
+QString texteHC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
+double nombreHC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toDouble(); }
+QString montantHC(const Row& l, const char* c) { return montants::formatFixe(nombreHC(l, c)); }
+
+QRect carteHC(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
+QRect boutonImprimerHC(const QRect& cellule) {
+  const QRect c = carteHC(cellule);
+  return {c.right() - 12 - 30, c.top() + 8, 30, 30};
+}
+
+void dessinerImprimanteHC(QPainter& p, const QRectF& r, const QColor& couleur) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(couleur, 1.6));
+  p.setBrush(Qt::NoBrush);
+  const double w = r.width(), h = r.height();
+  p.drawRect(QRectF(r.left() + w * 0.3, r.top() + h * 0.15, w * 0.4, h * 0.22));
+  p.drawRoundedRect(QRectF(r.left() + w * 0.15, r.top() + h * 0.37, w * 0.7, h * 0.33), 2, 2);
+  p.drawRect(QRectF(r.left() + w * 0.3, r.top() + h * 0.58, w * 0.4, h * 0.27));
+  p.restore();
+}
+
+QIcon iconeHC(char genre) {
+  return iconeTheme([genre](QPainter& p, const QSizeF& t, const QColor& c) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(c, 1.6));
+    const double w = t.width(), h = t.height();
+    if (genre == 'r') {  // search
+      p.drawEllipse(QRectF(w * 0.18, h * 0.18, w * 0.45, h * 0.45));
+      p.drawLine(QPointF(w * 0.56, h * 0.56), QPointF(w * 0.82, h * 0.82));
+    } else if (genre == 's') {  // scanner
+      for (double x : {0.2, 0.3, 0.45, 0.55, 0.7, 0.8})
+        p.drawLine(QPointF(w * x, h * 0.25), QPointF(w * x, h * 0.75));
+    } else {  // calendar
+      p.drawRoundedRect(QRectF(w * 0.18, h * 0.24, w * 0.64, h * 0.58), 2, 2);
+      p.drawLine(QPointF(w * 0.18, h * 0.42), QPointF(w * 0.82, h * 0.42));
+      p.drawLine(QPointF(w * 0.36, h * 0.16), QPointF(w * 0.36, h * 0.3));
+      p.drawLine(QPointF(w * 0.64, h * 0.16), QPointF(w * 0.64, h * 0.3));
+    }
+  });
+}
+
+// Calls back when the read-only field it watches is clicked or gets Enter or Space.
+class ClicHC : public QObject {
+ public:
+  ClicHC(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
+    champ->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) _action();
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
+        _action();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+// The cards, painted: four lines, each with a left and a right part.
+class DelegueConsultations : public QStyledItemDelegate {
+ public:
+  using Decalage = std::function<int(int rang)>;
+  DelegueConsultations(ModeleConsultations* modele, Decalage decalage, QObject* parent)
+      : QStyledItemDelegate(parent), _modele(modele), _decalage(std::move(decalage)) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+    const QFontMetrics fm(o.font);
+    return {std::max(0, o.rect.width()), 4 * (fm.height() + 5) + 34};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const Row& l = _modele->ligne(i.row());
+    const auto& c = theme::couleurs();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = carteHC(o.rect);
+    const int dx = _decalage(i.row());
+    if (dx != 0) {
+      // Under the card being swiped: what letting it go does.
+      QPainterPath fond;
+      fond.addRoundedRect(QRectF(carte), 10, 10);
+      p->fillPath(fond, dx > 0 ? c.accent : c.fondErreur);
+      p->setPen(dx > 0 ? c.surAccent : QColor(Qt::white));
+      p->drawText(carte.adjusted(18, 0, -18, 0), Qt::AlignVCenter | (dx > 0 ? Qt::AlignLeft : Qt::AlignRight),
+                  dx > 0 ? QStringLiteral("Modifier") : QStringLiteral("Supprimer"));
+      p->translate(dx, 0);
+    }
+    QPainterPath face;
+    face.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->fillPath(face, (o.state & QStyle::State_MouseOver) ? c.survol : c.surface);
+    const bool focus = (o.state & QStyle::State_HasFocus) && (o.state & QStyle::State_Active);
+    p->setPen(focus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
+    p->drawPath(face);
+
+    const QFontMetrics fm(o.font);
+    QFont gras = o.font;
+    gras.setBold(true);
+    const int h = fm.height() + 5;
+    const QRect corps = carte.adjusted(14, 10, -14, -10);
+    const int droite = 170;
+    const auto ligne = [&](int n, const QString& gauche, const QString& adroite, const QColor& couleurDroite,
+                           bool enGras) {
+      const int y = corps.top() + (n == 0 ? 6 : 8) + n * h;
+      const QRect rg(corps.left(), y, corps.width() - droite - 8, fm.height());
+      const QRect rd(corps.right() - droite, y, droite, fm.height());
+      p->setFont(enGras ? gras : o.font);
+      p->setPen(n == 0 ? c.texte : c.discret);
+      p->drawText(rg, Qt::AlignLeft | Qt::AlignVCenter,
+                  QFontMetrics(p->font()).elidedText(gauche, Qt::ElideRight, rg.width()));
+      p->setFont(o.font);
+      p->setPen(couleurDroite);
+      if (!adroite.isEmpty()) p->drawText(rd, Qt::AlignRight | Qt::AlignVCenter, adroite);
+    };
+    ligne(0, texteHC(l, "nom") + QLatin1Char(' ') + texteHC(l, "prenom"), {}, c.texte, true);
+    dessinerImprimanteHC(*p, boutonImprimerHC(o.rect), c.lien);
+    ligne(1, texteHC(l, "iu"), QStringLiteral("Total : ") + montantHC(l, "cout_consultation"), c.texte,
+          false);
+    ligne(2, texteHC(l, "date_consultation"), montantHC(l, "montant_paye"), c.texte, false);
+    ligne(3, texteHC(l, "medecin"),
+          QStringLiteral("Reste : ") +
+              montants::formatFixe(nombreHC(l, "cout_consultation") - nombreHC(l, "montant_paye")),
+          c.erreur, false);
+    p->restore();
+  }
+
+ private:
+  ModeleConsultations* _modele;
+  Decalage _decalage;
+};
+
+QLabel* libelleHC(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// A dialog with a bold title, a scrolling body and its buttons at the foot.
+QDialog* dialogueHC(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
+                    QHBoxLayout** pied, int hauteur) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* ld = new QVBoxLayout(d);
+  auto* t = libelleHC(titre, d, "titre");
+  t->setWordWrap(true);
+  ld->addWidget(t);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  *corps = new QVBoxLayout(porteur);
+  (*corps)->setContentsMargins(4, 0, 14, 0);
+  defile->setWidget(porteur);
+  ld->addWidget(defile, 1);
+  *pied = new QHBoxLayout;
+  (*pied)->addStretch(1);
+  ld->addLayout(*pied);
+  const QWidget* f = ecran->window();
+  d->resize(qMin(520, f->width()), qMax(260, qMin(hauteur, f->height() * 9 / 10)));
+  return d;
+}
+
+QLineEdit* champHC(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                   const QString& valeur, bool lectureSeule = false) {
+  corps->addWidget(libelleHC(libelle, parent));
+  auto* e = new QLineEdit(valeur, parent);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  e->setReadOnly(lectureSeule);
+  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
+  corps->addWidget(e);
+  return e;
+}
+
+QPushButton* boutonHC(QWidget* d, QHBoxLayout* pied, const QString& texte, const QString& nom,
+                      const char* role) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  pied->addWidget(b);
+  return b;
+}
+
+QCoro::Task<> choisirDateHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre, QDate min,
+                            QDate max, std::function<void(QDate)> choix) {
+  const std::optional<QDate> d =
+      co_await dialogueDate::choisir(sur, titre, horloge::maintenant().date(), min, max);
+  if (!d || !champ) co_return;
+  champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+  if (choix) choix(*d);
+}
+
+QCoro::Task<> choisirHeureHC(QPointer<QWidget> sur, QPointer<QLineEdit> champ, QString titre) {
+  const std::optional<QTime> t = co_await dialogueHeure::choisir(sur, titre, horloge::maintenant().time());
+  if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+}
+
+// A picked date field of the report dialogs: read-only, a calendar icon, a picker from 2020 to 3100.
+QLineEdit* champDateRapportHC(QDialog* d, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                              std::shared_ptr<QDate> cible) {
+  QLineEdit* e = champHC(d, corps, libelle, nom, {}, true);
+  e->addAction(iconeHC('c'), QLineEdit::TrailingPosition);
+  QPointer<QLineEdit> pe(e);
+  QPointer<QDialog> pd(d);
+  new ClicHC(e, [pd, pe, libelle, cible] {
+    lancerTache(choisirDateHC(pd.data(), pe, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1),
+                              [cible](QDate j) { *cible = j; }),
+                QStringLiteral("Rapport des consultations"));
+  });
+  return e;
+}
+// What the edit dialog holds, in the order it is written.
+EditionConsultation editionHC(QDialog* d) {
+  const auto texte = [d](const char* nom) {
+    if (auto* e = d->findChild<QPlainTextEdit*>(QString::fromLatin1(nom))) return e->toPlainText();
+    return d->findChild<QLineEdit*>(QString::fromLatin1(nom))->text();
+  };
+  return {texte("motif_consultation"), texte("antecedents"),
+          texte("symptomes"),          texte("examens_cliniques"),
+          texte("examens_physique"),   texte("diagnostic"),
+          texte("traitement"),         texte("examens_complementaires"),
+          texte("observations"),       texte("prochaine_consultation"),
+          texte("heure_prochain"),     texte("medecin"),
+          texte("id_medecin"),         texte("telephone"),
+          texte("cout_consultation"),  texte("montant_paye")};
+}
+
+ConstructeurPdf constructeurConsultationsHC(QDate debut, QDate fin) {
+  return [debut, fin](FormatPdf f) { return rapportsConsultations::construireConsultations(f, debut, fin); };
+}
+
+ConstructeurPdf constructeurRendezVousHC(QDate debut, QDate fin, QString medecin, QString iu) {
+  return [=](FormatPdf f) { return rapportsConsultations::construireRendezVous(f, debut, fin, medecin, iu); };
+}
+}  // namespace
+
+// ---- model ----
+
+void ModeleConsultations::remplacer(const Rows* lignes, QList<int> rangs) {
+  beginResetModel();
+  _lignes = lignes;
+  _rangs = std::move(rangs);
+  endResetModel();
+}
+
+int ModeleConsultations::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !_lignes ? 0 : int(_rangs.size());
+}
+
+QVariant ModeleConsultations::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::AccessibleTextRole) return {};
+  const Row& l = ligne(index.row());
+  return texteHC(l, "nom") + QLatin1Char(' ') + texteHC(l, "prenom") + QStringLiteral(", ") +
+         texteHC(l, "iu");
+}
+
+// ---- screen ----
+
+HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HistoriqueConsulationsScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(8, 6, 8, 6);
+  auto* retour = new QToolButton(barre);
+  retour->setObjectName(QStringLiteral("retour"));
+  retour->setProperty("role", "retour");
+  retour->setText(QStringLiteral("←"));
+  retour->setToolTip(QStringLiteral("Retour"));
+  connect(retour, &QToolButton::clicked, this,
+          [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
+  lb->addWidget(retour);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  titres->addWidget(libelleHC(QStringLiteral("Consultations"), barre, "titre"));
+  _total = libelleHC(QStringLiteral("Total : ") + montants::formatFixe(0), barre);
+  _total->setObjectName(QStringLiteral("totalJour"));
+  titres->addWidget(_total);
+  lb->addLayout(titres, 1);
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(40, 35), barre));
+  auto* bouton = new QToolButton(barre);
+  bouton->setObjectName(QStringLiteral("menuEcran"));
+  bouton->setText(QStringLiteral("⋮"));
+  bouton->setToolTip(QStringLiteral("Menu"));
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(bouton);
+  for (const auto& [libelle, valeur] :
+       {std::pair{QStringLiteral("Importer les Consultations"), QStringLiteral("option1")},
+        std::pair{QStringLiteral("Exporter les Consultations"), QStringLiteral("option2")},
+        std::pair{QStringLiteral("Liste des rendez-vous"), QStringLiteral("Liste rendez-vous")},
+        std::pair{QStringLiteral("Rapport des Consulations"), QStringLiteral("Rapport des Consulations")}}) {
+    QAction* a = menu->addAction(libelle, this, [this, v = valeur] { choisirMenu(v); });
+    a->setObjectName(valeur);
+  }
+  bouton->setMenu(menu);
+  lb->addWidget(bouton);
+  racine->addWidget(barre);
+
+  auto* bandeau = new QWidget(this);
+  auto* lr = new QHBoxLayout(bandeau);
+  lr->setContentsMargins(12, 10, 12, 6);
+  _champRecherche = new QLineEdit(bandeau);
+  _champRecherche->setObjectName(QStringLiteral("recherche"));
+  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _champRecherche->setMinimumHeight(38);
+  _champRecherche->addAction(iconeHC('r'), QLineEdit::LeadingPosition);
+  QAction* scanner = _champRecherche->addAction(iconeHC('s'), QLineEdit::TrailingPosition);
+  scanner->setObjectName(QStringLiteral("scanner"));
+  scanner->setToolTip(QStringLiteral("Scanner"));
+  lr->addWidget(_champRecherche);
+  racine->addWidget(bandeau);
+  connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _recherche = t.toLower();
+    filtrer();
+  });
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  auto* anneau = new Anneau(36, attente);
+  anneau->setObjectName(QStringLiteral("chargement"));
+  la->addWidget(anneau, 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _modele = new ModeleConsultations(this);
+  _vue = new QListView(_pile);
+  _vue->setObjectName(QStringLiteral("listeConsultations"));
+  _vue->setModel(_modele);
+  _vue->setUniformItemSizes(true);
+  _vue->setFrameShape(QFrame::NoFrame);
+  _vue->setSelectionMode(QAbstractItemView::NoSelection);
+  _vue->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _vue->setMouseTracking(true);
+  _vue->setProperty("role", "transparent");
+  _vue->setItemDelegate(new DelegueConsultations(
+      _modele, [this](int rang) { return rang == _rangGlisse ? _decalage : 0; }, _vue));
+  _vue->viewport()->installEventFilter(this);
+  _pile->addWidget(_vue);
+  racine->addWidget(_pile, 1);
+  _champRecherche->setFocus();
+  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  echap->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(echap, &QShortcut::activated, retour, &QToolButton::click);
+
+  lancerTache(_getRole(), QStringLiteral("Historique des consultations"));
+  initDatabase();
+}
+
+HistoriqueConsulationsScreen::~HistoriqueConsulationsScreen() = default;
+
+Rows HistoriqueConsulationsScreen::affichees() const {
+  Rows r;
+  for (int i = 0; i < _modele->rowCount(); ++i) r.append(_modele->ligne(i));
+  return r;
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::_getRole() {
+  QPointer<HistoriqueConsulationsScreen> self(this);
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  const QString r = PreferencesStore::instance().texte(QStringLiteral("role"));
+  if (!r.isEmpty()) _role = r;
+  update();
+}
+
+void HistoriqueConsulationsScreen::initDatabase() {
+  lancerTache(fetchDepenses(), QStringLiteral("Historique des consultations"));
+  lancerTache(_getSalesCount(), QStringLiteral("Historique des consultations"));
+}
+
+void HistoriqueConsulationsScreen::recharger() { initDatabase(); }
+
+QCoro::Task<> HistoriqueConsulationsScreen::fetchDepenses() {
+  QPointer<HistoriqueConsulationsScreen> self(this);
+  const int generation = ++_generationLignes;
+  Rows r;
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    r = historiqueConsultations::charger();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération des consultations: ") +
+                             texteErreur(e);
+    co_return;
+  }
+  // Only the answer to the latest load is shown.
+  if (!self || generation != _generationLignes) co_return;
+  _lignes = std::move(r);
+  _cles.clear();
+  _cles.reserve(_lignes.size());
+  for (const Row& l : _lignes) _cles.append(historiqueConsultations::cleRecherche(l));
+  _chargement = false;
+  filtrer();
+  _pile->setCurrentIndex(1);
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::_getSalesCount() {
+  QPointer<HistoriqueConsulationsScreen> self(this);
+  const int generation = ++_generationTotal;
+  double total = 0;
+  try {
+    co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    total = historiqueConsultations::totalDuJour(horloge::maintenant().date());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+    co_return;
+  }
+  if (!self || generation != _generationTotal) co_return;
+  _totalJour = total;
+  _total->setText(QStringLiteral("Total : ") + montants::formatFixe(total));
+}
+
+void HistoriqueConsulationsScreen::filtrer() {
+  _modele->remplacer(&_lignes, historiqueConsultations::filtrer(_cles, _recherche));
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::changeDepenseStatus(qint64 id) {
+  QPointer<HistoriqueConsulationsScreen> self(this);
+  co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  bool fait = false;
+  try {
+    fait = historiqueConsultations::supprimer(id, _role.value_or(QString()));
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeHC, window());
+    co_return;
+  }
+  if (!fait) {
+    Avis::attention(
+        QStringLiteral("Impossible de supprimer. Seul un utilisateur avec le rôle Admin peut supprimer"),
+        kDureeHC, window());
+    co_return;
+  }
+  recharger();
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::demanderSuppression(Row ligne) {
+  QPointer<HistoriqueConsulationsScreen> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmer l'action"),
+      QStringLiteral("Voulez-vous vraiment supprimer cette consultation ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Confirmer"));
+  if (!self || !oui) co_return;
+  co_await changeDepenseStatus(ligne.value(QStringLiteral("id")).toLongLong());
+}
+
+void HistoriqueConsulationsScreen::reimprimer(const Row& ligne) {
+  soinsPatient::remettreFiche(texteHC(ligne, "iu"),
+                              texteHC(ligne, "nom") + QLatin1Char(' ') + texteHC(ligne, "prenom"));
+  Navigateur::de(this)->push(QStringLiteral("ImprimerConsultationScreen"));
+}
+
+void HistoriqueConsulationsScreen::choisirMenu(const QString& valeur) {
+  if (valeur == QLatin1String("option1")) {
+    Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 1}});
+  } else if (valeur == QLatin1String("option2")) {
+    Navigateur::de(this)->push(QStringLiteral("SyncStatsScreen"), {{QStringLiteral("initialTab"), 0}});
+  } else if (valeur == QLatin1String("Liste rendez-vous")) {
+    _selectDateRangeRDV();
+  } else if (valeur == QLatin1String("Rapport des Consulations")) {
+    lancerTache(
+        [](QPointer<HistoriqueConsulationsScreen> self) -> QCoro::Task<> {
+          const std::optional<QVariantMap> p = co_await self->_selectDateRange();
+          if (!self || !p) co_return;
+          const QDate debut = p->value(QStringLiteral("startDate")).toDate();
+          const QDate fin = p->value(QStringLiteral("endDate")).toDate();
+          // A period with a date missing prints nothing, silently.
+          if (debut.isValid() && fin.isValid()) co_await self->_openSalesReport(debut, fin);
+        }(this),
+        QStringLiteral("Rapport des consultations"));
+  }
+}
+
+bool HistoriqueConsulationsScreen::eventFilter(QObject* objet, QEvent* evenement) {
+  if (objet != _vue->viewport()) return QWidget::eventFilter(objet, evenement);
+  switch (evenement->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(evenement);
+      if (m->button() == Qt::LeftButton) {
+        _appui = m->position().toPoint();
+        _appuiValide = true;
+      }
+      return false;
+    }
+    case QEvent::MouseMove: {
+      if (!_appuiValide) return false;
+      const int dx = static_cast<QMouseEvent*>(evenement)->position().toPoint().x() - _appui.x();
+      if (std::abs(dx) > 8) {
+        _rangGlisse = _vue->indexAt(_appui).row();
+        _decalage = dx;
+        _vue->viewport()->update();
+      }
+      return false;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!_appuiValide) return false;
+      _appuiValide = false;
+      const int dx = static_cast<QMouseEvent*>(evenement)->position().toPoint().x() - _appui.x();
+      _rangGlisse = -1;
+      _decalage = 0;
+      _vue->viewport()->update();
+      const QModelIndex i = _vue->indexAt(_appui);
+      if (!i.isValid()) return true;
+      const Row ligne = _modele->ligne(i.row());
+      if (dx >= kSeuilGlisseHC)
+        showEditConsultationDialog(this, ligne);
+      else if (dx <= -kSeuilGlisseHC)
+        lancerTache(demanderSuppression(ligne), QStringLiteral("Historique des consultations"));
+      else if (boutonImprimerHC(_vue->visualRect(i)).contains(_appui))
+        reimprimer(ligne);
+      return true;
+    }
+    case QEvent::ContextMenu: {
+      // The card's three actions without a swipe: the mouse's right button or the keyboard's menu key.
+      auto* c = static_cast<QContextMenuEvent*>(evenement);
+      const QModelIndex i =
+          c->reason() == QContextMenuEvent::Keyboard ? _vue->currentIndex() : _vue->indexAt(c->pos());
+      if (!i.isValid()) return true;
+      const Row ligne = _modele->ligne(i.row());
+      QMenu m(this);
+      m.addAction(QStringLiteral("Modifier"), this,
+                  [this, ligne] { showEditConsultationDialog(this, ligne); });
+      m.addAction(QStringLiteral("Supprimer"), this, [this, ligne] {
+        lancerTache(demanderSuppression(ligne), QStringLiteral("Historique des consultations"));
+      });
+      m.addAction(QStringLiteral("Imprimer"), this, [this, ligne] { reimprimer(ligne); });
+      m.exec(c->reason() == QContextMenuEvent::Keyboard
+                 ? _vue->viewport()->mapToGlobal(_vue->visualRect(i).center())
+                 : c->globalPos());
+      return true;
+    }
+    case QEvent::ToolTip: {
+      auto* h = static_cast<QHelpEvent*>(evenement);
+      const QModelIndex i = _vue->indexAt(h->pos());
+      if (i.isValid() && boutonImprimerHC(_vue->visualRect(i)).contains(h->pos()))
+        QToolTip::showText(h->globalPos(), QStringLiteral("Imprimer"), _vue->viewport());
+      else
+        QToolTip::hideText();
+      return true;
+    }
+    default:
+      return QWidget::eventFilter(objet, evenement);
+  }
+}
+
+// ---- edit ----
+
+QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran, const Row& ligne) {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueHC(
+      ecran, QStringLiteral("dialogueModifConsultation"),
+      QStringLiteral("Consultation : ") + texteHC(ligne, "nom") + QLatin1Char(' ') + texteHC(ligne, "prenom"),
+      &corps, &pied, 760);
+  QWidget* p = corps->parentWidget();
+  champHC(p, corps, QStringLiteral("Téléphobe"), QStringLiteral("telephone"), texteHC(ligne, "telephone"));
+  for (const auto& [libelle, colonne] :
+       {std::pair{"Motif", "motif_consultation"}, std::pair{"Antécédents", "antecedents"},
+        std::pair{"Symptômes", "symptomes"}, std::pair{"Examen Clinique", "examens_cliniques"},
+        std::pair{"Examen Physique", "examens_physique"}, std::pair{"Diagnostic", "diagnostic"},
+        std::pair{"Traitement", "traitement"}, std::pair{"Examen complémentaire", "examens_complementaires"},
+        std::pair{"Observations", "observations"}}) {
+    corps->addWidget(libelleHC(QString::fromUtf8(libelle), p));
+    auto* e = new QPlainTextEdit(texteHC(ligne, colonne), p);
+    e->setObjectName(QString::fromLatin1(colonne));
+    e->setAccessibleName(QString::fromUtf8(libelle));
+    e->setTabChangesFocus(true);
+    const int h = e->fontMetrics().lineSpacing();
+    e->setMinimumHeight(3 * h + 14);
+    e->setMaximumHeight(5 * h + 14);
+    corps->addWidget(e);
+  }
+  QPointer<QLineEdit> prochaine =
+      champHC(p, corps, QStringLiteral("Date prochain rendez-vous"), QStringLiteral("prochaine_consultation"),
+              texteHC(ligne, "prochaine_consultation"), true);
+  QPointer<QLineEdit> heure =
+      champHC(p, corps, QStringLiteral("Heure du prochain rendez-vous"), QStringLiteral("heure_prochain"),
+              texteHC(ligne, "heure_prochain"), true);
+  QPointer<QLineEdit> medecin = champHC(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"),
+                                        texteHC(ligne, "medecin"), true);
+  QPointer<QLineEdit> id = champHC(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("id_medecin"),
+                                   texteHC(ligne, "id_medecin"));
+  QLineEdit* cout = champHC(p, corps, QStringLiteral("Coût"), QStringLiteral("cout_consultation"),
+                            texteHC(ligne, "cout_consultation"));
+  cout->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QLineEdit* paye = champHC(p, corps, QStringLiteral("Montant Payé"), QStringLiteral("montant_paye"),
+                            texteHC(ligne, "montant_paye"));
+  paye->setEnabled(false);
+  corps->addStretch(1);
+  QPointer<QDialog> pd(d);
+  new ClicHC(prochaine, [pd, prochaine] {
+    lancerTache(choisirDateHC(pd.data(), prochaine, QStringLiteral("Date prochain rendez-vous"),
+                              QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
+                QStringLiteral("Historique des consultations"));
+  });
+  new ClicHC(heure, [pd, heure] {
+    lancerTache(choisirHeureHC(pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
+                QStringLiteral("Historique des consultations"));
+  });
+  new ClicHC(medecin, [pd, medecin, id] {
+    if (!pd) return;
+    patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
+                                    [medecin, id](const QString& nom, const QString& iu) {
+                                      if (medecin) medecin->setText(nom);
+                                      if (id) id->setText(iu);
+                                    });
+  });
+  QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  QPushButton* modifier = boutonHC(d, pied, QStringLiteral("Modifier"), QStringLiteral("modifier"), "succes");
+  modifier->setDefault(true);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(modifier, &QPushButton::clicked, d, [this, d, ligne] {
+    lancerTache(enregistrerEdition(d, ligne), QStringLiteral("Historique des consultations"));
+  });
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
+              QStringLiteral("Historique des consultations"));
+  return d;
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::enregistrerEdition(QDialog* dialogue, Row ligne) {
+  QPointer<QDialog> d(dialogue);
+  QPointer<HistoriqueConsulationsScreen> self(this);
+  const EditionConsultation e = editionHC(d);
+  QWidget* fenetre = window();
+  co_await DatabaseService::instance().database();
+  if (!self || !d) co_return;
+  try {
+    const int n = historiqueConsultations::modifier(texteHC(ligne, "iu"), e);
+    if (n < 1) {
+      Avis::erreur(QStringLiteral("Échec de la mise à jour"), kDureeHC, fenetre);
+    } else {
+      recharger();
+      Avis::info(QStringLiteral("Consultation mise à jour"), kDureeHC, fenetre);
+    }
+  } catch (const RefusHopital& r) {
+    // A cost that is no number is refused: the dialog stays for it to be corrected.
+    erreurChamp::montrer(d->findChild<QLineEdit*>(QStringLiteral("cout_consultation")), r.message());
+    Avis::attention(r.message(), kDureeHC, fenetre);
+    co_return;
+  } catch (const std::exception& x) {
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(x), kDureeHC, fenetre);
+  }
+  d->accept();
+}
+
+// ---- reports ----
+
+QCoro::Task<std::optional<QVariantMap>> HistoriqueConsulationsScreen::_selectDateRange() {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueHC(this, QStringLiteral("dialoguePeriode"), QStringLiteral("Sélectionnez une période"),
+                          &corps, &pied, 300);
+  auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
+  champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
+  champDateRapportHC(d, corps, QStringLiteral("Date de fin"), QStringLiteral("dateFin"), fin);
+  corps->addStretch(1);
+  QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  QPushButton* valider = boutonHC(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(valider, &QPushButton::clicked, d, &QDialog::accept);
+  const int r = co_await dialogueDate::attendre(d);
+  if (r != QDialog::Accepted) co_return std::nullopt;
+  co_return QVariantMap{{QStringLiteral("startDate"), *debut}, {QStringLiteral("endDate"), *fin}};
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReport(QDate debut, QDate fin) {
+  try {
+    co_await ImpressionRoutee::layoutPdf(constructeurConsultationsHC(debut, fin), UsageImpression::document,
+                                         {FormatPdf::a4(), QStringLiteral("Rapport des Consultations")});
+  } catch (const std::exception& e) {
+    // A failing report prints nothing and says nothing on screen.
+    qInfo().noquote() << QStringLiteral("Rapport des consultations : ") + texteErreur(e);
+  }
+}
+
+QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueHC(this, QStringLiteral("dialoguePeriodeMedecin"),
+                          QStringLiteral("Sélectionnez une période et un médecin"), &corps, &pied, 460);
+  auto debut = std::make_shared<QDate>(), fin = std::make_shared<QDate>();
+  auto choix = std::make_shared<std::pair<QString, QString>>();  // name, iu
+  champDateRapportHC(d, corps, QStringLiteral("Date de début"), QStringLiteral("dateDebut"), debut);
+  champDateRapportHC(d, corps, QStringLiteral("Date de fin"), QStringLiteral("dateFin"), fin);
+  QPointer<QLineEdit> medecin =
+      champHC(d, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
+  QPointer<QLineEdit> id =
+      champHC(d, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+  corps->addStretch(1);
+  QPointer<QDialog> pd(d);
+  new ClicHC(medecin, [pd, medecin, id, choix] {
+    if (!pd) return;
+    patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
+                                    [medecin, id, choix](const QString& nom, const QString& iu) {
+                                      *choix = {nom, iu};
+                                      if (medecin) medecin->setText(nom);
+                                      if (id) id->setText(iu);
+                                    });
+  });
+  QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  QPushButton* valider = boutonHC(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(valider, &QPushButton::clicked, d, [this, d, debut, fin, choix] {
+    if (!debut->isValid() || !fin->isValid() || choix->first.isEmpty() || choix->second.isEmpty()) {
+      Avis::attention(QStringLiteral("Veuillez remplir tous les champs."), kDureeHC, d);
+      return;
+    }
+    lancerTache(_openSalesReportRDV(*debut, *fin, choix->first, choix->second),
+                QStringLiteral("Liste des rendez-vous"));
+    d->accept();
+  });
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d),
+              QStringLiteral("Liste des rendez-vous"));
+  return d;
+}
+
+QCoro::Task<> HistoriqueConsulationsScreen::_openSalesReportRDV(QDate debut, QDate fin, QString medecin,
+                                                                QString iuMedecin) {
+  try {
+    co_await ImpressionRoutee::layoutPdf(constructeurRendezVousHC(debut, fin, medecin, iuMedecin),
+                                         UsageImpression::document,
+                                         {FormatPdf::a4(), QStringLiteral("Rendez-vous")});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Liste des rendez-vous : ") + texteErreur(e);
+  }
+}

@@ -1,0 +1,80 @@
+#include "secteurs/hopital/historique_consultations.h"
+
+#include "core/database_service.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "secteurs/hopital/soins_patient.h"
+
+namespace historiqueConsultations {
+namespace {
+QString prefHC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+}  // namespace
+
+Rows charger() {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM consultations WHERE status = ? AND idm=? and id_suc=? ORDER BY id DESC"),
+      {QStringLiteral("0"), prefHC("idm"), prefHC("idsuc")});
+}
+
+double totalDuJour(const QDate& jour) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT SUM(montant_paye) as count FROM consultations WHERE status = ? AND idm = ? AND "
+                     "id_suc = ? AND date_consultation = ?"),
+      {QStringLiteral("0"), prefHC("idm"), prefHC("idsuc"), jour.toString(QStringLiteral("yyyy-MM-dd"))});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
+}
+
+QString cleRecherche(const Row& ligne) {
+  const QVariant iu = ligne.value(QStringLiteral("iu"));
+  if (!iu.isNull() && !iu.toString().isEmpty()) return iu.toString().toLower();
+  return ligne.value(QStringLiteral("nom")).toString().toLower();
+}
+
+QList<int> filtrer(const QStringList& cles, const QString& texte) {
+  QList<int> rangs;
+  rangs.reserve(cles.size());
+  for (int i = 0; i < cles.size(); ++i) {
+    const QString& c = cles.at(i);
+    if (texte.isEmpty() || (!c.isEmpty() && c.contains(texte))) rangs.append(i);
+  }
+  return rangs;
+}
+
+bool supprimer(qint64 id, const QString& role) {
+  if (role != QLatin1String("Admin")) return false;
+  DatabaseService::instance().update(QStringLiteral("consultations"),
+                                     {{QStringLiteral("status"), QStringLiteral("1")}},
+                                     QStringLiteral("id = ?"), {id});
+  return true;
+}
+
+double lireMontant(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0;
+  const std::optional<double> v = lecteurNombre::lire(texte);
+  if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
+  return *v;
+}
+
+int modifier(const QString& iu, const EditionConsultation& e) {
+  const double cout = lireMontant(e.cout);
+  const double paye = lireMontant(e.paye);
+  const Row valeurs{{QStringLiteral("motif_consultation"), e.motif},
+                    {QStringLiteral("antecedents"), e.antecedents},
+                    {QStringLiteral("symptomes"), e.symptomes},
+                    {QStringLiteral("examens_cliniques"), e.examensCliniques},
+                    {QStringLiteral("examens_physique"), e.examensPhysique},
+                    {QStringLiteral("diagnostic"), e.diagnostic},
+                    {QStringLiteral("traitement"), e.traitement},
+                    {QStringLiteral("examens_complementaires"), e.examensComplementaires},
+                    {QStringLiteral("observations"), e.observations},
+                    {QStringLiteral("prochaine_consultation"), e.prochaine},
+                    {QStringLiteral("heure_prochain"), e.heure},
+                    {QStringLiteral("medecin"), e.medecin},
+                    {QStringLiteral("id_medecin"), e.idMedecin},
+                    {QStringLiteral("telephone"), e.telephone},
+                    {QStringLiteral("cout_consultation"), cout},
+                    {QStringLiteral("montant_paye"), paye}};
+  return DatabaseService::instance().update(QStringLiteral("consultations"), valeurs,
+                                            QStringLiteral("iu = ?"), {iu});
+}
+}  // namespace historiqueConsultations

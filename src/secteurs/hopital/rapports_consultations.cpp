@@ -1,0 +1,197 @@
+#include "secteurs/hopital/rapports_consultations.h"
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/format_pdf.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
+
+namespace rapportsConsultations {
+namespace {
+constexpr double kMargeRC = 10;
+
+QString jourRC(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString texteRC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
+double nombreRC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toDouble(); }
+
+void enteteRC(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
+  doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
+  // Each line of the title on its own: a line break inside a paragraph is not drawn as one.
+  for (const QString& l : titre.split(QLatin1Char('\n')))
+    doc.ajouter<TextePdf>(l, StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<FiletPdf>();
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse: ") + e.adresse);
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone: ") + e.telephone);
+  doc.ajouter<TextePdf>(QStringLiteral("Agent: ") + e.agent);
+  doc.ajouter<TextePdf>(QStringLiteral("Date: ") + e.date);
+  doc.ajouter<TextePdf>(QStringLiteral("Période: ") + e.debut + QStringLiteral(" - ") + e.fin);
+  doc.ajouter<EspacePdf>(10);
+}
+
+// A grid with every cell ruled, header bold, 9 points, the columns sharing the width by weight.
+std::unique_ptr<BlocPdf> tableauRC(const QStringList& titres, QList<LigneTableauRapidePdf> corps,
+                                   std::vector<double> poids) {
+  LigneTableauRapidePdf entete;
+  entete.cellules = titres;
+  entete.police = 1;
+  entete.lieeALaSuivante = true;
+  corps.prepend(std::move(entete));
+  StyleTableauRapidePdf s;
+  s.polices = {polices_pdf::police(9), polices_pdf::police(9, true)};
+  s.bordure = Qt::black;
+  s.epaisseurBordure = 0.5;
+  s.marge = 2;
+  s.largeurs = [poids = std::move(poids)](double largeur, const std::vector<double>&) {
+    std::vector<std::pair<double, double>> fp;
+    for (double w : poids) fp.emplace_back(0, w);
+    return largeursColonnesPdf(fp, largeur, 0);
+  };
+  return tableauRapidePdf(std::move(corps), std::move(s));
+}
+
+QByteArray produireRC(DocumentPdf& doc, int* pages) {
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+}  // namespace
+
+QString heureImpression(const QDateTime& moment) {
+  return moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
+}
+
+EnteteRapportConsultations entete(const QDate& debut, const QDate& fin, const QDateTime& moment) {
+  auto& p = PreferencesStore::instance();
+  EnteteRapportConsultations e;
+  e.agent = p.texte(QStringLiteral("nom"));
+  e.entreprise = p.texte(QStringLiteral("entreprise"));
+  e.adresse = p.texte(QStringLiteral("adresse"));
+  e.telephone = p.texte(QStringLiteral("telephone"));
+  e.succursale = p.texte(QStringLiteral("nomsuccursale"));
+  e.date = heureImpression(moment);
+  e.debut = jourRC(debut);
+  e.fin = jourRC(fin);
+  return e;
+}
+
+Rows consultations(const QDate& debut, const QDate& fin) {
+  auto& p = PreferencesStore::instance();
+  // The query is written in fragments, joined with blanks.
+  const QString sql =
+      QStringList{
+          QStringLiteral("SELECT telephone,date_consultation,nom, prenom, iu, medecin, motif_consultation, "
+                         "cout_consultation, montant_paye,prochaine_consultation"),
+          QStringLiteral("FROM consultations"),
+          QStringLiteral("WHERE status = 0 AND idm = ? AND id_suc = ? AND catego=?"),
+          QStringLiteral("AND date_consultation BETWEEN ? AND ?")}
+          .join(QLatin1Char(' '));
+  return DatabaseService::instance().rawQuery(
+      sql, {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), QStringLiteral("no"),
+            jourRC(debut), jourRC(fin)});
+}
+
+Rows rendezVous(const QDate& debut, const QDate& fin, const QString& iuMedecin) {
+  auto& p = PreferencesStore::instance();
+  const QString sql =
+      QStringList{QStringLiteral("SELECT telephone,heure_prochain,nom, prenom, iu, medecin, "
+                                 "motif_consultation,prochaine_consultation"),
+                  QStringLiteral("FROM consultations"),
+                  QStringLiteral("WHERE status = 0 AND idm = ? AND id_suc =? AND id_medecin = ?"),
+                  QStringLiteral("AND prochaine_consultation BETWEEN ? AND ?")}
+          .join(QLatin1Char(' '));
+  return DatabaseService::instance().rawQuery(
+      sql, {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), iuMedecin, jourRC(debut),
+            jourRC(fin)});
+}
+
+QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lignes, const FormatPdf& format,
+                            int* pages) {
+  DocumentPdf doc(format.avecMarge(kMargeRC));
+  doc.setTitre(QStringLiteral("Rapport des Consultations"));
+  enteteRC(doc, e,
+           QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRapport des Consultations"));
+  QList<LigneTableauRapidePdf> corps;
+  corps.reserve(lignes.size() + 1);
+  double couts = 0, payes = 0, restes = 0;
+  int rang = 0;
+  for (const Row& l : lignes) {
+    const double cout = nombreRC(l, "cout_consultation"), paye = nombreRC(l, "montant_paye");
+    couts += cout;
+    payes += paye;
+    restes += cout - paye;
+    LigneTableauRapidePdf r;
+    r.cellules = {QString::number(++rang),
+                  texteRC(l, "date_consultation"),
+                  texteRC(l, "nom") + QLatin1Char(' ') + texteRC(l, "prenom") + QChar(QChar::LineSeparator) +
+                      texteRC(l, "telephone"),
+                  texteRC(l, "iu"),
+                  texteRC(l, "motif_consultation"),
+                  texteRC(l, "medecin"),
+                  montants::formatFixe(cout),
+                  montants::formatFixe(paye),
+                  montants::formatFixe(cout - paye)};
+    corps.append(std::move(r));
+  }
+  LigneTableauRapidePdf total;
+  total.cellules = {QString(),
+                    QStringLiteral("Total"),
+                    QString(),
+                    QString(),
+                    QString(),
+                    QString(),
+                    montants::formatFixe(couts),
+                    montants::formatFixe(payes),
+                    montants::formatFixe(restes)};
+  corps.append(std::move(total));
+  doc.ajouterBloc(tableauRC({QStringLiteral("#"), QStringLiteral("Date"), QStringLiteral("Patient"),
+                             QStringLiteral("Numéro"), QStringLiteral("Motif"), QStringLiteral("Médecin"),
+                             QStringLiteral("Coût"), QStringLiteral("Payé"), QStringLiteral("Reste")},
+                            std::move(corps), {1, 2, 3, 2, 3, 3, 2, 2, 2}));
+  return produireRC(doc, pages);
+}
+
+QByteArray pdfRendezVous(const EnteteRapportConsultations& e, const Rows& lignes, const FormatPdf& format,
+                         int* pages) {
+  DocumentPdf doc(format.avecMarge(kMargeRC));
+  doc.setTitre(QStringLiteral("Rendez-vous"));
+  enteteRC(doc, e,
+           QStringLiteral("Succursale : ") + e.succursale + QStringLiteral("\nRendez-vous\nMédecin : ") +
+               e.medecin);
+  QList<LigneTableauRapidePdf> corps;
+  corps.reserve(lignes.size());
+  int rang = 0;
+  for (const Row& l : lignes) {
+    LigneTableauRapidePdf r;
+    r.cellules = {QString::number(++rang),
+                  texteRC(l, "nom") + QLatin1Char(' ') + texteRC(l, "prenom"),
+                  texteRC(l, "telephone"),
+                  texteRC(l, "motif_consultation"),
+                  texteRC(l, "prochaine_consultation"),
+                  texteRC(l, "heure_prochain")};
+    corps.append(std::move(r));
+  }
+  doc.ajouterBloc(
+      tableauRC({QStringLiteral("#"), QStringLiteral("Nom et prénom"), QStringLiteral("Téléphone"),
+                 QStringLiteral("Motif"), QStringLiteral("Date"), QStringLiteral("Heure")},
+                std::move(corps), {1, 3, 3, 2, 3, 3}));
+  return produireRC(doc, pages);
+}
+
+QCoro::Task<QByteArray> construireConsultations(FormatPdf format, QDate debut, QDate fin) {
+  co_await DatabaseService::instance().database();
+  const EnteteRapportConsultations e = entete(debut, fin, horloge::maintenant());
+  co_return pdfConsultations(e, consultations(debut, fin), format);
+}
+
+QCoro::Task<QByteArray> construireRendezVous(FormatPdf format, QDate debut, QDate fin, QString medecin,
+                                             QString iuMedecin) {
+  co_await DatabaseService::instance().database();
+  EnteteRapportConsultations e = entete(debut, fin, horloge::maintenant());
+  e.medecin = medecin;
+  co_return pdfRendezVous(e, rendezVous(debut, fin, iuMedecin), format);
+}
+}  // namespace rapportsConsultations
