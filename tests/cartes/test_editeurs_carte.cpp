@@ -1,0 +1,175 @@
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include "cartes/cadre_editeur.h"
+#include "cartes/curseur_compact.h"
+#include "cartes/editeur_reglages.h"
+#include "cartes/etat_carte.h"
+#include "cartes_essai.h"
+#include "core/chemins.h"
+#include "core/preferences_store.h"
+#include "support/fixtures.h"
+#include "ui/theme.h"
+#include "editeurs_essai.h"
+
+namespace {
+QCoro::Task<> reglerEssaiEditeur(QWidget* ecran, EtatCarte* etat, bool* applique, bool* fini) {
+  *applique = co_await cartes::openPresetTweakEditor(ecran, etat, ProfilCarte::de(etat->profil->genre).donnees(
+                                                                         eleveEssai(), contexteEleveEssai()),
+                                                     &PreferencesStore::instance());
+  *fini = true;
+}
+
+class EditeurReglagesEssai : public TestEditeursCarte {
+ protected:
+  // Opens the editor, lets `agir` work on it, then waits for its end.
+  bool regler(EtatCarte& etat, const std::function<void(QDialog*)>& agir) {
+    bool applique = false, fini = false;
+    auto t = reglerEssaiEditeur(&ecran, &etat, &applique, &fini);
+    QDialog* d = dialogueEditeur("EditeurReglages");
+    EXPECT_TRUE(d);
+    if (!d) return false;
+    agir(d);
+    EXPECT_TRUE(attendreQue([&] { return fini; }));
+    return applique;
+  }
+  static QString valeur(QDialog* d, const char* champ) {
+    auto* r = d->findChild<CurseurCompact*>(QStringLiteral("reglage_") + champ);
+    return r ? r->valeurTexte()->text() : QString();
+  }
+  static void glisser(QDialog* d, const char* champ, int pas) {
+    d->findChild<QSlider*>(QStringLiteral("curseur_") + champ)->setValue(pas);
+  }
+  static bool reinitialiserVisible(QDialog* d) {
+    return !d->findChild<QPushButton*>("reinitialiserTout")->isHidden();
+  }
+};
+
+TEST(PasCurseur, StepsLandOnRoundValues) {
+  const cartes::PasCurseur fs{0.7, 1.5, 16};
+  EXPECT_EQ(fs.valeur(6), 1.0);
+  EXPECT_EQ(fs.valeur(10), 1.2);
+  EXPECT_EQ(fs.valeur(16), 1.5);
+  EXPECT_EQ(fs.indice(1.0), 6);
+  EXPECT_EQ(fs.indice(2.0), 16);  // beyond the range: the end
+  EXPECT_EQ(fs.indice(0.1), 0);
+  const cartes::PasCurseur marge{0, 40, 40};
+  EXPECT_EQ(marge.valeur(17), 17.0);
+  EXPECT_EQ(cartes::pourcent(1.05), 105);
+}
+
+TEST_F(EditeurReglagesEssai, ApplyStoresTheStyleOnlyAndReopensAtItsValue) {
+  EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
+  etat.model = 3;
+  EXPECT_TRUE(regler(etat, [&](QDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Tailles : Bandeaux");
+    for (const char* c : {"fs", "qs", "ps", "rns", "ris", "vns", "vms"}) EXPECT_EQ(valeur(d, c), "100%") << c;
+    EXPECT_FALSE(reinitialiserVisible(d));
+    glisser(d, "fs", 10);
+    EXPECT_EQ(valeur(d, "fs"), "120%");
+    EXPECT_TRUE(reinitialiserVisible(d));
+    cliquerEditeur(d, "appliquer");
+  }));
+  EXPECT_EQ(PreferencesStore::instance().texte("ecole_card_preset_tweaks"),
+            R"({"3":{"fs":1.2,"qs":1.0,"ps":1.0,"rns":1.0,"ris":1.0,"vns":1.0,"vms":1.0}})");
+  EXPECT_TRUE(regler(etat, [&](QDialog* d) {
+    EXPECT_EQ(valeur(d, "fs"), "120%");
+    EXPECT_EQ(valeur(d, "qs"), "100%");
+    // All seven back to 100 %: the style's entry goes.
+    glisser(d, "fs", 6);
+    EXPECT_FALSE(reinitialiserVisible(d));
+    cliquerEditeur(d, "appliquer");
+  }));
+  EXPECT_FALSE(etat.tweak(3).has_value());
+  EXPECT_EQ(PreferencesStore::instance().texte("ecole_card_preset_tweaks"), "{}");
+}
+
+TEST_F(EditeurReglagesEssai, ResetThenCancelKeepsTheFactors) {
+  EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
+  etat.setTweak(0, PresetTweak{.qs = 0.5});
+  EXPECT_FALSE(regler(etat, [&](QDialog* d) {
+    EXPECT_EQ(valeur(d, "qs"), "50%");
+    d->findChild<QPushButton*>("reinitialiserTout")->click();
+    EXPECT_EQ(valeur(d, "qs"), "100%");
+    EXPECT_FALSE(reinitialiserVisible(d));
+    cliquerEditeur(d, "annuler");
+  }));
+  EXPECT_EQ(etat.tweak(0)->qs, 0.5);
+  EXPECT_FALSE(PreferencesStore::instance().containsKey("ecole_card_preset_tweaks"));
+}
+
+TEST_F(EditeurReglagesEssai, AStoredFactorOutOfRangeIsKeptUntilItsSliderMoves) {
+  EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
+  etat.setTweak(0, PresetTweak{.fs = 2.0, .qs = 0.3});
+  EXPECT_TRUE(regler(etat, [&](QDialog* d) {
+    EXPECT_EQ(d->findChild<QSlider*>("curseur_fs")->value(), 16);
+    EXPECT_EQ(valeur(d, "fs"), "200%");
+    EXPECT_EQ(d->findChild<QSlider*>("curseur_qs")->value(), 0);
+    glisser(d, "qs", 1);
+    cliquerEditeur(d, "appliquer");
+  }));
+  EXPECT_EQ(etat.tweak(0)->fs, 2.0);
+  EXPECT_EQ(etat.tweak(0)->qs, 0.55);
+}
+
+TEST_F(EditeurReglagesEssai, EachKindWritesItsOwnKeyAndRetweakingKeepsTheOrder) {
+  struct Cas {
+    GenreCarte genre;
+    const char* cle;
+    const char* numero;
+  };
+  const Cas cas[] = {{GenreCarte::eleve, "ecole_card_preset_tweaks", "Matricule"},
+                     {GenreCarte::travailleur, "travailleur_card_preset_tweaks", "Matricule"},
+                     {GenreCarte::abonne, "abonne_card_preset_tweaks", "N° abonné"}};
+  for (const Cas& c : cas) {
+    PreferencesStore::instance().remove("ecole_card_preset_tweaks");
+    PreferencesStore::instance().remove("travailleur_card_preset_tweaks");
+    PreferencesStore::instance().remove("abonne_card_preset_tweaks");
+    EtatCarte etat = EtatCarte::charger(c.genre, PreferencesStore::instance());
+    for (int style : {4, 1, 4}) {
+      etat.model = style;
+      regler(etat, [&](QDialog* d) {
+        bool libelle = false;
+        for (QLabel* l : d->findChild<CurseurCompact*>("reglage_vms")->findChildren<QLabel*>())
+          libelle |= l->text() == QString::fromUtf8(c.numero);
+        EXPECT_TRUE(libelle) << c.cle;
+        glisser(d, "vms", d->findChild<QSlider*>("curseur_vms")->value() + 1);
+        cliquerEditeur(d, "appliquer");
+      });
+    }
+    int ecrites = 0;
+    for (const char* cle :
+         {"ecole_card_preset_tweaks", "travailleur_card_preset_tweaks", "abonne_card_preset_tweaks"})
+      ecrites += PreferencesStore::instance().containsKey(cle);
+    EXPECT_EQ(ecrites, 1) << c.cle;
+    EXPECT_EQ(PreferencesStore::instance().texte(c.cle),
+              R"({"4":{"fs":1.0,"qs":1.0,"ps":1.0,"rns":1.0,"ris":1.0,"vns":1.0,"vms":1.1},)"
+              R"("1":{"fs":1.0,"qs":1.0,"ps":1.0,"rns":1.0,"ris":1.0,"vns":1.0,"vms":1.05}})");
+  }
+}
+
+TEST_F(EditeurReglagesEssai, WidthFollowsTheWindowAndFacesStackUnder460) {
+  struct Cas {
+    int fenetre;
+    int largeur;
+    bool cote;
+  };
+  for (const Cas& c : {Cas{800, 520, true}, Cas{560, 520, true}, Cas{520, 478, true}, Cas{499, 459, false}}) {
+    ecran.resize(c.fenetre, 700);
+    EXPECT_DOUBLE_EQ(cartes::largeurEditeur(c.fenetre), c.fenetre >= 560 ? 520 : c.fenetre * 0.92);
+    EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
+    regler(etat, [&](QDialog* d) {
+      EXPECT_EQ(d->width(), c.largeur) << c.fenetre;
+      auto* r = d->findChild<QWidget*>("apercuRecto");
+      auto* v = d->findChild<QWidget*>("apercuVerso");
+      EXPECT_EQ(r->y() == v->y(), c.cote) << c.fenetre;
+      EXPECT_EQ(r->width(), 210 + 2 * FaceCarte::kMarge);
+      capturerEditeur(d, QStringLiteral("reglages_%1").arg(c.fenetre));
+      cliquerEditeur(d, "annuler");
+    });
+  }
+}
+}  // namespace
