@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/chemins.h"
 #include "core/sector_terms.h"
@@ -48,6 +50,13 @@ void TestEditeursCarte::capturerEditeur(QDialog* d, const QString& nom) {
     theme::appliquer(sombre);
     pomper(100);
     d->grab().save(dossier + "/cartes_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+    // The end of the content too, where it scrolls.
+    if (auto* defile = d->findChild<QScrollArea*>(); defile && defile->verticalScrollBar()->maximum() > 0) {
+      defile->verticalScrollBar()->setValue(defile->verticalScrollBar()->maximum());
+      pomper(50);
+      d->grab().save(dossier + "/cartes_" + nom + "_bas" + (sombre ? "_sombre" : "_clair") + ".png");
+      defile->verticalScrollBar()->setValue(0);
+    }
   }
   theme::appliquer(false);
 }
