@@ -145,10 +145,7 @@ QLabel* CadreEditeurCarte::titreSection(const QString& texte) {
 QLabel* CadreEditeurCarte::note(const QString& texte) {
   auto* t = new QLabel(texte);
   t->setWordWrap(true);
-  t->setProperty("role", "secondaire");
-  QPalette pal = t->palette();
-  pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
-  t->setPalette(pal);
+  t->setProperty("role", "discret");
   _corps->addWidget(t);
   return t;
 }

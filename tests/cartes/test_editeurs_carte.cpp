@@ -314,7 +314,7 @@ TEST_F(EditeurModeleEssai, APickedPictureLandsShrunkInCardBgAndAFailedPickSaysWh
   image.fill(QColor(200, 40, 40));
   ASSERT_TRUE(image.save(grande, "JPEG"));
   QString reponse = grande;
-  selecteurImage::setChoix([&reponse](QWidget*) -> QCoro::Task<QString> { co_return reponse; });
+  selecteurImage::setChoix([&reponse](QWidget*) -> QCoro::Task<QString> { co_return QString(reponse); });
   EtatCarte etat = EtatCarte::charger(GenreCarte::abonne, PreferencesStore::instance());
   CustomTemplate t = CustomTemplate::blank(0);
   t.versoBg = dossier() + "/parti.jpg";  // a file that is gone
