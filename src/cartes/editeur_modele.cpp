@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,7 +360,12 @@ void EditeurModele::ajouterCouleurs() {
 void EditeurModele::rafraichirFond(bool recto) {
   const int i = recto ? 0 : 1;
   const QString& chemin = recto ? _copie.rectoBg : _copie.versoBg;
-  _vignette[i]->setPixmap(vignetteModele(chemin));
+  // Shrinking the picture is the dearest part of a redraw: done again only when the face's file changes.
+  const QString cle = chemin + QLatin1Char('|') + QString::number(QFileInfo(chemin).lastModified().toMSecsSinceEpoch());
+  if (_cleVignette[i] != cle || _vignette[i]->pixmap().isNull()) {
+    _cleVignette[i] = cle;
+    _vignette[i]->setPixmap(vignetteModele(chemin));
+  }
   // Offered for any path, also one whose file is gone.
   _retirer[i]->setVisible(!chemin.isEmpty());
 }

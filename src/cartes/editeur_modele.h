@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "cartes/cadre_editeur.h"
+#include "cartes/curseur_compact.h"
 #include "cartes/modeles_carte.h"
 #include "cartes/options_carte.h"
 #include "cartes/profil_carte.h"
 
-class CurseurCompact;
 class PreferencesStore;
 class QAbstractButton;
 class QComboBox;
@@ -56,6 +56,7 @@ class EditeurModele : public CadreEditeurCarte {
   cartes::DireCarte _dire;
   QLineEdit* _nom = nullptr;
   QLabel* _vignette[2] = {};
+  QString _cleVignette[2];
   QToolButton* _retirer[2] = {};
   QComboBox* _police = nullptr;
   QList<CurseurPrincipal> _principaux;

@@ -24,9 +24,11 @@
 namespace {
 constexpr QRgb kBleuPaquet = 0xFF002060;
 
+// Only what follows the last separator, either kind, and no character a file name cannot hold: every
+// imported picture lands in the folder itself.
 QString dernierSegmentPaquet(const QString& nom) {
   const qsizetype i = std::max(nom.lastIndexOf(QLatin1Char('/')), nom.lastIndexOf(QLatin1Char('\\')));
-  return i < 0 ? nom : nom.mid(i + 1);
+  return chemins::nomFichierSur(i < 0 ? nom : nom.mid(i + 1));
 }
 
 QString invalidePaquet() { return QStringLiteral("Données de modèles invalides"); }
@@ -182,6 +184,19 @@ ResultatPaquet<cartes::PaquetLu> lireSurPaquet(QByteArray texte, GenreCarte genr
     return {{}, texteErreurCourante(std::current_exception()), true};
   }
 }
+
+// Megabytes of pictures: written and read by a worker, so the interface keeps running.
+QString ecrireFichierPaquet(QString chemin, QByteArray texte) {
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(texte) != texte.size() || !f.commit()) return f.errorString();
+  return {};
+}
+
+ResultatPaquet<QByteArray> lireFichierPaquet(QString chemin) {
+  QFile f(chemin);
+  if (!f.open(QIODevice::ReadOnly)) return {{}, f.errorString(), true};
+  return {f.readAll(), {}, false};
+}
 }  // namespace cartes_paquet
 
 namespace cartes {
@@ -233,9 +248,9 @@ QCoro::Task<> exportTemplates(QPointer<QWidget> ecran, EtatCarte* etat, DireCart
     if (!ecran) co_return;
     const QString chemin = co_await demanderEnregistrementPaquet(ecran, nomPaquetPropose());
     if (chemin.isEmpty() || !ecran) co_return;
-    QSaveFile f(chemin);
-    if (!f.open(QIODevice::WriteOnly) || f.write(texte) != texte.size() || !f.commit())
-      throw ErreurMeruva(f.errorString());
+    QFuture<QString> ecriture = QtConcurrent::run(&cartes_paquet::ecrireFichierPaquet, chemin, texte);
+    const QString erreur = co_await ecriture;
+    if (!erreur.isEmpty()) throw ErreurMeruva(erreur);
     direPaquet(ecran, dire, QString::number(nombre) + QStringLiteral(" modèle(s) exporté(s) ✔"), QColor(kBleuPaquet));
   } catch (...) {
     direPaquet(ecran, dire, QStringLiteral("Export impossible : ") + texteErreurCourante(std::current_exception()),
@@ -248,9 +263,11 @@ QCoro::Task<> importTemplates(QPointer<QWidget> ecran, EtatCarte* etat, Preferen
   try {
     const QString chemin = co_await demanderOuverturePaquet(ecran);
     if (chemin.isEmpty() || !ecran) co_return;
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
-    const int ajoutes = co_await applyBundleJson(ecran, etat, f.readAll(), prefs);
+    QFuture<ResultatPaquet<QByteArray>> lecture = QtConcurrent::run(&cartes_paquet::lireFichierPaquet, chemin);
+    ResultatPaquet<QByteArray> lu = co_await lecture;
+    if (lu.echec) throw ErreurMeruva(lu.erreur);
+    if (!ecran) co_return;
+    const int ajoutes = co_await applyBundleJson(ecran, etat, std::move(lu.valeur), prefs);
     if (ajoutes > 0)
       direPaquet(ecran, dire, QString::number(ajoutes) + QStringLiteral(" modèle(s) importé(s) ✔"),
                  QColor(kBleuPaquet));
