@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
+#include <algorithm>
 #include <memory>
 
 #include "cartes/faces_carte.h"
@@ -69,26 +71,28 @@ QIcon iconeRetirer() {
 
 CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const QString& titre,
                                      const QString& confirmer, const QString& nomConfirmer)
-    : QDialog(ecran->window()), _largeur(cartes::largeurEditeur(ecran->window()->width())) {
+    : QDialog(ecran->window()),
+      _largeur(cartes::largeurEditeur(ecran->window()->width())),
+      _hautFenetre(ecran->window()->height()) {
   setObjectName(nom);
   setWindowTitle(titre);
   setModal(true);
   auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(20, 18, 20, 14);
+  l->setContentsMargins(12, 18, 12, 14);
   auto* etiquette = new QLabel(titre, this);
   etiquette->setObjectName(QStringLiteral("titreEditeur"));
   etiquette->setProperty("role", "titre");
   etiquette->setWordWrap(true);
   l->addWidget(etiquette);
 
-  auto* defile = new QScrollArea(this);
+  auto* defile = _defile = new QScrollArea(this);
   defile->setObjectName(QStringLiteral("defilementEditeur"));
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* contenu = new QWidget(defile);
   _corps = new QVBoxLayout(contenu);
-  _corps->setContentsMargins(0, 0, 8, 0);
+  _corps->setContentsMargins(0, 0, 0, 0);
   _corps->setSpacing(6);
 
   _recto = new FaceCarte(contenu);
@@ -96,8 +100,8 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   _recto->setObjectName(QStringLiteral("apercuRecto"));
   _verso->setObjectName(QStringLiteral("apercuVerso"));
   for (FaceCarte* f : {_recto, _verso}) f->setLargeurFace(cartes::kLargeurApercuEditeur);
-  // The faces' frames carry the shadow margin, so the 12 between cards is measured without it.
-  const int ecart = 12 - 2 * FaceCarte::kMarge;
+  // The faces' frames carry their shadows' margins, which already part the cards by more than 12.
+  const int ecart = std::max(0, 12 - 2 * FaceCarte::kMarge);
   QBoxLayout* faces = cartes::facesCoteACote(_largeur) ? static_cast<QBoxLayout*>(new QHBoxLayout)
                                                         : new QVBoxLayout;
   faces->setSpacing(ecart);
@@ -126,10 +130,18 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-  setFixedWidth(int(_largeur));
+  // The content is the width asked for; the frame and the scroll bar come around it.
+  const int barre = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, defile);
+  setFixedWidth(int(_largeur) + 24 + barre);
   const int haut = ecran->window()->height();
-  resize(int(_largeur), std::max(240, int(haut * 0.9)));
+  resize(width(), std::max(240, int(haut * 0.9)));
   setMaximumHeight(std::max(240, haut));
+}
+
+void CadreEditeurCarte::ajusterHauteur() {
+  const int contenu = _defile->widget()->sizeHint().height();
+  const int autour = layout()->sizeHint().height() - _defile->sizeHint().height();
+  resize(width(), std::clamp(contenu + autour + 8, 240, std::max(240, int(_hautFenetre * 0.9))));
 }
 
 QLabel* CadreEditeurCarte::titreSection(const QString& texte) {

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace cartes {
@@ -37,11 +38,15 @@ class CadreEditeurCarte : public QDialog {
   FaceCarte* verso() const { return _verso; }
   QLabel* titreSection(const QString& texte);
   QLabel* note(const QString& texte);
+  // Once the content is built: as tall as it, up to 90 % of the window, beyond which it scrolls.
+  void ajusterHauteur();
   // Opens the dialog and waits for it to close; true only after the confirming button.
   static QCoro::Task<bool> attendre(QPointer<CadreEditeurCarte> d);
 
  private:
   double _largeur;
+  int _hautFenetre;
+  QScrollArea* _defile;
   QVBoxLayout* _corps;
   FaceCarte* _recto;
   FaceCarte* _verso;

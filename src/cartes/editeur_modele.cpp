@@ -135,6 +135,7 @@ EditeurModele::EditeurModele(QWidget* ecran, CustomTemplate copie, bool nouveau,
   ajouterCouleurs();
   corps()->addStretch(1);
   rafraichir();
+  ajusterHauteur();
   _nom->setFocus();
 }
 

@@ -64,6 +64,7 @@ EditeurReglages::EditeurReglages(QWidget* ecran, const EtatCarte& etat, DonneesC
     rafraichir();
   });
   rafraichir();
+  ajusterHauteur();
 }
 
 void EditeurReglages::rafraichir() {

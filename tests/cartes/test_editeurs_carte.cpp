@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 
 #include "cartes/cadre_editeur.h"
@@ -168,9 +169,14 @@ TEST_F(EditeurReglagesEssai, WidthFollowsTheWindowAndFacesStackUnder460) {
     EXPECT_DOUBLE_EQ(cartes::largeurEditeur(c.fenetre), c.fenetre >= 560 ? 520 : c.fenetre * 0.92);
     EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
     regler(etat, [&](QDialog* d) {
-      EXPECT_EQ(d->width(), c.largeur) << c.fenetre;
       auto* r = d->findChild<QWidget*>("apercuRecto");
       auto* v = d->findChild<QWidget*>("apercuVerso");
+      // The content gets the width, and both faces fit in it whole.
+      auto* contenu = d->findChild<QScrollArea*>()->viewport();
+      EXPECT_GE(contenu->width(), c.largeur) << c.fenetre;
+      EXPECT_LE(contenu->width(), c.largeur + 20) << c.fenetre;
+      EXPECT_LE(d->width(), c.fenetre);
+      for (QWidget* f : {r, v}) EXPECT_LE(f->mapTo(contenu, QPoint(f->width(), 0)).x(), contenu->width()) << c.fenetre;
       EXPECT_EQ(r->y() == v->y(), c.cote) << c.fenetre;
       EXPECT_EQ(r->width(), 210 + 2 * FaceCarte::kMarge);
       capturerEditeur(d, QStringLiteral("reglages_%1").arg(c.fenetre));
