@@ -91,7 +91,11 @@ int main(int argc, char** argv) {
   ecran.resize(800, 700);
   ecran.show();
 
-  Row eleve{{"code", "E0123"}, {"nom", "KABILA"}, {"prenom", "Jean"}, {"sexe", "M"}, {"date_naissance", "2010-05-12"}};
+  Row eleve{{"code", "E0123"},
+            {"nom", "KABILA"},
+            {"prenom", "Jean"},
+            {"sexe", "M"},
+            {"date_naissance", "2010-05-12"}};
   ContexteCarte c;
   c.entreprise = "Complexe scolaire La Lumière";
   c.annee = "2024-2025";
@@ -144,8 +148,9 @@ int main(int argc, char** argv) {
     source.templates << m;
   }
   const QString paquet = dossier.path() + "/modeles.meruva";
-  cartes::setDialoguesPaquet([paquet](QWidget*, QString) -> QCoro::Task<QString> { co_return QString(paquet); },
-                             [paquet](QWidget*) -> QCoro::Task<QString> { co_return QString(paquet); });
+  cartes::setDialoguesPaquet(
+      [paquet](QWidget*, QString) -> QCoro::Task<QString> { co_return QString(paquet); },
+      [paquet](QWidget*) -> QCoro::Task<QString> { co_return QString(paquet); });
   EtatCarte cible = EtatCarte::charger(GenreCarte::abonne, PreferencesStore::instance());
   double echange = 0, pause = 0;
   QStringList messages;
@@ -179,16 +184,21 @@ int main(int argc, char** argv) {
   }
   const double plancherEchange = msDepuisBench(p0);
 
-  std::printf("pas de curseur, editeur de modele (2 faces sur fonds 1100 px) : %.2f ms (mediane de %d, but < %.0f ms)\n",
-              mModele, kToursEB, kButPasMs);
-  std::printf("pas de curseur, editeur des tailles                        : %.2f ms (mediane de %d, but < %.0f ms)\n",
-              mReglages, kToursEB, kButPasMs);
-  std::printf("plancher, les deux faces seules a 210 px                     : %.2f ms\n", medianeEB(plancherFaces));
-  std::printf("export puis import de %d modeles, %d fonds de 200 Ko          : %.0f ms (but < %.0f ms)\n", kModelesEB,
-              kModelesEB, echange, kButEchangeMs);
-  std::printf("plus longue pause de l'interface pendant l'echange           : %.0f ms (but < %.0f ms)\n", pause,
-              kButPauseMs);
+  std::printf(
+      "pas de curseur, editeur de modele (2 faces sur fonds 1100 px) : %.2f ms (mediane de %d, but < %.0f "
+      "ms)\n",
+      mModele, kToursEB, kButPasMs);
+  std::printf(
+      "pas de curseur, editeur des tailles                        : %.2f ms (mediane de %d, but < %.0f ms)\n",
+      mReglages, kToursEB, kButPasMs);
+  std::printf("plancher, les deux faces seules a 210 px                     : %.2f ms\n",
+              medianeEB(plancherFaces));
+  std::printf("export puis import de %d modeles, %d fonds de 200 Ko          : %.0f ms (but < %.0f ms)\n",
+              kModelesEB, kModelesEB, echange, kButEchangeMs);
+  std::printf("plus longue pause de l'interface pendant l'echange           : %.0f ms (but < %.0f ms)\n",
+              pause, kButPauseMs);
   std::printf("plancher, memes octets lus, encodes, decodes et ecrits       : %.0f ms\n", plancherEchange);
-  const bool ok = mModele < kButPasMs && mReglages < kButPasMs && echange < kButEchangeMs && pause < kButPauseMs;
+  const bool ok =
+      mModele < kButPasMs && mReglages < kButPasMs && echange < kButEchangeMs && pause < kButPauseMs;
   return ok ? 0 : 1;
 }

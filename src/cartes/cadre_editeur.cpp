@@ -102,8 +102,8 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   for (FaceCarte* f : {_recto, _verso}) f->setLargeurFace(cartes::kLargeurApercuEditeur);
   // The faces' frames carry their shadows' margins, which already part the cards by more than 12.
   const int ecart = std::max(0, 12 - 2 * FaceCarte::kMarge);
-  QBoxLayout* faces = cartes::facesCoteACote(_largeur) ? static_cast<QBoxLayout*>(new QHBoxLayout)
-                                                        : new QVBoxLayout;
+  QBoxLayout* faces =
+      cartes::facesCoteACote(_largeur) ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
   faces->setSpacing(ecart);
   faces->addStretch(1);
   faces->addWidget(_recto, 0, Qt::AlignCenter);
@@ -121,9 +121,10 @@ CadreEditeurCarte::CadreEditeurCarte(QWidget* ecran, const QString& nom, const Q
   auto* ok = new QPushButton(confirmer, this);
   ok->setObjectName(nomConfirmer);
   ok->setDefault(true);
-  ok->setStyleSheet(QStringLiteral("QPushButton{background:#002060;color:white;border:none;border-radius:6px;"
-                                   "padding:8px 18px;font-weight:bold}QPushButton:focus{outline:2px solid "
-                                   "#7fa6ff}"));
+  ok->setStyleSheet(
+      QStringLiteral("QPushButton{background:#002060;color:white;border:none;border-radius:6px;"
+                     "padding:8px 18px;font-weight:bold}QPushButton:focus{outline:2px solid "
+                     "#7fa6ff}"));
   actions->addWidget(annuler);
   actions->addWidget(ok);
   l->addLayout(actions);

@@ -27,6 +27,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/taches.h"
 #include "documents/photo_service.h"
 #include "documents/selecteur_image.h"
 #include "ui/theme.h"
@@ -108,9 +109,10 @@ QPixmap vignetteModele(const QString& chemin) {
 
 EditeurModele::EditeurModele(QWidget* ecran, CustomTemplate copie, bool nouveau, GenreCarte genre,
                              DonneesCarte donnees, cartes::DireCarte dire)
-    : CadreEditeurCarte(ecran, QStringLiteral("EditeurModele"),
-                        nouveau ? QStringLiteral("Nouveau modèle personnalisé") : QStringLiteral("Modifier le modèle"),
-                        QStringLiteral("Enregistrer"), QStringLiteral("enregistrer")),
+    : CadreEditeurCarte(
+          ecran, QStringLiteral("EditeurModele"),
+          nouveau ? QStringLiteral("Nouveau modèle personnalisé") : QStringLiteral("Modifier le modèle"),
+          QStringLiteral("Enregistrer"), QStringLiteral("enregistrer")),
       _copie(std::move(copie)),
       _donnees(std::move(donnees)),
       _dire(std::move(dire)) {
@@ -152,8 +154,8 @@ void EditeurModele::ajouterFonds() {
     _vignette[i] = new QLabel(rangee);
     _vignette[i]->setObjectName(QStringLiteral("vignette"));
     _vignette[i]->setFixedSize(44, 28);
-    auto* choisir = new QPushButton(cartes::iconeGalerie(), recto ? QStringLiteral("Fond recto")
-                                                                  : QStringLiteral("Fond verso"), rangee);
+    auto* choisir = new QPushButton(
+        cartes::iconeGalerie(), recto ? QStringLiteral("Fond recto") : QStringLiteral("Fond verso"), rangee);
     choisir->setObjectName(QStringLiteral("choisirFond"));
     choisir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     _retirer[i] = new QToolButton(rangee);
@@ -165,7 +167,8 @@ void EditeurModele::ajouterFonds() {
     l->addWidget(choisir, 1);
     l->addWidget(_retirer[i]);
     corps()->addWidget(rangee);
-    connect(choisir, &QPushButton::clicked, this, [this, recto] { pick(recto); });
+    connect(choisir, &QPushButton::clicked, this,
+            [this, recto] { lancerTache(pick(recto), QStringLiteral("fond de modèle de carte")); });
     connect(_retirer[i], &QToolButton::clicked, this, [this, recto] {
       (recto ? _copie.rectoBg : _copie.versoBg).clear();
       rafraichir();
@@ -230,15 +233,17 @@ void EditeurModele::ajouterCurseursDetailles(GenreCarte genre) {
       {QStringLiteral("Nom (recto)"), "rectoNameScale", &CustomTemplate::rectoNameScale},
       {QStringLiteral("Infos (recto)"), "rectoInfoScale", &CustomTemplate::rectoInfoScale},
       {QStringLiteral("Nom (verso)"), "versoNameScale", &CustomTemplate::versoNameScale},
-      {genre == GenreCarte::abonne ? QStringLiteral("N° Abonné (verso)") : QStringLiteral("Matricule (verso)"),
+      {genre == GenreCarte::abonne ? QStringLiteral("N° Abonné (verso)")
+                                   : QStringLiteral("Matricule (verso)"),
        "versoMatriculeScale", &CustomTemplate::versoMatriculeScale},
       {QStringLiteral("Texte scan (verso)"), "versoScanScale", &CustomTemplate::versoScanScale},
   };
   for (const Rangee& r : rangees) {
-    auto* c = new CurseurCompact(r.libelle, {0.6, 1.8, 24}, pourcentCollModele, [this, champ = r.champ](double v) {
-      _copie.*champ = v;
-      rafraichir();
-    });
+    auto* c =
+        new CurseurCompact(r.libelle, {0.6, 1.8, 24}, pourcentCollModele, [this, champ = r.champ](double v) {
+          _copie.*champ = v;
+          rafraichir();
+        });
     c->setObjectName(QStringLiteral("reglage_") + QLatin1String(r.nom));
     c->curseur()->setObjectName(QStringLiteral("curseur_") + QLatin1String(r.nom));
     corps()->addWidget(c);
@@ -250,8 +255,8 @@ void EditeurModele::ajouterCasse() {
   titreSection(QStringLiteral("Casse du nom (recto & verso)"));
   auto* l = new QHBoxLayout;
   l->setSpacing(6);
-  const QString libelles[] = {QStringLiteral("Normal"), QStringLiteral("MAJUSCULES"), QStringLiteral("minuscules"),
-                              QStringLiteral("Première Lettre")};
+  const QString libelles[] = {QStringLiteral("Normal"), QStringLiteral("MAJUSCULES"),
+                              QStringLiteral("minuscules"), QStringLiteral("Première Lettre")};
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = puceModele(libelles[i], QStringLiteral("casse_%1").arg(i));
     connect(b, &QPushButton::clicked, this, [this, i] {
@@ -311,7 +316,8 @@ void EditeurModele::ajouterMarges() {
     corps()->addWidget(c);
     _compacts.append({c, r.champ});
   }
-  _reinitialiserMarges = new QPushButton(cartes::iconeReinitialiser(), QStringLiteral("Réinitialiser les marges"));
+  _reinitialiserMarges =
+      new QPushButton(cartes::iconeReinitialiser(), QStringLiteral("Réinitialiser les marges"));
   _reinitialiserMarges->setObjectName(QStringLiteral("reinitialiserMarges"));
   _reinitialiserMarges->setFlat(true);
   corps()->addWidget(_reinitialiserMarges, 0, Qt::AlignLeft);
@@ -362,7 +368,8 @@ void EditeurModele::rafraichirFond(bool recto) {
   const int i = recto ? 0 : 1;
   const QString& chemin = recto ? _copie.rectoBg : _copie.versoBg;
   // Shrinking the picture is the dearest part of a redraw: done again only when the face's file changes.
-  const QString cle = chemin + QLatin1Char('|') + QString::number(QFileInfo(chemin).lastModified().toMSecsSinceEpoch());
+  const QString cle =
+      chemin + QLatin1Char('|') + QString::number(QFileInfo(chemin).lastModified().toMSecsSinceEpoch());
   if (_cleVignette[i] != cle || _vignette[i]->pixmap().isNull()) {
     _cleVignette[i] = cle;
     _vignette[i]->setPixmap(vignetteModele(chemin));
@@ -430,7 +437,8 @@ QCoro::Task<QString> pickBackground(QPointer<QWidget> ecran, DireCarte dire) {
     co_return cible;
   } catch (...) {
     if (ecran && dire)
-      dire(QStringLiteral("Erreur image : ") + texteErreurCourante(std::current_exception()), QColor(kRougeCarte));
+      dire(QStringLiteral("Erreur image : ") + texteErreurCourante(std::current_exception()),
+           QColor(kRougeCarte));
   }
   co_return QString();
 }
@@ -441,8 +449,8 @@ QCoro::Task<bool> openTemplateEditor(QPointer<QWidget> ecran, EtatCarte* etat,
   if (!ecran || !etat || !prefs) co_return false;
   const bool nouveau = !existing.has_value();
   CustomTemplate copie = nouveau ? CustomTemplate::blank(etat->palette) : existing->copy();
-  QPointer<EditeurModele> d =
-      new EditeurModele(ecran, std::move(copie), nouveau, etat->profil->genre, std::move(donnees), std::move(dire));
+  QPointer<EditeurModele> d = new EditeurModele(ecran, std::move(copie), nouveau, etat->profil->genre,
+                                                std::move(donnees), std::move(dire));
   // Read at the button: the dialog is gone once closed.
   CustomTemplate finale;
   QString nom;

@@ -43,7 +43,8 @@ EditeurReglages::EditeurReglages(QWidget* ecran, const EtatCarte& etat, DonneesC
   };
   for (const CurseurReglage& c : curseurs) {
     if (c.section) titreSection(QString::fromUtf8(c.section));
-    const QString libelle = c.libelle ? QString::fromUtf8(c.libelle) : libelleNumeroReglage(etat.profil->genre);
+    const QString libelle =
+        c.libelle ? QString::fromUtf8(c.libelle) : libelleNumeroReglage(etat.profil->genre);
     auto* rangee = new CurseurCompact(libelle, c.pas, texteReglage, [this, champ = c.champ](double v) {
       _copie.*champ = v;
       rafraichir();
@@ -76,8 +77,9 @@ void EditeurReglages::rafraichir() {
   recto()->setDessin(cartes::reduire([d = _donnees, s, pal, t = _copie, &k](QPainter& p, const QRectF& r) {
     cartes::dessinerRecto(p, r, d, s, pal, t, k);
   }));
-  verso()->setDessin(cartes::reduire(
-      [d = _donnees, t = _copie, &k](QPainter& p, const QRectF& r) { cartes::dessinerVerso(p, r, d, t, k); }));
+  verso()->setDessin(cartes::reduire([d = _donnees, t = _copie, &k](QPainter& p, const QRectF& r) {
+    cartes::dessinerVerso(p, r, d, t, k);
+  }));
 }
 
 namespace cartes {

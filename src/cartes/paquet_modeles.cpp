@@ -1,5 +1,6 @@
 #include "cartes/paquet_modeles.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 #include "cartes/etat_carte.h"
 #include "cartes/sources_carte.h"
@@ -50,11 +50,13 @@ QCoro::Task<QString> demanderEnregistrementPaquet(QWidget* parent, QString nom) 
 
 QCoro::Task<QString> demanderOuverturePaquet(QWidget* parent) {
   if (ouvrirPaquet()) co_return co_await ouvrirPaquet()(parent);
-  co_return QFileDialog::getOpenFileName(parent, QStringLiteral("Importer des modèles"), chemins::dossierDocuments(),
+  co_return QFileDialog::getOpenFileName(parent, QStringLiteral("Importer des modèles"),
+                                         chemins::dossierDocuments(),
                                          QStringLiteral("Modèles de cartes MERUVA (*.meruva *.json)"));
 }
 
-void direPaquet(const QPointer<QWidget>& ecran, const cartes::DireCarte& dire, const QString& texte, QColor c) {
+void direPaquet(const QPointer<QWidget>& ecran, const cartes::DireCarte& dire, const QString& texte,
+                QColor c) {
   if (ecran && dire) dire(texte, c);
 }
 }  // namespace
@@ -133,9 +135,10 @@ PaquetLu lirePaquet(const QByteArray& texte, GenreCarte genre, const QString& do
           QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
       if (!decode) continue;
       const QString chemin = QDir(dossier).filePath(QStringLiteral("imp_%1_%2_").arg(stampMs).arg(n) +
-                                                     dernierSegmentPaquet(nom));
+                                                    dernierSegmentPaquet(nom));
       QSaveFile f(chemin);
-      if (!f.open(QIODevice::WriteOnly) || f.write(decode.decoded) != decode.decoded.size() || !f.commit()) continue;
+      if (!f.open(QIODevice::WriteOnly) || f.write(decode.decoded) != decode.decoded.size() || !f.commit())
+        continue;
       ecrites.insert(nom, chemin);
       ++n;
     }
@@ -177,7 +180,8 @@ ResultatPaquet<QByteArray> construireSurPaquet(QList<CustomTemplate> templates, 
   }
 }
 
-ResultatPaquet<cartes::PaquetLu> lireSurPaquet(QByteArray texte, GenreCarte genre, QString dossier, qint64 stamp) {
+ResultatPaquet<cartes::PaquetLu> lireSurPaquet(QByteArray texte, GenreCarte genre, QString dossier,
+                                               qint64 stamp) {
   try {
     return {cartes::lirePaquet(texte, genre, dossier, stamp), {}, false};
   } catch (...) {
@@ -202,7 +206,8 @@ ResultatPaquet<QByteArray> lireFichierPaquet(QString chemin) {
 namespace cartes {
 using cartes_paquet::ResultatPaquet;
 QCoro::Task<QByteArray> buildBundleJson(QList<CustomTemplate> templates, GenreCarte genre) {
-  QFuture<ResultatPaquet<QByteArray>> travail = QtConcurrent::run(&cartes_paquet::construireSurPaquet, std::move(templates), genre);
+  QFuture<ResultatPaquet<QByteArray>> travail =
+      QtConcurrent::run(&cartes_paquet::construireSurPaquet, std::move(templates), genre);
   ResultatPaquet<QByteArray> r = co_await travail;
   if (r.echec) throw ErreurMeruva(r.erreur);
   co_return std::move(r.valeur);
@@ -213,7 +218,8 @@ QCoro::Task<int> applyBundleJson(QPointer<QWidget> ecran, EtatCarte* etat, QByte
   const GenreCarte genre = etat->profil->genre;
   const QString dossier = QDir(chemins::dossierDocuments()).filePath(QStringLiteral("card_bg"));
   const qint64 stamp = horloge::epochMs();
-  QFuture<ResultatPaquet<PaquetLu>> travail = QtConcurrent::run(&cartes_paquet::lireSurPaquet, std::move(texte), genre, dossier, stamp);
+  QFuture<ResultatPaquet<PaquetLu>> travail =
+      QtConcurrent::run(&cartes_paquet::lireSurPaquet, std::move(texte), genre, dossier, stamp);
   const ResultatPaquet<PaquetLu> r = co_await travail;
   if (r.echec) throw ErreurMeruva(r.erreur);
   const PaquetLu& lu = r.valeur;
@@ -239,7 +245,8 @@ QString nomPaquetPropose() {
 QCoro::Task<> exportTemplates(QPointer<QWidget> ecran, EtatCarte* etat, DireCarte dire) {
   if (!ecran || !etat) co_return;
   if (etat->templates.isEmpty()) {
-    direPaquet(ecran, dire, QStringLiteral("Aucun modèle personnalisé à exporter."), theme::kOrangeAvertissement);
+    direPaquet(ecran, dire, QStringLiteral("Aucun modèle personnalisé à exporter."),
+               theme::kOrangeAvertissement);
     co_return;
   }
   try {
@@ -251,19 +258,23 @@ QCoro::Task<> exportTemplates(QPointer<QWidget> ecran, EtatCarte* etat, DireCart
     QFuture<QString> ecriture = QtConcurrent::run(&cartes_paquet::ecrireFichierPaquet, chemin, texte);
     const QString erreur = co_await ecriture;
     if (!erreur.isEmpty()) throw ErreurMeruva(erreur);
-    direPaquet(ecran, dire, QString::number(nombre) + QStringLiteral(" modèle(s) exporté(s) ✔"), QColor(kBleuPaquet));
+    direPaquet(ecran, dire, QString::number(nombre) + QStringLiteral(" modèle(s) exporté(s) ✔"),
+               QColor(kBleuPaquet));
   } catch (...) {
-    direPaquet(ecran, dire, QStringLiteral("Export impossible : ") + texteErreurCourante(std::current_exception()),
+    direPaquet(ecran, dire,
+               QStringLiteral("Export impossible : ") + texteErreurCourante(std::current_exception()),
                QColor(kRougeCarte));
   }
 }
 
-QCoro::Task<> importTemplates(QPointer<QWidget> ecran, EtatCarte* etat, PreferencesStore* prefs, DireCarte dire) {
+QCoro::Task<> importTemplates(QPointer<QWidget> ecran, EtatCarte* etat, PreferencesStore* prefs,
+                              DireCarte dire) {
   if (!ecran || !etat || !prefs) co_return;
   try {
     const QString chemin = co_await demanderOuverturePaquet(ecran);
     if (chemin.isEmpty() || !ecran) co_return;
-    QFuture<ResultatPaquet<QByteArray>> lecture = QtConcurrent::run(&cartes_paquet::lireFichierPaquet, chemin);
+    QFuture<ResultatPaquet<QByteArray>> lecture =
+        QtConcurrent::run(&cartes_paquet::lireFichierPaquet, chemin);
     ResultatPaquet<QByteArray> lu = co_await lecture;
     if (lu.echec) throw ErreurMeruva(lu.erreur);
     if (!ecran) co_return;
@@ -274,7 +285,8 @@ QCoro::Task<> importTemplates(QPointer<QWidget> ecran, EtatCarte* etat, Preferen
     else
       direPaquet(ecran, dire, QStringLiteral("Aucun modèle trouvé dans le fichier."), QColor(kBleuPaquet));
   } catch (...) {
-    direPaquet(ecran, dire, QStringLiteral("Import impossible : ") + texteErreurCourante(std::current_exception()),
+    direPaquet(ecran, dire,
+               QStringLiteral("Import impossible : ") + texteErreurCourante(std::current_exception()),
                QColor(kRougeCarte));
   }
 }
@@ -283,7 +295,8 @@ QCoro::Task<> exportTemplatesServer(QPointer<QWidget> ecran, EtatCarte* etat, Se
                                     DireCarte dire) {
   if (!ecran || !etat) co_return;
   if (etat->templates.isEmpty()) {
-    direPaquet(ecran, dire, QStringLiteral("Aucun modèle personnalisé à exporter."), theme::kOrangeAvertissement);
+    direPaquet(ecran, dire, QStringLiteral("Aucun modèle personnalisé à exporter."),
+               theme::kOrangeAvertissement);
     co_return;
   }
   direPaquet(ecran, dire, QStringLiteral("Envoi des modèles au serveur…"), QColor(kBleuPaquet));
@@ -295,7 +308,8 @@ QCoro::Task<> exportTemplatesServer(QPointer<QWidget> ecran, EtatCarte* etat, Se
     direPaquet(ecran, dire, QString::number(nombre) + QStringLiteral(" modèle(s) sauvegardé(s) en ligne ✔"),
                QColor(kBleuPaquet));
   } catch (...) {
-    direPaquet(ecran, dire, QStringLiteral("Envoi impossible : ") + texteErreurCourante(std::current_exception()),
+    direPaquet(ecran, dire,
+               QStringLiteral("Envoi impossible : ") + texteErreurCourante(std::current_exception()),
                QColor(kRougeCarte));
   }
 }
@@ -314,12 +328,14 @@ QCoro::Task<> importTemplatesServer(QPointer<QWidget> ecran, EtatCarte* etat, Pr
     }
     const int ajoutes = co_await applyBundleJson(ecran, etat, texte.toUtf8(), prefs);
     if (ajoutes > 0)
-      direPaquet(ecran, dire, QString::number(ajoutes) + QStringLiteral(" modèle(s) importé(s) depuis le serveur ✔"),
+      direPaquet(ecran, dire,
+                 QString::number(ajoutes) + QStringLiteral(" modèle(s) importé(s) depuis le serveur ✔"),
                  QColor(kBleuPaquet));
     else
       direPaquet(ecran, dire, QStringLiteral("Aucun modèle à importer."), QColor(kBleuPaquet));
   } catch (...) {
-    direPaquet(ecran, dire, QStringLiteral("Import impossible : ") + texteErreurCourante(std::current_exception()),
+    direPaquet(ecran, dire,
+               QStringLiteral("Import impossible : ") + texteErreurCourante(std::current_exception()),
                QColor(kRougeCarte));
   }
 }

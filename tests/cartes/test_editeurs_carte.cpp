@@ -1,13 +1,13 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTest>
-#include <QToolButton>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTest>
+#include <QToolButton>
 
 #include "cartes/cadre_editeur.h"
 #include "cartes/curseur_compact.h"
@@ -18,15 +18,15 @@
 #include "core/chemins.h"
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
+#include "editeurs_essai.h"
 #include "support/fixtures.h"
 #include "ui/theme.h"
-#include "editeurs_essai.h"
 
 namespace {
 QCoro::Task<> reglerEssaiEditeur(QWidget* ecran, EtatCarte* etat, bool* applique, bool* fini) {
-  *applique = co_await cartes::openPresetTweakEditor(ecran, etat, ProfilCarte::de(etat->profil->genre).donnees(
-                                                                         eleveEssai(), contexteEleveEssai()),
-                                                     &PreferencesStore::instance());
+  *applique = co_await cartes::openPresetTweakEditor(
+      ecran, etat, ProfilCarte::de(etat->profil->genre).donnees(eleveEssai(), contexteEleveEssai()),
+      &PreferencesStore::instance());
   *fini = true;
 }
 
@@ -176,7 +176,8 @@ TEST_F(EditeurReglagesEssai, WidthFollowsTheWindowAndFacesStackUnder460) {
       EXPECT_GE(contenu->width(), c.largeur) << c.fenetre;
       EXPECT_LE(contenu->width(), c.largeur + 20) << c.fenetre;
       EXPECT_LE(d->width(), c.fenetre);
-      for (QWidget* f : {r, v}) EXPECT_LE(f->mapTo(contenu, QPoint(f->width(), 0)).x(), contenu->width()) << c.fenetre;
+      for (QWidget* f : {r, v})
+        EXPECT_LE(f->mapTo(contenu, QPoint(f->width(), 0)).x(), contenu->width()) << c.fenetre;
       EXPECT_EQ(r->y() == v->y(), c.cote) << c.fenetre;
       EXPECT_EQ(r->width(), 210 + 2 * FaceCarte::kMarge);
       capturerEditeur(d, QStringLiteral("reglages_%1").arg(c.fenetre));
@@ -201,7 +202,8 @@ class EditeurModeleEssai : public TestEditeursCarte {
     selecteurImage::setChoix({});
     TestEditeursCarte::TearDown();
   }
-  bool editer(EtatCarte& etat, std::optional<CustomTemplate> existant, const std::function<void(QDialog*)>& agir) {
+  bool editer(EtatCarte& etat, std::optional<CustomTemplate> existant,
+              const std::function<void(QDialog*)>& agir) {
     bool enregistre = false, fini = false;
     auto t = editerEssaiModele(&ecran, &etat, std::move(existant), &messages, &enregistre, &fini);
     QDialog* d = dialogueEditeur("EditeurModele");
@@ -211,7 +213,9 @@ class EditeurModeleEssai : public TestEditeursCarte {
     EXPECT_TRUE(attendreQue([&] { return fini; }));
     return enregistre;
   }
-  static bool coche(QDialog* d, const QString& nom) { return d->findChild<QAbstractButton*>(nom)->isChecked(); }
+  static bool coche(QDialog* d, const QString& nom) {
+    return d->findChild<QAbstractButton*>(nom)->isChecked();
+  }
   static bool visible(QDialog* d, const QString& nom) { return !d->findChild<QWidget*>(nom)->isHidden(); }
   static QString titre(QDialog* d, const QString& debut) {
     for (QLabel* l : d->findChildren<QLabel*>())
@@ -257,7 +261,8 @@ TEST_F(EditeurModeleEssai, ANewTemplateStartsAtTheDefaultsAndABlankNameSavesAsMo
   EXPECT_EQ(cree, attendu);  // "Mon modèle" and every default
   EXPECT_EQ(etat.selectedCustomId, cree.id);
   EXPECT_EQ(PreferencesStore::instance().texte("ecole_card_selected_custom"), cree.id);
-  EXPECT_EQ(EtatCarte::lireTemplates(PreferencesStore::instance().texte("ecole_card_templates")), etat.templates);
+  EXPECT_EQ(EtatCarte::lireTemplates(PreferencesStore::instance().texte("ecole_card_templates")),
+            etat.templates);
 }
 
 TEST_F(EditeurModeleEssai, CancelLeavesTheTemplateAndAnEditKeepsIdPlaceAndUntouchedValues) {

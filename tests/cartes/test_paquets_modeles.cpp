@@ -112,7 +112,8 @@ TEST_F(PaquetsModeles, ABundleCarriesEachPictureOnceAndLoadsOnTheOtherServiceScr
   EXPECT_EQ(abonne.templates[0].paletteIndex, 1);
   EXPECT_EQ(abonne.model, 4);
   EXPECT_FALSE(abonne.selectedCustomId.has_value());
-  EXPECT_EQ(EtatCarte::lireTemplates(PreferencesStore::instance().texte("service_card_templates")), abonne.templates);
+  EXPECT_EQ(EtatCarte::lireTemplates(PreferencesStore::instance().texte("service_card_templates")),
+            abonne.templates);
 
   // The pupil family refuses it, nothing written.
   EtatCarte eleve = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
@@ -140,20 +141,41 @@ TEST_F(PaquetsModeles, ReadingSkipsWhatItCannotUseAndKeepsTheRunningNumber) {
   };
   const QByteArray type = R"("type":"meruva_card_templates","version":1,)";
   const QList<Cas> cas = {
-      {"a number among three", "{" + type + R"("templates":[{"name":"Un","rectoBg":"a.jpg"},7,{"name":"Deux"}],)"
-                                            R"("images":{"a.jpg":"QUFB"}})",
-       2, {"0_a.jpg"}, "2 modèle(s) importé(s) ✔"},
-      {"damaged Base64", "{" + type + R"("templates":[{"versoBg":"c.jpg"}],"images":{"a.jpg":"QUFB",)"
-                                      R"("b.jpg":"@@@","c.jpg":"Q0ND"}})",
-       1, {"0_a.jpg", "1_c.jpg"}, "1 modèle(s) importé(s) ✔"},
-      {"empty templates", "{" + type + R"("templates":[],"images":{"z.jpg":"QUFB"}})", 0, {"0_z.jpg"},
+      {"a number among three",
+       "{" + type +
+           R"("templates":[{"name":"Un","rectoBg":"a.jpg"},7,{"name":"Deux"}],)"
+           R"("images":{"a.jpg":"QUFB"}})",
+       2,
+       {"0_a.jpg"},
+       "2 modèle(s) importé(s) ✔"},
+      {"damaged Base64",
+       "{" + type +
+           R"("templates":[{"versoBg":"c.jpg"}],"images":{"a.jpg":"QUFB",)"
+           R"("b.jpg":"@@@","c.jpg":"Q0ND"}})",
+       1,
+       {"0_a.jpg", "1_c.jpg"},
+       "1 modèle(s) importé(s) ✔"},
+      {"empty templates",
+       "{" + type + R"("templates":[],"images":{"z.jpg":"QUFB"}})",
+       0,
+       {"0_z.jpg"},
        "Aucun modèle trouvé dans le fichier."},
-      {"a member with a path", "{" + type + R"("templates":[{"rectoBg":"../../x.jpg"}],)"
-                                            R"("images":{"../../x.jpg":"QUFB","d\\e\\y.jpg":"QUFB"}})",
-       1, {"0_x.jpg", "1_y.jpg"}, "1 modèle(s) importé(s) ✔"},
-      {"templates not a list", "{" + type + R"("templates":{"a":1},"images":{"k.jpg":"QUFB"}})", 0, {"0_k.jpg"},
+      {"a member with a path",
+       "{" + type +
+           R"("templates":[{"rectoBg":"../../x.jpg"}],)"
+           R"("images":{"../../x.jpg":"QUFB","d\\e\\y.jpg":"QUFB"}})",
+       1,
+       {"0_x.jpg", "1_y.jpg"},
+       "1 modèle(s) importé(s) ✔"},
+      {"templates not a list",
+       "{" + type + R"("templates":{"a":1},"images":{"k.jpg":"QUFB"}})",
+       0,
+       {"0_k.jpg"},
        "Import impossible : le membre « templates » n'est pas une liste"},
-      {"images not an object", "{" + type + R"("templates":[{}],"images":[1]})", 0, {},
+      {"images not an object",
+       "{" + type + R"("templates":[{}],"images":[1]})",
+       0,
+       {},
        "Import impossible : le membre « images » n'est pas un objet"},
       {"no JSON", "pas du JSON", 0, {}, "Import impossible : Données de modèles invalides"},
       {"no members", "{" + type.chopped(1) + "}", 0, {}, "Aucun modèle trouvé dans le fichier."},
@@ -175,8 +197,9 @@ TEST_F(PaquetsModeles, ReadingSkipsWhatItCannotUseAndKeepsTheRunningNumber) {
   // The images member's file lands in card_bg and the template names it.
   EtatCarte etat = EtatCarte::charger(GenreCarte::eleve, PreferencesStore::instance());
   QDir(dossierFonds()).removeRecursively();
-  importer(etat, "{" + type + R"("templates":[{"rectoBg":"../../x.jpg","versoBg":"b.jpg"}],)"
-                              R"("images":{"a.jpg":"QUFB","b.jpg":"@","../../x.jpg":"WFhY"}})");
+  importer(etat, "{" + type +
+                     R"("templates":[{"rectoBg":"../../x.jpg","versoBg":"b.jpg"}],)"
+                     R"("images":{"a.jpg":"QUFB","b.jpg":"@","../../x.jpg":"WFhY"}})");
   ASSERT_EQ(etat.templates.size(), 1);
   EXPECT_EQ(QFileInfo(etat.templates[0].rectoBg).path(), dossierFonds());
   EXPECT_TRUE(etat.templates[0].rectoBg.endsWith("_1_x.jpg"));

@@ -32,7 +32,8 @@ class PaquetsCartesServeur : public TestEcole {
     lancer(cartes::exportTemplatesServer(&ecran, &e, serveurPaquetsCartes(), dire()));
   }
   void importer(EtatCarte& e) {
-    lancer(cartes::importTemplatesServer(&ecran, &e, &PreferencesStore::instance(), serveurPaquetsCartes(), dire()));
+    lancer(cartes::importTemplatesServer(&ecran, &e, &PreferencesStore::instance(), serveurPaquetsCartes(),
+                                         dire()));
   }
   cartes::DireCarte dire() {
     return [this](const QString& t, QColor c) { messages.append({t, c}); };
@@ -85,7 +86,8 @@ TEST_F(PaquetsCartesServeur, EachKindMakesItsRoundTripThroughTheAccount) {
   const auto req = serveurEssai().requetesRecues(EcoleDataService::kEndpointCartes);
   QStringList kinds;
   for (const auto& r : req) kinds << r.valeur("action") + ":" + r.valeur("kind");
-  EXPECT_EQ(kinds, QStringList({"get:ecole", "save:service", "get:service", "get:ecole", "save:ecole", "get:ecole"}));
+  EXPECT_EQ(kinds, QStringList(
+                       {"get:ecole", "save:service", "get:service", "get:ecole", "save:ecole", "get:ecole"}));
 }
 
 TEST_F(PaquetsCartesServeur, RefusalsAndSilenceAreReportedInRed) {
@@ -100,7 +102,8 @@ TEST_F(PaquetsCartesServeur, RefusalsAndSilenceAreReportedInRed) {
       {200, R"({"status":"error","message":"Compte suspendu"})", "Envoi impossible : Compte suspendu",
        "Import impossible : Compte suspendu"},
       {500, R"({"status":"error"})", "Envoi impossible : ", "Import impossible : "},
-      {200, "<html>panne</html>", "Envoi impossible : Envoi échoué", "Import impossible : Récupération échouée"},
+      {200, "<html>panne</html>", "Envoi impossible : Envoi échoué",
+       "Import impossible : Récupération échouée"},
   };
   for (const Cas& c : cas) {
     ComportementEssai k;

@@ -16,6 +16,7 @@ QCoro::Task<> envoyerPaquetEcole(QString bundle, QString kind) {
 }  // namespace
 
 cartes::ServeurPaquets serveurPaquetsCartes() {
-  return {[](QString kind) { return telechargerPaquetEcole(std::move(kind)); },
-          [](QString bundle, QString kind) { return envoyerPaquetEcole(std::move(bundle), std::move(kind)); }};
+  return {
+      [](QString kind) { return telechargerPaquetEcole(std::move(kind)); },
+      [](QString bundle, QString kind) { return envoyerPaquetEcole(std::move(bundle), std::move(kind)); }};
 }
