@@ -92,11 +92,12 @@ TEST_F(ModelesCarte, EcritLesVingtDeuxMembresDansLOrdreEtLesRelit) {
 }
 
 TEST_F(ModelesCarte, UnNouveauModeleTientSonIdentifiantDeLHorlogeEtLaPaletteDeLEcran) {
-  horloge::fixer(QDateTime::fromMSecsSinceEpoch(1733929200123));
+  // Later than any clock an earlier test ran on: ids only ever go up within one run.
+  horloge::fixer(QDateTime::fromMSecsSinceEpoch(4102444800123));
   const CustomTemplate a = CustomTemplate::blank(3);
   const CustomTemplate b = CustomTemplate::blank(3);
   horloge::reinitialiser();
-  EXPECT_EQ(a.id, "tpl_1733929200123000");
+  EXPECT_EQ(a.id, "tpl_4102444800123000");
   EXPECT_NE(a.id, b.id);  // two in the same tick
   CustomTemplate attendu;
   attendu.id = a.id;
