@@ -17,6 +17,7 @@
 #include "secteurs/ecole/options_screen.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
+#include "secteurs/ecole/rapport_presence_ecole_screen.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
 
@@ -122,4 +123,6 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new ChercherApprenantScreen; });
   Pages::enregistrer(QStringLiteral("ImportApprenantsScreen"),
                      [](const QVariantMap&) { return new ImportApprenantsScreen; });
+  Pages::enregistrer(QStringLiteral("RapportPresenceEcoleScreen"),
+                     [](const QVariantMap&) { return new RapportPresenceEcoleScreen; });
 }
