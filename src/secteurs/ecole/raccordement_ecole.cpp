@@ -11,6 +11,7 @@
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
 #include "secteurs/ecole/classes_screen.h"
+#include "secteurs/ecole/config_presence_ecole_screen.h"
 #include "secteurs/ecole/frais_screen.h"
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -125,4 +126,6 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new ImportApprenantsScreen; });
   Pages::enregistrer(QStringLiteral("RapportPresenceEcoleScreen"),
                      [](const QVariantMap&) { return new RapportPresenceEcoleScreen; });
+  Pages::enregistrer(QStringLiteral("ConfigPresenceEcoleScreen"),
+                     [](const QVariantMap&) { return new ConfigPresenceEcoleScreen; });
 }
