@@ -278,14 +278,14 @@ QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, co
        {QStringLiteral("Téléphone"), ctx.telephone},
        {QStringLiteral("Horaire officiel"), ctx.heureDebut + QStringLiteral(" – ") + ctx.heureFin},
        {QStringLiteral("Présents"), QString::number(t.presents) + QStringLiteral(" / ") + QString::number(t.total)}}));
-  d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.4},
-                                                  {"Nom complet", 3},
-                                                  {"Matricule", 1.6},
+  d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.6},
+                                                  {"Nom complet", 2.0},
+                                                  {"Matricule", 1.3},
                                                   {"Arrivée", 0.9},
-                                                  {"Retard arr.", 1},
+                                                  {"Retard arr.", 1.5},
                                                   {"Sortie", 0.9},
-                                                  {"Écart sortie", 1},
-                                                  {"Retour prématuré", 1.6}}),
+                                                  {"Écart sortie", 1.3},
+                                                  {"Retour prématuré", 2.0}}),
                                      t.lignes));
   return produireRPE(*d, pages);
 }
@@ -302,15 +302,15 @@ QByteArray pdfAnalyse(const Contexte& ctx, const QString& nomClasse, QDate de, Q
        {QStringLiteral("Jours ouvrés"), QString::number(t.joursOuvres)},
        {QStringLiteral("Samedi ouvré"), ctx.samediOuvre ? QStringLiteral("Oui") : QStringLiteral("Non")},
        {QStringLiteral("Taux moyen ") + ctx.classeMin, texteMoyenne(t.moyenne)}}));
-  d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.4},
-                                                  {"Nom complet", 3},
-                                                  {"Matricule", 1.6},
+  d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.5},
+                                                  {"Nom complet", 2.6},
+                                                  {"Matricule", 1.3},
                                                   {"J. ouvrés", 0.9},
                                                   {"Présents", 0.9},
                                                   {"Absents", 0.9},
                                                   {"Taux %", 0.8},
-                                                  {"Retard arr. cumulé", 1.4},
-                                                  {"Écart sortie cumulé", 1.4}}),
+                                                  {"Retard arr. cumulé", 1.5},
+                                                  {"Écart sortie cumulé", 1.6}}),
                                      t.lignes));
   return produireRPE(*d, pages);
 }
