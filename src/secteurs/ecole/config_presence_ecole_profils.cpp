@@ -118,7 +118,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabHoraires() {
   }
   for (const Row& p : _horaires) l->addWidget(_carteProfil(p, page));
   l->addStretch(1);
-  l->addWidget(cpe::flottantCPE(QStringLiteral("＋  Profil"), "ajouterProfil", page,
+  l->addWidget(cpe::flottantCPE(QStringLiteral("+  Profil"), "ajouterProfil", page,
                                 [this] { lancerTache(_formProfil(std::nullopt), QStringLiteral("Profil")); }),
                0, Qt::AlignRight);
   return page;

@@ -54,7 +54,7 @@ ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent) : QWidget(
   _onglets->setObjectName(QStringLiteral("ongletsConfig"));
   _onglets->setExpanding(true);
   _onglets->setDrawBase(false);
-  for (const char* t : {"Horaires & jours", "Jours fériés", "Année & vacances"})
+  for (const char* t : {"Horaires && jours", "Jours fériés", "Année && vacances"})
     _onglets->addTab(QString::fromUtf8(t));
   racine->addWidget(_onglets);
   _pile = new QStackedWidget(this);
@@ -303,7 +303,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
                           }));
   }
   l->addStretch(1);
-  l->addWidget(cpe::flottantCPE(QStringLiteral("＋  Jour férié"), "ajouterFerie", page,
+  l->addWidget(cpe::flottantCPE(QStringLiteral("+  Jour férié"), "ajouterFerie", page,
                            [this] { lancerTache(_formFerie(), QStringLiteral("Jour férié")); }),
                0, Qt::AlignRight);
   return page;
@@ -404,7 +404,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   auto* titreVac = cpe::etiquetteCPE(QStringLiteral("Vacances de ") + annee, page, "sous-titre");
   titreVac->setObjectName(QStringLiteral("titreVacances"));
   entete->addWidget(titreVac, 1);
-  auto* ajouter = new QPushButton(QStringLiteral("＋  Ajouter"), page);
+  auto* ajouter = new QPushButton(QStringLiteral("+  Ajouter"), page);
   ajouter->setObjectName(QStringLiteral("ajouterVacance"));
   ajouter->setProperty("role", "lien");
   ajouter->setEnabled(!annee.isEmpty());
