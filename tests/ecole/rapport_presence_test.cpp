@@ -29,6 +29,22 @@ PdfRPT lirePdfRPT(const QString& chemin) {
   if (doc.pageCount() > 0) r.taille = doc.pagePointSize(0);
   return r;
 }
+// The first page on white, for review when MERUVA_CAPTURES is set.
+void capturerPdfRPT(const QString& chemin, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QPdfDocument doc;
+  doc.load(chemin);
+  const QSizeF pt = doc.pagePointSize(0);
+  const QImage rendu = doc.render(0, QSize(qRound(pt.width() * 1.5), qRound(pt.height() * 1.5)));
+  QImage blanc(rendu.size(), QImage::Format_RGB32);
+  blanc.fill(Qt::white);
+  QPainter p(&blanc);
+  p.drawImage(0, 0, rendu);
+  p.end();
+  QDir().mkpath(dossier);
+  blanc.save(dossier + "/presence_pdf_" + nom + ".png");
+}
 QString compactRPT(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 Row ligneRPT(const QString& m, const QVariant& present, const QVariant& arr = 0, const QVariant& sortie = 0,
              const QVariant& ancien = 0) {
@@ -201,6 +217,7 @@ TEST_F(RapportPresence, RapportDuJourLocal) {
   EXPECT_EQ(BarreMessage::dernier(), "Choisissez une classe.");
   e->choisirClasse("6A");
   const PdfRPT pdf = generer(e, false);
+  capturerPdfRPT(e->dernierPdf(), "jour");
   ASSERT_EQ(pdf.pages.size(), 1);
   const QString texte = compactRPT(pdf.pages[0]);
   EXPECT_TRUE(texte.contains("PRESENCE-SIXIÈMEA-2026-12-17")) << pdf.pages[0].toStdString();
@@ -263,6 +280,7 @@ TEST_F(RapportPresence, AnalyseLocale) {
   EXPECT_EQ(BarreMessage::dernier(), "La date de fin précède la date de début.");
   e->setDates({}, QDate(2026, 12, 14), QDate(2026, 12, 19));  // Monday to Saturday
   const PdfRPT pdf = generer(e);
+  capturerPdfRPT(e->dernierPdf(), "analyse");
   ASSERT_EQ(pdf.pages.size(), 1);
   EXPECT_GT(pdf.taille.width(), pdf.taille.height());  // landscape
   const QString t = compactRPT(pdf.pages[0]);

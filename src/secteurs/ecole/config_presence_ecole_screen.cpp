@@ -78,6 +78,7 @@ ConfigPresenceEcoleScreen::ConfigPresenceEcoleScreen(QWidget* parent) : QWidget(
   racine->addWidget(_pile, 1);
   connect(_onglets, &QTabBar::currentChanged, this, [this](int i) { choisirOnglet(i); });
   clavier::premierFocus(this, _onglets);
+  clavier::retour(this);
   _init();
 }
 

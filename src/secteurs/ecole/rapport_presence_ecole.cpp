@@ -279,12 +279,12 @@ QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, co
        {QStringLiteral("Horaire officiel"), ctx.heureDebut + QStringLiteral(" – ") + ctx.heureFin},
        {QStringLiteral("Présents"), QString::number(t.presents) + QStringLiteral(" / ") + QString::number(t.total)}}));
   d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.6},
-                                                  {"Nom complet", 2.0},
+                                                  {"Nom complet", 1.8},
                                                   {"Matricule", 1.3},
                                                   {"Arrivée", 0.9},
                                                   {"Retard arr.", 1.5},
                                                   {"Sortie", 0.9},
-                                                  {"Écart sortie", 1.3},
+                                                  {"Écart sortie", 1.5},
                                                   {"Retour prématuré", 2.0}}),
                                      t.lignes));
   return produireRPE(*d, pages);

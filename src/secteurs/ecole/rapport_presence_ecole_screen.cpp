@@ -173,6 +173,7 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   _voile->hide();
 
   clavier::actionPrincipale(this, _generer);
+  clavier::retour(this);
   clavier::premierFocus(this, _modeJour);
   afficher();
   lancerTache(_init(), QStringLiteral("Rapports de présence"));
