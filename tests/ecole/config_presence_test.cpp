@@ -99,6 +99,7 @@ TEST_F(ConfigPresence, JoursFeriesLocaux) {
   const auto cartes = e->findChildren<QWidget*>("carteFerie");
   ASSERT_EQ(cartes.size(), 2);
   EXPECT_EQ(texte(cartes[0], "titreCarte"), "2027-01-01");
+  pomper(400);  // the dialog's veil gone
   capturer("config_feries");
 
   // "Non" keeps it; "Oui" marks it deleted, never removes it.
@@ -220,6 +221,19 @@ TEST_F(ConfigPresence, EnLigne) {
   EXPECT_EQ(champs, QStringList({"action=ref_delete", "table=jours_feries", "idm=M1", "iu=" + iuServeur}));
   EXPECT_TRUE(e->feries().isEmpty());
 
+  // A bound of the year: the table action on the server's copy of the year.
+  e->choisirOnglet(2);
+  cliquer(e, "bornesAu");
+  etRecharge(e, [&] { choisirDate(QDate(2027, 7, 2)); });
+  champs.clear();
+  for (const auto& [k, v] : derniere("ref_update").champs) champs << k + "=" + v;
+  EXPECT_EQ(champs, QStringList({"action=ref_update", "table=anneescolaire", "idm=M1", "iu=AN27",
+                                 "date_fin=2027-07-02"}));
+  EXPECT_EQ(lignesServeur("SELECT date_fin FROM ecole_anneescolaire WHERE iu='AN27'").value(0).value("date_fin"),
+            "2027-07-02");
+  EXPECT_EQ(lignesLocales("SELECT date_fin FROM anneescolaire WHERE iu='AN27'").value(0).value("date_fin"), "");
+  e->choisirOnglet(1);
+
   // A failed deletion says so and reloads nothing.
   semerServeur("jours_feries", {{"iu", "FERS"}, {"date_ferie", "2026-06-30"}});
   etRecharge(e, [&] { lancerTache(e->_recharger(), "test"); });
@@ -315,6 +329,7 @@ TEST_F(ProfilsPresence, NouveauProfil) {
   const auto cartes = e->findChildren<QWidget*>("carteProfil");
   ASSERT_EQ(cartes.size(), 1);
   EXPECT_EQ(texte(cartes[0], "ligneCarte"), "Toutes les classes  •  Vacation jour\nJours : lun, mer, jeu, ven");
+  pomper(400);
   capturer("config_profils");
 }
 
