@@ -391,3 +391,15 @@ TEST(ProfilsPresenceHeures, DepartDuSelecteur) {
   EXPECT_EQ(g[0].first, "b");
   EXPECT_EQ(g[1].first, "c");
 }
+
+TEST_F(ConfigPresence, ChargementEnEchec) {
+  enLigne(true);
+  ComportementEssai panne;
+  panne.statut = 500;
+  serveurEssai().setComportement(EcoleDataService::kEndpoint, panne);
+  auto* e = ouvrir(1);
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur de chargement : HTTP 500");
+  EXPECT_TRUE(e->feries().isEmpty());
+  EXPECT_EQ(texte(e->findChild<QWidget*>("vueOnglet1"), "listeVide"), "Aucun jour férié.\nAppuyez sur +.");
+  serveurEssai().effacerComportements();
+}

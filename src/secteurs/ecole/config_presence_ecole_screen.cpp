@@ -133,6 +133,7 @@ void ConfigPresenceEcoleScreen::afficher() {
 
 QCoro::Task<> ConfigPresenceEcoleScreen::_recharger() {
   QPointer<ConfigPresenceEcoleScreen> self(this);
+  const int demande = ++_demande;
   _chargement = true;
   afficher();
   Rows horaires, feries, classes, annees, vacances;
@@ -140,7 +141,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger() {
     horaires = co_await _ecole.getHorairesClasse();
     feries = co_await _ecole.getJoursFeries();
   } catch (const std::exception& e) {
-    if (!self) co_return;
+    if (!self || demande != _demande) co_return;
     message(QStringLiteral("Erreur de chargement : ") + texteErreur(e), true);
     _chargement = false;
     afficher();
@@ -159,7 +160,7 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_recharger() {
     vacances = co_await _ecole.getVacancesEcole();
   } catch (const std::exception&) {
   }
-  if (!self) co_return;
+  if (!self || demande != _demande) co_return;
   _horaires = std::move(horaires);
   _feries = std::move(feries);
   _classes = std::move(classes);

@@ -86,6 +86,7 @@ class ConfigPresenceEcoleScreen : public QWidget {
   std::optional<QString> _annee;
   bool _chargement = true;
   int _onglet = 0;
+  int _demande = 0;  // only the latest reload is applied
 
   QTabBar* _onglets;
   QStackedWidget* _pile;
