@@ -408,6 +408,16 @@ void enregistrerEcole(ServeurEssai& serveur) {
     for (const TableEE& t : kReferencesEE)
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tableEE(t.nom) + QStringLiteral(" (") +
                 communes + QLatin1String(t.autres) + QLatin1Char(')'));
+    // The calendar columns that the configuration screen writes, beside the older ones.
+    const char* const calendrier[][2] = {{"horaires_classe", "portee"},   {"horaires_classe", "classes"},
+                                         {"horaires_classe", "vacation"}, {"horaires_classe", "grille"},
+                                         {"jours_feries", "libelle"},     {"jours_feries", "annuel"},
+                                         {"vacances_ecole", "libelle"},   {"vacances_ecole", "annee_scolaire"},
+                                         {"anneescolaire", "date_debut"}, {"anneescolaire", "date_fin"}};
+    for (const auto& [table, colonne] : calendrier)
+      if (!colonnesEE(b, tableEE(table)).contains(QLatin1String(colonne)))
+        b.execute(QStringLiteral("ALTER TABLE ") + tableEE(table) + QStringLiteral(" ADD COLUMN ") +
+                  QLatin1String(colonne) + QStringLiteral(" TEXT DEFAULT ''"));
     QString apprenants =
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
     for (const char* c :

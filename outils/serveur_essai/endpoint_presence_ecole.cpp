@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "serveur_essai/endpoint_presence_rapports.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -135,6 +136,9 @@ ReponseHttp presenceEE(ServeurEssai& s, const RequeteHttp& r) {
       return succesPEE({{QStringLiteral("data"),
                          l.isEmpty() ? QJsonValue(false) : QJsonObject::fromVariantMap(l.first())}});
     }
+    if (action == QLatin1String("get_presences_classe") && r.aChamp(QStringLiteral("annee_scolaire")))
+      return rosterAnneePresenceEssai(b, r);
+    if (action == QLatin1String("get_analyse")) return analysePresenceEssai(b, r);
     if (action == QLatin1String("get_presences_classe")) return rosterPEE(b, r);
     if (action == QLatin1String("pointer")) return pointerPEE(b, r);
     if (action == QLatin1String("delete_presence_ecole")) {

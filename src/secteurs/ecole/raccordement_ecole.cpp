@@ -11,12 +11,14 @@
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
 #include "secteurs/ecole/classes_screen.h"
+#include "secteurs/ecole/config_presence_ecole_screen.h"
 #include "secteurs/ecole/frais_screen.h"
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/options_screen.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
+#include "secteurs/ecole/rapport_presence_ecole_screen.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
 
@@ -122,4 +124,8 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new ChercherApprenantScreen; });
   Pages::enregistrer(QStringLiteral("ImportApprenantsScreen"),
                      [](const QVariantMap&) { return new ImportApprenantsScreen; });
+  Pages::enregistrer(QStringLiteral("RapportPresenceEcoleScreen"),
+                     [](const QVariantMap&) { return new RapportPresenceEcoleScreen; });
+  Pages::enregistrer(QStringLiteral("ConfigPresenceEcoleScreen"),
+                     [](const QVariantMap&) { return new ConfigPresenceEcoleScreen; });
 }

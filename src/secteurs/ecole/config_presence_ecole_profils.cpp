@@ -1,0 +1,367 @@
+// The "Horaires & jours" tab of the calendar configuration: the timetable profiles and their sheet.
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTime>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/ecrivain_json.h"
+#include "core/erreur.h"
+#include "core/json_brut.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "secteurs/ecole/config_presence_ecole_screen.h"
+#include "secteurs/ecole/config_presence_ecole_widgets.h"
+#include "secteurs/ecole/presence_config.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/dialogue_heure.h"
+#include "ui/theme.h"
+
+namespace cpe {
+// What the sheet holds while it is open.
+struct EtatProfilCPP {
+  std::optional<Row> profil;
+  QString portee, vacation;
+  QStringList classes;
+  ConfigPresenceEcoleScreen::Grille grille;
+  QWidget* contenu = nullptr;
+};
+}  // namespace cpe
+
+namespace {
+using cpe::EtatProfilCPP;
+
+QJsonObject* jourGrilleCPP(ConfigPresenceEcoleScreen::Grille& g, const QString& jour) {
+  for (auto& [cle, valeur] : g)
+    if (cle == jour) return &valeur;
+  return nullptr;
+}
+
+QString heureCPP(const QJsonObject& jour, const char* quelle) {
+  const QJsonValue v = jour.value(QLatin1String(quelle));
+  if (v.isUndefined() || v.isNull()) return quelle[0] == 'd' ? QStringLiteral("08:00") : QStringLiteral("16:00");
+  return serveur::texte(v);
+}
+
+QPushButton* puceCPP(const QString& texte, const QString& nom, bool choisie, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(nom);
+  b->setProperty("role", "puce");
+  b->setCheckable(true);
+  b->setChecked(choisie);
+  return b;
+}
+
+QString capitaleCPP(const QString& s) { return s.left(1).toUpper() + s.mid(1); }
+}  // namespace
+
+ConfigPresenceEcoleScreen::Grille ConfigPresenceEcoleScreen::_decodeGrille(const QString& texte) {
+  Grille g;
+  const QByteArray octets = texte.toUtf8();
+  if (!QJsonDocument::fromJson(octets).isObject()) return g;
+  // QJsonObject sorts its keys: the stored order comes from the text itself.
+  for (const auto& [cle, brut] : jsonBrut::membres(octets)) {
+    const QJsonDocument v = QJsonDocument::fromJson(brut);
+    if (!v.isObject()) continue;
+    bool deja = false;
+    for (auto& [k, o] : g)
+      if (k == cle) {
+        o = v.object();  // a repeated key: the last one counts, as for any JSON reader
+        deja = true;
+      }
+    if (!deja) g.append({cle, v.object()});
+  }
+  return g;
+}
+
+QByteArray ConfigPresenceEcoleScreen::encoderGrille(const Grille& g) {
+  EcrivainJson j;
+  j.debutObjet();
+  for (const auto& [cle, jour] : g) {
+    j.cle(cle).debutObjet();
+    for (auto it = jour.begin(); it != jour.end(); ++it) j.membre(it.key(), it.value().toVariant());
+    j.finObjet();
+  }
+  j.finObjet();
+  return j.texte();
+}
+
+QTime ConfigPresenceEcoleScreen::heureDepart(const QString& valeur) {
+  const QStringList p = valeur.split(QLatin1Char(':'));
+  bool okH = false, okM = false;
+  int h = p.value(0).toInt(&okH);
+  int m = p.size() >= 2 ? p[1].toInt(&okM) : 0;
+  if (!okH) h = 8;
+  if (!okM) m = 0;
+  const QTime t(h, m);
+  return t.isValid() ? t : QTime(8, 0);
+}
+
+QWidget* ConfigPresenceEcoleScreen::_tabHoraires() {
+  auto* page = new QWidget;
+  auto* l = new QVBoxLayout(page);
+  l->setContentsMargins(14, 12, 14, 12);
+  l->setSpacing(8);
+  if (_horaires.isEmpty()) {
+    l->addStretch(1);
+    l->addWidget(cpe::videCPE(QStringLiteral("Aucun profil d'horaire.\nAppuyez sur +."), page));
+  }
+  for (const Row& p : _horaires) l->addWidget(_carteProfil(p, page));
+  l->addStretch(1);
+  l->addWidget(cpe::flottantCPE(QStringLiteral("+  Profil"), "ajouterProfil", page,
+                                [this] { lancerTache(_formProfil(std::nullopt), QStringLiteral("Profil")); }),
+               0, Qt::AlignRight);
+  return page;
+}
+
+QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* parent) {
+  const Grille g = _decodeGrille(cpe::texteCPE(profil, "grille"));
+  QStringList actifs;
+  for (int j = 1; j <= 7; ++j) {
+    const QString nom = PresenceConfig::nomJour(j);
+    for (const auto& [cle, jour] : g)
+      if (cle == nom && jour.value(QStringLiteral("actif")) == QJsonValue(true)) actifs << nom.left(3);
+  }
+  const bool aNom = profil.contains(QStringLiteral("nom")) && !profil.value(QStringLiteral("nom")).isNull();
+  const QVariant portee = profil.value(QStringLiteral("portee"));
+  const bool toutes = !portee.isValid() || portee.isNull() || cpe::texteCPE(profil, "portee") == QLatin1String("toutes");
+  QString vacation = cpe::texteCPE(profil, "vacation");
+  if (!profil.contains(QStringLiteral("vacation")) || profil.value(QStringLiteral("vacation")).isNull())
+    vacation = QStringLiteral("jour");
+  const QString ligne = (toutes ? QStringLiteral("Toutes les classes")
+                                : QStringLiteral("Classes : ") + cpe::texteCPE(profil, "classes")) +
+                        QStringLiteral("  •  Vacation ") + vacation + QStringLiteral("\nJours : ") +
+                        (actifs.isEmpty() ? QStringLiteral("—") : actifs.join(QStringLiteral(", ")));
+  const QString iu = cpe::texteCPE(profil, "iu");
+  QWidget* carte = cpe::carteCPE(QStringLiteral("🕗"), aNom ? cpe::texteCPE(profil, "nom") : QStringLiteral("Profil"),
+                                 ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
+                                   lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
+                                                              QStringLiteral("horaires_classe"), iu),
+                                               QStringLiteral("Profil"));
+                                 });
+  auto* modifier = new QPushButton(QStringLiteral("✎"), carte);
+  modifier->setObjectName(QStringLiteral("modifierProfil"));
+  modifier->setToolTip(QStringLiteral("Modifier"));
+  modifier->setAccessibleName(QStringLiteral("Modifier"));
+  qobject_cast<QHBoxLayout*>(carte->layout())->insertWidget(carte->layout()->count() - 1, modifier);
+  connect(modifier, &QPushButton::clicked, this,
+          [this, profil] { lancerTache(_formProfil(profil), QStringLiteral("Profil")); });
+  return carte;
+}
+
+QCoro::Task<> ConfigPresenceEcoleScreen::_formProfil(std::optional<Row> profil) {
+  co_await dialogueDate::attendre(feuilleProfil(profil));
+}
+
+QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& profil) {
+  auto etat = std::make_shared<EtatProfilCPP>();
+  etat->profil = profil;
+  const Row r = profil.value_or(Row());
+  const auto aValeur = [&r](const char* c) {
+    const QVariant v = r.value(QString::fromLatin1(c));
+    return v.isValid() && !v.isNull();
+  };
+  etat->portee = aValeur("portee") ? cpe::texteCPE(r, "portee") : QStringLiteral("toutes");
+  etat->vacation = aValeur("vacation") ? cpe::texteCPE(r, "vacation") : QStringLiteral("jour");
+  for (const QString& c : cpe::texteCPE(r, "classes").split(QLatin1Char(','))) {
+    const QString t = c.trimmed();
+    if (!t.isEmpty()) etat->classes << t;
+  }
+  etat->grille = _decodeGrille(cpe::texteCPE(r, "grille"));
+  for (int j = 1; j <= 7; ++j) {
+    const QString nom = PresenceConfig::nomJour(j);
+    if (!jourGrilleCPP(etat->grille, nom))
+      etat->grille.append({nom, QJsonObject{{QStringLiteral("actif"), j <= 5},
+                                            {QStringLiteral("debut"), QStringLiteral("08:00")},
+                                            {QStringLiteral("fin"), QStringLiteral("16:00")}}});
+  }
+
+  QPointer<QDialog> d = new QDialog(window());
+  d->setObjectName(QStringLiteral("feuilleProfil"));
+  d->setWindowTitle(profil ? QStringLiteral("Modifier le profil") : QStringLiteral("Nouveau profil"));
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 16, 20, 14);
+  l->setSpacing(10);
+  auto* titre = cpe::etiquetteCPE(d->windowTitle(), d, "titre");
+  titre->setObjectName(QStringLiteral("titreFeuilleProfil"));
+  l->addWidget(titre);
+  auto* nom = new QLineEdit(cpe::texteCPE(r, "nom"), d);
+  nom->setObjectName(QStringLiteral("nomProfil"));
+  nom->setPlaceholderText(QStringLiteral("Nom du profil (ex. Vacation soir)"));
+  l->addWidget(nom);
+  auto* defile = new QScrollArea(d);
+  defile->setObjectName(QStringLiteral("defilementProfil"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  l->addWidget(defile, 1);
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerProfil"));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  l->addWidget(enregistrer);
+
+  const Rows classes = _classes;
+  // Every change draws the sheet again, from its state.
+  auto dessiner = std::make_shared<std::function<void()>>();
+  *dessiner = [etat, defile, classes, redessiner = std::weak_ptr(dessiner), dWeak = QPointer<QDialog>(d)] {
+    auto* c = new QWidget;
+    auto* lc = new QVBoxLayout(c);
+    lc->setContentsMargins(0, 0, 6, 0);
+    lc->setSpacing(8);
+    const auto refaire = [redessiner] {
+      if (auto f = redessiner.lock()) (*f)();
+    };
+    lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Portée"), c, "sous-titre"));
+    auto* portees = new QHBoxLayout;
+    for (const auto& [valeur, texte, nomPuce] :
+         {std::tuple{"toutes", "Toutes les classes", "porteeToutes"}, std::tuple{"selection", "Sélection", "porteeSelection"}}) {
+      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce), etat->portee == QLatin1String(valeur), c);
+      const QString v = QString::fromLatin1(valeur);
+      QObject::connect(p, &QPushButton::clicked, c, [etat, v, refaire] {
+        etat->portee = v;
+        refaire();
+      });
+      portees->addWidget(p);
+    }
+    portees->addStretch(1);
+    lc->addLayout(portees);
+    if (etat->portee == QLatin1String("selection")) {
+      auto* grille = new QGridLayout;
+      int i = 0;
+      for (const Row& cl : classes) {
+        const QString code = cpe::texteCPE(cl, "code");
+        const bool aNom = cl.contains(QStringLiteral("nom")) && !cl.value(QStringLiteral("nom")).isNull();
+        auto* p = puceCPP(aNom ? cpe::texteCPE(cl, "nom") : code, QStringLiteral("classe_") + code,
+                          etat->classes.contains(code), c);
+        QObject::connect(p, &QPushButton::clicked, c, [etat, code, refaire] {
+          if (etat->classes.contains(code))
+            etat->classes.removeAll(code);
+          else
+            etat->classes << code;
+          refaire();
+        });
+        grille->addWidget(p, i / 4, i % 4);
+        ++i;
+      }
+      lc->addLayout(grille);
+    }
+    lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Vacation"), c, "sous-titre"));
+    auto* vacations = new QHBoxLayout;
+    for (const auto& [valeur, texte, nomPuce] :
+         {std::tuple{"jour", "Jour", "vacationJour"}, std::tuple{"soir", "Soir", "vacationSoir"}}) {
+      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce), etat->vacation == QLatin1String(valeur), c);
+      const QString v = QString::fromLatin1(valeur);
+      QObject::connect(p, &QPushButton::clicked, c, [etat, v, refaire] {
+        etat->vacation = v;
+        refaire();
+      });
+      vacations->addWidget(p);
+    }
+    vacations->addStretch(1);
+    lc->addLayout(vacations);
+    lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Jours ouvrables & heures"), c, "sous-titre"));
+    for (int j = 1; j <= 7; ++j) {
+      const QString jour = PresenceConfig::nomJour(j);
+      QJsonObject* o = jourGrilleCPP(etat->grille, jour);
+      auto* ligne = new QHBoxLayout;
+      auto* inter = new QCheckBox(capitaleCPP(jour), c);
+      inter->setObjectName(QStringLiteral("actif_") + jour);
+      const bool actif = o->value(QStringLiteral("actif")) == QJsonValue(true);
+      inter->setChecked(actif);
+      inter->setMinimumWidth(130);
+      QObject::connect(inter, &QCheckBox::toggled, c, [etat, jour, refaire](bool oui) {
+        jourGrilleCPP(etat->grille, jour)->insert(QStringLiteral("actif"), oui);
+        refaire();
+      });
+      ligne->addWidget(inter);
+      if (actif) {
+        for (const char* quelle : {"debut", "fin"}) {
+          auto* b = new QPushButton(heureCPP(*o, quelle), c);
+          b->setObjectName(QLatin1String(quelle) + QLatin1Char('_') + jour);
+          b->setProperty("role", "secondaire");
+          const QString q = QString::fromLatin1(quelle);
+          QObject::connect(b, &QPushButton::clicked, c, [etat, jour, q, refaire, dWeak] {
+            // pickHeure: "7h30" opens on 08:00, "9" on 09:00.
+            const QString valeur = heureCPP(*jourGrilleCPP(etat->grille, jour), q == QLatin1String("debut") ? "debut" : "fin");
+            lancerTache(
+                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat, QString jour, QString q, QTime t,
+                   std::function<void()> refaire) -> QCoro::Task<> {
+                  const auto choisie = co_await dialogueHeure::choisir(d, QStringLiteral("Heure"), t);
+                  if (!d || !choisie) co_return;
+                  jourGrilleCPP(etat->grille, jour)->insert(q, choisie->toString(QStringLiteral("HH:mm")));
+                  refaire();
+                }(dWeak, etat, jour, q, ConfigPresenceEcoleScreen::heureDepart(valeur), refaire),
+                QStringLiteral("Heure"));
+          });
+          ligne->addWidget(b);
+          if (quelle[0] == 'd') ligne->addWidget(cpe::etiquetteCPE(QStringLiteral("→"), c));
+        }
+      } else {
+        auto* ferme = cpe::etiquetteCPE(QStringLiteral("Fermé"), c, "discret");
+        ferme->setObjectName(QStringLiteral("ferme_") + jour);
+        ligne->addWidget(ferme);
+      }
+      ligne->addStretch(1);
+      lc->addLayout(ligne);
+    }
+    lc->addStretch(1);
+    if (QWidget* ancien = defile->takeWidget()) ancien->deleteLater();
+    defile->setWidget(c);
+    etat->contenu = c;
+  };
+  (*dessiner)();
+  // The sheet owns its drawing function.
+  QObject::connect(d, &QObject::destroyed, [dessiner] {});
+
+  connect(enregistrer, &QPushButton::clicked, d, [this, d, etat, nom, enregistrer] {
+    lancerTache(
+        [](QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat,
+           QString nom, QPointer<QPushButton> bouton) -> QCoro::Task<> {
+          if (!ecran) co_return;
+          nom = nom.trimmed();
+          if (nom.isEmpty()) {
+            ecran->message(QStringLiteral("Nom requis."), false);
+            co_return;
+          }
+          bouton->setEnabled(false);
+          bouton->setText(QStringLiteral("Veuillez patienter..."));
+          const bool selection = etat->portee == QLatin1String("selection");
+          const Row row{{QStringLiteral("nom"), nom},
+                        {QStringLiteral("portee"), etat->portee},
+                        {QStringLiteral("classes"), selection ? etat->classes.join(QLatin1Char(',')) : QString()},
+                        {QStringLiteral("vacation"), etat->vacation},
+                        {QStringLiteral("grille"), QString::fromUtf8(ConfigPresenceEcoleScreen::encoderGrille(etat->grille))}};
+          const QString iu = etat->profil ? cpe::texteCPE(*etat->profil, "iu") : QString();
+          try {
+            co_await ecran->_upsert(QStringLiteral("horaires_classe"), iu, row, QStringLiteral("HOR"));
+          } catch (const std::exception& e) {
+            if (bouton) {
+              bouton->setEnabled(true);
+              bouton->setText(QStringLiteral("Enregistrer"));
+            }
+            if (ecran) ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+            co_return;
+          }
+          if (d) d->accept();
+          if (ecran) co_await ecran->_recharger();
+        }(this, d, etat, nom->text(), enregistrer),
+        QStringLiteral("Profil"));
+  });
+  // A bottom sheet over nine tenths of the screen.
+  const QRect zone(mapToGlobal(QPoint(0, 0)), size());
+  const int w = std::min(zone.width(), 640), h = zone.height() * 9 / 10;
+  d->setGeometry(QRect(zone.left() + (zone.width() - w) / 2, zone.bottom() - h, w, h));
+  clavier::premierFocus(d, nom);
+  return d;
+}

@@ -1,0 +1,138 @@
+#include "secteurs/ecole/config_presence_ecole_widgets.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonValue>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/serveur_client.h"
+#include "secteurs/ecole/config_presence_ecole_screen.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace cpe {
+
+QString texteCPE(const Row& r, const char* cle) {
+  const QVariant v = r.value(QString::fromLatin1(cle));
+  if (!v.isValid() || v.isNull()) return {};
+  return serveur::texte(QJsonValue::fromVariant(v));
+}
+
+QLabel* etiquetteCPE(const QString& texte, QWidget* parent, const char* role) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* videCPE(const QString& texte, QWidget* parent) {
+  auto* l = etiquetteCPE(texte, parent, "discret");
+  l->setObjectName(QStringLiteral("listeVide"));
+  l->setAlignment(Qt::AlignCenter);
+  return l;
+}
+
+QWidget* carteCPE(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
+                  const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer) {
+  auto* carte = new QFrame(parent);
+  carte->setObjectName(QString::fromLatin1(nom));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 8, 8);
+  auto* i = etiquetteCPE(icone, carte);
+  i->setWordWrap(false);
+  l->addWidget(i);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* t = etiquetteCPE(titre, carte, "sous-titre");
+  t->setObjectName(QStringLiteral("titreCarte"));
+  textes->addWidget(t);
+  auto* s = etiquetteCPE(ligne, carte, "petit");
+  s->setObjectName(QStringLiteral("ligneCarte"));
+  textes->addWidget(s);
+  l->addLayout(textes, 1);
+  auto* b = new QPushButton(QStringLiteral("🗑"), carte);
+  b->setObjectName(QString::fromLatin1(nomSupprimer));
+  b->setProperty("role", "danger");
+  b->setToolTip(QStringLiteral("Supprimer"));
+  b->setAccessibleName(QStringLiteral("Supprimer"));
+  QObject::connect(b, &QPushButton::clicked, carte, [supprimer] { supprimer(); });
+  l->addWidget(b);
+  return carte;
+}
+
+QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent, std::function<void()> action) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", "primaire");
+  b->setProperty("forme", "pilule");
+  b->setMinimumHeight(44);
+  QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });
+  return b;
+}
+
+QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QString::fromLatin1(nom));
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 16);
+  l->setSpacing(12);
+  l->addWidget(etiquetteCPE(titre, d, "titre"));
+  return d;
+}
+
+QPushButton* boutonsFormCPE(QDialog* d, const char* suffixe) {
+  auto* ligne = new QHBoxLayout;
+  ligne->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler_") + QLatin1String(suffixe));
+  annuler->setProperty("role", "discret");
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), d);
+  ajouter->setObjectName(QStringLiteral("ajouter_") + QLatin1String(suffixe));
+  ajouter->setProperty("role", "primaire");
+  ligne->addWidget(annuler);
+  ligne->addWidget(ajouter);
+  qobject_cast<QVBoxLayout*>(d->layout())->addLayout(ligne);
+  clavier::actionPrincipale(d, ajouter);
+  return ajouter;
+}
+
+QCoro::Task<> choisirDateCPE(QPointer<QWidget> parent, QString titre, QString valeur, QDate min,
+                             std::function<void(QString)> action) {
+  QDate depart = QDate::fromString(valeur, Qt::ISODate);
+  if (!depart.isValid()) depart = horloge::maintenant().date();
+  const auto d = co_await dialogueDate::choisir(parent, titre, depart, min, QDate(2100, 1, 1));
+  if (parent && d) action(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<> enregistrerCPE(QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
+                             QPointer<QPushButton> bouton, QString table, Row row, QString prefix) {
+  if (!ecran || !bouton) co_return;
+  const QString texte = bouton->text();
+  bouton->setEnabled(false);
+  bouton->setText(QStringLiteral("..."));
+  try {
+    co_await ecran->_upsert(table, QString(), row, prefix);
+  } catch (const std::exception& e) {
+    if (bouton) {
+      bouton->setEnabled(true);
+      bouton->setText(texte);
+    }
+    if (ecran) ecran->message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (d) d->accept();
+  if (ecran) co_await ecran->_recharger();
+}
+
+}  // namespace cpe

@@ -1,0 +1,402 @@
+#include "secteurs/ecole/rapport_presence_ecole_screen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace {
+QString jourRPS(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Kept out of the coroutines: GCC 12 destroys a conditional's temporaries twice in them.
+QString titreDateRPS(int lequel) {
+  if (lequel == 0) return QStringLiteral("Date");
+  return lequel == 1 ? QStringLiteral("Date de début") : QStringLiteral("Date de fin");
+}
+
+QLabel* etiquetteRPS(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QPushButton* champDateRPS(const char* nom, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", "secondaire");
+  b->setMinimumHeight(36);
+  return b;
+}
+
+// A label above its field, as a column of the form.
+QWidget* colonneRPS(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  auto* e = etiquetteRPS(libelle, w, "petit");
+  e->setBuddy(champ);
+  l->addWidget(e);
+  l->addWidget(champ);
+  return w;
+}
+}  // namespace
+
+RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("RapportPresenceEcoleScreen"));
+  const PreferencesStore& p = PreferencesStore::instance();
+  Terms::setSecteur(p.texte(QStringLiteral("secteur")));
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _online = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _ctx.entreprise = p.texte(QStringLiteral("entreprise"));
+  _ctx.adresse = p.texte(QStringLiteral("adresse"));
+  _ctx.telephone = p.texte(QStringLiteral("telephone"));
+  _ctx.succursale = rapportPresence::_sucLabel(p.texte(QStringLiteral("nomsuccursale")), _idSuc);
+  _ctx.heureDebut = p.texte(QStringLiteral("ecole_heure_debut"), QStringLiteral("08:00"));
+  _ctx.heureFin = p.texte(QStringLiteral("ecole_heure_fin"), QStringLiteral("16:00"));
+  _ctx.samediOuvre = p.texte(QStringLiteral("ecole_samedi_ouvre")) == QLatin1String("oui");
+  _ctx.annee = p.texte(QStringLiteral("annee"));
+  _ctx.classeMin = Terms::classeMin();
+  _svc.charger();
+  _svc.setDelaiMs(EcoleDataService::kDelaiMs);
+  _jour = horloge::maintenant().date();
+  _fin = _jour;
+  _debut = _jour.addDays(-30);
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Rapports de présence"), nullptr, QSize(40, 40)));
+
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("defilementRapports"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget;
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 14, 16, 16);
+  lc->setSpacing(12);
+
+  auto* segments = new QHBoxLayout;
+  segments->setSpacing(0);
+  _modeJour = new QPushButton(QStringLiteral("Par jour"), corps);
+  _modeJour->setObjectName(QStringLiteral("modeParJour"));
+  _modeAnalyse = new QPushButton(QStringLiteral("Analyse période"), corps);
+  _modeAnalyse->setObjectName(QStringLiteral("modeAnalyse"));
+  for (QPushButton* b : {_modeJour, _modeAnalyse}) {
+    b->setProperty("role", "puce");
+    b->setCheckable(true);
+    b->setMinimumHeight(36);
+    segments->addWidget(b, 1);
+  }
+  connect(_modeJour, &QPushButton::clicked, this, [this] { setMode(0); });
+  connect(_modeAnalyse, &QPushButton::clicked, this, [this] { setMode(1); });
+  lc->addLayout(segments);
+
+  _selecteur = new SectionOptionClasseSelector(false, {}, {}, {}, corps);
+  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+          [this](const QString&, const QString&, const QString& classe) { choisirClasse(classe); });
+  lc->addWidget(_selecteur);
+
+  _comboAnnee = new QComboBox(corps);
+  _comboAnnee->setObjectName(QStringLiteral("anneeRapport"));
+  _comboAnnee->setFocusPolicy(Qt::StrongFocus);
+  connect(_comboAnnee, &QComboBox::activated, this, [this](int i) { setAnnee(_comboAnnee->itemText(i)); });
+  _ligneAnnee = colonneRPS(Terms::anneeScolaire() + QStringLiteral(" du rapport"), _comboAnnee, corps);
+  _libelleAnnee = _ligneAnnee->findChild<QLabel*>();
+  lc->addWidget(_ligneAnnee);
+
+  _champJour = champDateRPS("champDate", corps);
+  _ligneJour = colonneRPS(QStringLiteral("Date"), _champJour, corps);
+  lc->addWidget(_ligneJour);
+  _lignePeriode = new QWidget(corps);
+  auto* lp = new QHBoxLayout(_lignePeriode);
+  lp->setContentsMargins(0, 0, 0, 0);
+  lp->setSpacing(10);
+  _champDebut = champDateRPS("champDebut", _lignePeriode);
+  _champFin = champDateRPS("champFin", _lignePeriode);
+  lp->addWidget(colonneRPS(QStringLiteral("Date de début"), _champDebut, _lignePeriode), 1);
+  lp->addWidget(colonneRPS(QStringLiteral("Date de fin"), _champFin, _lignePeriode), 1);
+  lc->addWidget(_lignePeriode);
+  connect(_champJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(0), QStringLiteral("Date")); });
+  connect(_champDebut, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(1), QStringLiteral("Date")); });
+  connect(_champFin, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(2), QStringLiteral("Date")); });
+
+  _generer = new QPushButton(corps);
+  _generer->setObjectName(QStringLiteral("genererRapport"));
+  _generer->setProperty("role", "primaire");
+  _generer->setMinimumHeight(44);
+  connect(_generer, &QPushButton::clicked, this, [this] {
+    lancerTache(_mode == 0 ? _genererParJour() : _genererAnalyse(), QStringLiteral("Rapport de présence"));
+  });
+  lc->addWidget(_generer);
+  lc->addStretch(1);
+  defile->setWidget(corps);
+  racine->addWidget(defile, 1);
+
+  // Covers the screen while a report is made.
+  _voile = new QWidget(this);
+  _voile->setObjectName(QStringLiteral("voileRapport"));
+  _voile->setAttribute(Qt::WA_StyledBackground);
+  _voile->setStyleSheet(QStringLiteral("#voileRapport { background: rgba(0, 0, 0, 70); }"));
+  auto* lv = new QVBoxLayout(_voile);
+  auto* barre = new QProgressBar(_voile);
+  barre->setObjectName(QStringLiteral("progressionRapport"));
+  barre->setRange(0, 0);
+  barre->setTextVisible(false);
+  barre->setFixedSize(220, 6);
+  lv->addWidget(barre, 0, Qt::AlignCenter);
+  _voile->hide();
+
+  clavier::actionPrincipale(this, _generer);
+  clavier::retour(this);
+  clavier::premierFocus(this, _modeJour);
+  afficher();
+  lancerTache(_init(), QStringLiteral("Rapports de présence"));
+}
+
+void RapportPresenceEcoleScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _voile->setGeometry(rect());
+}
+
+void RapportPresenceEcoleScreen::afficher() {
+  _modeJour->setChecked(_mode == 0);
+  _modeAnalyse->setChecked(_mode == 1);
+  _ligneJour->setVisible(_mode == 0);
+  _lignePeriode->setVisible(_mode == 1);
+  _champJour->setText(QStringLiteral("📅  ") + jourRPS(_jour));
+  _champDebut->setText(QStringLiteral("📅  ") + jourRPS(_debut));
+  _champFin->setText(QStringLiteral("📅  ") + jourRPS(_fin));
+  _generer->setText(_mode == 0 ? QStringLiteral("🗎  Générer le rapport du jour")
+                               : QStringLiteral("🗎  Générer le rapport d'analyse"));
+  _generer->setEnabled(!_busy);
+  _ligneAnnee->setVisible(!_nomsAnnees.isEmpty());
+  if (_comboAnnee->count() != _nomsAnnees.size()) {
+    _comboAnnee->clear();
+    _comboAnnee->addItems(_nomsAnnees);
+  }
+  _comboAnnee->setCurrentIndex(int(_nomsAnnees.indexOf(_ctx.annee)));
+  _voile->setVisible(_busy);
+  if (_busy) _voile->raise();
+}
+
+void RapportPresenceEcoleScreen::occuper(bool oui) {
+  _busy = oui;
+  afficher();
+}
+
+void RapportPresenceEcoleScreen::message(const QString& texte, bool erreur) {
+  BarreMessage::montrer(this, texte, 4000, erreur ? theme::kRougeErreur : theme::kOrangeAvertissement);
+}
+
+void RapportPresenceEcoleScreen::setMode(int mode) {
+  _mode = mode == 1 ? 1 : 0;
+  afficher();
+}
+
+void RapportPresenceEcoleScreen::setDates(QDate jour, QDate debut, QDate fin) {
+  _jour = jour;
+  _debut = debut;
+  _fin = fin;
+  afficher();
+}
+
+void RapportPresenceEcoleScreen::setAnnee(const QString& annee) {
+  _ctx.annee = annee;
+  afficher();
+}
+
+void RapportPresenceEcoleScreen::choisirClasse(const QString& code) {
+  _classe = code;
+  _nomClasse = code.isNull() ? QString() : code;
+  for (const Row& r : _classes)
+    if (!code.isNull() && r.value(QStringLiteral("code")).toString() == code) {
+      _nomClasse = r.value(QStringLiteral("nom")).toString();
+      break;
+    }
+}
+
+QCoro::Task<> RapportPresenceEcoleScreen::_init() {
+  QPointer<RapportPresenceEcoleScreen> self(this);
+  _ecole.refresh();
+  Rows annees;
+  try {
+    annees = co_await _ecole.getAnnees();
+    if (!self) co_return;
+    QStringList noms;
+    for (const Row& r : annees) {
+      const QString n = r.value(QStringLiteral("nom")).toString();
+      if (!n.isEmpty() && !noms.contains(n)) noms << n;
+    }
+    std::sort(noms.begin(), noms.end());
+    if (!_ctx.annee.isEmpty() && !noms.contains(_ctx.annee)) noms << _ctx.annee;
+    _nomsAnnees = noms;
+  } catch (const std::exception&) {
+    annees.clear();  // no drop-down; the calendar gets no year rows
+  }
+  if (!self) co_return;
+  try {
+    Rows horaires = co_await _ecole.getHorairesClasse();
+    Rows feries = co_await _ecole.getJoursFeries();
+    Rows vacances = co_await _ecole.getVacancesEcole();
+    if (!self) co_return;
+    _config = PresenceConfig(std::move(horaires), std::move(feries), std::move(vacances), annees);
+  } catch (const std::exception&) {
+    // The empty calendar stays: weekdays only.
+  }
+  if (!self) co_return;
+  afficher();
+  co_await _loadClasses();
+  if (self) {
+    _initialise = true;
+    Q_EMIT rapportTermine();
+  }
+}
+
+QCoro::Task<> RapportPresenceEcoleScreen::_loadClasses() {
+  QPointer<RapportPresenceEcoleScreen> self(this);
+  try {
+    Rows classes = co_await _ecole.getClasses();
+    if (!self) co_return;
+    _classes = std::move(classes);
+    if (!_classe.isNull()) choisirClasse(_classe);
+    afficher();
+  } catch (const std::exception&) {
+    // Class names then read as their codes.
+  }
+}
+
+QCoro::Task<> RapportPresenceEcoleScreen::_pickDate(int lequel) {
+  QPointer<RapportPresenceEcoleScreen> self(this);
+  QDate* cible = lequel == 0 ? &_jour : lequel == 1 ? &_debut : &_fin;
+  const QString titre = titreDateRPS(lequel);
+  const auto d = co_await dialogueDate::choisir(this, titre, *cible, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  *cible = *d;
+  afficher();
+}
+
+QCoro::Task<Rows> RapportPresenceEcoleScreen::lignesJour(QString classe, QDate jour) {
+  if (_online) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_presences_classe")},
+                            {QStringLiteral("idm"), _idm},
+                            {QStringLiteral("id_suc"), _idSuc},
+                            {QStringLiteral("classe"), classe},
+                            {QStringLiteral("date_presence"), jourRPS(jour)},
+                            {QStringLiteral("annee_scolaire"), _ctx.annee}};
+    const QJsonObject o = co_await _svc._post(std::move(champs));
+    co_return PresenceEcoleService::_rows(o.value(QStringLiteral("data")));
+  }
+  co_return rapportPresence::lignesJourOffline(_idm, classe, jour, _ctx.annee);
+}
+
+QCoro::Task<Rows> RapportPresenceEcoleScreen::lignesAnalyse(QString classe, QDate de, QDate a) {
+  if (_online) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_analyse")},
+                            {QStringLiteral("idm"), _idm},
+                            {QStringLiteral("id_suc"), _idSuc},
+                            {QStringLiteral("classe"), classe},
+                            {QStringLiteral("date_debut"), jourRPS(de)},
+                            {QStringLiteral("date_fin"), jourRPS(a)},
+                            {QStringLiteral("heure_debut"), _ctx.heureDebut},
+                            {QStringLiteral("heure_fin"), _ctx.heureFin},
+                            {QStringLiteral("annee_scolaire"), _ctx.annee}};
+    const QJsonObject o = co_await _svc._post(std::move(champs));
+    co_return PresenceEcoleService::_rows(o.value(QStringLiteral("data")));
+  }
+  co_return rapportPresence::_analyseOffline(_idm, classe, de, a, _ctx);
+}
+
+QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour() {
+  QPointer<RapportPresenceEcoleScreen> self(this);
+  if (_classe.isEmpty()) {
+    message(QStringLiteral("Choisissez une ") + Terms::classeMin() + QStringLiteral("."), false);
+    co_return;
+  }
+  occuper(true);
+  const QString classe = _classe, nom = _nomClasse;
+  const QDate jour = _jour;
+  try {
+    const Rows lignes = co_await lignesJour(classe, jour);
+    if (!self) co_return;
+    if (lignes.isEmpty()) {
+      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") + Terms::classeMin() +
+                  QStringLiteral("."),
+              false);
+    } else {
+      const QByteArray pdf = rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
+      _showPdfOptions(pdf, QStringLiteral("presence_classe"));
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+  }
+  occuper(false);
+  Q_EMIT rapportTermine();
+}
+
+QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
+  QPointer<RapportPresenceEcoleScreen> self(this);
+  if (_classe.isEmpty()) {
+    message(QStringLiteral("Choisissez une ") + Terms::classeMin() + QStringLiteral("."), false);
+    co_return;
+  }
+  if (_fin < _debut) {
+    message(QStringLiteral("La date de fin précède la date de début."), false);
+    co_return;
+  }
+  occuper(true);
+  const QString classe = _classe, nom = _nomClasse;
+  const QDate de = _debut, a = _fin;
+  try {
+    const Rows lignes = co_await lignesAnalyse(classe, de, a);
+    if (!self) co_return;
+    if (lignes.isEmpty()) {
+      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") + Terms::classeMin() +
+                  QStringLiteral("."),
+              false);
+    } else {
+      const int j = rapportPresence::_joursOuvres(_config, classe, de, a, _ctx);
+      const QByteArray pdf =
+          rapportPresence::pdfAnalyse(_ctx, nom, de, a, rapportPresence::tableauAnalyse(lignes, j), &_pages);
+      _showPdfOptions(pdf, QStringLiteral("analyse_presence"));
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    message(QStringLiteral("Erreur : ") + texteErreur(e), true);
+  }
+  occuper(false);
+  Q_EMIT rapportTermine();
+}
+
+void RapportPresenceEcoleScreen::_showPdfOptions(const QByteArray& pdf, const QString& prefixe) {
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, prefixe);
+  if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier temporaire n'a pas pu être écrit."));
+  _dernierPdf = copie;
+  if (isVisible()) lancerTache(rapportGenere::proposer(this, copie, prefixe), QStringLiteral("Rapport généré"));
+}
