@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 #include "core/en_texte.h"
 #include "core/horloge.h"
@@ -92,6 +93,32 @@ qint64 arrieresCentimes(const Rows& impayes) {
   for (const Row& r : impayes)
     total += montants::centimes(montantLM(r, "montant_du", 0)) - montants::centimes(montantLM(r, "montant_paye", 0));
   return total;
+}
+
+Row tarifDe(const Row& chambre, const Rows& tarifs) {
+  const qint64 defaut = chambre.value(QStringLiteral("id_tarif_defaut")).toLongLong();
+  if (defaut > 0)
+    for (const Row& t : tarifs)
+      if (t.value(QStringLiteral("id")).toLongLong() == defaut) return t;
+  const QString type = enTexte::champ(chambre, "type").toLower();
+  for (const Row& t : tarifs) {
+    const QString tt = enTexte::champ(t, "type_chambre");
+    if (!tt.isEmpty() && tt.toLower() == type) return t;
+  }
+  return {};
+}
+
+QString motUnite(const QString& mode) {
+  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
+  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
+  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
+  return QStringLiteral("nuit(s)");
+}
+
+QString ratioTexte(double ratio) {
+  const double arrondi = std::round(ratio);
+  if (std::abs(ratio - arrondi) < 1e-9) return QString::number(qint64(arrondi));
+  return QString::number(ratio, 'f', 1);
 }
 
 }  // namespace loyersMois

@@ -3,6 +3,8 @@
 #include "secteurs/hotel/hotel_chambres_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "ui/navigateur.h"
 
@@ -14,4 +16,9 @@ void raccorderHotel() {
                      [](const QVariantMap&) { return new HotelConfigScreen; });
   Pages::enregistrer(QStringLiteral("HotelReservationsScreen"),
                      [](const QVariantMap&) { return new HotelReservationsScreen; });
+  Pages::enregistrer(QStringLiteral("HotelLocatairesScreen"),
+                     [](const QVariantMap&) { return new HotelLocatairesScreen; });
+  Pages::enregistrer(QStringLiteral("HotelLocataireDetailScreen"), [](const QVariantMap& a) {
+    return new HotelLocataireDetailScreen(a.value(QStringLiteral("locataire")).toMap());
+  });
 }
