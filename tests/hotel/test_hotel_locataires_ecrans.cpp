@@ -203,6 +203,9 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   chambre("12");
   base().update("hotel_chambres", {{"type", "chambre"}}, "1 = 1");
   tarif(3, "nuitee", 50, "USD", "chambre");
+  // Were "12" taken, its hourly rate would count the deposit in hours.
+  tarif(9, "heure", 10, "USD");
+  base().update("hotel_chambres", {{"id_tarif_defaut", 9}}, "numero = '12'");
   // Matched by the start of its property text: room "1" comes first among "1" and "12".
   const QString nuit = locataire("Nuit", 300, "2025-01-01", 0, "12 B", 125);
   const QString mois = locataire("Mois", 300, "", 0, "", 600);

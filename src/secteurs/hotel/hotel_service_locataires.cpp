@@ -27,17 +27,32 @@ const QString kNatureGarantieHL = QStringLiteral("GARANTIE LOCATAIRE");
 const QString kSqlLocatairesHL = QStringLiteral(
     "SELECT * FROM hotel_locataires WHERE idm = ? AND id_suc = ? AND status = '0' "
     "ORDER BY nom COLLATE NOCASE ASC");
-const QString kSqlLoyersHL = QStringLiteral(
-    "SELECT * FROM hotel_loyers WHERE idm = ? AND status = '0' AND id_locataire = ? ORDER BY periode DESC");
-const QString kSqlGarantiesHL = QStringLiteral(
-    "SELECT * FROM hotel_garanties WHERE idm = ? AND status = '0' AND id_locataire = ? ORDER BY id DESC");
+// A tenant's rows of every branch of the firm. The tables' indexes lead with the branch, which these
+// reads do not name: the branches are walked through the index (one seek each) so that the tenant's
+// rows are found by the index too, instead of scanning the firm's whole ledger for each tenant.
+QString parBrancheHL(const char* table, const char* suite) {
+  const QString t = QString::fromLatin1(table);
+  return QStringLiteral("WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM ") + t +
+         QStringLiteral(" WHERE idm = ?1 UNION ALL SELECT (SELECT MIN(id_suc) FROM ") + t +
+         QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") + QString::fromLatin1(suite);
+}
+const QString kSqlLoyersHL = parBrancheHL(
+    "hotel_loyers",
+    "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "status = '0' AND id_locataire = ?2 ORDER BY periode DESC");
+const QString kSqlGarantiesHL = parBrancheHL(
+    "hotel_garanties",
+    "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "status = '0' AND id_locataire = ?2 ORDER BY id DESC");
 // A cancelled month starts afresh: only a live row of the month is taken up.
 const QString kSqlMoisHL = QStringLiteral(
     "SELECT id, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ? AND "
     "id_locataire = ? AND periode = ? AND status = '0' ORDER BY id LIMIT 1");
-const QString kSqlSoldeHL = QStringLiteral(
+const QString kSqlSoldeHL = parBrancheHL(
+    "hotel_garanties",
     "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), 0) "
-    "FROM hotel_garanties WHERE idm = ? AND id_locataire = ? AND status = '0'");
+    "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "id_locataire = ?2 AND status = '0'");
 const QString kSqlIdLocataireHL =
     QStringLiteral("SELECT id FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
 
