@@ -73,6 +73,14 @@ QLabel* texteLS(const QString& t, const char* nom, QWidget* parent) {
   return l;
 }
 
+// Scrolls its content, and asks for the content's whole height so the sheet grows with it.
+class DefileLS : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint() + QSize(0, 2 * frameWidth()) : QScrollArea::sizeHint();
+  }
+};
+
 // A card that opens the tenant's file when tapped.
 class CarteLS : public QFrame {
  public:
@@ -446,6 +454,19 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   QDialog* d = elementsHotel::feuille(
       this, QStringLiteral("feuilleLocataire"), nouveau ? QStringLiteral("Nouveau locataire") : QStringLiteral("Modifier"),
       &l);
+  // The fields scroll under the title when the window is short; "Enregistrer" stays in view.
+  QVBoxLayout* bas = l;
+  auto* defile = new DefileLS;
+  defile->setObjectName(QStringLiteral("defileEditeur"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* corps = new QWidget;
+  corps->setProperty("role", "transparent");
+  l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 6, 0);
+  defile->setWidget(corps);
+  bas->addWidget(defile, 1);
   auto* nom = new QLineEdit(enTexte::champ(loc, "nom"), d);
   nom->setObjectName(QStringLiteral("champNom"));
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Nom *"), nom, d));
@@ -624,7 +645,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
   enregistrer->setProperty("role", "primaire");
   enregistrer->setMinimumHeight(44);
-  l->addWidget(enregistrer);
+  bas->addWidget(enregistrer);
   // An empty name keeps the sheet open.
   connect(enregistrer, &QPushButton::clicked, d, [d, nom] {
     if (!nom->text().trimmed().isEmpty()) d->accept();
