@@ -2,6 +2,7 @@
 #include <QPdfDocument>
 #include <QBuffer>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "core/chemins.h"
@@ -13,7 +14,9 @@
 #include "impression/document_pdf.h"
 #include "impression/imprimantes_choisies.h"
 #include "impression/largeur_ticket.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "support/spool_impression.h"
@@ -380,4 +383,35 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   EXPECT_FALSE(dialogue("dialogueDocument"));
   ImprimantesChoisies::choisirDocument({});
   ImprimantesChoisies::choisirRecu({});
+}
+
+TEST_F(HotelLocatairesEcrans, TuileFicheRetourEtEchecDeLecture) {
+  raccorderHotel();
+  const QString iu = locataire("Amani", 100, "2025-03-01");
+  nav->push(QStringLiteral("HotelLocatairesScreen"));
+  auto* e = qobject_cast<HotelLocatairesScreen*>(nav->courant());
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(attendreQue([e] { return !e->enChargement(); }));
+  EXPECT_EQ(e->impayes().value(iu), 1);
+  // The file opens from the card; paying there shows on the list once back.
+  nav->resize(600, 700);
+  pomper(20);
+  QWidget* carte = e->findChild<QWidget*>("carteLocataire");
+  ASSERT_TRUE(carte && carte->isVisible());
+  QTest::mouseClick(carte, Qt::LeftButton, {}, QPoint(carte->width() / 3, carte->height() / 2));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "HotelLocataireDetailScreen"; }));
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Amani", "", "USD", iu, "Cash", 0, 100, 100, "", "2025-03"));
+  nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement() && e->impayes().value(iu) == 0; }));
+
+  // A failed read is shown with a way to try again.
+  enLigne(true);
+  comportement(500, "{}");
+  attendre(e->_load());
+  auto* pile = e->findChild<elementsHotel::PileChargement*>();
+  ASSERT_TRUE(pile);
+  EXPECT_EQ(pile->texteErreur(), "Erreur : HTTP 500");
+  serveurEssai().effacerComportements();
 }

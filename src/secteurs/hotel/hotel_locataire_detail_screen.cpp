@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -88,6 +89,8 @@ class LigneLD : public QFrame {
   std::function<void()> clic;
 
  protected:
+  // Taken, so that the release comes back here.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QFrame::mouseReleaseEvent(e);
     if (clic) clic();

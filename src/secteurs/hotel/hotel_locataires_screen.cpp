@@ -87,6 +87,8 @@ class CarteLS : public QFrame {
   std::function<void()> clic;
 
  protected:
+  // Taken, so that the release comes back here.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QFrame::mouseReleaseEvent(e);
     if (clic && rect().contains(e->pos())) clic();
@@ -370,8 +372,11 @@ QCoro::Task<> HotelLocatairesScreen::_ouvrirDetail(Row l) {
   if (!nav) co_return;
   auto* detail = new HotelLocataireDetailScreen(l);
   QPointer<HotelLocatairesScreen> self(this);
+  // After the file has gone: reloading while it is being destroyed would rebuild the list mid-teardown.
   connect(detail, &QObject::destroyed, this, [self] {
-    if (self) lancerTache(self->_load(), kTacheLS);
+    QTimer::singleShot(0, self, [self] {
+      if (self) lancerTache(self->_load(), kTacheLS);
+    });
   });
   nav->push(detail);
 }
