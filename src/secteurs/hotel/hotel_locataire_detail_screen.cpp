@@ -51,7 +51,24 @@ QLabel* texteLD(const QString& t, const char* nom, QWidget* parent, bool gras = 
   }
   return l;
 }
-void colorerLD(QLabel* l, const QColor& c) { l->setStyleSheet(QStringLiteral("color: %1;").arg(c.name())); }
+// Colours go by a property that the screen's one style sheet reads: a sheet per label is parsed
+// again for each of them, which a long history pays for on every load.
+QString teinteLD(const QColor& c) {
+  if (c == kVertLD) return QStringLiteral("vert");
+  if (c == kOrangeLD) return QStringLiteral("orange");
+  return QStringLiteral("rouge");
+}
+void colorerLD(QWidget* l, const QColor& c) { l->setProperty("teinte", teinteLD(c)); }
+void pastilleLD(QLabel* l, const QColor& c) { l->setProperty("pastille", teinteLD(c)); }
+QString feuilleStyleLD() {
+  const QString rouge = QColor(theme::kRougeErreur).name();
+  return QStringLiteral(
+             "QLabel[teinte=\"vert\"] { color: %1; } QLabel[teinte=\"rouge\"], QToolButton[teinte=\"rouge\"] { color: %3; }"
+             "QLabel[pastille] { color: white; border-radius: 16px; font-size: 15px; font-weight: 600; }"
+             "QLabel[pastille=\"vert\"] { background: %1; } QLabel[pastille=\"orange\"] { background: %2; }"
+             "QLabel[pastille=\"rouge\"] { background: %3; }")
+      .arg(kVertLD.name(), kOrangeLD.name(), rouge);
+}
 
 QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
   auto* c = new QFrame;
@@ -104,6 +121,7 @@ const HotelLocataireDetailScreen::Entrees& HotelLocataireDetailScreen::entrees()
 HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* parent)
     : QWidget(parent), _locataire(std::move(locataire)) {
   setObjectName(QStringLiteral("HotelLocataireDetailScreen"));
+  setStyleSheet(feuilleStyleLD());
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
@@ -242,9 +260,9 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
                                                               : QColor(theme::kRougeErreur);
   QLabel* signe = texteLD(QStringLiteral("🧾"), "signeLoyer", ligne);
   signe->setProperty("couleurStatut", couleur.name());
-  signe->setFixedSize(34, 34);
+  signe->setFixedSize(32, 32);
   signe->setAlignment(Qt::AlignCenter);
-  signe->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 17px; }").arg(couleur.name()));
+  pastilleLD(signe, couleur);
   h->addWidget(signe);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -285,7 +303,7 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
     annuler->setToolTip(QStringLiteral("Annuler cette échéance"));
     annuler->setAccessibleName(annuler->toolTip());
     annuler->setAutoRaise(true);
-    annuler->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(theme::kRougeErreur).name()));
+    colorerLD(annuler, QColor(theme::kRougeErreur));
     const QString iu = enTexte::champ(m, "iu");
     const QString libelle = QStringLiteral("le loyer ") + enTexte::champ(m, "periode");
     connect(annuler, &QToolButton::clicked, this, [this, iu, libelle] { lancerTache(_annulerLigne(iu, true, libelle), kTacheLD); });
@@ -305,9 +323,9 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   QLabel* signe = texteLD(depot ? QStringLiteral("+") : QStringLiteral("−"), "signeGarantie", ligne, true);
   const QColor c = depot ? kVertLD : QColor(theme::kRougeErreur);
   signe->setProperty("couleurStatut", c.name());
-  signe->setFixedSize(30, 30);
+  signe->setFixedSize(32, 32);
   signe->setAlignment(Qt::AlignCenter);
-  signe->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 15px; font-size: 16px; }").arg(c.name()));
+  pastilleLD(signe, c);
   h->addWidget(signe);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -325,7 +343,7 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
     annuler->setToolTip(QStringLiteral("Annuler ce mouvement"));
     annuler->setAccessibleName(annuler->toolTip());
     annuler->setAutoRaise(true);
-    annuler->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(theme::kRougeErreur).name()));
+    colorerLD(annuler, QColor(theme::kRougeErreur));
     const QString iu = enTexte::champ(g, "iu");
     const QString libelle = QStringLiteral("le mouvement de garantie (") + type + QLatin1Char(')');
     connect(annuler, &QToolButton::clicked, this, [this, iu, libelle] { lancerTache(_annulerLigne(iu, false, libelle), kTacheLD); });
