@@ -37,22 +37,25 @@ double medianeLB(std::vector<double> v) {
 void remplirLB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* loc = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_locataires (id, iu, nom, loyer_mensuel, devise, date_debut_bail, idm, id_suc) "
-                     "VALUES (?, ?, ?, 100, 'USD', '2023-04-01', 'M1', 'S1')",
-                     -1, &loc, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_locataires (id, iu, nom, loyer_mensuel, devise, date_debut_bail, idm, id_suc) "
+      "VALUES (?, ?, ?, 100, 'USD', '2023-04-01', 'M1', 'S1')",
+      -1, &loc, nullptr);
   sqlite3_stmt* loy = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_loyers (iu, id_locataire, periode, montant_du, montant_paye, devise, statut, "
-                     "paiements_json, idm, id_suc) VALUES (?, ?, ?, 100, ?, 'USD', ?, "
-                     "'[{\"montant\":100.0,\"deduit_garantie\":0.0,\"devise\":\"USD\",\"mode\":\"Cash\",\"note\":\"\","
-                     "\"date\":\"2025-01-05T10:00:00.000000\"}]', 'M1', 'S1')",
-                     -1, &loy, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_loyers (iu, id_locataire, periode, montant_du, montant_paye, devise, statut, "
+      "paiements_json, idm, id_suc) VALUES (?, ?, ?, 100, ?, 'USD', ?, "
+      "'[{\"montant\":100.0,\"deduit_garantie\":0.0,\"devise\":\"USD\",\"mode\":\"Cash\",\"note\":\"\","
+      "\"date\":\"2025-01-05T10:00:00.000000\"}]', 'M1', 'S1')",
+      -1, &loy, nullptr);
   sqlite3_stmt* gar = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_garanties (iu, id_locataire, type, montant, devise, motif, idm, id_suc) "
-                     "VALUES (?, ?, ?, ?, 'USD', 'Mouvement', 'M1', 'S1')",
-                     -1, &gar, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_garanties (iu, id_locataire, type, montant, devise, motif, idm, id_suc) "
+      "VALUES (?, ?, ?, ?, 'USD', 'Mouvement', 'M1', 'S1')",
+      -1, &gar, nullptr);
   for (int i = 1; i <= kLocatairesLB; ++i) {
     const std::string iu = "HLC" + std::to_string(100000 + i), nom = "Locataire " + std::to_string(i);
     sqlite3_bind_int(loc, 1, i);
@@ -104,20 +107,29 @@ double lireNuLB(sqlite3* db, const std::string& sql, std::size_t& octets) {
 
 // The tenant's rows of every branch, found through the indexes as the service finds them.
 std::string parBrancheLB(const std::string& table, const std::string& n, const std::string& suite) {
-  return "WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM " + table + " WHERE idm = 'M1' UNION ALL SELECT "
-         "(SELECT MIN(id_suc) FROM " + table + " WHERE idm = 'M1' AND id_suc > s) FROM sucs WHERE s IS NOT NULL) " +
-         suite + " WHERE idm = 'M1' AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND status = '0' AND "
-         "id_locataire = " + n;
+  return "WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM " + table +
+         " WHERE idm = 'M1' UNION ALL SELECT "
+         "(SELECT MIN(id_suc) FROM " +
+         table + " WHERE idm = 'M1' AND id_suc > s) FROM sucs WHERE s IS NOT NULL) " + suite +
+         " WHERE idm = 'M1' AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND status = '0' AND "
+         "id_locataire = " +
+         n;
 }
 
 double plancherFicheLB(sqlite3* db, int id, std::size_t& octets) {
   const std::string n = std::to_string(id);
-  return lireNuLB(db,
-                  parBrancheLB("hotel_garanties", n,
-                               "SELECT SUM(CASE WHEN type = 'depot' THEN montant ELSE -montant END) FROM hotel_garanties"),
+  return lireNuLB(
+             db,
+             parBrancheLB(
+                 "hotel_garanties", n,
+                 "SELECT SUM(CASE WHEN type = 'depot' THEN montant ELSE -montant END) FROM hotel_garanties"),
+             octets) +
+         lireNuLB(db,
+                  parBrancheLB("hotel_garanties", n, "SELECT * FROM hotel_garanties") + " ORDER BY id DESC",
                   octets) +
-         lireNuLB(db, parBrancheLB("hotel_garanties", n, "SELECT * FROM hotel_garanties") + " ORDER BY id DESC", octets) +
-         lireNuLB(db, parBrancheLB("hotel_loyers", n, "SELECT * FROM hotel_loyers") + " ORDER BY periode DESC", octets);
+         lireNuLB(db,
+                  parBrancheLB("hotel_loyers", n, "SELECT * FROM hotel_loyers") + " ORDER BY periode DESC",
+                  octets);
 }
 
 QCoro::Task<> mesurerLB(int& code, QString chemin) {
@@ -163,9 +175,10 @@ QCoro::Task<> mesurerLB(int& code, QString chemin) {
       "liste des locataires (%lld locataires, %d mois chacun, %d mois impayés en tout) : médiane %.1f ms "
       "(plancher SQL nu %.1f ms)\n",
       static_cast<long long>(ecran.locataires().size()), kMoisLB, impayes, ml, medianeLB(plancherListe));
-  std::printf("fiche d'un locataire (%lld loyers, %lld mouvements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
-              static_cast<long long>(detail.loyers().size()), static_cast<long long>(detail.garanties().size()), mf,
-              medianeLB(plancherFiche));
+  std::printf(
+      "fiche d'un locataire (%lld loyers, %lld mouvements) : médiane %.2f ms (plancher SQL nu %.2f ms)\n",
+      static_cast<long long>(detail.loyers().size()), static_cast<long long>(detail.garanties().size()), mf,
+      medianeLB(plancherFiche));
   code = 0;
   if (ml >= kObjectifListeLB || ecran.locataires().size() != kLocatairesLB) {
     std::printf("ÉCHEC : liste hors objectif (%.0f ms)\n", kObjectifListeLB);

@@ -48,7 +48,8 @@ QList<LigneEL> lignesEL(ConnexionSqlite& b, const QString& table, const QString&
       QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? ORDER BY id"),
       {table, idm});
   for (const Row& l : lignes) {
-    const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+    const QJsonObject o =
+        QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
     const QString s = o.value(QStringLiteral("status")).toString();
     if (!s.isEmpty() && s != QLatin1String("0")) continue;
     if (!champ.isEmpty() && o.value(champ).toString() != valeur) continue;
@@ -70,13 +71,16 @@ void ecrireEL(ConnexionSqlite& b, const QString& table, const QString& idm, cons
 }
 
 // The row of that `iu`, live or not.
-std::optional<LigneEL> parIuEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
-  const Rows r = b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                           "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-                            {table, idm, iu});
+std::optional<LigneEL> parIuEL(ConnexionSqlite& b, const QString& table, const QString& idm,
+                               const QString& iu) {
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
+                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
+                 {table, idm, iu});
   if (r.isEmpty()) return std::nullopt;
-  return LigneEL{r.first().value(QStringLiteral("id")).toLongLong(),
-                 QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
+  return LigneEL{
+      r.first().value(QStringLiteral("id")).toLongLong(),
+      QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
 }
 
 QJsonObject champsEL(const RequeteHttp& r, const QStringList& cles) {
@@ -86,7 +90,8 @@ QJsonObject champsEL(const RequeteHttp& r, const QStringList& cles) {
 }
 
 QJsonObject mouvementEL(const QString& iu, const QString& iuLocataire, const QString& type, double montant,
-                        const QString& devise, const QString& motif, const QString& idm, const QString& idSuc) {
+                        const QString& devise, const QString& motif, const QString& idm,
+                        const QString& idSuc) {
   return {{QStringLiteral("iu"), iu},
           {QStringLiteral("iu_locataire"), iuLocataire},
           {QStringLiteral("type"), type},
@@ -99,7 +104,8 @@ QJsonObject mouvementEL(const QString& iu, const QString& iuLocataire, const QSt
           {QStringLiteral("status"), QStringLiteral("0")}};
 }
 
-void marquerEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc, const QString& iu) {
+void marquerEL(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc,
+               const QString& iu) {
   if (auto l = parIuEL(b, table, idm, iu)) {
     l->donnees.insert(QStringLiteral("status"), QStringLiteral("1"));
     ecrireEL(b, table, idm, idSuc, l->id, l->donnees);
@@ -108,7 +114,8 @@ void marquerEL(ConnexionSqlite& b, const QString& table, const QString& idm, con
 }  // namespace
 
 // The tenant actions; nothing for any other action.
-std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& action) {
+std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
+                                                const QString& action) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   const QString iu = r.valeur(QStringLiteral("iu"));
@@ -118,10 +125,10 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
     const std::optional<LigneEL> existant = parIuEL(b, kLocatairesEL, idm, iu);
     QJsonObject o = existant ? existant->donnees : QJsonObject{};
     const QJsonObject champs =
-        champsEL(r, {QStringLiteral("iu"), QStringLiteral("nom"), QStringLiteral("tel"), QStringLiteral("id_chambre"),
-                     QStringLiteral("bien"), QStringLiteral("loyer_mensuel"), QStringLiteral("devise"),
-                     QStringLiteral("date_debut_bail"), QStringLiteral("jour_echeance"), QStringLiteral("statut"),
-                     QStringLiteral("note")});
+        champsEL(r, {QStringLiteral("iu"), QStringLiteral("nom"), QStringLiteral("tel"),
+                     QStringLiteral("id_chambre"), QStringLiteral("bien"), QStringLiteral("loyer_mensuel"),
+                     QStringLiteral("devise"), QStringLiteral("date_debut_bail"),
+                     QStringLiteral("jour_echeance"), QStringLiteral("statut"), QStringLiteral("note")});
     for (auto it = champs.begin(); it != champs.end(); ++it) o.insert(it.key(), it.value());
     o.insert(QStringLiteral("idm"), idm);
     o.insert(QStringLiteral("id_suc"), idSuc);
@@ -129,9 +136,10 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
     ecrireEL(b, kLocatairesEL, idm, idSuc, existant ? existant->id : 0, o);
     const double garantie = nombreEL(r.valeur(QStringLiteral("garantie_initiale")));
     if (!existant && centimesEL(garantie) > 0)
-      ecrireEL(b, kGarantiesEL, idm, idSuc, 0,
-               mouvementEL(QStringLiteral("HGA") + iu.mid(3), iu, QStringLiteral("depot"), garantie,
-                           r.valeur(QStringLiteral("devise")), QStringLiteral("Garantie initiale"), idm, idSuc));
+      ecrireEL(
+          b, kGarantiesEL, idm, idSuc, 0,
+          mouvementEL(QStringLiteral("HGA") + iu.mid(3), iu, QStringLiteral("depot"), garantie,
+                      r.valeur(QStringLiteral("devise")), QStringLiteral("Garantie initiale"), idm, idSuc));
     return succesEL({{QStringLiteral("iu"), iu}});
   }
   if (action == QLatin1String("supprimer_locataire") || action == QLatin1String("annuler_loyer") ||
@@ -145,13 +153,16 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
   }
   if (action == QLatin1String("enregistrer_loyer") || action == QLatin1String("payer_tranche_loyer")) {
     const QString periode = r.valeur(QStringLiteral("periode"));
-    if (iuLocataire.isEmpty() || periode.isEmpty()) return refusEL(QStringLiteral("locataire ou période manquant"));
+    if (iuLocataire.isEmpty() || periode.isEmpty())
+      return refusEL(QStringLiteral("locataire ou période manquant"));
     QList<LigneEL> mois;
     for (const LigneEL& l : lignesEL(b, kLoyersEL, idm, QStringLiteral("iu_locataire"), iuLocataire))
       if (l.donnees.value(QStringLiteral("periode")).toString() == periode) mois << l;
-    LigneEL ligne = mois.isEmpty() ? LigneEL{0, {{QStringLiteral("iu"), iu},
-                                                 {QStringLiteral("paiements_json"), QStringLiteral("[]")}}}
-                                   : mois.first();
+    LigneEL ligne =
+        mois.isEmpty()
+            ? LigneEL{0,
+                      {{QStringLiteral("iu"), iu}, {QStringLiteral("paiements_json"), QStringLiteral("[]")}}}
+            : mois.first();
     QJsonObject& o = ligne.donnees;
     const double du = nombreEL(r.valeur(QStringLiteral("montant_du")));
     const QString devise = r.valeur(QStringLiteral("devise"));
@@ -185,10 +196,11 @@ std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const Requet
                                     {QStringLiteral("note"), QString()},
                                     {QStringLiteral("date"), maintenant}});
     const QString statut = centimesEL(du) > 0 && centimesEL(paye) >= centimesEL(du) ? QStringLiteral("paye")
-                           : centimesEL(paye) > 0                                  ? QStringLiteral("partiel")
-                                                                                   : QStringLiteral("impaye");
+                           : centimesEL(paye) > 0 ? QStringLiteral("partiel")
+                                                  : QStringLiteral("impaye");
     o.insert(QStringLiteral("montant_paye"), paye);
-    o.insert(QStringLiteral("deduit_garantie"), nombreEL(o.value(QStringLiteral("deduit_garantie"))) + deduit);
+    o.insert(QStringLiteral("deduit_garantie"),
+             nombreEL(o.value(QStringLiteral("deduit_garantie"))) + deduit);
     o.insert(QStringLiteral("statut"), statut);
     o.insert(QStringLiteral("date_paiement"), centimesEL(paye) > 0 ? maintenant : QString());
     o.insert(QStringLiteral("paiements_json"),

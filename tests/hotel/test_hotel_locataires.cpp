@@ -18,7 +18,8 @@ QString echecLoc(const std::function<void()>& f) {
 }
 
 Row locataireLoc(const QString& nom, double loyer = 100, const QString& debut = {}) {
-  return {{"nom", nom}, {"tel", "0990"}, {"loyer_mensuel", loyer}, {"devise", "USD"}, {"date_debut_bail", debut}};
+  return {
+      {"nom", nom}, {"tel", "0990"}, {"loyer_mensuel", loyer}, {"devise", "USD"}, {"date_debut_bail", debut}};
 }
 
 Row moisLoc(const Rows& loyers, const QString& periode) {
@@ -86,14 +87,14 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
       qint64 deduitTotal;
       int entrees;
     } tranches[] = {
-        {100, 0, 300, "2025-01", 10000, "partiel", 0, 1},  {150, 0, 300, "2025-01", 25000, "partiel", 0, 2},
-        {50, 0, 300, "2025-01", 30000, "paye", 0, 3},      {0, 100, 100, "2025-02", 0, "impaye", 10000, 1},
-        {0, 0, 100, "2024-12", 0, "impaye", 0, 0},         {10, 0, 0, "2024-11", 1000, "partiel", 0, 1},
+        {100, 0, 300, "2025-01", 10000, "partiel", 0, 1}, {150, 0, 300, "2025-01", 25000, "partiel", 0, 2},
+        {50, 0, 300, "2025-01", 30000, "paye", 0, 3},     {0, 100, 100, "2025-02", 0, "impaye", 10000, 1},
+        {0, 0, 100, "2024-12", 0, "impaye", 0, 0},        {10, 0, 0, "2024-11", 1000, "partiel", 0, 1},
     };
     for (const auto& t : tranches) {
       SCOPED_TRACE(std::string(t.periode) + " " + std::to_string(t.recu));
-      const Row r = attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", t.deduit, t.du, t.recu, "",
-                                                   QString::fromLatin1(t.periode)));
+      const Row r = attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", t.deduit, t.du,
+                                                   t.recu, "", QString::fromLatin1(t.periode)));
       EXPECT_EQ(cLoc(r.value("montant_paye")), t.paye);
       EXPECT_EQ(r.value("statut"), t.statut);
       const Row m = moisLoc(attendre(s.getLoyers(sans)), t.periode);
@@ -130,7 +131,8 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
 
     // A cancelled month starts afresh.
     attendre(s.annulerLoyer(moisLoc(attendre(s.getLoyers(sans)), "2025-01").value("iu").toString()));
-    const Row repris = attendre(s.ajouterTrancheLoyer("Sans", "", "USD", sans, "", 0, 300, 30, "", "2025-01"));
+    const Row repris =
+        attendre(s.ajouterTrancheLoyer("Sans", "", "USD", sans, "", 0, 300, 30, "", "2025-01"));
     EXPECT_EQ(cLoc(repris.value("montant_paye")), 3000);
     EXPECT_EQ(historiqueLoc(moisLoc(attendre(s.getLoyers(sans)), "2025-01")), 1);
 
@@ -182,9 +184,9 @@ TEST_F(HotelLocataires, FormulairesEnLigne) {
 
   // The balance as a number or as text; anything else is 0. Refusals and hangs reach the caller.
   for (const auto& [corps, centimes] : QList<QPair<QByteArray, qint64>>{{R"({"solde":12.5})", 1250},
-                                                                         {R"({"solde":"7,25"})", 725},
-                                                                         {R"({"solde":"rien"})", 0},
-                                                                         {R"({})", 0}}) {
+                                                                        {R"({"solde":"7,25"})", 725},
+                                                                        {R"({"solde":"rien"})", 0},
+                                                                        {R"({})", 0}}) {
     comportement(200, corps);
     EXPECT_EQ(montants::centimes(attendre(s.soldeGarantie(iu))), centimes) << corps.constData();
   }
@@ -202,8 +204,12 @@ TEST_F(HotelLocataires, UneTrancheEntiereOuRien) {
   HotelService s;
   const QString iu = attendre(s.saveLocataire(locataireLoc("Mado"), 200));
   attendre(s.ajouterTrancheLoyer("Mado", "", "USD", iu, "Cash", 0, 300, 100, "", "2025-03"));
-  base().execute("CREATE TEMP TRIGGER refusVente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
-  EXPECT_NE(echecLoc([&] { attendre(s.ajouterTrancheLoyer("Mado", "", "USD", iu, "Cash", 40, 300, 60, "", "2025-03")); }),
+  base().execute(
+      "CREATE TEMP TRIGGER refusVente BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END");
+  EXPECT_NE(echecLoc([&] {
+              attendre(s.ajouterTrancheLoyer("Mado", "", "USD", iu, "Cash", 40, 300, 60, "", "2025-03"));
+            }),
             "<réussi>");
   const Row m = moisLoc(attendre(s.getLoyers(iu)), "2025-03");
   EXPECT_EQ(cLoc(m.value("montant_paye")), 10000);
@@ -213,13 +219,15 @@ TEST_F(HotelLocataires, UneTrancheEntiereOuRien) {
   // Neither does a deposit paid in stand without its sale line.
   HotelService::OptionsGarantie caisse;
   caisse.enCaisse = true;
-  EXPECT_NE(echecLoc([&] { attendre(s.addGarantie(iu, "depot", "USD", "Complément", 30, caisse)); }), "<réussi>");
+  EXPECT_NE(echecLoc([&] { attendre(s.addGarantie(iu, "depot", "USD", "Complément", 30, caisse)); }),
+            "<réussi>");
   EXPECT_EQ(attendre(s.getGaranties(iu)).size(), 1);
   base().execute("DROP TRIGGER refusVente");
 
   // The stored history keeps its keys in order and its reals with their point.
   const QString json = m.value("paiements_json").toString();
-  EXPECT_TRUE(json.startsWith(R"([{"montant":100.0,"deduit_garantie":0.0,"devise":"USD","mode":"Cash","note":"","date":")"))
+  EXPECT_TRUE(json.startsWith(
+      R"([{"montant":100.0,"deduit_garantie":0.0,"devise":"USD","mode":"Cash","note":"","date":")"))
       << json.toStdString();
 
   // A tenant no row carries is local id 0.
@@ -247,15 +255,33 @@ TEST(HotelLoyersMois, MoisReellementImpayes) {
     qint64 arrieres;
   } cas[] = {
       {"quatre mois", bail, {}, {"2025-11", "2025-12", "2026-01", "2026-02"}, 40000},
-      {"arriérés 260", bail, {ligne("2025-12", 100, 100), ligne("2026-01", 100, 40)}, {"2025-11", "2026-01", "2026-02"}, 26000},
+      {"arriérés 260",
+       bail,
+       {ligne("2025-12", 100, 100), ligne("2026-01", 100, 40)},
+       {"2025-11", "2026-01", "2026-02"},
+       26000},
       {"99.996 payé", bail, {ligne("2025-11", 100, 99.996)}, {"2025-12", "2026-01", "2026-02"}, 30000},
-      {"99.994 impayé", bail, {ligne("2025-11", 100, 99.994)}, {"2025-11", "2025-12", "2026-01", "2026-02"}, 30001},
-      {"garantie non comptée", bail, {ligne("2025-11", 100, 0, 100.0)}, {"2025-11", "2025-12", "2026-01", "2026-02"}, 40000},
-      {"premier mois des lignes", {{"loyer_mensuel", 100.0}}, {ligne("2026-01", 100, 0), ligne("2025-12", 100, 100), ligne("2025-1", 100, 0)},
-       {"2026-01", "2026-02"}, 20000},
+      {"99.994 impayé",
+       bail,
+       {ligne("2025-11", 100, 99.994)},
+       {"2025-11", "2025-12", "2026-01", "2026-02"},
+       30001},
+      {"garantie non comptée",
+       bail,
+       {ligne("2025-11", 100, 0, 100.0)},
+       {"2025-11", "2025-12", "2026-01", "2026-02"},
+       40000},
+      {"premier mois des lignes",
+       {{"loyer_mensuel", 100.0}},
+       {ligne("2026-01", 100, 0), ligne("2025-12", 100, 100), ligne("2025-1", 100, 0)},
+       {"2026-01", "2026-02"},
+       20000},
       {"ni début ni lignes", {{"loyer_mensuel", 100.0}}, {}, {}, 0},
-      {"début après maintenant", {{"date_debut_bail", "2026-05-01"}, {"loyer_mensuel", 100.0}},
-       {ligne("2020-01", 50, 10), ligne("2020-02", 50, 50)}, {"2020-01"}, 4000},
+      {"début après maintenant",
+       {{"date_debut_bail", "2026-05-01"}, {"loyer_mensuel", 100.0}},
+       {ligne("2020-01", 50, 10), ligne("2020-02", 50, 50)},
+       {"2020-01"},
+       4000},
       {"loyer 0", {{"date_debut_bail", "2025-11-01"}, {"loyer_mensuel", 0.0}}, {}, {}, 0},
   };
   for (const auto& c : cas) {
@@ -265,8 +291,10 @@ TEST(HotelLoyersMois, MoisReellementImpayes) {
   }
   const Rows quatre = loyersMois::moisImpayesReels(bail, {});
   EXPECT_EQ(quatre[0].value("devise"), "USD");
-  EXPECT_EQ(loyersMois::moisImpayesReels({{"date_debut_bail", "2025-11"}, {"loyer_mensuel", 5.0}}, {})[0].value("devise"),
-            "FC");
+  EXPECT_EQ(
+      loyersMois::moisImpayesReels({{"date_debut_bail", "2025-11"}, {"loyer_mensuel", 5.0}}, {})[0].value(
+          "devise"),
+      "FC");
   EXPECT_EQ(loyersMois::moisDebutLoc({}, {ligne("2026-01", 1, 0), ligne("2025-12", 1, 0)}), "2025-12");
 
   // Month runs: rolled-over month numbers, at most 600, bad texts none.

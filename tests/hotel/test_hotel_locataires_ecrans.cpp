@@ -1,6 +1,6 @@
+#include <QBuffer>
 #include <QComboBox>
 #include <QPdfDocument>
-#include <QBuffer>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -8,7 +8,6 @@
 #include "core/chemins.h"
 #include "core/montants.h"
 #include "core/taches.h"
-#include "ui/avis.h"
 #include "documents/fichiers_temporaires.h"
 #include "hotel_fixture.h"
 #include "impression/document_pdf.h"
@@ -16,10 +15,11 @@
 #include "impression/largeur_ticket.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
-#include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
+#include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/hotel/recus_locataires.h"
 #include "support/spool_impression.h"
+#include "ui/avis.h"
 #include "ui/partage.h"
 
 namespace {
@@ -35,17 +35,27 @@ class HotelLocatairesEcrans : public HotelEcrans {
   QString locataire(const QString& nom, double loyer, const QString& debut, const QVariant& idChambre = 0,
                     const QString& bien = {}, double garantie = 0) {
     HotelService s;
-    return attendre(s.saveLocataire({{"nom", nom}, {"loyer_mensuel", loyer}, {"date_debut_bail", debut},
-                                     {"id_chambre", idChambre}, {"bien", bien}, {"devise", "USD"}},
+    return attendre(s.saveLocataire({{"nom", nom},
+                                     {"loyer_mensuel", loyer},
+                                     {"date_debut_bail", debut},
+                                     {"id_chambre", idChambre},
+                                     {"bien", bien},
+                                     {"devise", "USD"}},
                                     garantie));
   }
   qint64 idChambre(const QString& numero) {
     return valeur("SELECT id FROM hotel_chambres WHERE numero = ?", {numero}).toLongLong();
   }
   void tarif(qint64 id, const QString& mode, double prix, const QString& devise, const QString& type = {}) {
-    base().insert("hotel_tarifs", {{"id", id}, {"iu", "HTF" + QString::number(id)}, {"libelle", "T" + QString::number(id)},
-                                   {"mode", mode}, {"prix", prix}, {"devise", devise}, {"type_chambre", type},
-                                   {"idm", "M1"}, {"id_suc", "S1"}});
+    base().insert("hotel_tarifs", {{"id", id},
+                                   {"iu", "HTF" + QString::number(id)},
+                                   {"libelle", "T" + QString::number(id)},
+                                   {"mode", mode},
+                                   {"prix", prix},
+                                   {"devise", devise},
+                                   {"type_chambre", type},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"}});
   }
   HotelLocatairesScreen* liste() {
     auto* e = montrer(new HotelLocatairesScreen);
@@ -104,7 +114,8 @@ TEST_F(HotelLocatairesEcrans, ListeCartesTableEtMenu) {
   capturer("locataires_table");
 
   // "Supprimer" for an Admin in any case only.
-  for (const auto& [role, voit] : QList<QPair<QString, bool>>{{"ADMIN", true}, {"admin", true}, {"User", false}}) {
+  for (const auto& [role, voit] :
+       QList<QPair<QString, bool>>{{"ADMIN", true}, {"admin", true}, {"User", false}}) {
     pref("role", role);
     attendre(e->_load());
     lancerTache(e->_menuLocataire(e->locataires().first()), "test");
@@ -169,7 +180,8 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   saisir(f, "champLoyer", "abc");
   saisir(f, "champJourEcheance", "x");
   cliquer(f, "boutonEnregistrer");
-  ASSERT_TRUE(attendreQue([&] { return valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble() == 0; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble() == 0; }));
   EXPECT_EQ(valeur("SELECT date_debut_bail FROM hotel_locataires"), "2024-06-01");
   EXPECT_EQ(valeur("SELECT jour_echeance FROM hotel_locataires").toInt(), 1);
   EXPECT_EQ(valeur("SELECT id_chambre FROM hotel_locataires").toLongLong(), idChambre("12"));
@@ -228,7 +240,8 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   nav->back();
   e = fiche(rien);
   EXPECT_EQ(texteLE(e, "texteEquivalent"), "<absent>");
-  EXPECT_EQ(e->findChild<QLabel*>("texteSolde")->property("couleur").toString(), QColor(theme::kRougeErreur).name());
+  EXPECT_EQ(e->findChild<QLabel*>("texteSolde")->property("couleur").toString(),
+            QColor(theme::kRougeErreur).name());
   nav->back();
 
   // Admin signs; a cancelled month comes back among the unpaid months.
@@ -258,7 +271,8 @@ TEST_F(HotelLocatairesEcrans, FicheEquivalentsSoldeEtAnnulation) {
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Opération annulée."; }));
   ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
   EXPECT_EQ(e->_moisImpayes().size(), 3);
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT LOYER' AND status = '0'").toInt(), 3);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes WHERE nature = 'PAIEMENT LOYER' AND status = '0'").toInt(),
+            3);
 }
 
 TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
@@ -276,22 +290,29 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
     QStringList attendu;
   } cas[] = {
       {"tranche 0",
-       recusLocataires::lignesLoyer(usd, 70, "2025-03-07T10:00:00.000", "2025-03", "partiel", 0, 300, 100, 200, 0),
-       {"Période=2025-03", "Montant dû=300,00 USD", "Versement de ce jour=0,00 USD*", "Total payé (cumul)=100,00 USD*",
-        "Reste à payer=200,00 USD*", "Date de paiement=07/03/2025 10:00", "Statut=partiel",
-        "Solde de garantie après=70,00 USD"}},
+       recusLocataires::lignesLoyer(usd, 70, "2025-03-07T10:00:00.000", "2025-03", "partiel", 0, 300, 100,
+                                    200, 0),
+       {"Période=2025-03", "Montant dû=300,00 USD", "Versement de ce jour=0,00 USD*",
+        "Total payé (cumul)=100,00 USD*", "Reste à payer=200,00 USD*", "Date de paiement=07/03/2025 10:00",
+        "Statut=partiel", "Solde de garantie après=70,00 USD"}},
       {"sans tranche, rien payé, déduction",
-       recusLocataires::lignesLoyer(sansDevise, 0, "2025-03-07T10:00:00.000", "2025-03", "impaye", 40, 300, 0, 300),
+       recusLocataires::lignesLoyer(sansDevise, 0, "2025-03-07T10:00:00.000", "2025-03", "impaye", 40, 300, 0,
+                                    300),
        {"Période=2025-03", "Montant dû=300,00 FC", "Montant payé=0,00 FC*", "Reste à payer=300,00 FC*",
         "Déduit de la garantie=40,00 FC", "Statut=impaye", "Solde de garantie après=0,00 FC"}},
-      {"date illisible", recusLocataires::lignesLoyer(usd, 0, "hier", "2025-03", "paye", 0, 10, 10, 0),
+      {"date illisible",
+       recusLocataires::lignesLoyer(usd, 0, "hier", "2025-03", "paye", 0, 10, 10, 0),
        {"Période=2025-03", "Montant dû=10,00 USD", "Montant payé=10,00 USD*", "Reste à payer=0,00 USD*",
         "Date de paiement=hier", "Statut=paye", "Solde de garantie après=0,00 USD"}},
-      {"dépôt", recusLocataires::lignesGarantie(usd, 150, "Caution", "depot", 150),
-       {"Type de mouvement=Dépôt", "Montant=150,00 USD*", "Motif=Caution", "Nouveau solde de garantie=150,00 USD*"}},
-      {"restitution sans motif", recusLocataires::lignesGarantie(usd, 0, "", "restitution", 5),
+      {"dépôt",
+       recusLocataires::lignesGarantie(usd, 150, "Caution", "depot", 150),
+       {"Type de mouvement=Dépôt", "Montant=150,00 USD*", "Motif=Caution",
+        "Nouveau solde de garantie=150,00 USD*"}},
+      {"restitution sans motif",
+       recusLocataires::lignesGarantie(usd, 0, "", "restitution", 5),
        {"Type de mouvement=Restitution", "Montant=5,00 USD*", "Nouveau solde de garantie=0,00 USD*"}},
-      {"autre type", recusLocataires::lignesGarantie(usd, 0, "", "bizarre", 5),
+      {"autre type",
+       recusLocataires::lignesGarantie(usd, 0, "", "bizarre", 5),
        {"Type de mouvement=Déduction", "Montant=5,00 USD*", "Nouveau solde de garantie=0,00 USD*"}},
   };
   for (const auto& c : cas) EXPECT_EQ(textes(c.lignes), c.attendu) << c.nom;
@@ -310,7 +331,8 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   auto plus = recusLocataires::document("thermique", "REÇU DE LOYER", usd, lignes + lignes);
   plus->produire();
   EXPECT_GT(plus->taillePage().height(), rouleau->taillePage().height());
-  auto a4 = recusLocataires::document("a4", "REÇU DE LOYER", Row{{"nom", "Mado"}, {"bien", "12"}, {"tel", "0990"}}, lignes);
+  auto a4 = recusLocataires::document("a4", "REÇU DE LOYER",
+                                      Row{{"nom", "Mado"}, {"bien", "12"}, {"tel", "0990"}}, lignes);
   const QByteArray pdfA4 = a4->produire();
   EXPECT_NEAR(a4->taillePage().width(), 595.28, 1);
   EXPECT_NEAR(a4->taillePage().height(), 841.89, 1);
@@ -320,14 +342,16 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   QPdfDocument lu;
   lu.load(&tampon);
   const QString page = lu.getAllText(0).text();
-  for (const char* attendu : {"HÔTEL DU LAC", "Goma", "REÇU DE LOYER", "Édité le 07/03/2025 11:00", "Locataire : Mado",
-                              "Bien : 12", "Tél : 0990", "Reste à payer", "Merci de votre confiance."})
+  for (const char* attendu :
+       {"HÔTEL DU LAC", "Goma", "REÇU DE LOYER", "Édité le 07/03/2025 11:00", "Locataire : Mado", "Bien : 12",
+        "Tél : 0990", "Reste à payer", "Merci de votre confiance."})
     EXPECT_TRUE(page.contains(QString::fromUtf8(attendu))) << attendu << "\n" << page.toStdString();
   if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES"); !dossier.isEmpty()) {
     const QByteArray pdfGarantie =
         recusLocataires::document("thermique", "REÇU — GARANTIE / CAUTION", usd, cas[3].lignes)->produire();
-    for (const auto& [nom, pdf] : QList<QPair<QString, QByteArray>>{
-             {"recu_loyer_rouleau", pdfRouleau}, {"recu_loyer_a4", pdfA4}, {"recu_garantie_rouleau", pdfGarantie}}) {
+    for (const auto& [nom, pdf] : QList<QPair<QString, QByteArray>>{{"recu_loyer_rouleau", pdfRouleau},
+                                                                    {"recu_loyer_a4", pdfA4},
+                                                                    {"recu_garantie_rouleau", pdfGarantie}}) {
       QBuffer b;
       b.setData(pdf);
       b.open(QIODevice::ReadOnly);
@@ -351,7 +375,8 @@ TEST_F(HotelLocatairesEcrans, RecusLignesFormatsEtActions) {
   ASSERT_TRUE(actions);
   const QStringList temporaires = QDir(fichiersTemporaires::dossier()).entryList({"recu_garantie_*.pdf"});
   ASSERT_EQ(temporaires.size(), 1);
-  EXPECT_TRUE(QRegularExpression("^recu_garantie_\\d{13}\\.pdf$").match(temporaires[0]).hasMatch()) << temporaires[0].toStdString();
+  EXPECT_TRUE(QRegularExpression("^recu_garantie_\\d{13}\\.pdf$").match(temporaires[0]).hasMatch())
+      << temporaires[0].toStdString();
   cliquer(actions, "documentImprimer");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1; }));
   EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "Bureau");

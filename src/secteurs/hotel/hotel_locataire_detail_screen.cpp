@@ -63,7 +63,8 @@ void pastilleLD(QLabel* l, const QColor& c) { l->setProperty("pastille", teinteL
 QString feuilleStyleLD() {
   const QString rouge = QColor(theme::kRougeErreur).name();
   return QStringLiteral(
-             "QLabel[teinte=\"vert\"] { color: %1; } QLabel[teinte=\"rouge\"], QToolButton[teinte=\"rouge\"] { color: %3; }"
+             "QLabel[teinte=\"vert\"] { color: %1; } QLabel[teinte=\"rouge\"], QToolButton[teinte=\"rouge\"] "
+             "{ color: %3; }"
              "QLabel[pastille] { color: white; border-radius: 16px; font-size: 15px; font-weight: 600; }"
              "QLabel[pastille=\"vert\"] { background: %1; } QLabel[pastille=\"orange\"] { background: %2; }"
              "QLabel[pastille=\"rouge\"] { background: %3; }")
@@ -174,9 +175,12 @@ QString HotelLocataireDetailScreen::_garantieEquiv() const {
   const double u = _prixUnite();
   if (montants::centimes(u) <= 0) return {};
   const QString unite = montants::centimes(_prixTarif) > 0 ? _uniteTarif : QStringLiteral("mois");
-  return QStringLiteral("≈ ") + loyersMois::ratioTexte(_solde / u) + QLatin1Char(' ') + loyersMois::motUnite(unite);
+  return QStringLiteral("≈ ") + loyersMois::ratioTexte(_solde / u) + QLatin1Char(' ') +
+         loyersMois::motUnite(unite);
 }
-Rows HotelLocataireDetailScreen::_moisImpayes() const { return loyersMois::moisImpayesReels(_locataire, _loyers); }
+Rows HotelLocataireDetailScreen::_moisImpayes() const {
+  return loyersMois::moisImpayesReels(_locataire, _loyers);
+}
 bool HotelLocataireDetailScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
 
 QCoro::Task<> HotelLocataireDetailScreen::_load() {
@@ -270,8 +274,10 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const double du = hotelCalculs::nombre(m.value(QStringLiteral("montant_du")));
   const double paye = hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")));
   const double deduit = hotelCalculs::nombre(m.value(QStringLiteral("deduit_garantie")));
-  textes->addWidget(texteLD(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut, "titreLoyer", ligne, true));
-  QString l1 = QStringLiteral("Dû ") + fmtLD(du) + QStringLiteral(" · Payé ") + fmtLD(paye) + QLatin1Char(' ') + devise;
+  textes->addWidget(
+      texteLD(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut, "titreLoyer", ligne, true));
+  QString l1 = QStringLiteral("Dû ") + fmtLD(du) + QStringLiteral(" · Payé ") + fmtLD(paye) +
+               QLatin1Char(' ') + devise;
   if (montants::centimes(deduit) > 0) l1 += QStringLiteral(" · dont garantie ") + fmtLD(deduit);
   QLabel* sous = texteLD(l1, "sousTitreLoyer", ligne);
   sous->setProperty("role", "discret");
@@ -280,7 +286,8 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
   const QString date = HotelService::fmtDateConso(m.value(QStringLiteral("date_paiement")));
   if (montants::centimes(paye) > 0 && !date.isEmpty()) l2 << QStringLiteral("Dernier versement ") + date;
   const double reste = std::max(0.0, du - paye);
-  if (montants::centimes(reste) > 0) l2 << QStringLiteral("Reste ") + fmtLD(reste) + QLatin1Char(' ') + devise;
+  if (montants::centimes(reste) > 0)
+    l2 << QStringLiteral("Reste ") + fmtLD(reste) + QLatin1Char(' ') + devise;
   const int n = tranchesLD(m);
   if (n > 1) l2 << QString::number(n) + QStringLiteral(" versements");
   if (!l2.isEmpty()) {
@@ -306,7 +313,8 @@ QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
     colorerLD(annuler, QColor(theme::kRougeErreur));
     const QString iu = enTexte::champ(m, "iu");
     const QString libelle = QStringLiteral("le loyer ") + enTexte::champ(m, "periode");
-    connect(annuler, &QToolButton::clicked, this, [this, iu, libelle] { lancerTache(_annulerLigne(iu, true, libelle), kTacheLD); });
+    connect(annuler, &QToolButton::clicked, this,
+            [this, iu, libelle] { lancerTache(_annulerLigne(iu, true, libelle), kTacheLD); });
     h->addWidget(annuler);
   }
   return ligne;
@@ -329,7 +337,8 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
   h->addWidget(signe);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  textes->addWidget(texteLD(type + QStringLiteral("  ·  ") + fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
+  textes->addWidget(texteLD(type + QStringLiteral("  ·  ") +
+                                fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
                                 QLatin1Char(' ') + enTexte::champ(g, "devise"),
                             "titreGarantie", ligne, true));
   QLabel* motif = texteLD(enTexte::champ(g, "motif"), "motifGarantie", ligne);
@@ -346,7 +355,8 @@ QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
     colorerLD(annuler, QColor(theme::kRougeErreur));
     const QString iu = enTexte::champ(g, "iu");
     const QString libelle = QStringLiteral("le mouvement de garantie (") + type + QLatin1Char(')');
-    connect(annuler, &QToolButton::clicked, this, [this, iu, libelle] { lancerTache(_annulerLigne(iu, false, libelle), kTacheLD); });
+    connect(annuler, &QToolButton::clicked, this,
+            [this, iu, libelle] { lancerTache(_annulerLigne(iu, false, libelle), kTacheLD); });
     h->addWidget(annuler);
   }
   return ligne;
@@ -362,9 +372,11 @@ void HotelLocataireDetailScreen::_afficher() {
   const QString bien = enTexte::champ(_locataire, "bien");
   c->addWidget(texteLD(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien", fiche, true));
   const QString tel = _clientTel();
-  c->addWidget(texteLD(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel), "texteTel", fiche));
-  c->addWidget(texteLD(QStringLiteral("Loyer mensuel : ") + fmtLD(_loyerMensuel()) + QLatin1Char(' ') + devise,
-                       "texteLoyer", fiche));
+  c->addWidget(
+      texteLD(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel), "texteTel", fiche));
+  c->addWidget(
+      texteLD(QStringLiteral("Loyer mensuel : ") + fmtLD(_loyerMensuel()) + QLatin1Char(' ') + devise,
+              "texteLoyer", fiche));
   c->addWidget(texteLD(QStringLiteral("Jour d'échéance : ") + enTexte::champ(_locataire, "jour_echeance"),
                        "texteEcheance", fiche));
   QLabel* solde = texteLD(QStringLiteral("Solde garantie : ") + fmtLD(_solde) + QLatin1Char(' ') + devise,
@@ -374,27 +386,31 @@ void HotelLocataireDetailScreen::_afficher() {
   colorerLD(solde, couleurSolde);
   c->addWidget(solde);
   const QString equiv = _garantieEquiv();
-  if (!equiv.isEmpty()) c->addWidget(texteLD(QStringLiteral("Équivalent garantie : ") + equiv, "texteEquivalent", fiche));
+  if (!equiv.isEmpty())
+    c->addWidget(texteLD(QStringLiteral("Équivalent garantie : ") + equiv, "texteEquivalent", fiche));
   const Rows impayes = _moisImpayes();
   if (!impayes.isEmpty()) {
-    QLabel* alerte = texteLD(QStringLiteral("⚠ ") + QString::number(impayes.size()) + QStringLiteral(" mois impayé(s)"),
-                             "texteAlerteImpayes", fiche, true);
+    QLabel* alerte =
+        texteLD(QStringLiteral("⚠ ") + QString::number(impayes.size()) + QStringLiteral(" mois impayé(s)"),
+                "texteAlerteImpayes", fiche, true);
     colorerLD(alerte, QColor(theme::kRougeErreur));
     c->addWidget(alerte);
   }
   _liste->addWidget(fiche);
 
   auto* boutons = new QHBoxLayout;
-  boutons->addWidget(actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu, entreesLD().encaisserLoyer, this));
-  boutons->addWidget(
-      actionLD(QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu, entreesLD().mouvementGarantie, this));
+  boutons->addWidget(actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
+                              entreesLD().encaisserLoyer, this));
+  boutons->addWidget(actionLD(QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
+                              entreesLD().mouvementGarantie, this));
   _liste->addLayout(boutons);
-  _liste->addWidget(actionLD(QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser", "secondaire",
-                             contenu, entreesLD().regulariserMois, this));
+  _liste->addWidget(actionLD(QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser",
+                             "secondaire", contenu, entreesLD().regulariserMois, this));
 
   if (!impayes.isEmpty()) {
-    QLabel* titre = texteLD(QStringLiteral("⚠ Mois impayés (") + QString::number(impayes.size()) + QLatin1Char(')'),
-                            "titreImpayes", contenu, true);
+    QLabel* titre =
+        texteLD(QStringLiteral("⚠ Mois impayés (") + QString::number(impayes.size()) + QLatin1Char(')'),
+                "titreImpayes", contenu, true);
     colorerLD(titre, QColor(theme::kRougeErreur));
     _liste->addWidget(titre);
     for (const Row& m : impayes) {
@@ -445,8 +461,8 @@ QCoro::Task<> HotelLocataireDetailScreen::_annulerLigne(QString iu, bool mois, Q
   QPointer<HotelLocataireDetailScreen> self(this);
   const bool oui = co_await elementsHotel::confirmer(
       this, QStringLiteral("dialogueAnnulerOperation"), QStringLiteral("Annuler l'opération"),
-      QStringLiteral("Annuler ") + libelle + QStringLiteral(" ? (Action réservée à l'Admin.)"), QStringLiteral("Non"),
-      QStringLiteral("Oui, annuler"));
+      QStringLiteral("Annuler ") + libelle + QStringLiteral(" ? (Action réservée à l'Admin.)"),
+      QStringLiteral("Non"), QStringLiteral("Oui, annuler"));
   if (!oui || !self) co_return;
   bool fait = false;
   if (mois)
@@ -463,11 +479,12 @@ QCoro::Task<> HotelLocataireDetailScreen::_recuLoyer(QString datePaiement, QStri
                                                      double tranche) {
   return recusLocataires::_recuFormatChoisi(
       this, QStringLiteral("REÇU DE LOYER"), QStringLiteral("recu_loyer"), _locataire,
-      recusLocataires::lignesLoyer(_locataire, _solde, datePaiement, periode, statut, deduit, du, paye, reste, tranche));
+      recusLocataires::lignesLoyer(_locataire, _solde, datePaiement, periode, statut, deduit, du, paye, reste,
+                                   tranche));
 }
 
 QCoro::Task<> HotelLocataireDetailScreen::_recuGarantie(QString motif, QString type, double montant) {
-  return recusLocataires::_recuFormatChoisi(this, QStringLiteral("REÇU — GARANTIE / CAUTION"),
-                                            QStringLiteral("recu_garantie"), _locataire,
-                                            recusLocataires::lignesGarantie(_locataire, _solde, motif, type, montant));
+  return recusLocataires::_recuFormatChoisi(
+      this, QStringLiteral("REÇU — GARANTIE / CAUTION"), QStringLiteral("recu_garantie"), _locataire,
+      recusLocataires::lignesGarantie(_locataire, _solde, motif, type, montant));
 }

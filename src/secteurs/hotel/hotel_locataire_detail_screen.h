@@ -24,12 +24,12 @@ class HotelLocataireDetailScreen : public QWidget {
   using Action = std::function<void(HotelLocataireDetailScreen* ecran)>;
   using ActionMois = std::function<void(HotelLocataireDetailScreen* ecran, const Row& mois)>;
   struct Entrees {
-    Action encaisserLoyer;        // "Loyer"
-    Action mouvementGarantie;     // "Garantie"
-    Action regulariserMois;       // "Régulariser (cocher les mois payés)"
-    Action historiqueLoyersDates; // "Filtrer / PDF"
-    Action situationClientPdf;    // "Situation du locataire (PDF)"
-    ActionMois detailTranches;    // a month with instalments
+    Action encaisserLoyer;         // "Loyer"
+    Action mouvementGarantie;      // "Garantie"
+    Action regulariserMois;        // "Régulariser (cocher les mois payés)"
+    Action historiqueLoyersDates;  // "Filtrer / PDF"
+    Action situationClientPdf;     // "Situation du locataire (PDF)"
+    ActionMois detailTranches;     // a month with instalments
   };
   static void setEntrees(Entrees entrees);
   static const Entrees& entrees();

@@ -9,12 +9,12 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "core/en_texte.h"
@@ -257,9 +257,10 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   badge->setAlignment(Qt::AlignCenter);
   const QColor couleur = actifLS(l) ? QColor(0x2E, 0x7D, 0x32) : QColor(0x75, 0x75, 0x75);
   badge->setProperty("couleurStatut", couleur.name());
-  badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 17px; "
-                                       "font-weight: 600; }")
-                           .arg(couleur.name()));
+  badge->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 17px; "
+                     "font-weight: 600; }")
+          .arg(couleur.name()));
   h->addWidget(badge);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -300,9 +301,12 @@ void HotelLocatairesScreen::_afficher() {
     const Row& l = _locataires.at(i);
     const QString iu = enTexte::champ(l, "iu");
     const int n = _impayes.value(iu);
-    const QStringList cellules{enTexte::champ(l, "nom"), bienLS(l),
+    const QStringList cellules{enTexte::champ(l, "nom"),
+                               bienLS(l),
                                montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l),
-                               montantLS(_soldes.value(iu), l), QString::number(n), enTexte::champ(l, "statut")};
+                               montantLS(_soldes.value(iu), l),
+                               QString::number(n),
+                               enTexte::champ(l, "statut")};
     for (int j = 0; j < cellules.size(); ++j) {
       auto* item = new QTableWidgetItem(cellules.at(j));
       if (j == 4 && n > 0) {
@@ -388,8 +392,9 @@ QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(Row l) {
   const bool oui = co_await elementsHotel::confirmer(
       this, QStringLiteral("dialogueSupprimerLocataire"), QStringLiteral("Supprimer le locataire"),
       QStringLiteral("Supprimer « ") + enTexte::champ(l, "nom") +
-          QStringLiteral(" » ? Son historique (loyers, garanties) est conservé mais il disparaît de la liste. "
-                         "(Action réservée à l'Admin.)"),
+          QStringLiteral(
+              " » ? Son historique (loyers, garanties) est conservé mais il disparaît de la liste. "
+              "(Action réservée à l'Admin.)"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!oui || !self) co_return;
   QString iuChambre;
@@ -435,10 +440,12 @@ QCoro::Task<> HotelLocatairesScreen::_editer(Row loc) {
   }
   const Saisie saisie = lire();
   d->deleteLater();
-  const bool fait = co_await elementsHotel::ecrire(this, sansResultatLS(_service.saveLocataire(saisie.valeurs, saisie.garantieInitiale)));
+  const bool fait = co_await elementsHotel::ecrire(
+      this, sansResultatLS(_service.saveLocataire(saisie.valeurs, saisie.garantieInitiale)));
   // The room let becomes occupied; one held before is not freed.
   if (self && fait && !saisie.iuChambre.isEmpty())
-    co_await elementsHotel::ecrire(this, _service.setChambreStatut(saisie.iuChambre, QStringLiteral("occupee")));
+    co_await elementsHotel::ecrire(this,
+                                   _service.setChambreStatut(saisie.iuChambre, QStringLiteral("occupee")));
   if (self) co_await _load();
 }
 
@@ -456,9 +463,9 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   etat->devise = nouveau ? QStringLiteral("FC") : deviseLS(loc);
 
   QVBoxLayout* l = nullptr;
-  QDialog* d = elementsHotel::feuille(
-      this, QStringLiteral("feuilleLocataire"), nouveau ? QStringLiteral("Nouveau locataire") : QStringLiteral("Modifier"),
-      &l);
+  QDialog* d =
+      elementsHotel::feuille(this, QStringLiteral("feuilleLocataire"),
+                             nouveau ? QStringLiteral("Nouveau locataire") : QStringLiteral("Modifier"), &l);
   // The fields scroll under the title when the window is short; "Enregistrer" stays in view.
   QVBoxLayout* bas = l;
   auto* defile = new DefileLS;
@@ -492,7 +499,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
                             enTexte::champ(c, "iu"));
     choixChambre->setPlaceholderText(QStringLiteral("Aucune"));
     choixChambre->setCurrentIndex(-1);
-    l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Chambre / appartement enregistré"), choixChambre, d));
+    l->addWidget(
+        elementsHotel::avecLibelle(QStringLiteral("Chambre / appartement enregistré"), choixChambre, d));
     l->addWidget(aideLS(QStringLiteral("Remplit le bien, le loyer et la devise"), "aideChambre", d));
     alerteChambre = texteLS(QString(), "alerteChambre", d);
     alerteChambre->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(theme::kRougeErreur).name()));
@@ -505,7 +513,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
 
   auto* rangee = new QHBoxLayout;
   const QVariant loyerStocke = loc.value(QStringLiteral("loyer_mensuel"));
-  auto* loyer = new QLineEdit(loyerStocke.isNull() || !loyerStocke.isValid() ? QString() : enTexte::valeur(loyerStocke), d);
+  auto* loyer = new QLineEdit(
+      loyerStocke.isNull() || !loyerStocke.isValid() ? QString() : enTexte::valeur(loyerStocke), d);
   loyer->setObjectName(QStringLiteral("champLoyer"));
   loyer->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   auto* devise = new QComboBox(d);
@@ -527,7 +536,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   jour->setObjectName(QStringLiteral("champJourEcheance"));
   jour->setInputMethodHints(Qt::ImhDigitsOnly);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Jour d'échéance du loyer (1-31)"), jour, d));
-  l->addWidget(aideLS(QStringLiteral("Jour du mois où le loyer est dû (ex. 5 = le 5 de chaque mois)."), "aideJour", d));
+  l->addWidget(aideLS(QStringLiteral("Jour du mois où le loyer est dû (ex. 5 = le 5 de chaque mois)."),
+                      "aideJour", d));
 
   const QString debutStocke = enTexte::champ(loc, "date_debut_bail");
   auto* ligneMois = new QHBoxLayout;
@@ -551,17 +561,18 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   boiteMois->setLayout(ligneMois);
   ligneMois->setContentsMargins(0, 0, 0, 0);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mois de début de paiement"), boiteMois, d));
-  l->addWidget(aideLS(QStringLiteral("Mois à partir duquel le loyer est dû. Sert à compter les mois réellement "
-                                     "impayés (ceux jamais saisis inclus)."),
-                      "aideMois", d));
+  l->addWidget(
+      aideLS(QStringLiteral("Mois à partir duquel le loyer est dû. Sert à compter les mois réellement "
+                            "impayés (ceux jamais saisis inclus)."),
+             "aideMois", d));
   QPointer<QWidget> ecran(this);
   const auto choisirMois = [mois, majBoutonMois, ecran]() -> QCoro::Task<> {
     QDate initiale = QDate::fromString(mois->text() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     if (!initiale.isValid()) initiale = horloge::maintenant().date();
     QPointer<QLineEdit> champ(mois);
     const std::optional<QDate> date =
-        co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir le mois de début (le jour est ignoré)"), initiale,
-                                       QDate(2015, 1, 1), QDate(2100, 1, 1));
+        co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir le mois de début (le jour est ignoré)"),
+                                       initiale, QDate(2015, 1, 1), QDate(2100, 1, 1));
     if (!date || !champ) co_return;
     champ->setText(date->toString(QStringLiteral("yyyy-MM")));
     majBoutonMois();
@@ -583,7 +594,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     garantie->setObjectName(QStringLiteral("champGarantie"));
     garantie->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Garantie / caution déjà versée"), garantie, d));
-    l->addWidget(aideLS(QStringLiteral("Situation initiale : montant réel de la caution."), "aideGarantie", d));
+    l->addWidget(
+        aideLS(QStringLiteral("Situation initiale : montant réel de la caution."), "aideGarantie", d));
     equivalence = texteLS(QString(), "boiteEquivalence", d);
     equivalence->setProperty("role", "carte");
     equivalence->setContentsMargins(10, 6, 10, 6);
@@ -617,7 +629,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
 
   if (choixChambre) {
     connect(choixChambre, &QComboBox::currentIndexChanged, d,
-            [choixChambre, alerteChambre, chambres, tarifs, etat, bien, loyer, poserDevise, majEquivalence, d](int) {
+            [choixChambre, alerteChambre, chambres, tarifs, etat, bien, loyer, poserDevise, majEquivalence,
+             d](int) {
               const QString iu = choixChambre->currentData().toString();
               Row trouvee;
               for (const Row& c : chambres)
@@ -626,7 +639,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
               const QString statut = enTexte::champ(trouvee, "statut");
               const bool prise = statut == QLatin1String("occupee") || statut == QLatin1String("reservee") ||
                                  statut == QLatin1String("maintenance");
-              alerteChambre->setText(QStringLiteral("⚠ Cette chambre est déjà « ") + statut + QStringLiteral(" »."));
+              alerteChambre->setText(QStringLiteral("⚠ Cette chambre est déjà « ") + statut +
+                                     QStringLiteral(" »."));
               alerteChambre->setVisible(prise);
               if (trouvee.isEmpty()) return;
               const QString type = enTexte::champ(trouvee, "type");
@@ -637,7 +651,8 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
                 etat->prixTarif = hotelCalculs::nombre(tarif.value(QStringLiteral("prix")));
                 const QString mode = enTexte::champ(tarif, "mode");
                 etat->modeTarif = mode.isEmpty() ? QStringLiteral("mois") : mode;
-                if (montants::centimes(etat->prixTarif) > 0) loyer->setText(enTexte::decimal(etat->prixTarif));
+                if (montants::centimes(etat->prixTarif) > 0)
+                  loyer->setText(enTexte::decimal(etat->prixTarif));
                 const QString dev = enTexte::champ(tarif, "devise");
                 if (!dev.isEmpty()) poserDevise(dev);
               }
@@ -666,24 +681,27 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     const QString moisTexte = mois->text().trimmed();
     static const QRegularExpression reMois(QStringLiteral("^\\d{4}-\\d{2}$"));
     // An emptied field keeps a stored start.
-    const QString debut = reMois.match(moisTexte).hasMatch() ? moisTexte + QStringLiteral("-01") : debutStocke;
+    const QString debut =
+        reMois.match(moisTexte).hasMatch() ? moisTexte + QStringLiteral("-01") : debutStocke;
     QVariant idChambre = 0;
     if (!etat->chambre.isEmpty())
       idChambre = etat->chambre.value(QStringLiteral("id"));
-    else if (!nouveau && !loc.value(QStringLiteral("id_chambre")).isNull() && loc.contains(QStringLiteral("id_chambre")))
+    else if (!nouveau && !loc.value(QStringLiteral("id_chambre")).isNull() &&
+             loc.contains(QStringLiteral("id_chambre")))
       idChambre = loc.value(QStringLiteral("id_chambre"));
     const QString statut = enTexte::champ(loc, "statut");
     Saisie s;
-    s.valeurs = Row{{QStringLiteral("iu"), enTexte::champ(loc, "iu")},
-                    {QStringLiteral("nom"), nom->text().trimmed()},
-                    {QStringLiteral("tel"), tel->text().trimmed()},
-                    {QStringLiteral("bien"), bien->text().trimmed()},
-                    {QStringLiteral("id_chambre"), idChambre},
-                    {QStringLiteral("loyer_mensuel"), lireMontantLS(loyer->text())},
-                    {QStringLiteral("devise"), etat->devise},
-                    {QStringLiteral("date_debut_bail"), debut},
-                    {QStringLiteral("jour_echeance"), jourEcheance},
-                    {QStringLiteral("statut"), nouveau || statut.isEmpty() ? QStringLiteral("actif") : statut}};
+    s.valeurs =
+        Row{{QStringLiteral("iu"), enTexte::champ(loc, "iu")},
+            {QStringLiteral("nom"), nom->text().trimmed()},
+            {QStringLiteral("tel"), tel->text().trimmed()},
+            {QStringLiteral("bien"), bien->text().trimmed()},
+            {QStringLiteral("id_chambre"), idChambre},
+            {QStringLiteral("loyer_mensuel"), lireMontantLS(loyer->text())},
+            {QStringLiteral("devise"), etat->devise},
+            {QStringLiteral("date_debut_bail"), debut},
+            {QStringLiteral("jour_echeance"), jourEcheance},
+            {QStringLiteral("statut"), nouveau || statut.isEmpty() ? QStringLiteral("actif") : statut}};
     s.garantieInitiale = garantie ? lireMontantLS(garantie->text()) : 0.0;
     s.iuChambre = enTexte::champ(etat->chambre, "iu");
     return s;

@@ -27,7 +27,8 @@ class HotelLocatairesScreen : public QWidget {
  public:
   static constexpr int kLargeurTable = 820;
   // The situation report of the tenants shown and their balances, filled in by the report's module.
-  using Rapport = std::function<void(QWidget* ecran, const Rows& locataires, const QHash<QString, double>& soldes)>;
+  using Rapport =
+      std::function<void(QWidget* ecran, const Rows& locataires, const QHash<QString, double>& soldes)>;
   static void setRapport(Rapport rapport);
 
   explicit HotelLocatairesScreen(QWidget* parent = nullptr);

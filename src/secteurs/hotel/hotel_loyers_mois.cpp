@@ -91,7 +91,8 @@ Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
 qint64 arrieresCentimes(const Rows& impayes) {
   qint64 total = 0;
   for (const Row& r : impayes)
-    total += montants::centimes(montantLM(r, "montant_du", 0)) - montants::centimes(montantLM(r, "montant_paye", 0));
+    total += montants::centimes(montantLM(r, "montant_du", 0)) -
+             montants::centimes(montantLM(r, "montant_paye", 0));
   return total;
 }
 

@@ -34,7 +34,8 @@ QString parBrancheHL(const char* table, const char* suite) {
   const QString t = QString::fromLatin1(table);
   return QStringLiteral("WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM ") + t +
          QStringLiteral(" WHERE idm = ?1 UNION ALL SELECT (SELECT MIN(id_suc) FROM ") + t +
-         QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") + QString::fromLatin1(suite);
+         QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") +
+         QString::fromLatin1(suite);
 }
 const QString kSqlLoyersHL = parBrancheHL(
     "hotel_loyers",
@@ -50,7 +51,8 @@ const QString kSqlMoisHL = QStringLiteral(
     "id_locataire = ? AND periode = ? AND status = '0' ORDER BY id LIMIT 1");
 const QString kSqlSoldeHL = parBrancheHL(
     "hotel_garanties",
-    "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), 0) "
+    "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), "
+    "0) "
     "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
     "id_locataire = ?2 AND status = '0'");
 const QString kSqlIdLocataireHL =
@@ -204,7 +206,8 @@ QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInit
 QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
   _ensure();
   if (iu.isEmpty()) co_return;
-  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
   co_await _marquer(kLocatairesHL, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
   if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
@@ -268,9 +271,10 @@ QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire
   signalerHL({kLoyersHL});
 }
 
-QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire,
-                                                   QString mode, double deduit, double du, double recu,
-                                                   QString numBordereau, QString periode) {
+QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
+                                                   QString iuLocataire, QString mode, double deduit,
+                                                   double du, double recu, QString numBordereau,
+                                                   QString periode) {
   _ensure();
   const QString modeVente = mode.isEmpty() ? QStringLiteral("Cash") : mode;
   const QString motifDeduction =
@@ -287,13 +291,15 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     c.append({QStringLiteral("mode"), mode});
     c.append({QStringLiteral("note"), QString()});
     const QJsonObject r = co_await _post(c);
-    const Row resultat{{QStringLiteral("montant_paye"), nombreJsonHL(r.value(QStringLiteral("montant_paye")))},
-                       {QStringLiteral("statut"), r.value(QStringLiteral("statut")).toString()},
-                       {QStringLiteral("date_paiement"), r.value(QStringLiteral("date_paiement")).toString()}};
+    const Row resultat{
+        {QStringLiteral("montant_paye"), nombreJsonHL(r.value(QStringLiteral("montant_paye")))},
+        {QStringLiteral("statut"), r.value(QStringLiteral("statut")).toString()},
+        {QStringLiteral("date_paiement"), r.value(QStringLiteral("date_paiement")).toString()}};
     if (positifHL(deduit))
       co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
     if (positifHL(recu))
-      co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau, periode);
+      co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau,
+                                        periode);
     co_return resultat;
   }
   co_await DatabaseService::instance().database();
@@ -302,9 +308,10 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
   const QString idSuc = _idSuc;
   const QString nouvelIu = _iu(QStringLiteral("HLY"));
   const Row vente =
-      positifHL(recu) ? _ligneVente(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
-                                    iuLocataire, modeVente, recu, kNatureLoyerHL, numBordereau)
-                      : Row();
+      positifHL(recu)
+          ? _ligneVente(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
+                        iuLocataire, modeVente, recu, kNatureLoyerHL, numBordereau)
+          : Row();
   Row resultat;
   // The month, the deposit it drew on and the money received are one event: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
@@ -313,13 +320,12 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     const Row ancien = mois.isEmpty() ? Row() : mois.first();
     QVariantList historique = historiqueHL(ancien.value(QStringLiteral("paiements_json")));
     if (positifHL(recu) || positifHL(deduit))
-      historique << QVariantMap{{QStringLiteral("montant"), recu},
-                                {QStringLiteral("deduit_garantie"), deduit},
-                                {QStringLiteral("devise"), devise},
-                                {QStringLiteral("mode"), mode},
-                                {QStringLiteral("note"), QString()},
-                                {QStringLiteral("date"), maintenant}};
-    const double paye = montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("montant_paye"))) + recu);
+      historique << QVariantMap{
+          {QStringLiteral("montant"), recu},   {QStringLiteral("deduit_garantie"), deduit},
+          {QStringLiteral("devise"), devise},  {QStringLiteral("mode"), mode},
+          {QStringLiteral("note"), QString()}, {QStringLiteral("date"), maintenant}};
+    const double paye =
+        montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("montant_paye"))) + recu);
     const double deduitTotal =
         montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("deduit_garantie"))) + deduit);
     const QString statut = statutMoisHL(du, paye);
@@ -345,7 +351,8 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
       ex.insert(kLoyersHL, l);
     }
     if (positifHL(deduit))
-      ex.insert(kGarantiesHL, _ligneMouvement(idLoc, QStringLiteral("deduction"), devise, motifDeduction, deduit),
+      ex.insert(kGarantiesHL,
+                _ligneMouvement(idLoc, QStringLiteral("deduction"), devise, motifDeduction, deduit),
                 Conflit::Replace);
     if (!vente.isEmpty())
       ex.insert(kVentesHL, DatabaseService::filtrerColonnes(ex, kVentesHL, vente), Conflit::Replace);
@@ -362,12 +369,14 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
 QCoro::Task<QString> HotelService::enregistrerPaiementLoyer(QString nom, QString tel, QString devise,
                                                             QString iuLocataire, QString mode, double montant,
                                                             QString numBordereau, QString periode) {
-  return enregistrerVenteHotel(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
-                               iuLocataire, mode, montant, kNatureLoyerHL, numBordereau);
+  return enregistrerVenteHotel(nom, tel, devise,
+                               QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom, iuLocataire,
+                               mode, montant, kNatureLoyerHL, numBordereau);
 }
 
 QCoro::Task<> HotelService::annulerLoyer(QString iu) {
-  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
   co_await _marquer(kLoyersHL, QStringLiteral("annuler_loyer"), iu, valeurs, enLigne);
 }
@@ -381,8 +390,8 @@ QCoro::Task<Rows> HotelService::getGaranties(QString iuLocataire) {
   return _lire(c, kSqlGarantiesHL, {_idm}, kLocatairesHL, iuLocataire);
 }
 
-Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant, const QString& mode,
-                                    const QString& numBordereau) const {
+Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant,
+                                    const QString& mode, const QString& numBordereau) const {
   const PreferencesStore& p = PreferencesStore::instance();
   const QDate jour = horloge::maintenant().date();
   Row l{{QStringLiteral("motif"), QStringLiteral("Restitution de garantie - ") + nom},
@@ -423,8 +432,8 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
     co_await _post(c);
     if (!argent) co_return;
     if (depot) {
-      co_await enregistrerGarantieVente(o.clientNom, o.clientTel, devise, iuLocataire, o.modePaiement, montant,
-                                        o.numBordereau);
+      co_await enregistrerGarantieVente(o.clientNom, o.clientTel, devise, iuLocataire, o.modePaiement,
+                                        montant, o.numBordereau);
     } else {
       OptionsRemboursement r;
       r.categorie = QStringLiteral("Restitution garantie");
@@ -440,12 +449,15 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
   Row vente;
   Row depense;
   if (argent && depot)
-    vente = _ligneVente(o.clientNom, o.clientTel, devise, QStringLiteral("Garantie / caution - ") + o.clientNom,
-                        iuLocataire, o.modePaiement, montant, kNatureGarantieHL, o.numBordereau);
-  if (argent && restitution) depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
+    vente =
+        _ligneVente(o.clientNom, o.clientTel, devise, QStringLiteral("Garantie / caution - ") + o.clientNom,
+                    iuLocataire, o.modePaiement, montant, kNatureGarantieHL, o.numBordereau);
+  if (argent && restitution)
+    depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
   // The movement and the money it brings in or pays back: all or none.
   DatabaseService::instance().transaction([&](Executor& ex) {
-    ex.insert(kGarantiesHL, _ligneMouvement(idLocataireHL(ex, idm, iuLocataire), type, devise, motif, montant),
+    ex.insert(kGarantiesHL,
+              _ligneMouvement(idLocataireHL(ex, idm, iuLocataire), type, devise, motif, montant),
               Conflit::Replace);
     if (!vente.isEmpty())
       ex.insert(kVentesHL, DatabaseService::filtrerColonnes(ex, kVentesHL, vente), Conflit::Replace);
@@ -457,7 +469,8 @@ QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QStri
 }
 
 QCoro::Task<> HotelService::annulerGarantie(QString iu) {
-  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
   ChampsFormulaire enLigne;
   co_await _marquer(kGarantiesHL, QStringLiteral("annuler_garantie"), iu, valeurs, enLigne);
 }
@@ -479,6 +492,6 @@ QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
 QCoro::Task<QString> HotelService::enregistrerGarantieVente(QString nom, QString tel, QString devise,
                                                             QString iuLocataire, QString mode, double montant,
                                                             QString numBordereau) {
-  return enregistrerVenteHotel(nom, tel, devise, QStringLiteral("Garantie / caution - ") + nom, iuLocataire, mode,
-                               montant, kNatureGarantieHL, numBordereau);
+  return enregistrerVenteHotel(nom, tel, devise, QStringLiteral("Garantie / caution - ") + nom, iuLocataire,
+                               mode, montant, kNatureGarantieHL, numBordereau);
 }

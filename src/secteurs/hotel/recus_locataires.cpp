@@ -70,7 +70,11 @@ class PileRL : public BlocPdf {
 class CleValeurRL : public BlocPdf {
  public:
   CleValeurRL(QString libelle, QString valeur, double taille, bool gras, double espace)
-      : _libelle(std::move(libelle)), _valeur(std::move(valeur)), _taille(taille), _gras(gras), _espace(espace) {}
+      : _libelle(std::move(libelle)),
+        _valeur(std::move(valeur)),
+        _taille(taille),
+        _gras(gras),
+        _espace(espace) {}
   DecoupePdf decouper(double largeur) const override {
     StylePdf sl;
     sl.taille = _taille;
@@ -111,8 +115,8 @@ class HautEnteteRL : public BlocPdf {
     const StylePdf sTitre = styleRL(12, true, AlignementPdf::droite);
     const StylePdf sDate = styleRL(8, false, AlignementPdf::droite);
     const QString date = editeLeRL();
-    const double interieur =
-        std::min(largeur * 0.5 - 16, std::max(largeurNaturelleRL(_titre, sTitre), largeurNaturelleRL(date, sDate)));
+    const double interieur = std::min(
+        largeur * 0.5 - 16, std::max(largeurNaturelleRL(_titre, sTitre), largeurNaturelleRL(date, sDate)));
     const double boite = interieur + 16;
     const double gauche = std::max(10.0, largeur - boite - 8);
     const TexteMesurePdf firme = mesurerTextePdf(prefRL("entreprise").toUpper(), sFirme, gauche);
@@ -161,15 +165,18 @@ QString montantTexte(double montant, const Row& locataire) {
 }
 
 LignesRecu lignesLoyer(const Row& loc, double solde, const QString& datePaiement, const QString& periode,
-                       const QString& statut, double deduit, double du, double paye, double reste, double tranche) {
+                       const QString& statut, double deduit, double du, double paye, double reste,
+                       double tranche) {
   const bool avecTranche = tranche >= 0;
-  LignesRecu l{{QStringLiteral("Période"), periode, false}, {QStringLiteral("Montant dû"), montantTexte(du, loc), false}};
+  LignesRecu l{{QStringLiteral("Période"), periode, false},
+               {QStringLiteral("Montant dû"), montantTexte(du, loc), false}};
   if (avecTranche) l.append({QStringLiteral("Versement de ce jour"), montantTexte(tranche, loc), true});
-  l.append({avecTranche ? QStringLiteral("Total payé (cumul)") : QStringLiteral("Montant payé"), montantTexte(paye, loc),
-            true});
+  l.append({avecTranche ? QStringLiteral("Total payé (cumul)") : QStringLiteral("Montant payé"),
+            montantTexte(paye, loc), true});
   l.append({QStringLiteral("Reste à payer"), montantTexte(reste, loc), true});
   const QString date = HotelService::fmtDateConso(datePaiement);
-  if (montants::centimes(paye) > 0 && !date.isEmpty()) l.append({QStringLiteral("Date de paiement"), date, false});
+  if (montants::centimes(paye) > 0 && !date.isEmpty())
+    l.append({QStringLiteral("Date de paiement"), date, false});
   if (montants::centimes(deduit) > 0)
     l.append({QStringLiteral("Déduit de la garantie"), montantTexte(deduit, loc), false});
   l.append({QStringLiteral("Statut"), statut, false});
@@ -177,11 +184,13 @@ LignesRecu lignesLoyer(const Row& loc, double solde, const QString& datePaiement
   return l;
 }
 
-LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, const QString& type, double montant) {
+LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, const QString& type,
+                          double montant) {
   const QString mot = type == QLatin1String("depot")         ? QStringLiteral("Dépôt")
                       : type == QLatin1String("restitution") ? QStringLiteral("Restitution")
                                                              : QStringLiteral("Déduction");
-  LignesRecu l{{QStringLiteral("Type de mouvement"), mot, false}, {QStringLiteral("Montant"), montantTexte(montant, loc), true}};
+  LignesRecu l{{QStringLiteral("Type de mouvement"), mot, false},
+               {QStringLiteral("Montant"), montantTexte(montant, loc), true}};
   if (!motif.isEmpty()) l.append({QStringLiteral("Motif"), motif, false});
   l.append({QStringLiteral("Nouveau solde de garantie"), montantTexte(solde, loc), true});
   return l;
@@ -191,7 +200,8 @@ std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
   auto pile = std::make_unique<PileRL>();
   pile->ajouter(std::make_unique<HautEnteteRL>(titre));
   pile->ajouter(std::make_unique<EspacePdf>(8));
-  pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + champRL(loc, "nom"), styleRL(11)));
+  pile->ajouter(
+      std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + champRL(loc, "nom"), styleRL(11)));
   if (!champRL(loc, "bien").isEmpty())
     pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Bien : ") + champRL(loc, "bien"), styleRL(10)));
   if (!champRL(loc, "tel").isEmpty())
@@ -285,15 +295,17 @@ QCoro::Task<> imprimerRL(QByteArray pdf) {
   }
 }
 void afficherRL(QWidget* ecran, const QString& chemin) {
-  if (auto* nav = Navigateur::de(ecran)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
 }
 }  // namespace
 
 QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
   if (!ecran) co_return std::nullopt;
   QVBoxLayout* l = nullptr;
-  QPointer<QDialog> d = dialogueRL(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
-                                   QStringLiteral("Choisissez le format d'impression."), &l);
+  QPointer<QDialog> d =
+      dialogueRL(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
+                 QStringLiteral("Choisissez le format d'impression."), &l);
   auto choix = std::make_shared<std::optional<QString>>();
   QObject::connect(boutonRL(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
                    &QPushButton::clicked, d, [d, choix] {
@@ -305,8 +317,8 @@ QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
                      *choix = QStringLiteral("a4");
                      d->accept();
                    });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"), &QPushButton::clicked, d,
-                   &QDialog::reject);
+  QObject::connect(boutonRL(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"),
+                   &QPushButton::clicked, d, &QDialog::reject);
   poserVoile(d);
   d->open();
   co_await qCoro(d.data(), &QDialog::finished);
@@ -318,7 +330,8 @@ QString sauvegarder(const QByteArray& pdf, const QString& base) {
   const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
   if (dossier.isEmpty() || !QDir().mkpath(dossier)) return {};
   const QString chemin = QDir(dossier).filePath(
-      base + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+      base + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+      QStringLiteral(".pdf"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size()) return {};
   return chemin;
@@ -338,8 +351,8 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
   QVBoxLayout* l = nullptr;
   QDialog* d = dialogueRL(ecran, QStringLiteral("dialogueDocument"), QStringLiteral("Document généré"),
                           QStringLiteral("Choisissez une action"), &l);
-  QObject::connect(boutonRL(d, l, QStringLiteral("Imprimer"), "documentImprimer", "primaire"), &QPushButton::clicked,
-                   d, [d, pdf] {
+  QObject::connect(boutonRL(d, l, QStringLiteral("Imprimer"), "documentImprimer", "primaire"),
+                   &QPushButton::clicked, d, [d, pdf] {
                      d->accept();
                      lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire"));
                    });
@@ -359,8 +372,8 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
                      const QString copie = sauvegarder(pdf, base);
                      if (!copie.isEmpty() && ecran) afficherRL(ecran, copie);
                    });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Fermer"), "documentFermer", "discret"), &QPushButton::clicked, d,
-                   &QDialog::reject);
+  QObject::connect(boutonRL(d, l, QStringLiteral("Fermer"), "documentFermer", "discret"),
+                   &QPushButton::clicked, d, &QDialog::reject);
   QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
   poserVoile(d);
   d->open();

@@ -33,8 +33,8 @@ QString montantTexte(double montant, const Row& locataire);
 LignesRecu lignesLoyer(const Row& locataire, double soldeGarantie, const QString& datePaiement,
                        const QString& periode, const QString& statut, double deduit, double du, double paye,
                        double reste, double tranche = -1);
-LignesRecu lignesGarantie(const Row& locataire, double soldeGarantie, const QString& motif, const QString& type,
-                          double montant);
+LignesRecu lignesGarantie(const Row& locataire, double soldeGarantie, const QString& motif,
+                          const QString& type, double montant);
 
 // The A4 header: the firm on the left, the titled box on the right, then the tenant's lines.
 std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& locataire);
