@@ -5,12 +5,15 @@
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "serveur_essai/endpoint_import_branche.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
+
+std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& action);
 
 namespace {
 
@@ -52,6 +55,9 @@ const QHash<QString, LectureHE>& lecturesHE() {
       {QStringLiteral("get_factures"), {"hotel_factures", nullptr, true, false, nullptr}},
       {QStringLiteral("get_paiements"), {"hotel_paiements", nullptr, true, true, "iu_facture"}},
       {QStringLiteral("get_produits_conso"), {"produits", "produit", false, false, nullptr}},
+      {QStringLiteral("get_locataires"), {"hotel_locataires", "nom", false, false, nullptr}},
+      {QStringLiteral("get_loyers"), {"hotel_loyers", "periode", true, true, "iu_locataire"}},
+      {QStringLiteral("get_garanties"), {"hotel_garanties", nullptr, true, true, "iu_locataire"}},
   };
   return l;
 }
@@ -159,6 +165,7 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (idm.isEmpty()) return refusHE();
   if (action.startsWith(QLatin1String("get_"))) return lireHE(b, r, action);
+  if (std::optional<ReponseHttp> locataires = locatairesHotelEssai(b, r, action)) return *locataires;
 
   static const QHash<QString, QString> sauvegardes{
       {QStringLiteral("save_chambre"), QStringLiteral("hotel_chambres")},

@@ -21,6 +21,15 @@ struct OptionsRemboursementHotel {
   QString numBordereau;
 };
 
+// What a deposit movement may add: the money row of a deposit paid in or handed back.
+struct OptionsGarantieHotel {
+  QString clientNom;
+  QString clientTel;
+  bool enCaisse = false;
+  QString modePaiement = QStringLiteral("Cash");
+  QString numBordereau;
+};
+
 // The deposit taken with a booking.
 struct AcompteHotel {
   QString modePaiement = QStringLiteral("Cash");
@@ -204,6 +213,41 @@ class HotelService {
   // The check-out and its money: closing, the room freed, the payments and the refund, locally in
   // one transaction, online posted in that order. Adds "reference", the last payment row's `iu`.
   QCoro::Task<Row> cloturerSejour(Row sejour, QString iuChambre, double remise, ArgentCheckoutHotel argent);
+  // ---- tenants, rent ledger and deposit account
+  // Live tenants of the branch by name.
+  QCoro::Task<Rows> getLocataires();
+  // Writes the tenant (a new "HLC" one when it has no `iu`) and, for a new one, its initial deposit
+  // as a "depot" movement without a sale line. Gives the `iu`.
+  QCoro::Task<QString> saveLocataire(Row locataire, double garantieInitiale);
+  // The tenant leaves the list (its rows stay) and the room it held, when named, is freed.
+  QCoro::Task<> supprimerLocataire(QString iu, QString iuChambre);
+  // The local row number that rent and deposit rows point to; 0 for an unknown tenant.
+  qint64 _idLocalLocataire(const QString& iu) const;
+  // The tenant's live months, newest first.
+  QCoro::Task<Rows> getLoyers(QString iuLocataire);
+  // A month settled without money (months paid before the tenant was followed here).
+  QCoro::Task<> enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du, double paye);
+  // One instalment: the month, the deposit drawn for it and the money received, locally together.
+  // Gives {montant_paye, statut, date_paiement}.
+  QCoro::Task<Row> ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire,
+                                       QString mode, double deduit, double du, double recu, QString numBordereau,
+                                       QString periode);
+  QCoro::Task<QString> enregistrerPaiementLoyer(QString nom, QString tel, QString devise, QString iuLocataire,
+                                                QString mode, double montant, QString numBordereau,
+                                                QString periode);
+  // Cancelling moves no money: the money rows written with the month or movement stay.
+  QCoro::Task<> annulerLoyer(QString iu);
+  // The tenant's live movements, newest first.
+  QCoro::Task<Rows> getGaranties(QString iuLocataire);
+  using OptionsGarantie = OptionsGarantieHotel;
+  // A movement; `enCaisse` adds the money it brings in ("depot") or pays back ("restitution").
+  QCoro::Task<> addGarantie(QString iuLocataire, QString type, QString devise, QString motif, double montant,
+                            OptionsGarantie options = {});
+  QCoro::Task<> annulerGarantie(QString iu);
+  // Deposits less every other live movement; may be negative.
+  QCoro::Task<double> soldeGarantie(QString iuLocataire);
+  QCoro::Task<QString> enregistrerGarantieVente(QString nom, QString tel, QString devise, QString iuLocataire,
+                                                QString mode, double montant, QString numBordereau);
 
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
@@ -228,6 +272,13 @@ class HotelService {
   QCoro::Task<> _posterRemboursement(Row ligne);
   Row _ligneReservation(const Row& source, const QString& iu) const;
   QCoro::Task<> _posterReservation(Row ligne);
+
+  // Tenant rows and their money: the expense line of a returned deposit, and the tenant's local id
+  // on a transaction.
+  Row _ligneRestitution(const QString& nom, const QString& devise, double montant, const QString& mode,
+                        const QString& numBordereau) const;
+  Row _ligneMouvement(qint64 idLocataire, const QString& type, const QString& devise, const QString& motif,
+                      double montant) const;
 
   QString _idm = QStringLiteral("0");
   QString _idSuc = QStringLiteral("0");

@@ -4,6 +4,8 @@
 #include "secteurs/hotel/hotel_config_screen.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "ui/navigateur.h"
@@ -21,5 +23,10 @@ void raccorderHotel() {
   });
   Pages::enregistrer(QStringLiteral("HotelConsommationsScreen"), [](const QVariantMap& args) {
     return new HotelConsommationsScreen(args.value(QStringLiteral("sejour")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelLocatairesScreen"),
+                     [](const QVariantMap&) { return new HotelLocatairesScreen; });
+  Pages::enregistrer(QStringLiteral("HotelLocataireDetailScreen"), [](const QVariantMap& a) {
+    return new HotelLocataireDetailScreen(a.value(QStringLiteral("locataire")).toMap());
   });
 }

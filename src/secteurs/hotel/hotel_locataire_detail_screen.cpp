@@ -1,0 +1,490 @@
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_loyers_mois.h"
+#include "secteurs/hotel/recus_locataires.h"
+#include "tresorerie/payment_mode_service.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kTacheLD = QStringLiteral("Fiche locataire");
+const QColor kVertLD(0x2E, 0x7D, 0x32);
+const QColor kOrangeLD(0xEF, 0x6C, 0x00);
+
+HotelLocataireDetailScreen::Entrees& entreesLD() {
+  static HotelLocataireDetailScreen::Entrees e;
+  return e;
+}
+
+QString fmtLD(double m) { return montants::formatFr(m); }
+
+QLabel* texteLD(const QString& t, const char* nom, QWidget* parent, bool gras = false) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (gras) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
+  return l;
+}
+// Colours go by a property that the screen's one style sheet reads: a sheet per label is parsed
+// again for each of them, which a long history pays for on every load.
+QString teinteLD(const QColor& c) {
+  if (c == kVertLD) return QStringLiteral("vert");
+  if (c == kOrangeLD) return QStringLiteral("orange");
+  return QStringLiteral("rouge");
+}
+void colorerLD(QWidget* l, const QColor& c) { l->setProperty("teinte", teinteLD(c)); }
+void pastilleLD(QLabel* l, const QColor& c) { l->setProperty("pastille", teinteLD(c)); }
+QString feuilleStyleLD() {
+  const QString rouge = QColor(theme::kRougeErreur).name();
+  return QStringLiteral(
+             "QLabel[teinte=\"vert\"] { color: %1; } QLabel[teinte=\"rouge\"], QToolButton[teinte=\"rouge\"] "
+             "{ color: %3; }"
+             "QLabel[pastille] { color: white; border-radius: 16px; font-size: 15px; font-weight: 600; }"
+             "QLabel[pastille=\"vert\"] { background: %1; } QLabel[pastille=\"orange\"] { background: %2; }"
+             "QLabel[pastille=\"rouge\"] { background: %3; }")
+      .arg(kVertLD.name(), kOrangeLD.name(), rouge);
+}
+
+QFrame* carteLD(const char* nom, QVBoxLayout** colonne) {
+  auto* c = new QFrame;
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(14, 10, 14, 10);
+  l->setSpacing(4);
+  *colonne = l;
+  return c;
+}
+
+int tranchesLD(const Row& mois) {
+  const QJsonDocument d = QJsonDocument::fromJson(enTexte::champ(mois, "paiements_json").toUtf8());
+  return d.isArray() ? int(d.array().size()) : 0;
+}
+
+// A button of the file whose action comes from another module; without one it stays disabled.
+QPushButton* actionLD(const QString& texte, const char* nom, const char* role, QWidget* parent,
+                      const HotelLocataireDetailScreen::Action& action, HotelLocataireDetailScreen* ecran) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(44);
+  b->setEnabled(bool(action));
+  QObject::connect(b, &QPushButton::clicked, ecran, [action, ecran] {
+    if (action) action(ecran);
+  });
+  return b;
+}
+
+// A clickable row of a list: the sign, the title and its lines, then the row's own buttons.
+class LigneLD : public QFrame {
+ public:
+  std::function<void()> clic;
+
+ protected:
+  // Taken, so that the release comes back here.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QFrame::mouseReleaseEvent(e);
+    if (clic) clic();
+  }
+};
+}  // namespace
+
+void HotelLocataireDetailScreen::setEntrees(Entrees e) { entreesLD() = std::move(e); }
+const HotelLocataireDetailScreen::Entrees& HotelLocataireDetailScreen::entrees() { return entreesLD(); }
+
+HotelLocataireDetailScreen::HotelLocataireDetailScreen(Row locataire, QWidget* parent)
+    : QWidget(parent), _locataire(std::move(locataire)) {
+  setObjectName(QStringLiteral("HotelLocataireDetailScreen"));
+  setStyleSheet(feuilleStyleLD());
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, _clientNom(), &droite));
+  auto* situation = new QToolButton(this);
+  situation->setObjectName(QStringLiteral("boutonSituationPdf"));
+  situation->setText(QStringLiteral("PDF"));
+  situation->setToolTip(QStringLiteral("Situation du locataire (PDF)"));
+  situation->setAccessibleName(situation->toolTip());
+  situation->setAutoRaise(true);
+  situation->setEnabled(false);
+  connect(situation, &QToolButton::clicked, this, [this] {
+    if (entreesLD().situationClientPdf) entreesLD().situationClientPdf(this);
+  });
+  droite->addWidget(situation);
+  _situation = situation;
+
+  auto* defile = new QScrollArea;
+  defile->setObjectName(QStringLiteral("defileFiche"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  _liste = new QVBoxLayout(contenu);
+  _liste->setContentsMargins(12, 12, 12, 24);
+  _liste->setSpacing(8);
+  defile->setWidget(contenu);
+  _pile = new elementsHotel::PileChargement(defile, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheLD); });
+  racine->addWidget(_pile, 1);
+  clavier::retour(this);
+  lancerTache(_load(), kTacheLD);
+}
+
+QString HotelLocataireDetailScreen::_iu() const { return enTexte::champ(_locataire, "iu"); }
+QString HotelLocataireDetailScreen::_clientNom() const { return enTexte::champ(_locataire, "nom"); }
+QString HotelLocataireDetailScreen::_clientTel() const { return enTexte::champ(_locataire, "tel"); }
+QString HotelLocataireDetailScreen::_devise() const {
+  const QVariant d = _locataire.value(QStringLiteral("devise"));
+  return d.isNull() || !d.isValid() ? QStringLiteral("FC") : d.toString();
+}
+double HotelLocataireDetailScreen::_loyerMensuel() const {
+  return hotelCalculs::nombre(_locataire.value(QStringLiteral("loyer_mensuel")));
+}
+double HotelLocataireDetailScreen::_prixUnite() const {
+  return montants::centimes(_prixTarif) > 0 ? _prixTarif : _loyerMensuel();
+}
+QString HotelLocataireDetailScreen::_garantieEquiv() const {
+  const double u = _prixUnite();
+  if (montants::centimes(u) <= 0) return {};
+  const QString unite = montants::centimes(_prixTarif) > 0 ? _uniteTarif : QStringLiteral("mois");
+  return QStringLiteral("≈ ") + loyersMois::ratioTexte(_solde / u) + QLatin1Char(' ') +
+         loyersMois::motUnite(unite);
+}
+Rows HotelLocataireDetailScreen::_moisImpayes() const {
+  return loyersMois::moisImpayesReels(_locataire, _loyers);
+}
+bool HotelLocataireDetailScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+QCoro::Task<> HotelLocataireDetailScreen::_load() {
+  QPointer<HotelLocataireDetailScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _situation->setEnabled(false);
+  _pile->chargement();
+  const QString iu = _iu();
+  try {
+    const double solde = co_await _service.soldeGarantie(iu);
+    if (!self || demande != _demande) co_return;
+    Rows garanties = co_await _service.getGaranties(iu);
+    if (!self || demande != _demande) co_return;
+    Rows loyers = co_await _service.getLoyers(iu);
+    if (!self || demande != _demande) co_return;
+    QString unite = _uniteTarif;
+    double prix = _prixTarif;
+    // Without the room or its rate the deposit is counted in months of rent.
+    try {
+      const Rows chambres = co_await _service.getChambres();
+      const Rows tarifs = co_await _service.getTarifs();
+      const qint64 idChambre = _locataire.value(QStringLiteral("id_chambre")).toLongLong();
+      Row chambre;
+      if (idChambre > 0)
+        for (const Row& c : chambres)
+          if (c.value(QStringLiteral("id")).toLongLong() == idChambre) chambre = c;
+      const QString bien = enTexte::champ(_locataire, "bien");
+      if (chambre.isEmpty() && !bien.isEmpty())
+        for (const Row& c : chambres) {
+          const QString numero = enTexte::champ(c, "numero");
+          if (!numero.isEmpty() && bien.startsWith(numero)) {
+            chambre = c;
+            break;
+          }
+        }
+      if (!chambre.isEmpty()) {
+        const Row tarif = loyersMois::tarifDe(chambre, tarifs);
+        if (!tarif.isEmpty()) {
+          const QString mode = enTexte::champ(tarif, "mode");
+          unite = mode.isEmpty() ? QStringLiteral("mois") : mode;
+          prix = hotelCalculs::nombre(tarif.value(QStringLiteral("prix")));
+        }
+      }
+    } catch (const std::exception&) {
+    }
+    if (!self || demande != _demande) co_return;
+    QStringList modes;
+    try {
+      modes = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
+    } catch (const std::exception&) {
+    }
+    if (!self || demande != _demande) co_return;
+    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    _modes = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+    _solde = solde;
+    _garanties = std::move(garanties);
+    _loyers = std::move(loyers);
+    _uniteTarif = unite;
+    _prixTarif = prix;
+    _loading = false;
+    _afficher();
+    _situation->setEnabled(bool(entreesLD().situationClientPdf));
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _loading = false;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+QWidget* HotelLocataireDetailScreen::_ligneLoyer(const Row& m) {
+  auto* ligne = new LigneLD;
+  ligne->setObjectName(QStringLiteral("ligneLoyer"));
+  ligne->setProperty("role", "carte");
+  auto* h = new QHBoxLayout(ligne);
+  h->setContentsMargins(12, 8, 8, 8);
+  const QString statut = enTexte::champ(m, "statut");
+  const QColor couleur = statut == QLatin1String("paye")      ? kVertLD
+                         : statut == QLatin1String("partiel") ? kOrangeLD
+                                                              : QColor(theme::kRougeErreur);
+  QLabel* signe = texteLD(QStringLiteral("🧾"), "signeLoyer", ligne);
+  signe->setProperty("couleurStatut", couleur.name());
+  signe->setFixedSize(32, 32);
+  signe->setAlignment(Qt::AlignCenter);
+  pastilleLD(signe, couleur);
+  h->addWidget(signe);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  const QString devise = enTexte::champ(m, "devise");
+  const double du = hotelCalculs::nombre(m.value(QStringLiteral("montant_du")));
+  const double paye = hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")));
+  const double deduit = hotelCalculs::nombre(m.value(QStringLiteral("deduit_garantie")));
+  textes->addWidget(
+      texteLD(enTexte::champ(m, "periode") + QStringLiteral("  ·  ") + statut, "titreLoyer", ligne, true));
+  QString l1 = QStringLiteral("Dû ") + fmtLD(du) + QStringLiteral(" · Payé ") + fmtLD(paye) +
+               QLatin1Char(' ') + devise;
+  if (montants::centimes(deduit) > 0) l1 += QStringLiteral(" · dont garantie ") + fmtLD(deduit);
+  QLabel* sous = texteLD(l1, "sousTitreLoyer", ligne);
+  sous->setProperty("role", "discret");
+  textes->addWidget(sous);
+  QStringList l2;
+  const QString date = HotelService::fmtDateConso(m.value(QStringLiteral("date_paiement")));
+  if (montants::centimes(paye) > 0 && !date.isEmpty()) l2 << QStringLiteral("Dernier versement ") + date;
+  const double reste = std::max(0.0, du - paye);
+  if (montants::centimes(reste) > 0)
+    l2 << QStringLiteral("Reste ") + fmtLD(reste) + QLatin1Char(' ') + devise;
+  const int n = tranchesLD(m);
+  if (n > 1) l2 << QString::number(n) + QStringLiteral(" versements");
+  if (!l2.isEmpty()) {
+    QLabel* l = texteLD(l2.join(QStringLiteral(" · ")), "detailLoyer", ligne);
+    l->setProperty("role", "discret");
+    textes->addWidget(l);
+  }
+  h->addLayout(textes, 1);
+  ligne->setProperty("tappable", n > 0);
+  if (n > 0) {
+    ligne->setCursor(Qt::PointingHandCursor);
+    ligne->clic = [this, m] {
+      if (entreesLD().detailTranches) entreesLD().detailTranches(this, m);
+    };
+  }
+  if (_isAdmin()) {
+    auto* annuler = new QToolButton(ligne);
+    annuler->setObjectName(QStringLiteral("boutonAnnulerLoyer"));
+    annuler->setText(QStringLiteral("🗑"));
+    annuler->setToolTip(QStringLiteral("Annuler cette échéance"));
+    annuler->setAccessibleName(annuler->toolTip());
+    annuler->setAutoRaise(true);
+    colorerLD(annuler, QColor(theme::kRougeErreur));
+    const QString iu = enTexte::champ(m, "iu");
+    const QString libelle = QStringLiteral("le loyer ") + enTexte::champ(m, "periode");
+    connect(annuler, &QToolButton::clicked, this,
+            [this, iu, libelle] { lancerTache(_annulerLigne(iu, true, libelle), kTacheLD); });
+    h->addWidget(annuler);
+  }
+  return ligne;
+}
+
+QWidget* HotelLocataireDetailScreen::_ligneGarantie(const Row& g) {
+  auto* ligne = new QFrame;
+  ligne->setObjectName(QStringLiteral("ligneGarantie"));
+  ligne->setProperty("role", "carte");
+  auto* h = new QHBoxLayout(ligne);
+  h->setContentsMargins(12, 8, 8, 8);
+  const QString type = enTexte::champ(g, "type");
+  const bool depot = type == QLatin1String("depot");
+  QLabel* signe = texteLD(depot ? QStringLiteral("+") : QStringLiteral("−"), "signeGarantie", ligne, true);
+  const QColor c = depot ? kVertLD : QColor(theme::kRougeErreur);
+  signe->setProperty("couleurStatut", c.name());
+  signe->setFixedSize(32, 32);
+  signe->setAlignment(Qt::AlignCenter);
+  pastilleLD(signe, c);
+  h->addWidget(signe);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  textes->addWidget(texteLD(type + QStringLiteral("  ·  ") +
+                                fmtLD(hotelCalculs::nombre(g.value(QStringLiteral("montant")))) +
+                                QLatin1Char(' ') + enTexte::champ(g, "devise"),
+                            "titreGarantie", ligne, true));
+  QLabel* motif = texteLD(enTexte::champ(g, "motif"), "motifGarantie", ligne);
+  motif->setProperty("role", "discret");
+  textes->addWidget(motif);
+  h->addLayout(textes, 1);
+  if (_isAdmin()) {
+    auto* annuler = new QToolButton(ligne);
+    annuler->setObjectName(QStringLiteral("boutonAnnulerGarantie"));
+    annuler->setText(QStringLiteral("🗑"));
+    annuler->setToolTip(QStringLiteral("Annuler ce mouvement"));
+    annuler->setAccessibleName(annuler->toolTip());
+    annuler->setAutoRaise(true);
+    colorerLD(annuler, QColor(theme::kRougeErreur));
+    const QString iu = enTexte::champ(g, "iu");
+    const QString libelle = QStringLiteral("le mouvement de garantie (") + type + QLatin1Char(')');
+    connect(annuler, &QToolButton::clicked, this,
+            [this, iu, libelle] { lancerTache(_annulerLigne(iu, false, libelle), kTacheLD); });
+    h->addWidget(annuler);
+  }
+  return ligne;
+}
+
+void HotelLocataireDetailScreen::_afficher() {
+  elementsHotel::vider(_liste);
+  QWidget* contenu = _liste->parentWidget();
+  const QString devise = _devise();
+
+  QVBoxLayout* c = nullptr;
+  QFrame* fiche = carteLD("carteLocataire", &c);
+  const QString bien = enTexte::champ(_locataire, "bien");
+  c->addWidget(texteLD(bien.isEmpty() ? QStringLiteral("Bien non précisé") : bien, "texteBien", fiche, true));
+  const QString tel = _clientTel();
+  c->addWidget(
+      texteLD(QStringLiteral("Tél : ") + (tel.isEmpty() ? QStringLiteral("-") : tel), "texteTel", fiche));
+  c->addWidget(
+      texteLD(QStringLiteral("Loyer mensuel : ") + fmtLD(_loyerMensuel()) + QLatin1Char(' ') + devise,
+              "texteLoyer", fiche));
+  c->addWidget(texteLD(QStringLiteral("Jour d'échéance : ") + enTexte::champ(_locataire, "jour_echeance"),
+                       "texteEcheance", fiche));
+  QLabel* solde = texteLD(QStringLiteral("Solde garantie : ") + fmtLD(_solde) + QLatin1Char(' ') + devise,
+                          "texteSolde", fiche, true);
+  const QColor couleurSolde = montants::centimes(_solde) > 0 ? kVertLD : QColor(theme::kRougeErreur);
+  solde->setProperty("couleur", couleurSolde.name());
+  colorerLD(solde, couleurSolde);
+  c->addWidget(solde);
+  const QString equiv = _garantieEquiv();
+  if (!equiv.isEmpty())
+    c->addWidget(texteLD(QStringLiteral("Équivalent garantie : ") + equiv, "texteEquivalent", fiche));
+  const Rows impayes = _moisImpayes();
+  if (!impayes.isEmpty()) {
+    QLabel* alerte =
+        texteLD(QStringLiteral("⚠ ") + QString::number(impayes.size()) + QStringLiteral(" mois impayé(s)"),
+                "texteAlerteImpayes", fiche, true);
+    colorerLD(alerte, QColor(theme::kRougeErreur));
+    c->addWidget(alerte);
+  }
+  _liste->addWidget(fiche);
+
+  auto* boutons = new QHBoxLayout;
+  boutons->addWidget(actionLD(QStringLiteral("Loyer"), "boutonLoyer", "primaire", contenu,
+                              entreesLD().encaisserLoyer, this));
+  boutons->addWidget(actionLD(QStringLiteral("Garantie"), "boutonGarantie", "secondaire", contenu,
+                              entreesLD().mouvementGarantie, this));
+  _liste->addLayout(boutons);
+  _liste->addWidget(actionLD(QStringLiteral("Régulariser (cocher les mois payés)"), "boutonRegulariser",
+                             "secondaire", contenu, entreesLD().regulariserMois, this));
+
+  if (!impayes.isEmpty()) {
+    QLabel* titre =
+        texteLD(QStringLiteral("⚠ Mois impayés (") + QString::number(impayes.size()) + QLatin1Char(')'),
+                "titreImpayes", contenu, true);
+    colorerLD(titre, QColor(theme::kRougeErreur));
+    _liste->addWidget(titre);
+    for (const Row& m : impayes) {
+      auto* ligne = new QFrame;
+      ligne->setObjectName(QStringLiteral("ligneImpaye"));
+      ligne->setProperty("role", "carte");
+      auto* h = new QHBoxLayout(ligne);
+      h->setContentsMargins(12, 6, 12, 6);
+      h->addWidget(texteLD(enTexte::champ(m, "periode"), "moisImpaye", ligne), 1);
+      QString d = enTexte::champ(m, "devise");
+      if (d.isEmpty()) d = devise;
+      QLabel* reste = texteLD(QStringLiteral("Reste ") +
+                                  fmtLD(hotelCalculs::nombre(m.value(QStringLiteral("montant_du"))) -
+                                        hotelCalculs::nombre(m.value(QStringLiteral("montant_paye")))) +
+                                  QLatin1Char(' ') + d,
+                              "resteImpaye", ligne);
+      colorerLD(reste, QColor(theme::kRougeErreur));
+      h->addWidget(reste);
+      _liste->addWidget(ligne);
+    }
+  }
+
+  auto* entete = new QHBoxLayout;
+  entete->addWidget(texteLD(QStringLiteral("Historique des loyers"), "titreHistorique", contenu, true), 1);
+  auto* filtrer = actionLD(QStringLiteral("Filtrer / PDF"), "boutonFiltrerPdf", "discret", contenu,
+                           entreesLD().historiqueLoyersDates, this);
+  filtrer->setMinimumHeight(32);
+  entete->addWidget(filtrer);
+  _liste->addLayout(entete);
+  if (_loyers.isEmpty()) {
+    QLabel* vide = texteLD(QStringLiteral("Aucune échéance enregistrée."), "texteAucuneEcheance", contenu);
+    vide->setProperty("role", "discret");
+    _liste->addWidget(vide);
+  }
+  for (const Row& m : _loyers) _liste->addWidget(_ligneLoyer(m));
+
+  _liste->addWidget(texteLD(QStringLiteral("Mouvements de garantie"), "titreMouvements", contenu, true));
+  if (_garanties.isEmpty()) {
+    QLabel* vide = texteLD(QStringLiteral("Aucun mouvement."), "texteAucunMouvement", contenu);
+    vide->setProperty("role", "discret");
+    _liste->addWidget(vide);
+  }
+  for (const Row& g : _garanties) _liste->addWidget(_ligneGarantie(g));
+  _liste->addStretch();
+}
+
+QCoro::Task<> HotelLocataireDetailScreen::_annulerLigne(QString iu, bool mois, QString libelle) {
+  QPointer<HotelLocataireDetailScreen> self(this);
+  const bool oui = co_await elementsHotel::confirmer(
+      this, QStringLiteral("dialogueAnnulerOperation"), QStringLiteral("Annuler l'opération"),
+      QStringLiteral("Annuler ") + libelle + QStringLiteral(" ? (Action réservée à l'Admin.)"),
+      QStringLiteral("Non"), QStringLiteral("Oui, annuler"));
+  if (!oui || !self) co_return;
+  bool fait = false;
+  if (mois)
+    fait = co_await elementsHotel::ecrire(this, _service.annulerLoyer(iu));
+  else
+    fait = co_await elementsHotel::ecrire(this, _service.annulerGarantie(iu));
+  if (!self) co_return;
+  if (fait) Avis::info(QStringLiteral("Opération annulée."), 4000, window());
+  co_await _load();
+}
+
+QCoro::Task<> HotelLocataireDetailScreen::_recuLoyer(QString datePaiement, QString periode, QString statut,
+                                                     double deduit, double du, double paye, double reste,
+                                                     double tranche) {
+  return recusLocataires::_recuFormatChoisi(
+      this, QStringLiteral("REÇU DE LOYER"), QStringLiteral("recu_loyer"), _locataire,
+      recusLocataires::lignesLoyer(_locataire, _solde, datePaiement, periode, statut, deduit, du, paye, reste,
+                                   tranche));
+}
+
+QCoro::Task<> HotelLocataireDetailScreen::_recuGarantie(QString motif, QString type, double montant) {
+  return recusLocataires::_recuFormatChoisi(
+      this, QStringLiteral("REÇU — GARANTIE / CAUTION"), QStringLiteral("recu_garantie"), _locataire,
+      recusLocataires::lignesGarantie(_locataire, _solde, motif, type, montant));
+}

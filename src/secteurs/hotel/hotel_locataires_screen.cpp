@@ -1,0 +1,714 @@
+#include "secteurs/hotel/hotel_locataires_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/hotel_loyers_mois.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kTacheLS = QStringLiteral("Locataires");
+
+HotelLocatairesScreen::Rapport& rapportLS() {
+  static HotelLocatairesScreen::Rapport r;
+  return r;
+}
+
+QString deviseLS(const Row& l) {
+  const QString d = enTexte::champ(l, "devise");
+  return d.isEmpty() ? QStringLiteral("FC") : d;
+}
+QString bienLS(const Row& l) {
+  const QString b = enTexte::champ(l, "bien");
+  return b.isEmpty() ? QStringLiteral("-") : b;
+}
+bool actifLS(const Row& l) {
+  const QVariant s = l.value(QStringLiteral("statut"));
+  return s.isNull() || !s.isValid() || s.toString() == QLatin1String("actif");
+}
+QString montantLS(double m, const Row& l) { return montants::formatFr(m) + QLatin1Char(' ') + deviseLS(l); }
+
+QCoro::Task<> sansResultatLS(QCoro::Task<QString> t) { co_await std::move(t); }
+
+// A typed amount: comma or point, 0 when unreadable.
+double lireMontantLS(const QString& t) {
+  bool ok = false;
+  const double d = QString(t).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QLabel* texteLS(const QString& t, const char* nom, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  return l;
+}
+
+// Scrolls its content, and asks for the content's whole height so the sheet grows with it.
+class DefileLS : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint() + QSize(0, 2 * frameWidth()) : QScrollArea::sizeHint();
+  }
+};
+
+// A card that opens the tenant's file when tapped.
+class CarteLS : public QFrame {
+ public:
+  std::function<void()> clic;
+
+ protected:
+  // Taken, so that the release comes back here.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QFrame::mouseReleaseEvent(e);
+    if (clic && rect().contains(e->pos())) clic();
+  }
+};
+
+// A tap on a field that is chosen, not typed into.
+class ClicLS : public QObject {
+ public:
+  ClicLS(QWidget* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
+    champ->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) _action();
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+// The sheet keeps to its content's height, from the bottom of the window, when a part shows or hides.
+void ajusterLS(QWidget* feuille) {
+  QPointer<QWidget> d(feuille);
+  QTimer::singleShot(0, feuille, [d] {
+    QWidget* f = d && d->parentWidget() ? d->parentWidget()->window() : nullptr;
+    if (!f || !d->isVisible()) return;
+    const int h = std::min(d->sizeHint().height(), f->height() * 9 / 10);
+    const QRect g = d->geometry();
+    d->setGeometry(QRect(QPoint(g.x(), f->mapToGlobal(QPoint(0, f->height() - h)).y()), QSize(g.width(), h)));
+  });
+}
+
+QLabel* aideLS(const QString& t, const char* nom, QWidget* parent) {
+  QLabel* l = texteLS(t, nom, parent);
+  l->setProperty("role", "discret");
+  QFont f = l->font();
+  f.setPointSizeF(f.pointSizeF() * 0.9);
+  l->setFont(f);
+  return l;
+}
+}  // namespace
+
+void HotelLocatairesScreen::setRapport(Rapport rapport) { rapportLS() = std::move(rapport); }
+
+HotelLocatairesScreen::HotelLocatairesScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HotelLocatairesScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Locataires"), &droite));
+  _rapport = new QToolButton(this);
+  _rapport->setObjectName(QStringLiteral("boutonRapportSituation"));
+  _rapport->setText(QStringLiteral("PDF"));
+  _rapport->setToolTip(QStringLiteral("Rapport situation"));
+  _rapport->setAccessibleName(_rapport->toolTip());
+  _rapport->setAutoRaise(true);
+  _rapport->setEnabled(false);
+  connect(_rapport, &QToolButton::clicked, this, [this] { _rapportSituation(); });
+  droite->addWidget(_rapport);
+
+  _vues = new QStackedWidget;
+  _vide = new QLabel(QStringLiteral("Aucun locataire. Touchez « Ajouter »."));
+  _vide->setObjectName(QStringLiteral("texteVide"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _vide->setProperty("role", "discret");
+  auto* defile = new QScrollArea;
+  defile->setObjectName(QStringLiteral("defileCartes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _cartes = new QWidget;
+  _cartes->setProperty("role", "transparent");
+  _listeCartes = new QVBoxLayout(_cartes);
+  _listeCartes->setContentsMargins(12, 12, 12, 80);
+  _listeCartes->setSpacing(8);
+  defile->setWidget(_cartes);
+  _table = new QTableWidget(0, 7);
+  _table->setObjectName(QStringLiteral("tableLocataires"));
+  _table->setHorizontalHeaderLabels({QStringLiteral("Nom"), QStringLiteral("Bien"), QStringLiteral("Loyer"),
+                                     QStringLiteral("Garantie"), QStringLiteral("Mois impayés"),
+                                     QStringLiteral("Statut"), QString()});
+  _table->verticalHeader()->hide();
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  _table->verticalHeader()->setDefaultSectionSize(48);
+  _vues->addWidget(_vide);
+  _vues->addWidget(defile);
+  _vues->addWidget(_table);
+
+  _pile = new elementsHotel::PileChargement(_vues, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheLS); });
+  racine->addWidget(_pile, 1);
+
+  _ajouter = elementsHotel::boutonFlottant(this, QStringLiteral("Ajouter"), QStringLiteral("boutonAjouter"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { lancerTache(_editer({}), kTacheLS); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _ajouter);
+  lancerTache(_load(), kTacheLS);
+}
+
+bool HotelLocatairesScreen::enTable() const { return _vues->currentWidget() == _table; }
+bool HotelLocatairesScreen::_isAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+void HotelLocatairesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _placerVue();
+  elementsHotel::placer(_ajouter, this);
+}
+
+void HotelLocatairesScreen::_placerVue() {
+  if (_locataires.isEmpty())
+    _vues->setCurrentWidget(_vide);
+  else
+    _vues->setCurrentIndex(width() >= kLargeurTable ? 2 : 1);
+}
+
+QCoro::Task<> HotelLocatairesScreen::_load() {
+  QPointer<HotelLocatairesScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows liste = co_await _service.getLocataires();
+    if (!self || demande != _demande) co_return;
+    QHash<QString, double> soldes;
+    QHash<QString, int> impayes;
+    // One tenant after the other: each read waits for the previous one.
+    for (const Row& l : liste) {
+      const QString iu = enTexte::champ(l, "iu");
+      if (iu.isEmpty()) continue;
+      soldes.insert(iu, co_await _service.soldeGarantie(iu));
+      if (!self || demande != _demande) co_return;
+      const Rows loyers = co_await _service.getLoyers(iu);
+      if (!self || demande != _demande) co_return;
+      impayes.insert(iu, int(loyersMois::moisImpayesReels(l, loyers).size()));
+    }
+    _role = PreferencesStore::instance().texte(QStringLiteral("role"));
+    _locataires = std::move(liste);
+    _soldes = std::move(soldes);
+    _impayes = std::move(impayes);
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _loading = false;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+QWidget* HotelLocatairesScreen::_carte(const Row& l) {
+  const QString iu = enTexte::champ(l, "iu");
+  auto* carte = new CarteLS;
+  carte->setObjectName(QStringLiteral("carteLocataire"));
+  carte->setProperty("role", "carte");
+  carte->setCursor(Qt::PointingHandCursor);
+  auto* h = new QHBoxLayout(carte);
+  h->setContentsMargins(12, 8, 8, 8);
+  const QString nomCarte = enTexte::champ(l, "nom").trimmed();
+  auto* badge = new QLabel(nomCarte.isEmpty() ? QStringLiteral("?") : nomCarte.left(1).toUpper(), carte);
+  badge->setObjectName(QStringLiteral("pastilleLocataire"));
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  const QColor couleur = actifLS(l) ? QColor(0x2E, 0x7D, 0x32) : QColor(0x75, 0x75, 0x75);
+  badge->setProperty("couleurStatut", couleur.name());
+  badge->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; font-size: 17px; "
+                     "font-weight: 600; }")
+          .arg(couleur.name()));
+  h->addWidget(badge);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  QLabel* titre = texteLS(enTexte::champ(l, "nom"), "titreCarte", carte);
+  QFont f = titre->font();
+  f.setBold(true);
+  titre->setFont(f);
+  const int n = _impayes.value(iu);
+  QString sous = bienLS(l) + QStringLiteral(" · Loyer ") +
+                 montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l) +
+                 QStringLiteral("\nGarantie : ") + montantLS(_soldes.value(iu), l);
+  if (n > 0) sous += QStringLiteral("  ·  ⚠ ") + QString::number(n) + QStringLiteral(" mois impayé(s)");
+  QLabel* detail = texteLS(sous, "sousTitreCarte", carte);
+  detail->setProperty("role", "discret");
+  textes->addWidget(titre);
+  textes->addWidget(detail);
+  h->addLayout(textes, 1);
+  auto* actions = new QToolButton(carte);
+  actions->setObjectName(QStringLiteral("boutonActions"));
+  actions->setText(QStringLiteral("⋮"));
+  actions->setToolTip(QStringLiteral("Actions"));
+  actions->setAccessibleName(actions->toolTip());
+  actions->setAutoRaise(true);
+  connect(actions, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
+  h->addWidget(actions);
+  carte->clic = [this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); };
+  return carte;
+}
+
+void HotelLocatairesScreen::_afficher() {
+  _rapport->setEnabled(!_locataires.isEmpty());
+  elementsHotel::vider(_listeCartes);
+  for (const Row& l : _locataires) _listeCartes->addWidget(_carte(l));
+  _listeCartes->addStretch();
+
+  _table->setRowCount(int(_locataires.size()));
+  for (int i = 0; i < _locataires.size(); ++i) {
+    const Row& l = _locataires.at(i);
+    const QString iu = enTexte::champ(l, "iu");
+    const int n = _impayes.value(iu);
+    const QStringList cellules{enTexte::champ(l, "nom"),
+                               bienLS(l),
+                               montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l),
+                               montantLS(_soldes.value(iu), l),
+                               QString::number(n),
+                               enTexte::champ(l, "statut")};
+    for (int j = 0; j < cellules.size(); ++j) {
+      auto* item = new QTableWidgetItem(cellules.at(j));
+      if (j == 4 && n > 0) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+        item->setForeground(QColor(theme::kRougeErreur));
+      }
+      _table->setItem(i, j, item);
+    }
+    auto* actions = new QWidget;
+    auto* la = new QHBoxLayout(actions);
+    la->setContentsMargins(4, 0, 4, 0);
+    auto* ouvrir = new QPushButton(QStringLiteral("Ouvrir"), actions);
+    ouvrir->setObjectName(QStringLiteral("boutonOuvrir"));
+    ouvrir->setProperty("role", "secondaire");
+    connect(ouvrir, &QPushButton::clicked, this, [this, l] { lancerTache(_ouvrirDetail(l), kTacheLS); });
+    auto* menu = new QToolButton(actions);
+    menu->setObjectName(QStringLiteral("boutonActions"));
+    menu->setText(QStringLiteral("⋮"));
+    menu->setToolTip(QStringLiteral("Actions"));
+    menu->setAccessibleName(menu->toolTip());
+    menu->setAutoRaise(true);
+    connect(menu, &QToolButton::clicked, this, [this, l] { lancerTache(_menuLocataire(l), kTacheLS); });
+    la->addWidget(ouvrir);
+    la->addWidget(menu);
+    _table->setCellWidget(i, 6, actions);
+  }
+  _placerVue();
+}
+
+QDialog* HotelLocatairesScreen::_feuilleMenu(const Row& l, std::shared_ptr<int> choix) {
+  QVBoxLayout* col = nullptr;
+  QDialog* d = elementsHotel::feuille(this, QStringLiteral("menuLocataire"), enTexte::champ(l, "nom"), &col);
+  const auto entree = [&](const QString& texte, const char* nom, const char* role, int valeur) {
+    auto* b = new QPushButton(texte, d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", role);
+    b->setMinimumHeight(44);
+    col->addWidget(b);
+    connect(b, &QPushButton::clicked, d, [d, choix, valeur] {
+      *choix = valeur;
+      d->accept();
+    });
+  };
+  entree(QStringLiteral("Ouvrir la fiche"), "menuOuvrir", "secondaire", 1);
+  entree(QStringLiteral("Modifier"), "menuModifier", "secondaire", 2);
+  if (_isAdmin()) entree(QStringLiteral("Supprimer"), "menuSupprimer", "danger", 3);
+  elementsHotel::ouvrir(d, this);
+  return d;
+}
+
+QCoro::Task<> HotelLocatairesScreen::_menuLocataire(Row l) {
+  QPointer<HotelLocatairesScreen> self(this);
+  auto choix = std::make_shared<int>(0);
+  QPointer<QDialog> d = _feuilleMenu(l, choix);
+  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  if (d) d->deleteLater();
+  if (!accepte || !self) co_return;
+  if (*choix == 1) co_await _ouvrirDetail(l);
+  if (*choix == 2) co_await _editer(l);
+  if (*choix == 3) co_await _supprimerLocataire(l);
+}
+
+QCoro::Task<> HotelLocatairesScreen::_ouvrirDetail(Row l) {
+  auto* nav = Navigateur::de(this);
+  if (!nav) co_return;
+  auto* detail = new HotelLocataireDetailScreen(l);
+  QPointer<HotelLocatairesScreen> self(this);
+  // After the file has gone: reloading while it is being destroyed would rebuild the list mid-teardown.
+  connect(detail, &QObject::destroyed, this, [self] {
+    QTimer::singleShot(0, self, [self] {
+      if (self) lancerTache(self->_load(), kTacheLS);
+    });
+  });
+  nav->push(detail);
+}
+
+QCoro::Task<> HotelLocatairesScreen::_supprimerLocataire(Row l) {
+  QPointer<HotelLocatairesScreen> self(this);
+  const QString iu = enTexte::champ(l, "iu");
+  if (iu.isEmpty()) co_return;
+  const bool oui = co_await elementsHotel::confirmer(
+      this, QStringLiteral("dialogueSupprimerLocataire"), QStringLiteral("Supprimer le locataire"),
+      QStringLiteral("Supprimer « ") + enTexte::champ(l, "nom") +
+          QStringLiteral(
+              " » ? Son historique (loyers, garanties) est conservé mais il disparaît de la liste. "
+              "(Action réservée à l'Admin.)"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!oui || !self) co_return;
+  QString iuChambre;
+  const qint64 idChambre = l.value(QStringLiteral("id_chambre")).toLongLong();
+  if (idChambre >= 1) {
+    // A room that cannot be found, or read, frees none; the tenant still goes.
+    try {
+      const Rows chambres = co_await _service.getChambres();
+      for (const Row& c : chambres)
+        if (c.value(QStringLiteral("id")).toLongLong() == idChambre) {
+          iuChambre = enTexte::champ(c, "iu");
+          break;
+        }
+    } catch (const std::exception&) {
+      iuChambre.clear();
+    }
+  }
+  if (!self) co_return;
+  const bool fait = co_await elementsHotel::ecrire(this, _service.supprimerLocataire(iu, iuChambre));
+  if (!self) co_return;
+  if (fait) Avis::info(QStringLiteral("Locataire supprimé."), 4000, window());
+  co_await _load();
+}
+
+QCoro::Task<> HotelLocatairesScreen::_editer(Row loc) {
+  QPointer<HotelLocatairesScreen> self(this);
+  Rows chambres;
+  Rows tarifs;
+  try {
+    chambres = co_await _service.getChambres();
+    tarifs = co_await _service.getTarifs();
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  std::function<Saisie()> lire;
+  QPointer<QDialog> d = _feuilleEditeur(loc, chambres, tarifs, &lire);
+  const bool accepte = co_await elementsHotel::attendreFeuille(d);
+  if (!accepte || !self || !d) {
+    if (d) d->deleteLater();
+    co_return;
+  }
+  const Saisie saisie = lire();
+  d->deleteLater();
+  const bool fait = co_await elementsHotel::ecrire(
+      this, sansResultatLS(_service.saveLocataire(saisie.valeurs, saisie.garantieInitiale)));
+  // The room let becomes occupied; one held before is not freed.
+  if (self && fait && !saisie.iuChambre.isEmpty())
+    co_await elementsHotel::ecrire(this,
+                                   _service.setChambreStatut(saisie.iuChambre, QStringLiteral("occupee")));
+  if (self) co_await _load();
+}
+
+QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& chambres, const Rows& tarifs,
+                                                std::function<Saisie()>* lire) {
+  const bool nouveau = enTexte::champ(loc, "iu").isEmpty();
+  // The editor's own state, shared with its signal handlers.
+  struct Etat {
+    QString devise;
+    Row chambre;
+    double prixTarif = 0;
+    QString modeTarif = QStringLiteral("mois");
+  };
+  auto etat = std::make_shared<Etat>();
+  etat->devise = nouveau ? QStringLiteral("FC") : deviseLS(loc);
+
+  QVBoxLayout* l = nullptr;
+  QDialog* d =
+      elementsHotel::feuille(this, QStringLiteral("feuilleLocataire"),
+                             nouveau ? QStringLiteral("Nouveau locataire") : QStringLiteral("Modifier"), &l);
+  // The fields scroll under the title when the window is short; "Enregistrer" stays in view.
+  QVBoxLayout* bas = l;
+  auto* defile = new DefileLS;
+  defile->setObjectName(QStringLiteral("defileEditeur"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* corps = new QWidget;
+  corps->setProperty("role", "transparent");
+  l = new QVBoxLayout(corps);
+  l->setContentsMargins(0, 0, 6, 0);
+  defile->setWidget(corps);
+  bas->addWidget(defile, 1);
+  auto* nom = new QLineEdit(enTexte::champ(loc, "nom"), d);
+  nom->setObjectName(QStringLiteral("champNom"));
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Nom *"), nom, d));
+  auto* tel = new QLineEdit(enTexte::champ(loc, "tel"), d);
+  tel->setObjectName(QStringLiteral("champTel"));
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Téléphone"), tel, d));
+
+  QComboBox* choixChambre = nullptr;
+  QLabel* alerteChambre = nullptr;
+  if (!chambres.isEmpty()) {
+    choixChambre = new QComboBox(d);
+    choixChambre->setObjectName(QStringLiteral("choixChambre"));
+    choixChambre->addItem(QString(), QString());
+    for (const Row& c : chambres)
+      choixChambre->addItem(enTexte::champ(c, "numero") + QStringLiteral(" · ") + enTexte::champ(c, "type") +
+                                QStringLiteral(" · ") + enTexte::champ(c, "statut"),
+                            enTexte::champ(c, "iu"));
+    choixChambre->setPlaceholderText(QStringLiteral("Aucune"));
+    choixChambre->setCurrentIndex(-1);
+    l->addWidget(
+        elementsHotel::avecLibelle(QStringLiteral("Chambre / appartement enregistré"), choixChambre, d));
+    l->addWidget(aideLS(QStringLiteral("Remplit le bien, le loyer et la devise"), "aideChambre", d));
+    alerteChambre = texteLS(QString(), "alerteChambre", d);
+    alerteChambre->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(theme::kRougeErreur).name()));
+    alerteChambre->hide();
+    l->addWidget(alerteChambre);
+  }
+  auto* bien = new QLineEdit(enTexte::champ(loc, "bien"), d);
+  bien->setObjectName(QStringLiteral("champBien"));
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Bien / appartement"), bien, d));
+
+  auto* rangee = new QHBoxLayout;
+  const QVariant loyerStocke = loc.value(QStringLiteral("loyer_mensuel"));
+  auto* loyer = new QLineEdit(
+      loyerStocke.isNull() || !loyerStocke.isValid() ? QString() : enTexte::valeur(loyerStocke), d);
+  loyer->setObjectName(QStringLiteral("champLoyer"));
+  loyer->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  auto* devise = new QComboBox(d);
+  devise->setObjectName(QStringLiteral("choixDevise"));
+  devise->addItems({QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA")});
+  // A currency outside the list is shown as it is and kept.
+  const auto poserDevise = [devise](const QString& code) {
+    if (devise->findText(code) < 0) devise->addItem(code);
+    devise->setCurrentText(code);
+  };
+  poserDevise(etat->devise);
+  connect(devise, &QComboBox::currentTextChanged, d, [etat](const QString& t) { etat->devise = t; });
+  rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Loyer mensuel *"), loyer, d), 2);
+  rangee->addWidget(elementsHotel::avecLibelle(QStringLiteral("Devise"), devise, d), 1);
+  l->addLayout(rangee);
+
+  const QString jourStocke = enTexte::champ(loc, "jour_echeance");
+  auto* jour = new QLineEdit(nouveau || jourStocke.isEmpty() ? QStringLiteral("1") : jourStocke, d);
+  jour->setObjectName(QStringLiteral("champJourEcheance"));
+  jour->setInputMethodHints(Qt::ImhDigitsOnly);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Jour d'échéance du loyer (1-31)"), jour, d));
+  l->addWidget(aideLS(QStringLiteral("Jour du mois où le loyer est dû (ex. 5 = le 5 de chaque mois)."),
+                      "aideJour", d));
+
+  const QString debutStocke = enTexte::champ(loc, "date_debut_bail");
+  auto* ligneMois = new QHBoxLayout;
+  auto* mois = new QLineEdit(debutStocke.size() >= 7 ? debutStocke.left(7) : QString(), d);
+  mois->setObjectName(QStringLiteral("champMoisDebut"));
+  mois->setReadOnly(true);
+  mois->setPlaceholderText(QStringLiteral("Appuyez pour choisir (ex. 2026-01)"));
+  auto* boutonMois = new QToolButton(d);
+  boutonMois->setObjectName(QStringLiteral("boutonMoisDebut"));
+  boutonMois->setAutoRaise(true);
+  const auto majBoutonMois = [mois, boutonMois] {
+    const bool plein = !mois->text().isEmpty();
+    boutonMois->setText(plein ? QStringLiteral("Effacer") : QStringLiteral("📅"));
+    boutonMois->setToolTip(plein ? QStringLiteral("Effacer") : QStringLiteral("Choisir le mois"));
+    boutonMois->setAccessibleName(boutonMois->toolTip());
+  };
+  majBoutonMois();
+  ligneMois->addWidget(mois, 1);
+  ligneMois->addWidget(boutonMois);
+  auto* boiteMois = new QWidget(d);
+  boiteMois->setLayout(ligneMois);
+  ligneMois->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Mois de début de paiement"), boiteMois, d));
+  l->addWidget(
+      aideLS(QStringLiteral("Mois à partir duquel le loyer est dû. Sert à compter les mois réellement "
+                            "impayés (ceux jamais saisis inclus)."),
+             "aideMois", d));
+  QPointer<QWidget> ecran(this);
+  const auto choisirMois = [mois, majBoutonMois, ecran]() -> QCoro::Task<> {
+    QDate initiale = QDate::fromString(mois->text() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!initiale.isValid()) initiale = horloge::maintenant().date();
+    QPointer<QLineEdit> champ(mois);
+    const std::optional<QDate> date =
+        co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir le mois de début (le jour est ignoré)"),
+                                       initiale, QDate(2015, 1, 1), QDate(2100, 1, 1));
+    if (!date || !champ) co_return;
+    champ->setText(date->toString(QStringLiteral("yyyy-MM")));
+    majBoutonMois();
+  };
+  connect(boutonMois, &QToolButton::clicked, d, [mois, majBoutonMois, choisirMois] {
+    if (!mois->text().isEmpty()) {
+      mois->clear();
+      majBoutonMois();
+      return;
+    }
+    lancerTache(choisirMois(), kTacheLS);
+  });
+  new ClicLS(mois, [choisirMois] { lancerTache(choisirMois(), kTacheLS); });
+
+  QLineEdit* garantie = nullptr;
+  QLabel* equivalence = nullptr;
+  if (nouveau) {
+    garantie = new QLineEdit(d);
+    garantie->setObjectName(QStringLiteral("champGarantie"));
+    garantie->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Garantie / caution déjà versée"), garantie, d));
+    l->addWidget(
+        aideLS(QStringLiteral("Situation initiale : montant réel de la caution."), "aideGarantie", d));
+    equivalence = texteLS(QString(), "boiteEquivalence", d);
+    equivalence->setProperty("role", "carte");
+    equivalence->setContentsMargins(10, 6, 10, 6);
+    equivalence->hide();
+    l->addWidget(equivalence);
+  }
+  const auto majEquivalence = [etat, garantie, equivalence, loyer] {
+    if (!garantie || !equivalence) return;
+    const bool tarif = montants::centimes(etat->prixTarif) > 0;
+    const double reference = tarif ? etat->prixTarif : lireMontantLS(loyer->text());
+    const QString mode = tarif ? etat->modeTarif : QStringLiteral("mois");
+    const double depot = lireMontantLS(garantie->text());
+    if (montants::centimes(depot) <= 0 || montants::centimes(reference) <= 0) {
+      equivalence->hide();
+      equivalence->clear();
+      ajusterLS(equivalence->window());
+      return;
+    }
+    const QString unite = loyersMois::motUnite(mode);
+    equivalence->setText(QStringLiteral("Garantie ≈ ") + loyersMois::ratioTexte(depot / reference) +
+                         QLatin1Char(' ') + unite + QStringLiteral(" (") + montants::formatFr(reference) +
+                         QLatin1Char(' ') + etat->devise + QStringLiteral(" / ") + unite + QLatin1Char(')'));
+    equivalence->show();
+    ajusterLS(equivalence->window());
+  };
+  if (garantie) {
+    connect(garantie, &QLineEdit::textChanged, d, majEquivalence);
+    connect(loyer, &QLineEdit::textChanged, d, majEquivalence);
+    connect(devise, &QComboBox::currentTextChanged, d, majEquivalence);
+  }
+
+  if (choixChambre) {
+    connect(choixChambre, &QComboBox::currentIndexChanged, d,
+            [choixChambre, alerteChambre, chambres, tarifs, etat, bien, loyer, poserDevise, majEquivalence,
+             d](int) {
+              const QString iu = choixChambre->currentData().toString();
+              Row trouvee;
+              for (const Row& c : chambres)
+                if (!iu.isEmpty() && enTexte::champ(c, "iu") == iu) trouvee = c;
+              etat->chambre = trouvee;
+              const QString statut = enTexte::champ(trouvee, "statut");
+              const bool prise = statut == QLatin1String("occupee") || statut == QLatin1String("reservee") ||
+                                 statut == QLatin1String("maintenance");
+              alerteChambre->setText(QStringLiteral("⚠ Cette chambre est déjà « ") + statut +
+                                     QStringLiteral(" »."));
+              alerteChambre->setVisible(prise);
+              if (trouvee.isEmpty()) return;
+              const QString type = enTexte::champ(trouvee, "type");
+              bien->setText(enTexte::champ(trouvee, "numero") +
+                            (type.isEmpty() ? QString() : QStringLiteral(" (") + type + QLatin1Char(')')));
+              const Row tarif = loyersMois::tarifDe(trouvee, tarifs);
+              if (!tarif.isEmpty()) {
+                etat->prixTarif = hotelCalculs::nombre(tarif.value(QStringLiteral("prix")));
+                const QString mode = enTexte::champ(tarif, "mode");
+                etat->modeTarif = mode.isEmpty() ? QStringLiteral("mois") : mode;
+                if (montants::centimes(etat->prixTarif) > 0)
+                  loyer->setText(enTexte::decimal(etat->prixTarif));
+                const QString dev = enTexte::champ(tarif, "devise");
+                if (!dev.isEmpty()) poserDevise(dev);
+              }
+              majEquivalence();
+              ajusterLS(d);
+            });
+  }
+
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("boutonEnregistrer"));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  bas->addWidget(enregistrer);
+  // An empty name keeps the sheet open.
+  connect(enregistrer, &QPushButton::clicked, d, [d, nom] {
+    if (!nom->text().trimmed().isEmpty()) d->accept();
+  });
+  clavier::actionPrincipale(d, enregistrer);
+  clavier::premierFocus(d, nom);
+  elementsHotel::ouvrir(d, this);
+
+  *lire = [=]() {
+    bool ok = false;
+    int jourEcheance = jour->text().trimmed().toInt(&ok);
+    if (!ok) jourEcheance = 1;
+    const QString moisTexte = mois->text().trimmed();
+    static const QRegularExpression reMois(QStringLiteral("^\\d{4}-\\d{2}$"));
+    // An emptied field keeps a stored start.
+    const QString debut =
+        reMois.match(moisTexte).hasMatch() ? moisTexte + QStringLiteral("-01") : debutStocke;
+    QVariant idChambre = 0;
+    if (!etat->chambre.isEmpty())
+      idChambre = etat->chambre.value(QStringLiteral("id"));
+    else if (!nouveau && !loc.value(QStringLiteral("id_chambre")).isNull() &&
+             loc.contains(QStringLiteral("id_chambre")))
+      idChambre = loc.value(QStringLiteral("id_chambre"));
+    const QString statut = enTexte::champ(loc, "statut");
+    Saisie s;
+    s.valeurs =
+        Row{{QStringLiteral("iu"), enTexte::champ(loc, "iu")},
+            {QStringLiteral("nom"), nom->text().trimmed()},
+            {QStringLiteral("tel"), tel->text().trimmed()},
+            {QStringLiteral("bien"), bien->text().trimmed()},
+            {QStringLiteral("id_chambre"), idChambre},
+            {QStringLiteral("loyer_mensuel"), lireMontantLS(loyer->text())},
+            {QStringLiteral("devise"), etat->devise},
+            {QStringLiteral("date_debut_bail"), debut},
+            {QStringLiteral("jour_echeance"), jourEcheance},
+            {QStringLiteral("statut"), nouveau || statut.isEmpty() ? QStringLiteral("actif") : statut}};
+    s.garantieInitiale = garantie ? lireMontantLS(garantie->text()) : 0.0;
+    s.iuChambre = enTexte::champ(etat->chambre, "iu");
+    return s;
+  };
+  return d;
+}
+
+void HotelLocatairesScreen::_rapportSituation() {
+  if (rapportLS()) rapportLS()(this, _locataires, _soldes);
+}

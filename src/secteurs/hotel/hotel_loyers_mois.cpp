@@ -1,0 +1,125 @@
+#include "secteurs/hotel/hotel_loyers_mois.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "secteurs/hotel/hotel_calculs.h"
+
+namespace {
+constexpr int kMoisMaxLM = 600;
+
+bool commenceParMoisLM(const QString& t) {
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}"));
+  return re.match(t).hasMatch();
+}
+bool estMoisLM(const QString& t) { return t.size() == 7 && commenceParMoisLM(t); }
+
+double montantLM(const Row& r, const char* cle, double defaut) {
+  const QVariant v = r.value(QLatin1String(cle));
+  return v.isValid() && !v.isNull() ? hotelCalculs::nombre(v) : defaut;
+}
+
+// Unpaid when the due exceeds the paid in whole cents.
+bool doitLM(double du, double paye) { return montants::centimes(du) > montants::centimes(paye); }
+}  // namespace
+
+namespace loyersMois {
+
+QString moisDebutLoc(const Row& locataire, const Rows& loyers) {
+  const QString debut = enTexte::champ(locataire, "date_debut_bail");
+  if (commenceParMoisLM(debut)) return debut.left(7);
+  QStringList mois;
+  for (const Row& r : loyers) {
+    const QString p = enTexte::champ(r, "periode");
+    if (estMoisLM(p)) mois << p;
+  }
+  if (mois.isEmpty()) return {};
+  return *std::min_element(mois.cbegin(), mois.cend());
+}
+
+QStringList moisJusquaCourant(const QString& debut) {
+  if (!commenceParMoisLM(debut)) return {};
+  const int annee = debut.left(4).toInt();
+  const int numero = debut.mid(5, 2).toInt();
+  // 13 is January of the next year, 00 December of the one before.
+  QDate mois = QDate(annee, 1, 1).addMonths(numero - 1);
+  const QDate aujourdhui = horloge::maintenant().date();
+  const QDate dernier(aujourdhui.year(), aujourdhui.month(), 1);
+  QStringList r;
+  while (mois <= dernier && r.size() < kMoisMaxLM) {
+    r << mois.toString(QStringLiteral("yyyy-MM"));
+    mois = mois.addMonths(1);
+  }
+  return r;
+}
+
+Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
+  const double loyer = montantLM(locataire, "loyer_mensuel", 0);
+  QString devise = enTexte::champ(locataire, "devise");
+  if (!locataire.contains(QStringLiteral("devise")) || locataire.value(QStringLiteral("devise")).isNull())
+    devise = QStringLiteral("FC");
+  QHash<QString, Row> parMois;
+  for (const Row& r : loyers) parMois.insert(enTexte::champ(r, "periode"), r);
+  const QStringList mois = moisJusquaCourant(moisDebutLoc(locataire, loyers));
+  Rows resultat;
+  if (mois.isEmpty()) {
+    for (const Row& r : loyers)
+      if (doitLM(montantLM(r, "montant_du", 0), montantLM(r, "montant_paye", 0))) resultat << r;
+    return resultat;
+  }
+  for (const QString& m : mois) {
+    const auto it = parMois.constFind(m);
+    const bool ligne = it != parMois.constEnd();
+    const double du = ligne ? montantLM(*it, "montant_du", loyer) : loyer;
+    const double paye = ligne ? montantLM(*it, "montant_paye", 0) : 0;
+    if (!doitLM(du, paye)) continue;
+    const QString deviseLigne = ligne ? enTexte::champ(*it, "devise") : QString();
+    resultat << Row{{QStringLiteral("periode"), m},
+                    {QStringLiteral("montant_du"), du},
+                    {QStringLiteral("montant_paye"), paye},
+                    {QStringLiteral("devise"), deviseLigne.isEmpty() ? devise : deviseLigne}};
+  }
+  return resultat;
+}
+
+qint64 arrieresCentimes(const Rows& impayes) {
+  qint64 total = 0;
+  for (const Row& r : impayes)
+    total += montants::centimes(montantLM(r, "montant_du", 0)) -
+             montants::centimes(montantLM(r, "montant_paye", 0));
+  return total;
+}
+
+Row tarifDe(const Row& chambre, const Rows& tarifs) {
+  const qint64 defaut = chambre.value(QStringLiteral("id_tarif_defaut")).toLongLong();
+  if (defaut > 0)
+    for (const Row& t : tarifs)
+      if (t.value(QStringLiteral("id")).toLongLong() == defaut) return t;
+  const QString type = enTexte::champ(chambre, "type").toLower();
+  for (const Row& t : tarifs) {
+    const QString tt = enTexte::champ(t, "type_chambre");
+    if (!tt.isEmpty() && tt.toLower() == type) return t;
+  }
+  return {};
+}
+
+QString motUnite(const QString& mode) {
+  if (mode == QLatin1String("heure")) return QStringLiteral("heure(s)");
+  if (mode == QLatin1String("demi_journee")) return QStringLiteral("demi-journée(s)");
+  if (mode == QLatin1String("mois")) return QStringLiteral("mois");
+  return QStringLiteral("nuit(s)");
+}
+
+QString ratioTexte(double ratio) {
+  const double arrondi = std::round(ratio);
+  if (std::abs(ratio - arrondi) < 1e-9) return QString::number(qint64(arrondi));
+  return QString::number(ratio, 'f', 1);
+}
+
+}  // namespace loyersMois

@@ -1,0 +1,497 @@
+// Monthly tenants: their records, the rent ledger (one row per month, paid in instalments) and the
+// deposit account (a list of movements).
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/bordereau.h"
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "depenses/depense_ligne.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+const QString kLocatairesHL = QStringLiteral("hotel_locataires");
+const QString kLoyersHL = QStringLiteral("hotel_loyers");
+const QString kGarantiesHL = QStringLiteral("hotel_garanties");
+const QString kVentesHL = QStringLiteral("ventes");
+const QString kNatureLoyerHL = QStringLiteral("PAIEMENT LOYER");
+const QString kNatureGarantieHL = QStringLiteral("GARANTIE LOCATAIRE");
+
+// Statements built outside the coroutines (GCC 12 cannot initialise these inside one).
+const QString kSqlLocatairesHL = QStringLiteral(
+    "SELECT * FROM hotel_locataires WHERE idm = ? AND id_suc = ? AND status = '0' "
+    "ORDER BY nom COLLATE NOCASE ASC");
+// A tenant's rows of every branch of the firm. The tables' indexes lead with the branch, which these
+// reads do not name: the branches are walked through the index (one seek each) so that the tenant's
+// rows are found by the index too, instead of scanning the firm's whole ledger for each tenant.
+QString parBrancheHL(const char* table, const char* suite) {
+  const QString t = QString::fromLatin1(table);
+  return QStringLiteral("WITH RECURSIVE sucs(s) AS (SELECT MIN(id_suc) FROM ") + t +
+         QStringLiteral(" WHERE idm = ?1 UNION ALL SELECT (SELECT MIN(id_suc) FROM ") + t +
+         QStringLiteral(" WHERE idm = ?1 AND id_suc > s) FROM sucs WHERE s IS NOT NULL) ") +
+         QString::fromLatin1(suite);
+}
+const QString kSqlLoyersHL = parBrancheHL(
+    "hotel_loyers",
+    "SELECT * FROM hotel_loyers WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "status = '0' AND id_locataire = ?2 ORDER BY periode DESC");
+const QString kSqlGarantiesHL = parBrancheHL(
+    "hotel_garanties",
+    "SELECT * FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "status = '0' AND id_locataire = ?2 ORDER BY id DESC");
+// A cancelled month starts afresh: only a live row of the month is taken up.
+const QString kSqlMoisHL = QStringLiteral(
+    "SELECT id, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ? AND "
+    "id_locataire = ? AND periode = ? AND status = '0' ORDER BY id LIMIT 1");
+const QString kSqlSoldeHL = parBrancheHL(
+    "hotel_garanties",
+    "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), "
+    "0) "
+    "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
+    "id_locataire = ?2 AND status = '0'");
+const QString kSqlIdLocataireHL =
+    QStringLiteral("SELECT id FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
+
+QString maintenantHL() { return hotelCalculs::ecrireDate(horloge::maintenant()); }
+
+bool positifHL(double montant) { return montants::centimes(montant) > 0; }
+
+qint64 idLocataireHL(Executor& ex, const QString& idm, const QString& iu) {
+  const Rows r = ex.rawQuery(kSqlIdLocataireHL, {idm, iu});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("id")).toLongLong();
+}
+
+void signalerHL(std::initializer_list<QString> tables) {
+  for (const QString& t : tables) DatabaseService::instance().signalerEcriture(t);
+}
+
+// A default takes the place of a missing value only.
+QVariant valeurHL(const Row& source, const char* cle, const QVariant& defaut) {
+  const QVariant v = source.value(QLatin1String(cle));
+  return v.isValid() && !v.isNull() ? v : defaut;
+}
+
+// The stored history, one map per instalment; anything unreadable is none.
+QVariantList historiqueHL(const QVariant& texte) {
+  const QJsonDocument doc = QJsonDocument::fromJson(enTexte::valeur(texte).toUtf8());
+  return doc.isArray() ? doc.array().toVariantList() : QVariantList();
+}
+
+// The history as the server reads it: its keys in their order, reals with their point.
+QString ecrireHistoriqueHL(const QVariantList& entrees) {
+  static const QStringList ordre{QStringLiteral("montant"), QStringLiteral("deduit_garantie"),
+                                 QStringLiteral("devise"),  QStringLiteral("mode"),
+                                 QStringLiteral("note"),    QStringLiteral("date")};
+  EcrivainJson e;
+  e.debutTableau();
+  for (const QVariant& v : entrees) {
+    const QVariantMap m = v.toMap();
+    e.debutObjet();
+    for (const QString& cle : ordre) {
+      const QVariant x = m.value(cle);
+      if (cle == QLatin1String("montant") || cle == QLatin1String("deduit_garantie"))
+        e.cle(cle).reel(hotelCalculs::nombre(x));
+      else
+        e.cle(cle).chaine(enTexte::valeur(x));
+    }
+    for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+      if (!ordre.contains(it.key())) e.membre(it.key(), it.value());
+    e.finObjet();
+  }
+  e.finTableau();
+  return QString::fromUtf8(e.texte());
+}
+
+// The month's state by the ledger's rule, in whole cents.
+QString statutMoisHL(double du, double paye) {
+  if (montants::centimes(du) > 0 && montants::centimes(paye) >= montants::centimes(du))
+    return QStringLiteral("paye");
+  return positifHL(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
+}
+
+double nombreJsonHL(const QJsonValue& v) {
+  if (v.isDouble()) return v.toDouble();
+  return hotelCalculs::nombre(v.toString());
+}
+}  // namespace
+
+// ---- tenants ---------------------------------------------------------------------------------------
+
+qint64 HotelService::_idLocalLocataire(const QString& iu) const { return _idLocal(kLocatairesHL, iu); }
+
+QCoro::Task<Rows> HotelService::getLocataires() {
+  _ensure();
+  return _lire(_base(QStringLiteral("get_locataires")), kSqlLocatairesHL, {_idm, _idSuc});
+}
+
+Row HotelService::_ligneMouvement(qint64 idLocataire, const QString& type, const QString& devise,
+                                  const QString& motif, double montant) const {
+  const QString maintenant = maintenantHL();
+  return {{QStringLiteral("iu"), _iu(QStringLiteral("HGA"))},
+          {QStringLiteral("id_locataire"), idLocataire},
+          {QStringLiteral("type"), type},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("date_op"), maintenant},
+          {QStringLiteral("motif"), motif},
+          {QStringLiteral("idm"), _idm},
+          {QStringLiteral("id_suc"), _idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("id_enligne"), 0},
+          {QStringLiteral("date_creation"), maintenant}};
+}
+
+QCoro::Task<QString> HotelService::saveLocataire(Row source, double garantieInitiale) {
+  _ensure();
+  QString iu = enTexte::champ(source, "iu");
+  const bool nouveau = iu.isEmpty();
+  if (nouveau) iu = _iu(QStringLiteral("HLC"));
+  const QString devise = enTexte::valeur(valeurHL(source, "devise", QStringLiteral("FC")));
+  const QList<QPair<QString, QVariant>> champs{
+      {QStringLiteral("nom"), enTexte::valeur(valeurHL(source, "nom", QString()))},
+      {QStringLiteral("tel"), enTexte::valeur(valeurHL(source, "tel", QString()))},
+      {QStringLiteral("id_chambre"), valeurHL(source, "id_chambre", 0).toLongLong()},
+      {QStringLiteral("bien"), enTexte::valeur(valeurHL(source, "bien", QString()))},
+      {QStringLiteral("loyer_mensuel"), hotelCalculs::nombre(valeurHL(source, "loyer_mensuel", 0.0))},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("date_debut_bail"), enTexte::valeur(valeurHL(source, "date_debut_bail", QString()))},
+      {QStringLiteral("jour_echeance"), valeurHL(source, "jour_echeance", 1).toLongLong()},
+      {QStringLiteral("statut"), enTexte::valeur(valeurHL(source, "statut", QStringLiteral("actif")))},
+      {QStringLiteral("note"), enTexte::valeur(valeurHL(source, "note", QString()))}};
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("save_locataire"));
+    c.append({QStringLiteral("iu"), iu});
+    for (const auto& [cle, v] : champs)
+      c.append({cle, v.typeId() == QMetaType::Double ? enTexte::decimal(v.toDouble()) : enTexte::valeur(v)});
+    c.append({QStringLiteral("garantie_initiale"), enTexte::decimal(garantieInitiale)});
+    co_await _post(c);
+    co_return iu;
+  }
+  co_await DatabaseService::instance().database();
+  Row ligne{{QStringLiteral("iu"), iu}};
+  for (const auto& [cle, v] : champs) ligne.insert(cle, v);
+  ligne.insert(QStringLiteral("idm"), _idm);
+  ligne.insert(QStringLiteral("id_suc"), _idSuc);
+  ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
+  ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  ligne.insert(QStringLiteral("id_enligne"), 0);
+  ligne.insert(QStringLiteral("date_creation"), maintenantHL());
+  const bool depot = nouveau && positifHL(garantieInitiale);
+  const QString idm = _idm;
+  // The tenant and the deposit it came with stand or fall together.
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const qint64 id = idLocataireHL(ex, idm, iu);
+    if (id > 0)
+      ex.update(kLocatairesHL, ligne, QStringLiteral("id = ?"), {id});
+    else
+      ex.insert(kLocatairesHL, ligne, Conflit::Replace);
+    if (depot)
+      ex.insert(kGarantiesHL,
+                _ligneMouvement(idLocataireHL(ex, idm, iu), QStringLiteral("depot"), devise,
+                                QStringLiteral("Garantie initiale"), garantieInitiale),
+                Conflit::Replace);
+  });
+  signalerHL({kLocatairesHL});
+  if (depot) signalerHL({kGarantiesHL});
+  co_return iu;
+}
+
+QCoro::Task<> HotelService::supprimerLocataire(QString iu, QString iuChambre) {
+  _ensure();
+  if (iu.isEmpty()) co_return;
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
+  ChampsFormulaire enLigne;
+  co_await _marquer(kLocatairesHL, QStringLiteral("supprimer_locataire"), iu, valeurs, enLigne);
+  if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
+}
+
+// ---- rent ledger -----------------------------------------------------------------------------------
+
+QCoro::Task<Rows> HotelService::getLoyers(QString iuLocataire) {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_loyers"));
+  c.append({QStringLiteral("iu_locataire"), iuLocataire});
+  return _lire(c, kSqlLoyersHL, {_idm}, kLocatairesHL, iuLocataire);
+}
+
+QCoro::Task<> HotelService::enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du,
+                                             double paye) {
+  _ensure();
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("enregistrer_loyer"));
+    c.append({QStringLiteral("iu"), _iu(QStringLiteral("HLY"))});
+    c.append({QStringLiteral("iu_locataire"), iuLocataire});
+    c.append({QStringLiteral("periode"), periode});
+    c.append({QStringLiteral("montant_du"), enTexte::decimal(du)});
+    c.append({QStringLiteral("montant_paye"), enTexte::decimal(paye)});
+    c.append({QStringLiteral("devise"), devise});
+    c.append({QStringLiteral("deduit_garantie"), QStringLiteral("0.0")});
+    c.append({QStringLiteral("statut"), QStringLiteral("paye")});
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString maintenant = maintenantHL();
+  const QString idm = _idm;
+  const QString idSuc = _idSuc;
+  const QString nouvelIu = _iu(QStringLiteral("HLY"));
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const qint64 idLoc = idLocataireHL(ex, idm, iuLocataire);
+    Row l{{QStringLiteral("id_locataire"), idLoc},
+          {QStringLiteral("periode"), periode},
+          {QStringLiteral("montant_du"), du},
+          {QStringLiteral("montant_paye"), paye},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("date_paiement"), positifHL(paye) ? maintenant : QString()},
+          {QStringLiteral("deduit_garantie"), 0.0},
+          {QStringLiteral("statut"), QStringLiteral("paye")},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("id_enligne"), 0},
+          {QStringLiteral("date_creation"), maintenant}};
+    const Rows mois = ex.rawQuery(kSqlMoisHL, {idm, idLoc, periode});
+    if (!mois.isEmpty()) {
+      ex.update(kLoyersHL, l, QStringLiteral("id = ?"), {mois.first().value(QStringLiteral("id"))});
+    } else {
+      l.insert(QStringLiteral("iu"), nouvelIu);
+      l.insert(QStringLiteral("paiements_json"), QStringLiteral("[]"));
+      ex.insert(kLoyersHL, l);
+    }
+  });
+  signalerHL({kLoyersHL});
+}
+
+QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QString devise,
+                                                   QString iuLocataire, QString mode, double deduit,
+                                                   double du, double recu, QString numBordereau,
+                                                   QString periode) {
+  _ensure();
+  const QString modeVente = mode.isEmpty() ? QStringLiteral("Cash") : mode;
+  const QString motifDeduction =
+      QStringLiteral("Loyer ") + periode + QStringLiteral(" réglé sur garantie (tranche)");
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("payer_tranche_loyer"));
+    c.append({QStringLiteral("iu"), _iu(QStringLiteral("HLY"))});
+    c.append({QStringLiteral("iu_locataire"), iuLocataire});
+    c.append({QStringLiteral("periode"), periode});
+    c.append({QStringLiteral("montant_du"), enTexte::decimal(du)});
+    c.append({QStringLiteral("montant_tranche"), enTexte::decimal(recu)});
+    c.append({QStringLiteral("devise"), devise});
+    c.append({QStringLiteral("deduit_garantie"), enTexte::decimal(deduit)});
+    c.append({QStringLiteral("mode"), mode});
+    c.append({QStringLiteral("note"), QString()});
+    const QJsonObject r = co_await _post(c);
+    const Row resultat{
+        {QStringLiteral("montant_paye"), nombreJsonHL(r.value(QStringLiteral("montant_paye")))},
+        {QStringLiteral("statut"), r.value(QStringLiteral("statut")).toString()},
+        {QStringLiteral("date_paiement"), r.value(QStringLiteral("date_paiement")).toString()}};
+    if (positifHL(deduit))
+      co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
+    if (positifHL(recu))
+      co_await enregistrerPaiementLoyer(nom, tel, devise, iuLocataire, modeVente, recu, numBordereau,
+                                        periode);
+    co_return resultat;
+  }
+  co_await DatabaseService::instance().database();
+  const QString maintenant = maintenantHL();
+  const QString idm = _idm;
+  const QString idSuc = _idSuc;
+  const QString nouvelIu = _iu(QStringLiteral("HLY"));
+  const Row vente =
+      positifHL(recu)
+          ? _ligneVente(nom, tel, devise, QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom,
+                        iuLocataire, modeVente, recu, kNatureLoyerHL, numBordereau)
+          : Row();
+  Row resultat;
+  // The month, the deposit it drew on and the money received are one event: all or none.
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const qint64 idLoc = idLocataireHL(ex, idm, iuLocataire);
+    const Rows mois = ex.rawQuery(kSqlMoisHL, {idm, idLoc, periode});
+    const Row ancien = mois.isEmpty() ? Row() : mois.first();
+    QVariantList historique = historiqueHL(ancien.value(QStringLiteral("paiements_json")));
+    if (positifHL(recu) || positifHL(deduit))
+      historique << QVariantMap{
+          {QStringLiteral("montant"), recu},   {QStringLiteral("deduit_garantie"), deduit},
+          {QStringLiteral("devise"), devise},  {QStringLiteral("mode"), mode},
+          {QStringLiteral("note"), QString()}, {QStringLiteral("date"), maintenant}};
+    const double paye =
+        montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("montant_paye"))) + recu);
+    const double deduitTotal =
+        montants::arrondi(hotelCalculs::nombre(ancien.value(QStringLiteral("deduit_garantie"))) + deduit);
+    const QString statut = statutMoisHL(du, paye);
+    Row l{{QStringLiteral("id_locataire"), idLoc},
+          {QStringLiteral("periode"), periode},
+          {QStringLiteral("montant_du"), du},
+          {QStringLiteral("montant_paye"), paye},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("date_paiement"), positifHL(paye) ? maintenant : QString()},
+          {QStringLiteral("deduit_garantie"), deduitTotal},
+          {QStringLiteral("statut"), statut},
+          {QStringLiteral("paiements_json"), ecrireHistoriqueHL(historique)},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+    if (!mois.isEmpty()) {
+      ex.update(kLoyersHL, l, QStringLiteral("id = ?"), {ancien.value(QStringLiteral("id"))});
+    } else {
+      l.insert(QStringLiteral("iu"), nouvelIu);
+      l.insert(QStringLiteral("id_enligne"), 0);
+      l.insert(QStringLiteral("date_creation"), maintenant);
+      ex.insert(kLoyersHL, l);
+    }
+    if (positifHL(deduit))
+      ex.insert(kGarantiesHL,
+                _ligneMouvement(idLoc, QStringLiteral("deduction"), devise, motifDeduction, deduit),
+                Conflit::Replace);
+    if (!vente.isEmpty())
+      ex.insert(kVentesHL, DatabaseService::filtrerColonnes(ex, kVentesHL, vente), Conflit::Replace);
+    resultat = {{QStringLiteral("montant_paye"), paye},
+                {QStringLiteral("statut"), statut},
+                {QStringLiteral("date_paiement"), maintenant}};
+  });
+  signalerHL({kLoyersHL});
+  if (positifHL(deduit)) signalerHL({kGarantiesHL});
+  if (!vente.isEmpty()) signalerHL({kVentesHL});
+  co_return resultat;
+}
+
+QCoro::Task<QString> HotelService::enregistrerPaiementLoyer(QString nom, QString tel, QString devise,
+                                                            QString iuLocataire, QString mode, double montant,
+                                                            QString numBordereau, QString periode) {
+  return enregistrerVenteHotel(nom, tel, devise,
+                               QStringLiteral("Loyer ") + periode + QStringLiteral(" - ") + nom, iuLocataire,
+                               mode, montant, kNatureLoyerHL, numBordereau);
+}
+
+QCoro::Task<> HotelService::annulerLoyer(QString iu) {
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
+  ChampsFormulaire enLigne;
+  co_await _marquer(kLoyersHL, QStringLiteral("annuler_loyer"), iu, valeurs, enLigne);
+}
+
+// ---- deposit account -------------------------------------------------------------------------------
+
+QCoro::Task<Rows> HotelService::getGaranties(QString iuLocataire) {
+  _ensure();
+  ChampsFormulaire c = _base(QStringLiteral("get_garanties"));
+  c.append({QStringLiteral("iu_locataire"), iuLocataire});
+  return _lire(c, kSqlGarantiesHL, {_idm}, kLocatairesHL, iuLocataire);
+}
+
+Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, double montant,
+                                    const QString& mode, const QString& numBordereau) const {
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QDate jour = horloge::maintenant().date();
+  Row l{{QStringLiteral("motif"), QStringLiteral("Restitution de garantie - ") + nom},
+        {QStringLiteral("categorie"), QStringLiteral("Restitution garantie")},
+        {QStringLiteral("montant"), montant},
+        {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("beneficiaire"), nom},
+        {QStringLiteral("mois"), QString::number(jour.month())},
+        {QStringLiteral("annee"), QString::number(jour.year())},
+        {QStringLiteral("user"), p.texte(QStringLiteral("nom"))},
+        {QStringLiteral("id_user"), p.texte(QStringLiteral("email"))},
+        {QStringLiteral("idm"), _idm},
+        {QStringLiteral("id_suc"), _idSuc},
+        {QStringLiteral("iu"), _iu(QStringLiteral("HRB"))},
+        {QStringLiteral("status"), QStringLiteral("0")},
+        {QStringLiteral("devise"), devise},
+        {QStringLiteral("type_depense"), QStringLiteral("Charge")},
+        {QStringLiteral("mode_paiement"), mode},
+        {QStringLiteral("etat"), QStringLiteral("no")}};
+  Bordereau::poser(l, numBordereau);
+  return l;
+}
+
+QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QString devise, QString motif,
+                                        double montant, OptionsGarantie o) {
+  _ensure();
+  const bool depot = type == QLatin1String("depot");
+  const bool restitution = type == QLatin1String("restitution");
+  const bool argent = o.enCaisse && positifHL(montant) && (depot || restitution);
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("add_garantie"));
+    c.append({QStringLiteral("iu"), _iu(QStringLiteral("HGA"))});
+    c.append({QStringLiteral("iu_locataire"), iuLocataire});
+    c.append({QStringLiteral("type"), type});
+    c.append({QStringLiteral("montant"), enTexte::decimal(montant)});
+    c.append({QStringLiteral("devise"), devise});
+    c.append({QStringLiteral("motif"), motif});
+    co_await _post(c);
+    if (!argent) co_return;
+    if (depot) {
+      co_await enregistrerGarantieVente(o.clientNom, o.clientTel, devise, iuLocataire, o.modePaiement,
+                                        montant, o.numBordereau);
+    } else {
+      OptionsRemboursement r;
+      r.categorie = QStringLiteral("Restitution garantie");
+      r.modePaiement = o.modePaiement;
+      r.motifPerso = QStringLiteral("Restitution de garantie - ") + o.clientNom;
+      r.numBordereau = o.numBordereau;
+      co_await enregistrerRemboursement(o.clientNom, devise, montant, r);
+    }
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString idm = _idm;
+  Row vente;
+  Row depense;
+  if (argent && depot)
+    vente =
+        _ligneVente(o.clientNom, o.clientTel, devise, QStringLiteral("Garantie / caution - ") + o.clientNom,
+                    iuLocataire, o.modePaiement, montant, kNatureGarantieHL, o.numBordereau);
+  if (argent && restitution)
+    depense = _ligneRestitution(o.clientNom, devise, montant, o.modePaiement, o.numBordereau);
+  // The movement and the money it brings in or pays back: all or none.
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.insert(kGarantiesHL,
+              _ligneMouvement(idLocataireHL(ex, idm, iuLocataire), type, devise, motif, montant),
+              Conflit::Replace);
+    if (!vente.isEmpty())
+      ex.insert(kVentesHL, DatabaseService::filtrerColonnes(ex, kVentesHL, vente), Conflit::Replace);
+    if (!depense.isEmpty()) depenseLigne::inserer(ex, depense);
+  });
+  signalerHL({kGarantiesHL});
+  if (!vente.isEmpty()) signalerHL({kVentesHL});
+  if (!depense.isEmpty()) signalerHL({depenseLigne::kTable});
+}
+
+QCoro::Task<> HotelService::annulerGarantie(QString iu) {
+  const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")},
+                    {QStringLiteral("etat"), QStringLiteral("no")}};
+  ChampsFormulaire enLigne;
+  co_await _marquer(kGarantiesHL, QStringLiteral("annuler_garantie"), iu, valeurs, enLigne);
+}
+
+QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
+  _ensure();
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("solde_garantie"));
+    c.append({QStringLiteral("iu_locataire"), iuLocataire});
+    const QJsonObject r = co_await _post(c);
+    co_return nombreJsonHL(r.value(QStringLiteral("solde")));
+  }
+  co_await DatabaseService::instance().database();
+  const QVariantList args{_idm, _idLocalLocataire(iuLocataire)};
+  const Rows r = DatabaseService::instance().rawQuery(kSqlSoldeHL, args);
+  co_return r.isEmpty() ? 0.0 : hotelCalculs::nombre(r.first().first());
+}
+
+QCoro::Task<QString> HotelService::enregistrerGarantieVente(QString nom, QString tel, QString devise,
+                                                            QString iuLocataire, QString mode, double montant,
+                                                            QString numBordereau) {
+  return enregistrerVenteHotel(nom, tel, devise, QStringLiteral("Garantie / caution - ") + nom, iuLocataire,
+                               mode, montant, kNatureGarantieHL, numBordereau);
+}

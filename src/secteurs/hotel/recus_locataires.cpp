@@ -1,0 +1,391 @@
+#include "secteurs/hotel/recus_locataires.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "documents/fichiers_temporaires.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "secteurs/hotel/hotel_service.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+QString prefRL(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+QString editeLeRL() {
+  return QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+double tailleRL(double base) { return PoliceRecu::auto_(base); }
+StylePdf styleRL(double base, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+  StylePdf s;
+  s.taille = tailleRL(base);
+  s.gras = gras;
+  s.alignement = a;
+  return s;
+}
+double largeurNaturelleRL(const QString& texte, const StylePdf& style) {
+  const TexteMesurePdf m = mesurerTextePdf(texte, style, 100000);
+  double l = 0;
+  for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
+  return std::ceil(l) + 1;
+}
+
+// Blocks one after the other, as one block.
+class PileRL : public BlocPdf {
+ public:
+  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
+  DecoupePdf decouper(double largeur) const override {
+    DecoupePdf d;
+    for (const auto& b : _blocs) {
+      DecoupePdf x = b->decouper(largeur);
+      for (TranchePdf& t : x.tranches) d.tranches.push_back(std::move(t));
+    }
+    return d;
+  }
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+
+// A receipt row: the label on the left (wrapping within what the value leaves), the value on the right.
+class CleValeurRL : public BlocPdf {
+ public:
+  CleValeurRL(QString libelle, QString valeur, double taille, bool gras, double espace)
+      : _libelle(std::move(libelle)),
+        _valeur(std::move(valeur)),
+        _taille(taille),
+        _gras(gras),
+        _espace(espace) {}
+  DecoupePdf decouper(double largeur) const override {
+    StylePdf sl;
+    sl.taille = _taille;
+    StylePdf sv = sl;
+    sv.gras = _gras;
+    sv.alignement = AlignementPdf::droite;
+    const double lv = std::min(largeurNaturelleRL(_valeur, sv), largeur * 0.6);
+    const double ll = std::max(10.0, largeur - lv - 4);
+    const TexteMesurePdf l = mesurerTextePdf(_libelle, sl, ll);
+    const TexteMesurePdf v = mesurerTextePdf(_valeur, sv, lv);
+    TranchePdf t;
+    const double e = _espace;
+    t.hauteur = std::max(l.hauteur, v.hauteur) + 2 * e;
+    t.dessiner = [l, v, lv, e](QPainter& p, double x, double y, double w) {
+      l.dessiner(p, x, y + e);
+      v.dessiner(p, x + w - lv, y + e);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QString _libelle, _valeur;
+  double _taille;
+  bool _gras;
+  double _espace;
+};
+
+// The A4 header's top line: the firm on the left, the title box on the right.
+class HautEnteteRL : public BlocPdf {
+ public:
+  explicit HautEnteteRL(QString titre) : _titre(std::move(titre)) {}
+  DecoupePdf decouper(double largeur) const override {
+    StylePdf sFirme = styleRL(15, true);
+    sFirme.couleur = QColor(0x0D, 0x2B, 0x6B);
+    const StylePdf sSucc = styleRL(10);
+    const StylePdf sTitre = styleRL(12, true, AlignementPdf::droite);
+    const StylePdf sDate = styleRL(8, false, AlignementPdf::droite);
+    const QString date = editeLeRL();
+    const double interieur = std::min(
+        largeur * 0.5 - 16, std::max(largeurNaturelleRL(_titre, sTitre), largeurNaturelleRL(date, sDate)));
+    const double boite = interieur + 16;
+    const double gauche = std::max(10.0, largeur - boite - 8);
+    const TexteMesurePdf firme = mesurerTextePdf(prefRL("entreprise").toUpper(), sFirme, gauche);
+    const QString succursale = prefRL("nomsuccursale");
+    const std::optional<TexteMesurePdf> succ =
+        succursale.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(succursale, sSucc, gauche));
+    const TexteMesurePdf titre = mesurerTextePdf(_titre, sTitre, interieur);
+    const TexteMesurePdf edite = mesurerTextePdf(date, sDate, interieur);
+    const double hGauche = firme.hauteur + (succ ? succ->hauteur : 0);
+    const double hBoite = titre.hauteur + edite.hauteur + 16;
+    TranchePdf t;
+    t.hauteur = std::max(hGauche, hBoite);
+    t.dessiner = [=](QPainter& p, double x, double y, double w) {
+      firme.dessiner(p, x, y);
+      if (succ) succ->dessiner(p, x, y + firme.hauteur);
+      const QRectF r(x + w - boite, y, boite, hBoite);
+      QPainterPath chemin;
+      chemin.addRoundedRect(r, 4, 4);
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      p.fillPath(chemin, QColor(0xE3, 0xEE, 0xFB));
+      p.setPen(QPen(QColor(0x1E, 0x63, 0xC8), 0.8));
+      p.drawPath(chemin);
+      p.restore();
+      titre.dessiner(p, r.x() + 8, r.y() + 8);
+      edite.dessiner(p, r.x() + 8, r.y() + 8 + titre.hauteur);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QString _titre;
+};
+
+QString champRL(const Row& l, const char* cle) { return enTexte::champ(l, cle); }
+}  // namespace
+
+namespace recusLocataires {
+
+QString montantTexte(double montant, const Row& locataire) {
+  QString devise = champRL(locataire, "devise");
+  if (devise.isEmpty()) devise = QStringLiteral("FC");
+  return montants::formatFr(montant) + QLatin1Char(' ') + devise;
+}
+
+LignesRecu lignesLoyer(const Row& loc, double solde, const QString& datePaiement, const QString& periode,
+                       const QString& statut, double deduit, double du, double paye, double reste,
+                       double tranche) {
+  const bool avecTranche = tranche >= 0;
+  LignesRecu l{{QStringLiteral("Période"), periode, false},
+               {QStringLiteral("Montant dû"), montantTexte(du, loc), false}};
+  if (avecTranche) l.append({QStringLiteral("Versement de ce jour"), montantTexte(tranche, loc), true});
+  l.append({avecTranche ? QStringLiteral("Total payé (cumul)") : QStringLiteral("Montant payé"),
+            montantTexte(paye, loc), true});
+  l.append({QStringLiteral("Reste à payer"), montantTexte(reste, loc), true});
+  const QString date = HotelService::fmtDateConso(datePaiement);
+  if (montants::centimes(paye) > 0 && !date.isEmpty())
+    l.append({QStringLiteral("Date de paiement"), date, false});
+  if (montants::centimes(deduit) > 0)
+    l.append({QStringLiteral("Déduit de la garantie"), montantTexte(deduit, loc), false});
+  l.append({QStringLiteral("Statut"), statut, false});
+  l.append({QStringLiteral("Solde de garantie après"), montantTexte(solde, loc), false});
+  return l;
+}
+
+LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, const QString& type,
+                          double montant) {
+  const QString mot = type == QLatin1String("depot")         ? QStringLiteral("Dépôt")
+                      : type == QLatin1String("restitution") ? QStringLiteral("Restitution")
+                                                             : QStringLiteral("Déduction");
+  LignesRecu l{{QStringLiteral("Type de mouvement"), mot, false},
+               {QStringLiteral("Montant"), montantTexte(montant, loc), true}};
+  if (!motif.isEmpty()) l.append({QStringLiteral("Motif"), motif, false});
+  l.append({QStringLiteral("Nouveau solde de garantie"), montantTexte(solde, loc), true});
+  return l;
+}
+
+std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
+  auto pile = std::make_unique<PileRL>();
+  pile->ajouter(std::make_unique<HautEnteteRL>(titre));
+  pile->ajouter(std::make_unique<EspacePdf>(8));
+  pile->ajouter(
+      std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + champRL(loc, "nom"), styleRL(11)));
+  if (!champRL(loc, "bien").isEmpty())
+    pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Bien : ") + champRL(loc, "bien"), styleRL(10)));
+  if (!champRL(loc, "tel").isEmpty())
+    pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Tél : ") + champRL(loc, "tel"), styleRL(10)));
+  return pile;
+}
+
+std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titre, const Row& loc,
+                                      const LignesRecu& lignes) {
+  StylePdf merci;
+  merci.italique = true;
+  merci.alignement = AlignementPdf::centre;
+  if (format == QLatin1String("thermique")) {
+    auto doc = std::make_unique<DocumentPdf>(
+        FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
+    doc->ajouter<TextePdf>(prefRL("entreprise").toUpper(), styleRL(10, true, AlignementPdf::centre));
+    const QString succursale = prefRL("nomsuccursale");
+    if (!succursale.isEmpty()) doc->ajouter<TextePdf>(succursale, styleRL(7, false, AlignementPdf::centre));
+    doc->ajouter<EspacePdf>(2);
+    doc->ajouter<TextePdf>(titre, styleRL(9, true, AlignementPdf::centre));
+    doc->ajouter<TextePdf>(editeLeRL(), styleRL(6, false, AlignementPdf::centre));
+    doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
+    doc->ajouter<TextePdf>(QStringLiteral("Locataire : ") + champRL(loc, "nom"), styleRL(8));
+    if (!champRL(loc, "bien").isEmpty())
+      doc->ajouter<TextePdf>(QStringLiteral("Bien : ") + champRL(loc, "bien"), styleRL(7));
+    if (!champRL(loc, "tel").isEmpty())
+      doc->ajouter<TextePdf>(QStringLiteral("Tel : ") + champRL(loc, "tel"), styleRL(7));
+    doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
+    for (const LigneRecu& l : lignes) doc->ajouter<CleValeurRL>(l.libelle, l.valeur, tailleRL(8), l.gras, 1);
+    doc->ajouter<EspacePdf>(8);
+    merci.taille = tailleRL(7);
+    doc->ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."), merci);
+    doc->setTitre(titre);
+    return doc;
+  }
+  auto entete = _enteteRecu(titre, loc);
+  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeA4));
+  doc->ajouterBloc(std::move(entete));
+  doc->ajouter<FiletPdf>();
+  for (const LigneRecu& l : lignes) doc->ajouter<CleValeurRL>(l.libelle, l.valeur, tailleRL(11), l.gras, 2);
+  doc->ajouter<EspacePdf>(20);
+  merci.taille = tailleRL(10);
+  doc->ajouter<TextePdf>(QStringLiteral("Merci de votre confiance."), merci);
+  doc->setTitre(titre);
+  return doc;
+}
+
+namespace {
+QDialog* dialogueRL(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte,
+                    QVBoxLayout** colonne) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->setSpacing(10);
+  auto* t = new QLabel(titre, d);
+  t->setObjectName(QStringLiteral("titreDialogue"));
+  t->setProperty("role", "sous-titre");
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  l->addWidget(t);
+  auto* x = new QLabel(texte, d);
+  x->setObjectName(QStringLiteral("texteDialogue"));
+  x->setWordWrap(true);
+  l->addWidget(x);
+  clavier::retour(d);
+  *colonne = l;
+  return d;
+}
+QPushButton* boutonRL(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(44);
+  l->addWidget(b);
+  return b;
+}
+QCoro::Task<QByteArray> octetsRL(QByteArray pdf) { co_return pdf; }
+// Built outside the coroutine: GCC 12 destroys a lambda temporary of an awaited expression twice.
+ConstructeurPdf constructeurRL(const QByteArray& pdf) {
+  return [pdf](FormatPdf) { return octetsRL(pdf); };
+}
+QCoro::Task<> imprimerRL(QByteArray pdf) {
+  const ConstructeurPdf constructeur = constructeurRL(pdf);
+  try {
+    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::document);
+  } catch (const std::exception&) {
+    // The print is offered again from the same dialog; a failure says nothing.
+  }
+}
+void afficherRL(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+}  // namespace
+
+QCoro::Task<std::optional<QString>> choisirFormat(QPointer<QWidget> ecran) {
+  if (!ecran) co_return std::nullopt;
+  QVBoxLayout* l = nullptr;
+  QPointer<QDialog> d =
+      dialogueRL(ecran, QStringLiteral("dialogueFormatRecu"), QStringLiteral("Format du reçu"),
+                 QStringLiteral("Choisissez le format d'impression."), &l);
+  auto choix = std::make_shared<std::optional<QString>>();
+  QObject::connect(boutonRL(d, l, QStringLiteral("Thermique 58 mm"), "formatThermique", "attention"),
+                   &QPushButton::clicked, d, [d, choix] {
+                     *choix = QStringLiteral("thermique");
+                     d->accept();
+                   });
+  QObject::connect(boutonRL(d, l, QStringLiteral("A4"), "formatA4", "primaire"), &QPushButton::clicked, d,
+                   [d, choix] {
+                     *choix = QStringLiteral("a4");
+                     d->accept();
+                   });
+  QObject::connect(boutonRL(d, l, QStringLiteral("Annuler"), "formatAnnuler", "discret"),
+                   &QPushButton::clicked, d, &QDialog::reject);
+  poserVoile(d);
+  d->open();
+  co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+  co_return *choix;
+}
+
+QString sauvegarder(const QByteArray& pdf, const QString& base) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  if (dossier.isEmpty() || !QDir().mkpath(dossier)) return {};
+  const QString chemin = QDir(dossier).filePath(
+      base + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+      QStringLiteral(".pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size()) return {};
+  return chemin;
+}
+
+QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& base) {
+  QPointer<QWidget> ecran(ecranBrut);
+  QByteArray pdf;
+  QString chemin;
+  try {
+    pdf = doc.produire();
+    chemin = fichiersTemporaires::ecrire(base + QLatin1Char('_'), QStringLiteral(".pdf"), pdf);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (!ecran) return chemin;
+  QVBoxLayout* l = nullptr;
+  QDialog* d = dialogueRL(ecran, QStringLiteral("dialogueDocument"), QStringLiteral("Document généré"),
+                          QStringLiteral("Choisissez une action"), &l);
+  QObject::connect(boutonRL(d, l, QStringLiteral("Imprimer"), "documentImprimer", "primaire"),
+                   &QPushButton::clicked, d, [d, pdf] {
+                     d->accept();
+                     lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire"));
+                   });
+  QObject::connect(boutonRL(d, l, QStringLiteral("Afficher"), "documentAfficher", "secondaire"),
+                   &QPushButton::clicked, d, [d, ecran, chemin] {
+                     d->accept();
+                     if (ecran) afficherRL(ecran, chemin);
+                   });
+  QObject::connect(boutonRL(d, l, QStringLiteral("Partager"), "documentPartager", "secondaire"),
+                   &QPushButton::clicked, d, [d, chemin, base] {
+                     d->accept();
+                     partage::partager({chemin, base, QString()});
+                   });
+  QObject::connect(boutonRL(d, l, QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire"),
+                   &QPushButton::clicked, d, [d, ecran, pdf, base] {
+                     d->accept();
+                     const QString copie = sauvegarder(pdf, base);
+                     if (!copie.isEmpty() && ecran) afficherRL(ecran, copie);
+                   });
+  QObject::connect(boutonRL(d, l, QStringLiteral("Fermer"), "documentFermer", "discret"),
+                   &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
+  return chemin;
+}
+
+QCoro::Task<> _recuFormatChoisi(QPointer<QWidget> ecran, QString titre, QString base, Row locataire,
+                                LignesRecu lignes) {
+  const std::optional<QString> format = co_await choisirFormat(ecran);
+  if (!format) co_return;
+  std::unique_ptr<DocumentPdf> doc = document(*format, titre, locataire, lignes);
+  _showRecuOptions(ecran, *doc, base);
+}
+
+}  // namespace recusLocataires
