@@ -4,6 +4,7 @@
 #include "secteurs/ecole/portail/parent_apprenants_screen.h"
 #include "secteurs/ecole/portail/parent_communiques_screen.h"
 #include "secteurs/ecole/portail/parent_dashboard.h"
+#include "secteurs/ecole/portail/parent_enfant_screen.h"
 #include "secteurs/ecole/portail/parent_profil_screen.h"
 #include "secteurs/ecole/portail/parent_tab_view.h"
 #include "secteurs/ecole/raccordement_ecole.h"
@@ -23,6 +24,10 @@ void raccorderPortailParents() {
                      [texte](const QVariantMap& a) { return new ParentProfilScreen(texte(a, "telephone")); });
   Pages::enregistrer(QStringLiteral("ParentCommuniquesScreen"), [texte](const QVariantMap& a) {
     return new ParentCommuniquesScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"));
+  });
+  Pages::enregistrer(QStringLiteral("ParentEnfantScreen"), [texte](const QVariantMap& a) {
+    return new ParentEnfantScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"),
+                                  QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
   });
   Pages::enregistrer(QStringLiteral("CommuniquesEcoleScreen"),
                      [](const QVariantMap&) { return new CommuniquesEcoleScreen; });
