@@ -133,7 +133,8 @@ QString SuiviPaiementFrais::nouvelleFacture() const {
 }
 
 void SuiviPaiementFrais::payer() {
-  if (occupe()) return;
+  // Paid and failed are final: a further payment needs a new sheet.
+  if (occupe() || termine()) return;
   const QString numero = _payeur.trimmed();
   const double montant = lireMontant(_montantTexte).value_or(0);
   if (numero.isEmpty()) return setStatut(QStringLiteral("Veuillez saisir le numéro qui paie."), kOrangeSuiviFrais);
