@@ -11,13 +11,12 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "core/montants.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/anneau.h"
+#include "ui/dialogue_date.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 QLabel* texteFeuilleFrais(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
@@ -142,7 +141,6 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
 
   connect(_suivi, &SuiviPaiementFrais::change, this, &FeuillePaiementFrais::redessiner);
   redessiner();
-  poserVoile(this);
 }
 
 FeuillePaiementFrais::~FeuillePaiementFrais() { _suivi->stopTimers(); }
@@ -178,7 +176,11 @@ void FeuillePaiementFrais::placer() {
 }
 
 void FeuillePaiementFrais::redessinerSolde() {
-  if (_soldeVue) _soldeVue->deleteLater();
+  if (_soldeVue) {
+    _soldeVue->hide();
+    _soldeVue->setParent(nullptr);
+    _soldeVue->deleteLater();
+  }
   _soldeVue = new QWidget;
   auto* v = new QVBoxLayout(_soldeVue);
   v->setContentsMargins(0, 2, 0, 0);
@@ -237,9 +239,6 @@ void FeuillePaiementFrais::redessiner() {
 
 QCoro::Task<> showFraisPaymentSheet(QWidget* ecran, QStringList annees, FraisAPayer frais,
                                     std::function<void()> rafraichir) {
-  QPointer<FeuillePaiementFrais> d =
-      new FeuillePaiementFrais(ecran, std::move(annees), std::move(frais), std::move(rafraichir));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->open();
-  co_await qCoro(d.data(), &QDialog::finished);
+  auto* d = new FeuillePaiementFrais(ecran, std::move(annees), std::move(frais), std::move(rafraichir));
+  co_await dialogueDate::attendre(d);
 }

@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -48,6 +47,14 @@ QLabel* grasEnfant(const QString& t, const char* nom = nullptr) {
   f.setBold(true);
   l->setFont(f);
   return l;
+}
+
+// The former view leaves at once: nothing of it stays visible or findable until it is deleted.
+void retirerVueEnfant(QWidget* vue) {
+  if (!vue) return;
+  vue->hide();
+  vue->setParent(nullptr);
+  vue->deleteLater();
 }
 
 QString deuxDecimalesEnfant(double v) { return montants::formatFixe(v, 2); }
@@ -360,10 +367,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   const int h = std::min(fond->sizeHint().height() + 90, int(fenetre->height() * 0.7));
   choix->setGeometry(
       QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
-  choix->setAttribute(Qt::WA_DeleteOnClose);
-  poserVoile(choix);
-  choix->open();
-  co_await qCoro(choix.data(), &QDialog::finished);
+  co_await dialogueDate::attendre(choix);
   if (!self || *chosen < 0) co_return;
   const QJsonObject f = liste->at(*chosen);
   QJsonObject ligne = f;
@@ -374,7 +378,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
 }
 
 void ParentEnfantScreen::redessinerFrais() {
-  if (_fraisVue) _fraisVue->deleteLater();
+  retirerVueEnfant(_fraisVue);
   QWidget* v;
   if (_situationLoading) {
     v = attenteEnfant("chargementFrais");
@@ -527,7 +531,7 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
 }
 
 void ParentEnfantScreen::redessinerPresences() {
-  if (_presenceVue) _presenceVue->deleteLater();
+  retirerVueEnfant(_presenceVue);
   auto* v = _presenceTab();
   _presenceVue = v;
   _presencePage->layout()->addWidget(v);
