@@ -139,6 +139,7 @@ TEST_F(Enfant, PresencesSurUnePeriodeChoisie) {
   EXPECT_EQ(e->findChildren<QLabel*>("iconeAbsent").size(), 1);
   EXPECT_EQ(textes(e, "joursPresents"), (QStringList{"2"}));
   EXPECT_EQ(textes(e, "sortiesPrematurees"), (QStringList{"1"}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   capturer("enfant_presences");
 
   // A success without `resume` gives 0 and 0; a failure hides the tiles and keeps the band.

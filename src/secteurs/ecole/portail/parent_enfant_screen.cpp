@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
@@ -24,13 +25,18 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
-const QString kVertEnfant = QStringLiteral("#388E3C");
-const QString kOrangeEnfant = QStringLiteral("#EF6C00");
-const QString kGrisBleuEnfant = QStringLiteral("#607D8B");
-const QString kVioletEnfant = QStringLiteral("#9575CD");
+// The sheet's colours, lighter on the dark theme so that they keep their contrast.
+QString teinteEnfant(const char* clair, const char* sombre) {
+  return QString::fromLatin1(theme::estSombre() ? sombre : clair);
+}
+QString vertEnfant() { return teinteEnfant("#388E3C", "#81C784"); }
+QString orangeEnfant() { return teinteEnfant("#EF6C00", "#FFB74D"); }
+QString grisBleuEnfant() { return teinteEnfant("#607D8B", "#B0BEC5"); }
+QString violetEnfant() { return teinteEnfant("#9575CD", "#B39DDB"); }
 
 QLabel* texteEnfant(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
   auto* l = new QLabel(t);
@@ -180,6 +186,18 @@ void ParentEnfantScreen::showEvent(QShowEvent* e) {
   if (!_premierAffichage) return;
   _premierAffichage = false;
   toutCharger();
+}
+
+void ParentEnfantScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The tinted figures follow the theme.
+  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessinerFrais();
+    redessinerPresences();
+  });
 }
 
 void ParentEnfantScreen::toutCharger() {
@@ -498,7 +516,7 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
   auto* puce = texteEnfant(c.regle ? QStringLiteral("Réglé") : QStringLiteral("Reste"), "puceFrais");
   puce->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 10px; "
                                      "font-weight: 600;")
-                          .arg(c.regle ? kVertEnfant : kOrangeEnfant,
+                          .arg(c.regle ? vertEnfant() : orangeEnfant(),
                                c.regle ? QStringLiteral("rgba(56,142,60,0.14)")
                                        : QStringLiteral("rgba(239,108,0,0.14)")));
   tete->addWidget(puce);
@@ -509,14 +527,14 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
                                                               QStringLiteral("  •  ") + remise
                                                         : remise),
                           "remiseFrais");
-    r->setStyleSheet(QStringLiteral("color: %1;").arg(kVioletEnfant));
+    r->setStyleSheet(QStringLiteral("color: %1;").arg(violetEnfant()));
     l->addWidget(r);
   }
   auto* chiffresLigne = new QHBoxLayout;
-  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Dû"), portailVues::montant(c.du, devise), kGrisBleuEnfant));
-  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Payé"), portailVues::montant(c.paye, devise), kVertEnfant));
+  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Dû"), portailVues::montant(c.du, devise), grisBleuEnfant()));
+  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Payé"), portailVues::montant(c.paye, devise), vertEnfant()));
   chiffresLigne->addWidget(_fraisStat(QStringLiteral("Reste"), portailVues::montant(c.reste, devise),
-                                      c.regle ? kVertEnfant : kOrangeEnfant));
+                                      c.regle ? vertEnfant() : orangeEnfant()));
   l->addLayout(chiffresLigne);
   if (!c.regle) {
     auto* b = new QPushButton(QStringLiteral("📱  Payer par Mobile Money"));
@@ -553,8 +571,8 @@ QWidget* ParentEnfantScreen::_presenceTab() {
   l->addWidget(bande);
   if (!_presenceLoading && _presenceMessage.isEmpty()) {
     auto* tuiles = new QHBoxLayout;
-    tuiles->addWidget(_stat(QStringLiteral("Jours présents"), _jours, kVertEnfant, "joursPresents"));
-    tuiles->addWidget(_stat(QStringLiteral("Sorties prématurées"), _sorties, kOrangeEnfant, "sortiesPrematurees"));
+    tuiles->addWidget(_stat(QStringLiteral("Jours présents"), _jours, vertEnfant(), "joursPresents"));
+    tuiles->addWidget(_stat(QStringLiteral("Sorties prématurées"), _sorties, orangeEnfant(), "sortiesPrematurees"));
     l->addLayout(tuiles);
   }
   if (_presenceLoading) {
@@ -623,7 +641,7 @@ QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
                                                                     ? QStringLiteral(" — ") + motif
                                                                     : QString()),
                           "sortiePrematuree");
-    r->setStyleSheet(QStringLiteral("color: %1;").arg(kOrangeEnfant));
+    r->setStyleSheet(QStringLiteral("color: %1;").arg(orangeEnfant()));
     textes->addWidget(r);
   }
   l->addLayout(textes, 1);
@@ -640,7 +658,7 @@ QWidget* ParentEnfantScreen::_carteTab() {
   auto* centre = new QVBoxLayout(fond);
   auto* carte = new QFrame;
   carte->setObjectName(QStringLiteral("carteApprenant"));
-  carte->setMaximumWidth(420);
+  carte->setFixedWidth(360);
   carte->setStyleSheet(QStringLiteral(
       "QFrame#carteApprenant { border-radius: 18px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
       "stop:0 #002060, stop:1 #0A3D91); } QFrame#carteApprenant QLabel { color: white; background: transparent; }"));

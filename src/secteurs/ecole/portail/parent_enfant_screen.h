@@ -52,6 +52,7 @@ class ParentEnfantScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void redessinerFrais();
@@ -81,6 +82,7 @@ class ParentEnfantScreen : public QWidget {
   QDate _debut, _fin;
   quint64 _demandeSituation = 0, _demandePresences = 0;
   bool _premierAffichage = true;
+  bool _redessinPrevu = false;
   QTabWidget* _onglets;
   QWidget* _fraisPage;
   QWidget* _presencePage;
