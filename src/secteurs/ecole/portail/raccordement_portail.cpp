@@ -6,6 +6,7 @@
 #include "secteurs/ecole/portail/parent_dashboard.h"
 #include "secteurs/ecole/portail/parent_enfant_screen.h"
 #include "secteurs/ecole/portail/parent_profil_screen.h"
+#include "secteurs/ecole/portail/parent_recus_screen.h"
 #include "secteurs/ecole/portail/parent_tab_view.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "ui/navigateur.h"
@@ -28,6 +29,10 @@ void raccorderPortailParents() {
   Pages::enregistrer(QStringLiteral("ParentEnfantScreen"), [texte](const QVariantMap& a) {
     return new ParentEnfantScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"),
                                   QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
+  });
+  Pages::enregistrer(QStringLiteral("ParentRecusScreen"), [texte](const QVariantMap& a) {
+    return new ParentRecusScreen(texte(a, "telephone"), texte(a, "idm"),
+                                 QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
   });
   Pages::enregistrer(QStringLiteral("CommuniquesEcoleScreen"),
                      [](const QVariantMap&) { return new CommuniquesEcoleScreen; });
