@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
@@ -78,6 +79,17 @@ QString ParentRecusScreen::_nom() const {
 }
 
 QString ParentRecusScreen::_classe() const { return portail::texte(_enfant, QStringLiteral("classe_nom")); }
+
+void ParentRecusScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The totals' green follows the theme.
+  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessiner();
+  });
+}
 
 void ParentRecusScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -177,6 +189,7 @@ QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
   for (const auto& [devise, total] : r.totaux())
     totaux << montants::formatFixe(total, 2) + QLatin1Char(' ') + devise;
   auto* somme = texteRecus(totaux.join(QStringLiteral(" + ")), "totauxRecu");
+  somme->setWordWrap(false);
   somme->setFont(gras);
   somme->setStyleSheet(
       QStringLiteral("color: %1;").arg(theme::estSombre() ? QStringLiteral("#81C784") : QStringLiteral("#388E3C")));

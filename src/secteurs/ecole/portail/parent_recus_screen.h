@@ -31,6 +31,7 @@ class ParentRecusScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void redessiner();
@@ -47,6 +48,7 @@ class ParentRecusScreen : public QWidget {
   QList<QJsonObject> _situation;
   quint64 _demande = 0;
   bool _premierAffichage = true;
+  bool _redessinPrevu = false;
   QWidget* _corps;
   QPointer<QWidget> _vue;
   QPointer<QDialog> _attente;

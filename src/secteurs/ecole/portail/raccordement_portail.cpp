@@ -5,6 +5,7 @@
 #include "secteurs/ecole/portail/parent_communiques_screen.h"
 #include "secteurs/ecole/portail/parent_dashboard.h"
 #include "secteurs/ecole/portail/parent_enfant_screen.h"
+#include "secteurs/ecole/portail/parent_parcours_screen.h"
 #include "secteurs/ecole/portail/parent_profil_screen.h"
 #include "secteurs/ecole/portail/parent_recus_screen.h"
 #include "secteurs/ecole/portail/parent_tab_view.h"
@@ -33,6 +34,10 @@ void raccorderPortailParents() {
   Pages::enregistrer(QStringLiteral("ParentRecusScreen"), [texte](const QVariantMap& a) {
     return new ParentRecusScreen(texte(a, "telephone"), texte(a, "idm"),
                                  QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
+  });
+  Pages::enregistrer(QStringLiteral("ParentParcoursScreen"), [texte](const QVariantMap& a) {
+    return new ParentParcoursScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"),
+                                    QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
   });
   Pages::enregistrer(QStringLiteral("CommuniquesEcoleScreen"),
                      [](const QVariantMap&) { return new CommuniquesEcoleScreen; });
