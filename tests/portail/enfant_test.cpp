@@ -8,6 +8,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "auth/connexion_parent.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "portail_support.h"
 #include "secteurs/ecole/portail/frais_payment.h"
@@ -219,6 +220,8 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   enfant<QPushButton>(f, "fermerFeuille")->click();
   ASSERT_TRUE(attendreQue([] { return dialogue("feuillePaiementFrais") == nullptr; }));
 
+  // The closed sheet's balance request must not take the answer meant for the list.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   repondre(kApiParent, R"({"status":"success","data":[]})");
   enfant<QPushButton>(e, "payerUnFrais")->click();
   ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Aucun frais disponible pour le paiement."; }))
