@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <atomic>
@@ -363,5 +365,74 @@ TEST_F(PaiementFrais, SoldeDuFrais) {
   ASSERT_TRUE(attendreQue([&] { return !s->soldeEnCours(); }));
   EXPECT_DOUBLE_EQ(s->reste(), 100.5);
   EXPECT_EQ(s->annee(), "2024-2025");
+}
+}  // namespace
+
+namespace {
+// The sheet over the window through its states, on the fake clock.
+TEST_F(PaiementFrais, FeuilleDansSesEtats) {
+  scenarioPaiementSms(serveurEssai(), "accepte", 1);
+  auto* f = new FeuillePaiementFrais(nav.get(), {"2025-2026", "2024-2025"}, frais(10), {});
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  f->open();
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->soldeCharge() && !f->suivi()->soldeEnCours(); }));
+  pomper(20);
+  EXPECT_EQ(textes(f, "libelleMontant"), (QStringList{"Montant à payer (CDF)"}));
+  EXPECT_EQ(textes(f, "resteFeuille"), (QStringList{"Reste à payer : 100.50 fc"}));
+  auto* principal = enfant<QPushButton>(f, "principal");
+  EXPECT_EQ(principal->text(), "Payer");
+  principal->click();
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Attente; }));
+  pomper(20);
+  EXPECT_EQ(principal->text(), "Paiement en cours…");
+  EXPECT_FALSE(principal->isEnabled());
+  EXPECT_TRUE(enfant<QLineEdit>(f, "montant")->isReadOnly());
+  EXPECT_FALSE(enfant<QComboBox>(f, "reseau")->isEnabled());
+  EXPECT_EQ(textes(f, "statut"), (QStringList{"En attente du PIN — validez le paiement sur le téléphone. (90s)"}));
+  capturer("feuille_paiement_attente", f);
+  secondes(5);
+  ASSERT_TRUE(calme());
+  secondes(5);
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Paye; }));
+  pomper(20);
+  EXPECT_EQ(principal->text(), "Fermer");
+  EXPECT_TRUE(principal->isEnabled());
+  EXPECT_FALSE(enfant<QLineEdit>(f, "montant")->isReadOnly());
+  capturer("feuille_paiement_paye", f);
+  principal->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("feuillePaiementFrais") == nullptr; }));
+
+  // Refused by the network, then a time-out on another sheet.
+  scenarioPaiementSms(serveurEssai(), "refuse", 0);
+  f = new FeuillePaiementFrais(nav.get(), {}, frais(10), {});
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  f->open();
+  ASSERT_TRUE(calme());
+  EXPECT_EQ(enfant<QComboBox>(f, "anneeFeuille"), nullptr);  // no years, no list
+  enfant<QPushButton>(f, "principal")->click();
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Attente; }));
+  secondes(5);
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Echoue; }));
+  pomper(20);
+  capturer("feuille_paiement_echec", f);
+  enfant<QPushButton>(f, "fermerFeuille")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("feuillePaiementFrais") == nullptr; }));
+
+  scenarioPaiementSms(serveurEssai(), "silence");
+  f = new FeuillePaiementFrais(nav.get(), {}, frais(10), {});
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  f->open();
+  ASSERT_TRUE(calme());
+  enfant<QPushButton>(f, "principal")->click();
+  ASSERT_TRUE(attendreQue([&] { return f->suivi()->etat() == SuiviPaiementFrais::Etat::Attente; }));
+  for (int s = 0; s < 18; ++s) {
+    secondes(5);
+    ASSERT_TRUE(calme());
+  }
+  pomper(20);
+  EXPECT_EQ(f->suivi()->etat(), SuiviPaiementFrais::Etat::Pret);
+  EXPECT_EQ(enfant<QPushButton>(f, "principal")->text(), "Payer");
+  capturer("feuille_paiement_delai", f);
+  enfant<QPushButton>(f, "fermerFeuille")->click();
 }
 }  // namespace

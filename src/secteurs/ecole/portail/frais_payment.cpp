@@ -156,6 +156,16 @@ void FeuillePaiementFrais::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
+void FeuillePaiementFrais::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessiner();
+  });
+}
+
 void FeuillePaiementFrais::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   placer();
@@ -187,7 +197,10 @@ void FeuillePaiementFrais::redessinerSolde() {
   v->setSpacing(2);
   const QString devise = _suivi->frais().devise;
   auto m = [&](double x) { return portailVues::montant(x, devise); };
-  const QColor rouge(0xD3, 0x2F, 0x2F), vert(0x38, 0x8E, 0x3C);
+  // Lighter on the dark theme, so that the figures keep their contrast.
+  const bool sombre = theme::estSombre();
+  const QColor rouge = sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);
+  const QColor vert = sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C);
   if (_suivi->soldeEnCours() && !_suivi->soldeCharge()) {
     v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Calcul du montant dû…"), "calculSolde",
                                           QColor(0x60, 0x7D, 0x8B)));
