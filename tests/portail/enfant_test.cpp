@@ -238,3 +238,33 @@ TEST_F(Enfant, SansNomNiPhoto) {
   EXPECT_EQ(enfant<QLabel>(nav.get(), "titreEcran")->text(), "Apprenant");
 }
 }  // namespace
+
+namespace {
+// The card's photo: the picture the server has, else the name's initial (missing or slow picture).
+TEST_F(Enfant, PhotoDeLaCarteSelonLaReponse) {
+  QDir(serveurEssai().dossier()).mkpath("images_apprenants");
+  QImage rouge(40, 40, QImage::Format_RGB32);
+  rouge.fill(QColor(200, 0, 0));
+  ASSERT_TRUE(rouge.save(QDir(serveurEssai().dossier()).filePath("images_apprenants/A001.png")));
+  auto couleurPhoto = [&](ParentEnfantScreen* e) {
+    e->onglets()->setCurrentIndex(2);
+    pomper(50);
+    QWidget* photo = enfant<QWidget>(e, "photoCarte");
+    return photo ? photo->grab().toImage().pixelColor(46, 12) : QColor();
+  };
+  QVariantMap avec = enfantA001();
+  avec.insert("photo_url", serveurEssai().adresse() + "/meruva/images_apprenants/A001.png");
+  ParentEnfantScreen* e = ouvrir(avec);
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(attendreQue([&] { return couleurPhoto(e) == QColor(200, 0, 0); }));
+  nav->back();
+
+  QVariantMap absente = enfantA001();
+  absente.insert("photo_url", serveurEssai().adresse() + "/meruva/images_apprenants/B404.png");
+  e = ouvrir(absente);
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  pomper(50);
+  EXPECT_EQ(couleurPhoto(e), QColor(0xE8, 0xEE, 0xFB));
+}
+}  // namespace
