@@ -212,6 +212,7 @@ ReponseHttp parentPortail(ServeurEssai& s, const RequeteHttp& r) {
     const QString cle = cleTelPortail(r.valeur(QStringLiteral("telephone")));
     if (action == QLatin1String("get_situation_globale")) return situationGlobalePortail(b, r);
     if (action == QLatin1String("get_communiques")) return communiquesParentPortail(b, r);
+    if (auto reponse = actionEnfantPortail(b, r)) return *reponse;
     if (action == QLatin1String("get_profil")) {
       const Rows p =
           b.rawQuery(QStringLiteral("SELECT nom, email FROM portail_parents WHERE cle_tel = ?"), {cle});

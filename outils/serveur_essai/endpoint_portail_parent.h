@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "core/serveur_http.h"
 
 class ServeurEssai;
+class ConnexionSqlite;
 
 // A pupil of a school as the stand-in's portal knows it, with the guardian's contacts.
 struct EnfantPortailEssai {
@@ -31,3 +35,11 @@ void profilPortail(ServeurEssai& serveur, const QString& telephone, const QStrin
 QString emailProfilPortail(ServeurEssai& serveur, const QString& telephone);
 // A school's SMS credit (shared with the SMS purchase).
 void creditEcolePortail(ServeurEssai& serveur, const QString& idm, int solde);
+// The child actions (situation, attendance, payable fees, balance, payment record, receipts, path);
+// nothing for another action.
+std::optional<ReponseHttp> actionEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r);
+// A pupil's data under a key: "situation:<annee>", "presences", "recus" or "parcours" (a JSON text).
+void donneesEnfantPortail(ServeurEssai& serveur, const QString& idm, const QString& matricule,
+                          const QString& cle, const QByteArray& json);
+// How many payments the portal recorded under an invoice number.
+int paiementsFraisPortail(ServeurEssai& serveur, const QString& facture);

@@ -41,4 +41,13 @@ QCoro::Task<ReponseServeur> statut(QString transactionId) {
                                                               horloge::delaiMs(kDelaiMs));
 }
 
+QCoro::Task<ReponseServeur> demanderCorps(QByteArray corps, int delaiMs) {
+  co_return co_await ServeurClient::instance().postJsonEcrit(kCheminPaiement, corps, delaiMs);
+}
+
+QCoro::Task<ReponseServeur> statut(QString transactionId, int delaiMs) {
+  const ChampsFormulaire champs{{QStringLiteral("transactionId"), transactionId}};
+  co_return co_await ServeurClient::instance().postFormulaire(kCheminStatut, champs, delaiMs);
+}
+
 }  // namespace passerelleMobileMoney

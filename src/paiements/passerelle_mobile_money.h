@@ -28,4 +28,7 @@ struct DemandePaiement {
 QByteArray corpsDemande(const DemandePaiement& d);
 QCoro::Task<ReponseServeur> demander(DemandePaiement d);
 QCoro::Task<ReponseServeur> statut(QString transactionId);
+// A body its caller wrote, and a status request, with the caller's time limit (0: none of their own).
+QCoro::Task<ReponseServeur> demanderCorps(QByteArray corps, int delaiMs);
+QCoro::Task<ReponseServeur> statut(QString transactionId, int delaiMs);
 }  // namespace passerelleMobileMoney

@@ -4,7 +4,10 @@
 #include "secteurs/ecole/portail/parent_apprenants_screen.h"
 #include "secteurs/ecole/portail/parent_communiques_screen.h"
 #include "secteurs/ecole/portail/parent_dashboard.h"
+#include "secteurs/ecole/portail/parent_enfant_screen.h"
+#include "secteurs/ecole/portail/parent_parcours_screen.h"
 #include "secteurs/ecole/portail/parent_profil_screen.h"
+#include "secteurs/ecole/portail/parent_recus_screen.h"
 #include "secteurs/ecole/portail/parent_tab_view.h"
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "ui/navigateur.h"
@@ -23,6 +26,18 @@ void raccorderPortailParents() {
                      [texte](const QVariantMap& a) { return new ParentProfilScreen(texte(a, "telephone")); });
   Pages::enregistrer(QStringLiteral("ParentCommuniquesScreen"), [texte](const QVariantMap& a) {
     return new ParentCommuniquesScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"));
+  });
+  Pages::enregistrer(QStringLiteral("ParentEnfantScreen"), [texte](const QVariantMap& a) {
+    return new ParentEnfantScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"),
+                                  QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
+  });
+  Pages::enregistrer(QStringLiteral("ParentRecusScreen"), [texte](const QVariantMap& a) {
+    return new ParentRecusScreen(texte(a, "telephone"), texte(a, "idm"),
+                                 QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
+  });
+  Pages::enregistrer(QStringLiteral("ParentParcoursScreen"), [texte](const QVariantMap& a) {
+    return new ParentParcoursScreen(texte(a, "telephone"), texte(a, "idm"), texte(a, "ecole"),
+                                    QJsonObject::fromVariantMap(a.value(QStringLiteral("enfant")).toMap()));
   });
   Pages::enregistrer(QStringLiteral("CommuniquesEcoleScreen"),
                      [](const QVariantMap&) { return new CommuniquesEcoleScreen; });

@@ -1,0 +1,257 @@
+#include "secteurs/ecole/portail/frais_payment.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/montants.h"
+#include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/anneau.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace {
+QLabel* texteFeuilleFrais(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
+  auto* l = new QLabel(t);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (nom) l->setObjectName(QString::fromLatin1(nom));
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* ligneCouleurFeuilleFrais(const QString& t, const char* nom, QColor c, bool gras = false) {
+  auto* l = texteFeuilleFrais(t, nom);
+  l->setStyleSheet(QStringLiteral("color: %1;%2").arg(c.name(), gras ? QStringLiteral(" font-weight: bold;")
+                                                                     : QString()));
+  return l;
+}
+}  // namespace
+
+FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, FraisAPayer frais,
+                                           std::function<void()> rafraichir)
+    : QDialog(ecran ? ecran->window() : nullptr), _annees(std::move(annees)) {
+  setObjectName(QStringLiteral("feuillePaiementFrais"));
+  setWindowTitle(QStringLiteral("Payer un frais"));
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_StyledBackground);
+  setProperty("role", QStringLiteral("feuille"));
+  setModal(true);
+  _suivi = new SuiviPaiementFrais(std::move(frais), this);
+  if (rafraichir) connect(_suivi, &SuiviPaiementFrais::paiementConfirme, this, rafraichir);
+  const FraisAPayer& f = _suivi->frais();
+
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(22, 14, 22, 18);
+  l->setSpacing(10);
+  auto* tete = new QHBoxLayout;
+  auto* titre = texteFeuilleFrais(QStringLiteral("Payer un frais"), "titreFeuille", "titre");
+  tete->addWidget(titre, 1);
+  auto* x = new QPushButton(QStringLiteral("✕"));
+  x->setObjectName(QStringLiteral("fermerFeuille"));
+  x->setToolTip(QStringLiteral("Fermer"));
+  x->setProperty("role", "discret");
+  x->setAutoDefault(false);
+  connect(x, &QPushButton::clicked, this, &FeuillePaiementFrais::fermer);
+  tete->addWidget(x);
+  l->addLayout(tete);
+
+  auto* boite = new QFrame;
+  boite->setObjectName(QStringLiteral("boiteFrais"));
+  boite->setProperty("role", "carte");
+  auto* b = new QVBoxLayout(boite);
+  b->setContentsMargins(14, 10, 14, 10);
+  b->setSpacing(4);
+  auto* lib = texteFeuilleFrais(f.libelle, "libelleFrais");
+  QFont gras = lib->font();
+  gras.setBold(true);
+  lib->setFont(gras);
+  b->addWidget(lib);
+  b->addWidget(texteFeuilleFrais(QStringLiteral("Élève : ") + f.nom, "eleveFrais"));
+  _anneeLigne = texteFeuilleFrais(QString(), "anneeFrais");
+  b->addWidget(_anneeLigne);
+  _solde = new QVBoxLayout;
+  _solde->setSpacing(2);
+  b->addLayout(_solde);
+  l->addWidget(boite);
+
+  if (!_annees.isEmpty()) {
+    l->addWidget(texteFeuilleFrais(QStringLiteral("Année scolaire"), nullptr, "petit"));
+    _annee = new QComboBox;
+    _annee->setObjectName(QStringLiteral("anneeFeuille"));
+    _annee->addItems(_annees);
+    _annee->setCurrentIndex(_annees.indexOf(_suivi->annee()));
+    connect(_annee, &QComboBox::activated, this, [this](int i) { _suivi->choisirAnnee(_annees.value(i)); });
+    l->addWidget(_annee);
+  }
+  l->addWidget(texteFeuilleFrais(QStringLiteral("Réseau Mobile Money"), nullptr, "petit"));
+  _reseau = new QComboBox;
+  _reseau->setObjectName(QStringLiteral("reseau"));
+  _reseau->addItems({QStringLiteral("M-Pesa"), QStringLiteral("Orange Money"), QStringLiteral("Airtel Money")});
+  connect(_reseau, &QComboBox::activated, this, [this](int) { _suivi->setReseau(_reseau->currentText()); });
+  l->addWidget(_reseau);
+
+  l->addWidget(texteFeuilleFrais(
+      QStringLiteral("Montant à payer (") + SuiviPaiementFrais::codePasserelle(f.devise) + QLatin1Char(')'),
+      "libelleMontant", "petit"));
+  _montant = new QLineEdit(_suivi->montantTexte());
+  _montant->setObjectName(QStringLiteral("montant"));
+  _montant->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), _montant));
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) { _suivi->setMontantTexte(t); });
+  l->addWidget(_montant);
+
+  l->addWidget(texteFeuilleFrais(QStringLiteral("Numéro Mobile Money (qui paie)"), nullptr, "petit"));
+  _payeur = new QLineEdit(_suivi->payeur());
+  _payeur->setObjectName(QStringLiteral("payeur"));
+  _payeur->setPlaceholderText(QStringLiteral("Peut être différent de votre numéro"));
+  _payeur->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  connect(_payeur, &QLineEdit::textChanged, this, [this](const QString& t) { _suivi->setPayeur(t); });
+  l->addWidget(_payeur);
+  l->addWidget(texteFeuilleFrais(QStringLiteral("La demande de PIN arrivera sur ce numéro."), nullptr, "discret"));
+
+  _statutLigne = new QWidget;
+  auto* s = new QHBoxLayout(_statutLigne);
+  s->setContentsMargins(0, 4, 0, 4);
+  _anneau = new Anneau(16);
+  s->addWidget(_anneau);
+  _statut = texteFeuilleFrais(QString(), "statut");
+  s->addWidget(_statut, 1);
+  l->addWidget(_statutLigne);
+
+  _principal = new QPushButton;
+  _principal->setObjectName(QStringLiteral("principal"));
+  _principal->setProperty("role", "primaire");
+  _principal->setMinimumHeight(40);
+  connect(_principal, &QPushButton::clicked, this, [this] {
+    if (_suivi->termine())
+      fermer();
+    else
+      _suivi->payer();
+  });
+  l->addWidget(_principal);
+
+  connect(_suivi, &SuiviPaiementFrais::change, this, &FeuillePaiementFrais::redessiner);
+  redessiner();
+}
+
+FeuillePaiementFrais::~FeuillePaiementFrais() { _suivi->stopTimers(); }
+
+void FeuillePaiementFrais::fermer() {
+  _suivi->stopTimers();
+  done(QDialog::Rejected);
+}
+
+void FeuillePaiementFrais::keyPressEvent(QKeyEvent* e) {
+  // The back key does not dismiss a payment under way; only the sheet's own buttons close it.
+  if (e->key() == Qt::Key_Escape) return e->accept();
+  QDialog::keyPressEvent(e);
+}
+
+void FeuillePaiementFrais::changeEvent(QEvent* e) {
+  QDialog::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessiner();
+  });
+}
+
+void FeuillePaiementFrais::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  placer();
+  if (_premiereImage) return;
+  _premiereImage = true;
+  QPointer<FeuillePaiementFrais> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->_suivi->majSolde();
+  });
+}
+
+void FeuillePaiementFrais::placer() {
+  QWidget* fenetre = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!fenetre) return;
+  const int w = std::min(fenetre->width(), 720);
+  const int h = std::min(sizeHint().height(), int(fenetre->height() * 0.92));
+  setGeometry(QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+}
+
+void FeuillePaiementFrais::redessinerSolde() {
+  if (_soldeVue) {
+    _soldeVue->hide();
+    _soldeVue->setParent(nullptr);
+    _soldeVue->deleteLater();
+  }
+  _soldeVue = new QWidget;
+  auto* v = new QVBoxLayout(_soldeVue);
+  v->setContentsMargins(0, 2, 0, 0);
+  v->setSpacing(2);
+  const QString devise = _suivi->frais().devise;
+  auto m = [&](double x) { return portailVues::montant(x, devise); };
+  // Lighter on the dark theme, so that the figures keep their contrast.
+  const bool sombre = theme::estSombre();
+  const QColor rouge = sombre ? QColor(0xEF, 0x9A, 0x9A) : QColor(0xD3, 0x2F, 0x2F);
+  const QColor vert = sombre ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C);
+  if (_suivi->soldeEnCours() && !_suivi->soldeCharge()) {
+    v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Calcul du montant dû…"), "calculSolde",
+                                          QColor(0x60, 0x7D, 0x8B)));
+  } else if (_suivi->soldeCharge()) {
+    if (!_suivi->remise().isEmpty())
+      v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Plein ") + m(_suivi->plein()) + QStringLiteral("  •  ") +
+                                                _suivi->remise(),
+                                            "pleinFeuille", QColor(0x95, 0x75, 0xCD)));
+    v->addWidget(texteFeuilleFrais(QStringLiteral("Total à payer : ") + m(_suivi->du()), "totalFeuille"));
+    v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Déjà payé : ") + m(_suivi->paye()), "dejaPaye", vert));
+    const bool reste = montants::centimes(_suivi->reste()) > 0;
+    v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Reste à payer : ") + m(_suivi->reste()), "resteFeuille",
+                                          reste ? rouge : vert, true));
+  } else if (montants::centimes(_suivi->reste()) > 0) {
+    v->addWidget(
+        ligneCouleurFeuilleFrais(QStringLiteral("Reste dû : ") + m(_suivi->reste()), "resteDu", rouge, true));
+  }
+  _solde->addWidget(_soldeVue);
+}
+
+void FeuillePaiementFrais::redessiner() {
+  const bool occupe = _suivi->occupe();
+  _anneeLigne->setText(QStringLiteral("Année scolaire : ") + _suivi->annee());
+  _anneeLigne->setVisible(!_suivi->annee().isEmpty());
+  redessinerSolde();
+  if (_annee) {
+    _annee->setEnabled(!occupe);
+    _annee->setCurrentIndex(_annees.indexOf(_suivi->annee()));
+  }
+  _reseau->setEnabled(!occupe);
+  _montant->setReadOnly(occupe);
+  _payeur->setReadOnly(occupe);
+  if (_montant->text() != _suivi->montantTexte()) _montant->setText(_suivi->montantTexte());
+  _statutLigne->setVisible(!_suivi->statut().isEmpty());
+  _anneau->setVisible(occupe);
+  _anneau->setCouleur(_suivi->couleurStatut());
+  _statut->setText(_suivi->statut() +
+                   (occupe ? QStringLiteral(" (%1s)").arg(_suivi->secondes()) : QString()));
+  _statut->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(_suivi->couleurStatut().name()));
+  if (_suivi->termine())
+    _principal->setText(QStringLiteral("Fermer"));
+  else if (occupe)
+    _principal->setText(QStringLiteral("Paiement en cours…"));
+  else
+    _principal->setText(QStringLiteral("Payer"));
+  _principal->setEnabled(!occupe);
+  if (isVisible()) placer();
+}
+
+QCoro::Task<> showFraisPaymentSheet(QWidget* ecran, QStringList annees, FraisAPayer frais,
+                                    std::function<void()> rafraichir) {
+  auto* d = new FeuillePaiementFrais(ecran, std::move(annees), std::move(frais), std::move(rafraichir));
+  co_await dialogueDate::attendre(d);
+}

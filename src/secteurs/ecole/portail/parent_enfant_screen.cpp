@@ -1,0 +1,691 @@
+#include "secteurs/ecole/portail/parent_enfant_screen.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "impression/codes_barres_pdf.h"
+#include "secteurs/ecole/portail/frais_payment.h"
+#include "secteurs/ecole/portail/portail_parent_client.h"
+#include "secteurs/ecole/portail/portail_vues.h"
+#include "ui/anneau.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+// The sheet's colours, lighter on the dark theme so that they keep their contrast.
+QString teinteEnfant(const char* clair, const char* sombre) {
+  return QString::fromLatin1(theme::estSombre() ? sombre : clair);
+}
+QString vertEnfant() { return teinteEnfant("#388E3C", "#81C784"); }
+QString orangeEnfant() { return teinteEnfant("#EF6C00", "#FFB74D"); }
+QString grisBleuEnfant() { return teinteEnfant("#607D8B", "#B0BEC5"); }
+QString violetEnfant() { return teinteEnfant("#9575CD", "#B39DDB"); }
+
+QLabel* texteEnfant(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
+  auto* l = new QLabel(t);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (nom) l->setObjectName(QString::fromLatin1(nom));
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLabel* grasEnfant(const QString& t, const char* nom = nullptr) {
+  auto* l = texteEnfant(t, nom);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
+// The former view leaves at once: nothing of it stays visible or findable until it is deleted.
+void retirerVueEnfant(QWidget* vue) {
+  if (!vue) return;
+  vue->hide();
+  vue->setParent(nullptr);
+  vue->deleteLater();
+}
+
+QString deuxDecimalesEnfant(double v) { return montants::formatFixe(v, 2); }
+
+// A column at most 760 wide, centred, in a scrolling area.
+QScrollArea* colonneEnfant(const char* nom, QVBoxLayout** col) {
+  auto* zone = new QScrollArea;
+  zone->setObjectName(QString::fromLatin1(nom));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget;
+  fond->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(fond);
+  auto* colonne = new QWidget;
+  colonne->setMaximumWidth(760);
+  *col = new QVBoxLayout(colonne);
+  (*col)->setSpacing(10);
+  centre->addStretch();
+  centre->addWidget(colonne, 100);
+  centre->addStretch();
+  zone->setWidget(fond);
+  return zone;
+}
+
+QWidget* centreEnfant(QWidget* w) {
+  auto* v = new QWidget;
+  auto* l = new QVBoxLayout(v);
+  l->addStretch();
+  l->addWidget(w, 0, Qt::AlignCenter);
+  l->addStretch();
+  return v;
+}
+
+QWidget* attenteEnfant(const char* nom) {
+  auto* b = new QProgressBar;
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setRange(0, 0);
+  b->setMaximumWidth(240);
+  return centreEnfant(b);
+}
+
+// The matricule's QR, black on a white rounded square.
+class QrEnfant : public QWidget {
+ public:
+  explicit QrEnfant(const QString& donnees) {
+    setObjectName(QStringLiteral("qrMatricule"));
+    setFixedSize(130 + 24, 130 + 24);
+    try {
+      if (!donnees.isEmpty()) _dessin = encoderCode(SymboleCode::qr, donnees, CorrectionQr::L);
+    } catch (...) {
+      _dessin = {};
+    }
+  }
+  bool vide() const { return _dessin.formes.isEmpty(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(rect(), 12, 12);
+    if (vide()) return;
+    p.setBrush(Qt::black);
+    dessinerCodePdf(p, _dessin, QRectF(12, 12, 130, 130), true);
+  }
+
+ private:
+  DessinCode _dessin;
+};
+}  // namespace
+
+ParentEnfantScreen::ParentEnfantScreen(const QString& telephone, const QString& idm, const QString& ecole,
+                                       const QJsonObject& enfant, QWidget* parent)
+    : QWidget(parent), _telephone(telephone), _idm(idm), _ecole(ecole), _enfant(enfant) {
+  setObjectName(QStringLiteral("ParentEnfantScreen"));
+  const QDate aujourdhui = horloge::maintenant().date();
+  _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+  _fin = aujourdhui;
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(portailVues::barre(this, _nom(), 30, &droite));
+  auto* parcours = new QPushButton(QStringLiteral("Parcours"));
+  parcours->setObjectName(QStringLiteral("parcours"));
+  parcours->setToolTip(QStringLiteral("Parcours (toutes les années)"));
+  parcours->setProperty("role", "secondaire");
+  parcours->setAutoDefault(false);
+  connect(parcours, &QPushButton::clicked, this, [this] { ouvrir(QStringLiteral("ParentParcoursScreen")); });
+  droite->addWidget(parcours);
+  auto* rafraichir = portailVues::boutonRafraichir(this, droite);
+  rafraichir->setToolTip(QStringLiteral("Rafraîchir"));
+  connect(rafraichir, &QAbstractButton::clicked, this, &ParentEnfantScreen::toutCharger);
+
+  _onglets = new QTabWidget;
+  _onglets->setObjectName(QStringLiteral("onglets"));
+  _onglets->setDocumentMode(true);
+  _fraisPage = new QWidget;
+  new QVBoxLayout(_fraisPage);
+  _fraisPage->layout()->setContentsMargins(0, 0, 0, 0);
+  _presencePage = new QWidget;
+  new QVBoxLayout(_presencePage);
+  _presencePage->layout()->setContentsMargins(0, 0, 0, 0);
+  _onglets->addTab(_fraisPage, QStringLiteral("Frais"));
+  _onglets->addTab(_presencePage, QStringLiteral("Présence"));
+  _onglets->addTab(_carteTab(), QStringLiteral("Carte"));
+  racine->addWidget(_onglets, 1);
+  clavier::retour(this);
+  redessinerFrais();
+  redessinerPresences();
+}
+
+QString ParentEnfantScreen::_nom() const {
+  const QString n = portail::texte(_enfant, QStringLiteral("nom_complet"));
+  return n.isEmpty() ? QStringLiteral("Apprenant") : n;
+}
+
+QString ParentEnfantScreen::_matricule() const { return portail::texte(_enfant, QStringLiteral("matricule")); }
+
+void ParentEnfantScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  toutCharger();
+}
+
+void ParentEnfantScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // The tinted figures follow the theme.
+  if (e->type() != QEvent::PaletteChange || _redessinPrevu) return;
+  _redessinPrevu = true;
+  QTimer::singleShot(0, this, [this] {
+    _redessinPrevu = false;
+    redessinerFrais();
+    redessinerPresences();
+  });
+}
+
+void ParentEnfantScreen::toutCharger() {
+  lancerTache(_loadSituation(), QStringLiteral("situation d'un enfant"));
+  lancerTache(_loadPresences(), QStringLiteral("présences d'un enfant"));
+}
+
+void ParentEnfantScreen::ouvrir(const QString& page) {
+  if (auto* nav = Navigateur::de(this))
+    nav->push(page, {{QStringLiteral("telephone"), _telephone},
+                     {QStringLiteral("idm"), _idm},
+                     {QStringLiteral("ecole"), _ecole},
+                     {QStringLiteral("enfant"), _enfant.toVariantMap()}});
+}
+
+ParentEnfantScreen::ChiffresFrais ParentEnfantScreen::chiffres(const QJsonObject& f) {
+  ChiffresFrais c;
+  auto lire = [&f](const char* cle) -> std::optional<double> {
+    return SuiviPaiementFrais::nombre(f.value(QString::fromLatin1(cle)));
+  };
+  c.du = lire("du").value_or(0);
+  c.paye = lire("paye").value_or(0);
+  c.reste = lire("solde").value_or(c.du - c.paye);
+  c.plein = lire("plein");
+  c.regle = montants::centimes(c.reste) <= 0;
+  return c;
+}
+
+QCoro::Task<> ParentEnfantScreen::_loadSituation() {
+  QPointer<ParentEnfantScreen> self(this);
+  const quint64 demande = ++_demandeSituation;
+  _situationLoading = true;
+  _situationMessage.clear();
+  redessinerFrais();
+  const ReponsePortail r = co_await PortailParentClient::connecte(
+      QStringLiteral("get_situation_frais"), _telephone,
+      portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
+          portail::champs(QStringLiteral("annee"), _annee));
+  // Only the latest request's answer counts: a slower one for an earlier year is dropped.
+  if (!self || demande != _demandeSituation) co_return;
+  const auto data = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
+  if (data) {
+    _frais = *data;
+    _annees.clear();
+    for (const QJsonValue& a : r.objet.value(QStringLiteral("annees")).toArray())
+      _annees << (a.isString() ? a.toString() : serveur::texte(a));
+    if (r.objet.contains(QStringLiteral("annee"))) _annee = portail::texte(r.objet, QStringLiteral("annee"));
+    if (!_annee.isEmpty() && !_annees.contains(_annee)) _annees.prepend(_annee);
+  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
+    _situationMessage = r.messageOu(QStringLiteral("Erreur."));
+  } else {
+    _situationMessage = QStringLiteral("Connexion impossible.");
+  }
+  _situationLoading = false;
+  redessinerFrais();
+}
+
+QCoro::Task<> ParentEnfantScreen::_loadPresences() {
+  QPointer<ParentEnfantScreen> self(this);
+  const quint64 demande = ++_demandePresences;
+  _presenceLoading = true;
+  _presenceMessage.clear();
+  redessinerPresences();
+  const QString iso = QStringLiteral("yyyy-MM-dd");
+  const ReponsePortail r = co_await PortailParentClient::connecte(
+      QStringLiteral("get_presences_enfant"), _telephone,
+      portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
+          portail::champs(QStringLiteral("date_debut"), _debut.toString(iso), QStringLiteral("date_fin"),
+                          _fin.toString(iso)));
+  if (!self || demande != _demandePresences) co_return;
+  const auto data = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
+  if (data) {
+    _presences = *data;
+    const QJsonObject resume = r.objet.value(QStringLiteral("resume")).toObject();
+    _jours = portail::entier(resume, QStringLiteral("jours"));
+    _sorties = portail::entier(resume, QStringLiteral("sorties_prematurees"));
+  } else if (r.issue == IssuePortail::Refus || r.issue == IssuePortail::PasDeCredit) {
+    _presenceMessage = r.messageOu(QStringLiteral("Erreur."));
+  } else {
+    _presenceMessage = QStringLiteral("Connexion impossible.");
+  }
+  _presenceLoading = false;
+  redessinerPresences();
+}
+
+QCoro::Task<> ParentEnfantScreen::_pickRange() {
+  QPointer<ParentEnfantScreen> self(this);
+  const auto choisie = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Période des présences"),
+                                                             QDate(2020, 1, 1), horloge::maintenant().date(),
+                                                             QStringLiteral("OK"), {_debut, _fin});
+  if (!self || !choisie) co_return;
+  _debut = choisie->first;
+  _fin = choisie->second;
+  co_await _loadPresences();
+}
+
+void ParentEnfantScreen::_payerFrais(const QJsonObject& frais, const QString& devise, double reste) {
+  FraisAPayer f;
+  f.annee = _annee;
+  f.devise = devise;
+  f.code = portail::texte(frais, QStringLiteral("code"));
+  f.libelle = frais.contains(QStringLiteral("libelle")) ? portail::texte(frais, QStringLiteral("libelle"))
+                                                        : QStringLiteral("Frais");
+  f.montant = reste;
+  f.idm = _idm;
+  f.idSuc = portail::texte(_enfant, QStringLiteral("id_suc"));
+  f.matricule = _matricule();
+  f.nom = _nom();
+  f.telephone = _telephone;
+  QPointer<ParentEnfantScreen> self(this);
+  lancerTache(showFraisPaymentSheet(this, _annees, f,
+                                    [self] {
+                                      if (self)
+                                        lancerTache(self->_loadSituation(), QStringLiteral("situation d'un enfant"));
+                                    }),
+              QStringLiteral("paiement d'un frais"));
+}
+
+QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
+  QPointer<ParentEnfantScreen> self(this);
+  QPointer<QDialog> attente = new QDialog(window());
+  attente->setObjectName(QStringLiteral("attenteFraisPayables"));
+  attente->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  attente->setModal(true);
+  auto* la = new QVBoxLayout(attente);
+  la->setContentsMargins(28, 24, 28, 24);
+  la->addWidget(new Anneau(36), 0, Qt::AlignCenter);
+  poserVoile(attente);
+  attente->open();
+  const ReponsePortail r = co_await PortailParentClient::connecte(
+      QStringLiteral("list_frais_payables"), _telephone,
+      portail::champs(QStringLiteral("idm"), _idm, QStringLiteral("matricule"), _matricule()) +
+          portail::champs(QStringLiteral("annee"), _annee));
+  if (attente) attente->deleteLater();
+  if (!self) co_return;
+  const auto liste = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
+  if (!liste || liste->isEmpty()) {
+    portailVues::snack(this, QStringLiteral("Aucun frais disponible pour le paiement."), portailVues::Ton::Attention);
+    co_return;
+  }
+  QPointer<QDialog> choix = new QDialog(window());
+  choix->setObjectName(QStringLiteral("choixFrais"));
+  choix->setWindowTitle(QStringLiteral("Choisir le frais à payer"));
+  choix->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  choix->setAttribute(Qt::WA_StyledBackground);
+  choix->setProperty("role", QStringLiteral("feuille"));
+  choix->setModal(true);
+  auto* l = new QVBoxLayout(choix);
+  l->setContentsMargins(20, 16, 20, 16);
+  l->addWidget(texteEnfant(QStringLiteral("☰  Choisir le frais à payer"), "titreChoix", "titre"));
+  auto* zone = new QScrollArea;
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget;
+  auto* lignes = new QVBoxLayout(fond);
+  lignes->setSpacing(0);
+  auto chosen = std::make_shared<int>(-1);
+  for (int i = 0; i < liste->size(); ++i) {
+    const QJsonObject& f = liste->at(i);
+    const QString lib = f.contains(QStringLiteral("libelle")) ? portail::texte(f, QStringLiteral("libelle"))
+                                                              : QStringLiteral("Frais");
+    const QString devise = f.contains(QStringLiteral("devise")) ? portail::texte(f, QStringLiteral("devise"))
+                                                                : QStringLiteral("USD");
+    auto* b = new QPushButton(QStringLiteral("🧾  ") + lib + QStringLiteral("\n      Montant : ") +
+                              portailVues::montant(portail::nombre(f, QStringLiteral("montant")), devise));
+    b->setObjectName(QStringLiteral("ligneChoixFrais"));
+    b->setProperty("role", "discret");
+    b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
+    connect(b, &QPushButton::clicked, choix, [choix, chosen, i] {
+      *chosen = i;
+      choix->accept();
+    });
+    if (i > 0) {
+      auto* trait = new QFrame;
+      trait->setFrameShape(QFrame::HLine);
+      lignes->addWidget(trait);
+    }
+    lignes->addWidget(b);
+  }
+  lignes->addStretch();
+  zone->setWidget(fond);
+  l->addWidget(zone, 1);
+  QWidget* fenetre = window();
+  const int w = std::min(fenetre->width(), 720);
+  const int h = std::min(fond->sizeHint().height() + 90, int(fenetre->height() * 0.7));
+  choix->setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  co_await dialogueDate::attendre(choix);
+  if (!self || *chosen < 0) co_return;
+  const QJsonObject f = liste->at(*chosen);
+  QJsonObject ligne = f;
+  if (!f.contains(QStringLiteral("libelle"))) ligne.insert(QStringLiteral("libelle"), QStringLiteral("Frais"));
+  _payerFrais(ligne,
+              f.contains(QStringLiteral("devise")) ? portail::texte(f, QStringLiteral("devise")) : QStringLiteral("USD"),
+              portail::nombre(f, QStringLiteral("montant")));
+}
+
+void ParentEnfantScreen::redessinerFrais() {
+  retirerVueEnfant(_fraisVue);
+  QWidget* v;
+  if (_situationLoading) {
+    v = attenteEnfant("chargementFrais");
+  } else if (!_situationMessage.isEmpty()) {
+    auto* m = texteEnfant(_situationMessage, "messageFrais", "discret");
+    m->setAlignment(Qt::AlignCenter);
+    v = centreEnfant(m);
+  } else {
+    v = _situationTab();
+  }
+  _fraisVue = v;
+  _fraisPage->layout()->addWidget(v);
+  v->show();
+}
+
+QWidget* ParentEnfantScreen::_situationTab() {
+  QVBoxLayout* col = nullptr;
+  auto* zone = colonneEnfant("listeFrais", &col);
+  auto* ligne = new QHBoxLayout;
+  if (!_annees.isEmpty())
+    ligne->addWidget(_anneeSelector(), 1);
+  else
+    ligne->addStretch(1);
+  auto* recus = new QPushButton(QStringLiteral("🧾 Reçus"));
+  recus->setObjectName(QStringLiteral("recus"));
+  recus->setProperty("role", "lien");
+  recus->setAutoDefault(false);
+  connect(recus, &QPushButton::clicked, this, [this] { ouvrir(QStringLiteral("ParentRecusScreen")); });
+  ligne->addWidget(recus);
+  col->addLayout(ligne);
+  auto* payer = new QPushButton(QStringLiteral("💳  Payer un frais par Mobile Money"));
+  payer->setObjectName(QStringLiteral("payerUnFrais"));
+  payer->setProperty("role", "secondaire");
+  payer->setAutoDefault(false);
+  connect(payer, &QPushButton::clicked, this,
+          [this] { lancerTache(_choisirEtPayerFrais(), QStringLiteral("choix d'un frais")); });
+  col->addWidget(payer);
+  if (_frais.isEmpty()) {
+    auto* vide = texteEnfant(QStringLiteral("Aucun frais enregistré pour cet apprenant."), "aucunFrais", "discret");
+    vide->setAlignment(Qt::AlignCenter);
+    col->addSpacing(24);
+    col->addWidget(vide);
+  } else {
+    QStringList devises;
+    QHash<QString, std::pair<double, double>> totaux;
+    for (const QJsonObject& f : _frais) {
+      col->addWidget(_fraisCard(f));
+      const QString d = portail::texte(f, QStringLiteral("devise"));
+      if (!devises.contains(d)) devises << d;
+      const ChiffresFrais c = chiffres(f);
+      totaux[d].first += c.du;
+      totaux[d].second += c.paye;
+    }
+    for (const QString& d : devises) {
+      const auto [du, paye] = totaux.value(d);
+      auto* boite = new QFrame;
+      boite->setObjectName(QStringLiteral("totalDevise"));
+      boite->setProperty("role", "carte");
+      auto* bl = new QVBoxLayout(boite);
+      bl->setContentsMargins(14, 10, 14, 10);
+      bl->addWidget(grasEnfant(QStringLiteral("Total ") + d + QStringLiteral(" — Dû ") + deuxDecimalesEnfant(du) +
+                                   QStringLiteral(" · Payé ") + deuxDecimalesEnfant(paye) +
+                                   QStringLiteral(" · Reste ") + deuxDecimalesEnfant(du - paye),
+                               "texteTotal"));
+      col->addWidget(boite);
+    }
+  }
+  col->addStretch();
+  return zone;
+}
+
+QWidget* ParentEnfantScreen::_anneeSelector() {
+  auto* w = new QWidget;
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(new QLabel(QStringLiteral("📅")));
+  auto* c = new QComboBox;
+  c->setObjectName(QStringLiteral("anneeSelector"));
+  c->setPlaceholderText(QStringLiteral("Année scolaire"));
+  c->addItems(_annees);
+  c->setCurrentIndex(_annees.indexOf(_annee));
+  connect(c, &QComboBox::activated, this, [this](int i) {
+    const QString a = _annees.value(i);
+    if (a == _annee) return;
+    _annee = a;
+    lancerTache(_loadSituation(), QStringLiteral("situation d'un enfant"));
+  });
+  l->addWidget(c, 1);
+  return w;
+}
+
+QWidget* ParentEnfantScreen::_fraisStat(const QString& legende, const QString& valeur, const QString& couleur) {
+  auto* w = new QWidget;
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(2);
+  l->addWidget(texteEnfant(legende, nullptr, "petit"));
+  auto* v = grasEnfant(valeur, "chiffreFrais");
+  v->setStyleSheet(QStringLiteral("color: %1;").arg(couleur));
+  l->addWidget(v);
+  return w;
+}
+
+QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
+  const ChiffresFrais c = chiffres(f);
+  const QString devise = portail::texte(f, QStringLiteral("devise"));
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteFrais"));
+  carte->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(16, 12, 16, 12);
+  auto* tete = new QHBoxLayout;
+  tete->addWidget(grasEnfant(f.contains(QStringLiteral("libelle")) ? portail::texte(f, QStringLiteral("libelle"))
+                                                                   : QStringLiteral("Frais"),
+                             "libelleFrais"),
+                  1);
+  auto* puce = texteEnfant(c.regle ? QStringLiteral("Réglé") : QStringLiteral("Reste"), "puceFrais");
+  puce->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 10px; "
+                                     "font-weight: 600;")
+                          .arg(c.regle ? vertEnfant() : orangeEnfant(),
+                               c.regle ? QStringLiteral("rgba(56,142,60,0.14)")
+                                       : QStringLiteral("rgba(239,108,0,0.14)")));
+  tete->addWidget(puce);
+  l->addLayout(tete);
+  const QString remise = portail::texte(f, QStringLiteral("remise"));
+  if (!remise.isEmpty()) {
+    auto* r = texteEnfant(QStringLiteral("🎁 ") + (c.plein ? QStringLiteral("Plein ") + portailVues::montant(*c.plein, devise) +
+                                                              QStringLiteral("  •  ") + remise
+                                                        : remise),
+                          "remiseFrais");
+    r->setStyleSheet(QStringLiteral("color: %1;").arg(violetEnfant()));
+    l->addWidget(r);
+  }
+  auto* chiffresLigne = new QHBoxLayout;
+  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Dû"), portailVues::montant(c.du, devise), grisBleuEnfant()));
+  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Payé"), portailVues::montant(c.paye, devise), vertEnfant()));
+  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Reste"), portailVues::montant(c.reste, devise),
+                                      c.regle ? vertEnfant() : orangeEnfant()));
+  l->addLayout(chiffresLigne);
+  if (!c.regle) {
+    auto* b = new QPushButton(QStringLiteral("📱  Payer par Mobile Money"));
+    b->setObjectName(QStringLiteral("payerFrais"));
+    b->setProperty("role", "primaire");
+    b->setAutoDefault(false);
+    const double reste = c.reste;
+    connect(b, &QPushButton::clicked, this, [this, f, devise, reste] { _payerFrais(f, devise, reste); });
+    l->addWidget(b, 0, Qt::AlignRight);
+  }
+  return carte;
+}
+
+void ParentEnfantScreen::redessinerPresences() {
+  retirerVueEnfant(_presenceVue);
+  auto* v = _presenceTab();
+  _presenceVue = v;
+  _presencePage->layout()->addWidget(v);
+  v->show();
+}
+
+QWidget* ParentEnfantScreen::_presenceTab() {
+  auto* v = new QWidget;
+  auto* l = new QVBoxLayout(v);
+  l->setContentsMargins(12, 12, 12, 0);
+  const QString f = QStringLiteral("dd/MM/yyyy");
+  auto* bande = new QPushButton(QStringLiteral("🗓  Du ") + _debut.toString(f) + QStringLiteral(" au ") +
+                                _fin.toString(f) + QStringLiteral("          Modifier"));
+  bande->setObjectName(QStringLiteral("bandePeriode"));
+  bande->setProperty("role", "secondaire");
+  bande->setAutoDefault(false);
+  bande->setMinimumHeight(40);
+  connect(bande, &QPushButton::clicked, this, [this] { lancerTache(_pickRange(), QStringLiteral("période")); });
+  l->addWidget(bande);
+  if (!_presenceLoading && _presenceMessage.isEmpty()) {
+    auto* tuiles = new QHBoxLayout;
+    tuiles->addWidget(_stat(QStringLiteral("Jours présents"), _jours, vertEnfant(), "joursPresents"));
+    tuiles->addWidget(_stat(QStringLiteral("Sorties prématurées"), _sorties, orangeEnfant(), "sortiesPrematurees"));
+    l->addLayout(tuiles);
+  }
+  if (_presenceLoading) {
+    l->addWidget(attenteEnfant("chargementPresences"), 1);
+  } else if (!_presenceMessage.isEmpty()) {
+    auto* m = texteEnfant(_presenceMessage, "messagePresences", "discret");
+    m->setAlignment(Qt::AlignCenter);
+    l->addWidget(centreEnfant(m), 1);
+  } else if (_presences.isEmpty()) {
+    auto* m = texteEnfant(QStringLiteral("Aucune présence sur cette période."), "aucunePresence", "discret");
+    m->setAlignment(Qt::AlignCenter);
+    l->addWidget(centreEnfant(m), 1);
+  } else {
+    QVBoxLayout* col = nullptr;
+    auto* zone = colonneEnfant("listePresences", &col);
+    for (const QJsonObject& p : _presences) col->addWidget(_presenceCard(p));
+    col->addStretch();
+    l->addWidget(zone, 1);
+  }
+  return v;
+}
+
+QWidget* ParentEnfantScreen::_stat(const QString& legende, int valeur, const QString& couleur, const char* nom) {
+  auto* t = new QFrame;
+  t->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(t);
+  auto* n = grasEnfant(QString::number(valeur), nom);
+  QFont f = n->font();
+  f.setPixelSize(28);
+  n->setFont(f);
+  n->setAlignment(Qt::AlignCenter);
+  n->setStyleSheet(QStringLiteral("color: %1;").arg(couleur));
+  l->addWidget(n);
+  auto* c = texteEnfant(legende, nullptr, "discret");
+  c->setAlignment(Qt::AlignCenter);
+  l->addWidget(c);
+  return t;
+}
+
+QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
+  const QString arrivee = portail::texte(p, QStringLiteral("heure_arrivee"));
+  const QString sortie = portail::texte(p, QStringLiteral("heure_sortie"));
+  const bool prematuree = portail::texte(p, QStringLiteral("sortie_prematuree")) == QLatin1String("oui");
+  const QString motif = portail::texte(p, QStringLiteral("motif_sortie"));
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("cartePresence"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(14, 10, 14, 10);
+  auto* icone = new QLabel(arrivee.isEmpty() ? QStringLiteral("—") : QStringLiteral("✓"));
+  icone->setObjectName(arrivee.isEmpty() ? QStringLiteral("iconeAbsent") : QStringLiteral("iconePresent"));
+  icone->setFixedSize(36, 36);
+  icone->setAlignment(Qt::AlignCenter);
+  icone->setStyleSheet(arrivee.isEmpty()
+                           ? QStringLiteral("color: #757575; background: #EEEEEE; border-radius: 18px; font-weight: bold;")
+                           : QStringLiteral("color: #2E7D32; background: #E8F5E9; border-radius: 18px; font-weight: bold;"));
+  l->addWidget(icone, 0, Qt::AlignTop);
+  auto* textes = new QVBoxLayout;
+  textes->addWidget(grasEnfant(portail::texte(p, QStringLiteral("date_presence")), "datePresence"));
+  const QString tiret = QStringLiteral("—");
+  textes->addWidget(texteEnfant(QStringLiteral("Arrivée ") + (arrivee.isEmpty() ? tiret : arrivee) +
+                                    QStringLiteral("   •   Sortie ") + (sortie.isEmpty() ? tiret : sortie),
+                                "heuresPresence"));
+  if (prematuree) {
+    auto* r = texteEnfant(QStringLiteral("Retour prématuré") + (!motif.isEmpty() && motif != QLatin1String("no")
+                                                                    ? QStringLiteral(" — ") + motif
+                                                                    : QString()),
+                          "sortiePrematuree");
+    r->setStyleSheet(QStringLiteral("color: %1;").arg(orangeEnfant()));
+    textes->addWidget(r);
+  }
+  l->addLayout(textes, 1);
+  return carte;
+}
+
+QWidget* ParentEnfantScreen::_carteTab() {
+  auto* zone = new QScrollArea;
+  zone->setObjectName(QStringLiteral("ongletCarte"));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget;
+  fond->setProperty("role", "transparent");
+  auto* centre = new QVBoxLayout(fond);
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteApprenant"));
+  carte->setFixedWidth(360);
+  carte->setStyleSheet(QStringLiteral(
+      "QFrame#carteApprenant { border-radius: 18px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
+      "stop:0 #002060, stop:1 #0A3D91); } QFrame#carteApprenant QLabel { color: white; background: transparent; }"));
+  auto* l = new QVBoxLayout(carte);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(8);
+  auto centrer = [l](QLabel* t) {
+    t->setAlignment(Qt::AlignCenter);
+    l->addWidget(t);
+  };
+  centrer(grasEnfant(_ecole, "ecoleCarte"));
+  auto* sous = texteEnfant(QStringLiteral("Carte de l'apprenant"), "sousTitreCarte");
+  sous->setStyleSheet(QStringLiteral("font-size: 11px; color: rgba(255,255,255,0.8);"));
+  centrer(sous);
+  auto* photo = new AvatarEnfant(_enfant, 46);
+  photo->setObjectName(QStringLiteral("photoCarte"));
+  l->addWidget(photo, 0, Qt::AlignCenter);
+  const QString nom = portail::texte(_enfant, QStringLiteral("nom_complet"));
+  centrer(grasEnfant(nom, "nomCarte"));
+  const QString classe = portail::ligneClasse(_enfant);
+  if (!classe.isEmpty()) centrer(texteEnfant(classe, "classeCarte"));
+  const QString genre = portail::texte(_enfant, QStringLiteral("genre"));
+  if (!genre.isEmpty()) centrer(texteEnfant(genre, "genreCarte"));
+  l->addWidget(new QrEnfant(_matricule()), 0, Qt::AlignCenter);
+  centrer(texteEnfant(QStringLiteral("Matricule : ") + _matricule(), "matriculeCarte"));
+  centre->addWidget(carte, 0, Qt::AlignHCenter | Qt::AlignTop);
+  centre->addStretch();
+  zone->setWidget(fond);
+  return zone;
+}
