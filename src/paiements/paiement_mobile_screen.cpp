@@ -218,6 +218,14 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   QList<QPair<QString, QString>> lignes{{QStringLiteral("Opération:"), _libelle},
                                         {QStringLiteral("Client:"), _nomClient},
                                         {QStringLiteral("Mode de paiement:"), _modePaiement}};
+  // A sector names what is paid in its own words.
+  if (args.contains(QStringLiteral("lignesDetail"))) {
+    lignes.clear();
+    for (const QVariant& v : args.value(QStringLiteral("lignesDetail")).toList()) {
+      const QStringList paire = v.toStringList();
+      if (paire.size() == 2) lignes.append({paire.at(0), paire.at(1)});
+    }
+  }
   if (_parking) {
     const QString code = args.value(QStringLiteral("codeTicket")).toString();
     if (!code.isEmpty()) lignes.append({QStringLiteral("Ticket:"), code});
@@ -255,9 +263,9 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   l->addWidget(annuler);
   racine->addWidget(corps, 1);
 
-  _minuteur.setInterval(horloge::delaiMs(1000));
-  _sondage.setInterval(horloge::delaiMs(5000));
-  connect(&_minuteur, &QTimer::timeout, this, [this] {
+  _minuteur.setRepetee(true);
+  _sondage.setRepetee(true);
+  connect(&_minuteur, &Minuterie::ecoulee, this, [this] {
     if (_compteARebours >= 1) {
       --_compteARebours;
       majAffichage();
@@ -269,7 +277,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
     poser(QStringLiteral("delai"),
           QStringLiteral("Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau."), false);
   });
-  connect(&_sondage, &QTimer::timeout, this,
+  connect(&_sondage, &Minuterie::ecoulee, this,
           [this] { lancerTache(sonder(), QStringLiteral("Statut du paiement")); });
   connect(_montantChamp, &QLineEdit::textChanged, this, [this] { _calculerResteAPayer(); });
   connect(_deviseChoix, &QComboBox::currentTextChanged, this, &PaiementMobileScreen::_convertirMontant);
@@ -293,8 +301,8 @@ void PaiementMobileScreen::hideEvent(QHideEvent* e) {
 }
 
 void PaiementMobileScreen::arreterMinuteurs() {
-  _minuteur.stop();
-  _sondage.stop();
+  _minuteur.arreter();
+  _sondage.arreter();
 }
 
 double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
@@ -420,20 +428,18 @@ QCoro::Task<> PaiementMobileScreen::envoyer(QString telephone, double montant, Q
 void PaiementMobileScreen::_startTransactionCheck() {
   _arrete = false;
   _startCountdown();
-  _sondage.stop();
-  _sondage.start();
+  _sondage.demarrer(horloge::delaiMs(5000));
 }
 
 void PaiementMobileScreen::_startCountdown() {
-  _minuteur.stop();
   _compteARebours = 60;
-  _minuteur.start();
+  _minuteur.demarrer(horloge::delaiMs(1000));
   majAffichage();
 }
 
 QCoro::Task<> PaiementMobileScreen::sonder() {
   if (_arrete) {
-    _sondage.stop();
+    _sondage.arreter();
     co_return;
   }
   if (_pollEnCours) co_return;

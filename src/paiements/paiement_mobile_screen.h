@@ -2,10 +2,10 @@
 
 #include <qcoro/qcorotask.h>
 #include <QColor>
-#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
+#include "core/minuterie.h"
 #include "paiements/action_paiement_mobile.h"
 
 class BandeauMobileMoney;
@@ -22,7 +22,7 @@ class QPushButton;
 //
 // Page arguments: modePaiement, nomClient, telephone, montant (real), libelle, dateOperation,
 // remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
-// (ActionPaiementMobile). A parking exit adds parking (true), ticketId, codeTicket, plaque,
+// (ActionPaiementMobile), lignesDetail (label and value pairs in place of the detail card's own). A parking exit adds parking (true), ticketId, codeTicket, plaque,
 // deviseSortie and dureeMinutes: its finisher closes the ticket, and the screen then goes back.
 class PaiementMobileScreen : public QWidget {
   Q_OBJECT
@@ -83,8 +83,8 @@ class PaiementMobileScreen : public QWidget {
   bool _peutReverifier = false;
   bool _paye = false;
   int _compteARebours = 60;
-  QTimer _minuteur;
-  QTimer _sondage;
+  Minuterie _minuteur;
+  Minuterie _sondage;
 
   QLineEdit* _telephone;
   QLineEdit* _montantChamp;

@@ -38,6 +38,22 @@ bool PaiementScolaire::estModeMobileMoney(const QString& mode) {
   return false;
 }
 
+QStringList PaiementScolaire::modesPaiement(const QStringList& precedents) {
+  try {
+    QStringList modes;
+    for (const Row& r : DatabaseService::instance().rawQuery(
+             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
+             {prefPaiementScolaire("idm"), QStringLiteral("0")})) {
+      const QString m = r.value(QStringLiteral("compte")).toString();
+      if (!m.trimmed().isEmpty() && !modes.contains(m)) modes << m;
+    }
+    return modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    return precedents;
+  }
+}
+
 QString PaiementScolaire::nomComplet(const Row& apprenant) {
   return apprenant.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
          apprenant.value(QStringLiteral("postnom")).toString() + QLatin1Char(' ') +

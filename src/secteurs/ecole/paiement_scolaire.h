@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 #include "core/types.h"
@@ -41,6 +42,9 @@ class PaiementScolaire {
   };
 
   static bool estModeMobileMoney(const QString& mode);
+  // The firm's live payment accounts, each once, in the order read; `precedents` when they cannot be
+  // read, ["Cash"] when there are none.
+  static QStringList modesPaiement(const QStringList& precedents = {QStringLiteral("Cash")});
   static QString nomComplet(const Row& apprenant);
   // Later than any stamp already given on this device, so two payments of one second differ.
   static Horodatage horodater(const QDateTime& maintenant);

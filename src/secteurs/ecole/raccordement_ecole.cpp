@@ -15,6 +15,8 @@
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/options_screen.h"
+#include "secteurs/ecole/paiement_frais_dialog.h"
+#include "secteurs/ecole/paiement_mobile_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 #include "secteurs/ecole/sections_screen.h"
@@ -122,4 +124,7 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new ChercherApprenantScreen; });
   Pages::enregistrer(QStringLiteral("ImportApprenantsScreen"),
                      [](const QVariantMap&) { return new ImportApprenantsScreen; });
+  Pages::enregistrer(QStringLiteral("showPaymentDialog"),
+                     [](const QVariantMap& a) { return new DialoguePaiementFrais(a); });
+  Pages::enregistrer(QStringLiteral("PaiementMobileEcoleScreen"), &creerPaiementMobileEcole);
 }
