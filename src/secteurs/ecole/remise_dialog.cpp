@@ -40,6 +40,7 @@ const char* const kTypesRD[] = {"", "pct", "montant", "gratuit"};
 
 DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dialogueRemise"));
+  setMinimumWidth(480);
   setModal(true);
   _devise = ligne.value(QStringLiteral("devise")).toString();
   _plein = fraisEleve::nombre(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
