@@ -15,7 +15,9 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "paiement_scolaire_support.h"
+#include "core/sector_terms.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
+#include "secteurs/ecole/detail_frais_sheet.h"
 #include "secteurs/ecole/frais_eleve.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/raccordement_ecole.h"
@@ -390,4 +392,48 @@ TEST_F(GuichetFrais, RemiseSansInscriptionEtRetourAuPleinTarif) {
   const Row bus = resultat->at(2);
   EXPECT_DOUBLE_EQ(bus.value("montant").toDouble(), 20000);
   for (const char* cle : {"plein", "remise_type", "remise_val", "motif"}) EXPECT_FALSE(bus.contains(cle)) << cle;
+}
+
+TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
+  nav->push("_showDetailBottomSheet", {{"apprenant", eleve}});
+  auto* f = qobject_cast<DetailFraisSheet*>(nav->courant());
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(attendreQue([&] { return f->pret() && !f->chargement(); }));
+  EXPECT_EQ(f->anneeChoisie(), "2026-2027");
+  const auto table = enfant<QTableWidget>(f, "tableDetail");
+  const auto cellules = [&](int r) {
+    QStringList t;
+    for (int c = 0; c < 5; ++c) t << table->item(r, c)->text();
+    return t;
+  };
+  ASSERT_EQ(table->rowCount(), 5);
+  EXPECT_EQ(cellules(0), (QStringList{"Frais scolaire", "300.00", "0.00", "300.00", "USD"}));
+  EXPECT_EQ(cellules(1), (QStringList{"Tenue", "50.00", "50.00", "0.00", "USD"}));
+  EXPECT_EQ(cellules(2), (QStringList{"Bus  (Bourse 50 %)", "10000.00", "4000.00", "6000.00", "FC"}));
+  EXPECT_EQ(cellules(3), (QStringList{"TOTAL USD", "350.00", "50.00", "300.00", "USD"}));
+  EXPECT_EQ(cellules(4), (QStringList{"TOTAL FC", "10000.00", "4000.00", "6000.00", "FC"}));
+  EXPECT_EQ(enfant<QLabel>(f, "ligneInscription")->text(), "Classe : C1   •   Section : SA   •   Option : -");
+  EXPECT_TRUE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
+  capturer("detail");
+
+  // Last year: no stored scale, only what was paid, without a due amount.
+  f->choisirAnnee("2025-2026");
+  ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(cellules(0), (QStringList{"Frais scolaire", "—", "30.00", "—", "USD"}));
+  EXPECT_EQ(cellules(1), (QStringList{"TOTAL USD", "0.00", "30.00", "-30.00", "USD"}));
+  int pages = 0;
+  fraisEleve::EnteteDetail e;
+  e.annee = "2025-2026";
+  EXPECT_FALSE(fraisEleve::detailFraisPdf(f->lignes(), eleve, e, &pages).isEmpty());
+  EXPECT_EQ(pages, 1);
+
+  // A year without enrolment nor payment.
+  f->choisirAnnee("2024-2025");
+  ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
+  EXPECT_EQ(enfant<QLabel>(f, "ligneInscription")->text(),
+            "Aucune inscription enregistrée pour cette " + Terms::anneeScolaire().toLower());
+  EXPECT_TRUE(enfant<QWidget>(f, "videDetail")->isVisibleTo(f));
+  EXPECT_FALSE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
+  capturer("detail_vide");
 }

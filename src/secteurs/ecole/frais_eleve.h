@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 #include "core/types.h"
 
@@ -45,4 +46,19 @@ double nombre(const QVariant& v);
 QString deux(double v);  // two decimals, a point, no grouping
 
 QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* pages = nullptr);
+
+// The detail lines of one pupil's year: libelle, totalAPayer (absent for a fee paid but not in the
+// scale), totalPaye, devise.
+QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString annee, QString matricule);
+struct TotalDevise {
+  QString devise;
+  double du = 0, paye = 0;
+};
+QList<TotalDevise> totauxDetails(const Rows& lignes);
+// Display names of the year's enrolment, or none: the pupil row's own codes are printed then.
+struct EnteteDetail {
+  QString annee;
+  std::optional<QString> classe, option, section;
+};
+QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete, int* pages = nullptr);
 }  // namespace fraisEleve

@@ -11,6 +11,7 @@
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
 #include "secteurs/ecole/classes_screen.h"
+#include "secteurs/ecole/detail_frais_sheet.h"
 #include "secteurs/ecole/frais_screen.h"
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -127,4 +128,6 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("showPaymentDialog"),
                      [](const QVariantMap& a) { return new DialoguePaiementFrais(a); });
   Pages::enregistrer(QStringLiteral("PaiementMobileEcoleScreen"), &creerPaiementMobileEcole);
+  Pages::enregistrer(QStringLiteral("_showDetailBottomSheet"),
+                     [](const QVariantMap& a) { return new DetailFraisSheet(a); });
 }
