@@ -27,6 +27,7 @@
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 // A band painted in a colour of its own (the network's or the phase's), with white text: the
@@ -259,7 +260,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* annuler = new QPushButton(QStringLiteral("ANNULER"), corps);
   annuler->setObjectName(QStringLiteral("annulerPaiement"));
   annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  connect(annuler, &QPushButton::clicked, this, [this] { lancerTache(this->annuler(), QStringLiteral("Annuler le paiement")); });
   l->addWidget(annuler);
   racine->addWidget(corps, 1);
 
@@ -490,6 +491,7 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
     }
   }
   if (!self) co_return;
+  _enregistre = enregistre;
   if (enregistre) {
     if (_ouvrirRecu && !_parking)
       Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
@@ -520,6 +522,21 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
   connect(encore, &QPushButton::clicked, this,
           [this] { lancerTache(finaliser(), QStringLiteral("Finalisation après paiement mobile")); });
   boite->open();
+}
+
+QCoro::Task<> PaiementMobileScreen::annuler() {
+  QPointer<PaiementMobileScreen> self(this);
+  // The payer was charged and nothing is recorded yet: leaving loses the record of that money.
+  if (_paye && !_enregistre) {
+    const bool quitter = co_await questionConfirmation::demander(
+        this, QStringLiteral("quitterSansEnregistrer"), QStringLiteral("Paiement non enregistré"),
+        QStringLiteral("Le paiement de la transaction %1 est confirmé mais n'est pas enregistré. Quitter quand "
+                       "même ?")
+            .arg(_transactionId),
+        QStringLiteral("Rester"), QStringLiteral("Quitter"));
+    if (!self || !quitter) co_return;
+  }
+  if (auto* nav = Navigateur::de(this)) nav->back();
 }
 
 void PaiementMobileScreen::_resumeCheck() {

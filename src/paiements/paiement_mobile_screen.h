@@ -42,6 +42,8 @@ class PaiementMobileScreen : public QWidget {
 
   void _confirmerPaiement();
   void _resumeCheck();
+  // "ANNULER": asks first once the payer was charged and the payment is not recorded.
+  QCoro::Task<> annuler();
   double _montantTotalDansDeviseSelectionnee() const;
 
  Q_SIGNALS:
@@ -82,6 +84,7 @@ class PaiementMobileScreen : public QWidget {
   bool _arrete = false;
   bool _peutReverifier = false;
   bool _paye = false;
+  bool _enregistre = false;
   int _compteARebours = 60;
   Minuterie _minuteur;
   Minuterie _sondage;

@@ -212,6 +212,19 @@ TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
   ASSERT_TRUE(attendreQue([&] { return (boite = e->findChild<QMessageBox*>("venteNonEnregistree")) != nullptr; }));
   capturer(e, "non_enregistre");
   EXPECT_TRUE(lignes().isEmpty());
+  // Leaving now would lose the record of money taken: the screen asks first.
+  boite->hide();
+  e->findChild<QAbstractButton*>("annulerPaiement")->click();
+  QDialog* question = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "quitterSansEnregistrer" && w->isVisible()) question = qobject_cast<QDialog*>(w);
+    return question != nullptr;
+  }));
+  question->findChild<QAbstractButton*>("non")->click();
+  pomper(50);
+  EXPECT_EQ(nav->courant(), e);
+  boite->show();
   DatabaseService::instance().execute("DROP TRIGGER panne_ventes");
   const int statutsVus = script->vus;
   boite->findChild<QAbstractButton*>("finaliserANouveau")->click();
