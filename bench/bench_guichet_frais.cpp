@@ -84,15 +84,19 @@ void remplirGF(const QString& chemin) {
 double sqlNuGF(const QString& chemin, const QList<const char*>& requetes) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (const char* sql : requetes) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
+  // Once to read the schema and warm the pages, as the measured side was warmed; the second is timed.
+  double ms = 0;
+  for (int tour = 0; tour < 2; ++tour) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const char* sql : requetes) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+      }
+      sqlite3_finalize(st);
     }
-    sqlite3_finalize(st);
+    ms = msDepuisBench(t0);
   }
-  const double ms = msDepuisBench(t0);
   sqlite3_close(db);
   return ms;
 }
