@@ -246,7 +246,8 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* trait = new QFrame(details);
   trait->setFrameShape(QFrame::HLine);
   ld->addWidget(trait, r++, 0, 1, 2);
-  ld->addWidget(texteMM(QStringLiteral("Montant:"), details), r, 0);
+  ld->addWidget(texteMM(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(), details),
+                r, 0);
   auto* montant = texteMM(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();

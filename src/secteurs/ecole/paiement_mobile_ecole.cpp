@@ -36,6 +36,7 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
          << QStringList{QStringLiteral("Section:"), ouNA(apprenant.value(QStringLiteral("section")).toString())}
          << QStringList{QStringLiteral("Code:"), ouNA(apprenant.value(QStringLiteral("code")).toString())};
   args.insert(QStringLiteral("lignesDetail"), lignes);
+  args.insert(QStringLiteral("libelleMontant"), QStringLiteral("Montant final:"));
 
   PaiementScolaire::Saisie s;
   s.apprenant = apprenant;
