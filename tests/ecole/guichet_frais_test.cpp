@@ -437,3 +437,14 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   EXPECT_FALSE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
   capturer("detail_vide");
 }
+
+TEST_F(GuichetFrais, EnLigneSansHistoriqueRienNeSOuvre) {
+  enLigne(true);
+  serveurEssai().setComportement(EcoleDataService::kEndpoint,
+                                 {0, 200, R"({"status":"error","message":"Serveur en maintenance"})",
+                                  "application/json"});
+  nav->push("showPaymentDialog", {{"apprenant", eleve}});
+  ASSERT_TRUE(attendreQue([&] { return nav->profondeur() == 1; }));
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
+  EXPECT_NE(BarreMessage::dernier().indexOf("Serveur en maintenance"), -1);
+}

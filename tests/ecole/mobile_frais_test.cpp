@@ -249,3 +249,27 @@ TEST(MobileFraisConversion, MontantRameneALaDeviseDuFrais) {
                      c.attendu)
         << c.montant << " " << c.devise;
 }
+
+TEST_F(MobileFrais, DemandesQuiNAboutissentPas) {
+  const struct {
+    QByteArray reponse;
+    const char* phase;
+    const char* message;
+  } cas[] = {{R"({"ResponseStatus":"Success"})", "pin", "TransactionID non reçu"},
+             {R"({"ResponseStatus":"Failed","ResponseError":"Numéro inconnu"})", "envoi", "Numéro inconnu"},
+             {R"({"ResponseStatus":"Failed"})", "envoi", "Échec du paiement"},
+             {R"([1,2])", "envoi", "Format de réponse invalide"}};
+  PaiementMobileScreen* e = ouvrir(100, "USD");
+  for (const auto& c : cas) {
+    {
+      QMutexLocker v(&script->verrou);
+      script->demande = c.reponse;
+    }
+    e->_confirmerPaiement();
+    ASSERT_TRUE(attendreQue([&] { return !e->occupe(); }));
+    EXPECT_EQ(e->phase(), c.phase) << c.reponse.constData();
+    EXPECT_EQ(e->message(), c.message) << c.reponse.constData();
+  }
+  EXPECT_TRUE(serveurEssai().requetesRecues(kStatutMF).isEmpty());
+  EXPECT_TRUE(lignes().isEmpty());
+}
