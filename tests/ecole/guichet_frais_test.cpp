@@ -416,12 +416,14 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   EXPECT_TRUE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
   capturer("detail");
 
-  // Last year: no stored scale, only what was paid, without a due amount.
+  // Last year: no stored scale, only what was paid, without a due amount, newest payment first.
+  payer("TEN", 20, "USD", "2025-2026", "2026-06-20");
   f->choisirAnnee("2025-2026");
   ASSERT_TRUE(attendreQue([&] { return !f->chargement(); }));
-  ASSERT_EQ(table->rowCount(), 2);
-  EXPECT_EQ(cellules(0), (QStringList{"Frais scolaire", "—", "30.00", "—", "USD"}));
-  EXPECT_EQ(cellules(1), (QStringList{"TOTAL USD", "0.00", "30.00", "-30.00", "USD"}));
+  ASSERT_EQ(table->rowCount(), 3);
+  EXPECT_EQ(cellules(0), (QStringList{"Tenue", "—", "20.00", "—", "USD"}));
+  EXPECT_EQ(cellules(1), (QStringList{"Frais scolaire", "—", "30.00", "—", "USD"}));
+  EXPECT_EQ(cellules(2), (QStringList{"TOTAL USD", "0.00", "50.00", "-50.00", "USD"}));
   int pages = 0;
   fraisEleve::EnteteDetail e;
   e.annee = "2025-2026";

@@ -169,10 +169,22 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
                    {QStringLiteral("totalPaye"), payes.value(code, 0)},
                    {QStringLiteral("devise"), devise.isEmpty() ? deviseRepli : devise}});
   }
-  // Paid that year but not in the scale: shown without a due amount.
-  for (auto it = payes.cbegin(); it != payes.cend(); ++it) {
-    const QString code = it.key();
-    if (code.isEmpty() || pris.contains(code) || montants::centimes(it.value()) <= 0) continue;
+  // Paid that year but not in the scale: shown without a due amount, in the order the codes first
+  // appear among the payments, newest first.
+  QStringList ordre;
+  try {
+    for (const Row& v : co_await ecole.getPaiementsEleve(matricule)) {
+      const QString c = v.value(QStringLiteral("id_categorie")).toString();
+      if (!ordre.contains(c)) ordre << c;
+    }
+  } catch (const std::exception&) {
+    // the map's own order then
+  }
+  for (const QString& c : payes.keys())
+    if (!ordre.contains(c)) ordre << c;
+  for (const QString& code : ordre) {
+    const double paye = payes.value(code, 0);
+    if (code.isEmpty() || pris.contains(code) || montants::centimes(paye) <= 0) continue;
     pris.insert(code);
     QString libelle;
     for (const Row& f : catalogue)
@@ -183,7 +195,7 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
       }
     if (libelle.isEmpty()) libelle = code == QLatin1String("FRSC") ? QStringLiteral("Frais scolaire") : code;
     lignes.append({{QStringLiteral("libelle"), libelle},
-                   {QStringLiteral("totalPaye"), it.value()},
+                   {QStringLiteral("totalPaye"), paye},
                    {QStringLiteral("devise"), deviseRepli}});
   }
   co_return lignes;
