@@ -31,17 +31,19 @@ void remplirGF(const QString& chemin) {
        "('BIB','Bibliothèque',5,'USD','M1','S1',0),('SPO','Sport',8,'USD','M1','S1',0),"
        "('LAB','Laboratoire',12,'USD','M1','S1',0),('EXA','Examens',25,'USD','M1','S1',0)");
   sqlite3_stmt* e = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, tot_frais, tutaire, "
-                     "tel_tutaire, idm, id_suc, status, iu) VALUES ('Kabongo', ?, 'Esther', ?, '6A', 'SEC', 300, "
-                     "'Mbuyi', '0812345678', 'M1', 'S1', '0', ?)",
-                     -1, &e, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, tot_frais, tutaire, "
+      "tel_tutaire, idm, id_suc, status, iu) VALUES ('Kabongo', ?, 'Esther', ?, '6A', 'SEC', 300, "
+      "'Mbuyi', '0812345678', 'M1', 'S1', '0', ?)",
+      -1, &e, nullptr);
   sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, classe, section, statut, "
-                     "type_inscription, idm, id_suc, status) VALUES (?, ?, '2026-2027', '6A', 'SEC', 'inscrit', "
-                     "'reinscription', 'M1', 'S1', '0')",
-                     -1, &ins, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, classe, section, statut, "
+      "type_inscription, idm, id_suc, status) VALUES (?, ?, '2026-2027', '6A', 'SEC', 'inscrit', "
+      "'reinscription', 'M1', 'S1', '0')",
+      -1, &ins, nullptr);
   for (int i = 0; i < kElevesGF; ++i) {
     const std::string code = "EL" + std::to_string(i), postnom = "Mwamba" + std::to_string(i);
     sqlite3_bind_text(e, 1, postnom.c_str(), -1, SQLITE_TRANSIENT);
@@ -58,11 +60,12 @@ void remplirGF(const QString& chemin) {
   sqlite3_finalize(e);
   sqlite3_finalize(ins);
   sqlite3_stmt* v = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
-                     "devise, operation, date_operation, nature, idm, id_suc, status) VALUES (?, ?, ?, ?, ?, ?, 5, 5, "
-                     "1, 'USD', ?, '2026-11-02', 'PAIEMENT FRAIS', 'M1', 'S1', 0)",
-                     -1, &v, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
+      "devise, operation, date_operation, nature, idm, id_suc, status) VALUES (?, ?, ?, ?, ?, ?, 5, 5, "
+      "1, 'USD', ?, '2026-11-02', 'PAIEMENT FRAIS', 'M1', 'S1', 0)",
+      -1, &v, nullptr);
   for (int i = 0; i < kPaiementsGF; ++i) {
     const std::string iu = "V" + std::to_string(i), code = "EL" + std::to_string(i % kElevesGF);
     const char* frais = i % 3 == 0 ? "FRSC" : kFraisGF[i % 8];
@@ -120,11 +123,12 @@ QCoro::Task<> mesurerToutGF(int& code, QString chemin) {
   const double dialogue = msDepuisBench(t0);
   const int lignesHistorique = int(d->historique().size());
   const double dialogueNu = sqlNuGF(
-      chemin, {"SELECT COALESCE(SUM(pv),0) FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode='EL1500' AND "
-               "id_categorie='FRSC' AND operation='2026-2027' AND status=0",
-               "SELECT * FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode='EL1500' AND status=0 ORDER BY "
-               "date_operation DESC, id DESC",
-               "SELECT compte FROM compte_tresorerie WHERE idm='M1' AND status='0'"});
+      chemin,
+      {"SELECT COALESCE(SUM(pv),0) FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode='EL1500' AND "
+       "id_categorie='FRSC' AND operation='2026-2027' AND status=0",
+       "SELECT * FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode='EL1500' AND status=0 ORDER BY "
+       "date_operation DESC, id DESC",
+       "SELECT compte FROM compte_tresorerie WHERE idm='M1' AND status='0'"});
 
   InscriptionEcoleService inscriptions;
   t0 = std::chrono::steady_clock::now();
@@ -134,17 +138,18 @@ QCoro::Task<> mesurerToutGF(int& code, QString chemin) {
   choix->show();
   const double choisir = msDepuisBench(t0);
   const double choisirNu = sqlNuGF(
-      chemin, {"SELECT * FROM fraisAutres WHERE idm='M1' AND id_suc='S1' AND status=0 ORDER BY nom COLLATE NOCASE",
-               "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND matricule='EL1500' AND "
-               "annee_scolaire='2026-2027' AND status='0'",
-               "SELECT * FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode='EL1500' AND status=0 ORDER BY "
-               "date_operation DESC, id DESC",
-               "SELECT code, nom FROM classes WHERE idm='M1'"});
+      chemin,
+      {"SELECT * FROM fraisAutres WHERE idm='M1' AND id_suc='S1' AND status=0 ORDER BY nom COLLATE NOCASE",
+       "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND matricule='EL1500' AND "
+       "annee_scolaire='2026-2027' AND status='0'",
+       "SELECT * FROM ventes WHERE idm='M1' AND id_suc='S1' AND barcode='EL1500' AND status=0 ORDER BY "
+       "date_operation DESC, id DESC",
+       "SELECT code, nom FROM classes WHERE idm='M1'"});
   delete d;
 
   std::printf("Guichet des frais : %d apprenants, %d paiements\n", kElevesGF, kPaiementsGF);
-  std::printf("%-46s %9.2f ms   but <   150 ms  %s (%d paiements)\n", "ouverture du dialogue de paiement", dialogue,
-              dialogue < 150 ? "OK" : "MANQUÉ", lignesHistorique);
+  std::printf("%-46s %9.2f ms   but <   150 ms  %s (%d paiements)\n", "ouverture du dialogue de paiement",
+              dialogue, dialogue < 150 ? "OK" : "MANQUÉ", lignesHistorique);
   std::printf("%-46s %9.2f ms\n", "  ses lectures en SQL nu", dialogueNu);
   std::printf("%-46s %9.2f ms   but <   150 ms  %s (%d frais dus)\n", "ouverture du choix des frais", choisir,
               choisir < 150 ? "OK" : "MANQUÉ", dus);

@@ -246,8 +246,9 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* trait = new QFrame(details);
   trait->setFrameShape(QFrame::HLine);
   ld->addWidget(trait, r++, 0, 1, 2);
-  ld->addWidget(texteMM(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(), details),
-                r, 0);
+  ld->addWidget(
+      texteMM(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(), details),
+      r, 0);
   auto* montant = texteMM(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();
@@ -261,7 +262,8 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* annuler = new QPushButton(QStringLiteral("ANNULER"), corps);
   annuler->setObjectName(QStringLiteral("annulerPaiement"));
   annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, this, [this] { lancerTache(this->annuler(), QStringLiteral("Annuler le paiement")); });
+  connect(annuler, &QPushButton::clicked, this,
+          [this] { lancerTache(this->annuler(), QStringLiteral("Annuler le paiement")); });
   l->addWidget(annuler);
   racine->addWidget(corps, 1);
 
@@ -531,8 +533,9 @@ QCoro::Task<> PaiementMobileScreen::annuler() {
   if (_paye && !_enregistre) {
     const bool quitter = co_await questionConfirmation::demander(
         this, QStringLiteral("quitterSansEnregistrer"), QStringLiteral("Paiement non enregistré"),
-        QStringLiteral("Le paiement de la transaction %1 est confirmé mais n'est pas enregistré. Quitter quand "
-                       "même ?")
+        QStringLiteral(
+            "Le paiement de la transaction %1 est confirmé mais n'est pas enregistré. Quitter quand "
+            "même ?")
             .arg(_transactionId),
         QStringLiteral("Rester"), QStringLiteral("Quitter"));
     if (!self || !quitter) co_return;

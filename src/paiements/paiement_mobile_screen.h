@@ -22,7 +22,8 @@ class QPushButton;
 //
 // Page arguments: modePaiement, nomClient, telephone, montant (real), libelle, dateOperation,
 // remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
-// (ActionPaiementMobile), lignesDetail (label and value pairs in place of the detail card's own), libelleMontant (its amount's label). A parking exit adds parking (true), ticketId, codeTicket, plaque,
+// (ActionPaiementMobile), lignesDetail (label and value pairs in place of the detail card's own),
+// libelleMontant (its amount's label). A parking exit adds parking (true), ticketId, codeTicket, plaque,
 // deviseSortie and dureeMinutes: its finisher closes the ticket, and the screen then goes back.
 class PaiementMobileScreen : public QWidget {
   Q_OBJECT

@@ -13,9 +13,9 @@
 #include <QTableWidget>
 
 #include "core/horloge.h"
+#include "core/sector_terms.h"
 #include "core/taches.h"
 #include "paiement_scolaire_support.h"
-#include "core/sector_terms.h"
 #include "secteurs/ecole/choix_frais_dialog.h"
 #include "secteurs/ecole/detail_frais_sheet.h"
 #include "secteurs/ecole/frais_eleve.h"
@@ -145,7 +145,8 @@ TEST_F(GuichetFrais, OuvertureHistoriqueEtModes) {
   for (QLabel* l : d->findChildren<QLabel*>("totalHistorique")) puces << l->text();
   EXPECT_EQ(puces, (QStringList{"Total payé FC: 4000.00", "Total payé USD: 80.00"}));
   // Opening rewrote this year's "FRSC" paid amount (none this year).
-  EXPECT_DOUBLE_EQ(lignesLocales("SELECT paye FROM apprenants WHERE code = 'EL1'").value(0).value("paye").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE code = 'EL1'").value(0).value("paye").toDouble(), 0);
   capturer("paiement");
 
   // The history PDF totals each currency apart.
@@ -173,7 +174,8 @@ TEST_F(GuichetFrais, ChoixDesFraisDusEtTousLesFrais) {
   auto* liste = enfant<QListWidget>(c, "listeFrais");
   ASSERT_EQ(liste->count(), 3);
   EXPECT_EQ(enfant<QLabel>(c, "sousTitreChoix")->text(), "Frais dus pour 2026-2027");
-  EXPECT_EQ(textes(liste, 0), (QStringList{"FRSC - Frais scolaire", "Dû 300.00USD   •   Payé 0.00   •   Reste 300.00"}));
+  EXPECT_EQ(textes(liste, 0),
+            (QStringList{"FRSC - Frais scolaire", "Dû 300.00USD   •   Payé 0.00   •   Reste 300.00"}));
   EXPECT_EQ(textes(liste, 2),
             (QStringList{"BUS - Bus", "Plein 20000.00FC  •  Bourse 50 % (Enfant du personnel)",
                          "Dû 10000.00FC   •   Payé 4000.00   •   Reste 6000.00"}));
@@ -258,7 +260,8 @@ TEST_F(GuichetFrais, EspecesRecuToutDeSuiteMemeSiLAvisTraine) {
   d->choisir("TEN", "Tenue", "USD", 10);
   enfant<QLineEdit>(d, "champMontant")->setText("150,50");  // a decimal comma is read
   d->enregistrer();
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
   const Rows v = lignesLocales("SELECT pv, facture FROM ventes WHERE id_categorie = 'TEN' AND pv > 100");
   ASSERT_EQ(v.size(), 1);
   EXPECT_DOUBLE_EQ(v.first().value("pv").toDouble(), 150.5);
@@ -289,7 +292,8 @@ TEST_F(GuichetFrais, EchecDEcritureGardeLeDialogue) {
   // The sound refused: the payment stands and the receipt opens.
   DatabaseService::instance().execute("DROP TRIGGER panne_ventes");
   d->enregistrer();
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(sons.sons(), QStringList{sons::kLivechat});
 }
 
@@ -300,7 +304,8 @@ TEST_F(GuichetFrais, ModeMobileMoneyNEcritRien) {
   enfant<QComboBox>(d, "champMode")->setCurrentText("Airtel Money");
   d->enregistrer();
   ASSERT_TRUE(attendreQue([&] { return nav->courant()->objectName() == "PaiementMobileEcoleScreen"; }));
-  EXPECT_TRUE(lignesLocales("SELECT * FROM ventes WHERE id_categorie = 'FRSC' AND operation = '2026-2027'").isEmpty());
+  EXPECT_TRUE(lignesLocales("SELECT * FROM ventes WHERE id_categorie = 'FRSC' AND operation = '2026-2027'")
+                  .isEmpty());
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), "");
   EXPECT_TRUE(lignesLocales("SELECT * FROM produits_attente").isEmpty());
 }
@@ -324,13 +329,17 @@ TEST_F(GuichetFrais, RemiseDepuisLeChoix) {
   EXPECT_DOUBLE_EQ(frsc.value("montant").toDouble(), 199.5);
   EXPECT_EQ(frsc.value("motif"), "Orphelin");
   EXPECT_EQ(InscriptionEcoleService::libelleRemise(frsc), "Bourse 33.5 %");
-  EXPECT_DOUBLE_EQ(lignesLocales("SELECT tot_frais FROM apprenants WHERE code = 'EL1'").value(0).value("tot_frais").toDouble(),
+  EXPECT_DOUBLE_EQ(lignesLocales("SELECT tot_frais FROM apprenants WHERE code = 'EL1'")
+                       .value(0)
+                       .value("tot_frais")
+                       .toDouble(),
                    199.5);
 }
 
 TEST_F(GuichetFrais, DialogueRemiseSesQuatreGenres) {
-  const Row ligne{{"code", "BUS"}, {"libelle", "Bus"}, {"montant", 10000}, {"devise", "FC"}, {"plein", 20000},
-                  {"remise_type", "pct"}, {"remise_val", 50}, {"motif", "Enfant du personnel"}};
+  const Row ligne{
+      {"code", "BUS"},  {"libelle", "Bus"},     {"montant", 10000}, {"devise", "FC"},
+      {"plein", 20000}, {"remise_type", "pct"}, {"remise_val", 50}, {"motif", "Enfant du personnel"}};
   DialogueRemise r(ligne, nav);
   // Reopened on a discounted line: its kind, value and reason.
   EXPECT_EQ(r.type(), "pct");
@@ -340,8 +349,8 @@ TEST_F(GuichetFrais, DialogueRemiseSesQuatreGenres) {
     const char* type;
     const char* valeur;
     double net;
-  } cas[] = {{"pct", "150", 0},          {"pct", "-10", 20000},      {"montant", "12,5", 19987.5},
-             {"montant", "25000", 0},    {"montant", "abc", 20000},  {"gratuit", "7", 0},
+  } cas[] = {{"pct", "150", 0},       {"pct", "-10", 20000},     {"montant", "12,5", 19987.5},
+             {"montant", "25000", 0}, {"montant", "abc", 20000}, {"gratuit", "7", 0},
              {"", "50", 20000}};
   for (const auto& c : cas) {
     r.choix(c.type);
@@ -375,8 +384,8 @@ TEST_F(GuichetFrais, RemiseSansInscriptionEtRetourAuPleinTarif) {
   EXPECT_EQ(BarreMessage::dernier(), "Réduction impossible : élève non inscrit pour cette année.");
 
   // "Aucune (plein tarif)" puts the full price back and clears the discount.
-  const Row remisee{{"code", "BUS"}, {"libelle", "Bus"}, {"montant", 10000}, {"devise", "FC"}, {"plein", 20000},
-                    {"remise_type", "pct"}, {"remise_val", 50}, {"motif", "x"}};
+  const Row remisee{{"code", "BUS"},  {"libelle", "Bus"},     {"montant", 10000}, {"devise", "FC"},
+                    {"plein", 20000}, {"remise_type", "pct"}, {"remise_val", 50}, {"motif", "x"}};
   fini = false;
   auto t2 = [](QWidget* p, Row l, std::optional<Rows>& r, bool& f) -> QCoro::Task<> {
     const Rows bareme{l};
@@ -391,7 +400,8 @@ TEST_F(GuichetFrais, RemiseSansInscriptionEtRetourAuPleinTarif) {
   ASSERT_TRUE(resultat);
   const Row bus = resultat->at(2);
   EXPECT_DOUBLE_EQ(bus.value("montant").toDouble(), 20000);
-  for (const char* cle : {"plein", "remise_type", "remise_val", "motif"}) EXPECT_FALSE(bus.contains(cle)) << cle;
+  for (const char* cle : {"plein", "remise_type", "remise_val", "motif"})
+    EXPECT_FALSE(bus.contains(cle)) << cle;
 }
 
 TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
@@ -442,9 +452,9 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
 
 TEST_F(GuichetFrais, EnLigneSansHistoriqueRienNeSOuvre) {
   enLigne(true);
-  serveurEssai().setComportement(EcoleDataService::kEndpoint,
-                                 {0, 200, R"({"status":"error","message":"Serveur en maintenance"})",
-                                  "application/json"});
+  serveurEssai().setComportement(
+      EcoleDataService::kEndpoint,
+      {0, 200, R"({"status":"error","message":"Serveur en maintenance"})", "application/json"});
   nav->push("showPaymentDialog", {{"apprenant", eleve}});
   ASSERT_TRUE(attendreQue([&] { return nav->profondeur() == 1; }));
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();

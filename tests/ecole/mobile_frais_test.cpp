@@ -72,26 +72,25 @@ class MobileFrais : public TestPaiementEcole {
     TestPaiementEcole::TearDown();
   }
   PaiementMobileScreen* ouvrir(double montant, const QString& devise, const QString& annee = "2026-2027") {
-    nav->push("PaiementMobileEcoleScreen",
-              {{"modePaiement", "MPESA"},
-               {"nomClient", "Ilunga Kabeya Marie"},
-               {"telephone", "0812345678"},
-               {"montant", montant},
-               {"libelle", "Paiement frais: FRSC - Année: " + annee},
-               {"dateOperation", "2026-12-17"},
-               {"codeFrais", "FRSC"},
-               {"libelleFrais", "Frais Scolaire"},
-               {"mois", "12"},
-               {"anneeCivile", "2026"},
-               {"iu", "20261217100000ABCD"},
-               {"facture", "FS20261217100000"},
-               {"idm", "M1"},
-               {"idsuc", "S1"},
-               {"nom", "Directrice"},
-               {"email", "caisse@ecole.cd"},
-               {"devise", devise},
-               {"anneeScolaire", annee},
-               {"apprenant", eleve}});
+    nav->push("PaiementMobileEcoleScreen", {{"modePaiement", "MPESA"},
+                                            {"nomClient", "Ilunga Kabeya Marie"},
+                                            {"telephone", "0812345678"},
+                                            {"montant", montant},
+                                            {"libelle", "Paiement frais: FRSC - Année: " + annee},
+                                            {"dateOperation", "2026-12-17"},
+                                            {"codeFrais", "FRSC"},
+                                            {"libelleFrais", "Frais Scolaire"},
+                                            {"mois", "12"},
+                                            {"anneeCivile", "2026"},
+                                            {"iu", "20261217100000ABCD"},
+                                            {"facture", "FS20261217100000"},
+                                            {"idm", "M1"},
+                                            {"idsuc", "S1"},
+                                            {"nom", "Directrice"},
+                                            {"email", "caisse@ecole.cd"},
+                                            {"devise", devise},
+                                            {"anneeScolaire", annee},
+                                            {"apprenant", eleve}});
     auto* e = qobject_cast<PaiementMobileScreen*>(nav->courant());
     EXPECT_TRUE(e);
     return e;
@@ -142,7 +141,8 @@ TEST_F(MobileFrais, EnvoiPinReseauSucces) {
   pomper(200);
   EXPECT_EQ(e->phase(), "reseau");
   avancerHorloge(5000);
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
 
   const Rows v = lignes();
   ASSERT_EQ(v.size(), 1);
@@ -192,7 +192,8 @@ TEST_F(MobileFrais, EchecEtDelaiPuisNouvelleVerification) {
   e->_resumeCheck();
   EXPECT_EQ(e->phase(), "reseau");
   avancerHorloge(5000);
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
   EXPECT_EQ(lignes().size(), 1);
   EXPECT_EQ(serveurEssai().requetesRecues(kDemandeMF).size(), demandes);
   EXPECT_EQ(serveurEssai().requetesRecues(kStatutMF).last().champ("transactionId"), "TX1");
@@ -209,7 +210,8 @@ TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
   confirmer(e);
   avancerHorloge(5000);
   QMessageBox* boite = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (boite = e->findChild<QMessageBox*>("venteNonEnregistree")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (boite = e->findChild<QMessageBox*>("venteNonEnregistree")) != nullptr; }));
   capturer(e, "non_enregistre");
   EXPECT_TRUE(lignes().isEmpty());
   // Leaving now would lose the record of money taken: the screen asks first.
@@ -228,7 +230,8 @@ TEST_F(MobileFrais, EnregistrementRateRepriseAvecLeMemeIu) {
   DatabaseService::instance().execute("DROP TRIGGER panne_ventes");
   const int statutsVus = script->vus;
   boite->findChild<QAbstractButton*>("finaliserANouveau")->click();
-  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "ImprimerScreen"; }));
   const Rows v = lignes();
   ASSERT_EQ(v.size(), 1);
   EXPECT_DOUBLE_EQ(v.first().value("pv").toDouble(), 50);
@@ -242,11 +245,15 @@ TEST(MobileFraisConversion, MontantRameneALaDeviseDuFrais) {
     const char* devise;
     const char* deviseFrais;
     double attendu;
-  } cas[] = {{100, "USD", "USD", 100},       {280000, "FC", "USD", 100}, {33.33, "USD", "FC", 93324},
-             {1000, "FC", "USD", 0.36},      {50, "FCFA", "USD", 50}};
+  } cas[] = {{100, "USD", "USD", 100},
+             {280000, "FC", "USD", 100},
+             {33.33, "USD", "FC", 93324},
+             {1000, "FC", "USD", 0.36},
+             {50, "FCFA", "USD", 50}};
   for (const auto& c : cas)
-    EXPECT_DOUBLE_EQ(PaiementMobileEcoleScreen::montantDansDeviseFrais(c.montant, c.devise, c.deviseFrais, 2800),
-                     c.attendu)
+    EXPECT_DOUBLE_EQ(
+        PaiementMobileEcoleScreen::montantDansDeviseFrais(c.montant, c.devise, c.deviseFrais, 2800),
+        c.attendu)
         << c.montant << " " << c.devise;
 }
 

@@ -4,8 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "secteurs/ecole/paiement_scolaire.h"
 #include "ecole_support.h"
+#include "secteurs/ecole/paiement_scolaire.h"
 
 // Pupil EL1 of M1/S1 in class C1, section SA: own fee 300 USD, a catalogue of two fees (uniform 50 USD,
 // bus 20000 FC), this year's scale with a 50 % bursary on the bus, and last year's enrolment in C0/SB.
@@ -16,10 +16,10 @@ class TestPaiementEcole : public TestEcole {
     auto& p = PreferencesStore::instance();
     p.setString("email", "caisse@ecole.cd");
     p.setString("devise", "USD");
-    eleve = {{"code", "EL1"},         {"nom", "Ilunga"},     {"postnom", "Kabeya"},
-             {"prenom", "Marie"},     {"classe", "C1"},      {"section", "SA"},
-             {"optiona", "O1"},       {"tutaire", "Mbuyi"},  {"tel_tutaire", "+243 81-234 5678"},
-             {"tot_frais", 300},      {"paye", 0}};
+    eleve = {{"code", "EL1"},     {"nom", "Ilunga"},    {"postnom", "Kabeya"},
+             {"prenom", "Marie"}, {"classe", "C1"},     {"section", "SA"},
+             {"optiona", "O1"},   {"tutaire", "Mbuyi"}, {"tel_tutaire", "+243 81-234 5678"},
+             {"tot_frais", 300},  {"paye", 0}};
     semer("apprenants", eleve);
     semer("fraisAutres", {{"code", "TEN"}, {"nom", "Tenue"}, {"montant", 50}, {"devise", "USD"}});
     semer("fraisAutres", {{"code", "BUS"}, {"nom", "Bus"}, {"montant", 20000}, {"devise", "FC"}});
@@ -35,13 +35,22 @@ class TestPaiementEcole : public TestEcole {
                     {"remise_val", 50},
                     {"motif", "Enfant du personnel"}}};
     semer("inscriptions_ecole",
-          {{"iu", "INS1"}, {"matricule", "EL1"}, {"annee_scolaire", "2026-2027"}, {"classe", "C1"},
-           {"section", "SA"}, {"statut", "inscrit"}, {"type_inscription", "reinscription"},
+          {{"iu", "INS1"},
+           {"matricule", "EL1"},
+           {"annee_scolaire", "2026-2027"},
+           {"classe", "C1"},
+           {"section", "SA"},
+           {"statut", "inscrit"},
+           {"type_inscription", "reinscription"},
            {"frais_detail", QString::fromUtf8(QJsonDocument(bareme).toJson(QJsonDocument::Compact))},
            {"montant_paye", 0}});
-    semer("inscriptions_ecole",
-          {{"iu", "INS0"}, {"matricule", "EL1"}, {"annee_scolaire", "2025-2026"}, {"classe", "C0"},
-           {"section", "SB"}, {"statut", "promu"}, {"type_inscription", "nouveau"}});
+    semer("inscriptions_ecole", {{"iu", "INS0"},
+                                 {"matricule", "EL1"},
+                                 {"annee_scolaire", "2025-2026"},
+                                 {"classe", "C0"},
+                                 {"section", "SB"},
+                                 {"statut", "promu"},
+                                 {"type_inscription", "nouveau"}});
   }
 
   PaiementScolaire::Saisie saisie(const QString& code, double montant, const QString& devise) const {
@@ -66,9 +75,17 @@ class TestPaiementEcole : public TestEcole {
   void payer(const QString& code, double pv, const QString& devise, const QString& annee = "2026-2027",
              const QString& date = "2026-11-02") {
     static int n = 0;
-    semer("ventes", {{"iu", "V" + QString::number(++n)}, {"barcode", "EL1"}, {"id_categorie", code},
-                     {"id_produit", code}, {"produit", code}, {"pv", pv}, {"tot_pv", pv}, {"devise", devise},
-                     {"operation", annee}, {"date_operation", date}, {"nature", "PAIEMENT FRAIS"}});
+    semer("ventes", {{"iu", "V" + QString::number(++n)},
+                     {"barcode", "EL1"},
+                     {"id_categorie", code},
+                     {"id_produit", code},
+                     {"produit", code},
+                     {"pv", pv},
+                     {"tot_pv", pv},
+                     {"devise", devise},
+                     {"operation", annee},
+                     {"date_operation", date},
+                     {"nature", "PAIEMENT FRAIS"}});
   }
   Row eleve;
 };

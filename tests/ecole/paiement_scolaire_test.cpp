@@ -3,10 +3,10 @@
 #include <QSet>
 
 #include "core/horloge.h"
+#include "paiement_scolaire_support.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
-#include "paiement_scolaire_support.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -19,8 +19,8 @@ class PaiementScolaireTest : public TestPaiementEcole {
   Row enregistrer(const PaiementScolaire::Saisie& s) {
     EcoleDataService ecole;
     InscriptionEcoleService ins;
-    return attendre(PaiementScolaire::enregistrerCaisse(
-        ecole, ins, s, PaiementScolaire::horodater(horloge::maintenant())));
+    return attendre(PaiementScolaire::enregistrerCaisse(ecole, ins, s,
+                                                        PaiementScolaire::horodater(horloge::maintenant())));
   }
 };
 
@@ -38,16 +38,32 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
   EXPECT_TRUE(iu.startsWith("20261217100405")) << iu.toStdString();
   EXPECT_EQ(iu.size(), 18);  // the clock's digits and the random tail of newIu
   EXPECT_EQ(v.value("facture"), "FS20261217100405");
-  const QList<QPair<const char*, QVariant>> attendus{
-      {"produit", "Tenue"},         {"id_produit", "TEN"},       {"id_categorie", "TEN"},
-      {"mois", "12"},               {"annee", "2026"},           {"qte", 1},
-      {"pa", 0},                    {"pv", 30.0},                {"tot_pv", 30.0},
-      {"tot_pa", 0},                {"date_operation", "2026-11-20"}, {"idm", "M1"},
-      {"id_suc", "S1"},             {"status", 0},               {"devise", "USD"},
-      {"operation", "2026-2027"},   {"id_user", "caisse@ecole.cd"}, {"barcode", "EL1"},
-      {"tableid", "SA"},            {"serveur", "Mbuyi"},        {"print_rired", "C1"},
-      {"nature", "PAIEMENT FRAIS"}, {"client", "Ilunga Kabeya Marie"}, {"tel_client", "0812345678"},
-      {"mode_paiement", "Cash"},    {"user", "Directrice"}};
+  const QList<QPair<const char*, QVariant>> attendus{{"produit", "Tenue"},
+                                                     {"id_produit", "TEN"},
+                                                     {"id_categorie", "TEN"},
+                                                     {"mois", "12"},
+                                                     {"annee", "2026"},
+                                                     {"qte", 1},
+                                                     {"pa", 0},
+                                                     {"pv", 30.0},
+                                                     {"tot_pv", 30.0},
+                                                     {"tot_pa", 0},
+                                                     {"date_operation", "2026-11-20"},
+                                                     {"idm", "M1"},
+                                                     {"id_suc", "S1"},
+                                                     {"status", 0},
+                                                     {"devise", "USD"},
+                                                     {"operation", "2026-2027"},
+                                                     {"id_user", "caisse@ecole.cd"},
+                                                     {"barcode", "EL1"},
+                                                     {"tableid", "SA"},
+                                                     {"serveur", "Mbuyi"},
+                                                     {"print_rired", "C1"},
+                                                     {"nature", "PAIEMENT FRAIS"},
+                                                     {"client", "Ilunga Kabeya Marie"},
+                                                     {"tel_client", "0812345678"},
+                                                     {"mode_paiement", "Cash"},
+                                                     {"user", "Directrice"}};
   for (const auto& [col, val] : attendus) EXPECT_EQ(v.value(col).toString(), val.toString()) << col;
 
   // The enrolment's total adds every fee of the year; the receipt knows what to print.
@@ -70,8 +86,11 @@ TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
 }
 
 TEST_F(PaiementScolaireTest, ClasseEtSectionSelonLAnneeDuPaiement) {
-  semerLocal("inscriptions_ecole", {{"iu", "INS9"}, {"matricule", "EL1"}, {"annee_scolaire", "2024-2025"},
-                                    {"classe", ""}, {"section", "SX"}});
+  semerLocal("inscriptions_ecole", {{"iu", "INS9"},
+                                    {"matricule", "EL1"},
+                                    {"annee_scolaire", "2024-2025"},
+                                    {"classe", ""},
+                                    {"section", "SX"}});
   const struct {
     const char* annee;
     const char* classe;
@@ -92,16 +111,17 @@ TEST_F(PaiementScolaireTest, EnLigneRienDeLocalEtEchecSansTrace) {
   enLigne(true);
   const Row ligne = enregistrer(saisie("FRSC", 100, "USD"));
   EXPECT_TRUE(lignesLocales("SELECT * FROM ventes").isEmpty());
-  const Rows serveur = lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {ligne.value("facture")});
+  const Rows serveur =
+      lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {ligne.value("facture")});
   ASSERT_EQ(serveur.size(), 1);
   EXPECT_EQ(serveur.first().value("nature"), "PAIEMENT FRAIS");
   EXPECT_EQ(serveur.first().value("mode_paiement"), "Cash");
 
   // A refusal: nothing recorded, no hand-over, the text reaches the caller.
   PreferencesStore::instance().setString("facture", "");
-  serveurEssai().setComportement(EcoleDataService::kEndpoint,
-                                 {0, 200, R"({"status":"error","message":"Base indisponible"})",
-                                  "application/json"});
+  serveurEssai().setComportement(
+      EcoleDataService::kEndpoint,
+      {0, 200, R"({"status":"error","message":"Base indisponible"})", "application/json"});
   try {
     enregistrer(saisie("FRSC", 10, "USD"));
     ADD_FAILURE() << "pas d'erreur";
@@ -142,8 +162,8 @@ TEST_F(PaiementScolaireTest, HorodatageUniqueSurLAppareil) {
 }
 
 TEST_F(PaiementScolaireTest, ModesMobileMoney) {
-  for (const char* m : {"MPESA", "Orange Money", "Airtel Money", "AfriMoney", "m-pesa pro", "MoMo", "Illico Cash",
-                        "MOOV", "Africell", "mobile money", "MobileMoney", "M Pesa"})
+  for (const char* m : {"MPESA", "Orange Money", "Airtel Money", "AfriMoney", "m-pesa pro", "MoMo",
+                        "Illico Cash", "MOOV", "Africell", "mobile money", "MobileMoney", "M Pesa"})
     EXPECT_TRUE(PaiementScolaire::estModeMobileMoney(m)) << m;
   for (const char* m : {"Cash", "Carte bancaire", "Banque", ""})
     EXPECT_FALSE(PaiementScolaire::estModeMobileMoney(m)) << m;
@@ -155,16 +175,16 @@ TEST_F(PaiementScolaireTest, PayeALOuvertureLimiteALaFirmeEtALaSuccursale) {
   payer("FRSC", 30, "USD", "2025-2026");
   EcoleDataService ecole;
   attendre(PaiementScolaire::rafraichirPaye(ecole, "EL1", "2026-2027"));
-  EXPECT_DOUBLE_EQ(lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M1'").value(0).value("paye").toDouble(),
-                   120);
-  EXPECT_DOUBLE_EQ(lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M2'").value(0).value("paye").toDouble(),
-                   7);
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M1'").value(0).value("paye").toDouble(), 120);
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M2'").value(0).value("paye").toDouble(), 7);
   // Online the local row is left alone.
   enLigne(true);
   payer("FRSC", 10, "USD");
   attendre(PaiementScolaire::rafraichirPaye(ecole, "EL1", "2026-2027"));
-  EXPECT_DOUBLE_EQ(lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M1'").value(0).value("paye").toDouble(),
-                   120);
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M1'").value(0).value("paye").toDouble(), 120);
 }
 
 // The parent notice.
@@ -208,8 +228,9 @@ TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
   EXPECT_EQ(serveurEssai().requetesRecues(kPushPS).first().champ("route"), "notifications");
   ASSERT_EQ(sms().size(), 1);
   EXPECT_EQ(sms().first().value("telephone"), "2430812345678");  // every digit, as typed
-  EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 12.50 USD recu. Tenue: total 50, deja paye 32.50, reste 17.50 USD.");
+  EXPECT_EQ(
+      sms().first().value("message").toString(),
+      "ILUNGA KABEYA MARIE: paiement de 12.50 USD recu. Tenue: total 50, deja paye 32.50, reste 17.50 USD.");
   EXPECT_TRUE(journal.contient(
       "PAIEMENT ▶ notif parent (avant impression) facture=FS20261217100000 enLigne=false tuteur=+243 (0)81 "
       "234-5678"));
@@ -228,7 +249,8 @@ TEST_F(NoticeParentTest, NumeroDuTuteurEnRepliEtAbandon) {
   ASSERT_EQ(pushs().size(), 1);
   EXPECT_EQ(pushs().first().value("tel"), "243812345678");
   EXPECT_EQ(sms().first().value("message").toString(),
-            "ILUNGA KABEYA MARIE: paiement de 50 USD recu. Frais Scolaire: total 300, deja paye 50, reste 250 USD.");
+            "ILUNGA KABEYA MARIE: paiement de 50 USD recu. Frais Scolaire: total 300, deja paye 50, reste "
+            "250 USD.");
 
   CaptureJournal journal;
   a.matricule = "EL2";
@@ -289,8 +311,8 @@ TEST(NoticeFormats, MontantsDuSms) {
   const struct {
     double v;
     const char* texte;
-  } cas[] = {{50, "50"}, {50.0000001, "50"}, {12.5, "12.50"}, {0.1 + 0.2, "0.30"}, {1234.999, "1235"},
-             {0, "0"},   {29.995, "30"},     {7.04, "7.04"}};
+  } cas[] = {{50, "50"},         {50.0000001, "50"}, {12.5, "12.50"}, {0.1 + 0.2, "0.30"},
+             {1234.999, "1235"}, {0, "0"},           {29.995, "30"},  {7.04, "7.04"}};
   for (const auto& c : cas) EXPECT_EQ(notifPaiementEcole::f(c.v), c.texte) << c.v;
   EXPECT_EQ(notifPaiementEcole::chiffres("+243 81-234.5678"), "243812345678");
 }

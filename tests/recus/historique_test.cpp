@@ -335,10 +335,12 @@ TEST_F(HistoriqueTest, SuppressionFraisScolairesLoyersEtEchec) {
 
   notices.clear();
   hv::supprimerLocal(frais[0], "Mbala", horloge::maintenant());
-  const Row eleve = db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1' AND idm = 'M1'").value(0);
+  const Row eleve =
+      db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1' AND idm = 'M1'").value(0);
   EXPECT_DOUBLE_EQ(eleve.value("paye").toDouble(), 100);
   EXPECT_EQ(eleve.value("etat"), "no");
-  const Row autre = db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1' AND idm = 'M9'").value(0);
+  const Row autre =
+      db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1' AND idm = 'M9'").value(0);
   EXPECT_DOUBLE_EQ(autre.value("paye").toDouble(), 70);
   EXPECT_EQ(autre.value("etat"), "ok");
   EXPECT_EQ(notices, (QStringList{"ventes", "apprenants"}));

@@ -84,8 +84,8 @@ void ChoixFraisDialog::construire() {
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(10, 6, 10, 6);
-    l->addWidget(texteCF(QStringLiteral("Frais Scolaire : ") + _apprenant.value(QStringLiteral("tot_frais")).toString() +
-                             _donnees.deviseFirme,
+    l->addWidget(texteCF(QStringLiteral("Frais Scolaire : ") +
+                             _apprenant.value(QStringLiteral("tot_frais")).toString() + _donnees.deviseFirme,
                          w),
                  1);
     ajouter(w);
@@ -99,9 +99,10 @@ void ChoixFraisDialog::construire() {
       auto* e = new QWidget;
       auto* l = new QHBoxLayout(e);
       l->setContentsMargins(10, 6, 10, 6);
-      auto* titre = texteCF(code + QStringLiteral(" - ") + f.value(QStringLiteral("nom")).toString() +
-                                QStringLiteral(" - Montant: ") + f.value(QStringLiteral("montant")).toString() + devise,
-                            e);
+      auto* titre =
+          texteCF(code + QStringLiteral(" - ") + f.value(QStringLiteral("nom")).toString() +
+                      QStringLiteral(" - Montant: ") + f.value(QStringLiteral("montant")).toString() + devise,
+                  e);
       if (solde) barrerCF(titre);
       l->addWidget(titre, 1);
       if (solde) l->addWidget(texteCF(QStringLiteral("✔"), e, "succes"));
@@ -110,7 +111,8 @@ void ChoixFraisDialog::construire() {
     return;
   }
   for (int i = 0; i < _donnees.dus.size(); ++i) {
-    const fraisEleve::LigneDue d = fraisEleve::ligneDue(_donnees.dus.at(i), _donnees.payes, _donnees.deviseFirme);
+    const fraisEleve::LigneDue d =
+        fraisEleve::ligneDue(_donnees.dus.at(i), _donnees.payes, _donnees.deviseFirme);
     auto* e = new QWidget;
     auto* l = new QHBoxLayout(e);
     l->setContentsMargins(10, 6, 10, 6);
@@ -147,7 +149,8 @@ void ChoixFraisDialog::activer(int rang) {
   if (rang < 0) return;
   if (_tout) {
     if (rang == 0) {
-      _choisi = Choisi{QStringLiteral("FRSC"), QStringLiteral("Frais Scolaire"), _donnees.deviseFirme, std::nullopt};
+      _choisi = Choisi{QStringLiteral("FRSC"), QStringLiteral("Frais Scolaire"), _donnees.deviseFirme,
+                       std::nullopt};
       accept();
       return;
     }
@@ -160,15 +163,18 @@ void ChoixFraisDialog::activer(int rang) {
     const double du = fraisEleve::nombre(f.value(QStringLiteral("montant")));
     if (code != QLatin1String("FRSC") && montants::centimes(du) > 0 &&
         montants::centimes(du - _donnees.payes.value(code, 0)) <= 0) {
-      BarreMessage::montrer(this, QStringLiteral("« ") + nom + QStringLiteral(" » est déjà soldé. Aucun paiement à effectuer."));
+      BarreMessage::montrer(this, QStringLiteral("« ") + nom +
+                                      QStringLiteral(" » est déjà soldé. Aucun paiement à effectuer."));
       return;
     }
-    _choisi = Choisi{code, nom, devise, code == QLatin1String("FRSC") ? std::nullopt : std::optional<double>(du)};
+    _choisi =
+        Choisi{code, nom, devise, code == QLatin1String("FRSC") ? std::nullopt : std::optional<double>(du)};
     accept();
     return;
   }
   if (rang >= _donnees.dus.size()) return;
-  const fraisEleve::LigneDue d = fraisEleve::ligneDue(_donnees.dus.at(rang), _donnees.payes, _donnees.deviseFirme);
+  const fraisEleve::LigneDue d =
+      fraisEleve::ligneDue(_donnees.dus.at(rang), _donnees.payes, _donnees.deviseFirme);
   if (d.solde) {
     BarreMessage::montrer(this, QStringLiteral("« ") + d.nom + QStringLiteral(" » est déjà soldé (reste ") +
                                     fraisEleve::deux(d.reste) + d.devise +

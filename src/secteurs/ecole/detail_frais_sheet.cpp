@@ -34,7 +34,8 @@ QLabel* texteDF(const QString& t, QWidget* parent, const char* role = nullptr) {
 
 QHash<QString, QString> nomsParCodeDF(const Rows& lignes) {
   QHash<QString, QString> noms;
-  for (const Row& r : lignes) noms.insert(r.value(QStringLiteral("code")).toString(), r.value(QStringLiteral("nom")).toString());
+  for (const Row& r : lignes)
+    noms.insert(r.value(QStringLiteral("code")).toString(), r.value(QStringLiteral("nom")).toString());
   return noms;
 }
 
@@ -77,9 +78,10 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   });
   haut->addWidget(fermer);
   l->addLayout(haut);
-  auto* titre = texteDF(QStringLiteral("Détails des frais - ") + _apprenant.value(QStringLiteral("nom")).toString() +
-                            QLatin1Char(' ') + _apprenant.value(QStringLiteral("postnom")).toString(),
-                        feuille, "titre");
+  auto* titre =
+      texteDF(QStringLiteral("Détails des frais - ") + _apprenant.value(QStringLiteral("nom")).toString() +
+                  QLatin1Char(' ') + _apprenant.value(QStringLiteral("postnom")).toString(),
+              feuille, "titre");
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   auto* ligneAnnee = new QHBoxLayout;
@@ -95,16 +97,17 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   l->addWidget(_ligneInscription);
   _anneau = new Anneau(22, feuille);
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
-  _vide = texteDF(QStringLiteral("Aucun frais trouvé pour cette ") + Terms::anneeScolaire().toLower(), feuille,
-                  "discret");
+  _vide = texteDF(QStringLiteral("Aucun frais trouvé pour cette ") + Terms::anneeScolaire().toLower(),
+                  feuille, "discret");
   _vide->setObjectName(QStringLiteral("videDetail"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->hide();
   l->addWidget(_vide);
   _table = new QTableWidget(0, 5, feuille);
   _table->setObjectName(QStringLiteral("tableDetail"));
-  _table->setHorizontalHeaderLabels({QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
-                                     QStringLiteral("Solde"), QStringLiteral("Devise")});
+  _table->setHorizontalHeaderLabels({QStringLiteral("Libellé"), QStringLiteral("À payer"),
+                                     QStringLiteral("Payé"), QStringLiteral("Solde"),
+                                     QStringLiteral("Devise")});
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -114,9 +117,11 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   _generer->setObjectName(QStringLiteral("genererDetail"));
   _generer->setProperty("role", "primaire");
   _generer->hide();
-  connect(_generer, &QPushButton::clicked, this, [this] { lancerTache(generer(), QStringLiteral("Détail des frais")); });
+  connect(_generer, &QPushButton::clicked, this,
+          [this] { lancerTache(generer(), QStringLiteral("Détail des frais")); });
   l->addWidget(_generer);
-  connect(_choixAnnee, &QComboBox::activated, this, [this](int i) { choisirAnnee(_choixAnnee->itemText(i)); });
+  connect(_choixAnnee, &QComboBox::activated, this,
+          [this](int i) { choisirAnnee(_choixAnnee->itemText(i)); });
   clavier::premierFocus(this, _choixAnnee);
   clavier::retour(this);
   lancerTache(ouvrir(), QStringLiteral("Détail des frais"));
@@ -184,7 +189,8 @@ QCoro::Task<> DetailFraisSheet::chargerAnnee(QString annee) {
   afficher();
   Rows lignes;
   try {
-    lignes = co_await fraisEleve::detailsFrais(_inscriptions, annee, _apprenant.value(QStringLiteral("code")).toString());
+    lignes = co_await fraisEleve::detailsFrais(_inscriptions, annee,
+                                               _apprenant.value(QStringLiteral("code")).toString());
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Détail des frais : ") + texteErreur(e);
   }
@@ -198,8 +204,9 @@ QCoro::Task<> DetailFraisSheet::chargerAnnee(QString annee) {
 void DetailFraisSheet::afficher() {
   _choixAnnee->setEnabled(!_chargement);
   if (const auto noms = nomsInscription()) {
-    _ligneInscription->setText(Terms::classe() + QStringLiteral(" : ") + noms->at(0) + QStringLiteral("   •   Section : ") +
-                               noms->at(1) + QStringLiteral("   •   Option : ") + noms->at(2));
+    _ligneInscription->setText(Terms::classe() + QStringLiteral(" : ") + noms->at(0) +
+                               QStringLiteral("   •   Section : ") + noms->at(1) +
+                               QStringLiteral("   •   Option : ") + noms->at(2));
     theme::marquer(_ligneInscription, "role", QStringLiteral("discret"));
   } else {
     _ligneInscription->setText(QStringLiteral("Aucune inscription enregistrée pour cette ") +
@@ -229,11 +236,14 @@ void DetailFraisSheet::afficher() {
     ++r;
   }
   for (const fraisEleve::TotalDevise& t : totaux) {
-    _table->setItem(r, 0, celluleDF(t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise, true));
+    _table->setItem(
+        r, 0,
+        celluleDF(t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise, true));
     _table->setItem(r, 1, celluleDF(fraisEleve::deux(t.du), true));
     _table->setItem(r, 2, celluleDF(fraisEleve::deux(t.paye), true));
-    _table->setItem(r, 3, celluleDF(fraisEleve::deux(t.du - t.paye), true,
-                                    montants::centimes(t.du - t.paye) > 0 ? rouge : vert));
+    _table->setItem(r, 3,
+                    celluleDF(fraisEleve::deux(t.du - t.paye), true,
+                              montants::centimes(t.du - t.paye) > 0 ? rouge : vert));
     _table->setItem(r, 4, celluleDF(t.devise, true));
     ++r;
   }

@@ -46,7 +46,7 @@ LigneDue ligneDue(const Row& ligne, const QMap<QString, double>& payes, const QS
 QString LigneDue::detailRemise() const {
   if (remise.isEmpty()) return {};
   const QVariant plein = ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
-                                                                  : ligne.value(QStringLiteral("montant"));
+                                                                 : ligne.value(QStringLiteral("montant"));
   const QString motif = ligne.value(QStringLiteral("motif")).toString();
   return QStringLiteral("Plein ") + deux(nombre(plein)) + devise + QStringLiteral("  •  ") + remise +
          (motif.isEmpty() ? QString() : QStringLiteral(" (") + motif + QLatin1Char(')'));
@@ -76,10 +76,11 @@ QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant,
     QString classe = ins ? ins->value(QStringLiteral("classe")).toString() : QString();
     if (classe.isEmpty()) classe = apprenant.value(QStringLiteral("classe")).toString();
     classe = classe.trimmed();
-    const bool nouveau = ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
+    const bool nouveau =
+        ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
     const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);
-    c.dus = InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, c.catalogue, nouveau, c.payes,
-                                                           true);
+    c.dus = InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, c.catalogue, nouveau,
+                                                            c.payes, true);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Frais dus incomplets : ") + texteErreur(e);
   }
@@ -105,15 +106,17 @@ QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* page
   QList<QStringList> lignes;
   lignes.reserve(historique.size());
   for (const Row& r : historique)
-    lignes.append({r.value(QStringLiteral("date_operation")).toString(), r.value(QStringLiteral("produit")).toString(),
-                   deux(nombre(r.value(QStringLiteral("tot_pv")))), r.value(QStringLiteral("devise")).toString()});
+    lignes.append(
+        {r.value(QStringLiteral("date_operation")).toString(), r.value(QStringLiteral("produit")).toString(),
+         deux(nombre(r.value(QStringLiteral("tot_pv")))), r.value(QStringLiteral("devise")).toString()});
   const QString titre = QStringLiteral("Historique de paiement");
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")),
                                                p.texte(QStringLiteral("nomsuccursale")), titre));
   const auto t = [&](const char* cle) { return apprenant.value(QString::fromLatin1(cle)).toString(); };
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
-      {{Terms::etudiant(), (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
+      {{Terms::etudiant(),
+        (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
        {QStringLiteral("Matricule"), t("code")},
        {Terms::classe(), t("classe")},
        {QStringLiteral("Section"), t("section")},
@@ -121,9 +124,11 @@ QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* page
        {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
        {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
        {QStringLiteral("Date"), blocsPdfEcole::dateImpression()}}));
-  doc->ajouterBloc(blocsPdfEcole::_pdfTable(
-      lignes, {QStringLiteral("Date"), QStringLiteral("Libellé"), QStringLiteral("Montant"), QStringLiteral("Devise")},
-      9, {{2, blocsPdfEcole::Alignement::droite}}, {{0, 1.6}, {1, 2.2}, {2, 1.4}, {3, 1.0}}));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(lignes,
+                                            {QStringLiteral("Date"), QStringLiteral("Libellé"),
+                                             QStringLiteral("Montant"), QStringLiteral("Devise")},
+                                            9, {{2, blocsPdfEcole::Alignement::droite}},
+                                            {{0, 1.6}, {1, 2.2}, {2, 1.4}, {3, 1.0}}));
   blocsPdfEcole::Paires totaux;
   for (const auto& [devise, somme] : totauxParDevise(historique))
     totaux.append({devise.isEmpty() ? QStringLiteral("Total payé") : QStringLiteral("Total payé ") + devise,
@@ -144,12 +149,13 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   const Row fiche = eleve.value_or(Row{});
   const QString deviseEleve = fiche.value(QStringLiteral("devise")).toString();
   const QString deviseRepli = deviseEleve.isEmpty() ? devisePref : deviseEleve;
-  const Rows bareme =
-      co_await inscriptions.baremeAnnee(annee, catalogue, matricule, nombre(fiche.value(QStringLiteral("tot_frais"))));
+  const Rows bareme = co_await inscriptions.baremeAnnee(annee, catalogue, matricule,
+                                                        nombre(fiche.value(QStringLiteral("tot_frais"))));
   const auto ins = co_await inscriptions.getInscription(annee, matricule);
   QString classe = ins ? sansNoFE(ins->value(QStringLiteral("classe")).toString()) : QString();
   if (classe.isEmpty()) classe = sansNoFE(fiche.value(QStringLiteral("classe")).toString());
-  const bool nouveau = ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
+  const bool nouveau =
+      ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
   const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);
   const Rows gardees =
       InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue, nouveau, payes, true);
@@ -205,7 +211,8 @@ QList<TotalDevise> totauxDetails(const Rows& lignes) {
   QList<TotalDevise> totaux;
   for (const Row& l : lignes) {
     const QString devise = l.value(QStringLiteral("devise")).toString();
-    auto it = std::find_if(totaux.begin(), totaux.end(), [&](const TotalDevise& t) { return t.devise == devise; });
+    auto it =
+        std::find_if(totaux.begin(), totaux.end(), [&](const TotalDevise& t) { return t.devise == devise; });
     if (it == totaux.end()) it = totaux.insert(totaux.end(), TotalDevise{devise});
     it->du += nombre(l.value(QStringLiteral("totalAPayer")));
     it->paye += nombre(l.value(QStringLiteral("totalPaye")));
@@ -222,7 +229,8 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
                                                p.texte(QStringLiteral("nomsuccursale")), titre));
   const QString annee = entete.annee.isEmpty() ? p.texte(QStringLiteral("annee")) : entete.annee;
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
-      {{Terms::etudiant(), (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
+      {{Terms::etudiant(),
+        (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
        {QStringLiteral("Matricule"), t("code")},
        {Terms::classe(), entete.classe.value_or(t("classe"))},
        {QStringLiteral("Section"), entete.section.value_or(t("section"))},
@@ -237,16 +245,18 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
     const bool avecDu = l.contains(QStringLiteral("totalAPayer"));
     const double du = nombre(l.value(QStringLiteral("totalAPayer")));
     const double paye = nombre(l.value(QStringLiteral("totalPaye")));
-    rangs.append({l.value(QStringLiteral("libelle")).toString(), avecDu ? deux(du) : QStringLiteral("-"), deux(paye),
-                  avecDu ? deux(du - paye) : QStringLiteral("-"), l.value(QStringLiteral("devise")).toString()});
+    rangs.append({l.value(QStringLiteral("libelle")).toString(), avecDu ? deux(du) : QStringLiteral("-"),
+                  deux(paye), avecDu ? deux(du - paye) : QStringLiteral("-"),
+                  l.value(QStringLiteral("devise")).toString()});
   }
   const QHash<int, blocsPdfEcole::Alignement> droite{{1, blocsPdfEcole::Alignement::droite},
                                                      {2, blocsPdfEcole::Alignement::droite},
                                                      {3, blocsPdfEcole::Alignement::droite}};
-  doc->ajouterBloc(blocsPdfEcole::_pdfTable(rangs,
-                                            {QStringLiteral("Libellé"), QStringLiteral("À payer"),
-                                             QStringLiteral("Payé"), QStringLiteral("Solde"), QStringLiteral("Devise")},
-                                            9, droite));
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfTable(rangs,
+                               {QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
+                                QStringLiteral("Solde"), QStringLiteral("Devise")},
+                               9, droite));
   doc->ajouter<EspacePdf>(8);
   StylePdf gras;
   gras.taille = 10;
@@ -261,8 +271,9 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
                                                            {2, blocsPdfEcole::Alignement::droite},
                                                            {3, blocsPdfEcole::Alignement::droite}};
   doc->ajouterBloc(blocsPdfEcole::_pdfTable(
-      totaux, {QStringLiteral("Devise"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde")}, 9,
-      droiteTotaux));
+      totaux,
+      {QStringLiteral("Devise"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde")},
+      9, droiteTotaux));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;

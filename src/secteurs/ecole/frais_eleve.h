@@ -21,8 +21,8 @@ struct LigneDue {
   Row ligne;
   QString code, nom, devise;
   double du = 0, paye = 0, reste = 0;
-  bool solde = false;  // nothing left, compared in cents
-  QString remise;      // the discount wording, empty without one
+  bool solde = false;            // nothing left, compared in cents
+  QString remise;                // the discount wording, empty without one
   QString detailRemise() const;  // "Plein 20000.00FC  •  Bourse 50 %  (motif)"
   QString detailMontants() const;
 };
@@ -60,5 +60,6 @@ struct EnteteDetail {
   QString annee;
   std::optional<QString> classe, option, section;
 };
-QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete, int* pages = nullptr);
+QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete,
+                          int* pages = nullptr);
 }  // namespace fraisEleve

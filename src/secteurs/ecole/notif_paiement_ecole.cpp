@@ -107,20 +107,23 @@ QCoro::Task<> notifierPaiementParentEcole(AvisPaiementEcole a) {
     // The catalogue's amount, not the pupil's own scale: what the parent is told the fee costs.
     QVariant du;
     if (a.codeFrais == QLatin1String("FRSC")) {
-      du = premiereValeurNotif(QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
-                               {a.matricule, a.idm}, "tot_frais");
+      du = premiereValeurNotif(
+          QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
+          {a.matricule, a.idm}, "tot_frais");
     } else {
       const Rows r = DatabaseService::instance().rawQuery(
           QStringLiteral("SELECT montant FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
           {a.codeFrais, a.idm, a.idSuc});
-      du = r.isEmpty() ? premiereValeurNotif(
-                             QStringLiteral("SELECT montant FROM fraisAutres WHERE code = ? AND idm = ? LIMIT 1"),
-                             {a.codeFrais, a.idm}, "montant")
-                       : r.first().value(QStringLiteral("montant"));
+      du = r.isEmpty()
+               ? premiereValeurNotif(
+                     QStringLiteral("SELECT montant FROM fraisAutres WHERE code = ? AND idm = ? LIMIT 1"),
+                     {a.codeFrais, a.idm}, "montant")
+               : r.first().value(QStringLiteral("montant"));
     }
     const QVariant paye = premiereValeurNotif(
-        QStringLiteral("SELECT COALESCE(SUM(tot_pv),0) AS t FROM ventes WHERE id_categorie = ? AND operation = ? "
-                       "AND barcode = ? AND idm = ? AND status = 0"),
+        QStringLiteral(
+            "SELECT COALESCE(SUM(tot_pv),0) AS t FROM ventes WHERE id_categorie = ? AND operation = ? "
+            "AND barcode = ? AND idm = ? AND status = 0"),
         {a.codeFrais, a.anneeScolaire, a.matricule, a.idm}, "t");
     const QString quand = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'a' HH:mm"));
     ChampsFormulaire champs{
@@ -187,9 +190,10 @@ QCoro::Task<> _smsPaiementFraisParent(AvisPaiementEcole a) {
     if (montants::centimes(a.montant) > montants::centimes(paye)) paye = a.montant;
     const double reste = montants::centimes(total - paye) < 0 ? 0.0 : total - paye;
     const bool envoye = co_await SmsService::message(
-        a.idm, notifPaiementEcole::texteSms(a.nomEleve, a.montant, a.devise, libelle, total, paye, reste), tel);
-    journalNotif(QStringLiteral("SMS parent ") + (envoye ? QStringLiteral("envoye") : QStringLiteral("echec")) +
-                 QStringLiteral(" → ") + tel);
+        a.idm, notifPaiementEcole::texteSms(a.nomEleve, a.montant, a.devise, libelle, total, paye, reste),
+        tel);
+    journalNotif(QStringLiteral("SMS parent ") +
+                 (envoye ? QStringLiteral("envoye") : QStringLiteral("echec")) + QStringLiteral(" → ") + tel);
   } catch (const std::exception& e) {
     journalNotif(QStringLiteral("SMS parent echec (ignore): ") + texteErreur(e));
   }

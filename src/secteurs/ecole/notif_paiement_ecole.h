@@ -35,6 +35,6 @@ QString chiffres(const QString& telephone);
 QString f(double v);
 QString textePush(const QString& nom, double montant, const QString& devise, const QString& quand, double du,
                   double paye);
-QString texteSms(const QString& nom, double montant, const QString& devise, const QString& libelle, double total,
-                 double paye, double reste);
+QString texteSms(const QString& nom, double montant, const QString& devise, const QString& libelle,
+                 double total, double paye, double reste);
 }  // namespace notifPaiementEcole

@@ -95,8 +95,9 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   auto* nom = textePF(PaiementScolaire::nomComplet(_apprenant), feuille, "sous-titre");
   nom->setObjectName(QStringLiteral("nomApprenant"));
   l->addWidget(nom);
-  l->addWidget(textePF(QStringLiteral("Classe / Section : ") + t("classe") + QStringLiteral(" / ") + t("section"),
-                       feuille, "discret"));
+  l->addWidget(
+      textePF(QStringLiteral("Classe / Section : ") + t("classe") + QStringLiteral(" / ") + t("section"),
+              feuille, "discret"));
 
   auto* defile = new QScrollArea(feuille);
   defile->setWidgetResizable(true);
@@ -107,7 +108,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _corps->setContentsMargins(0, 8, 0, 8);
   auto* form = new QFormLayout;
   form->setLabelAlignment(Qt::AlignLeft);
-  const auto avecFleche = [corps](QLineEdit* champ, Anneau*& anneau, QToolButton*& fleche, const char* nomFleche) {
+  const auto avecFleche = [corps](QLineEdit* champ, Anneau*& anneau, QToolButton*& fleche,
+                                  const char* nomFleche) {
     auto* w = new QWidget(corps);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +126,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   _annee = champPF(QStringLiteral("champAnnee"), prefPF("annee"), true, corps);
   _frais = champPF(QStringLiteral("champFrais"), QString(), true, corps);
   form->addRow(Terms::anneeScolaire(), avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
-  form->addRow(QStringLiteral("Frais à payer"), avecFleche(_frais, _anneauFrais, _flecheFrais, "choisirFrais"));
+  form->addRow(QStringLiteral("Frais à payer"),
+               avecFleche(_frais, _anneauFrais, _flecheFrais, "choisirFrais"));
   _code = champPF(QStringLiteral("champCode"), QString(), true, corps);
   form->addRow(QStringLiteral("Code Frais"), _code);
   _montant = champPF(QStringLiteral("champMontant"), QString(), false, corps);
@@ -132,8 +135,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   form->addRow(QStringLiteral("Montant"), _montant);
   _devise = champPF(QStringLiteral("champDevise"), QString(), true, corps);
   form->addRow(QStringLiteral("Devise"), _devise);
-  _date = champPF(QStringLiteral("champDate"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), true,
-                  corps);
+  _date = champPF(QStringLiteral("champDate"),
+                  horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), true, corps);
   auto* ligneDate = new QWidget(corps);
   auto* hd = new QHBoxLayout(ligneDate);
   hd->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +181,8 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
           [this] { lancerTache(ouvrirChoixAnnee(), QStringLiteral("Années scolaires")); });
   connect(_flecheFrais, &QToolButton::clicked, this,
           [this] { lancerTache(ouvrirChoixFrais(), QStringLiteral("Choix des frais")); });
-  connect(calendrier, &QToolButton::clicked, this, [this] { lancerTache(choisirDate(), QStringLiteral("Date")); });
+  connect(calendrier, &QToolButton::clicked, this,
+          [this] { lancerTache(choisirDate(), QStringLiteral("Date")); });
 
   _modes = PaiementScolaire::modesPaiement(_modes);
   _mode->addItems(_modes);
@@ -229,8 +233,8 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
   l->addWidget(textePF(QStringLiteral("Historique des paiements"), w, "sous-titre"));
   auto* table = new QTableWidget(int(_historique.size()), 4, w);
   table->setObjectName(QStringLiteral("tableHistorique"));
-  table->setHorizontalHeaderLabels(
-      {QStringLiteral("Date"), QStringLiteral("Libellé"), QStringLiteral("Montant"), QStringLiteral("Devise")});
+  table->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Libellé"),
+                                    QStringLiteral("Montant"), QStringLiteral("Devise")});
   table->verticalHeader()->hide();
   table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -251,8 +255,8 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
   auto* puces = new QHBoxLayout;
   puces->addStretch();
   for (const auto& [devise, total] : fraisEleve::totauxParDevise(_historique)) {
-    auto* p = textePF(QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + fraisEleve::deux(total), w,
-                      "badge");
+    auto* p = textePF(QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + fraisEleve::deux(total),
+                      w, "badge");
     p->setObjectName(QStringLiteral("totalHistorique"));
     puces->addWidget(p);
   }
@@ -282,8 +286,9 @@ void DialoguePaiementFrais::choisir(const QString& code, const QString& libelle,
   _frais->setText(libelle);
   _code->setText(code);
   _devise->setText(devise.isEmpty() ? prefPF("devise") : devise);
-  _montant->setText(montantPropose && montants::centimes(*montantPropose) > 0 ? fraisEleve::deux(*montantPropose)
-                                                                             : QString());
+  _montant->setText(montantPropose && montants::centimes(*montantPropose) > 0
+                        ? fraisEleve::deux(*montantPropose)
+                        : QString());
 }
 
 QCoro::Task<> DialoguePaiementFrais::ouvrirChoixFrais() {
@@ -310,7 +315,8 @@ QCoro::Task<> DialoguePaiementFrais::ouvrirChoixFrais() {
   const bool admin = prefPF("role") == QLatin1String("Admin");
   const QString matricule = _apprenant.value(QStringLiteral("code")).toString();
   const QString annee = donnees->annee;
-  ChoixFraisDialog::Remise remise = [self, matricule, annee](Row ligne, Rows dus) -> QCoro::Task<std::optional<Rows>> {
+  ChoixFraisDialog::Remise remise = [self, matricule, annee](Row ligne,
+                                                             Rows dus) -> QCoro::Task<std::optional<Rows>> {
     if (!self || !self->_choix) co_return std::nullopt;
     co_return co_await _dialogRemise(self->_choix, matricule, annee, ligne, dus);
   };
@@ -372,8 +378,8 @@ QCoro::Task<> DialoguePaiementFrais::ouvrirChoixAnnee() {
 QCoro::Task<> DialoguePaiementFrais::choisirDate() {
   QPointer<DialoguePaiementFrais> self(this);
   const QDate aujourdhui = horloge::maintenant().date();
-  const auto choisie =
-      co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui, QDate(2000, 1, 1), QDate(2101, 1, 1));
+  const auto choisie = co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui,
+                                                      QDate(2000, 1, 1), QDate(2101, 1, 1));
   if (!self || !choisie) co_return;
   // Only a user allowed to change dates back-dates a payment.
   const QDate d = prefPF("modifier_date") == QLatin1String("oui") ? *choisie : aujourdhui;

@@ -6,9 +6,9 @@
 #include "core/erreur.h"
 #include "core/iu_util.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
-#include "core/taches.h"
 #include "secteurs/ecole/notif_paiement_ecole.h"
 #include "vente/service_produit_en_attente.h"
 
@@ -29,9 +29,9 @@ bool factureConnueLocalement(const QString& facture) {
 }  // namespace
 
 bool PaiementScolaire::estModeMobileMoney(const QString& mode) {
-  static const char* const mots[] = {"mpesa",      "m-pesa",       "m pesa",      "orange",
-                                     "airtel",     "africell",     "afrimoney",   "momo",
-                                     "mobile money", "mobilemoney", "illico",      "moov"};
+  static const char* const mots[] = {"mpesa",        "m-pesa",      "m pesa",    "orange",
+                                     "airtel",       "africell",    "afrimoney", "momo",
+                                     "mobile money", "mobilemoney", "illico",    "moov"};
   const QString m = mode.toLower();
   for (const char* mot : mots)
     if (m.contains(QLatin1String(mot))) return true;
@@ -106,8 +106,8 @@ Row PaiementScolaire::ligneVente(const Saisie& s, const Horodatage& h, const QSt
              {QStringLiteral("user"), s.user}};
 }
 
-QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(InscriptionEcoleService& inscriptions,
-                                                                           Row apprenant, QString annee) {
+QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
+    InscriptionEcoleService& inscriptions, Row apprenant, QString annee) {
   QString classe = apprenant.value(QStringLiteral("classe")).toString();
   QString section = apprenant.value(QStringLiteral("section")).toString();
   try {
@@ -190,12 +190,14 @@ QCoro::Task<> PaiementScolaire::rafraichirPaye(EcoleDataService& ecole, QString 
                                          QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),
                                          {matricule, ecole.idm(), ecole.idSuc()});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération de la somme des pv : ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération de la somme des pv : ") +
+                             texteErreur(e);
   }
 }
 
-QCoro::Task<Row> PaiementScolaire::enregistrerCaisse(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
-                                                     Saisie s, Horodatage h) {
+QCoro::Task<Row> PaiementScolaire::enregistrerCaisse(EcoleDataService& ecole,
+                                                     InscriptionEcoleService& inscriptions, Saisie s,
+                                                     Horodatage h) {
   const auto [classe, section] = co_await classeEtSection(inscriptions, s.apprenant, s.anneeScolaire);
   const Row ligne = ligneVente(s, h, classe, section);
   co_await ecrire(ecole, ligne);

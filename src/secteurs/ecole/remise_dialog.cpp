@@ -43,12 +43,13 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   setMinimumWidth(480);
   setModal(true);
   _devise = ligne.value(QStringLiteral("devise")).toString();
-  _plein = fraisEleve::nombre(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
-                                                                      : ligne.value(QStringLiteral("montant")));
+  _plein =
+      fraisEleve::nombre(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
+                                                                 : ligne.value(QStringLiteral("montant")));
   _type = ligne.value(QStringLiteral("remise_type")).toString();
-  const QString valeur =
-      !_type.isEmpty() && ligne.contains(QStringLiteral("remise_val")) ? ligne.value(QStringLiteral("remise_val")).toString()
-                                                                       : QString();
+  const QString valeur = !_type.isEmpty() && ligne.contains(QStringLiteral("remise_val"))
+                             ? ligne.value(QStringLiteral("remise_val")).toString()
+                             : QString();
   QString libelle = ligne.value(QStringLiteral("libelle")).toString();
   if (libelle.isEmpty()) libelle = ligne.value(QStringLiteral("code")).toString();
   setWindowTitle(QStringLiteral("Bourse / réduction"));
@@ -56,13 +57,14 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(20, 16, 20, 16);
   l->addWidget(texteRD(QStringLiteral("Bourse / réduction — ") + libelle, this, "titre"));
-  l->addWidget(texteRD(QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise, this,
-                       "discret"));
+  l->addWidget(
+      texteRD(QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise,
+              this, "discret"));
   _types = new QButtonGroup(this);
   const QStringList libelles{QStringLiteral("Aucune (plein tarif)"), QStringLiteral("Pourcentage (%)"),
                              QStringLiteral("Montant fixe déduit"), QStringLiteral("Gratuité totale")};
-  const QStringList noms{QStringLiteral("remiseAucune"), QStringLiteral("remisePct"), QStringLiteral("remiseMontant"),
-                         QStringLiteral("remiseGratuit")};
+  const QStringList noms{QStringLiteral("remiseAucune"), QStringLiteral("remisePct"),
+                         QStringLiteral("remiseMontant"), QStringLiteral("remiseGratuit")};
   for (int i = 0; i < 4; ++i) {
     auto* b = new QRadioButton(libelles.at(i), this);
     b->setObjectName(noms.at(i));
@@ -99,7 +101,8 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
     if (_valeurPct->text() != t) _valeurPct->setText(t);
     majAffichage();
   });
-  connect(_types, &QButtonGroup::idClicked, this, [this](int id) { choix(QString::fromLatin1(kTypesRD[id])); });
+  connect(_types, &QButtonGroup::idClicked, this,
+          [this](int id) { choix(QString::fromLatin1(kTypesRD[id])); });
 
   l->addWidget(texteRD(QStringLiteral("Motif (ex. Enfant du personnel, bourse…)"), this));
   _motif = new QLineEdit(ligne.value(QStringLiteral("motif")).toString(), this);
@@ -146,7 +149,9 @@ void DialogueRemise::choix(const QString& type) {
 
 double DialogueRemise::valeur() const { return lecteurNombre::lire(_valeurPct->text()).value_or(0); }
 
-double DialogueRemise::apercu() const { return InscriptionEcoleService::netApresRemise(_type, _plein, valeur()); }
+double DialogueRemise::apercu() const {
+  return InscriptionEcoleService::netApresRemise(_type, _plein, valeur());
+}
 
 QString DialogueRemise::motif() const { return _motif->text().trimmed(); }
 
@@ -185,6 +190,7 @@ QCoro::Task<std::optional<Rows>> _dialogRemise(QWidget* parent, QString matricul
     co_return std::nullopt;
   }
   if (!nouveau && ecran)
-    BarreMessage::montrer(ecran, QStringLiteral("Réduction impossible : élève non inscrit pour cette année."));
+    BarreMessage::montrer(ecran,
+                          QStringLiteral("Réduction impossible : élève non inscrit pour cette année."));
   co_return nouveau;
 }
