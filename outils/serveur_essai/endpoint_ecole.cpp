@@ -437,6 +437,13 @@ void enregistrerEcole(ServeurEssai& serveur) {
                        "pv REAL DEFAULT 0, "
                        "devise TEXT, date_operation TEXT, status TEXT DEFAULT '0', tableid TEXT, print_rired "
                        "TEXT, serveur TEXT)"));
+    // The rest of the school fee payment row, so that a payment posted online keeps every column.
+    for (const char* c : {"produit", "mois", "annee", "facture", "qte", "pa", "tot_pa", "tot_pv", "id_user",
+                          "client", "tel_client", "mode_paiement", "user"})
+      if (b.rawQuery(QStringLiteral("SELECT 1 AS x FROM pragma_table_info('ecole_ventes') WHERE name = ?"),
+                     {QLatin1String(c)})
+              .isEmpty())
+        b.execute(QStringLiteral("ALTER TABLE ecole_ventes ADD COLUMN %1 TEXT").arg(QLatin1String(c)));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_inscriptions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "iu TEXT DEFAULT '', "

@@ -10,6 +10,8 @@
 //                 the firm, the parent or the user whose rang is above since_id, in the order stored;
 //                 each id written as push_messages_essai.id_json gives it (a number, a text, "abc"...)
 //                 action=delete_token (token) -> recorded in push_jetons_essai
+//                 action=notifier_paiement, or push_tel of a firm with route "notifications" -> a
+//                 school's fee notice, recorded in push_paiements_ecole_essai
 //                 action=push_tel, push_all_parents -> the staff console's group
 //                 (endpoint_saas_notifications.cpp)
 //   sms.php       type=paiement (idm, telephone, message) -> recorded in sms_essai; the answer follows
@@ -20,7 +22,35 @@ namespace {
 
 QJsonObject statutPushEssai(const QString& statut) { return QJsonObject{{QStringLiteral("status"), statut}}; }
 
+// A school's fee notice: notifier_paiement (idm, facture), or push_tel with route "notifications"
+// from a firm other than the maker's; recorded in push_paiements_ecole_essai.
+std::optional<ReponseHttp> pushPaiementEcoleEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const bool notifier = action == QLatin1String("notifier_paiement");
+  if (!notifier && !(action == QLatin1String("push_tel") &&
+                     r.valeur(QStringLiteral("route")) == QLatin1String("notifications")))
+    return std::nullopt;
+  const bool ecole = serveur.avecBase([&](ConnexionSqlite& b) {
+    if (!notifier) {
+      const Rows admin =
+          b.rawQuery(QStringLiteral("SELECT valeur FROM saas_reglages_essai WHERE cle = 'idm_admin'"));
+      // The maker's own console: its group answers.
+      if (!admin.isEmpty() &&
+          admin.first().value(QStringLiteral("valeur")).toString() == r.valeur(QStringLiteral("idm")))
+        return false;
+    }
+    b.rawUpdate(QStringLiteral("INSERT INTO push_paiements_ecole_essai (action, idm, facture, tel, message) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {action, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("facture")),
+                 r.valeur(QStringLiteral("tel")), r.valeur(QStringLiteral("message"))});
+    return true;
+  });
+  if (!ecole) return std::nullopt;
+  return ReponseHttp::json(statutPushEssai(QStringLiteral("success")));
+}
+
 ReponseHttp pushEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  if (auto ecole = pushPaiementEcoleEssai(serveur, r)) return *ecole;
   if (auto parents = pushParentsEssai(serveur, r)) return *parents;
   const QString action = r.valeur(QStringLiteral("action"));
   return serveur.avecBase([&](ConnexionSqlite& b) {
@@ -102,6 +132,9 @@ void enregistrerPush(ServeurEssai& serveur) {
                        "message TEXT)"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS sms_modes_essai (telephone TEXT PRIMARY KEY, mode TEXT)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS push_paiements_ecole_essai (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "action TEXT, idm TEXT, facture TEXT, tel TEXT, message TEXT)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_push.php"),
                    [&serveur](const RequeteHttp& r) { return pushEssai(serveur, r); });

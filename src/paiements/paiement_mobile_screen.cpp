@@ -27,6 +27,7 @@
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 // A band painted in a colour of its own (the network's or the phase's), with white text: the
@@ -218,6 +219,14 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   QList<QPair<QString, QString>> lignes{{QStringLiteral("Opération:"), _libelle},
                                         {QStringLiteral("Client:"), _nomClient},
                                         {QStringLiteral("Mode de paiement:"), _modePaiement}};
+  // A sector names what is paid in its own words.
+  if (args.contains(QStringLiteral("lignesDetail"))) {
+    lignes.clear();
+    for (const QVariant& v : args.value(QStringLiteral("lignesDetail")).toList()) {
+      const QStringList paire = v.toStringList();
+      if (paire.size() == 2) lignes.append({paire.at(0), paire.at(1)});
+    }
+  }
   if (_parking) {
     const QString code = args.value(QStringLiteral("codeTicket")).toString();
     if (!code.isEmpty()) lignes.append({QStringLiteral("Ticket:"), code});
@@ -237,7 +246,9 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* trait = new QFrame(details);
   trait->setFrameShape(QFrame::HLine);
   ld->addWidget(trait, r++, 0, 1, 2);
-  ld->addWidget(texteMM(QStringLiteral("Montant:"), details), r, 0);
+  ld->addWidget(
+      texteMM(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(), details),
+      r, 0);
   auto* montant = texteMM(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();
@@ -251,13 +262,14 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   auto* annuler = new QPushButton(QStringLiteral("ANNULER"), corps);
   annuler->setObjectName(QStringLiteral("annulerPaiement"));
   annuler->setProperty("role", "discret");
-  connect(annuler, &QPushButton::clicked, this, [this] { Navigateur::de(this)->back(); });
+  connect(annuler, &QPushButton::clicked, this,
+          [this] { lancerTache(this->annuler(), QStringLiteral("Annuler le paiement")); });
   l->addWidget(annuler);
   racine->addWidget(corps, 1);
 
-  _minuteur.setInterval(horloge::delaiMs(1000));
-  _sondage.setInterval(horloge::delaiMs(5000));
-  connect(&_minuteur, &QTimer::timeout, this, [this] {
+  _minuteur.setRepetee(true);
+  _sondage.setRepetee(true);
+  connect(&_minuteur, &Minuterie::ecoulee, this, [this] {
     if (_compteARebours >= 1) {
       --_compteARebours;
       majAffichage();
@@ -269,7 +281,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
     poser(QStringLiteral("delai"),
           QStringLiteral("Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau."), false);
   });
-  connect(&_sondage, &QTimer::timeout, this,
+  connect(&_sondage, &Minuterie::ecoulee, this,
           [this] { lancerTache(sonder(), QStringLiteral("Statut du paiement")); });
   connect(_montantChamp, &QLineEdit::textChanged, this, [this] { _calculerResteAPayer(); });
   connect(_deviseChoix, &QComboBox::currentTextChanged, this, &PaiementMobileScreen::_convertirMontant);
@@ -293,8 +305,8 @@ void PaiementMobileScreen::hideEvent(QHideEvent* e) {
 }
 
 void PaiementMobileScreen::arreterMinuteurs() {
-  _minuteur.stop();
-  _sondage.stop();
+  _minuteur.arreter();
+  _sondage.arreter();
 }
 
 double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
@@ -420,20 +432,18 @@ QCoro::Task<> PaiementMobileScreen::envoyer(QString telephone, double montant, Q
 void PaiementMobileScreen::_startTransactionCheck() {
   _arrete = false;
   _startCountdown();
-  _sondage.stop();
-  _sondage.start();
+  _sondage.demarrer(horloge::delaiMs(5000));
 }
 
 void PaiementMobileScreen::_startCountdown() {
-  _minuteur.stop();
   _compteARebours = 60;
-  _minuteur.start();
+  _minuteur.demarrer(horloge::delaiMs(1000));
   majAffichage();
 }
 
 QCoro::Task<> PaiementMobileScreen::sonder() {
   if (_arrete) {
-    _sondage.stop();
+    _sondage.arreter();
     co_return;
   }
   if (_pollEnCours) co_return;
@@ -484,6 +494,7 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
     }
   }
   if (!self) co_return;
+  _enregistre = enregistre;
   if (enregistre) {
     if (_ouvrirRecu && !_parking)
       Navigateur::de(this)->replace(QStringLiteral("ImprimerScreen"));
@@ -514,6 +525,22 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
   connect(encore, &QPushButton::clicked, this,
           [this] { lancerTache(finaliser(), QStringLiteral("Finalisation après paiement mobile")); });
   boite->open();
+}
+
+QCoro::Task<> PaiementMobileScreen::annuler() {
+  QPointer<PaiementMobileScreen> self(this);
+  // The payer was charged and nothing is recorded yet: leaving loses the record of that money.
+  if (_paye && !_enregistre) {
+    const bool quitter = co_await questionConfirmation::demander(
+        this, QStringLiteral("quitterSansEnregistrer"), QStringLiteral("Paiement non enregistré"),
+        QStringLiteral(
+            "Le paiement de la transaction %1 est confirmé mais n'est pas enregistré. Quitter quand "
+            "même ?")
+            .arg(_transactionId),
+        QStringLiteral("Rester"), QStringLiteral("Quitter"));
+    if (!self || !quitter) co_return;
+  }
+  if (auto* nav = Navigateur::de(this)) nav->back();
 }
 
 void PaiementMobileScreen::_resumeCheck() {

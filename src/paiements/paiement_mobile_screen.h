@@ -2,10 +2,10 @@
 
 #include <qcoro/qcorotask.h>
 #include <QColor>
-#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
+#include "core/minuterie.h"
 #include "paiements/action_paiement_mobile.h"
 
 class BandeauMobileMoney;
@@ -22,7 +22,8 @@ class QPushButton;
 //
 // Page arguments: modePaiement, nomClient, telephone, montant (real), libelle, dateOperation,
 // remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
-// (ActionPaiementMobile). A parking exit adds parking (true), ticketId, codeTicket, plaque,
+// (ActionPaiementMobile), lignesDetail (label and value pairs in place of the detail card's own),
+// libelleMontant (its amount's label). A parking exit adds parking (true), ticketId, codeTicket, plaque,
 // deviseSortie and dureeMinutes: its finisher closes the ticket, and the screen then goes back.
 class PaiementMobileScreen : public QWidget {
   Q_OBJECT
@@ -42,6 +43,8 @@ class PaiementMobileScreen : public QWidget {
 
   void _confirmerPaiement();
   void _resumeCheck();
+  // "ANNULER": asks first once the payer was charged and the payment is not recorded.
+  QCoro::Task<> annuler();
   double _montantTotalDansDeviseSelectionnee() const;
 
  Q_SIGNALS:
@@ -82,9 +85,10 @@ class PaiementMobileScreen : public QWidget {
   bool _arrete = false;
   bool _peutReverifier = false;
   bool _paye = false;
+  bool _enregistre = false;
   int _compteARebours = 60;
-  QTimer _minuteur;
-  QTimer _sondage;
+  Minuterie _minuteur;
+  Minuterie _sondage;
 
   QLineEdit* _telephone;
   QLineEdit* _montantChamp;

@@ -352,8 +352,10 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
           {idm, idSucCourant, prefHistorique("annee"), v.value(QStringLiteral("print_rired")),
            v.value(QStringLiteral("tableid")), res.barcode});
       t.rawUpdate(QStringLiteral("UPDATE apprenants SET paye = ?") +
-                      marquageHistorique(t, QStringLiteral("apprenants")) + QStringLiteral(" WHERE code = ?"),
-                  {somme.isEmpty() ? 0.0 : somme.first().value(QStringLiteral("s")).toDouble(), res.barcode});
+                      marquageHistorique(t, QStringLiteral("apprenants")) +
+                      QStringLiteral(" WHERE code = ? AND idm = ? AND id_suc = ?"),
+                  {somme.isEmpty() ? 0.0 : somme.first().value(QStringLiteral("s")).toDouble(), res.barcode,
+                   idm, idSucCourant});
       ecrites << QStringLiteral("apprenants");
     }
     // The rent payments of that invoice in the line's branch.

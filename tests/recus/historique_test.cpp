@@ -290,6 +290,10 @@ TEST_F(HistoriqueTest, SuppressionFraisScolairesLoyersEtEchec) {
   db.insert(
       "apprenants",
       {{"nom", "Ilunga"}, {"code", "EL1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"paye", 150}, {"etat", "ok"}});
+  // Another firm's pupil of the same code keeps its own paid amount.
+  db.insert(
+      "apprenants",
+      {{"nom", "Kasongo"}, {"code", "EL1"}, {"idm", "M9"}, {"id_suc", "S1"}, {"paye", 70}, {"etat", "ok"}});
   QList<qint64> frais;
   for (double pv : {50.0, 40.0, 60.0})
     frais << venteHist({{"id_produit", "FRSC"},
@@ -331,9 +335,14 @@ TEST_F(HistoriqueTest, SuppressionFraisScolairesLoyersEtEchec) {
 
   notices.clear();
   hv::supprimerLocal(frais[0], "Mbala", horloge::maintenant());
-  const Row eleve = db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1'").value(0);
+  const Row eleve =
+      db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1' AND idm = 'M1'").value(0);
   EXPECT_DOUBLE_EQ(eleve.value("paye").toDouble(), 100);
   EXPECT_EQ(eleve.value("etat"), "no");
+  const Row autre =
+      db.rawQuery("SELECT paye, etat FROM apprenants WHERE code = 'EL1' AND idm = 'M9'").value(0);
+  EXPECT_DOUBLE_EQ(autre.value("paye").toDouble(), 70);
+  EXPECT_EQ(autre.value("etat"), "ok");
   EXPECT_EQ(notices, (QStringList{"ventes", "apprenants"}));
 }
 

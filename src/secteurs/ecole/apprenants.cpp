@@ -751,11 +751,12 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
   lancerTache(
       [](QPointer<ApprenantsScreen> self, QPointer<Navigateur> nav, QString page, QVariantMap args,
          bool payer, std::function<void(bool)> marquer) -> QCoro::Task<> {
-        co_await attentePage::pousserEtAttendre(nav, page, args);
+        const QVariant reponse = co_await attentePage::pousserEtAttendreReponse(nav, page, args);
         if (!self) co_return;
         marquer(false);
-        // A payment may have changed what the list shows.
-        if (payer && nav && nav->courant() == self) co_await self->refreshData();
+        // Only a payment given up with "Annuler" reloads: a recorded one leads to its receipt.
+        if (payer && reponse.toString() == QLatin1String("annuler") && nav && nav->courant() == self)
+          co_await self->refreshData();
       }(self, nav, page, args, nom == QLatin1String("Payer"), marquer),
       page);
 }

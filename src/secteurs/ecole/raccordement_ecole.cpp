@@ -12,10 +12,13 @@
 #include "secteurs/ecole/chercher_apprenant_screen.h"
 #include "secteurs/ecole/classes_screen.h"
 #include "secteurs/ecole/config_presence_ecole_screen.h"
+#include "secteurs/ecole/detail_frais_sheet.h"
 #include "secteurs/ecole/frais_screen.h"
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/options_screen.h"
+#include "secteurs/ecole/paiement_frais_dialog.h"
+#include "secteurs/ecole/paiement_mobile_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
@@ -128,4 +131,9 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new RapportPresenceEcoleScreen; });
   Pages::enregistrer(QStringLiteral("ConfigPresenceEcoleScreen"),
                      [](const QVariantMap&) { return new ConfigPresenceEcoleScreen; });
+  Pages::enregistrer(QStringLiteral("showPaymentDialog"),
+                     [](const QVariantMap& a) { return new DialoguePaiementFrais(a); });
+  Pages::enregistrer(QStringLiteral("PaiementMobileEcoleScreen"), &creerPaiementMobileEcole);
+  Pages::enregistrer(QStringLiteral("_showDetailBottomSheet"),
+                     [](const QVariantMap& a) { return new DetailFraisSheet(a); });
 }

@@ -1,0 +1,281 @@
+#include "secteurs/ecole/frais_eleve.h"
+
+#include <QDebug>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "secteurs/ecole/blocs_pdf_ecole.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+
+namespace fraisEleve {
+
+double nombre(const QVariant& v) { return EcoleDataService::_d(v); }
+
+namespace {
+// A class value trimmed, "no" (any case) counting as none.
+QString sansNoFE(QString c) {
+  c = c.trimmed();
+  return c.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ? QString() : c;
+}
+}  // namespace
+
+QString deux(double v) { return montants::formatFixe(v, 2); }
+
+LigneDue ligneDue(const Row& ligne, const QMap<QString, double>& payes, const QString& deviseFirme) {
+  LigneDue l;
+  l.ligne = ligne;
+  l.code = ligne.value(QStringLiteral("code")).toString();
+  l.nom = ligne.value(QStringLiteral("libelle")).toString();
+  if (l.nom.isEmpty()) l.nom = l.code;
+  l.devise = ligne.value(QStringLiteral("devise")).toString();
+  if (l.devise.isEmpty()) l.devise = deviseFirme;
+  l.du = nombre(ligne.value(QStringLiteral("montant")));
+  l.paye = payes.value(l.code, 0);
+  l.reste = l.du - l.paye;
+  l.solde = montants::centimes(l.reste) <= 0;
+  l.remise = InscriptionEcoleService::libelleRemise(ligne);
+  return l;
+}
+
+QString LigneDue::detailRemise() const {
+  if (remise.isEmpty()) return {};
+  const QVariant plein = ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
+                                                                 : ligne.value(QStringLiteral("montant"));
+  const QString motif = ligne.value(QStringLiteral("motif")).toString();
+  return QStringLiteral("Plein ") + deux(nombre(plein)) + devise + QStringLiteral("  •  ") + remise +
+         (motif.isEmpty() ? QString() : QStringLiteral(" (") + motif + QLatin1Char(')'));
+}
+
+QString LigneDue::detailMontants() const {
+  return QStringLiteral("Dû ") + deux(du) + devise + QStringLiteral("   •   Payé ") + deux(paye) +
+         QStringLiteral("   •   Reste ") + deux(reste);
+}
+
+QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant, QString annee) {
+  Choix c;
+  c.deviseFirme = PreferencesStore::instance().texte(QStringLiteral("devise"));
+  c.annee = annee.isEmpty() ? PreferencesStore::instance().texte(QStringLiteral("annee")) : annee;
+  EcoleDataService& ecole = inscriptions.ecole();
+  ecole.refresh();
+  c.catalogue = co_await ecole.getFrais();
+  const QString code = apprenant.value(QStringLiteral("code")).toString();
+  Rows bareme;
+  try {
+    inscriptions.refresh();
+    const double propre = nombre(apprenant.value(QStringLiteral("tot_frais")));
+    bareme = co_await inscriptions.baremeAnnee(c.annee, c.catalogue, code, propre);
+    c.dus = bareme;  // unfiltered if what follows fails
+    c.payes = co_await ecole.getPayesParCategorie(code, c.annee);
+    const auto ins = co_await inscriptions.getInscription(c.annee, code);
+    QString classe = ins ? ins->value(QStringLiteral("classe")).toString() : QString();
+    if (classe.isEmpty()) classe = apprenant.value(QStringLiteral("classe")).toString();
+    classe = classe.trimmed();
+    const bool nouveau =
+        ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
+    const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);
+    c.dus = InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, c.catalogue, nouveau,
+                                                            c.payes, true);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Frais dus incomplets : ") + texteErreur(e);
+  }
+  co_return c;
+}
+
+QList<QPair<QString, double>> totauxParDevise(const Rows& historique) {
+  QList<QPair<QString, double>> totaux;
+  for (const Row& r : historique) {
+    const QString devise = r.value(QStringLiteral("devise")).toString();
+    const double v = nombre(r.value(QStringLiteral("tot_pv")));
+    auto it = std::find_if(totaux.begin(), totaux.end(), [&](const auto& p) { return p.first == devise; });
+    if (it == totaux.end())
+      totaux.append({devise, v});
+    else
+      it->second += v;
+  }
+  return totaux;
+}
+
+QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* pages) {
+  auto& p = PreferencesStore::instance();
+  QList<QStringList> lignes;
+  lignes.reserve(historique.size());
+  for (const Row& r : historique)
+    lignes.append(
+        {r.value(QStringLiteral("date_operation")).toString(), r.value(QStringLiteral("produit")).toString(),
+         deux(nombre(r.value(QStringLiteral("tot_pv")))), r.value(QStringLiteral("devise")).toString()});
+  const QString titre = QStringLiteral("Historique de paiement");
+  auto doc = blocsPdfEcole::document(titre);
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")),
+                                               p.texte(QStringLiteral("nomsuccursale")), titre));
+  const auto t = [&](const char* cle) { return apprenant.value(QString::fromLatin1(cle)).toString(); };
+  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
+      {{Terms::etudiant(),
+        (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
+       {QStringLiteral("Matricule"), t("code")},
+       {Terms::classe(), t("classe")},
+       {QStringLiteral("Section"), t("section")},
+       {QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
+       {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
+       {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
+       {QStringLiteral("Date"), blocsPdfEcole::dateImpression()}}));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(lignes,
+                                            {QStringLiteral("Date"), QStringLiteral("Libellé"),
+                                             QStringLiteral("Montant"), QStringLiteral("Devise")},
+                                            9, {{2, blocsPdfEcole::Alignement::droite}},
+                                            {{0, 1.6}, {1, 2.2}, {2, 1.4}, {3, 1.0}}));
+  blocsPdfEcole::Paires totaux;
+  for (const auto& [devise, somme] : totauxParDevise(historique))
+    totaux.append({devise.isEmpty() ? QStringLiteral("Total payé") : QStringLiteral("Total payé ") + devise,
+                   deux(somme)});
+  if (!totaux.isEmpty()) doc->ajouterBloc(blocsPdfEcole::_pdfTotals(totaux));
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString annee, QString matricule) {
+  EcoleDataService& ecole = inscriptions.ecole();
+  ecole.refresh();
+  const QString devisePref = PreferencesStore::instance().texte(QStringLiteral("devise"));
+  const std::optional<Row> eleve = co_await ecole.getApprenantByMatricule(matricule);
+  const Rows catalogue = co_await ecole.getFrais();
+  const QMap<QString, double> payes = co_await ecole.getPayesParCategorie(matricule, annee);
+  inscriptions.refresh();
+  const Row fiche = eleve.value_or(Row{});
+  const QString deviseEleve = fiche.value(QStringLiteral("devise")).toString();
+  const QString deviseRepli = deviseEleve.isEmpty() ? devisePref : deviseEleve;
+  const Rows bareme = co_await inscriptions.baremeAnnee(annee, catalogue, matricule,
+                                                        nombre(fiche.value(QStringLiteral("tot_frais"))));
+  const auto ins = co_await inscriptions.getInscription(annee, matricule);
+  QString classe = ins ? sansNoFE(ins->value(QStringLiteral("classe")).toString()) : QString();
+  if (classe.isEmpty()) classe = sansNoFE(fiche.value(QStringLiteral("classe")).toString());
+  const bool nouveau =
+      ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
+  const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);
+  const Rows gardees =
+      InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue, nouveau, payes, true);
+  Rows lignes;
+  QSet<QString> pris;
+  for (const Row& l : gardees) {
+    const QString code = l.value(QStringLiteral("code")).toString();
+    if (code.isEmpty() || pris.contains(code)) continue;
+    pris.insert(code);
+    QString libelle = l.value(QStringLiteral("libelle")).toString();
+    if (libelle.isEmpty()) libelle = code;
+    const QString remise = InscriptionEcoleService::libelleRemise(l);
+    if (!remise.isEmpty()) libelle += QStringLiteral("  (") + remise + QLatin1Char(')');
+    const QString devise = l.value(QStringLiteral("devise")).toString();
+    lignes.append({{QStringLiteral("libelle"), libelle},
+                   {QStringLiteral("totalAPayer"), nombre(l.value(QStringLiteral("montant")))},
+                   {QStringLiteral("totalPaye"), payes.value(code, 0)},
+                   {QStringLiteral("devise"), devise.isEmpty() ? deviseRepli : devise}});
+  }
+  // Paid that year but not in the scale: shown without a due amount, in the order the codes first
+  // appear among the payments, newest first.
+  QStringList ordre;
+  try {
+    for (const Row& v : co_await ecole.getPaiementsEleve(matricule)) {
+      const QString c = v.value(QStringLiteral("id_categorie")).toString();
+      if (!ordre.contains(c)) ordre << c;
+    }
+  } catch (const std::exception&) {
+    // the map's own order then
+  }
+  for (const QString& c : payes.keys())
+    if (!ordre.contains(c)) ordre << c;
+  for (const QString& code : ordre) {
+    const double paye = payes.value(code, 0);
+    if (code.isEmpty() || pris.contains(code) || montants::centimes(paye) <= 0) continue;
+    pris.insert(code);
+    QString libelle;
+    for (const Row& f : catalogue)
+      if (f.value(QStringLiteral("code")).toString() == code) {
+        libelle = f.value(QStringLiteral("nom")).toString();
+        if (libelle.isEmpty()) libelle = code;
+        break;
+      }
+    if (libelle.isEmpty()) libelle = code == QLatin1String("FRSC") ? QStringLiteral("Frais scolaire") : code;
+    lignes.append({{QStringLiteral("libelle"), libelle},
+                   {QStringLiteral("totalPaye"), paye},
+                   {QStringLiteral("devise"), deviseRepli}});
+  }
+  co_return lignes;
+}
+
+QList<TotalDevise> totauxDetails(const Rows& lignes) {
+  QList<TotalDevise> totaux;
+  for (const Row& l : lignes) {
+    const QString devise = l.value(QStringLiteral("devise")).toString();
+    auto it =
+        std::find_if(totaux.begin(), totaux.end(), [&](const TotalDevise& t) { return t.devise == devise; });
+    if (it == totaux.end()) it = totaux.insert(totaux.end(), TotalDevise{devise});
+    it->du += nombre(l.value(QStringLiteral("totalAPayer")));
+    it->paye += nombre(l.value(QStringLiteral("totalPaye")));
+  }
+  return totaux;
+}
+
+QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete, int* pages) {
+  auto& p = PreferencesStore::instance();
+  const auto t = [&](const char* cle) { return apprenant.value(QString::fromLatin1(cle)).toString(); };
+  const QString titre = QStringLiteral("Détail des frais");
+  auto doc = blocsPdfEcole::document(titre);
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(p.texte(QStringLiteral("entreprise")),
+                                               p.texte(QStringLiteral("nomsuccursale")), titre));
+  const QString annee = entete.annee.isEmpty() ? p.texte(QStringLiteral("annee")) : entete.annee;
+  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
+      {{Terms::etudiant(),
+        (t("nom") + QLatin1Char(' ') + t("postnom") + QLatin1Char(' ') + t("prenom")).trimmed()},
+       {QStringLiteral("Matricule"), t("code")},
+       {Terms::classe(), entete.classe.value_or(t("classe"))},
+       {QStringLiteral("Section"), entete.section.value_or(t("section"))},
+       {QStringLiteral("Option"), entete.option.value_or(t("optiona"))},
+       {Terms::annee(), annee},
+       {QStringLiteral("Adresse"), p.texte(QStringLiteral("adresse"))},
+       {QStringLiteral("Tél"), p.texte(QStringLiteral("telephone"))},
+       {QStringLiteral("Agent"), p.texte(QStringLiteral("nom"))},
+       {QStringLiteral("Date"), blocsPdfEcole::dateImpression()}}));
+  QList<QStringList> rangs;
+  for (const Row& l : lignes) {
+    const bool avecDu = l.contains(QStringLiteral("totalAPayer"));
+    const double du = nombre(l.value(QStringLiteral("totalAPayer")));
+    const double paye = nombre(l.value(QStringLiteral("totalPaye")));
+    rangs.append({l.value(QStringLiteral("libelle")).toString(), avecDu ? deux(du) : QStringLiteral("-"),
+                  deux(paye), avecDu ? deux(du - paye) : QStringLiteral("-"),
+                  l.value(QStringLiteral("devise")).toString()});
+  }
+  const QHash<int, blocsPdfEcole::Alignement> droite{{1, blocsPdfEcole::Alignement::droite},
+                                                     {2, blocsPdfEcole::Alignement::droite},
+                                                     {3, blocsPdfEcole::Alignement::droite}};
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfTable(rangs,
+                               {QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
+                                QStringLiteral("Solde"), QStringLiteral("Devise")},
+                               9, droite));
+  doc->ajouter<EspacePdf>(8);
+  StylePdf gras;
+  gras.taille = 10;
+  gras.gras = true;
+  doc->ajouter<TextePdf>(QStringLiteral("Totaux par devise"), gras);
+  doc->ajouter<EspacePdf>(4);
+  QList<QStringList> totaux;
+  for (const TotalDevise& td : totauxDetails(lignes))
+    totaux.append({td.devise.isEmpty() ? QStringLiteral("-") : td.devise, deux(td.du), deux(td.paye),
+                   deux(td.du - td.paye)});
+  const QHash<int, blocsPdfEcole::Alignement> droiteTotaux{{1, blocsPdfEcole::Alignement::droite},
+                                                           {2, blocsPdfEcole::Alignement::droite},
+                                                           {3, blocsPdfEcole::Alignement::droite}};
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(
+      totaux,
+      {QStringLiteral("Devise"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde")},
+      9, droiteTotaux));
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+}  // namespace fraisEleve

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+#include "core/types.h"
+
+class InscriptionEcoleService;
+
+// What a pupil owes and paid per fee for one school year, and the payment history, as the desk's fee
+// chooser, the history section and its PDF show them. No widget.
+namespace fraisEleve {
+
+// One entry of the due list: the scale line with what was paid on its code that year.
+struct LigneDue {
+  Row ligne;
+  QString code, nom, devise;
+  double du = 0, paye = 0, reste = 0;
+  bool solde = false;            // nothing left, compared in cents
+  QString remise;                // the discount wording, empty without one
+  QString detailRemise() const;  // "Plein 20000.00FC  •  Bourse 50 %  (motif)"
+  QString detailMontants() const;
+};
+LigneDue ligneDue(const Row& ligne, const QMap<QString, double>& payes, const QString& deviseFirme);
+
+// The chooser's lists. The catalogue read failing throws (nothing opens); a later failure leaves the
+// lists as far as they got.
+struct Choix {
+  QString deviseFirme;
+  QString annee;
+  Rows catalogue;
+  Rows dus;
+  QMap<QString, double> payes;
+};
+QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant, QString annee);
+
+// Per currency, in order of first appearance: the sum of tot_pv (0 when not a number).
+QList<QPair<QString, double>> totauxParDevise(const Rows& historique);
+// A stored amount: a number as it is, text read with a point, anything else 0.
+double nombre(const QVariant& v);
+QString deux(double v);  // two decimals, a point, no grouping
+
+QByteArray historiquePdf(const Rows& historique, const Row& apprenant, int* pages = nullptr);
+
+// The detail lines of one pupil's year: libelle, totalAPayer (absent for a fee paid but not in the
+// scale), totalPaye, devise.
+QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString annee, QString matricule);
+struct TotalDevise {
+  QString devise;
+  double du = 0, paye = 0;
+};
+QList<TotalDevise> totauxDetails(const Rows& lignes);
+// Display names of the year's enrolment, or none: the pupil row's own codes are printed then.
+struct EnteteDetail {
+  QString annee;
+  std::optional<QString> classe, option, section;
+};
+QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete,
+                          int* pages = nullptr);
+}  // namespace fraisEleve

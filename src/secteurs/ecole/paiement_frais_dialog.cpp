@@ -1,0 +1,493 @@
+#include "secteurs/ecole/paiement_frais_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "paiements/action_paiement_mobile.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/ecole/choix_frais_dialog.h"
+#include "secteurs/ecole/frais_eleve.h"
+#include "secteurs/ecole/paiement_scolaire.h"
+#include "secteurs/ecole/remise_dialog.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+
+namespace {
+QLabel* textePF(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* champPF(const QString& nom, const QString& texte, bool lecture, QWidget* parent) {
+  auto* c = new QLineEdit(texte, parent);
+  c->setObjectName(nom);
+  c->setReadOnly(lecture);
+  return c;
+}
+
+// Outside the coroutine: a lambda kept in a coroutine frame has no linkage.
+void brancherListeAnnees(QListWidget* liste, QLineEdit* champ, QDialog* d) {
+  const auto prendre = [champ, d](QListWidgetItem* i) {
+    champ->setText(i->text());
+    d->accept();
+  };
+  QObject::connect(liste, &QListWidget::itemClicked, d, prendre);
+  QObject::connect(liste, &QListWidget::itemActivated, d, prendre);
+}
+
+QString prefPF(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+}  // namespace
+
+DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* parent) : PageReponse(parent) {
+  setObjectName(QStringLiteral("showPaymentDialog"));
+  setAutoFillBackground(true);
+  _apprenant = args.value(QStringLiteral("apprenant")).toMap();
+  const auto t = [this](const char* c) { return _apprenant.value(QString::fromLatin1(c)).toString(); };
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  auto* feuille = new QFrame(this);
+  feuille->setProperty("role", "feuille");
+  racine->addWidget(feuille);
+  auto* l = new QVBoxLayout(feuille);
+  l->setContentsMargins(20, 14, 20, 14);
+
+  auto* entete = new QHBoxLayout;
+  entete->addWidget(textePF(QStringLiteral("Paiement des Frais"), feuille, "titre"), 1);
+  auto* fermer = new QToolButton(feuille);
+  fermer->setObjectName(QStringLiteral("fermerPaiement"));
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  connect(fermer, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->back();
+  });
+  entete->addWidget(fermer);
+  l->addLayout(entete);
+  auto* nom = textePF(PaiementScolaire::nomComplet(_apprenant), feuille, "sous-titre");
+  nom->setObjectName(QStringLiteral("nomApprenant"));
+  l->addWidget(nom);
+  l->addWidget(
+      textePF(QStringLiteral("Classe / Section : ") + t("classe") + QStringLiteral(" / ") + t("section"),
+              feuille, "discret"));
+
+  auto* defile = new QScrollArea(feuille);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(defile);
+  corps->setProperty("role", "transparent");
+  _corps = new QVBoxLayout(corps);
+  _corps->setContentsMargins(0, 8, 0, 8);
+  auto* form = new QFormLayout;
+  form->setLabelAlignment(Qt::AlignLeft);
+  const auto avecFleche = [corps](QLineEdit* champ, Anneau*& anneau, QToolButton*& fleche,
+                                  const char* nomFleche) {
+    auto* w = new QWidget(corps);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(champ, 1);
+    anneau = new Anneau(16, w);
+    anneau->hide();
+    h->addWidget(anneau);
+    fleche = new QToolButton(w);
+    fleche->setObjectName(QString::fromLatin1(nomFleche));
+    fleche->setText(QStringLiteral("▾"));
+    h->addWidget(fleche);
+    return w;
+  };
+  _annee = champPF(QStringLiteral("champAnnee"), prefPF("annee"), true, corps);
+  _frais = champPF(QStringLiteral("champFrais"), QString(), true, corps);
+  form->addRow(Terms::anneeScolaire(), avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
+  form->addRow(QStringLiteral("Frais à payer"),
+               avecFleche(_frais, _anneauFrais, _flecheFrais, "choisirFrais"));
+  _code = champPF(QStringLiteral("champCode"), QString(), true, corps);
+  form->addRow(QStringLiteral("Code Frais"), _code);
+  _montant = champPF(QStringLiteral("champMontant"), QString(), false, corps);
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  form->addRow(QStringLiteral("Montant"), _montant);
+  _devise = champPF(QStringLiteral("champDevise"), QString(), true, corps);
+  form->addRow(QStringLiteral("Devise"), _devise);
+  _date = champPF(QStringLiteral("champDate"),
+                  horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), true, corps);
+  auto* ligneDate = new QWidget(corps);
+  auto* hd = new QHBoxLayout(ligneDate);
+  hd->setContentsMargins(0, 0, 0, 0);
+  hd->addWidget(_date, 1);
+  auto* calendrier = new QToolButton(ligneDate);
+  calendrier->setObjectName(QStringLiteral("choisirDate"));
+  calendrier->setText(QStringLiteral("📅"));
+  hd->addWidget(calendrier);
+  form->addRow(QStringLiteral("Date"), ligneDate);
+  _payePar = champPF(QStringLiteral("champPayePar"), t("tutaire"), false, corps);
+  form->addRow(QStringLiteral("Payé par"), _payePar);
+  _telephone = champPF(QStringLiteral("champTelephone"), t("tel_tutaire"), false, corps);
+  _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  form->addRow(QStringLiteral("Téléphone"), _telephone);
+  _mode = new QComboBox(corps);
+  _mode->setObjectName(QStringLiteral("champMode"));
+  _mode->setFocusPolicy(Qt::StrongFocus);
+  form->addRow(QStringLiteral("Mode de paiement"), _mode);
+  _corps->addLayout(form);
+  _chargement = new Anneau(22, corps);
+  _corps->addWidget(_chargement, 0, Qt::AlignHCenter);
+  _corps->addStretch();
+  defile->setWidget(corps);
+  l->addWidget(defile, 1);
+
+  auto* pied = new QHBoxLayout;
+  _annuler = new QPushButton(QStringLiteral("Annuler"), feuille);
+  _annuler->setObjectName(QStringLiteral("annulerPaiement"));
+  _annuler->setProperty("role", "discret");
+  connect(_annuler, &QPushButton::clicked, this, [this] { repondre(QStringLiteral("annuler")); });
+  pied->addWidget(_annuler);
+  pied->addStretch();
+  _enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), feuille);
+  _enregistrer->setObjectName(QStringLiteral("enregistrerPaiement"));
+  _enregistrer->setProperty("role", "succes");
+  connect(_enregistrer, &QPushButton::clicked, this, &DialoguePaiementFrais::enregistrer);
+  pied->addWidget(_enregistrer);
+  l->addLayout(pied);
+
+  for (QLineEdit* c : {_annee, _frais, _date}) c->installEventFilter(this);
+  connect(_flecheAnnee, &QToolButton::clicked, this,
+          [this] { lancerTache(ouvrirChoixAnnee(), QStringLiteral("Années scolaires")); });
+  connect(_flecheFrais, &QToolButton::clicked, this,
+          [this] { lancerTache(ouvrirChoixFrais(), QStringLiteral("Choix des frais")); });
+  connect(calendrier, &QToolButton::clicked, this,
+          [this] { lancerTache(choisirDate(), QStringLiteral("Date")); });
+
+  _modes = PaiementScolaire::modesPaiement(_modes);
+  _mode->addItems(_modes);
+  clavier::premierFocus(this, _montant);
+  clavier::actionPrincipale(this, _enregistrer);
+  clavier::retour(this);
+  lancerTache(ouvrir(), QStringLiteral("Paiement des frais"));
+}
+
+bool DialoguePaiementFrais::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease) {
+    if (o == _annee) lancerTache(ouvrirChoixAnnee(), QStringLiteral("Années scolaires"));
+    if (o == _frais) lancerTache(ouvrirChoixFrais(), QStringLiteral("Choix des frais"));
+    if (o == _date) lancerTache(choisirDate(), QStringLiteral("Date"));
+  }
+  return PageReponse::eventFilter(o, e);
+}
+
+QCoro::Task<> DialoguePaiementFrais::ouvrir() {
+  QPointer<DialoguePaiementFrais> self(this);
+  const QString code = _apprenant.value(QStringLiteral("code")).toString();
+  co_await PaiementScolaire::rafraichirPaye(_ecole, code, prefPF("annee"));
+  if (!self) co_return;
+  try {
+    _ecole.refresh();
+    Rows historique = co_await _ecole.getPaiementsEleve(code);
+    if (!self) co_return;
+    _historique = std::move(historique);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    // Without the history the desk would take a payment blind: nothing opens.
+    QWidget* dessous = window();
+    BarreMessage::montrer(dessous, QStringLiteral("Erreur : ") + texteErreur(e));
+    if (auto* nav = Navigateur::de(this)) nav->back();
+    co_return;
+  }
+  _chargement->hide();
+  if (!_historique.isEmpty()) _corps->insertWidget(_corps->count() - 1, construireHistorique(this));
+  _pret = true;
+  Q_EMIT etatChange();
+}
+
+QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("historiquePaiements"));
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 12, 0, 0);
+  l->addWidget(textePF(QStringLiteral("Historique des paiements"), w, "sous-titre"));
+  auto* table = new QTableWidget(int(_historique.size()), 4, w);
+  table->setObjectName(QStringLiteral("tableHistorique"));
+  table->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Libellé"),
+                                    QStringLiteral("Montant"), QStringLiteral("Devise")});
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int i = 0; i < _historique.size(); ++i) {
+    const Row& r = _historique.at(i);
+    const QStringList cellules{r.value(QStringLiteral("date_operation")).toString(),
+                               r.value(QStringLiteral("produit")).toString(),
+                               fraisEleve::deux(fraisEleve::nombre(r.value(QStringLiteral("tot_pv")))),
+                               r.value(QStringLiteral("devise")).toString()};
+    for (int c = 0; c < 4; ++c) {
+      auto* item = new QTableWidgetItem(cellules.at(c));
+      if (c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(i, c, item);
+    }
+  }
+  table->setMinimumHeight(std::min(int(_historique.size()), 6) * 30 + 36);
+  l->addWidget(table);
+  auto* puces = new QHBoxLayout;
+  puces->addStretch();
+  for (const auto& [devise, total] : fraisEleve::totauxParDevise(_historique)) {
+    auto* p = textePF(QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + fraisEleve::deux(total),
+                      w, "badge");
+    p->setObjectName(QStringLiteral("totalHistorique"));
+    puces->addWidget(p);
+  }
+  l->addLayout(puces);
+  auto* imprimer = new QPushButton(QStringLiteral("🖨  Imprimer historique"), w);
+  imprimer->setObjectName(QStringLiteral("imprimerHistorique"));
+  imprimer->setProperty("role", "secondaire");
+  connect(imprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(imprimerHistorique(), QStringLiteral("Historique de paiement")); });
+  l->addWidget(imprimer);
+  return w;
+}
+
+QCoro::Task<> DialoguePaiementFrais::imprimerHistorique() {
+  QPointer<DialoguePaiementFrais> self(this);
+  const QByteArray pdf = fraisEleve::historiquePdf(_historique, _apprenant);
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("historique_paiement"));
+  if (copie.isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur : le document n'a pas pu être écrit."));
+    co_return;
+  }
+  co_await rapportGenere::proposer(QPointer<QWidget>(this), copie, QStringLiteral("historique_paiement"));
+}
+
+void DialoguePaiementFrais::choisir(const QString& code, const QString& libelle, const QString& devise,
+                                    std::optional<double> montantPropose) {
+  _frais->setText(libelle);
+  _code->setText(code);
+  _devise->setText(devise.isEmpty() ? prefPF("devise") : devise);
+  _montant->setText(montantPropose && montants::centimes(*montantPropose) > 0
+                        ? fraisEleve::deux(*montantPropose)
+                        : QString());
+}
+
+QCoro::Task<> DialoguePaiementFrais::ouvrirChoixFrais() {
+  if (_chargementFrais || _choix) co_return;
+  QPointer<DialoguePaiementFrais> self(this);
+  _chargementFrais = true;
+  _anneauFrais->show();
+  _flecheFrais->hide();
+  std::optional<fraisEleve::Choix> donnees;
+  QString erreur;
+  try {
+    donnees = co_await fraisEleve::charger(_inscriptions, _apprenant, _annee->text());
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  _chargementFrais = false;
+  _anneauFrais->hide();
+  _flecheFrais->show();
+  if (!donnees) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur);
+    co_return;
+  }
+  const bool admin = prefPF("role") == QLatin1String("Admin");
+  const QString matricule = _apprenant.value(QStringLiteral("code")).toString();
+  const QString annee = donnees->annee;
+  ChoixFraisDialog::Remise remise = [self, matricule, annee](Row ligne,
+                                                             Rows dus) -> QCoro::Task<std::optional<Rows>> {
+    if (!self || !self->_choix) co_return std::nullopt;
+    co_return co_await _dialogRemise(self->_choix, matricule, annee, ligne, dus);
+  };
+  auto* choix = new ChoixFraisDialog(std::move(*donnees), _apprenant, admin, std::move(remise), this);
+  choix->setAttribute(Qt::WA_DeleteOnClose);
+  connect(choix, &QDialog::accepted, this, [this, choix] {
+    if (const auto& c = choix->choisi()) choisir(c->code, c->libelle, c->devise, c->montant);
+  });
+  _choix = choix;
+  Q_EMIT etatChange();
+  co_await dialogueDate::attendre(choix);
+  if (!self) co_return;
+  _choix = nullptr;
+}
+
+QCoro::Task<> DialoguePaiementFrais::ouvrirChoixAnnee() {
+  if (_chargementAnnees) co_return;
+  QPointer<DialoguePaiementFrais> self(this);
+  _chargementAnnees = true;
+  _anneauAnnee->show();
+  _flecheAnnee->hide();
+  Rows annees;
+  QString erreur;
+  bool ok = true;
+  try {
+    _ecole.refresh();
+    annees = co_await _ecole.getAnnees();
+  } catch (const std::exception& e) {
+    ok = false;
+    erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  _chargementAnnees = false;
+  _anneauAnnee->hide();
+  _flecheAnnee->show();
+  if (!ok) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur);
+    co_return;
+  }
+  if (annees.isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Aucune année d'entrée disponible."), 4000);
+    co_return;
+  }
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("choixAnnee"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->resize(std::max(window()->width() - 60, 360), int(window()->height() * 0.6));
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(textePF(QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), d, "titre"));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeAnnees"));
+  for (const Row& a : annees) liste->addItem(a.value(QStringLiteral("nom")).toString());
+  brancherListeAnnees(liste, _annee, d);
+  l->addWidget(liste, 1);
+  clavier::premierFocus(d, liste);
+  co_await dialogueDate::attendre(d);
+}
+
+QCoro::Task<> DialoguePaiementFrais::choisirDate() {
+  QPointer<DialoguePaiementFrais> self(this);
+  const QDate aujourdhui = horloge::maintenant().date();
+  const auto choisie = co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui,
+                                                      QDate(2000, 1, 1), QDate(2101, 1, 1));
+  if (!self || !choisie) co_return;
+  // Only a user allowed to change dates back-dates a payment.
+  const QDate d = prefPF("modifier_date") == QLatin1String("oui") ? *choisie : aujourdhui;
+  _date->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QDialog* DialoguePaiementFrais::information(const QString& message) {
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("modalInformation"));
+  d->setWindowTitle(QStringLiteral("Information"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(20, 16, 20, 16);
+  l->addWidget(textePF(QStringLiteral("Information"), d, "titre"));
+  auto* texte = textePF(message, d);
+  texte->setObjectName(QStringLiteral("texteInformation"));
+  l->addWidget(texte);
+  auto* ok = new QPushButton(QStringLiteral("OK"), d);
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setProperty("role", "primaire");
+  connect(ok, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(ok, 0, Qt::AlignRight);
+  d->open();
+  return d;
+}
+
+void DialoguePaiementFrais::poserOccupe(bool oui) {
+  _enregistrement = oui;
+  _enregistrer->setLibelle(oui ? QStringLiteral("Veuillez patienter...") : QStringLiteral("Enregistrer"));
+  _enregistrer->setOccupe(oui);
+  Q_EMIT etatChange();
+}
+
+void DialoguePaiementFrais::enregistrer() {
+  if (_enregistrement) return;
+  const auto montant = lecteurNombre::lire(_montant->text());
+  if (_code->text().isEmpty() || !montant || _date->text().isEmpty() || _payePar->text().isEmpty() ||
+      _telephone->text().isEmpty() || _annee->text().isEmpty()) {
+    information(QStringLiteral("Veuillez remplir tous les champs correctement."));
+    return;
+  }
+  if (montants::centimes(*montant) <= 0) {
+    information(QStringLiteral("Montant doit être supérieur à 0"));
+    return;
+  }
+  poserOccupe(true);
+  PaiementScolaire::Saisie s;
+  s.apprenant = _apprenant;
+  s.codeFrais = _code->text();
+  s.libelleFrais = _frais->text();
+  s.montant = *montant;
+  s.devise = _devise->text();
+  s.date = _date->text();
+  s.payePar = _payePar->text();
+  s.telephone = _telephone->text();
+  s.modePaiement = _mode->currentText().isEmpty() ? QStringLiteral("Cash") : _mode->currentText();
+  s.anneeScolaire = _annee->text();
+  s.idm = prefPF("idm");
+  s.idSuc = prefPF("idsuc");
+  s.user = prefPF("nom");
+  s.email = prefPF("email");
+  const PaiementScolaire::Horodatage h = PaiementScolaire::horodater(horloge::maintenant());
+  if (PaiementScolaire::estModeMobileMoney(s.modePaiement)) {
+    QVariantMap args{{QStringLiteral("modePaiement"), s.modePaiement},
+                     {QStringLiteral("nomClient"), PaiementScolaire::nomComplet(_apprenant)},
+                     {QStringLiteral("telephone"), s.telephone},
+                     {QStringLiteral("montant"), s.montant},
+                     {QStringLiteral("libelle"), QStringLiteral("Paiement frais: ") + s.codeFrais +
+                                                     QStringLiteral(" - Année: ") + s.anneeScolaire},
+                     {QStringLiteral("dateOperation"), s.date},
+                     {QStringLiteral("codeFrais"), s.codeFrais},
+                     {QStringLiteral("libelleFrais"), s.libelleFrais},
+                     {QStringLiteral("mois"), h.mois},
+                     {QStringLiteral("anneeCivile"), h.annee},
+                     {QStringLiteral("iu"), h.iu},
+                     {QStringLiteral("facture"), h.facture},
+                     {QStringLiteral("idm"), s.idm},
+                     {QStringLiteral("idsuc"), s.idSuc},
+                     {QStringLiteral("nom"), s.user},
+                     {QStringLiteral("email"), s.email},
+                     {QStringLiteral("devise"), s.devise},
+                     {QStringLiteral("anneeScolaire"), s.anneeScolaire},
+                     {QStringLiteral("apprenant"), _apprenant}};
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("PaiementMobileEcoleScreen"), args);
+    return;
+  }
+  lancerTache(
+      [](QPointer<DialoguePaiementFrais> self, PaiementScolaire::Saisie s,
+         PaiementScolaire::Horodatage h) -> QCoro::Task<> {
+        // Services of its own: the page may go while the row is written.
+        EcoleDataService ecole;
+        InscriptionEcoleService inscriptions;
+        try {
+          co_await PaiementScolaire::enregistrerCaisse(ecole, inscriptions, s, h);
+        } catch (const std::exception& e) {
+          if (!self) co_return;
+          self->poserOccupe(false);
+          BarreMessage::montrer(self, QStringLiteral("Erreur lors de l'encaissement : ") + texteErreur(e));
+          co_return;
+        }
+        try {
+          LecteurSon::instance().jouer(sons::kLivechat);
+        } catch (const std::exception& e) {
+          Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 2000);
+        }
+        if (!self) co_return;
+        if (auto* nav = Navigateur::de(self)) nav->replace(QStringLiteral("ImprimerScreen"));
+      }(QPointer<DialoguePaiementFrais>(this), std::move(s), h),
+      QStringLiteral("Paiement des frais"));
+}

@@ -1,0 +1,212 @@
+#include "secteurs/ecole/paiement_scolaire.h"
+
+#include <QDebug>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/iu_util.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/notif_paiement_ecole.h"
+#include "vente/service_produit_en_attente.h"
+
+namespace {
+QString prefPaiementScolaire(const char* cle) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle));
+}
+
+bool factureConnueLocalement(const QString& facture) {
+  try {
+    return !DatabaseService::instance()
+                .rawQuery(QStringLiteral("SELECT 1 AS x FROM ventes WHERE facture = ? LIMIT 1"), {facture})
+                .isEmpty();
+  } catch (const std::exception&) {
+    return false;  // an unreadable table cannot hold the number either
+  }
+}
+}  // namespace
+
+bool PaiementScolaire::estModeMobileMoney(const QString& mode) {
+  static const char* const mots[] = {"mpesa",        "m-pesa",      "m pesa",    "orange",
+                                     "airtel",       "africell",    "afrimoney", "momo",
+                                     "mobile money", "mobilemoney", "illico",    "moov"};
+  const QString m = mode.toLower();
+  for (const char* mot : mots)
+    if (m.contains(QLatin1String(mot))) return true;
+  return false;
+}
+
+QStringList PaiementScolaire::modesPaiement(const QStringList& precedents) {
+  try {
+    QStringList modes;
+    for (const Row& r : DatabaseService::instance().rawQuery(
+             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
+             {prefPaiementScolaire("idm"), QStringLiteral("0")})) {
+      const QString m = r.value(QStringLiteral("compte")).toString();
+      if (!m.trimmed().isEmpty() && !modes.contains(m)) modes << m;
+    }
+    return modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + texteErreur(e);
+    return precedents;
+  }
+}
+
+QString PaiementScolaire::nomComplet(const Row& apprenant) {
+  return apprenant.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+         apprenant.value(QStringLiteral("postnom")).toString() + QLatin1Char(' ') +
+         apprenant.value(QStringLiteral("prenom")).toString();
+}
+
+PaiementScolaire::Horodatage PaiementScolaire::horodater(const QDateTime& maintenant) {
+  // The invoice number has one-second resolution: a second payment in the same second (or one whose
+  // number is already in the table) takes the next free second.
+  static QDateTime dernier;
+  QDateTime t = maintenant;
+  if (dernier.isValid() && t <= dernier) t = dernier.addSecs(1);
+  while (factureConnueLocalement(QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"))))
+    t = t.addSecs(1);
+  dernier = t;
+  const QString chiffres = t.toString(QStringLiteral("yyyyMMddHHmmss"));
+  return {maintenant.toString(QStringLiteral("MM")), maintenant.toString(QStringLiteral("yyyy")),
+          chiffres + queueIu(), QStringLiteral("FS") + chiffres};
+}
+
+Row PaiementScolaire::ligneVente(const Saisie& s, const Horodatage& h, const QString& classe,
+                                 const QString& section) {
+  return Row{{QStringLiteral("produit"), s.libelleFrais},
+             {QStringLiteral("id_produit"), s.codeFrais},
+             {QStringLiteral("mois"), h.mois},
+             {QStringLiteral("annee"), h.annee},
+             {QStringLiteral("iu"), h.iu},
+             {QStringLiteral("facture"), h.facture},
+             {QStringLiteral("id_categorie"), s.codeFrais},
+             {QStringLiteral("qte"), 1},
+             {QStringLiteral("pa"), 0},
+             {QStringLiteral("pv"), s.montant},
+             {QStringLiteral("date_operation"), s.date},
+             {QStringLiteral("idm"), s.idm},
+             {QStringLiteral("id_suc"), s.idSuc},
+             {QStringLiteral("status"), 0},
+             {QStringLiteral("tot_pa"), 0},
+             {QStringLiteral("tot_pv"), s.montant},
+             {QStringLiteral("devise"), s.devise},
+             {QStringLiteral("operation"), s.anneeScolaire},
+             {QStringLiteral("id_user"), s.email},
+             {QStringLiteral("barcode"), s.apprenant.value(QStringLiteral("code"))},
+             {QStringLiteral("tableid"), section},
+             {QStringLiteral("serveur"), s.payePar},
+             {QStringLiteral("print_rired"), classe},
+             {QStringLiteral("nature"), QStringLiteral("PAIEMENT FRAIS")},
+             {QStringLiteral("client"), nomComplet(s.apprenant)},
+             {QStringLiteral("tel_client"), s.telephone},
+             {QStringLiteral("mode_paiement"), s.modePaiement},
+             {QStringLiteral("user"), s.user}};
+}
+
+QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
+    InscriptionEcoleService& inscriptions, Row apprenant, QString annee) {
+  QString classe = apprenant.value(QStringLiteral("classe")).toString();
+  QString section = apprenant.value(QStringLiteral("section")).toString();
+  try {
+    inscriptions.refresh();
+    if (annee != prefPaiementScolaire("annee")) {
+      const auto ins =
+          co_await inscriptions.getInscription(annee, apprenant.value(QStringLiteral("code")).toString());
+      if (ins) {
+        const QString c = ins->value(QStringLiteral("classe")).toString();
+        const QString s = ins->value(QStringLiteral("section")).toString();
+        if (!c.isEmpty()) classe = c;
+        if (!s.isEmpty()) section = s;
+      }
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Classe du paiement : ") + texteErreur(e);
+  }
+  co_return std::pair{classe, section};
+}
+
+QCoro::Task<> PaiementScolaire::ecrire(EcoleDataService& ecole, Row ligne) {
+  ecole.refresh();
+  if (ecole.online()) {
+    co_await ecole.addPaiementScolaireOnline(std::move(ligne));
+    co_return;
+  }
+  DatabaseService::instance().insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
+}
+
+QCoro::Task<> PaiementScolaire::majTotalPaye(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
+                                             QString matricule, QString annee) {
+  try {
+    ecole.refresh();
+    const QMap<QString, double> payes = co_await ecole.getPayesParCategorie(matricule, annee);
+    double total = 0;
+    // Every fee and currency together, as the enrolment has always recorded it.
+    for (double v : payes) total += v;
+    inscriptions.refresh();
+    co_await inscriptions.majMontantPaye(annee, matricule, total);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Total payé non enregistré : ") + texteErreur(e);
+  }
+}
+
+void PaiementScolaire::remettreRecu(const QString& facture, const QString& mode, const QString& client,
+                                    const QString& annee) {
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("facture"), facture);
+  p.setString(QStringLiteral("modepai"), mode);
+  p.setString(QStringLiteral("client"), client);
+  p.setString(QStringLiteral("ann"), annee);
+}
+
+void PaiementScolaire::lancerNotice(const Saisie& s, const QString& facture, bool enLigne) {
+  AvisPaiementEcole a;
+  a.matricule = s.apprenant.value(QStringLiteral("code")).toString();
+  a.nomEleve = nomComplet(s.apprenant);
+  a.devise = s.devise;
+  a.facture = facture;
+  a.codeFrais = s.codeFrais;
+  a.libelleFrais = s.libelleFrais;
+  a.montant = s.montant;
+  a.idm = s.idm;
+  a.idSuc = s.idSuc;
+  a.anneeScolaire = s.anneeScolaire;
+  a.telephone = s.telephone;
+  const QVariant tot = s.apprenant.value(QStringLiteral("tot_frais"));
+  a.totFrais = tot.isNull() ? QString() : tot.toString();
+  a.enLigne = enLigne;
+  // Never awaited: the desk goes on to the receipt whatever the parent's network does.
+  lancerTache(notifierPaiementParentEcole(a), QStringLiteral("Avis de paiement au parent"));
+}
+
+QCoro::Task<> PaiementScolaire::rafraichirPaye(EcoleDataService& ecole, QString matricule, QString annee) {
+  try {
+    ecole.refresh();
+    const double paye = co_await ecole.getPayeEleve(matricule, annee);
+    if (!ecole.online())
+      DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}},
+                                         QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),
+                                         {matricule, ecole.idm(), ecole.idSuc()});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la récupération de la somme des pv : ") +
+                             texteErreur(e);
+  }
+}
+
+QCoro::Task<Row> PaiementScolaire::enregistrerCaisse(EcoleDataService& ecole,
+                                                     InscriptionEcoleService& inscriptions, Saisie s,
+                                                     Horodatage h) {
+  const auto [classe, section] = co_await classeEtSection(inscriptions, s.apprenant, s.anneeScolaire);
+  const Row ligne = ligneVente(s, h, classe, section);
+  co_await ecrire(ecole, ligne);
+  const QString code = s.apprenant.value(QStringLiteral("code")).toString();
+  co_await majTotalPaye(ecole, inscriptions, code, s.anneeScolaire);
+  lancerNotice(s, h.facture, ecole.online());
+  remettreRecu(h.facture, s.modePaiement, nomComplet(s.apprenant), s.anneeScolaire);
+  const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(code);
+  qInfo().noquote() << (nouveau ? QStringLiteral("Barcode inséré avec succès")
+                                : QStringLiteral("Barcode existe déjà ou erreur"));
+  co_return ligne;
+}

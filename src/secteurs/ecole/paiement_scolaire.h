@@ -1,0 +1,79 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+#include "core/types.h"
+
+class EcoleDataService;
+class InscriptionEcoleService;
+
+// One school fee payment as the desk takes it: the sale row "PAIEMENT FRAIS" that receipts,
+// histories, reports, the parents' portal and the local-network service read, written locally or on
+// the firm's server, then the enrolment's paid total and the receipt hand-over. No widget: the cash
+// dialog and the mobile-money screen both record through it.
+class PaiementScolaire {
+ public:
+  // The moment a payment is recorded, as its row carries it.
+  struct Horodatage {
+    QString mois;     // "01".."12"
+    QString annee;    // "yyyy"
+    QString iu;       // "yyyyMMddHHmmss" and a random tail: the merge key with the server
+    QString facture;  // "FS" + 14 digits, never twice on this device
+  };
+
+  // What the desk typed or chose; `apprenant` is the register's pupil row.
+  struct Saisie {
+    Row apprenant;
+    QString codeFrais;
+    QString libelleFrais;
+    double montant = 0;
+    QString devise;
+    QString date;  // "yyyy-MM-dd"
+    QString payePar;
+    QString telephone;
+    QString modePaiement;
+    QString anneeScolaire;
+    // Firm, branch, user name and e-mail as read when "Enregistrer" was pressed.
+    QString idm, idSuc, user, email;
+  };
+
+  static bool estModeMobileMoney(const QString& mode);
+  // The firm's live payment accounts, each once, in the order read; `precedents` when they cannot be
+  // read, ["Cash"] when there are none.
+  static QStringList modesPaiement(const QStringList& precedents = {QStringLiteral("Cash")});
+  static QString nomComplet(const Row& apprenant);
+  // Later than any stamp already given on this device, so two payments of one second differ.
+  static Horodatage horodater(const QDateTime& maintenant);
+
+  // The 28 columns; class and section as resolved by classeEtSection.
+  static Row ligneVente(const Saisie& s, const Horodatage& h, const QString& classe, const QString& section);
+  // The class and the section a payment of that year belongs to: that year's enrolment when the year
+  // is not the current one and it names them, else the pupil's own. Never fails.
+  static QCoro::Task<std::pair<QString, QString>> classeEtSection(InscriptionEcoleService& inscriptions,
+                                                                  Row apprenant, QString annee);
+
+  // Writes the row (online: the server; locally: `ventes`, replacing a row of the same key).
+  // Throws with the text to show when it cannot.
+  static QCoro::Task<> ecrire(EcoleDataService& ecole, Row ligne);
+  // The enrolment's paid total of the year: every fee of it added, as recorded on the enrolment.
+  // Failures are logged and swallowed: the payment stands.
+  static QCoro::Task<> majTotalPaye(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
+                                    QString matricule, QString annee);
+  // The preferences the receipt screen prints from.
+  static void remettreRecu(const QString& facture, const QString& mode, const QString& client,
+                           const QString& annee);
+  // Starts the parent notice of a recorded payment, not awaited.
+  static void lancerNotice(const Saisie& s, const QString& facture, bool enLigne);
+  // At opening: what was paid on "FRSC" this year into the pupil row of this firm and branch (local
+  // mode only). Logged on failure.
+  static QCoro::Task<> rafraichirPaye(EcoleDataService& ecole, QString matricule, QString annee);
+
+  // A cash-like payment: row, paid total, hand-over, daily register. The notice and the sound are
+  // the caller's. Throws (nothing recorded) when the row cannot be written; gives the row written.
+  static QCoro::Task<Row> enregistrerCaisse(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
+                                            Saisie s, Horodatage h);
+};

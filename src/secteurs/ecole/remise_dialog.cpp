@@ -1,0 +1,196 @@
+#include "secteurs/ecole/remise_dialog.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "secteurs/ecole/frais_eleve.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+QLabel* texteRD(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* valeurRD(const QString& nom, const QString& suffixe, QWidget* bloc, QHBoxLayout* h) {
+  auto* c = new QLineEdit(bloc);
+  c->setObjectName(nom);
+  c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  h->addWidget(c, 1);
+  h->addWidget(texteRD(suffixe, bloc, "discret"));
+  return c;
+}
+
+const char* const kTypesRD[] = {"", "pct", "montant", "gratuit"};
+}  // namespace
+
+DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("dialogueRemise"));
+  setMinimumWidth(480);
+  setModal(true);
+  _devise = ligne.value(QStringLiteral("devise")).toString();
+  _plein =
+      fraisEleve::nombre(ligne.contains(QStringLiteral("plein")) ? ligne.value(QStringLiteral("plein"))
+                                                                 : ligne.value(QStringLiteral("montant")));
+  _type = ligne.value(QStringLiteral("remise_type")).toString();
+  const QString valeur = !_type.isEmpty() && ligne.contains(QStringLiteral("remise_val"))
+                             ? ligne.value(QStringLiteral("remise_val")).toString()
+                             : QString();
+  QString libelle = ligne.value(QStringLiteral("libelle")).toString();
+  if (libelle.isEmpty()) libelle = ligne.value(QStringLiteral("code")).toString();
+  setWindowTitle(QStringLiteral("Bourse / réduction"));
+
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(20, 16, 20, 16);
+  l->addWidget(texteRD(QStringLiteral("Bourse / réduction — ") + libelle, this, "titre"));
+  l->addWidget(
+      texteRD(QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise,
+              this, "discret"));
+  _types = new QButtonGroup(this);
+  const QStringList libelles{QStringLiteral("Aucune (plein tarif)"), QStringLiteral("Pourcentage (%)"),
+                             QStringLiteral("Montant fixe déduit"), QStringLiteral("Gratuité totale")};
+  const QStringList noms{QStringLiteral("remiseAucune"), QStringLiteral("remisePct"),
+                         QStringLiteral("remiseMontant"), QStringLiteral("remiseGratuit")};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new QRadioButton(libelles.at(i), this);
+    b->setObjectName(noms.at(i));
+    _types->addButton(b, i);
+    l->addWidget(b);
+    if (i == 1) {
+      _blocPct = new QWidget(this);
+      auto* h = new QHBoxLayout(_blocPct);
+      h->setContentsMargins(24, 0, 0, 0);
+      _valeurPct = valeurRD(QStringLiteral("valeurPct"), QStringLiteral("%"), _blocPct, h);
+      auto* moitie = new QPushButton(QStringLiteral("½ (50 %)"), _blocPct);
+      moitie->setObjectName(QStringLiteral("moitie"));
+      moitie->setProperty("role", "secondaire");
+      connect(moitie, &QPushButton::clicked, this, [this] { _valeurPct->setText(QStringLiteral("50")); });
+      h->addWidget(moitie);
+      l->addWidget(_blocPct);
+    }
+    if (i == 2) {
+      _blocMontant = new QWidget(this);
+      auto* h = new QHBoxLayout(_blocMontant);
+      h->setContentsMargins(24, 0, 0, 0);
+      _valeurMontant = valeurRD(QStringLiteral("valeurMontant"), _devise, _blocMontant, h);
+      l->addWidget(_blocMontant);
+    }
+  }
+  // One value text behind both fields: it stays when the kind changes.
+  _valeurPct->setText(valeur);
+  _valeurMontant->setText(valeur);
+  connect(_valeurPct, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (_valeurMontant->text() != t) _valeurMontant->setText(t);
+    majAffichage();
+  });
+  connect(_valeurMontant, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (_valeurPct->text() != t) _valeurPct->setText(t);
+    majAffichage();
+  });
+  connect(_types, &QButtonGroup::idClicked, this,
+          [this](int id) { choix(QString::fromLatin1(kTypesRD[id])); });
+
+  l->addWidget(texteRD(QStringLiteral("Motif (ex. Enfant du personnel, bourse…)"), this));
+  _motif = new QLineEdit(ligne.value(QStringLiteral("motif")).toString(), this);
+  _motif->setObjectName(QStringLiteral("motifRemise"));
+  l->addWidget(_motif);
+  auto* boite = new QFrame(this);
+  boite->setProperty("role", "panneau");
+  auto* hb = new QHBoxLayout(boite);
+  _net = texteRD(QString(), boite);
+  _net->setObjectName(QStringLiteral("netAPayer"));
+  QFont f = _net->font();
+  f.setBold(true);
+  _net->setFont(f);
+  hb->addWidget(_net);
+  l->addWidget(boite);
+  auto* pied = new QHBoxLayout;
+  pied->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annulerRemise"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  pied->addWidget(annuler);
+  auto* appliquer = new QPushButton(QStringLiteral("Appliquer"), this);
+  appliquer->setObjectName(QStringLiteral("appliquerRemise"));
+  appliquer->setProperty("role", "primaire");
+  connect(appliquer, &QPushButton::clicked, this, &QDialog::accept);
+  pied->addWidget(appliquer);
+  l->addLayout(pied);
+  clavier::premierFocus(this, _types->button(0));
+  int id = 0;
+  for (int i = 0; i < 4; ++i)
+    if (_type == QLatin1String(kTypesRD[i])) id = i;
+  _types->button(id)->setChecked(true);
+  majAffichage();
+}
+
+void DialogueRemise::choix(const QString& type) {
+  _type = type;
+  for (int i = 0; i < 4; ++i)
+    if (type == QLatin1String(kTypesRD[i])) _types->button(i)->setChecked(true);
+  if (type == QLatin1String("pct") && _valeurPct->text().isEmpty()) _valeurPct->setText(QStringLiteral("50"));
+  majAffichage();
+}
+
+double DialogueRemise::valeur() const { return lecteurNombre::lire(_valeurPct->text()).value_or(0); }
+
+double DialogueRemise::apercu() const {
+  return InscriptionEcoleService::netApresRemise(_type, _plein, valeur());
+}
+
+QString DialogueRemise::motif() const { return _motif->text().trimmed(); }
+
+void DialogueRemise::majAffichage() {
+  _blocPct->setVisible(_type == QLatin1String("pct"));
+  _blocMontant->setVisible(_type == QLatin1String("montant"));
+  _net->setText(QStringLiteral("Net à payer : ") + fraisEleve::deux(apercu()) + _devise);
+}
+
+QCoro::Task<std::optional<Rows>> _dialogRemise(QWidget* parent, QString matricule, QString annee, Row ligne,
+                                               Rows bareme) {
+  const QString code = ligne.value(QStringLiteral("code")).toString();
+  if (code.isEmpty()) co_return std::nullopt;
+  QPointer<QWidget> ecran(parent);
+  auto* d = new DialogueRemise(ligne, parent);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  std::optional<QString> type;
+  double valeur = 0;
+  QString motif;
+  bool applique = false;
+  QObject::connect(d, &QDialog::accepted, d, [&, d] {
+    applique = true;
+    type = d->type().isEmpty() ? std::nullopt : std::optional<QString>(d->type());
+    valeur = d->valeur();
+    motif = d->motif();
+  });
+  co_await dialogueDate::attendre(d);
+  if (!applique) co_return std::nullopt;
+  InscriptionEcoleService inscriptions;
+  inscriptions.refresh();
+  std::optional<Rows> nouveau;
+  try {
+    nouveau = co_await inscriptions.appliquerRemiseLigne(annee, bareme, code, matricule, motif, valeur, type);
+  } catch (const std::exception& e) {
+    if (ecran) BarreMessage::montrer(ecran, QStringLiteral("Erreur : ") + texteErreur(e));
+    co_return std::nullopt;
+  }
+  if (!nouveau && ecran)
+    BarreMessage::montrer(ecran,
+                          QStringLiteral("Réduction impossible : élève non inscrit pour cette année."));
+  co_return nouveau;
+}

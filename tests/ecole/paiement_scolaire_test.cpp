@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "core/horloge.h"
+#include "paiement_scolaire_support.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/notif_paiement_ecole.h"
+#include "support/fixtures.h"
+
+namespace {
+const QString kPushPS = QStringLiteral("/meruva/mob/api_push.php");
+const QString kSmsPS = QStringLiteral("/meruva/mob/sms.php");
+}  // namespace
+
+class PaiementScolaireTest : public TestPaiementEcole {
+ protected:
+  Row enregistrer(const PaiementScolaire::Saisie& s) {
+    EcoleDataService ecole;
+    InscriptionEcoleService ins;
+    return attendre(PaiementScolaire::enregistrerCaisse(ecole, ins, s,
+                                                        PaiementScolaire::horodater(horloge::maintenant())));
+  }
+};
+
+TEST_F(PaiementScolaireTest, PaiementEnEspecesEcritLesVingtHuitColonnes) {
+  CaptureJournal journal;
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 4, 5)));
+  payer("TEN", 20, "USD");
+  PaiementScolaire::Saisie s = saisie("TEN", 30, "USD");
+  s.date = "2026-11-20";  // back-dated: month and year still of today
+  const Row ligne = enregistrer(s);
+
+  EXPECT_EQ(ligne.size(), 28);
+  const Row v = lignesLocales("SELECT * FROM ventes WHERE facture = ?", {ligne.value("facture")}).value(0);
+  const QString iu = v.value("iu").toString();
+  EXPECT_TRUE(iu.startsWith("20261217100405")) << iu.toStdString();
+  EXPECT_EQ(iu.size(), 18);  // the clock's digits and the random tail of newIu
+  EXPECT_EQ(v.value("facture"), "FS20261217100405");
+  const QList<QPair<const char*, QVariant>> attendus{{"produit", "Tenue"},
+                                                     {"id_produit", "TEN"},
+                                                     {"id_categorie", "TEN"},
+                                                     {"mois", "12"},
+                                                     {"annee", "2026"},
+                                                     {"qte", 1},
+                                                     {"pa", 0},
+                                                     {"pv", 30.0},
+                                                     {"tot_pv", 30.0},
+                                                     {"tot_pa", 0},
+                                                     {"date_operation", "2026-11-20"},
+                                                     {"idm", "M1"},
+                                                     {"id_suc", "S1"},
+                                                     {"status", 0},
+                                                     {"devise", "USD"},
+                                                     {"operation", "2026-2027"},
+                                                     {"id_user", "caisse@ecole.cd"},
+                                                     {"barcode", "EL1"},
+                                                     {"tableid", "SA"},
+                                                     {"serveur", "Mbuyi"},
+                                                     {"print_rired", "C1"},
+                                                     {"nature", "PAIEMENT FRAIS"},
+                                                     {"client", "Ilunga Kabeya Marie"},
+                                                     {"tel_client", "0812345678"},
+                                                     {"mode_paiement", "Cash"},
+                                                     {"user", "Directrice"}};
+  for (const auto& [col, val] : attendus) EXPECT_EQ(v.value(col).toString(), val.toString()) << col;
+
+  // The enrolment's total adds every fee of the year; the receipt knows what to print.
+  EXPECT_DOUBLE_EQ(lignesLocales("SELECT montant_paye FROM inscriptions_ecole WHERE iu = 'INS1'")
+                       .value(0)
+                       .value("montant_paye")
+                       .toDouble(),
+                   50);
+  auto& p = PreferencesStore::instance();
+  EXPECT_EQ(p.texte("facture"), "FS20261217100405");
+  EXPECT_EQ(p.texte("modepai"), "Cash");
+  EXPECT_EQ(p.texte("client"), "Ilunga Kabeya Marie");
+  EXPECT_EQ(p.texte("ann"), "2026-2027");
+  EXPECT_TRUE(journal.contient("Barcode inséré avec succès"));
+  enregistrer(saisie("TEN", 5, "USD"));
+  EXPECT_TRUE(journal.contient("Barcode existe déjà ou erreur"));
+  EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM produits_attente").value(0).value("n").toInt(), 1);
+  // The notice was started and ran on its own.
+  EXPECT_TRUE(attendreQue([&] { return serveurEssai().requetesRecues(kPushPS).size() >= 2; }));
+}
+
+TEST_F(PaiementScolaireTest, ClasseEtSectionSelonLAnneeDuPaiement) {
+  semerLocal("inscriptions_ecole", {{"iu", "INS9"},
+                                    {"matricule", "EL1"},
+                                    {"annee_scolaire", "2024-2025"},
+                                    {"classe", ""},
+                                    {"section", "SX"}});
+  const struct {
+    const char* annee;
+    const char* classe;
+    const char* section;
+  } cas[] = {{"2026-2027", "C1", "SA"},   // current year: the pupil's own
+             {"2025-2026", "C0", "SB"},   // that year's enrolment
+             {"2024-2025", "C1", "SX"},   // an enrolment without class keeps the pupil's
+             {"2023-2024", "C1", "SA"}};  // no enrolment
+  InscriptionEcoleService ins;
+  for (const auto& c : cas) {
+    const auto [classe, section] = attendre(PaiementScolaire::classeEtSection(ins, eleve, c.annee));
+    EXPECT_EQ(classe, c.classe) << c.annee;
+    EXPECT_EQ(section, c.section) << c.annee;
+  }
+}
+
+TEST_F(PaiementScolaireTest, EnLigneRienDeLocalEtEchecSansTrace) {
+  enLigne(true);
+  const Row ligne = enregistrer(saisie("FRSC", 100, "USD"));
+  EXPECT_TRUE(lignesLocales("SELECT * FROM ventes").isEmpty());
+  const Rows serveur =
+      lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {ligne.value("facture")});
+  ASSERT_EQ(serveur.size(), 1);
+  EXPECT_EQ(serveur.first().value("nature"), "PAIEMENT FRAIS");
+  EXPECT_EQ(serveur.first().value("mode_paiement"), "Cash");
+
+  // A refusal: nothing recorded, no hand-over, the text reaches the caller.
+  PreferencesStore::instance().setString("facture", "");
+  serveurEssai().setComportement(
+      EcoleDataService::kEndpoint,
+      {0, 200, R"({"status":"error","message":"Base indisponible"})", "application/json"});
+  try {
+    enregistrer(saisie("FRSC", 10, "USD"));
+    ADD_FAILURE() << "pas d'erreur";
+  } catch (const std::exception& e) {
+    EXPECT_NE(QString::fromUtf8(e.what()).indexOf("Base indisponible"), -1) << e.what();
+  }
+  EXPECT_EQ(PreferencesStore::instance().texte("facture"), "");
+}
+
+TEST_F(PaiementScolaireTest, EchecDEcritureLocaleNeRemetRien) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_ventes BEFORE INSERT ON ventes BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  EXPECT_ANY_THROW(enregistrer(saisie("TEN", 10, "USD")));
+  EXPECT_EQ(PreferencesStore::instance().texte("facture"), "");
+  EXPECT_DOUBLE_EQ(lignesLocales("SELECT montant_paye FROM inscriptions_ecole WHERE iu = 'INS1'")
+                       .value(0)
+                       .value("montant_paye")
+                       .toDouble(),
+                   0);
+}
+
+TEST_F(PaiementScolaireTest, HorodatageUniqueSurLAppareil) {
+  const QDateTime t(QDate(2026, 12, 17), QTime(10, 0, 0));
+  semerLocal("ventes", {{"iu", "X"}, {"facture", "FS20261217100001"}});
+  QSet<QString> factures, ius;
+  for (int i = 0; i < 3; ++i) {
+    const auto h = PaiementScolaire::horodater(t);
+    EXPECT_EQ(h.mois, "12");
+    EXPECT_EQ(h.annee, "2026");
+    EXPECT_EQ(h.facture.size(), 16);
+    EXPECT_EQ(h.iu.left(14), h.facture.mid(2));
+    factures << h.facture;
+    ius << h.iu;
+  }
+  EXPECT_EQ(factures.size(), 3);
+  EXPECT_EQ(ius.size(), 3);
+  EXPECT_FALSE(factures.contains("FS20261217100001"));  // already taken in the table
+}
+
+TEST_F(PaiementScolaireTest, ModesMobileMoney) {
+  for (const char* m : {"MPESA", "Orange Money", "Airtel Money", "AfriMoney", "m-pesa pro", "MoMo",
+                        "Illico Cash", "MOOV", "Africell", "mobile money", "MobileMoney", "M Pesa"})
+    EXPECT_TRUE(PaiementScolaire::estModeMobileMoney(m)) << m;
+  for (const char* m : {"Cash", "Carte bancaire", "Banque", ""})
+    EXPECT_FALSE(PaiementScolaire::estModeMobileMoney(m)) << m;
+}
+
+TEST_F(PaiementScolaireTest, PayeALOuvertureLimiteALaFirmeEtALaSuccursale) {
+  semerLocal("apprenants", {{"code", "EL1"}, {"nom", "Autre"}, {"idm", "M2"}, {"paye", 7}});
+  payer("FRSC", 120, "USD");
+  payer("FRSC", 30, "USD", "2025-2026");
+  EcoleDataService ecole;
+  attendre(PaiementScolaire::rafraichirPaye(ecole, "EL1", "2026-2027"));
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M1'").value(0).value("paye").toDouble(), 120);
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M2'").value(0).value("paye").toDouble(), 7);
+  // Online the local row is left alone.
+  enLigne(true);
+  payer("FRSC", 10, "USD");
+  attendre(PaiementScolaire::rafraichirPaye(ecole, "EL1", "2026-2027"));
+  EXPECT_DOUBLE_EQ(
+      lignesLocales("SELECT paye FROM apprenants WHERE idm = 'M1'").value(0).value("paye").toDouble(), 120);
+}
+
+// The parent notice.
+class NoticeParentTest : public TestPaiementEcole {
+ protected:
+  AvisPaiementEcole avis(const QString& code, double montant, const QString& devise) {
+    AvisPaiementEcole a;
+    a.matricule = "EL1";
+    a.nomEleve = "Ilunga Kabeya Marie";
+    a.devise = devise;
+    a.facture = "FS20261217100000";
+    a.codeFrais = code;
+    a.libelleFrais = code == "FRSC" ? "Frais Scolaire" : "Tenue";
+    a.montant = montant;
+    a.idm = "M1";
+    a.idSuc = "S1";
+    a.anneeScolaire = "2026-2027";
+    a.telephone = "+243 (0)81 234-5678";
+    a.totFrais = "300";
+    return a;
+  }
+  Rows pushs() { return lignesServeur("SELECT * FROM push_paiements_ecole_essai ORDER BY id"); }
+  Rows sms() { return lignesServeur("SELECT * FROM sms_essai ORDER BY id"); }
+};
+
+TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
+  PreferencesStore::instance().setString("envoyer_sms", "oui");
+  horloge::fixer(QDateTime(QDate(2026, 12, 7), QTime(9, 5)));
+  payer("TEN", 20, "USD");
+  payer("TEN", 12.5, "USD");  // the payment being announced, already in the table
+  CaptureJournal journal;
+  attendre(notifierPaiementParentEcole(avis("TEN", 12.5, "USD")));
+
+  ASSERT_EQ(pushs().size(), 1);
+  const Row p = pushs().first();
+  EXPECT_EQ(p.value("action"), "push_tel");
+  EXPECT_EQ(p.value("tel"), "243812345678");  // last nine of the digits typed
+  EXPECT_EQ(p.value("message").toString(),
+            "Paiement enregistre pour Ilunga Kabeya Marie. Montant paye: 12.50 USD, le 07/12/2026 a 09:05. "
+            "Total a payer: 50.00 USD | Total paye: 32.50 USD | Solde: 17.50 USD.");
+  EXPECT_EQ(serveurEssai().requetesRecues(kPushPS).first().champ("route"), "notifications");
+  ASSERT_EQ(sms().size(), 1);
+  EXPECT_EQ(sms().first().value("telephone"), "2430812345678");  // every digit, as typed
+  EXPECT_EQ(
+      sms().first().value("message").toString(),
+      "ILUNGA KABEYA MARIE: paiement de 12.50 USD recu. Tenue: total 50, deja paye 32.50, reste 17.50 USD.");
+  EXPECT_TRUE(journal.contient(
+      "PAIEMENT ▶ notif parent (avant impression) facture=FS20261217100000 enLigne=false tuteur=+243 (0)81 "
+      "234-5678"));
+  EXPECT_TRUE(journal.contient("PAIEMENT ▶ notif offline reponse: {\"status\":\"success\"}"));
+  EXPECT_TRUE(journal.contient("PAIEMENT ▶ SMS parent envoye → 2430812345678"));
+}
+
+TEST_F(NoticeParentTest, NumeroDuTuteurEnRepliEtAbandon) {
+  PreferencesStore::instance().setString("envoyer_sms", "oui");
+  // Another firm's pupil of the same code must not be notified.
+  semerLocal("apprenants", {{"code", "EL2"}, {"nom", "Autre"}, {"idm", "M2"}, {"tel_tutaire", "0899999999"}});
+  AvisPaiementEcole a = avis("FRSC", 50, "USD");
+  a.telephone = "";
+  a.totFrais = "";  // the SMS total then comes from the pupil row
+  attendre(notifierPaiementParentEcole(a));
+  ASSERT_EQ(pushs().size(), 1);
+  EXPECT_EQ(pushs().first().value("tel"), "243812345678");
+  EXPECT_EQ(sms().first().value("message").toString(),
+            "ILUNGA KABEYA MARIE: paiement de 50 USD recu. Frais Scolaire: total 300, deja paye 50, reste "
+            "250 USD.");
+
+  CaptureJournal journal;
+  a.matricule = "EL2";
+  attendre(notifierPaiementParentEcole(a));
+  EXPECT_TRUE(journal.contient("PAIEMENT ▶ notif ANNULÉE : numéro tuteur introuvable."));
+  EXPECT_EQ(pushs().size(), 1);
+  EXPECT_EQ(sms().size(), 1);
+
+  // Online the server is still asked; only the SMS part gives up.
+  a.enLigne = true;
+  attendre(notifierPaiementParentEcole(a));
+  EXPECT_EQ(pushs().size(), 2);
+  EXPECT_EQ(pushs().last().value("action"), "notifier_paiement");
+  EXPECT_EQ(pushs().last().value("facture"), "FS20261217100000");
+  EXPECT_TRUE(journal.contient("PAIEMENT ▶ notif serveur reponse: {\"status\":\"success\"}"));
+  EXPECT_TRUE(journal.contient("PAIEMENT ▶ SMS parent ANNULE : numero responsable introuvable."));
+  EXPECT_EQ(sms().size(), 1);
+}
+
+TEST_F(NoticeParentTest, SansSmsLePushPartQuandMeme) {
+  CaptureJournal journal;
+  AvisPaiementEcole a = avis("XYZ", 5, "FC");  // not in the catalogue: due 0, negative balance
+  attendre(notifierPaiementParentEcole(a));
+  ASSERT_EQ(pushs().size(), 1);
+  EXPECT_TRUE(pushs().first().value("message").toString().endsWith(
+      "Total a payer: 0.00 FC | Total paye: 0.00 FC | Solde: 0.00 FC."));
+  EXPECT_TRUE(sms().isEmpty());
+
+  PreferencesStore::instance().setString("envoyer_sms", "oui");
+  payer("XYZ", 5, "FC");
+  a.libelleFrais = "";
+  attendre(notifierPaiementParentEcole(a));
+  EXPECT_TRUE(pushs().last().value("message").toString().endsWith("Solde: -5.00 FC."));
+  EXPECT_EQ(sms().first().value("message").toString(),
+            "ILUNGA KABEYA MARIE: paiement de 5 FC recu. XYZ: total 0, deja paye 5, reste 0 FC.");
+}
+
+TEST_F(NoticeParentTest, PushSansReponsePasDeSms) {
+  PreferencesStore::instance().setString("envoyer_sms", "oui");
+  horloge::simulerDelais(true);
+  serveurEssai().setComportement(kPushPS, {60000, 0, {}, {}, 1});
+  CaptureJournal journal;
+  bool fini = false;
+  auto tache = [](AvisPaiementEcole a, bool& f) -> QCoro::Task<> {
+    co_await notifierPaiementParentEcole(a);
+    f = true;
+  }(avis("TEN", 10, "USD"), fini);
+  ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kPushPS).isEmpty(); }));
+  EXPECT_FALSE(fini);
+  expirerRequetes(notifPaiementEcole::kDelaiMs + 1);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  horloge::simulerDelais(false);
+  EXPECT_TRUE(journal.contient("PAIEMENT ▶ notif parent echec (ignoré): "));
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSmsPS).isEmpty());
+}
+
+TEST(NoticeFormats, MontantsDuSms) {
+  const struct {
+    double v;
+    const char* texte;
+  } cas[] = {{50, "50"},         {50.0000001, "50"}, {12.5, "12.50"}, {0.1 + 0.2, "0.30"},
+             {1234.999, "1235"}, {0, "0"},           {29.995, "30"},  {7.04, "7.04"}};
+  for (const auto& c : cas) EXPECT_EQ(notifPaiementEcole::f(c.v), c.texte) << c.v;
+  EXPECT_EQ(notifPaiementEcole::chiffres("+243 81-234.5678"), "243812345678");
+}
