@@ -271,4 +271,42 @@ void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> mo
   ligne->addWidget(s);
 }
 
+QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role) {
+  auto* l = new QLabel(t, parent);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
+                    const char* role) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  auto* g = texte(libelle, "libelleRecap", w, role);
+  *valeur = texte(QString(), nom, w, role);
+  (*valeur)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  for (QLabel* x : {g, *valeur}) {
+    QFont f = x->font();
+    f.setPixelSize(gras ? 15 : 13);
+    f.setBold(gras);
+    x->setFont(f);
+  }
+  l->addWidget(g, 1);
+  l->addWidget(*valeur);
+  return w;
+}
+
+QPushButton* pas(const QString& t, const char* nom, const QString& aide, QWidget* parent) {
+  auto* b = new QPushButton(t, parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setAccessibleName(aide);
+  b->setToolTip(aide);
+  b->setFixedSize(40, 36);
+  return b;
+}
+
 }  // namespace elementsHotel

@@ -25,44 +25,6 @@
 #include "ui/clavier.h"
 
 namespace {
-QLabel* texteFC(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QWidget* ligneRecapFC(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
-                      const char* role = nullptr) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  auto* g = texteFC(libelle, "libelleRecap", w, role);
-  *valeur = texteFC(QString(), nom, w, role);
-  (*valeur)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  for (QLabel* x : {g, *valeur}) {
-    QFont f = x->font();
-    f.setPixelSize(gras ? 15 : 13);
-    f.setBold(gras);
-    x->setFont(f);
-  }
-  l->addWidget(g, 1);
-  l->addWidget(*valeur);
-  return w;
-}
-
-QPushButton* pasFC(const QString& texte, const char* nom, const QString& aide, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setAccessibleName(aide);
-  b->setToolTip(aide);
-  b->setFixedSize(40, 36);
-  return b;
-}
-
 // The identity keys of each kind of guest, in their stored order, with their labels; pairs share a row.
 struct ChampIdentiteFC {
   const char* cle;
@@ -127,7 +89,7 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  l->addWidget(texteFC(QStringLiteral("Check-in (arrivée)"), "titreFeuille", this, "titre"));
+  l->addWidget(elementsHotel::texte(QStringLiteral("Check-in (arrivée)"), "titreFeuille", this, "titre"));
 
   auto* defile = new QScrollArea(this);
   defile->setWidgetResizable(true);
@@ -221,8 +183,9 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   _deplier->setAutoRaise(true);
   _deplier->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   ls->addWidget(_deplier);
-  ls->addWidget(texteFC(QStringLiteral("Renseignements exigés par certains services selon le pays"),
-                        "sousTitreIdentite", section, "discret"));
+  ls->addWidget(
+      elementsHotel::texte(QStringLiteral("Renseignements exigés par certains services selon le pays"),
+                           "sousTitreIdentite", section, "discret"));
   _identite = new QWidget(section);
   _identite->setProperty("role", "transparent");
   auto* li = new QVBoxLayout(_identite);
@@ -234,8 +197,9 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
     for (const ChampIdentiteFC& x : liste) {
       const QString libelle = QString::fromUtf8(x.libelle);
       if (entete && QLatin1String(x.cle) == QLatin1String("rep_nom"))
-        g->addWidget(texteFC(QStringLiteral("Représentant"), "enteteRepresentant", parent, "discret"),
-                     rangee++, 0, 1, 2);
+        g->addWidget(
+            elementsHotel::texte(QStringLiteral("Représentant"), "enteteRepresentant", parent, "discret"),
+            rangee++, 0, 1, 2);
       auto* e = _champ(QString::fromLatin1(x.cle), libelle, parent, x.telephone);
       g->addWidget(elementsHotel::avecLibelle(libelle, e, parent), rangee, colonne, 1,
                    x.avecSuivant || colonne == 1 ? 1 : 2);
@@ -263,20 +227,20 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   periode->setProperty("role", "panneau");
   auto* lp = new QVBoxLayout(periode);
   auto* rangeeDuree = new QHBoxLayout;
-  _duree = texteFC(QString(), "texteDuree", periode);
-  _moins = pasFC(QStringLiteral("−"), "boutonMoins", QStringLiteral("Moins"), periode);
-  _quantiteTexte = texteFC(QString(), "texteQuantite", periode);
+  _duree = elementsHotel::texte(QString(), "texteDuree", periode);
+  _moins = elementsHotel::pas(QStringLiteral("−"), "boutonMoins", QStringLiteral("Moins"), periode);
+  _quantiteTexte = elementsHotel::texte(QString(), "texteQuantite", periode);
   _quantiteTexte->setAlignment(Qt::AlignCenter);
   _quantiteTexte->setMinimumWidth(32);
-  auto* plus = pasFC(QStringLiteral("+"), "boutonPlus", QStringLiteral("Plus"), periode);
+  auto* plus = elementsHotel::pas(QStringLiteral("+"), "boutonPlus", QStringLiteral("Plus"), periode);
   rangeeDuree->addWidget(_duree, 1);
   rangeeDuree->addWidget(_moins);
   rangeeDuree->addWidget(_quantiteTexte);
   rangeeDuree->addWidget(plus);
   lp->addLayout(rangeeDuree);
-  _fin = texteFC(QString(), "texteFin", periode);
+  _fin = elementsHotel::texte(QString(), "texteFin", periode);
   lp->addWidget(_fin);
-  _dispo = texteFC(QString(), "texteDisponibilite", periode, "encadre");
+  _dispo = elementsHotel::texte(QString(), "texteDisponibilite", periode, "encadre");
   lp->addWidget(_dispo);
   c->addWidget(periode);
 
@@ -284,11 +248,13 @@ FeuilleCheckin::FeuilleCheckin(QWidget* ecran, Rows chambres, Rows tarifs, QStri
   _recap->setObjectName(QStringLiteral("boiteRecap"));
   _recap->setProperty("role", "carte");
   auto* lr = new QVBoxLayout(_recap);
-  lr->addWidget(ligneRecapFC(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
-  _ligneAcompte =
-      ligneRecapFC(QStringLiteral("Acompte versé"), &_acompte, "texteAcompteRecap", false, _recap);
+  lr->addWidget(
+      elementsHotel::ligneRecap(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
+  _ligneAcompte = elementsHotel::ligneRecap(QStringLiteral("Acompte versé"), &_acompte, "texteAcompteRecap",
+                                            false, _recap);
   lr->addWidget(_ligneAcompte);
-  _ligneReste = ligneRecapFC(QStringLiteral("Reste à payer"), &_reste, "texteReste", true, _recap, "accent");
+  _ligneReste = elementsHotel::ligneRecap(QStringLiteral("Reste à payer"), &_reste, "texteReste", true,
+                                          _recap, "accent");
   lr->addWidget(_ligneReste);
   c->addWidget(_recap);
 

@@ -27,45 +27,6 @@
 #include "ui/dialogue_date.h"
 
 namespace {
-QLabel* texteFR(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-// A recap row: the label at the left, the value at the right; bold and larger when `gras`.
-QWidget* ligneRecapFR(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
-                      const char* role = nullptr) {
-  auto* w = new QWidget(parent);
-  w->setProperty("role", "transparent");
-  auto* l = new QHBoxLayout(w);
-  l->setContentsMargins(0, 0, 0, 0);
-  auto* g = texteFR(libelle, "libelleRecap", w, role);
-  *valeur = texteFR(QString(), nom, w, role);
-  (*valeur)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  for (QLabel* x : {g, *valeur}) {
-    QFont f = x->font();
-    f.setPixelSize(gras ? 15 : 13);
-    f.setBold(gras);
-    x->setFont(f);
-  }
-  l->addWidget(g, 1);
-  l->addWidget(*valeur);
-  return w;
-}
-
-QPushButton* pasFR(const QString& texte, const char* nom, const QString& aide, QWidget* parent) {
-  auto* b = new QPushButton(texte, parent);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setAccessibleName(aide);
-  b->setToolTip(aide);
-  b->setFixedSize(40, 36);
-  return b;
-}
-
 QCoro::Task<> choisirJourFR(QPointer<FeuilleReservation> f) {
   const QDateTime maintenant = horloge::maintenant();
   const std::optional<QDate> jour =
@@ -94,7 +55,7 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = texteFR(QStringLiteral("Nouvelle réservation"), "titreFeuille", this, "titre");
+  auto* titre = elementsHotel::texte(QStringLiteral("Nouvelle réservation"), "titreFeuille", this, "titre");
   l->addWidget(titre);
 
   auto* defile = new QScrollArea(this);
@@ -124,8 +85,9 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
                       QLatin1Char(' ') + enTexte::champ(t, "devise"));
     c->addWidget(elementsHotel::avecLibelle(QStringLiteral("Tarif à appliquer"), _tarif, corps));
   } else {
-    c->addWidget(texteFR(QStringLiteral("Aucun tarif défini : le reste à payer ne pourra pas être estimé."),
-                         "noteSansTarif", corps, "attention"));
+    c->addWidget(elementsHotel::texte(
+        QStringLiteral("Aucun tarif défini : le reste à payer ne pourra pas être estimé."), "noteSansTarif",
+        corps, "attention"));
   }
   _nom = new HotelClientAutocomplete(std::move(clients), QStringLiteral("Nom du client *"), corps);
   c->addWidget(_nom);
@@ -149,25 +111,25 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   _heure = new QTimeEdit(horloge::maintenant().time(), periode);
   _heure->setObjectName(QStringLiteral("choixHeure"));
   _heure->setDisplayFormat(QStringLiteral("HH:mm"));
-  rangeeDebut->addWidget(texteFR(QStringLiteral("Début du séjour"), "libelleDebut", periode), 1);
+  rangeeDebut->addWidget(elementsHotel::texte(QStringLiteral("Début du séjour"), "libelleDebut", periode), 1);
   rangeeDebut->addWidget(_debut);
   rangeeDebut->addWidget(_heure);
   lp->addLayout(rangeeDebut);
   auto* rangeeDuree = new QHBoxLayout;
-  _duree = texteFR(QString(), "texteDuree", periode);
-  _moins = pasFR(QStringLiteral("−"), "boutonMoins", QStringLiteral("Moins"), periode);
-  _quantiteTexte = texteFR(QStringLiteral("1"), "texteQuantite", periode);
+  _duree = elementsHotel::texte(QString(), "texteDuree", periode);
+  _moins = elementsHotel::pas(QStringLiteral("−"), "boutonMoins", QStringLiteral("Moins"), periode);
+  _quantiteTexte = elementsHotel::texte(QStringLiteral("1"), "texteQuantite", periode);
   _quantiteTexte->setAlignment(Qt::AlignCenter);
   _quantiteTexte->setMinimumWidth(32);
-  auto* plus = pasFR(QStringLiteral("+"), "boutonPlus", QStringLiteral("Plus"), periode);
+  auto* plus = elementsHotel::pas(QStringLiteral("+"), "boutonPlus", QStringLiteral("Plus"), periode);
   rangeeDuree->addWidget(_duree, 1);
   rangeeDuree->addWidget(_moins);
   rangeeDuree->addWidget(_quantiteTexte);
   rangeeDuree->addWidget(plus);
   lp->addLayout(rangeeDuree);
-  _fin = texteFR(QString(), "texteFin", periode);
+  _fin = elementsHotel::texte(QString(), "texteFin", periode);
   lp->addWidget(_fin);
-  _dispo = texteFR(QString(), "texteDisponibilite", periode, "encadre");
+  _dispo = elementsHotel::texte(QString(), "texteDisponibilite", periode, "encadre");
   lp->addWidget(_dispo);
   c->addWidget(periode);
 
@@ -181,7 +143,7 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   rangeeAcompte->addWidget(elementsHotel::avecLibelle(QStringLiteral("Acompte"), _acompte, corps), 2);
   rangeeAcompte->addWidget(elementsHotel::avecLibelle(QStringLiteral("Devise"), _devise, corps), 1);
   c->addLayout(rangeeAcompte);
-  _erreurAcompte = texteFR(QString(), "erreurAcompte", corps, "erreur");
+  _erreurAcompte = elementsHotel::texte(QString(), "erreurAcompte", corps, "erreur");
   _erreurAcompte->hide();
   c->addWidget(_erreurAcompte);
 
@@ -189,10 +151,13 @@ FeuilleReservation::FeuilleReservation(QWidget* ecran, Rows chambres, Rows tarif
   _recap->setObjectName(QStringLiteral("boiteRecap"));
   _recap->setProperty("role", "carte");
   auto* lr = new QVBoxLayout(_recap);
-  lr->addWidget(ligneRecapFR(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
-  _ligneAcompte = ligneRecapFR(QStringLiteral("Acompte"), &_acompteRecap, "texteAcompteRecap", false, _recap);
+  lr->addWidget(
+      elementsHotel::ligneRecap(QStringLiteral("Total à payer"), &_total, "texteTotal", true, _recap));
+  _ligneAcompte = elementsHotel::ligneRecap(QStringLiteral("Acompte"), &_acompteRecap, "texteAcompteRecap",
+                                            false, _recap);
   lr->addWidget(_ligneAcompte);
-  _ligneReste = ligneRecapFR(QStringLiteral("Reste à payer"), &_reste, "texteReste", true, _recap, "accent");
+  _ligneReste = elementsHotel::ligneRecap(QStringLiteral("Reste à payer"), &_reste, "texteReste", true,
+                                          _recap, "accent");
   lr->addWidget(_ligneReste);
   c->addWidget(_recap);
 
