@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
@@ -307,6 +309,25 @@ QPushButton* pas(const QString& t, const char* nom, const QString& aide, QWidget
   b->setToolTip(aide);
   b->setFixedSize(40, 36);
   return b;
+}
+
+QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
+                         std::function<void()> fin) {
+  auto* defile = new QScrollArea(parent);
+  defile->setObjectName(nom);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  *cartes = new QWidget;
+  (*cartes)->setProperty("role", "transparent");
+  *liste = new QVBoxLayout(*cartes);
+  (*liste)->setContentsMargins(0, 4, 0, 80);
+  (*liste)->setSpacing(8);
+  (*liste)->addStretch();
+  defile->setWidget(*cartes);
+  QObject::connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, defile, [defile, fin](int v) {
+    if (v >= defile->verticalScrollBar()->maximum() - 200) fin();
+  });
+  return defile;
 }
 
 }  // namespace elementsHotel

@@ -12,6 +12,7 @@ class QDialog;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // Pieces shared by the hotel screens.
@@ -79,5 +80,9 @@ QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* ro
 QWidget* ligneRecap(const QString& libelle, QLabel** valeur, const char* nom, bool gras, QWidget* parent,
                     const char* role = nullptr);
 QPushButton* pas(const QString& texte, const char* nom, const QString& aide, QWidget* parent);
+// A scrolling column of cards (`liste` ends with a stretch); `fin` runs as the view nears its end,
+// for lists whose cards are made in batches.
+QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
+                         std::function<void()> fin);
 
 }  // namespace elementsHotel

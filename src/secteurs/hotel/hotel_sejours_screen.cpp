@@ -127,20 +127,8 @@ HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
   _vide = texteHS(QString(), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
-  _defile = new QScrollArea(contenu);
-  _defile->setObjectName(QStringLiteral("defileSejours"));
-  _defile->setWidgetResizable(true);
-  _defile->setFrameShape(QFrame::NoFrame);
-  _cartes = new QWidget;
-  _cartes->setProperty("role", "transparent");
-  _listeCartes = new QVBoxLayout(_cartes);
-  _listeCartes->setContentsMargins(0, 4, 0, 80);
-  _listeCartes->setSpacing(8);
-  _listeCartes->addStretch();
-  _defile->setWidget(_cartes);
-  connect(_defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-    if (v >= _defile->verticalScrollBar()->maximum() - 200) _ajouterCartes();
-  });
+  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileSejours"), &_cartes, &_listeCartes,
+                                       [this] { _ajouterCartes(); });
   lc->addWidget(_defile, 1);
 
   _pile = new elementsHotel::PileChargement(contenu, this);
