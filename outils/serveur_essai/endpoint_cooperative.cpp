@@ -77,6 +77,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
+  if (auto operations = operationsCooperativeEssai(serveur, r)) return *operations;
   if (action == QLatin1String("get_devises") || action == QLatin1String("get_produits") ||
       action == QLatin1String("get_rapport_recouvrement"))
     return rapportCooperative(serveur, r);
