@@ -329,6 +329,7 @@ void enregistrerCooperative(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_lots_photos (batch_index TEXT, fichiers "
                        "INTEGER, descriptions INTEGER)"));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_options (cle TEXT)"));
+    creerTableOperationsCooperative(b);
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cooperative_produits_epargne (produit TEXT, iu TEXT, categorie TEXT, "
         "pourcentage_dat REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "

@@ -118,17 +118,20 @@ ReponseHttp statsOCE(ConnexionSqlite& b, const QString& idm, const QString& memb
 }
 }  // namespace
 
+void creerTableOperationsCooperative(ConnexionSqlite& b) {
+  b.execute(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS cooperative_operations_membres (iu_membre TEXT, iu_produit TEXT, "
+      "nom_produit TEXT, numero_compte TEXT, type TEXT, montant REAL, devise TEXT, operation TEXT, sys TEXT, "
+      "id_user TEXT, date_operation TEXT, telephone TEXT, depose_par TEXT, idm TEXT, id_suc TEXT, iu TEXT, "
+      "mode_paiement TEXT, status TEXT)"));
+}
+
 std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   if (action != QLatin1String("save_operation") && action != QLatin1String("get_situation_membre") &&
       action != QLatin1String("get_stats_membre"))
     return std::nullopt;
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS cooperative_operations_membres (iu_membre TEXT, iu_produit TEXT, "
-        "nom_produit TEXT, numero_compte TEXT, type TEXT, montant REAL, devise TEXT, operation TEXT, sys TEXT, "
-        "id_user TEXT, date_operation TEXT, telephone TEXT, depose_par TEXT, idm TEXT, id_suc TEXT, iu TEXT, "
-        "mode_paiement TEXT, status TEXT)"));
     const QString idm = r.valeur(QStringLiteral("idm")), membre = r.valeur(QStringLiteral("iu_membre"));
     if (action == QLatin1String("save_operation")) return enregistrerOCE(b, r);
     if (action == QLatin1String("get_situation_membre")) return situationOCE(b, idm, membre);

@@ -385,8 +385,7 @@ void OperationsScreenState::_loadPaymentModes() {
 
 QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
   QPointer<OperationsScreenState> self(this);
-  _comptesEpargneMembre.clear();
-  _comptesCreditMembre.clear();
+  // The lists are replaced when the answer comes, so a recording meanwhile still sees them.
   try {
     Rows epargne, credit;
     if (_modeEnLigne) {
@@ -411,8 +410,10 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
     _compteCreditController = _numeroCompteCredit.value_or(QString());
     emit change();
   } catch (const std::exception& e) {
-    if (self)
-      qInfo().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") + QString::fromUtf8(e.what());
+    if (!self) co_return;
+    _comptesEpargneMembre.clear();
+    _comptesCreditMembre.clear();
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") + QString::fromUtf8(e.what());
   }
 }
 
@@ -704,9 +705,11 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
   const bool credit = type == QLatin1String("Credit");
   QString numero;
+  bool numeroGenere = false;
   if (epargne || credit) {
     numero = numeroPour(credit);
-    if (numero.isEmpty()) numero = _genererNumeroCompte();
+    numeroGenere = numero.isEmpty();
+    if (numeroGenere) numero = _genererNumeroCompte();
   }
   double frais = 0;
   QString fraisOperation;
@@ -730,10 +733,13 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   }
   // The values that make the operation; a retry of a lost answer with the same ones reuses its references.
   const QStringList valeurs{idm,    membreIdSuc, membreIu,           iuProduit,          _nomProduitChoisi.value_or(QString()),
-                            numero, type,        montants::formatSimple(montant), devise, operation,
+                            type,        montants::formatSimple(montant), devise, operation,
                             email,  _paymentController};
   QString reference, sys;
-  if (_essaiPerdu && _essaiPerdu->valeurs == valeurs) {
+  // A number drawn for a member without account is drawn again at each try: the lost one is kept.
+  if (_essaiPerdu && _essaiPerdu->valeurs == valeurs &&
+      (_essaiPerdu->numero == numero || (_essaiPerdu->numeroGenere && numeroGenere))) {
+    numero = _essaiPerdu->numero;
     reference = _essaiPerdu->iu;
     sys = _essaiPerdu->sys;
   } else {
@@ -793,7 +799,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     if (!self) co_return false;
     // Only an unread answer may have been stored: a read refusal was not.
     if (refusLu) _essaiPerdu.reset();
-    else _essaiPerdu = EssaiPerdu{valeurs, reference, fraisIu, sys};
+    else _essaiPerdu = EssaiPerdu{valeurs, numero, numeroGenere, reference, sys};
     qInfo().noquote() << QStringLiteral("Erreur save_operation: ") + QString::fromUtf8(e.what());
     avis(QStringLiteral("Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion "
                         "puis réessayez."),

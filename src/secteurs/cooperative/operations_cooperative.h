@@ -137,7 +137,9 @@ class OperationsScreenState : public QObject {
   // The last online attempt whose answer was lost: its values and the references it carried.
   struct EssaiPerdu {
     QStringList valeurs;
-    QString iu, fraisIu, sys;
+    QString numero;
+    bool numeroGenere = false;
+    QString iu, sys;
   };
   std::optional<EssaiPerdu> _essaiPerdu;
   bool _creationEnCours = false;
