@@ -144,7 +144,7 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
   defil->setWidget(_contenu);
   racine->addWidget(defil, 1);
   auto* bas = new QHBoxLayout;
-  auto* nouvelle = new QPushButton(QStringLiteral("＋  Nouvelle opération"), this);
+  auto* nouvelle = new QPushButton(QStringLiteral("+  Nouvelle opération"), this);
   nouvelle->setObjectName(QStringLiteral("nouvelleOperation"));
   nouvelle->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 22px; "
                                          "padding: 12px 28px; font-weight: bold; }")
