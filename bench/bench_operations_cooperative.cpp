@@ -72,9 +72,8 @@ QCoro::Task<> mesurerBOC(QString chemin, int& code) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(chemin.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     nu = nuSqlBench(db,
-                    "SELECT devise, COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant END),0), "
-                    "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant END),0) FROM operations "
-                    "WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise",
+                    "SELECT devise, operation, SUM(montant) FROM operations WHERE iu_membre = ? AND status = '0' "
+                    "GROUP BY numero_compte, iu_produit, devise, type, operation",
                     {"M0"});
     sqlite3_close(db);
   }
@@ -88,8 +87,11 @@ QCoro::Task<> mesurerBOC(QString chemin, int& code) {
   }
   etat.choisirProduit(etat._produitsEpargne.first());
   etat.choisirDevise(QStringLiteral("USD"));
+  // Enough on the account for every withdrawal below.
+  etat.choisirOperation(QStringLiteral("depot"));
+  etat._montantController = QStringLiteral("1000000");
+  bool tous = co_await etat._enregistrerOperation();
   QList<double> enregistrements;
-  bool tous = true;
   for (int i = 0; i < 21; ++i) {
     etat._montantController = QStringLiteral("10,5");
     etat.choisirOperation(i % 2 ? QStringLiteral("retrait") : QStringLiteral("depot"));
@@ -99,7 +101,7 @@ QCoro::Task<> mesurerBOC(QString chemin, int& code) {
   }
   const double s = medianeBOC(stats), e = medianeBOC(enregistrements);
   std::printf("Opérations de la coopérative : %d opérations, %d pour le membre\n", kOperationsBOC, kDuMembreBOC);
-  std::printf("%-46s %8.1f ms   but < 100 ms  %s (SQL nu des chiffres d'épargne %.1f ms)\n",
+  std::printf("%-46s %8.1f ms   but < 100 ms  %s (même lecture en SQL nu %.1f ms)\n",
               "chiffres et deux re-sommes (médiane de 7)", s, s < 100 ? "OK" : "MANQUÉ", nu);
   std::printf("%-46s %8.1f ms   but < 20 ms   %s (chiffres rechargés compris)\n",
               "enregistrement local (médiane de 21)", e, e < 20 ? "OK" : "MANQUÉ");

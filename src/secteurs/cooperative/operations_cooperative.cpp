@@ -1,6 +1,8 @@
 #include "secteurs/cooperative/operations_cooperative.h"
 
 #include <QJsonArray>
+#include <QMap>
+#include <tuple>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -251,35 +253,40 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
   }
 }
 
-QList<StatEpargne> statsEpargneLocales(const QString& membre) {
-  QList<StatEpargne> r;
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre) {
+  // One pass in the order of the account index, summed here per currency: the member's rows are
+  // read from the index alone.
+  QMap<QString, StatEpargne> e;
+  QMap<QString, StatCredit> c;
   for (const Row& l : DatabaseService::instance().rawQuery(
-           QStringLiteral("SELECT devise, COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant END),0) "
-                          "AS d, COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant END),0) AS r "
-                          "FROM operations WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise"),
+           QStringLiteral("SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
+                          "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
            {membre})) {
-    StatEpargne s{texteOC(l, "devise"), nombre(l.value("d")), nombre(l.value("r")), 0};
+    const QString devise = texteOC(l, "devise"), op = texteOC(l, "operation");
+    const double v = nombre(l.value("s"));
+    StatEpargne& se = e[devise];
+    StatCredit& sc = c[devise];
+    se.devise = sc.devise = devise;
+    if (op == QLatin1String("depot") || op == QLatin1String("interet")) se.total_depot += v;
+    else if (op == QLatin1String("retrait") || op == QLatin1String("frais")) se.total_retrait += v;
+    else if (op == QLatin1String("octroi") || op == QLatin1String("Taux interet")) sc.total_octroi += v;
+    else if (op == QLatin1String("rembours")) sc.total_rembours += v;
+    else if (op == QLatin1String("penalite")) sc.total_penalite += v;
+  }
+  std::pair<QList<StatEpargne>, QList<StatCredit>> r;
+  for (StatEpargne s : e) {
     s.solde = s.total_depot - s.total_retrait;
-    r << s;
+    r.first << s;
+  }
+  for (StatCredit s : c) {
+    s.solde = s.total_octroi - (s.total_rembours + s.total_penalite);
+    r.second << s;
   }
   return r;
 }
 
-QList<StatCredit> statsCreditLocales(const QString& membre) {
-  QList<StatCredit> r;
-  for (const Row& l : DatabaseService::instance().rawQuery(
-           QStringLiteral(
-               "SELECT devise, COALESCE(SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant END),0) "
-               "AS o, COALESCE(SUM(CASE WHEN operation = 'rembours' THEN montant END),0) AS r, "
-               "COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS p FROM operations "
-               "WHERE iu_membre = ? AND status = '0' GROUP BY devise ORDER BY devise"),
-           {membre})) {
-    StatCredit s{texteOC(l, "devise"), nombre(l.value("o")), nombre(l.value("r")), nombre(l.value("p")), 0};
-    s.solde = s.total_octroi - (s.total_rembours + s.total_penalite);
-    r << s;
-  }
-  return r;
-}
+QList<StatEpargne> statsEpargneLocales(const QString& membre) { return statsLocales(membre).first; }
+QList<StatCredit> statsCreditLocales(const QString& membre) { return statsLocales(membre).second; }
 }  // namespace operationsCooperative
 
 namespace oc = operationsCooperative;
@@ -442,8 +449,7 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
                              oc::nombre(l.value("solde"))});
       _statsCredit = c;
     } else {
-      _statsEpargne = oc::statsEpargneLocales(membreIu);
-      _statsCredit = oc::statsCreditLocales(membreIu);
+      std::tie(_statsEpargne, _statsCredit) = oc::statsLocales(membreIu);
       DatabaseService::instance().transaction([&](Executor& ex) {
         oc::mettreAJourCompteEpargneTout(ex, membreIu);
         oc::mettreAJourCompteCreditTout(ex, membreIu);

@@ -48,6 +48,7 @@ void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString
 void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero, const QString& produit,
                              const QString& devise, const QString& type, const QString& membreIdSuc);
 // The local figures, grouped and ordered by currency.
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre);
 QList<StatEpargne> statsEpargneLocales(const QString& membre);
 QList<StatCredit> statsCreditLocales(const QString& membre);
 }  // namespace operationsCooperative

@@ -101,7 +101,8 @@ void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QS
   for (int i = 0; i < entrees.size(); ++i) {
     auto* b = new QPushButton(entrees[i] + (i == courant ? QStringLiteral("   ✓") : QString()), d);
     b->setObjectName(QStringLiteral("choix_%1").arg(i));
-    b->setStyleSheet(i == courant ? QStringLiteral("text-align: left; padding: 10px; font-weight: bold; color: #1565C0;")
+    b->setStyleSheet(i == courant ? QStringLiteral("text-align: left; padding: 10px; font-weight: bold; color: %1;")
+                                        .arg(theme::estSombre() ? QStringLiteral("#90CAF9") : QStringLiteral("#1565C0"))
                                   : QStringLiteral("text-align: left; padding: 10px;"));
     QObject::connect(b, &QPushButton::clicked, d, [d, i, choisir] {
       choisir(i);
