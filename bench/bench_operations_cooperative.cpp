@@ -22,20 +22,29 @@ constexpr int kDuMembreBOC = 20000;
 void remplirBOC(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   exec(db,
-       "INSERT INTO produit_epargne (iu, produit, pourcentage_retrait, idm, status) VALUES ('PE', 'Epargne', 1.5, "
+       "INSERT INTO produit_epargne (iu, produit, pourcentage_retrait, idm, status) VALUES ('PE', 'Epargne', "
+       "1.5, "
        "'M1', '0')");
-  exec(db, "INSERT INTO produit_credit (iu, produit, taux, idm, status) VALUES ('PC', 'Credit', 10, 'M1', '0')");
+  exec(db,
+       "INSERT INTO produit_credit (iu, produit, taux, idm, status) VALUES ('PC', 'Credit', 10, 'M1', '0')");
   for (const char* d : {"FC", "USD"}) {
-    exec(db, (QByteArray("INSERT INTO comptes_epargne (iu_membre, iu_produit, nom_produit, numero_compte, devise, "
-                         "status) VALUES ('M0', 'PE', 'Epargne', 'N0', '") + d + "', '0')").constData());
-    exec(db, (QByteArray("INSERT INTO comptes_credit (iu_membre, iu_produit, nom_produit, numero_compte, devise, "
-                         "status) VALUES ('M0', 'PC', 'Credit', 'K0', '") + d + "', '0')").constData());
+    exec(db, (QByteArray(
+                  "INSERT INTO comptes_epargne (iu_membre, iu_produit, nom_produit, numero_compte, devise, "
+                  "status) VALUES ('M0', 'PE', 'Epargne', 'N0', '") +
+              d + "', '0')")
+                 .constData());
+    exec(db,
+         (QByteArray("INSERT INTO comptes_credit (iu_membre, iu_produit, nom_produit, numero_compte, devise, "
+                     "status) VALUES ('M0', 'PC', 'Credit', 'K0', '") +
+          d + "', '0')")
+             .constData());
   }
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations (iu_membre, iu_produit, numero_compte, type, devise, operation, montant, "
-                     "idm, id_suc, iu, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'M1', 'S1', ?, '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations (iu_membre, iu_produit, numero_compte, type, devise, operation, montant, "
+      "idm, id_suc, iu, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'M1', 'S1', ?, '0')",
+      -1, &st, nullptr);
   const char* const epargne[] = {"depot", "depot", "retrait", "frais"};
   const char* const credit[] = {"octroi", "Taux interet", "rembours", "penalite"};
   for (int i = 0; i < kOperationsBOC; ++i) {
@@ -71,10 +80,11 @@ QCoro::Task<> mesurerBOC(QString chemin, int& code) {
   {
     sqlite3* db = nullptr;
     sqlite3_open_v2(chemin.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    nu = nuSqlBench(db,
-                    "SELECT devise, operation, SUM(montant) FROM operations WHERE iu_membre = ? AND status = '0' "
-                    "GROUP BY numero_compte, iu_produit, devise, type, operation",
-                    {"M0"});
+    nu = nuSqlBench(
+        db,
+        "SELECT devise, operation, SUM(montant) FROM operations WHERE iu_membre = ? AND status = '0' "
+        "GROUP BY numero_compte, iu_produit, devise, type, operation",
+        {"M0"});
     sqlite3_close(db);
   }
   OperationsScreenState etat({{"iu", "M0"}, {"telephone", "0990"}, {"nom", "Bora"}, {"id_suc", "S1"}});
@@ -100,7 +110,8 @@ QCoro::Task<> mesurerBOC(QString chemin, int& code) {
     enregistrements << msDepuisBench(t0);
   }
   const double s = medianeBOC(stats), e = medianeBOC(enregistrements);
-  std::printf("Opérations de la coopérative : %d opérations, %d pour le membre\n", kOperationsBOC, kDuMembreBOC);
+  std::printf("Opérations de la coopérative : %d opérations, %d pour le membre\n", kOperationsBOC,
+              kDuMembreBOC);
   std::printf("%-46s %8.1f ms   but < 100 ms  %s (même lecture en SQL nu %.1f ms)\n",
               "chiffres et deux re-sommes (médiane de 7)", s, s < 100 ? "OK" : "MANQUÉ", nu);
   std::printf("%-46s %8.1f ms   but < 20 ms   %s (chiffres rechargés compris)\n",
@@ -124,5 +135,6 @@ int main(int argc, char** argv) {
   });
   const QString chemin = baseMigreeSansIndexBench();
   return executerMesureBench(
-      app, [chemin](int& c) { return mesurerBOC(chemin, c); }, QStringLiteral("bench_operations_cooperative"));
+      app, [chemin](int& c) { return mesurerBOC(chemin, c); },
+      QStringLiteral("bench_operations_cooperative"));
 }

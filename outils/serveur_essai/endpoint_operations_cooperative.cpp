@@ -8,9 +8,9 @@
 // A member's operations at the counter as the firm's server holds them: every column the device
 // sends, one row per reference and firm. Accounts and figures are read from these rows.
 namespace {
-const char* const kColonnesOCE[] = {"iu_membre", "iu_produit", "nom_produit", "numero_compte", "type",
-                                    "devise",    "operation",  "sys",         "id_user",       "date_operation",
-                                    "telephone", "depose_par", "idm",         "id_suc",        "mode_paiement"};
+const char* const kColonnesOCE[] = {
+    "iu_membre", "iu_produit",     "nom_produit", "numero_compte", "type", "devise", "operation",    "sys",
+    "id_user",   "date_operation", "telephone",   "depose_par",    "idm",  "id_suc", "mode_paiement"};
 
 ReponseHttp jsonOCE(QJsonObject o, bool succes = true) {
   o.insert(QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error"));
@@ -37,7 +37,8 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (!ok || montant <= 0) return jsonOCE({{"message", "Montant invalide"}}, false);
   const double frais = r.valeur(QStringLiteral("frais_montant")).toDouble();
   // The same reference again is the retry of an answer the device lost: stored once.
-  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"), {iu, idm})
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
+                  {iu, idm})
            .isEmpty())
     return jsonOCE({});
   const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
@@ -48,7 +49,8 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
                                           r.valeur("iu_produit"), r.valeur("devise")});
     const double solde = s.isEmpty() ? 0 : s.first().value("solde").toDouble();
     if (montants::centimes(montant + frais) > montants::centimes(solde))
-      return jsonOCE({{"message", "Solde insuffisant"}, {"code", "solde_insuffisant"}, {"solde", solde}}, false);
+      return jsonOCE({{"message", "Solde insuffisant"}, {"code", "solde_insuffisant"}, {"solde", solde}},
+                     false);
   }
   Row ligne;
   for (const char* c : kColonnesOCE) ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
@@ -73,13 +75,15 @@ ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp situationOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
   const QString sql = QStringLiteral(
       "SELECT numero_compte, iu_produit, MAX(nom_produit) AS nom_produit, devise, iu_membre, %1 "
-      "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND status='0' AND numero_compte != '' "
+      "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND status='0' AND numero_compte != "
+      "'' "
       "AND type IN (%2) GROUP BY numero_compte, iu_produit, devise ORDER BY MIN(rowid) %3");
   const Rows e = b.rawQuery(
-      sql.arg(QStringLiteral("SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS entree, "
-                             "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS sortie, "
-                             "SUM(CASE WHEN operation = 'interet' THEN montant ELSE 0 END) AS interet"),
-              QStringLiteral("'Epargne','Cotisation'"), QStringLiteral("ASC")),
+      sql.arg(
+          QStringLiteral("SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS entree, "
+                         "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS sortie, "
+                         "SUM(CASE WHEN operation = 'interet' THEN montant ELSE 0 END) AS interet"),
+          QStringLiteral("'Epargne','Cotisation'"), QStringLiteral("ASC")),
       {idm, membre});
   const Rows c = b.rawQuery(
       sql.arg(QStringLiteral("SUM(CASE WHEN operation = 'octroi' THEN montant ELSE 0 END) AS octroi, "
@@ -93,7 +97,8 @@ ReponseHttp situationOCE(ConnexionSqlite& b, const QString& idm, const QString& 
 ReponseHttp statsOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
   const Rows l = b.rawQuery(
       QStringLiteral(
-          "SELECT devise, SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS total_depot, "
+          "SELECT devise, SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS "
+          "total_depot, "
           "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS total_retrait, "
           "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END) AS total_octroi, "
           "SUM(CASE WHEN operation = 'rembours' THEN montant ELSE 0 END) AS total_rembours, "
@@ -107,7 +112,8 @@ ReponseHttp statsOCE(ConnexionSqlite& b, const QString& idm, const QString& memb
     const double o = r.value("total_octroi").toDouble(), rb = r.value("total_rembours").toDouble(),
                  p = r.value("total_penalite").toDouble();
     const QString devise = r.value("devise").toString();
-    epargne.append(QJsonObject{{"devise", devise}, {"total_depot", d}, {"total_retrait", t}, {"solde", d - t}});
+    epargne.append(
+        QJsonObject{{"devise", devise}, {"total_depot", d}, {"total_retrait", t}, {"solde", d - t}});
     credit.append(QJsonObject{{"devise", devise},
                               {"total_octroi", o},
                               {"total_rembours", rb},

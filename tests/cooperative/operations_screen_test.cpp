@@ -51,11 +51,19 @@ class EcranOperations : public TestCooperative, public ::testing::WithParamInter
     theme::appliquer(GetParam());
     raccorderCooperative();
     auto& db = DatabaseService::instance();
-    db.insert("produit_epargne", {{"iu", "PE2"}, {"produit", "Epargne 2%"}, {"pourcentage_retrait", 2.0},
-                                  {"pourcentage_dat", 5.0}, {"frequence_interet", "Mensuelle"}, {"idm", "M1"},
+    db.insert("produit_epargne", {{"iu", "PE2"},
+                                  {"produit", "Epargne 2%"},
+                                  {"pourcentage_retrait", 2.0},
+                                  {"pourcentage_dat", 5.0},
+                                  {"frequence_interet", "Mensuelle"},
+                                  {"idm", "M1"},
                                   {"status", "0"}});
-    db.insert("produit_credit", {{"iu", "PC10"}, {"produit", "Credit 10%"}, {"taux", 10.0},
-                                 {"pourcentage_penalite", 1.0}, {"mode_remboursement", "Mensuel"}, {"idm", "M1"},
+    db.insert("produit_credit", {{"iu", "PC10"},
+                                 {"produit", "Credit 10%"},
+                                 {"taux", 10.0},
+                                 {"pourcentage_penalite", 1.0},
+                                 {"mode_remboursement", "Mensuel"},
+                                 {"idm", "M1"},
                                  {"status", "0"}});
     _nav = new Navigateur;
     _nav->resize(900, 760);
@@ -69,10 +77,13 @@ class EcranOperations : public TestCooperative, public ::testing::WithParamInter
     TestCooperative::TearDown();
   }
   OperationsScreen* ouvrir(const QString& secteur = {}) {
-    auto* e = qobject_cast<QWidget*>(_nav->push(
-        "OperationsScreen", {{"iu", "IU-Bora"}, {"telephone", "0990"}, {"nom", "Bora P Jean"},
-                             {"type_membre", "Effectif"}, {"secteur", secteur}, {"id_suc", "S1"},
-                             {"nom_succursal", "Goma"}}));
+    auto* e = qobject_cast<QWidget*>(_nav->push("OperationsScreen", {{"iu", "IU-Bora"},
+                                                                     {"telephone", "0990"},
+                                                                     {"nom", "Bora P Jean"},
+                                                                     {"type_membre", "Effectif"},
+                                                                     {"secteur", secteur},
+                                                                     {"id_suc", "S1"},
+                                                                     {"nom_succursal", "Goma"}}));
     auto* ecran = dynamic_cast<OperationsScreen*>(e);
     EXPECT_NE(ecran, nullptr);
     attendreQue([&] { return !ecran->etat()->_chargement; });
@@ -129,7 +140,8 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   ASSERT_TRUE(choisirOE("choixType", 2));  // Credit
   EXPECT_EQ(ecran->etat()->_typeOperation, "Credit");
   bool provisoire = false;
-  for (QLabel* l : f->findChildren<QLabel*>()) provisoire |= l->text() == "Numéro de compte crédit (provisoire)";
+  for (QLabel* l : f->findChildren<QLabel*>())
+    provisoire |= l->text() == "Numéro de compte crédit (provisoire)";
   EXPECT_TRUE(provisoire);
   dansOE(f, "champProduit")->click();
   ASSERT_TRUE(choisirOE("choixProduit", 0));
@@ -143,14 +155,17 @@ TEST_P(EcranOperations, CreditOngEtOuvertureDeCompte) {
   ASSERT_TRUE(choisirOE("choixDeviseCompte", 1));
   capturerOE(o, "ouverture_compte");
   dansOE(o, "creerCompte")->click();
-  ASSERT_TRUE(attendreQue([&] { return !dialogueOE("feuilleOuvertureCompte"); })) << Avis::dernier().toStdString();
+  ASSERT_TRUE(attendreQue([&] { return !dialogueOE("feuilleOuvertureCompte"); }))
+      << Avis::dernier().toStdString();
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT * FROM comptes_credit").size(), 1);
-  ASSERT_TRUE(attendreQue([&] { return dansOE(f, "champCompte") && dansOE(f, "champCompte")->text().contains("  ▾"); }));
+  ASSERT_TRUE(attendreQue(
+      [&] { return dansOE(f, "champCompte") && dansOE(f, "champCompte")->text().contains("  ▾"); }));
   dansOE(f, "champCompte")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueOE("choixCompte") != nullptr; }));
   EXPECT_TRUE(dansOE(dialogueOE("choixCompte"), "choix_0")->text().contains("Solde: 0.0 USD"));
   capturerOE(dialogueOE("choixCompte"), "choix_compte_credit");
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, EcranOperations, ::testing::Values(false, true),
-                         [](const auto& i) { return i.param ? std::string("Sombre") : std::string("Clair"); });
+INSTANTIATE_TEST_SUITE_P(Themes, EcranOperations, ::testing::Values(false, true), [](const auto& i) {
+  return i.param ? std::string("Sombre") : std::string("Clair");
+});

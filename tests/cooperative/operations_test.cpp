@@ -13,8 +13,8 @@ namespace oc = operationsCooperative;
 
 namespace {
 QVariantMap argumentsOT(const QString& secteur = {}) {
-  return {{"iu", "IU-Bora"}, {"telephone", "0990"}, {"nom", "Bora P Jean"}, {"type_membre", "Effectif"},
-          {"secteur", secteur}, {"id_suc", "S1"},   {"nom_succursal", "Goma"}};
+  return {{"iu", "IU-Bora"},    {"telephone", "0990"}, {"nom", "Bora P Jean"},   {"type_membre", "Effectif"},
+          {"secteur", secteur}, {"id_suc", "S1"},      {"nom_succursal", "Goma"}};
 }
 }  // namespace
 
@@ -23,14 +23,17 @@ class OperationsCoop : public TestCooperative {
   void SetUp() override {
     TestCooperative::SetUp();
     auto& db = DatabaseService::instance();
-    db.insert("produit_epargne", {{"iu", "PE2"}, {"produit", "Epargne 2%"}, {"pourcentage_retrait", 2}, {"idm", "M1"},
+    db.insert("produit_epargne", {{"iu", "PE2"},
+                                  {"produit", "Epargne 2%"},
+                                  {"pourcentage_retrait", 2},
+                                  {"idm", "M1"},
                                   {"status", "0"}});
     db.insert("produit_epargne", {{"iu", "PE0"}, {"produit", "Sans frais"}, {"idm", "M1"}, {"status", "0"}});
     db.insert("produit_epargne", {{"iu", "PEX"}, {"produit", "Supprime"}, {"idm", "M1"}, {"status", "1"}});
-    db.insert("produit_credit", {{"iu", "PC10"}, {"produit", "Credit 10%"}, {"taux", 10}, {"idm", "M1"},
-                                 {"status", "0"}});
-    db.insert("produit_credit", {{"iu", "PC0"}, {"produit", "Credit nu"}, {"taux", 0}, {"idm", "M1"},
-                                 {"status", "0"}});
+    db.insert("produit_credit",
+              {{"iu", "PC10"}, {"produit", "Credit 10%"}, {"taux", 10}, {"idm", "M1"}, {"status", "0"}});
+    db.insert("produit_credit",
+              {{"iu", "PC0"}, {"produit", "Credit nu"}, {"taux", 0}, {"idm", "M1"}, {"status", "0"}});
   }
   std::unique_ptr<OperationsScreenState> ouvrir(const QString& secteur = {}) {
     auto e = std::make_unique<OperationsScreenState>(argumentsOT(secteur));
@@ -47,8 +50,8 @@ class OperationsCoop : public TestCooperative {
     preparer(e, type, produit, operation, montant, devise);
     return attendre(e._enregistrerOperation());
   }
-  void preparer(OperationsScreenState& e, const QString& type, const QString& produit, const QString& operation,
-                const QString& montant, const QString& devise = "USD") {
+  void preparer(OperationsScreenState& e, const QString& type, const QString& produit,
+                const QString& operation, const QString& montant, const QString& devise = "USD") {
     if (type != e._typeOperation) e._onTypeOperationChange(type);
     for (const Row& p : e._getProduitsList())
       if (p.value("iu").toString() == produit) e.choisirProduit(p);
@@ -139,8 +142,17 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
     const char* message;
   };
   const QList<Cas> cas{
-      {"exactement le solde moins les frais", {"102"}, "PE2", "100", true, "Frais de retrait appliqués: 2.0 USD"},
-      {"un centime de trop", {"101.99"}, "PE2", "100", false,
+      {"exactement le solde moins les frais",
+       {"102"},
+       "PE2",
+       "100",
+       true,
+       "Frais de retrait appliqués: 2.0 USD"},
+      {"un centime de trop",
+       {"101.99"},
+       "PE2",
+       "100",
+       false,
        "Solde insuffisant ! Solde actuel: 101.99 USD, Total requis: 102.0 USD (Montant: 100.0 + Frais: 2.0)"},
       {"0.7 + 0.1 permet 0.8", {"0.7", "0.1"}, "PE0", "0.8", true, "Opération enregistrée avec succès !"},
       {"virgule décimale", {"10"}, "PE0", "2,5", true, "Opération enregistrée avec succès !"},
@@ -154,7 +166,8 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
     messages.clear();
     EXPECT_EQ(saisir(*e, "Epargne", c.produit, "retrait", c.retrait), c.passe);
     EXPECT_TRUE(messages.contains(c.message)) << messages.join(" | ").toStdString();
-    EXPECT_EQ(ops("operation IN ('retrait','frais')").size(), c.passe ? (QString(c.produit) == "PE2" ? 2 : 1) : 0);
+    EXPECT_EQ(ops("operation IN ('retrait','frais')").size(),
+              c.passe ? (QString(c.produit) == "PE2" ? 2 : 1) : 0);
   }
 }
 
@@ -201,10 +214,10 @@ TEST_F(OperationsCoop, SaisiesRefusees) {
     bool produit;
     const char* message;
   };
-  for (const Cas& c : {Cas{"", true, "Veuillez remplir tous les champs !"},
-                       Cas{"10", false, "Veuillez remplir tous les champs !"},
-                       Cas{"abc", true, "Montant invalide !"}, Cas{"0", true, "Montant invalide !"},
-                       Cas{"-3", true, "Montant invalide !"}}) {
+  for (const Cas& c :
+       {Cas{"", true, "Veuillez remplir tous les champs !"},
+        Cas{"10", false, "Veuillez remplir tous les champs !"}, Cas{"abc", true, "Montant invalide !"},
+        Cas{"0", true, "Montant invalide !"}, Cas{"-3", true, "Montant invalide !"}}) {
     SCOPED_TRACE(c.montant);
     messages.clear();
     e->_onTypeOperationChange("Credit");
@@ -237,7 +250,8 @@ TEST_F(OperationsCoop, UnePanneApresLaLigneDOperationNeLaisseRien) {
 TEST_F(OperationsCoop, StatistiquesEtResommes) {
   auto e = ouvrir();
   ASSERT_TRUE(saisir(*e, "Epargne", "PE2", "depot", "100"));
-  DatabaseService::instance().execute("UPDATE produit_epargne SET pourcentage_retrait = 6.6666666666666667 WHERE iu='PE2'");
+  DatabaseService::instance().execute(
+      "UPDATE produit_epargne SET pourcentage_retrait = 6.6666666666666667 WHERE iu='PE2'");
   ASSERT_TRUE(saisir(*e, "Epargne", "PE2", "retrait", "30"));
   ASSERT_EQ(e->_statsEpargne.size(), 1);
   EXPECT_EQ(montants::formatEspaces(e->_statsEpargne[0].total_depot), "100.00");
@@ -269,8 +283,13 @@ TEST_F(OperationsCoop, StatistiquesEtResommes) {
 }
 
 TEST(FormatMontantCoop, Table) {
-  for (auto [v, t] : {std::pair{1234567.891, "1 234 567.89"}, {999.0, "999.00"}, {-1500.0, "-1 500.00"},
-                      {0.0, "0.00"}, {100000.0, "100 000.00"}, {0.005, "0.01"}, {-0.4, "-0.40"}})
+  for (auto [v, t] : {std::pair{1234567.891, "1 234 567.89"},
+                      {999.0, "999.00"},
+                      {-1500.0, "-1 500.00"},
+                      {0.0, "0.00"},
+                      {100000.0, "100 000.00"},
+                      {0.005, "0.01"},
+                      {-0.4, "-0.40"}})
     EXPECT_EQ(montants::formatEspaces(v), t) << v;
 }
 
@@ -279,7 +298,8 @@ TEST_F(OperationsCoop, TotauxSurCentMilleOperationsContreUneReferenceExacte) {
   QRandomGenerator g(7);
   qint64 depots = 0, retraits = 0;
   db.transaction([&](Executor& ex) {
-    auto bloc = ex.insertionEnBloc("operations", {"iu_membre", "devise", "operation", "montant", "status", "type"});
+    auto bloc =
+        ex.insertionEnBloc("operations", {"iu_membre", "devise", "operation", "montant", "status", "type"});
     for (int i = 0; i < 100000; ++i) {
       const qint64 c = g.bounded(1, 10000000);  // up to 100 000.00
       const bool depot = i % 3 != 0;
@@ -297,10 +317,12 @@ TEST_F(OperationsCoop, TotauxSurCentMilleOperationsContreUneReferenceExacte) {
 TEST_F(OperationsCoop, OuvertureDeCompte) {
   auto e = ouvrir();
   EXPECT_EQ(OperationsScreenState::produitsOuverture("Epargne").size(), 2);
-  EXPECT_EQ(OperationsScreenState::produitsOuverture("Credit").first().value("produit").toString(), "Credit 10%");
+  EXPECT_EQ(OperationsScreenState::produitsOuverture("Credit").first().value("produit").toString(),
+            "Credit 10%");
   EXPECT_EQ(attendre(e->creerCompte("Epargne", "N1", "", "", "USD")),
             "Veuillez sélectionner un produit et une devise !");
-  EXPECT_EQ(attendre(e->creerCompte("Epargne", "", "Sans frais", "PE0", "USD")), "Le numéro de compte est requis !");
+  EXPECT_EQ(attendre(e->creerCompte("Epargne", "", "Sans frais", "PE0", "USD")),
+            "Le numéro de compte est requis !");
   EXPECT_EQ(attendre(e->creerCompte("Credit", "K1", "Credit nu", "PC0", "USD")), "");
   EXPECT_EQ(comptes("comptes_credit")[0].value("numero_epargne").toString(), "");
   EXPECT_EQ(attendre(e->creerCompte("Epargne", "N1", "Sans frais", "PE0", "USD")), "");
@@ -321,10 +343,18 @@ class OperationsCoopEnLigne : public OperationsCoop {
     OperationsCoop::SetUp();
     enLigne(true);
     serveurEssai().avecBase([](ConnexionSqlite& b) {
-      b.insert("cooperative_produits_epargne", {{"iu", "PE2"}, {"produit", "Epargne 2%"}, {"pourcentage_retrait", 2},
-                                                {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-      b.insert("cooperative_produits_credit", {{"iu", "PC10"}, {"produit", "Credit 10%"}, {"taux", 10},
-                                               {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+      b.insert("cooperative_produits_epargne", {{"iu", "PE2"},
+                                                {"produit", "Epargne 2%"},
+                                                {"pourcentage_retrait", 2},
+                                                {"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"status", "0"}});
+      b.insert("cooperative_produits_credit", {{"iu", "PC10"},
+                                               {"produit", "Credit 10%"},
+                                               {"taux", 10},
+                                               {"idm", "M1"},
+                                               {"id_suc", "S1"},
+                                               {"status", "0"}});
     });
   }
   static Rows serveur(ServeurEssai& s) {
@@ -333,7 +363,8 @@ class OperationsCoopEnLigne : public OperationsCoop {
     });
   }
   const QString kEchec = QString::fromUtf8(
-      "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis réessayez.");
+      "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion puis "
+      "réessayez.");
 };
 
 TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
@@ -351,7 +382,8 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
   EXPECT_EQ(save.valeur("id_suc"), "S1");
   EXPECT_EQ(serveur(serveurEssai()).size(), 1);
   EXPECT_EQ(e->_statsEpargne.value(0).total_depot, 150);
-  ASSERT_TRUE(attendreQue([&] { return e->_comptesEpargneMembre.size() == 1; }));  // read back from the server
+  ASSERT_TRUE(
+      attendreQue([&] { return e->_comptesEpargneMembre.size() == 1; }));  // read back from the server
   EXPECT_EQ(e->_numeroCompteEpargne.value_or(""), save.valeur("numero_compte"));
   EXPECT_TRUE(ops().isEmpty());  // nothing on the device
 
@@ -365,36 +397,54 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
 
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "47.5"));  // 47.5 + 0.95 > 48
-  EXPECT_EQ(messages, QStringList{"Solde insuffisant ! Solde actuel: 48.0 USD, Total requis: 48.45 USD (Montant: "
-                                  "47.5 + Frais: 0.95)"});
+  EXPECT_EQ(messages,
+            QStringList{"Solde insuffisant ! Solde actuel: 48.0 USD, Total requis: 48.45 USD (Montant: "
+                        "47.5 + Frais: 0.95)"});
   EXPECT_EQ(serveur(serveurEssai()).size(), 3);
 }
 
 TEST_F(OperationsCoopEnLigne, LeServeurDecideLuiMemeDuControleDeSolde) {
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.insert("cooperative_operations_membres", {{"iu_membre", "IU-Bora"}, {"numero_compte", "N"}, {"iu_produit", "PE2"},
-                                                {"devise", "USD"}, {"type", "Epargne"}, {"operation", "depot"},
-                                                {"montant", 80}, {"idm", "M1"}, {"iu", "C0"}, {"status", "0"}});
+    b.insert("cooperative_operations_membres", {{"iu_membre", "IU-Bora"},
+                                                {"numero_compte", "N"},
+                                                {"iu_produit", "PE2"},
+                                                {"devise", "USD"},
+                                                {"type", "Epargne"},
+                                                {"operation", "depot"},
+                                                {"montant", 80},
+                                                {"idm", "M1"},
+                                                {"iu", "C0"},
+                                                {"status", "0"}});
   });
   auto e = ouvrir();
   ASSERT_TRUE(e->_numeroCompteEpargne == "N");
   // A client that says "0" for a withdrawal.
-  const ChampsFormulaire champs{{"action", "save_operation"}, {"idm", "M1"},        {"iu", "C1"},
-                                {"iu_membre", "IU-Bora"},    {"iu_produit", "PE2"}, {"numero_compte", "N"},
-                                {"type", "Epargne"},         {"montant", "100.0"},  {"devise", "USD"},
-                                {"operation", "retrait"},    {"frais_montant", "0.0"}, {"verifier_solde", "0"}};
+  const ChampsFormulaire champs{{"action", "save_operation"},
+                                {"idm", "M1"},
+                                {"iu", "C1"},
+                                {"iu_membre", "IU-Bora"},
+                                {"iu_produit", "PE2"},
+                                {"numero_compte", "N"},
+                                {"type", "Epargne"},
+                                {"montant", "100.0"},
+                                {"devise", "USD"},
+                                {"operation", "retrait"},
+                                {"frais_montant", "0.0"},
+                                {"verifier_solde", "0"}};
   const QString reponse = attendre(ServeurClient::instance().postFormulaire(oc::kEndpoint, champs)).texte();
   EXPECT_TRUE(reponse.contains("solde_insuffisant")) << reponse.toStdString();
   EXPECT_EQ(serveur(serveurEssai()).size(), 1);
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "100"));
-  EXPECT_EQ(messages, QStringList{"Solde insuffisant ! Solde actuel: 80.0 USD, Total requis: 102.0 USD (Montant: "
-                                  "100.0 + Frais: 2.0)"});
+  EXPECT_EQ(messages,
+            QStringList{"Solde insuffisant ! Solde actuel: 80.0 USD, Total requis: 102.0 USD (Montant: "
+                        "100.0 + Frais: 2.0)"});
 }
 
 TEST_F(OperationsCoopEnLigne, PannesDuServeur) {
   auto e = ouvrir();
-  for (auto [statut, corps] : {std::pair{200, "<html><body>Erreur</body></html>"}, {500, "{\"status\":\"error\"}"}}) {
+  for (auto [statut, corps] :
+       {std::pair{200, "<html><body>Erreur</body></html>"}, {500, "{\"status\":\"error\"}"}}) {
     preparer(*e, "Epargne", "PE2", "depot", "10");
     serveurEssai().setComportement(oc::kEndpoint, {.statut = statut, .corps = corps, .fois = 1});
     messages.clear();

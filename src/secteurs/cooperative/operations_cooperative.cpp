@@ -1,11 +1,11 @@
 #include "secteurs/cooperative/operations_cooperative.h"
 
 #include <QJsonArray>
-#include <QMap>
-#include <tuple>
 #include <QJsonDocument>
+#include <QMap>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <tuple>
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -38,13 +38,14 @@ const QString kCleCompteOC =
     QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
 QString premierEpargneOC(Executor& ex, const QString& membre) {
   const Rows l = ex.rawQuery(
-      QStringLiteral("SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1"),
+      QStringLiteral(
+          "SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1"),
       {membre});
   return l.isEmpty() ? QString() : texteOC(l.first(), "numero_compte");
 }
 QString nomProduitOC(Executor& ex, const char* table, const QString& iu) {
-  const Rows l = ex.rawQuery(QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(QLatin1String(table)),
-                             {iu});
+  const Rows l = ex.rawQuery(
+      QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(QLatin1String(table)), {iu});
   const QString n = l.isEmpty() ? QString() : texteOC(l.first(), "produit");
   return n.isEmpty() ? QStringLiteral(" ") : n;
 }
@@ -90,7 +91,9 @@ QString referenceOperation() {
   return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
 }
 
-QString referenceCompagnon(QChar lettre, const QString& referenceC) { return QString(lettre) + referenceC.mid(1); }
+QString referenceCompagnon(QChar lettre, const QString& referenceC) {
+  return QString(lettre) + referenceC.mid(1);
+}
 
 double nombre(const QVariant& v) {
   if (auto n = lecteurNombre::nombreNatif(v)) return *n;
@@ -100,12 +103,15 @@ double nombre(const QVariant& v) {
   return ok ? d : 0;
 }
 
-void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero, const QString& produit,
-                              const QString& devise, const QString& membreIdSuc) {
+void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
+                              const QString& produit, const QString& devise, const QString& membreIdSuc) {
   const QVariantList cle{membre, numero, produit, devise};
   const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
   const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie"), interet = sommeOC(s, "interet");
-  const Row totaux{{QStringLiteral("entree"), entree}, {QStringLiteral("sortie"), sortie}, {QStringLiteral("interet"), interet}, {QStringLiteral("sys"), maintenantOC()},
+  const Row totaux{{QStringLiteral("entree"), entree},
+                   {QStringLiteral("sortie"), sortie},
+                   {QStringLiteral("interet"), interet},
+                   {QStringLiteral("sys"), maintenantOC()},
                    {QStringLiteral("idm"), prefOC("idm", QStringLiteral("no"))}};
   if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_epargne WHERE ") + kCleCompteOC, cle).isEmpty()) {
     Row r = totaux;
@@ -127,19 +133,22 @@ void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString
                                 montants::formatSimple(interet));
 }
 
-void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero, const QString& produit,
-                             const QString& devise, const QString& type, const QString& membreIdSuc) {
+void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero,
+                             const QString& produit, const QString& devise, const QString& type,
+                             const QString& membreIdSuc) {
   const QVariantList cle{membre, numero, produit, devise};
   QVariantList args = cle;
   args << type;
   const Rows s = ex.rawQuery(
-      QStringLiteral("SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
-                     "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
-                     "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite "
-                     "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
-                     "AND type = ? AND status = '0'"),
+      QStringLiteral(
+          "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
+          "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
+          "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite "
+          "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
+          "AND type = ? AND status = '0'"),
       args);
-  const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"), penalite = sommeOC(s, "penalite");
+  const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
+               penalite = sommeOC(s, "penalite");
   Row r{{QStringLiteral("octroi"), octroi},
         {QStringLiteral("rembours"), rembours},
         {QStringLiteral("penalite"), penalite},
@@ -168,10 +177,10 @@ void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
   try {
     qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR COMPTES ÉPARGNE ==========");
     qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
-    const Rows comptes = ex.rawQuery(
-        QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_epargne "
-                       "WHERE iu_membre = ? AND status = '0'"),
-        {membre});
+    const Rows comptes =
+        ex.rawQuery(QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_epargne "
+                                   "WHERE iu_membre = ? AND status = '0'"),
+                    {membre});
     if (comptes.isEmpty()) {
       qInfo().noquote() << QStringLiteral("Aucun compte épargne trouvé pour ce membre.");
       return;
@@ -191,14 +200,16 @@ void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
                  {QStringLiteral("id_suc"), suc}},
                 kCleCompteOC, cle);
       qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
-                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"), texteOC(c, "devise"),
-                                    montants::formatEspaces(entree), montants::formatEspaces(sortie),
+                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
+                                    texteOC(c, "devise"), montants::formatEspaces(entree),
+                                    montants::formatEspaces(sortie),
                                     montants::formatEspaces(entree - sortie));
     }
     qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES ÉPARGNE ==========");
   } catch (const std::exception& e) {
     const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes épargne: ") + cause;
+    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes épargne: ") +
+                             cause;
     throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes épargne: ") + cause);
   }
 }
@@ -207,10 +218,10 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
   try {
     qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR COMPTES CRÉDIT ==========");
     qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
-    const Rows comptes = ex.rawQuery(
-        QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_credit "
-                       "WHERE iu_membre = ? AND status = '0'"),
-        {membre});
+    const Rows comptes =
+        ex.rawQuery(QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_credit "
+                                   "WHERE iu_membre = ? AND status = '0'"),
+                    {membre});
     if (comptes.isEmpty()) {
       qInfo().noquote() << QStringLiteral("Aucun compte crédit trouvé pour ce membre.");
       return;
@@ -241,14 +252,16 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
                  {QStringLiteral("id_suc"), suc}},
                 kCleCompteOC, cle);
       qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
-                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"), texteOC(c, "devise"),
+                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
+                                    texteOC(c, "devise"),
                                     montants::formatEspaces(octroi + taux - rembours - penalite),
                                     epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
     }
     qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES CRÉDIT ==========");
   } catch (const std::exception& e) {
     const QString cause = QString::fromUtf8(e.what());
-    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes crédit: ") + cause;
+    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes crédit: ") +
+                             cause;
     throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes crédit: ") + cause);
   }
 }
@@ -259,19 +272,25 @@ std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& mem
   QMap<QString, StatEpargne> e;
   QMap<QString, StatCredit> c;
   for (const Row& l : DatabaseService::instance().rawQuery(
-           QStringLiteral("SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
-                          "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
+           QStringLiteral(
+               "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
+               "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
            {membre})) {
     const QString devise = texteOC(l, "devise"), op = texteOC(l, "operation");
     const double v = nombre(l.value("s"));
     StatEpargne& se = e[devise];
     StatCredit& sc = c[devise];
     se.devise = sc.devise = devise;
-    if (op == QLatin1String("depot") || op == QLatin1String("interet")) se.total_depot += v;
-    else if (op == QLatin1String("retrait") || op == QLatin1String("frais")) se.total_retrait += v;
-    else if (op == QLatin1String("octroi") || op == QLatin1String("Taux interet")) sc.total_octroi += v;
-    else if (op == QLatin1String("rembours")) sc.total_rembours += v;
-    else if (op == QLatin1String("penalite")) sc.total_penalite += v;
+    if (op == QLatin1String("depot") || op == QLatin1String("interet"))
+      se.total_depot += v;
+    else if (op == QLatin1String("retrait") || op == QLatin1String("frais"))
+      se.total_retrait += v;
+    else if (op == QLatin1String("octroi") || op == QLatin1String("Taux interet"))
+      sc.total_octroi += v;
+    else if (op == QLatin1String("rembours"))
+      sc.total_rembours += v;
+    else if (op == QLatin1String("penalite"))
+      sc.total_penalite += v;
   }
   std::pair<QList<StatEpargne>, QList<StatCredit>> r;
   for (StatEpargne s : e) {
@@ -324,12 +343,15 @@ QCoro::Task<> OperationsScreenState::_initApp() {
 void OperationsScreenState::checkAndCreateCompteEpargneTable() {
   auto& db = DatabaseService::instance();
   try {
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_epargne';"))
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_epargne';"))
             .isEmpty())
-      db.execute(QStringLiteral(
-          "CREATE TABLE comptes_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
-          "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, interet REAL, sys TEXT, "
-          "idm TEXT, id_suc TEXT, status TEXT)"));
+      db.execute(
+          QStringLiteral("CREATE TABLE comptes_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre "
+                         "TEXT, iu_produit TEXT, "
+                         "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
+                         "interet REAL, sys TEXT, "
+                         "idm TEXT, id_suc TEXT, status TEXT)"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'comptes_epargne': ") +
                              QString::fromUtf8(e.what());
@@ -339,12 +361,15 @@ void OperationsScreenState::checkAndCreateCompteEpargneTable() {
 void OperationsScreenState::checkAndCreateCompteCreditTable() {
   auto& db = DatabaseService::instance();
   try {
-    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_credit';"))
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_credit';"))
             .isEmpty())
-      db.execute(QStringLiteral(
-          "CREATE TABLE comptes_credit (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
-          "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, octroi REAL, rembours REAL, "
-          "penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+      db.execute(
+          QStringLiteral("CREATE TABLE comptes_credit (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, "
+                         "iu_produit TEXT, "
+                         "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, octroi "
+                         "REAL, rembours REAL, "
+                         "penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'comptes_credit': ") +
                              QString::fromUtf8(e.what());
@@ -357,10 +382,14 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
     _idmFirme = prefOC("idm", {});
     if (_modeEnLigne) {
       const QString suc = prefOC("idsuc", {});
-      const QJsonObject e = co_await _apiEpargnePost(champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme, QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
+      const QJsonObject e = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
+                   QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
       if (!self) co_return;
       _produitsEpargne = _apiListe(e.value(QStringLiteral("data")));
-      const QJsonObject c = co_await _apiEpargnePost(champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme, QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
+      const QJsonObject c = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
+                   QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
       if (!self) co_return;
       _produitsCredit = _apiListe(c.value(QStringLiteral("data")));
     } else {
@@ -371,7 +400,8 @@ QCoro::Task<> OperationsScreenState::_loadProduits() {
     }
     emit change();
   } catch (const std::exception& e) {
-    if (self) qInfo().noquote() << QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what());
+    if (self)
+      qInfo().noquote() << QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what());
   }
 }
 
@@ -381,7 +411,8 @@ void OperationsScreenState::_loadPaymentModes() {
     _role = prefOC("role", {});
     QStringList modes;
     for (const Row& r : DatabaseService::instance().rawQuery(
-             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"), {_idmFirme, QStringLiteral("0")}))
+             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
+             {_idmFirme, QStringLiteral("0")}))
       modes << texteOC(r, "compte");
     _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     emit change();
@@ -396,23 +427,29 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
   try {
     Rows epargne, credit;
     if (_modeEnLigne) {
-      const QJsonObject r = co_await _apiEpargnePost(champsOC(QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"), _idmFirme, QStringLiteral("iu_membre"), membreIu));
+      const QJsonObject r = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"),
+                   _idmFirme, QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
       epargne = _apiListe(r.value(QStringLiteral("comptes_epargne")));
       credit = _apiListe(r.value(QStringLiteral("comptes_credit")));
     } else {
       auto& db = DatabaseService::instance();
       epargne = db.rawQuery(
-          QStringLiteral("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC"),
+          QStringLiteral(
+              "SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC"),
           {membreIu});
       credit = db.rawQuery(
-          QStringLiteral("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC"),
+          QStringLiteral(
+              "SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC"),
           {membreIu});
     }
     _comptesEpargneMembre = epargne;
-    _numeroCompteEpargne = epargne.isEmpty() ? _genererNumeroCompte() : texteOC(epargne.first(), "numero_compte");
+    _numeroCompteEpargne =
+        epargne.isEmpty() ? _genererNumeroCompte() : texteOC(epargne.first(), "numero_compte");
     _comptesCreditMembre = credit;
-    _numeroCompteCredit = credit.isEmpty() ? _genererNumeroCompte() : texteOC(credit.first(), "numero_compte");
+    _numeroCompteCredit =
+        credit.isEmpty() ? _genererNumeroCompte() : texteOC(credit.first(), "numero_compte");
     _compteEpargneController = _numeroCompteEpargne.value_or(QString());
     _compteCreditController = _numeroCompteCredit.value_or(QString());
     emit change();
@@ -420,7 +457,8 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
     if (!self) co_return;
     _comptesEpargneMembre.clear();
     _comptesCreditMembre.clear();
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") + QString::fromUtf8(e.what());
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") +
+                             QString::fromUtf8(e.what());
   }
 }
 
@@ -434,19 +472,20 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
   emit change();
   try {
     if (_modeEnLigne) {
-      const QJsonObject r =
-          co_await _apiEpargnePost(champsOC(QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"), _idmFirme, QStringLiteral("iu_membre"), membreIu));
+      const QJsonObject r = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"),
+                   _idmFirme, QStringLiteral("iu_membre"), membreIu));
       if (!self) co_return;
       QList<StatEpargne> e;
       for (const Row& l : _apiListe(r.value(QStringLiteral("epargne"))))
         placerOC(e, StatEpargne{texteOC(l, "devise"), oc::nombre(l.value("total_depot")),
-                              oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
+                                oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
       _statsEpargne = e;
       QList<StatCredit> c;
       for (const Row& l : _apiListe(r.value(QStringLiteral("credit"))))
         placerOC(c, StatCredit{texteOC(l, "devise"), oc::nombre(l.value("total_octroi")),
-                             oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
-                             oc::nombre(l.value("solde"))});
+                               oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
+                               oc::nombre(l.value("solde"))});
       _statsCredit = c;
     } else {
       std::tie(_statsEpargne, _statsCredit) = oc::statsLocales(membreIu);
@@ -457,7 +496,8 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
     }
   } catch (const std::exception& e) {
     if (self)
-      qInfo().noquote() << QStringLiteral("Erreur lors du chargement des statistiques: ") + QString::fromUtf8(e.what());
+      qInfo().noquote() << QStringLiteral("Erreur lors du chargement des statistiques: ") +
+                               QString::fromUtf8(e.what());
   }
   if (!self) co_return;
   _chargement = false;
@@ -564,7 +604,8 @@ namespace {
 // The refusal of a withdrawal above the balance, with its amounts in plain form.
 QString soldeInsuffisantOC(double solde, double montant, double frais, const QString& devise) {
   const auto p = [](double v) { return montants::formatSimple(v); };
-  return QStringLiteral("Solde insuffisant ! Solde actuel: %1 %2, Total requis: %3 %2 (Montant: %4 + Frais: %5)")
+  return QStringLiteral(
+             "Solde insuffisant ! Solde actuel: %1 %2, Total requis: %3 %2 (Montant: %4 + Frais: %5)")
       .arg(p(solde), devise, p(montant + frais), p(montant), p(frais));
 }
 struct RefusOC {
@@ -575,7 +616,8 @@ struct RefusOC {
 bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction) {
   const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
   const QDateTime t = horloge::maintenant();
-  const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), jour = t.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                jour = t.toString(QStringLiteral("yyyy-MM-dd"));
   const QString reference = oc::referenceOperation();
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
   const QString iuProduit = texteOC(*_produitChoisi, "iu");
@@ -591,13 +633,13 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
       const bool retraitEpargne = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");
       const bool octroi = credit && operation == QLatin1String("octroi");
       if (retraitEpargne || octroi) {
-        const Rows p = ex.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE iu = ? LIMIT 1")
-                                       .arg(retraitEpargne ? QLatin1String("produit_epargne")
-                                                           : QLatin1String("produit_credit")),
-                                   {iuProduit});
+        const Rows p = ex.rawQuery(
+            QStringLiteral("SELECT * FROM %1 WHERE iu = ? LIMIT 1")
+                .arg(retraitEpargne ? QLatin1String("produit_epargne") : QLatin1String("produit_credit")),
+            {iuProduit});
         if (p.isEmpty()) throw RefusOC{QStringLiteral("Informations produit non trouvées !")};
-        taux = oc::nombre(p.first().value(retraitEpargne ? QStringLiteral("pourcentage_retrait")
-                                                         : QStringLiteral("taux")));
+        taux = oc::nombre(
+            p.first().value(retraitEpargne ? QStringLiteral("pourcentage_retrait") : QStringLiteral("taux")));
         frais = montant * taux / 100;
       }
       if (epargne || credit) {
@@ -605,8 +647,9 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
         if (numero.isEmpty()) {
           const char* table = credit ? "comptes_credit" : "comptes_epargne";
           const Rows existant = ex.rawQuery(
-              QStringLiteral("SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? "
-                             "AND status = '0' LIMIT 1")
+              QStringLiteral(
+                  "SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? "
+                  "AND status = '0' LIMIT 1")
                   .arg(QLatin1String(table)),
               {membreIu, devise, iuProduit});
           numero = existant.isEmpty() ? _genererNumeroCompte() : texteOC(existant.first(), "numero_compte");
@@ -614,10 +657,11 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
       }
       if (retraitEpargne) {
         const Rows s = ex.rawQuery(
-            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN operation IN ('depot', 'interet') THEN montant ELSE 0 END), "
-                           "0) - COALESCE(SUM(CASE WHEN operation IN ('retrait', 'frais') THEN montant ELSE 0 END), 0) "
-                           "AS solde FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
-                           "AND devise = ? AND type IN ('Epargne', 'Cotisation') AND status = '0'"),
+            QStringLiteral(
+                "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot', 'interet') THEN montant ELSE 0 END), "
+                "0) - COALESCE(SUM(CASE WHEN operation IN ('retrait', 'frais') THEN montant ELSE 0 END), 0) "
+                "AS solde FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
+                "AND devise = ? AND type IN ('Epargne', 'Cotisation') AND status = '0'"),
             {membreIu, numero, iuProduit, devise});
         const double solde = sommeOC(s, "solde");
         if (montants::centimes(montant + frais) > montants::centimes(solde))
@@ -628,9 +672,15 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
         if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) + kCleCompteOC,
                         {membreIu, numero, iuProduit, devise})
                 .isEmpty()) {
-          Row c{{QStringLiteral("iu_membre"), membreIu}, {QStringLiteral("iu_produit"), iuProduit}, {QStringLiteral("nom_produit"), *_nomProduitChoisi},
-                {QStringLiteral("numero_compte"), numero}, {QStringLiteral("devise"), devise},         {QStringLiteral("sys"), sys},
-                {QStringLiteral("idm"), idm},             {QStringLiteral("id_suc"), membreIdSuc},    {QStringLiteral("status"), QStringLiteral("0")}};
+          Row c{{QStringLiteral("iu_membre"), membreIu},
+                {QStringLiteral("iu_produit"), iuProduit},
+                {QStringLiteral("nom_produit"), *_nomProduitChoisi},
+                {QStringLiteral("numero_compte"), numero},
+                {QStringLiteral("devise"), devise},
+                {QStringLiteral("sys"), sys},
+                {QStringLiteral("idm"), idm},
+                {QStringLiteral("id_suc"), membreIdSuc},
+                {QStringLiteral("status"), QStringLiteral("0")}};
           if (credit) {
             c.insert("numero_epargne", premierEpargneOC(ex, membreIu));
             c.insert("octroi", 0.0);
@@ -670,7 +720,8 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
         second.insert("montant", frais);
         second.insert("iu", oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference));
         ex.insert(QStringLiteral("operations"), second, Conflit::Replace);
-        toasts << (retraitEpargne ? QStringLiteral("Frais de retrait appliqués: ") : QStringLiteral("Intérêts appliqués: ")) +
+        toasts << (retraitEpargne ? QStringLiteral("Frais de retrait appliqués: ")
+                                  : QStringLiteral("Intérêts appliqués: ")) +
                       montants::formatSimple(frais) + QLatin1Char(' ') + devise;
       }
       if (epargne) oc::mettreAJourCompteEpargne(ex, membreIu, numero, iuProduit, devise, membreIdSuc);
@@ -738,9 +789,17 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     verifier = retraitEpargne;
   }
   // The values that make the operation; a retry of a lost answer with the same ones reuses its references.
-  const QStringList valeurs{idm,    membreIdSuc, membreIu,           iuProduit,          _nomProduitChoisi.value_or(QString()),
-                            type,        montants::formatSimple(montant), devise, operation,
-                            email,  _paymentController};
+  const QStringList valeurs{idm,
+                            membreIdSuc,
+                            membreIu,
+                            iuProduit,
+                            _nomProduitChoisi.value_or(QString()),
+                            type,
+                            montants::formatSimple(montant),
+                            devise,
+                            operation,
+                            email,
+                            _paymentController};
   QString reference, sys;
   // A number drawn for a member without account is drawn again at each try: the lost one is kept.
   if (_essaiPerdu && _essaiPerdu->valeurs == valeurs &&
@@ -752,31 +811,32 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     reference = oc::referenceOperation();
     sys = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   }
-  const QString fraisIu =
-      fraisOperation.isEmpty() ? QString()
-                               : oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference);
-  const QList<QPair<QString, QString>> champs{{QStringLiteral("action"), QStringLiteral("save_operation")},
-                                              {QStringLiteral("idm"), idm},
-                                              {QStringLiteral("id_suc"), membreIdSuc},
-                                              {QStringLiteral("iu"), reference},
-                                              {QStringLiteral("iu_membre"), membreIu},
-                                              {QStringLiteral("iu_produit"), iuProduit},
-                                              {QStringLiteral("nom_produit"), _nomProduitChoisi.value_or(QString())},
-                                              {QStringLiteral("numero_compte"), numero},
-                                              {QStringLiteral("type"), type},
-                                              {QStringLiteral("montant"), montants::formatSimple(montant)},
-                                              {QStringLiteral("devise"), devise},
-                                              {QStringLiteral("operation"), operation},
-                                              {QStringLiteral("sys"), sys},
-                                              {QStringLiteral("id_user"), email},
-                                              {QStringLiteral("date_operation"), sys.left(10)},
-                                              {QStringLiteral("telephone"), membreTelephone},
-                                              {QStringLiteral("depose_par"), membreNomComplet},
-                                              {QStringLiteral("mode_paiement"), _paymentController},
-                                              {QStringLiteral("frais_montant"), montants::formatSimple(frais)},
-                                              {QStringLiteral("frais_operation"), fraisOperation},
-                                              {QStringLiteral("frais_iu"), fraisIu},
-                                              {QStringLiteral("verifier_solde"), verifier ? QStringLiteral("1") : QStringLiteral("0")}};
+  const QString fraisIu = fraisOperation.isEmpty()
+                              ? QString()
+                              : oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference);
+  const QList<QPair<QString, QString>> champs{
+      {QStringLiteral("action"), QStringLiteral("save_operation")},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), membreIdSuc},
+      {QStringLiteral("iu"), reference},
+      {QStringLiteral("iu_membre"), membreIu},
+      {QStringLiteral("iu_produit"), iuProduit},
+      {QStringLiteral("nom_produit"), _nomProduitChoisi.value_or(QString())},
+      {QStringLiteral("numero_compte"), numero},
+      {QStringLiteral("type"), type},
+      {QStringLiteral("montant"), montants::formatSimple(montant)},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("operation"), operation},
+      {QStringLiteral("sys"), sys},
+      {QStringLiteral("id_user"), email},
+      {QStringLiteral("date_operation"), sys.left(10)},
+      {QStringLiteral("telephone"), membreTelephone},
+      {QStringLiteral("depose_par"), membreNomComplet},
+      {QStringLiteral("mode_paiement"), _paymentController},
+      {QStringLiteral("frais_montant"), montants::formatSimple(frais)},
+      {QStringLiteral("frais_operation"), fraisOperation},
+      {QStringLiteral("frais_iu"), fraisIu},
+      {QStringLiteral("verifier_solde"), verifier ? QStringLiteral("1") : QStringLiteral("0")}};
   QJsonObject reponse;
   bool refusLu = false;
   try {
@@ -794,7 +854,8 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
       if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
         _essaiPerdu.reset();
-        avis(soldeInsuffisantOC(oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant, frais, devise),
+        avis(soldeInsuffisantOC(oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant,
+                                frais, devise),
              Genre::Erreur);
         co_return false;
       }
@@ -804,11 +865,14 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   } catch (const std::exception& e) {
     if (!self) co_return false;
     // Only an unread answer may have been stored: a read refusal was not.
-    if (refusLu) _essaiPerdu.reset();
-    else _essaiPerdu = EssaiPerdu{valeurs, numero, numeroGenere, reference, sys};
+    if (refusLu)
+      _essaiPerdu.reset();
+    else
+      _essaiPerdu = EssaiPerdu{valeurs, numero, numeroGenere, reference, sys};
     qInfo().noquote() << QStringLiteral("Erreur save_operation: ") + QString::fromUtf8(e.what());
-    avis(QStringLiteral("Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion "
-                        "puis réessayez."),
+    avis(QStringLiteral(
+             "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion "
+             "puis réessayez."),
          Genre::Erreur);
     co_return false;
   }
@@ -845,18 +909,21 @@ Rows OperationsScreenState::produitsOuverture(const QString& kind) {
   try {
     return DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT iu, produit FROM %1 WHERE status = '0' AND idm = ? ORDER BY produit ASC")
-            .arg(kind == QLatin1String("Credit") ? QLatin1String("produit_credit") : QLatin1String("produit_epargne")),
+            .arg(kind == QLatin1String("Credit") ? QLatin1String("produit_credit")
+                                                 : QLatin1String("produit_epargne")),
         {prefOC("idm", {})});
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des produits : ") + QString::fromUtf8(e.what());
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des produits : ") +
+                             QString::fromUtf8(e.what());
     return {};
   }
 }
 
 QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString numero, QString produit,
-                                                         QString iuProduit, QString devise) {
+                                                        QString iuProduit, QString devise) {
   if (_creationEnCours) co_return QString();
-  if (produit.isEmpty() || devise.isEmpty()) co_return QStringLiteral("Veuillez sélectionner un produit et une devise !");
+  if (produit.isEmpty() || devise.isEmpty())
+    co_return QStringLiteral("Veuillez sélectionner un produit et une devise !");
   if (numero.isEmpty()) co_return QStringLiteral("Le numéro de compte est requis !");
   const bool credit = kind == QLatin1String("Credit");
   _creationEnCours = true;
@@ -869,21 +936,31 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
           refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
       if (refus.isEmpty())
         (credit ? _comptesCreditMembre : _comptesEpargneMembre)
-            << Row{{QStringLiteral("numero_compte"), numero}, {QStringLiteral("nom_produit"), produit}, {QStringLiteral("iu_produit"), iuProduit}, {QStringLiteral("devise"), devise}};
+            << Row{{QStringLiteral("numero_compte"), numero},
+                   {QStringLiteral("nom_produit"), produit},
+                   {QStringLiteral("iu_produit"), iuProduit},
+                   {QStringLiteral("devise"), devise}};
     } else {
       const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
       // Check and insert in one transaction: a second creation cannot slip between them.
       DatabaseService::instance().transaction([&](Executor& ex) {
-        if (!ex.query(table, {{QStringLiteral("id")},
-                              QStringLiteral("iu_membre = ? AND devise = ? AND iu_produit = ? AND status = ?"),
-                              {membreIu, devise, iuProduit, QStringLiteral("0")}})
+        if (!ex.query(table,
+                      {{QStringLiteral("id")},
+                       QStringLiteral("iu_membre = ? AND devise = ? AND iu_produit = ? AND status = ?"),
+                       {membreIu, devise, iuProduit, QStringLiteral("0")}})
                  .isEmpty()) {
           refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
           return;
         }
-        Row r{{QStringLiteral("iu_membre"), membreIu}, {QStringLiteral("iu_produit"), iuProduit}, {QStringLiteral("nom_produit"), produit},
-              {QStringLiteral("numero_compte"), numero}, {QStringLiteral("devise"), devise},       {QStringLiteral("sys"), maintenantOC()},
-              {QStringLiteral("idm"), prefOC("idm", {})}, {QStringLiteral("id_suc"), membreIdSuc}, {QStringLiteral("status"), QStringLiteral("0")}};
+        Row r{{QStringLiteral("iu_membre"), membreIu},
+              {QStringLiteral("iu_produit"), iuProduit},
+              {QStringLiteral("nom_produit"), produit},
+              {QStringLiteral("numero_compte"), numero},
+              {QStringLiteral("devise"), devise},
+              {QStringLiteral("sys"), maintenantOC()},
+              {QStringLiteral("idm"), prefOC("idm", {})},
+              {QStringLiteral("id_suc"), membreIdSuc},
+              {QStringLiteral("status"), QStringLiteral("0")}};
         if (credit) {
           r.insert("numero_epargne", premierEpargneOC(ex, membreIu));
           r.insert("octroi", 0.0);
@@ -907,10 +984,13 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
     emit change();
     co_return refus;
   }
-  if (credit) _numeroCompteCredit = numero;
-  else _numeroCompteEpargne = numero;
+  if (credit)
+    _numeroCompteCredit = numero;
+  else
+    _numeroCompteEpargne = numero;
   _nomProduitChoisi = produit;
-  if (!_produitChoisi || texteOC(*_produitChoisi, "iu") != iuProduit) _produitChoisi = Row{{QStringLiteral("iu"), iuProduit}};
+  if (!_produitChoisi || texteOC(*_produitChoisi, "iu") != iuProduit)
+    _produitChoisi = Row{{QStringLiteral("iu"), iuProduit}};
   _deviseChoisie = devise;
   _produitController = produit;
   _deviseController = devise;
@@ -919,8 +999,10 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
     co_await _chargerComptesMembre();
     if (!self) co_return QString();
     // The reload picks the first account; the one just opened stays the chosen one.
-    if (credit) _numeroCompteCredit = numero;
-    else _numeroCompteEpargne = numero;
+    if (credit)
+      _numeroCompteCredit = numero;
+    else
+      _numeroCompteEpargne = numero;
   }
   (credit ? _compteCreditController : _compteEpargneController) = numero;
   emit change();
@@ -929,7 +1011,8 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
 
 // ---- server envelope ----
 
-QCoro::Task<QJsonObject> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs, int delaiMs) {
+QCoro::Task<QJsonObject> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs,
+                                                                int delaiMs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, delaiMs);
   // The server explains its refusals in the body, whatever the status.
   if (r.statutHttp == 0) r.leverSiEchec();

@@ -43,10 +43,11 @@ double nombre(const QVariant& v);
 void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre);
 void mettreAJourCompteCreditTout(Executor& ex, const QString& membre);
 // One account's totals, after a recording.
-void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero, const QString& produit,
-                              const QString& devise, const QString& membreIdSuc);
-void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero, const QString& produit,
-                             const QString& devise, const QString& type, const QString& membreIdSuc);
+void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
+                              const QString& produit, const QString& devise, const QString& membreIdSuc);
+void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero,
+                             const QString& produit, const QString& devise, const QString& type,
+                             const QString& membreIdSuc);
 // The local figures, grouped and ordered by currency.
 std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre);
 QList<StatEpargne> statsEpargneLocales(const QString& membre);
@@ -67,7 +68,8 @@ class OperationsScreenState : public QObject {
 
   QStringList _typesCompte{QStringLiteral("Cotisation"), QStringLiteral("Epargne"), QStringLiteral("Credit"),
                            QStringLiteral("Produit"), QStringLiteral("Service")};
-  QStringList _devises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"), QStringLiteral("EURO")};
+  QStringList _devises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"),
+                       QStringLiteral("EURO")};
   QStringList _operationsEpargne{QStringLiteral("depot"), QStringLiteral("retrait")};
   QStringList _operationsCredit{QStringLiteral("octroi"), QStringLiteral("rembours")};
   QStringList _modesPaiement{QStringLiteral("Cash")};
@@ -91,7 +93,9 @@ class OperationsScreenState : public QObject {
   bool estOng() const { return secteurFirme == QLatin1String("ONG"); }
   bool typeEpargne() const;  // the kinds that use the savings products and operations
   const Rows& _getProduitsList() const { return typeEpargne() ? _produitsEpargne : _produitsCredit; }
-  const QStringList& _getOperationsList() const { return typeEpargne() ? _operationsEpargne : _operationsCredit; }
+  const QStringList& _getOperationsList() const {
+    return typeEpargne() ? _operationsEpargne : _operationsCredit;
+  }
 
   QCoro::Task<> _initApp();
   static void checkAndCreateCompteEpargneTable();
@@ -116,10 +120,12 @@ class OperationsScreenState : public QObject {
   // The account opening sheet's products (local, in both modes), by name.
   static Rows produitsOuverture(const QString& kind);
   // Opens the account; gives the refusal or error text, empty on success.
-  QCoro::Task<QString> creerCompte(QString kind, QString numero, QString produit, QString iuProduit, QString devise);
+  QCoro::Task<QString> creerCompte(QString kind, QString numero, QString produit, QString iuProduit,
+                                   QString devise);
   bool creationEnCours() const { return _creationEnCours; }
 
-  QCoro::Task<QJsonObject> _apiEpargnePost(QList<QPair<QString, QString>> champs, int delaiMs = operationsCooperative::kDelaiApiMs);
+  QCoro::Task<QJsonObject> _apiEpargnePost(QList<QPair<QString, QString>> champs,
+                                           int delaiMs = operationsCooperative::kDelaiApiMs);
   static Rows _apiListe(const QJsonValue& valeur);
 
  signals:

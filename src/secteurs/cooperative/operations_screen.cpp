@@ -78,8 +78,8 @@ QLabel* libelleOS(QWidget* parent, const QString& t) {
 }
 
 // A picker: a rounded dialog, a header with its title and a close button, one card per entry.
-void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QStringList& entrees, int courant,
-             std::function<void(int)> choisir, const QString& vide = {}) {
+void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QStringList& entrees,
+             int courant, std::function<void(int)> choisir, const QString& vide = {}) {
   auto* d = new QDialog(parent->window(), Qt::Dialog);
   d->setObjectName(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -101,9 +101,10 @@ void choixOS(QWidget* parent, const QString& nom, const QString& titre, const QS
   for (int i = 0; i < entrees.size(); ++i) {
     auto* b = new QPushButton(entrees[i] + (i == courant ? QStringLiteral("   ✓") : QString()), d);
     b->setObjectName(QStringLiteral("choix_%1").arg(i));
-    b->setStyleSheet(i == courant ? QStringLiteral("text-align: left; padding: 10px; font-weight: bold; color: %1;")
-                                        .arg(theme::estSombre() ? QStringLiteral("#90CAF9") : QStringLiteral("#1565C0"))
-                                  : QStringLiteral("text-align: left; padding: 10px;"));
+    b->setStyleSheet(
+        i == courant ? QStringLiteral("text-align: left; padding: 10px; font-weight: bold; color: %1;")
+                           .arg(theme::estSombre() ? QStringLiteral("#90CAF9") : QStringLiteral("#1565C0"))
+                     : QStringLiteral("text-align: left; padding: 10px;"));
     QObject::connect(b, &QPushButton::clicked, d, [d, i, choisir] {
       choisir(i);
       d->accept();
@@ -162,15 +163,23 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
     defil->setVisible(!_etat->_chargement);
     redessiner();
   });
-  connect(_etat, &OperationsScreenState::message, this, [this](const QString& t, OperationsScreenState::Genre g) {
-    QWidget* f = _feuille && _feuille->isVisible() ? static_cast<QWidget*>(_feuille) : window();
-    switch (g) {
-      case OperationsScreenState::Genre::Erreur: Avis::erreur(t, 4000, f); break;
-      case OperationsScreenState::Genre::Succes: Avis::succes(t, 4000, f); break;
-      case OperationsScreenState::Genre::Attention: Avis::attention(t, 4000, f); break;
-      default: Avis::info(t, 4000, f);
-    }
-  });
+  connect(_etat, &OperationsScreenState::message, this,
+          [this](const QString& t, OperationsScreenState::Genre g) {
+            QWidget* f = _feuille && _feuille->isVisible() ? static_cast<QWidget*>(_feuille) : window();
+            switch (g) {
+              case OperationsScreenState::Genre::Erreur:
+                Avis::erreur(t, 4000, f);
+                break;
+              case OperationsScreenState::Genre::Succes:
+                Avis::succes(t, 4000, f);
+                break;
+              case OperationsScreenState::Genre::Attention:
+                Avis::attention(t, 4000, f);
+                break;
+              default:
+                Avis::info(t, 4000, f);
+            }
+          });
   connect(_etat, &OperationsScreenState::ouvrirRecu, this, &OperationsScreen::ouvrirRecu);
   lancerTache(_etat->_initApp(), QStringLiteral("Opérations du membre"));
 }
@@ -241,15 +250,20 @@ QWidget* enteteOS(QWidget* parent, const QString& devise, const QString& texte) 
 
 void OperationsScreen::_buildEpargneCards() {
   if (_etat->_statsEpargne.isEmpty()) {
-    _corps->addWidget(videOS(_contenu, QStringLiteral("🐷"), QStringLiteral("Aucune opération d'épargne ou cotisation")));
+    _corps->addWidget(
+        videOS(_contenu, QStringLiteral("🐷"), QStringLiteral("Aucune opération d'épargne ou cotisation")));
     return;
   }
   for (const StatEpargne& s : _etat->_statsEpargne) {
-    _corps->addWidget(enteteOS(_contenu, s.devise, _etat->estOng() ? QStringLiteral("Cotisation") : QStringLiteral("Epargne")));
+    _corps->addWidget(enteteOS(_contenu, s.devise,
+                               _etat->estOng() ? QStringLiteral("Cotisation") : QStringLiteral("Epargne")));
     auto* ligne = new QHBoxLayout;
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x2E, 0x7D, 0x32), QStringLiteral("⬆"), QStringLiteral("Dépôts"), s.total_depot));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0xB3, 0x4A, 0x00), QStringLiteral("⬇"), QStringLiteral("Retraits"), s.total_retrait));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x15, 0x65, 0xC0), QStringLiteral("👛"), QStringLiteral("Solde"), s.solde));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0x2E, 0x7D, 0x32), QStringLiteral("⬆"),
+                                    QStringLiteral("Dépôts"), s.total_depot));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0xB3, 0x4A, 0x00), QStringLiteral("⬇"),
+                                    QStringLiteral("Retraits"), s.total_retrait));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0x15, 0x65, 0xC0), QStringLiteral("👛"),
+                                    QStringLiteral("Solde"), s.solde));
     ligne->addStretch();
     _corps->addLayout(ligne);
   }
@@ -261,12 +275,17 @@ void OperationsScreen::_buildCreditCards() {
     return;
   }
   for (const StatCredit& s : _etat->_statsCredit) {
-    _corps->addWidget(enteteOS(_contenu, s.devise, _etat->estOng() ? QStringLiteral("Emprunts") : QStringLiteral("Crédit")));
+    _corps->addWidget(enteteOS(_contenu, s.devise,
+                               _etat->estOng() ? QStringLiteral("Emprunts") : QStringLiteral("Crédit")));
     auto* ligne = new QHBoxLayout;
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x00, 0x79, 0x6B), QStringLiteral("⊕"), QStringLiteral("Octroi"), s.total_octroi));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x30, 0x3F, 0x9F), QStringLiteral("⇄"), QStringLiteral("Rembours."), s.total_rembours));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0xC6, 0x28, 0x28), QStringLiteral("⚠"), QStringLiteral("Pénalité"), s.total_penalite));
-    ligne->addWidget(_buildStatCard(s.devise, QColor(0x51, 0x2D, 0xA8), QStringLiteral("↘"), QStringLiteral("Solde"), s.solde));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0x00, 0x79, 0x6B), QStringLiteral("⊕"),
+                                    QStringLiteral("Octroi"), s.total_octroi));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0x30, 0x3F, 0x9F), QStringLiteral("⇄"),
+                                    QStringLiteral("Rembours."), s.total_rembours));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0xC6, 0x28, 0x28), QStringLiteral("⚠"),
+                                    QStringLiteral("Pénalité"), s.total_penalite));
+    ligne->addWidget(_buildStatCard(s.devise, QColor(0x51, 0x2D, 0xA8), QStringLiteral("↘"),
+                                    QStringLiteral("Solde"), s.solde));
     ligne->addStretch();
     _corps->addLayout(ligne);
   }
@@ -324,21 +343,25 @@ void OperationsScreen::remplirFeuille() {
     l->addWidget(libelleOS(_formulaire, libelle));
     l->addWidget(w);
   };
-  auto* type = champOS(_formulaire, QStringLiteral("champType"), e._typeOperationController, QStringLiteral("Sélectionnez le type"));
+  auto* type = champOS(_formulaire, QStringLiteral("champType"), e._typeOperationController,
+                       QStringLiteral("Sélectionnez le type"));
   connect(type, &QPushButton::clicked, this, [this] {
     choixOS(this, QStringLiteral("choixType"), QStringLiteral("Type d'opération"), _etat->_typesCompte,
             int(_etat->_typesCompte.indexOf(_etat->_typeOperation)),
             [this](int i) { _etat->_onTypeOperationChange(_etat->_typesCompte[i]); });
   });
   ajouter(QStringLiteral("Type opération"), type);
-  const bool epargne = e._typeOperation == QLatin1String("Epargne") || e._typeOperation == QLatin1String("Cotisation");
+  const bool epargne =
+      e._typeOperation == QLatin1String("Epargne") || e._typeOperation == QLatin1String("Cotisation");
   const bool credit = e._typeOperation == QLatin1String("Credit");
   if (epargne || credit) {
     const Rows& comptes = credit ? e._comptesCreditMembre : e._comptesEpargneMembre;
-    const QString libelle = credit ? (comptes.isEmpty() ? QStringLiteral("Numéro de compte crédit (provisoire)")
-                                                        : QStringLiteral("Numéro de compte crédit"))
-                                   : QStringLiteral("Numéro de compte");
-    const QString indice = comptes.isEmpty() ? (credit ? QStringLiteral("Aucun compte crédit") : QStringLiteral("Aucun compte épargne"))
+    const QString libelle = credit
+                                ? (comptes.isEmpty() ? QStringLiteral("Numéro de compte crédit (provisoire)")
+                                                     : QStringLiteral("Numéro de compte crédit"))
+                                : QStringLiteral("Numéro de compte");
+    const QString indice = comptes.isEmpty() ? (credit ? QStringLiteral("Aucun compte crédit")
+                                                       : QStringLiteral("Aucun compte épargne"))
                                              : QStringLiteral("Sélectionnez le compte");
     auto* rang = new QWidget(_formulaire);
     auto* rl = new QHBoxLayout(rang);
@@ -352,23 +375,28 @@ void OperationsScreen::remplirFeuille() {
     plus->setText(QStringLiteral("+"));
     plus->setToolTip(QStringLiteral("Ajouter un nouveau compte"));
     rl->addWidget(plus);
-    connect(plus, &QToolButton::clicked, this,
-            [this, credit] { _showAjouterCompteBottomSheet(credit ? QStringLiteral("Credit") : QStringLiteral("Epargne")); });
+    connect(plus, &QToolButton::clicked, this, [this, credit] {
+      _showAjouterCompteBottomSheet(credit ? QStringLiteral("Credit") : QStringLiteral("Epargne"));
+    });
     if (!comptes.isEmpty())
       connect(champ, &QPushButton::clicked, this, [this, credit] {
         const Rows& cs = credit ? _etat->_comptesCreditMembre : _etat->_comptesEpargneMembre;
-        const QString courant = (credit ? _etat->_numeroCompteCredit : _etat->_numeroCompteEpargne).value_or(QString());
+        const QString courant =
+            (credit ? _etat->_numeroCompteCredit : _etat->_numeroCompteEpargne).value_or(QString());
         QStringList entrees;
         int ici = -1;
         for (const Row& c : cs) {
-          QString t = texteOS(c, "numero_compte") + QLatin1Char('\n') + texteOS(c, "nom_produit") + QStringLiteral(" - ") + texteOS(c, "devise");
+          QString t = texteOS(c, "numero_compte") + QLatin1Char('\n') + texteOS(c, "nom_produit") +
+                      QStringLiteral(" - ") + texteOS(c, "devise");
           if (credit)
-            t += QStringLiteral("\nSolde: ") + montants::formatSimple(oc::nombre(c.value("octroi")) - oc::nombre(c.value("rembours"))) +
+            t += QStringLiteral("\nSolde: ") +
+                 montants::formatSimple(oc::nombre(c.value("octroi")) - oc::nombre(c.value("rembours"))) +
                  QLatin1Char(' ') + texteOS(c, "devise");
           if (texteOS(c, "numero_compte") == courant) ici = int(entrees.size());
           entrees << t;
         }
-        choixOS(this, QStringLiteral("choixCompte"), credit ? QStringLiteral("Compte crédit") : QStringLiteral("Comptes"), entrees, ici,
+        choixOS(this, QStringLiteral("choixCompte"),
+                credit ? QStringLiteral("Compte crédit") : QStringLiteral("Comptes"), entrees, ici,
                 [this, credit](int i) {
                   const Rows& cs2 = credit ? _etat->_comptesCreditMembre : _etat->_comptesEpargneMembre;
                   const QString n = texteOS(cs2.value(i), "numero_compte");
@@ -377,17 +405,21 @@ void OperationsScreen::remplirFeuille() {
       });
     ajouter(libelle, rang);
   }
-  auto* produit = champOS(_formulaire, QStringLiteral("champProduit"), e._produitController, QStringLiteral("Sélectionnez le produit"));
+  auto* produit = champOS(_formulaire, QStringLiteral("champProduit"), e._produitController,
+                          QStringLiteral("Sélectionnez le produit"));
   connect(produit, &QPushButton::clicked, this, [this] {
     const Rows liste = _etat->_getProduitsList();
     QStringList entrees;
     int ici = -1;
     for (const Row& p : liste) {
-      if (_etat->_nomProduitChoisi && texteOS(p, "produit") == *_etat->_nomProduitChoisi) ici = int(entrees.size());
+      if (_etat->_nomProduitChoisi && texteOS(p, "produit") == *_etat->_nomProduitChoisi)
+        ici = int(entrees.size());
       entrees << texteOS(p, "produit");
     }
-    choixOS(this, QStringLiteral("choixProduit"), QStringLiteral("Produit ou catégorie"), entrees, ici,
-            [this, liste](int i) { _etat->choisirProduit(liste[i]); }, QStringLiteral("Aucun produit disponible"));
+    choixOS(
+        this, QStringLiteral("choixProduit"), QStringLiteral("Produit ou catégorie"), entrees, ici,
+        [this, liste](int i) { _etat->choisirProduit(liste[i]); },
+        QStringLiteral("Aucun produit disponible"));
   });
   ajouter(QStringLiteral("Produit ou catégorie"), produit);
   auto* montant = new QLineEdit(e._montantController, _formulaire);
@@ -398,7 +430,8 @@ void OperationsScreen::remplirFeuille() {
   ajouter(QStringLiteral("Montant"), montant);
   if (focusMontant) montant->setFocus();
   if (e._nomProduitChoisi) {
-    auto* op = champOS(_formulaire, QStringLiteral("champOperation"), e._operationController, QStringLiteral("Sélectionnez l'opération"));
+    auto* op = champOS(_formulaire, QStringLiteral("champOperation"), e._operationController,
+                       QStringLiteral("Sélectionnez l'opération"));
     connect(op, &QPushButton::clicked, this, [this] {
       const QStringList codes = _etat->_getOperationsList();
       QStringList entrees;
@@ -409,38 +442,47 @@ void OperationsScreen::remplirFeuille() {
     });
     ajouter(QStringLiteral("Opération"), op);
   }
-  auto* devise = champOS(_formulaire, QStringLiteral("champDevise"), e._deviseController, QStringLiteral("Sélectionnez la devise"));
+  auto* devise = champOS(_formulaire, QStringLiteral("champDevise"), e._deviseController,
+                         QStringLiteral("Sélectionnez la devise"));
   connect(devise, &QPushButton::clicked, this, [this] {
     choixOS(this, QStringLiteral("choixDevise"), QStringLiteral("Devise"), _etat->_devises,
             int(_etat->_devises.indexOf(_etat->_deviseChoisie.value_or(QString()))),
             [this](int i) { _etat->choisirDevise(_etat->_devises[i]); });
   });
   ajouter(QStringLiteral("Devise"), devise);
-  auto* mode = champOS(_formulaire, QStringLiteral("champPaiement"), e._paymentController, QStringLiteral("Cash"));
+  auto* mode =
+      champOS(_formulaire, QStringLiteral("champPaiement"), e._paymentController, QStringLiteral("Cash"));
   connect(mode, &QPushButton::clicked, this, [this] {
-    choixOS(this, QStringLiteral("choixPaiement"), QStringLiteral("Mode de paiement"), _etat->_modesPaiement, -1, [this](int i) {
-      _etat->_paymentController = _etat->_modesPaiement[i];
-      redessiner();
-    });
+    choixOS(this, QStringLiteral("choixPaiement"), QStringLiteral("Mode de paiement"), _etat->_modesPaiement,
+            -1, [this](int i) {
+              _etat->_paymentController = _etat->_modesPaiement[i];
+              redessiner();
+            });
   });
   ajouter(QStringLiteral("Mode de paiement"), mode);
   if (e._produitChoisi && !e._produitChoisi->isEmpty() && !e.estOng()) {
     auto* carte = new QFrame(_formulaire);
     carte->setObjectName(QStringLiteral("detailsProduit"));
     carte->setAttribute(Qt::WA_StyledBackground);
-    carte->setStyleSheet(QStringLiteral("QFrame#detailsProduit { background: rgba(21,101,192,0.12); border-radius: 10px; }"));
+    carte->setStyleSheet(
+        QStringLiteral("QFrame#detailsProduit { background: rgba(21,101,192,0.12); border-radius: 10px; }"));
     auto* cl = new QVBoxLayout(carte);
     cl->addWidget(libelleOS(carte, QStringLiteral("📋 Détails du produit")));
     const Row& p = *e._produitChoisi;
-    auto reel = [&](const char* c) { return p.contains(c) ? montants::formatSimple(oc::nombre(p.value(c))) : QStringLiteral("-"); };
+    auto reel = [&](const char* c) {
+      return p.contains(c) ? montants::formatSimple(oc::nombre(p.value(c))) : QStringLiteral("-");
+    };
     auto texte = [&](const char* c) { return texteOS(p, c).isEmpty() ? QStringLiteral("-") : texteOS(p, c); };
     const QList<QPair<QString, QString>> lignes =
-        e.typeEpargne() ? QList<QPair<QString, QString>>{{QStringLiteral("📈 DAT:"), reel("pourcentage_dat") + "%"},
-                                                         {QStringLiteral("💰 Retrait:"), reel("pourcentage_retrait") + "%"},
-                                                         {QStringLiteral("🔄 Fréquence:"), texte("frequence_interet")}}
-                        : QList<QPair<QString, QString>>{{QStringLiteral("📊 Taux:"), reel("taux") + "%"},
-                                                         {QStringLiteral("⚠️ Pénalité:"), reel("pourcentage_penalite") + "%"},
-                                                         {QStringLiteral("💳 Remboursement:"), texte("mode_remboursement")}};
+        e.typeEpargne()
+            ? QList<QPair<QString, QString>>{{QStringLiteral("📈 DAT:"), reel("pourcentage_dat") + "%"},
+                                             {QStringLiteral("💰 Retrait:"),
+                                              reel("pourcentage_retrait") + "%"},
+                                             {QStringLiteral("🔄 Fréquence:"), texte("frequence_interet")}}
+            : QList<QPair<QString, QString>>{
+                  {QStringLiteral("📊 Taux:"), reel("taux") + "%"},
+                  {QStringLiteral("⚠️ Pénalité:"), reel("pourcentage_penalite") + "%"},
+                  {QStringLiteral("💳 Remboursement:"), texte("mode_remboursement")}};
     for (const auto& [a, b] : lignes) {
       auto* r = new QHBoxLayout;
       r->addWidget(new QLabel(a, carte));
@@ -454,13 +496,16 @@ void OperationsScreen::remplirFeuille() {
   _enregistrer = new QPushButton(QStringLiteral("💾  Enregistrer l'opération"), _formulaire);
   _enregistrer->setObjectName(QStringLiteral("enregistrerOperation"));
   _enregistrer->setEnabled(!e._enregistrementEnCours);
-  _enregistrer->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 12px; border-radius: 8px; "
-                                             "font-weight: bold; } QPushButton:disabled { background: grey; }")
-                                  .arg(theme::kBleuMarque.name()));
+  _enregistrer->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: white; padding: 12px; border-radius: 8px; "
+                     "font-weight: bold; } QPushButton:disabled { background: grey; }")
+          .arg(theme::kBleuMarque.name()));
   connect(_enregistrer, &QPushButton::clicked, this, [this] {
-    lancerTache([](QPointer<OperationsScreen> s) -> QCoro::Task<> {
-      if (s) co_await s->_etat->_enregistrerOperation();
-    }(this), QStringLiteral("Enregistrement"));
+    lancerTache(
+        [](QPointer<OperationsScreen> s) -> QCoro::Task<> {
+          if (s) co_await s->_etat->_enregistrerOperation();
+        }(this),
+        QStringLiteral("Enregistrement"));
   });
   l->addWidget(_enregistrer);
   l->addStretch();
@@ -494,22 +539,28 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
   auto* nouveau = new QToolButton(d);
   nouveau->setObjectName(QStringLiteral("nouveauNumero"));
   nouveau->setText(QStringLiteral("⟳"));
-  connect(nouveau, &QToolButton::clicked, d, [this, numero] { numero->setText(_etat->_genererNumeroCompte()); });
+  connect(nouveau, &QToolButton::clicked, d,
+          [this, numero] { numero->setText(_etat->_genererNumeroCompte()); });
   rang->addWidget(nouveau);
   l->addLayout(rang);
   l->addWidget(libelleOS(d, QStringLiteral("Produit ou catégorie")));
-  auto* produit = champOS(d, QStringLiteral("champProduitCompte"), saisie->produit, QStringLiteral("Appuyez pour sélectionner"));
+  auto* produit = champOS(d, QStringLiteral("champProduitCompte"), saisie->produit,
+                          QStringLiteral("Appuyez pour sélectionner"));
   l->addWidget(produit);
   l->addWidget(libelleOS(d, QStringLiteral("Devise")));
-  auto* devise = champOS(d, QStringLiteral("champDeviseCompte"), saisie->devise, QStringLiteral("Appuyez pour sélectionner"));
+  auto* devise = champOS(d, QStringLiteral("champDeviseCompte"), saisie->devise,
+                         QStringLiteral("Appuyez pour sélectionner"));
   l->addWidget(devise);
-  auto* note = new QLabel(QStringLiteral("* Si vous sélectionnez un produit différent, le formulaire principal sera mis à jour"), d);
+  auto* note = new QLabel(
+      QStringLiteral("* Si vous sélectionnez un produit différent, le formulaire principal sera mis à jour"),
+      d);
   note->setWordWrap(true);
   note->setStyleSheet(QStringLiteral("color: grey; font-style: italic;"));
   l->addWidget(note);
   auto* choisi = new QLabel(d);
   choisi->setObjectName(QStringLiteral("produitSelectionne"));
-  choisi->setStyleSheet(QStringLiteral("background: rgba(46,125,50,0.15); border-radius: 8px; padding: 8px;"));
+  choisi->setStyleSheet(
+      QStringLiteral("background: rgba(46,125,50,0.15); border-radius: 8px; padding: 8px;"));
   l->addWidget(choisi);
   auto rafraichir = [saisie, produit, devise, choisi] {
     majChampOS(produit, saisie->produit, QStringLiteral("Appuyez pour sélectionner"));
@@ -533,8 +584,8 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
             });
   });
   connect(devise, &QPushButton::clicked, d, [this, d, saisie, rafraichir] {
-    choixOS(d, QStringLiteral("choixDeviseCompte"), QStringLiteral("Sélectionner une devise"), _etat->_devises,
-            int(_etat->_devises.indexOf(saisie->devise)), [this, saisie, rafraichir](int i) {
+    choixOS(d, QStringLiteral("choixDeviseCompte"), QStringLiteral("Sélectionner une devise"),
+            _etat->_devises, int(_etat->_devises.indexOf(saisie->devise)), [this, saisie, rafraichir](int i) {
               saisie->devise = _etat->_devises[i];
               rafraichir();
             });
@@ -545,30 +596,33 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* creer = new QPushButton(QStringLiteral("Créer le compte"), d);
   creer->setObjectName(QStringLiteral("creerCompte"));
-  creer->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; border-radius: 8px; } "
-                                      "QPushButton:disabled { background: grey; }")
-                           .arg(theme::kBleuMarque.name()));
+  creer->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; border-radius: 8px; } "
+                     "QPushButton:disabled { background: grey; }")
+          .arg(theme::kBleuMarque.name()));
   boutons->addWidget(annuler);
   boutons->addWidget(creer);
   l->addStretch();
   l->addLayout(boutons);
   connect(creer, &QPushButton::clicked, d, [this, d, kind, numero, saisie, creer] {
     creer->setEnabled(false);
-    lancerTache([](QPointer<OperationsScreen> s, QPointer<QDialog> d, QPointer<QPushButton> b, QString kind, QString numero,
-                   std::shared_ptr<Saisie> saisie) -> QCoro::Task<> {
-      if (!s) co_return;
-      const QString refus = co_await s->_etat->creerCompte(kind, numero, saisie->produit, saisie->iu, saisie->devise);
-      if (b) b->setEnabled(true);
-      if (!s || !d) co_return;
-      if (!refus.isEmpty()) {
-        Avis::erreur(refus, 4000, d);
-        co_return;
-      }
-      d->accept();
-      Avis::succes(QStringLiteral("Compte ") + kind + QStringLiteral(" créé avec succès !"), 4000,
-                   s->_feuille ? static_cast<QWidget*>(s->_feuille) : s->window());
-    }(this, d, creer, kind, numero->text().trimmed().isEmpty() ? QString() : numero->text(), saisie),
-                QStringLiteral("Ouverture de compte"));
+    lancerTache(
+        [](QPointer<OperationsScreen> s, QPointer<QDialog> d, QPointer<QPushButton> b, QString kind,
+           QString numero, std::shared_ptr<Saisie> saisie) -> QCoro::Task<> {
+          if (!s) co_return;
+          const QString refus =
+              co_await s->_etat->creerCompte(kind, numero, saisie->produit, saisie->iu, saisie->devise);
+          if (b) b->setEnabled(true);
+          if (!s || !d) co_return;
+          if (!refus.isEmpty()) {
+            Avis::erreur(refus, 4000, d);
+            co_return;
+          }
+          d->accept();
+          Avis::succes(QStringLiteral("Compte ") + kind + QStringLiteral(" créé avec succès !"), 4000,
+                       s->_feuille ? static_cast<QWidget*>(s->_feuille) : s->window());
+        }(this, d, creer, kind, numero->text().trimmed().isEmpty() ? QString() : numero->text(), saisie),
+        QStringLiteral("Ouverture de compte"));
   });
   d->show();
 }

@@ -24,8 +24,8 @@ class OperationsScreen : public QWidget {
   void redessiner();
   void _buildEpargneCards();
   void _buildCreditCards();
-  QWidget* _buildStatCard(const QString& devise, const QColor& couleur, const QString& icone, const QString& titre,
-                          double montant);
+  QWidget* _buildStatCard(const QString& devise, const QColor& couleur, const QString& icone,
+                          const QString& titre, double montant);
   void remplirFeuille();
   void ouvrirRecu(const QVariantMap& transaction);
 
