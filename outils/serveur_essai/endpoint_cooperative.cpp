@@ -77,6 +77,7 @@ ReponseHttp rapportCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
 
 ReponseHttp epargneCreditCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
+  if (auto operations = operationsCooperativeEssai(serveur, r)) return *operations;
   if (action == QLatin1String("get_devises") || action == QLatin1String("get_produits") ||
       action == QLatin1String("get_rapport_recouvrement"))
     return rapportCooperative(serveur, r);
@@ -328,6 +329,7 @@ void enregistrerCooperative(ServeurEssai& serveur) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_lots_photos (batch_index TEXT, fichiers "
                        "INTEGER, descriptions INTEGER)"));
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cooperative_options (cle TEXT)"));
+    creerTableOperationsCooperative(b);
     b.execute(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS cooperative_produits_epargne (produit TEXT, iu TEXT, categorie TEXT, "
         "pourcentage_dat REAL, pourcentage_retrait REAL, montant_cotisation REAL, devise TEXT, "

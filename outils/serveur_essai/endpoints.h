@@ -122,6 +122,10 @@ void enregistrerVentesRiredMobile(ServeurEssai& serveur);
 // report group, api_epargne_credit_mobile.php "get_membres" (other actions: an empty list)
 // and sync_produits_{epargne,credit}.php, recuperer_produits_{epargne,credit}.php over tables of its own
 void enregistrerCooperative(ServeurEssai& serveur);
+// api_epargne_credit_mobile.php "save_operation", "get_situation_membre", "get_stats_membre" (nothing for
+// any other action), over the server's own operations table
+std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, const RequeteHttp& r);
+void creerTableOperationsCooperative(ConnexionSqlite& b);
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);
 // api_epargne_carte_mobile.php: the savings-card sector's actions over its own three tables

@@ -374,6 +374,9 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_livre_compta_id", "livre_compta", "id_compta"},
     // The co-operative's situation report joins each member to their operations of one currency.
     {"idx_operations_membre", "operations", "iu_membre, devise"},
+    // A co-operative member's figures, balance checks and account totals from the index alone.
+    {"idx_operations_compte", "operations",
+     "iu_membre, numero_compte, iu_produit, devise, status, type, operation, montant"},
     // The bank's pulls update a member by its server id and a balance by its merge key.
     {"idx_membres_tmp", "membres", "tmp, idm, idsuc"},
     {"idx_solde_epargne_iu", "solde_epargne", "iu, idm, idsuc"},

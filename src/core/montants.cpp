@@ -88,4 +88,12 @@ QString formatFixe(double valeur, int decimales) {
   const QString texte = QString::number(unites / std::pow(10.0, decimales), 'f', decimales);
   return valeur < 0 && unites > 0 ? QLatin1Char('-') + texte : texte;
 }
+
+QString formatEspaces(double valeur) {
+  QString t = formatFixe(valeur, 2);
+  const bool negatif = t.startsWith(QLatin1Char('-'));
+  if (negatif) t.remove(0, 1);
+  for (qsizetype i = t.indexOf(QLatin1Char('.')) - 3; i > 0; i -= 3) t.insert(i, QLatin1Char(' '));
+  return negatif ? QLatin1Char('-') + t : t;
+}
 }  // namespace montants

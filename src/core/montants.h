@@ -33,4 +33,6 @@ QString formatSimple(double valeur);
 QString formatPlain(double montant);
 // Exactly `decimales` digits after a decimal point, no grouping: 1.50, 1500.00.
 QString formatFixe(double valeur, int decimales = 2);
+// Two decimals, a point, a plain space between groups of three: 1 234 567.89, -1 500.00.
+QString formatEspaces(double valeur);
 }  // namespace montants

@@ -1,6 +1,7 @@
 #include "secteurs/cooperative/raccordement_cooperative.h"
 
 #include "secteurs/cooperative/membres_epargne_screen.h"
+#include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/recouvrement_membres_screen.h"
 #include "ui/navigateur.h"
@@ -14,4 +15,6 @@ void raccorderCooperative() {
                      [](const QVariantMap&) { return new ProduitCreditScreen; });
   Pages::enregistrer(QStringLiteral("RecouvrementMembresScreen"),
                      [](const QVariantMap&) { return new RecouvrementMembresScreen; });
+  Pages::enregistrer(QStringLiteral("OperationsScreen"),
+                     [](const QVariantMap& a) { return new OperationsScreen(a); });
 }

@@ -1,0 +1,146 @@
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/montants.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// A member's operations at the counter as the firm's server holds them: every column the device
+// sends, one row per reference and firm. Accounts and figures are read from these rows.
+namespace {
+const char* const kColonnesOCE[] = {
+    "iu_membre", "iu_produit",     "nom_produit", "numero_compte", "type", "devise", "operation",    "sys",
+    "id_user",   "date_operation", "telephone",   "depose_par",    "idm",  "id_suc", "mode_paiement"};
+
+ReponseHttp jsonOCE(QJsonObject o, bool succes = true) {
+  o.insert(QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error"));
+  return ReponseHttp::json(o);
+}
+
+QJsonArray tableauOCE(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& l : lignes) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+const QString kSoldeOCE = QStringLiteral(
+    "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END),0) - "
+    "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END),0) AS solde "
+    "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND numero_compte=? AND iu_produit=? "
+    "AND devise=? AND type IN ('Epargne','Cotisation') AND status='0'");
+
+ReponseHttp enregistrerOCE(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
+  if (idm.isEmpty() || iu.isEmpty()) return jsonOCE({{"message", "Champs manquants"}}, false);
+  bool ok = false;
+  const double montant = r.valeur(QStringLiteral("montant")).toDouble(&ok);
+  if (!ok || montant <= 0) return jsonOCE({{"message", "Montant invalide"}}, false);
+  const double frais = r.valeur(QStringLiteral("frais_montant")).toDouble();
+  // The same reference again is the retry of an answer the device lost: stored once.
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
+                  {iu, idm})
+           .isEmpty())
+    return jsonOCE({});
+  const QString type = r.valeur(QStringLiteral("type")), operation = r.valeur(QStringLiteral("operation"));
+  // The server decides the check from the operation itself: a client's "0" must not let a
+  // withdrawal overdraw.
+  if (type == QLatin1String("Epargne") && operation == QLatin1String("retrait")) {
+    const Rows s = b.rawQuery(kSoldeOCE, {idm, r.valeur("iu_membre"), r.valeur("numero_compte"),
+                                          r.valeur("iu_produit"), r.valeur("devise")});
+    const double solde = s.isEmpty() ? 0 : s.first().value("solde").toDouble();
+    if (montants::centimes(montant + frais) > montants::centimes(solde))
+      return jsonOCE({{"message", "Solde insuffisant"}, {"code", "solde_insuffisant"}, {"solde", solde}},
+                     false);
+  }
+  Row ligne;
+  for (const char* c : kColonnesOCE) ligne.insert(QString::fromLatin1(c), r.valeur(QString::fromLatin1(c)));
+  ligne.insert("status", "0");
+  b.execute(QStringLiteral("BEGIN"));
+  Row principal = ligne;
+  principal.insert("montant", montant);
+  principal.insert("iu", iu);
+  b.insert(QStringLiteral("cooperative_operations_membres"), principal);
+  const QString fraisIu = r.valeur(QStringLiteral("frais_iu"));
+  if (!fraisIu.isEmpty()) {
+    Row second = ligne;
+    second.insert("operation", r.valeur(QStringLiteral("frais_operation")));
+    second.insert("montant", frais);
+    second.insert("iu", fraisIu);
+    b.insert(QStringLiteral("cooperative_operations_membres"), second);
+  }
+  b.execute(QStringLiteral("COMMIT"));
+  return jsonOCE({});
+}
+
+ReponseHttp situationOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
+  const QString sql = QStringLiteral(
+      "SELECT numero_compte, iu_produit, MAX(nom_produit) AS nom_produit, devise, iu_membre, %1 "
+      "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND status='0' AND numero_compte != "
+      "'' "
+      "AND type IN (%2) GROUP BY numero_compte, iu_produit, devise ORDER BY MIN(rowid) %3");
+  const Rows e = b.rawQuery(
+      sql.arg(
+          QStringLiteral("SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS entree, "
+                         "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS sortie, "
+                         "SUM(CASE WHEN operation = 'interet' THEN montant ELSE 0 END) AS interet"),
+          QStringLiteral("'Epargne','Cotisation'"), QStringLiteral("ASC")),
+      {idm, membre});
+  const Rows c = b.rawQuery(
+      sql.arg(QStringLiteral("SUM(CASE WHEN operation = 'octroi' THEN montant ELSE 0 END) AS octroi, "
+                             "SUM(CASE WHEN operation = 'rembours' THEN montant ELSE 0 END) AS rembours, "
+                             "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) AS penalite"),
+              QStringLiteral("'Credit'"), QStringLiteral("DESC")),
+      {idm, membre});
+  return jsonOCE({{"comptes_epargne", tableauOCE(e)}, {"comptes_credit", tableauOCE(c)}});
+}
+
+ReponseHttp statsOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
+  const Rows l = b.rawQuery(
+      QStringLiteral(
+          "SELECT devise, SUM(CASE WHEN operation IN ('depot','interet') THEN montant ELSE 0 END) AS "
+          "total_depot, "
+          "SUM(CASE WHEN operation IN ('retrait','frais') THEN montant ELSE 0 END) AS total_retrait, "
+          "SUM(CASE WHEN operation IN ('octroi','Taux interet') THEN montant ELSE 0 END) AS total_octroi, "
+          "SUM(CASE WHEN operation = 'rembours' THEN montant ELSE 0 END) AS total_rembours, "
+          "SUM(CASE WHEN operation = 'penalite' THEN montant ELSE 0 END) AS total_penalite "
+          "FROM cooperative_operations_membres WHERE idm=? AND iu_membre=? AND status='0' GROUP BY devise "
+          "ORDER BY devise"),
+      {idm, membre});
+  QJsonArray epargne, credit;
+  for (const Row& r : l) {
+    const double d = r.value("total_depot").toDouble(), t = r.value("total_retrait").toDouble();
+    const double o = r.value("total_octroi").toDouble(), rb = r.value("total_rembours").toDouble(),
+                 p = r.value("total_penalite").toDouble();
+    const QString devise = r.value("devise").toString();
+    epargne.append(
+        QJsonObject{{"devise", devise}, {"total_depot", d}, {"total_retrait", t}, {"solde", d - t}});
+    credit.append(QJsonObject{{"devise", devise},
+                              {"total_octroi", o},
+                              {"total_rembours", rb},
+                              {"total_penalite", p},
+                              {"solde", o - rb - p}});
+  }
+  return jsonOCE({{"epargne", epargne}, {"credit", credit}});
+}
+}  // namespace
+
+void creerTableOperationsCooperative(ConnexionSqlite& b) {
+  b.execute(QStringLiteral(
+      "CREATE TABLE IF NOT EXISTS cooperative_operations_membres (iu_membre TEXT, iu_produit TEXT, "
+      "nom_produit TEXT, numero_compte TEXT, type TEXT, montant REAL, devise TEXT, operation TEXT, sys TEXT, "
+      "id_user TEXT, date_operation TEXT, telephone TEXT, depose_par TEXT, idm TEXT, id_suc TEXT, iu TEXT, "
+      "mode_paiement TEXT, status TEXT)"));
+}
+
+std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  if (action != QLatin1String("save_operation") && action != QLatin1String("get_situation_membre") &&
+      action != QLatin1String("get_stats_membre"))
+    return std::nullopt;
+  return serveur.avecBase([&](ConnexionSqlite& b) {
+    const QString idm = r.valeur(QStringLiteral("idm")), membre = r.valeur(QStringLiteral("iu_membre"));
+    if (action == QLatin1String("save_operation")) return enregistrerOCE(b, r);
+    if (action == QLatin1String("get_situation_membre")) return situationOCE(b, idm, membre);
+    return statsOCE(b, idm, membre);
+  });
+}

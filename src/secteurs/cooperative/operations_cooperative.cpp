@@ -1,0 +1,1034 @@
+#include "secteurs/cooperative/operations_cooperative.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <tuple>
+
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+
+namespace {
+QString prefOC(const char* cle, const QString& defaut) {
+  const auto v = PreferencesStore::instance().getString(QString::fromLatin1(cle));
+  return v && !v->isEmpty() ? *v : defaut;
+}
+QString texteOC(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
+QString maintenantOC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+double sommeOC(const Rows& l, const char* cle) {
+  return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
+}
+const QString kSommesEpargneOC = QStringLiteral(
+    "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot','interet') THEN montant END),0) AS entree, "
+    "COALESCE(SUM(CASE WHEN operation IN ('retrait','frais') THEN montant END),0) AS sortie, "
+    "COALESCE(SUM(CASE WHEN operation = 'interet' THEN montant END),0) AS interet FROM operations "
+    "WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
+    "AND type IN ('Epargne','Cotisation') AND status = '0'");
+const QString kCleCompteOC =
+    QStringLiteral("iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? AND status = '0'");
+QString premierEpargneOC(Executor& ex, const QString& membre) {
+  const Rows l = ex.rawQuery(
+      QStringLiteral(
+          "SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1"),
+      {membre});
+  return l.isEmpty() ? QString() : texteOC(l.first(), "numero_compte");
+}
+QString nomProduitOC(Executor& ex, const char* table, const QString& iu) {
+  const Rows l = ex.rawQuery(
+      QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(QLatin1String(table)), {iu});
+  const QString n = l.isEmpty() ? QString() : texteOC(l.first(), "produit");
+  return n.isEmpty() ? QStringLiteral(" ") : n;
+}
+// A repeated currency keeps its last item.
+template <class S>
+void placerOC(QList<S>& liste, const S& item) {
+  for (S& x : liste)
+    if (x.devise == item.devise) {
+      x = item;
+      return;
+    }
+  liste << item;
+}
+
+// Form fields from alternating names and values; a braced list cannot cross a co_await here.
+template <class... T>
+QList<QPair<QString, QString>> champsOC(const T&... t) {
+  const QStringList l{QString(t)...};
+  QList<QPair<QString, QString>> r;
+  for (qsizetype i = 0; i + 1 < l.size(); i += 2) r.append({l[i], l[i + 1]});
+  return r;
+}
+}  // namespace
+
+namespace operationsCooperative {
+QString libelleOperation(const QString& code) {
+  if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
+  if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
+  if (code == QLatin1String("octroi")) return QStringLiteral("Octroi de crédit");
+  if (code == QLatin1String("rembours")) return QStringLiteral("Remboursement");
+  return code;
+}
+
+QString genererNumeroCompte(const QString& devise) {
+  const QString chiffre = devise == QLatin1String("USD")  ? QStringLiteral("2")
+                          : devise == QLatin1String("FC") ? QStringLiteral("1")
+                                                          : QStringLiteral("3");
+  return chiffre + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) +
+         QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(99), 2, 10, QLatin1Char('0'));
+}
+
+QString referenceOperation() {
+  return QStringLiteral("C") + horloge::maintenant().toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+}
+
+QString referenceCompagnon(QChar lettre, const QString& referenceC) {
+  return QString(lettre) + referenceC.mid(1);
+}
+
+double nombre(const QVariant& v) {
+  if (auto n = lecteurNombre::nombreNatif(v)) return *n;
+  if (!v.isValid() || v.isNull()) return 0;
+  bool ok = false;
+  const double d = enTexte::valeur(v).trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+
+void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
+                              const QString& produit, const QString& devise, const QString& membreIdSuc) {
+  const QVariantList cle{membre, numero, produit, devise};
+  const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
+  const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie"), interet = sommeOC(s, "interet");
+  const Row totaux{{QStringLiteral("entree"), entree},
+                   {QStringLiteral("sortie"), sortie},
+                   {QStringLiteral("interet"), interet},
+                   {QStringLiteral("sys"), maintenantOC()},
+                   {QStringLiteral("idm"), prefOC("idm", QStringLiteral("no"))}};
+  if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_epargne WHERE ") + kCleCompteOC, cle).isEmpty()) {
+    Row r = totaux;
+    r.insert(QStringLiteral("id_suc"), prefOC("idsuc", QStringLiteral("no")));
+    ex.update(QStringLiteral("comptes_epargne"), r, kCleCompteOC, cle);
+  } else {
+    Row r = totaux;
+    r.insert(QStringLiteral("iu_membre"), membre);
+    r.insert(QStringLiteral("iu_produit"), produit);
+    r.insert(QStringLiteral("nom_produit"), nomProduitOC(ex, "produit_epargne", produit));
+    r.insert(QStringLiteral("numero_compte"), numero);
+    r.insert(QStringLiteral("devise"), devise);
+    r.insert(QStringLiteral("id_suc"), membreIdSuc);
+    r.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ex.insert(QStringLiteral("comptes_epargne"), r, Conflit::Replace);
+  }
+  qInfo().noquote() << QStringLiteral("Compte épargne mis à jour: Entrée=%1, Sortie=%2, Interet=%3")
+                           .arg(montants::formatSimple(entree), montants::formatSimple(sortie),
+                                montants::formatSimple(interet));
+}
+
+void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero,
+                             const QString& produit, const QString& devise, const QString& type,
+                             const QString& membreIdSuc) {
+  const QVariantList cle{membre, numero, produit, devise};
+  QVariantList args = cle;
+  args << type;
+  const Rows s = ex.rawQuery(
+      QStringLiteral(
+          "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
+          "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
+          "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite "
+          "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
+          "AND type = ? AND status = '0'"),
+      args);
+  const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
+               penalite = sommeOC(s, "penalite");
+  Row r{{QStringLiteral("octroi"), octroi},
+        {QStringLiteral("rembours"), rembours},
+        {QStringLiteral("penalite"), penalite},
+        {QStringLiteral("numero_epargne"), premierEpargneOC(ex, membre)},
+        {QStringLiteral("sys"), maintenantOC()},
+        {QStringLiteral("idm"), prefOC("idm", QStringLiteral("no"))}};
+  if (!ex.rawQuery(QStringLiteral("SELECT id FROM comptes_credit WHERE ") + kCleCompteOC, cle).isEmpty()) {
+    r.insert(QStringLiteral("id_suc"), prefOC("idsuc", QStringLiteral("no")));
+    ex.update(QStringLiteral("comptes_credit"), r, kCleCompteOC, cle);
+  } else {
+    r.insert(QStringLiteral("iu_membre"), membre);
+    r.insert(QStringLiteral("iu_produit"), produit);
+    r.insert(QStringLiteral("nom_produit"), nomProduitOC(ex, "produit_credit", produit));
+    r.insert(QStringLiteral("numero_compte"), numero);
+    r.insert(QStringLiteral("devise"), devise);
+    r.insert(QStringLiteral("id_suc"), membreIdSuc);
+    r.insert(QStringLiteral("status"), QStringLiteral("0"));
+    ex.insert(QStringLiteral("comptes_credit"), r, Conflit::Replace);
+  }
+  qInfo().noquote() << QStringLiteral("Compte crédit mis à jour: Octroi=%1, Rembours=%2, Pénalité=%3")
+                           .arg(montants::formatSimple(octroi), montants::formatSimple(rembours),
+                                montants::formatSimple(penalite));
+}
+
+void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
+  try {
+    qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR COMPTES ÉPARGNE ==========");
+    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
+    const Rows comptes =
+        ex.rawQuery(QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_epargne "
+                                   "WHERE iu_membre = ? AND status = '0'"),
+                    {membre});
+    if (comptes.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Aucun compte épargne trouvé pour ce membre.");
+      return;
+    }
+    const QString idm = prefOC("idm", QStringLiteral("no")), suc = prefOC("idsuc", QStringLiteral("no"));
+    const QString sys = maintenantOC();
+    for (const Row& c : comptes) {
+      const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
+      const Rows s = ex.rawQuery(kSommesEpargneOC, cle);
+      const double entree = sommeOC(s, "entree"), sortie = sommeOC(s, "sortie");
+      ex.update(QStringLiteral("comptes_epargne"),
+                {{QStringLiteral("entree"), entree},
+                 {QStringLiteral("sortie"), sortie},
+                 {QStringLiteral("interet"), sommeOC(s, "interet")},
+                 {QStringLiteral("sys"), sys},
+                 {QStringLiteral("idm"), idm},
+                 {QStringLiteral("id_suc"), suc}},
+                kCleCompteOC, cle);
+      qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
+                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
+                                    texteOC(c, "devise"), montants::formatEspaces(entree),
+                                    montants::formatEspaces(sortie),
+                                    montants::formatEspaces(entree - sortie));
+    }
+    qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES ÉPARGNE ==========");
+  } catch (const std::exception& e) {
+    const QString cause = QString::fromUtf8(e.what());
+    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes épargne: ") +
+                             cause;
+    throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes épargne: ") + cause);
+  }
+}
+
+void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
+  try {
+    qInfo().noquote() << QStringLiteral("========== DÉBUT MISE À JOUR COMPTES CRÉDIT ==========");
+    qInfo().noquote() << QStringLiteral("Membre: ") + membre + QStringLiteral(" - ") + maintenantOC();
+    const Rows comptes =
+        ex.rawQuery(QStringLiteral("SELECT DISTINCT numero_compte, iu_produit, devise FROM comptes_credit "
+                                   "WHERE iu_membre = ? AND status = '0'"),
+                    {membre});
+    if (comptes.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("Aucun compte crédit trouvé pour ce membre.");
+      return;
+    }
+    const QString idm = prefOC("idm", QStringLiteral("no")), suc = prefOC("idsuc", QStringLiteral("no"));
+    const QString sys = maintenantOC();
+    const QString epargne = premierEpargneOC(ex, membre);
+    for (const Row& c : comptes) {
+      const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
+      const Rows s = ex.rawQuery(
+          QStringLiteral("SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
+                         "COALESCE(SUM(CASE WHEN operation = 'rembours' THEN montant END),0) AS rembours, "
+                         "COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
+                         "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
+                         "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
+                         "AND devise = ? AND type = 'Credit' AND status = '0'"),
+          cle);
+      const double octroi = sommeOC(s, "octroi"), rembours = sommeOC(s, "rembours"),
+                   penalite = sommeOC(s, "penalite"), taux = sommeOC(s, "taux");
+      ex.update(QStringLiteral("comptes_credit"),
+                {{QStringLiteral("octroi"), octroi},
+                 {QStringLiteral("rembours"), rembours},
+                 {QStringLiteral("penalite"), penalite},
+                 {QStringLiteral("taux"), taux},
+                 {QStringLiteral("numero_epargne"), epargne},
+                 {QStringLiteral("sys"), sys},
+                 {QStringLiteral("idm"), idm},
+                 {QStringLiteral("id_suc"), suc}},
+                kCleCompteOC, cle);
+      qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
+                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
+                                    texteOC(c, "devise"),
+                                    montants::formatEspaces(octroi + taux - rembours - penalite),
+                                    epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
+    }
+    qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES CRÉDIT ==========");
+  } catch (const std::exception& e) {
+    const QString cause = QString::fromUtf8(e.what());
+    qInfo().noquote() << QStringLiteral("❌ Erreur lors de la mise à jour globale des comptes crédit: ") +
+                             cause;
+    throw ErreurMeruva(QStringLiteral("Erreur mise à jour globale comptes crédit: ") + cause);
+  }
+}
+
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre) {
+  // One pass in the order of the account index, summed here per currency: the member's rows are
+  // read from the index alone.
+  QMap<QString, StatEpargne> e;
+  QMap<QString, StatCredit> c;
+  for (const Row& l : DatabaseService::instance().rawQuery(
+           QStringLiteral(
+               "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
+               "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
+           {membre})) {
+    const QString devise = texteOC(l, "devise"), op = texteOC(l, "operation");
+    const double v = nombre(l.value("s"));
+    StatEpargne& se = e[devise];
+    StatCredit& sc = c[devise];
+    se.devise = sc.devise = devise;
+    if (op == QLatin1String("depot") || op == QLatin1String("interet"))
+      se.total_depot += v;
+    else if (op == QLatin1String("retrait") || op == QLatin1String("frais"))
+      se.total_retrait += v;
+    else if (op == QLatin1String("octroi") || op == QLatin1String("Taux interet"))
+      sc.total_octroi += v;
+    else if (op == QLatin1String("rembours"))
+      sc.total_rembours += v;
+    else if (op == QLatin1String("penalite"))
+      sc.total_penalite += v;
+  }
+  std::pair<QList<StatEpargne>, QList<StatCredit>> r;
+  for (StatEpargne s : e) {
+    s.solde = s.total_depot - s.total_retrait;
+    r.first << s;
+  }
+  for (StatCredit s : c) {
+    s.solde = s.total_octroi - (s.total_rembours + s.total_penalite);
+    r.second << s;
+  }
+  return r;
+}
+
+QList<StatEpargne> statsEpargneLocales(const QString& membre) { return statsLocales(membre).first; }
+QList<StatCredit> statsCreditLocales(const QString& membre) { return statsLocales(membre).second; }
+}  // namespace operationsCooperative
+
+namespace oc = operationsCooperative;
+
+OperationsScreenState::OperationsScreenState(const QVariantMap& a, QObject* parent)
+    : QObject(parent),
+      membreIu(a.value("iu").toString()),
+      membreTelephone(a.value("telephone").toString()),
+      membreNomComplet(a.value("nom").toString()),
+      membreType(a.value("type_membre").toString()),
+      secteurFirme(a.value("secteur").toString()),
+      membreIdSuc(a.value("id_suc").toString()),
+      membreNomSuccursale(a.value("nom_succursal").toString()) {
+  _typeOperation = estOng() ? QStringLiteral("Cotisation") : QStringLiteral("Epargne");
+  _typeOperationController = _typeOperation;
+  _paymentController = QStringLiteral("Cash");
+}
+
+bool OperationsScreenState::typeEpargne() const { return _typeOperation != QLatin1String("Credit"); }
+
+QCoro::Task<> OperationsScreenState::_initApp() {
+  QPointer<OperationsScreenState> self(this);
+  _modeEnLigne = prefOC("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  checkAndCreateCompteEpargneTable();
+  checkAndCreateCompteCreditTable();
+  co_await _loadProduits();
+  if (!self) co_return;
+  co_await _chargerComptesMembre();
+  if (!self) co_return;
+  co_await _chargerStatistiques();
+  if (!self) co_return;
+  _loadPaymentModes();
+}
+
+void OperationsScreenState::checkAndCreateCompteEpargneTable() {
+  auto& db = DatabaseService::instance();
+  try {
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_epargne';"))
+            .isEmpty())
+      db.execute(
+          QStringLiteral("CREATE TABLE comptes_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre "
+                         "TEXT, iu_produit TEXT, "
+                         "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
+                         "interet REAL, sys TEXT, "
+                         "idm TEXT, id_suc TEXT, status TEXT)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'comptes_epargne': ") +
+                             QString::fromUtf8(e.what());
+  }
+}
+
+void OperationsScreenState::checkAndCreateCompteCreditTable() {
+  auto& db = DatabaseService::instance();
+  try {
+    if (db.rawQuery(
+              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_credit';"))
+            .isEmpty())
+      db.execute(
+          QStringLiteral("CREATE TABLE comptes_credit (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, "
+                         "iu_produit TEXT, "
+                         "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, octroi "
+                         "REAL, rembours REAL, "
+                         "penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'comptes_credit': ") +
+                             QString::fromUtf8(e.what());
+  }
+}
+
+QCoro::Task<> OperationsScreenState::_loadProduits() {
+  QPointer<OperationsScreenState> self(this);
+  try {
+    _idmFirme = prefOC("idm", {});
+    if (_modeEnLigne) {
+      const QString suc = prefOC("idsuc", {});
+      const QJsonObject e = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
+                   QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("epargne")));
+      if (!self) co_return;
+      _produitsEpargne = _apiListe(e.value(QStringLiteral("data")));
+      const QJsonObject c = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_produits"), QStringLiteral("idm"), _idmFirme,
+                   QStringLiteral("id_suc"), suc, QStringLiteral("type"), QStringLiteral("credit")));
+      if (!self) co_return;
+      _produitsCredit = _apiListe(c.value(QStringLiteral("data")));
+    } else {
+      auto& db = DatabaseService::instance();
+      const QString sql = QStringLiteral("SELECT * FROM %1 WHERE status = '0' AND idm = ? ORDER BY id");
+      _produitsEpargne = db.rawQuery(sql.arg(QLatin1String("produit_epargne")), {_idmFirme});
+      _produitsCredit = db.rawQuery(sql.arg(QLatin1String("produit_credit")), {_idmFirme});
+    }
+    emit change();
+  } catch (const std::exception& e) {
+    if (self)
+      qInfo().noquote() << QStringLiteral("Erreur chargement produits: ") + QString::fromUtf8(e.what());
+  }
+}
+
+void OperationsScreenState::_loadPaymentModes() {
+  try {
+    _idmFirme = prefOC("idm", {});
+    _role = prefOC("role", {});
+    QStringList modes;
+    for (const Row& r : DatabaseService::instance().rawQuery(
+             QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
+             {_idmFirme, QStringLiteral("0")}))
+      modes << texteOC(r, "compte");
+    _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
+    emit change();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement modes paiement: ") + QString::fromUtf8(e.what());
+  }
+}
+
+QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
+  QPointer<OperationsScreenState> self(this);
+  // The lists are replaced when the answer comes, so a recording meanwhile still sees them.
+  try {
+    Rows epargne, credit;
+    if (_modeEnLigne) {
+      const QJsonObject r = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"),
+                   _idmFirme, QStringLiteral("iu_membre"), membreIu));
+      if (!self) co_return;
+      epargne = _apiListe(r.value(QStringLiteral("comptes_epargne")));
+      credit = _apiListe(r.value(QStringLiteral("comptes_credit")));
+    } else {
+      auto& db = DatabaseService::instance();
+      epargne = db.rawQuery(
+          QStringLiteral(
+              "SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id ASC"),
+          {membreIu});
+      credit = db.rawQuery(
+          QStringLiteral(
+              "SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id DESC"),
+          {membreIu});
+    }
+    _comptesEpargneMembre = epargne;
+    _numeroCompteEpargne =
+        epargne.isEmpty() ? _genererNumeroCompte() : texteOC(epargne.first(), "numero_compte");
+    _comptesCreditMembre = credit;
+    _numeroCompteCredit =
+        credit.isEmpty() ? _genererNumeroCompte() : texteOC(credit.first(), "numero_compte");
+    _compteEpargneController = _numeroCompteEpargne.value_or(QString());
+    _compteCreditController = _numeroCompteCredit.value_or(QString());
+    emit change();
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _comptesEpargneMembre.clear();
+    _comptesCreditMembre.clear();
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des comptes: ") +
+                             QString::fromUtf8(e.what());
+  }
+}
+
+QString OperationsScreenState::_genererNumeroCompte() const {
+  return oc::genererNumeroCompte(_deviseChoisie.value_or(QString()));
+}
+
+QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
+  QPointer<OperationsScreenState> self(this);
+  _chargement = true;
+  emit change();
+  try {
+    if (_modeEnLigne) {
+      const QJsonObject r = co_await _apiEpargnePost(
+          champsOC(QStringLiteral("action"), QStringLiteral("get_stats_membre"), QStringLiteral("idm"),
+                   _idmFirme, QStringLiteral("iu_membre"), membreIu));
+      if (!self) co_return;
+      QList<StatEpargne> e;
+      for (const Row& l : _apiListe(r.value(QStringLiteral("epargne"))))
+        placerOC(e, StatEpargne{texteOC(l, "devise"), oc::nombre(l.value("total_depot")),
+                                oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
+      _statsEpargne = e;
+      QList<StatCredit> c;
+      for (const Row& l : _apiListe(r.value(QStringLiteral("credit"))))
+        placerOC(c, StatCredit{texteOC(l, "devise"), oc::nombre(l.value("total_octroi")),
+                               oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
+                               oc::nombre(l.value("solde"))});
+      _statsCredit = c;
+    } else {
+      std::tie(_statsEpargne, _statsCredit) = oc::statsLocales(membreIu);
+      DatabaseService::instance().transaction([&](Executor& ex) {
+        oc::mettreAJourCompteEpargneTout(ex, membreIu);
+        oc::mettreAJourCompteCreditTout(ex, membreIu);
+      });
+    }
+  } catch (const std::exception& e) {
+    if (self)
+      qInfo().noquote() << QStringLiteral("Erreur lors du chargement des statistiques: ") +
+                               QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  _chargement = false;
+  emit change();
+}
+
+// ---- form choices ----
+
+void OperationsScreenState::rechargerComptes() {
+  lancerTache(_chargerComptesMembre(), QStringLiteral("Comptes du membre"));
+}
+
+void OperationsScreenState::_onTypeOperationChange(const QString& kind) {
+  _typeOperation = kind;
+  _typeOperationController = kind;
+  _nomProduitChoisi.reset();
+  _operationChoisie.reset();
+  _produitChoisi.reset();
+  _produitController.clear();
+  _operationController.clear();
+  emit change();
+  rechargerComptes();
+}
+
+void OperationsScreenState::choisirProduit(const Row& produit) {
+  _nomProduitChoisi = texteOC(produit, "produit");
+  _produitChoisi = produit;
+  _operationChoisie = _getOperationsList().first();
+  _produitController = *_nomProduitChoisi;
+  _operationController = oc::libelleOperation(*_operationChoisie);
+  emit change();
+}
+
+void OperationsScreenState::choisirOperation(const QString& code) {
+  _operationChoisie = code;
+  _operationController = oc::libelleOperation(code);
+  emit change();
+}
+
+void OperationsScreenState::choisirDevise(const QString& devise) {
+  _deviseChoisie = devise;
+  _deviseController = devise;
+  emit change();
+}
+
+void OperationsScreenState::choisirCompteEpargne(const QString& numero) {
+  _numeroCompteEpargne = numero;
+  _compteEpargneController = numero;
+  emit change();
+}
+
+void OperationsScreenState::choisirCompteCredit(const QString& numero) {
+  _numeroCompteCredit = numero;
+  _compteCreditController = numero;
+  emit change();
+}
+
+// ---- recording ----
+
+QString OperationsScreenState::numeroPour(bool credit) const {
+  const Rows& comptes = credit ? _comptesCreditMembre : _comptesEpargneMembre;
+  const auto& numero = credit ? _numeroCompteCredit : _numeroCompteEpargne;
+  return !comptes.isEmpty() && numero ? *numero : QString();
+}
+
+QCoro::Task<bool> OperationsScreenState::_enregistrerOperation() {
+  QPointer<OperationsScreenState> self(this);
+  if (_enregistrementEnCours) co_return false;
+  const QString montantTexte = _montantController.trimmed();
+  if (_typeOperation.isEmpty() || !_nomProduitChoisi || _nomProduitChoisi->isEmpty() || !_operationChoisie ||
+      !_deviseChoisie || !_produitChoisi || montantTexte.isEmpty()) {
+    avis(QStringLiteral("Veuillez remplir tous les champs !"), Genre::Erreur);
+    co_return false;
+  }
+  // A decimal comma is read as people type it here.
+  const std::optional<double> lu = lecteurNombre::lire(montantTexte);
+  if (!lu || !(*lu > 0) || montants::centimes(*lu) <= 0) {
+    avis(QStringLiteral("Montant invalide !"), Genre::Erreur);
+    co_return false;
+  }
+  _enregistrementEnCours = true;
+  emit change();
+  bool fait = false;
+  if (_modeEnLigne) {
+    fait = co_await _enregistrerOperationEnLigne(*lu);
+    if (!self) co_return fait;
+  } else {
+    QVariantMap transaction;
+    fait = enregistrerLocal(*lu, transaction);
+    if (fait) {
+      co_await _chargerStatistiques();
+      if (!self) co_return fait;
+      emit ouvrirRecu(transaction);
+      rechargerComptes();
+      avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
+    }
+  }
+  _enregistrementEnCours = false;
+  emit change();
+  co_return fait;
+}
+
+namespace {
+// The refusal of a withdrawal above the balance, with its amounts in plain form.
+QString soldeInsuffisantOC(double solde, double montant, double frais, const QString& devise) {
+  const auto p = [](double v) { return montants::formatSimple(v); };
+  return QStringLiteral(
+             "Solde insuffisant ! Solde actuel: %1 %2, Total requis: %3 %2 (Montant: %4 + Frais: %5)")
+      .arg(p(solde), devise, p(montant + frais), p(montant), p(frais));
+}
+struct RefusOC {
+  QString message;
+};
+}  // namespace
+
+bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transaction) {
+  const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
+  const QDateTime t = horloge::maintenant();
+  const QString sys = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                jour = t.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString reference = oc::referenceOperation();
+  const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
+  const QString iuProduit = texteOC(*_produitChoisi, "iu");
+  const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
+  const bool credit = type == QLatin1String("Credit");
+  double frais = 0;
+  QString numero;
+  QStringList toasts;
+  try {
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      // Checks first, so that a refusal leaves nothing behind.
+      double taux = 0;
+      const bool retraitEpargne = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");
+      const bool octroi = credit && operation == QLatin1String("octroi");
+      if (retraitEpargne || octroi) {
+        const Rows p = ex.rawQuery(
+            QStringLiteral("SELECT * FROM %1 WHERE iu = ? LIMIT 1")
+                .arg(retraitEpargne ? QLatin1String("produit_epargne") : QLatin1String("produit_credit")),
+            {iuProduit});
+        if (p.isEmpty()) throw RefusOC{QStringLiteral("Informations produit non trouvées !")};
+        taux = oc::nombre(
+            p.first().value(retraitEpargne ? QStringLiteral("pourcentage_retrait") : QStringLiteral("taux")));
+        frais = montant * taux / 100;
+      }
+      if (epargne || credit) {
+        numero = numeroPour(credit);
+        if (numero.isEmpty()) {
+          const char* table = credit ? "comptes_credit" : "comptes_epargne";
+          const Rows existant = ex.rawQuery(
+              QStringLiteral(
+                  "SELECT numero_compte FROM %1 WHERE iu_membre = ? AND devise = ? AND iu_produit = ? "
+                  "AND status = '0' LIMIT 1")
+                  .arg(QLatin1String(table)),
+              {membreIu, devise, iuProduit});
+          numero = existant.isEmpty() ? _genererNumeroCompte() : texteOC(existant.first(), "numero_compte");
+        }
+      }
+      if (retraitEpargne) {
+        const Rows s = ex.rawQuery(
+            QStringLiteral(
+                "SELECT COALESCE(SUM(CASE WHEN operation IN ('depot', 'interet') THEN montant ELSE 0 END), "
+                "0) - COALESCE(SUM(CASE WHEN operation IN ('retrait', 'frais') THEN montant ELSE 0 END), 0) "
+                "AS solde FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
+                "AND devise = ? AND type IN ('Epargne', 'Cotisation') AND status = '0'"),
+            {membreIu, numero, iuProduit, devise});
+        const double solde = sommeOC(s, "solde");
+        if (montants::centimes(montant + frais) > montants::centimes(solde))
+          throw RefusOC{soldeInsuffisantOC(solde, montant, frais, devise)};
+      }
+      if ((epargne || credit) && numeroPour(credit).isEmpty()) {
+        const char* table = credit ? "comptes_credit" : "comptes_epargne";
+        if (ex.rawQuery(QStringLiteral("SELECT id FROM %1 WHERE ").arg(QLatin1String(table)) + kCleCompteOC,
+                        {membreIu, numero, iuProduit, devise})
+                .isEmpty()) {
+          Row c{{QStringLiteral("iu_membre"), membreIu},
+                {QStringLiteral("iu_produit"), iuProduit},
+                {QStringLiteral("nom_produit"), *_nomProduitChoisi},
+                {QStringLiteral("numero_compte"), numero},
+                {QStringLiteral("devise"), devise},
+                {QStringLiteral("sys"), sys},
+                {QStringLiteral("idm"), idm},
+                {QStringLiteral("id_suc"), membreIdSuc},
+                {QStringLiteral("status"), QStringLiteral("0")}};
+          if (credit) {
+            c.insert("numero_epargne", premierEpargneOC(ex, membreIu));
+            c.insert("octroi", 0.0);
+            c.insert("rembours", 0.0);
+            c.insert("penalite", 0.0);
+          } else {
+            c.insert("entree", 0.0);
+            c.insert("sortie", 0.0);
+            c.insert("interet", 0.0);
+          }
+          ex.insert(QString::fromLatin1(table), c, Conflit::Replace);
+        }
+      }
+      const Row commun{{QStringLiteral("iu_membre"), membreIu},
+                       {QStringLiteral("iu_produit"), iuProduit},
+                       {QStringLiteral("nom_produit"), *_nomProduitChoisi},
+                       {QStringLiteral("numero_compte"), numero},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("devise"), devise},
+                       {QStringLiteral("sys"), sys},
+                       {QStringLiteral("id_user"), email},
+                       {QStringLiteral("date_operation"), jour},
+                       {QStringLiteral("telephone"), membreTelephone},
+                       {QStringLiteral("depose_par"), membreNomComplet},
+                       {QStringLiteral("idm"), idm},
+                       {QStringLiteral("id_suc"), membreIdSuc},
+                       {QStringLiteral("mode_paiement"), _paymentController},
+                       {QStringLiteral("status"), QStringLiteral("0")}};
+      Row principal = commun;
+      principal.insert("operation", operation);
+      principal.insert("montant", montant);
+      principal.insert("iu", reference);
+      ex.insert(QStringLiteral("operations"), principal, Conflit::Replace);
+      if (frais > 0) {
+        Row second = commun;
+        second.insert("operation", retraitEpargne ? QStringLiteral("frais") : QStringLiteral("Taux interet"));
+        second.insert("montant", frais);
+        second.insert("iu", oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference));
+        ex.insert(QStringLiteral("operations"), second, Conflit::Replace);
+        toasts << (retraitEpargne ? QStringLiteral("Frais de retrait appliqués: ")
+                                  : QStringLiteral("Intérêts appliqués: ")) +
+                      montants::formatSimple(frais) + QLatin1Char(' ') + devise;
+      }
+      if (epargne) oc::mettreAJourCompteEpargne(ex, membreIu, numero, iuProduit, devise, membreIdSuc);
+      if (credit) oc::mettreAJourCompteCredit(ex, membreIu, numero, iuProduit, devise, type, membreIdSuc);
+    });
+  } catch (const RefusOC& r) {
+    avis(r.message, Genre::Erreur);
+    return false;
+  } catch (const std::exception& e) {
+    const QString cause = QString::fromUtf8(e.what());
+    qInfo().noquote() << QStringLiteral("Erreur détaillée: ") + cause;
+    avis(QStringLiteral("Erreur lors de l'enregistrement: ") + cause, Genre::Erreur);
+    return false;
+  }
+  for (const QString& t : toasts) avis(t, Genre::Info);
+  transaction = {{QStringLiteral("type"), type},
+                 {QStringLiteral("produit"), *_nomProduitChoisi},
+                 {QStringLiteral("operation"), operation},
+                 {QStringLiteral("montant"), montant},
+                 {QStringLiteral("devise"), devise},
+                 {QStringLiteral("client"), membreNomComplet},
+                 {QStringLiteral("type_client"), membreType},
+                 {QStringLiteral("numero_compte"), numero},
+                 {QStringLiteral("frais"), frais > 0 ? frais : 0.0},
+                 {QStringLiteral("mode_paiement"), _paymentController},
+                 {QStringLiteral("succursaleNom"), membreNomSuccursale},
+                 {QStringLiteral("date"), sys},
+                 {QStringLiteral("iu"), reference},
+                 {QStringLiteral("produit_details"), *_produitChoisi}};
+  return true;
+}
+
+QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double montant) {
+  QPointer<OperationsScreenState> self(this);
+  const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
+  const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
+  const QString iuProduit = texteOC(*_produitChoisi, "iu");
+  const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
+  const bool credit = type == QLatin1String("Credit");
+  QString numero;
+  bool numeroGenere = false;
+  if (epargne || credit) {
+    numero = numeroPour(credit);
+    numeroGenere = numero.isEmpty();
+    if (numeroGenere) numero = _genererNumeroCompte();
+  }
+  double frais = 0;
+  QString fraisOperation;
+  bool verifier = false;
+  const bool retraitEpargne = type == QLatin1String("Epargne") && operation == QLatin1String("retrait");
+  if (retraitEpargne || (credit && operation == QLatin1String("octroi"))) {
+    const Rows& liste = retraitEpargne ? _produitsEpargne : _produitsCredit;
+    const Row* produit = nullptr;
+    for (const Row& p : liste)
+      if (texteOC(p, "iu") == iuProduit) {
+        produit = &p;
+        break;
+      }
+    if (!produit) {
+      avis(QStringLiteral("Informations produit non trouvées !"), Genre::Erreur);
+      co_return false;
+    }
+    frais = montant * oc::nombre(produit->value(retraitEpargne ? "pourcentage_retrait" : "taux")) / 100;
+    if (frais > 0) fraisOperation = retraitEpargne ? QStringLiteral("frais") : QStringLiteral("Taux interet");
+    verifier = retraitEpargne;
+  }
+  // The values that make the operation; a retry of a lost answer with the same ones reuses its references.
+  const QStringList valeurs{idm,
+                            membreIdSuc,
+                            membreIu,
+                            iuProduit,
+                            _nomProduitChoisi.value_or(QString()),
+                            type,
+                            montants::formatSimple(montant),
+                            devise,
+                            operation,
+                            email,
+                            _paymentController};
+  QString reference, sys;
+  // A number drawn for a member without account is drawn again at each try: the lost one is kept.
+  if (_essaiPerdu && _essaiPerdu->valeurs == valeurs &&
+      (_essaiPerdu->numero == numero || (_essaiPerdu->numeroGenere && numeroGenere))) {
+    numero = _essaiPerdu->numero;
+    reference = _essaiPerdu->iu;
+    sys = _essaiPerdu->sys;
+  } else {
+    reference = oc::referenceOperation();
+    sys = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  }
+  const QString fraisIu = fraisOperation.isEmpty()
+                              ? QString()
+                              : oc::referenceCompagnon(QLatin1Char(retraitEpargne ? 'F' : 'I'), reference);
+  const QList<QPair<QString, QString>> champs{
+      {QStringLiteral("action"), QStringLiteral("save_operation")},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), membreIdSuc},
+      {QStringLiteral("iu"), reference},
+      {QStringLiteral("iu_membre"), membreIu},
+      {QStringLiteral("iu_produit"), iuProduit},
+      {QStringLiteral("nom_produit"), _nomProduitChoisi.value_or(QString())},
+      {QStringLiteral("numero_compte"), numero},
+      {QStringLiteral("type"), type},
+      {QStringLiteral("montant"), montants::formatSimple(montant)},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("operation"), operation},
+      {QStringLiteral("sys"), sys},
+      {QStringLiteral("id_user"), email},
+      {QStringLiteral("date_operation"), sys.left(10)},
+      {QStringLiteral("telephone"), membreTelephone},
+      {QStringLiteral("depose_par"), membreNomComplet},
+      {QStringLiteral("mode_paiement"), _paymentController},
+      {QStringLiteral("frais_montant"), montants::formatSimple(frais)},
+      {QStringLiteral("frais_operation"), fraisOperation},
+      {QStringLiteral("frais_iu"), fraisIu},
+      {QStringLiteral("verifier_solde"), verifier ? QStringLiteral("1") : QStringLiteral("0")}};
+  QJsonObject reponse;
+  bool refusLu = false;
+  try {
+    const ReponseServeur r =
+        co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, oc::kDelaiEnregistrementMs);
+    if (!self) co_return false;
+    if (r.statutHttp == 0) r.leverSiEchec();
+    QJsonParseError erreur;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+    if (erreur.error != QJsonParseError::NoError)
+      throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
+    if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
+    reponse = doc.object();
+    refusLu = true;
+    if (reponse.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+      if (reponse.value(QStringLiteral("code")).toString() == QLatin1String("solde_insuffisant")) {
+        _essaiPerdu.reset();
+        avis(soldeInsuffisantOC(oc::nombre(reponse.value(QStringLiteral("solde")).toVariant()), montant,
+                                frais, devise),
+             Genre::Erreur);
+        co_return false;
+      }
+      const QString m = reponse.value(QStringLiteral("message")).toString();
+      throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return false;
+    // Only an unread answer may have been stored: a read refusal was not.
+    if (refusLu)
+      _essaiPerdu.reset();
+    else
+      _essaiPerdu = EssaiPerdu{valeurs, numero, numeroGenere, reference, sys};
+    qInfo().noquote() << QStringLiteral("Erreur save_operation: ") + QString::fromUtf8(e.what());
+    avis(QStringLiteral(
+             "Échec de l'enregistrement (réseau/serveur) — RIEN n'a été enregistré. Vérifiez la connexion "
+             "puis réessayez."),
+         Genre::Erreur);
+    co_return false;
+  }
+  _essaiPerdu.reset();
+  if (frais > 0)
+    avis((fraisOperation == QLatin1String("frais") ? QStringLiteral("Frais de retrait appliqués: ")
+                                                   : QStringLiteral("Intérêts appliqués: ")) +
+             montants::formatSimple(frais) + QLatin1Char(' ') + devise,
+         Genre::Info);
+  co_await _chargerStatistiques();
+  if (!self) co_return true;
+  emit ouvrirRecu({{QStringLiteral("type"), type},
+                   {QStringLiteral("produit"), _nomProduitChoisi.value_or(QString())},
+                   {QStringLiteral("operation"), operation},
+                   {QStringLiteral("montant"), montant},
+                   {QStringLiteral("devise"), devise},
+                   {QStringLiteral("client"), membreNomComplet},
+                   {QStringLiteral("type_client"), membreType},
+                   {QStringLiteral("numero_compte"), numero},
+                   {QStringLiteral("frais"), frais > 0 ? frais : 0.0},
+                   {QStringLiteral("mode_paiement"), _paymentController},
+                   {QStringLiteral("succursaleNom"), membreNomSuccursale},
+                   {QStringLiteral("date"), sys},
+                   {QStringLiteral("iu"), reference},
+                   {QStringLiteral("produit_details"), *_produitChoisi}});
+  rechargerComptes();
+  avis(QStringLiteral("Opération enregistrée avec succès !"), Genre::Succes);
+  co_return true;
+}
+
+// ---- account opening ----
+
+Rows OperationsScreenState::produitsOuverture(const QString& kind) {
+  try {
+    return DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT iu, produit FROM %1 WHERE status = '0' AND idm = ? ORDER BY produit ASC")
+            .arg(kind == QLatin1String("Credit") ? QLatin1String("produit_credit")
+                                                 : QLatin1String("produit_epargne")),
+        {prefOC("idm", {})});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des produits : ") +
+                             QString::fromUtf8(e.what());
+    return {};
+  }
+}
+
+QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString numero, QString produit,
+                                                        QString iuProduit, QString devise) {
+  if (_creationEnCours) co_return QString();
+  if (produit.isEmpty() || devise.isEmpty())
+    co_return QStringLiteral("Veuillez sélectionner un produit et une devise !");
+  if (numero.isEmpty()) co_return QStringLiteral("Le numéro de compte est requis !");
+  const bool credit = kind == QLatin1String("Credit");
+  _creationEnCours = true;
+  emit change();
+  QString refus;
+  try {
+    if (_modeEnLigne) {
+      for (const Row& c : credit ? _comptesCreditMembre : _comptesEpargneMembre)
+        if (texteOC(c, "devise") == devise && texteOC(c, "iu_produit") == iuProduit)
+          refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
+      if (refus.isEmpty())
+        (credit ? _comptesCreditMembre : _comptesEpargneMembre)
+            << Row{{QStringLiteral("numero_compte"), numero},
+                   {QStringLiteral("nom_produit"), produit},
+                   {QStringLiteral("iu_produit"), iuProduit},
+                   {QStringLiteral("devise"), devise}};
+    } else {
+      const QString table = credit ? QStringLiteral("comptes_credit") : QStringLiteral("comptes_epargne");
+      // Check and insert in one transaction: a second creation cannot slip between them.
+      DatabaseService::instance().transaction([&](Executor& ex) {
+        if (!ex.query(table,
+                      {{QStringLiteral("id")},
+                       QStringLiteral("iu_membre = ? AND devise = ? AND iu_produit = ? AND status = ?"),
+                       {membreIu, devise, iuProduit, QStringLiteral("0")}})
+                 .isEmpty()) {
+          refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
+          return;
+        }
+        Row r{{QStringLiteral("iu_membre"), membreIu},
+              {QStringLiteral("iu_produit"), iuProduit},
+              {QStringLiteral("nom_produit"), produit},
+              {QStringLiteral("numero_compte"), numero},
+              {QStringLiteral("devise"), devise},
+              {QStringLiteral("sys"), maintenantOC()},
+              {QStringLiteral("idm"), prefOC("idm", {})},
+              {QStringLiteral("id_suc"), membreIdSuc},
+              {QStringLiteral("status"), QStringLiteral("0")}};
+        if (credit) {
+          r.insert("numero_epargne", premierEpargneOC(ex, membreIu));
+          r.insert("octroi", 0.0);
+          r.insert("rembours", 0.0);
+          r.insert("penalite", 0.0);
+        } else {
+          r.insert("entree", 0.0);
+          r.insert("sortie", 0.0);
+          r.insert("interet", 0.0);
+        }
+        ex.insert(table, r, Conflit::Replace);
+      });
+    }
+  } catch (const std::exception& e) {
+    const QString cause = QString::fromUtf8(e.what());
+    qInfo().noquote() << QStringLiteral("Erreur détaillée: ") + cause;
+    refus = QStringLiteral("Erreur lors de la création du compte: ") + cause;
+  }
+  _creationEnCours = false;
+  if (!refus.isEmpty()) {
+    emit change();
+    co_return refus;
+  }
+  if (credit)
+    _numeroCompteCredit = numero;
+  else
+    _numeroCompteEpargne = numero;
+  _nomProduitChoisi = produit;
+  if (!_produitChoisi || texteOC(*_produitChoisi, "iu") != iuProduit)
+    _produitChoisi = Row{{QStringLiteral("iu"), iuProduit}};
+  _deviseChoisie = devise;
+  _produitController = produit;
+  _deviseController = devise;
+  if (!_modeEnLigne) {
+    QPointer<OperationsScreenState> self(this);
+    co_await _chargerComptesMembre();
+    if (!self) co_return QString();
+    // The reload picks the first account; the one just opened stays the chosen one.
+    if (credit)
+      _numeroCompteCredit = numero;
+    else
+      _numeroCompteEpargne = numero;
+  }
+  (credit ? _compteCreditController : _compteEpargneController) = numero;
+  emit change();
+  co_return QString();
+}
+
+// ---- server envelope ----
+
+QCoro::Task<QJsonObject> OperationsScreenState::_apiEpargnePost(QList<QPair<QString, QString>> champs,
+                                                                int delaiMs) {
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(oc::kEndpoint, champs, delaiMs);
+  // The server explains its refusals in the body, whatever the status.
+  if (r.statutHttp == 0) r.leverSiEchec();
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError)
+    throw ErreurMeruva(QStringLiteral("Réponse illisible : ") + erreur.errorString());
+  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
+  const QJsonObject o = doc.object();
+  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) co_return o;
+  const QString m = o.value(QStringLiteral("message")).toString();
+  throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur serveur") : m);
+}
+
+Rows OperationsScreenState::_apiListe(const QJsonValue& valeur) {
+  Rows r;
+  for (const QJsonValue& v : valeur.toArray()) r.append(v.toObject().toVariantMap());
+  return r;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+#include "core/types.h"
+
+class Executor;
+
+// A member's counter: accounts per product and currency, the recording of one operation (on the
+// device or through the server, by `internet_only`) and the per-currency figures. No widget: the
+// operations screen draws it and relays its messages.
+
+struct StatEpargne {
+  QString devise;
+  double total_depot = 0, total_retrait = 0, solde = 0;
+};
+struct StatCredit {
+  QString devise;
+  double total_octroi = 0, total_rembours = 0, total_penalite = 0, solde = 0;
+};
+
+namespace operationsCooperative {
+inline const QString kEndpoint = QStringLiteral("/meruva/mob/api_epargne_credit_mobile.php");
+inline constexpr int kDelaiApiMs = 25000;
+inline constexpr int kDelaiEnregistrementMs = 30000;
+
+// "Dépôt" for "depot"...; any other code as it is.
+QString libelleOperation(const QString& code);
+// Currency digit, yyyyMMddHHmmss of the local time, two digits of draw (0 to 98).
+QString genererNumeroCompte(const QString& devise);
+// "C" + yyyyMMddHHmmss + a random tail, so two recordings of one second differ.
+QString referenceOperation();
+// A fee ("F") or interest ("I") row's reference: its letter and the operation's after its "C".
+QString referenceCompagnon(QChar lettre, const QString& referenceC);
+// A number of an answer or a product: numbers as they are, text parsed, anything else 0.
+double nombre(const QVariant& v);
+
+// Both re-sums over the member's live operations; throw ErreurMeruva with the texts of the log.
+void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre);
+void mettreAJourCompteCreditTout(Executor& ex, const QString& membre);
+// One account's totals, after a recording.
+void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
+                              const QString& produit, const QString& devise, const QString& membreIdSuc);
+void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString& numero,
+                             const QString& produit, const QString& devise, const QString& type,
+                             const QString& membreIdSuc);
+// The local figures, grouped and ordered by currency.
+std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& membre);
+QList<StatEpargne> statsEpargneLocales(const QString& membre);
+QList<StatCredit> statsCreditLocales(const QString& membre);
+}  // namespace operationsCooperative
+
+class OperationsScreenState : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Genre { Info, Succes, Erreur, Attention };
+
+  // The seven texts of the member card, under the keys the members list gives.
+  OperationsScreenState(const QVariantMap& args, QObject* parent = nullptr);
+
+  const QString membreIu, membreTelephone, membreNomComplet, membreType, secteurFirme, membreIdSuc,
+      membreNomSuccursale;
+
+  QStringList _typesCompte{QStringLiteral("Cotisation"), QStringLiteral("Epargne"), QStringLiteral("Credit"),
+                           QStringLiteral("Produit"), QStringLiteral("Service")};
+  QStringList _devises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"),
+                       QStringLiteral("EURO")};
+  QStringList _operationsEpargne{QStringLiteral("depot"), QStringLiteral("retrait")};
+  QStringList _operationsCredit{QStringLiteral("octroi"), QStringLiteral("rembours")};
+  QStringList _modesPaiement{QStringLiteral("Cash")};
+  std::optional<QString> _numeroCompteEpargne, _numeroCompteCredit;
+  Rows _comptesEpargneMembre, _comptesCreditMembre;
+  QList<StatEpargne> _statsEpargne;
+  QList<StatCredit> _statsCredit;
+  bool _chargement = true;
+  QString _role;
+  bool _modeEnLigne = false;
+  bool _enregistrementEnCours = false;
+  // The texts of the form's fields (the screen mirrors them).
+  QString _montantController, _typeOperationController, _compteEpargneController, _compteCreditController,
+      _produitController, _operationController, _deviseController, _paymentController;
+  QString _typeOperation;
+  std::optional<QString> _nomProduitChoisi, _operationChoisie, _deviseChoisie;
+  Rows _produitsEpargne, _produitsCredit;
+  std::optional<Row> _produitChoisi;
+  QString _idmFirme;
+
+  bool estOng() const { return secteurFirme == QLatin1String("ONG"); }
+  bool typeEpargne() const;  // the kinds that use the savings products and operations
+  const Rows& _getProduitsList() const { return typeEpargne() ? _produitsEpargne : _produitsCredit; }
+  const QStringList& _getOperationsList() const {
+    return typeEpargne() ? _operationsEpargne : _operationsCredit;
+  }
+
+  QCoro::Task<> _initApp();
+  static void checkAndCreateCompteEpargneTable();
+  static void checkAndCreateCompteCreditTable();
+  QCoro::Task<> _loadProduits();
+  void _loadPaymentModes();
+  QCoro::Task<> _chargerComptesMembre();
+  QString _genererNumeroCompte() const;
+  QCoro::Task<> _chargerStatistiques();
+
+  // Form choices.
+  void _onTypeOperationChange(const QString& kind);
+  void choisirProduit(const Row& produit);
+  void choisirOperation(const QString& code);
+  void choisirDevise(const QString& devise);
+  void choisirCompteEpargne(const QString& numero);
+  void choisirCompteCredit(const QString& numero);
+
+  // Checks, records (on the device or the server), reloads; false when nothing was recorded.
+  QCoro::Task<bool> _enregistrerOperation();
+
+  // The account opening sheet's products (local, in both modes), by name.
+  static Rows produitsOuverture(const QString& kind);
+  // Opens the account; gives the refusal or error text, empty on success.
+  QCoro::Task<QString> creerCompte(QString kind, QString numero, QString produit, QString iuProduit,
+                                   QString devise);
+  bool creationEnCours() const { return _creationEnCours; }
+
+  QCoro::Task<QJsonObject> _apiEpargnePost(QList<QPair<QString, QString>> champs,
+                                           int delaiMs = operationsCooperative::kDelaiApiMs);
+  static Rows _apiListe(const QJsonValue& valeur);
+
+ signals:
+  void change();
+  void message(const QString& texte, OperationsScreenState::Genre genre);
+  // The receipt to open over the screen.
+  void ouvrirRecu(const QVariantMap& transaction);
+
+ private:
+  QCoro::Task<bool> _enregistrerOperationEnLigne(double montant);
+  bool enregistrerLocal(double montant, QVariantMap& transaction);
+  QString numeroPour(bool credit) const;
+  void rechargerComptes();  // not awaited: its end replaces the lists and numbers
+  void avis(const QString& texte, Genre genre = Genre::Info) { emit message(texte, genre); }
+
+  // The last online attempt whose answer was lost: its values and the references it carried.
+  struct EssaiPerdu {
+    QStringList valeurs;
+    QString numero;
+    bool numeroGenere = false;
+    QString iu, sys;
+  };
+  std::optional<EssaiPerdu> _essaiPerdu;
+  bool _creationEnCours = false;
+};

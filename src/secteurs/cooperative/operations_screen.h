@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class OperationsScreenState;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// One member's counter: the figures per currency and the entry of a new operation.
+class OperationsScreen : public QWidget {
+ public:
+  explicit OperationsScreen(const QVariantMap& args, QWidget* parent = nullptr);
+  OperationsScreenState* etat() const { return _etat; }
+  QDialog* feuille() const { return _feuille; }
+
+  void _showOperationBottomSheet();
+  void _showAjouterCompteBottomSheet(const QString& kind);
+  static QString _formatMontant(double v);
+
+ private:
+  void redessiner();
+  void _buildEpargneCards();
+  void _buildCreditCards();
+  QWidget* _buildStatCard(const QString& devise, const QColor& couleur, const QString& icone,
+                          const QString& titre, double montant);
+  void remplirFeuille();
+  void ouvrirRecu(const QVariantMap& transaction);
+
+  OperationsScreenState* _etat;
+  QVBoxLayout* _corps = nullptr;
+  QLabel* _attente = nullptr;
+  QWidget* _contenu = nullptr;
+  QPointer<QDialog> _feuille;
+  QWidget* _formulaire = nullptr;
+  QPushButton* _enregistrer = nullptr;
+  bool _feuilleCachee = false;  // hidden under a page pushed over the screen
+};
