@@ -12,6 +12,7 @@
 #include "secteurs/change/impression_transaction_change.h"
 #include "secteurs/change/change_reglages.h"
 #include "secteurs/change/section_change_mobile_money.h"
+#include "secteurs/change/solde_caisse_change_page.h"
 #include "ui/navigateur.h"
 
 void raccorderChange() {
@@ -40,6 +41,8 @@ void raccorderChange() {
                      [](const QVariantMap&) { return new DashboardMobileMoney; });
   Pages::enregistrer(QStringLiteral("ImpressionTransactionChange"),
                      [](const QVariantMap& operation) { return new ImpressionTransactionChange(operation); });
+  Pages::enregistrer(QStringLiteral("SoldeCaisseChangePage"),
+                     [](const QVariantMap&) { return new SoldeCaisseChangePage; });
 
   sectionsSecteurs::enregistrer(QStringLiteral("Change et mobile money"),
                                 [](ReglagesProfil& reglages, const QString& role, QWidget* parent) {
