@@ -832,7 +832,8 @@ void SoldeCaisseChangePage::_openBanqueMenu() {
 
 QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
   QPointer<SoldeCaisseChangePage> self(this);
-  Executor* db = _ctx.enLigne ? nullptr : co_await DatabaseService::instance().database();
+  Executor* db = nullptr;
+  if (!_ctx.enLigne) db = co_await DatabaseService::instance().database();
   if (!self) co_return;
   const QStringList devises = co_await ChangeReglages::devises(db, _ctx.idm, _ctx.enLigne);
   if (!self) co_return;
@@ -1036,7 +1037,8 @@ void SoldeCaisseChangePage::_openReportConfig() {
       [](QPointer<SoldeCaisseChangePage> page) -> QCoro::Task<> {
         if (!page) co_return;
         const ContexteSoldeCaisse ctx = page->_ctx;
-        const Rows caissiers = ctx.admin() ? co_await SoldeCaisseChange::chargerCaissiers(ctx) : Rows{};
+        Rows caissiers;
+        if (ctx.admin()) caissiers = co_await SoldeCaisseChange::chargerCaissiers(ctx);
         if (!page) co_return;
         const QDate aujourdhui = horloge::maintenant().date();
         auto pdf = std::make_shared<QByteArray>();
