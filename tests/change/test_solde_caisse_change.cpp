@@ -463,6 +463,10 @@ TEST_F(SoldeCaisseLocalTest, ReportOpeningAndMovementsOverTheBaseCondition) {
                                                        QStringLiteral("Gombe")});
   ASSERT_TRUE(pdf.startsWith("%PDF"));
   capturerPdf(pdf, QStringLiteral("solde_caisse_rapport"));
+  const auto pages = rendrePagesPdf(pdf, 100);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_GT(pages.front().width(), pages.front().height());
+  ::capturer(pages.front(), QStringLiteral("solde_caisse_rapport_page"));
   if (!pdftotextDisponible()) GTEST_SKIP() << "pdftotext absent";
   const QString texte = texteDuPdf(pdf).simplified();
   for (const char* attendu : {"RAPPORT DE SOLDE DE CAISSE", "Portee : Gombe", "Caissier : Awa",
@@ -524,6 +528,7 @@ TEST_F(SoldeCaisseLocalTest, AdminPageCapitalCardLevelsAndOneOpenBranch) {
   capturer(QStringLiteral("admin"));
   attendre(p->_ouvrirAgence(QStringLiteral("S2")));
   EXPECT_TRUE(p->agenceOuverte().isEmpty());
+  pomper(20);
   EXPECT_TRUE(montre(QStringLiteral("bea · Gombe")));
 
   // The bank's history is never limited to a branch.

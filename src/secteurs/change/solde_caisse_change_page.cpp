@@ -108,7 +108,11 @@ QWidget* pucesSCP(QWidget* parent, const QStringList& textes) {
 
 void viderSCP(QVBoxLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
-    if (it->widget()) it->widget()->deleteLater();
+    if (QWidget* w = it->widget()) {
+      // Hidden at once: a redraw must not show the former one until it is deleted.
+      w->hide();
+      w->deleteLater();
+    }
     if (it->layout()) delete it->layout();
     delete it;
   }
@@ -134,7 +138,8 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(4, 6, 4, 6);
   auto* fleche = etiquetteSCP(entree ? QStringLiteral("↙") : QStringLiteral("↗"), w);
-  fleche->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(couleur.name()));
+  fleche->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
+                            .arg((theme::estSombre() ? couleur.lighter(150) : couleur).name()));
   l->addWidget(fleche);
   auto* col = new QVBoxLayout;
   const QString libelle = enTexte::champ(r, "libelle").trimmed();
@@ -153,7 +158,8 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
                                            enTexte::champ(r, "devise")),
                                w);
   montant->setObjectName(QStringLiteral("montantMouvement"));
-  montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(couleur.name()));
+  montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
+                             .arg((theme::estSombre() ? couleur.lighter(150) : couleur).name()));
   l->addWidget(montant);
   return w;
 }
@@ -1231,7 +1237,9 @@ void SoldeCaisseChangePage::_showHistorySheet() {
             auto* droite = new QVBoxLayout;
             const double montant = SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant")));
             auto* m = etiquetteSCP(puceSCP(montant, enTexte::champ(r, "devise")), tuile);
-            m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(couleur.name()));
+            // The type's colour is too dark on the dark theme's cards.
+            const QColor texte = theme::estSombre() ? couleur.lighter(170) : couleur;
+            m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(texte.name()));
             droite->addWidget(m, 0, Qt::AlignRight);
             if (ctx.admin()) {
               auto* suppr = new QToolButton(tuile);
