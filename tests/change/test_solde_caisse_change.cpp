@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <random>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
@@ -499,6 +501,68 @@ TEST_F(SoldeCaisseLocalTest, ImportMergesByIuWithoutGrowingItsSet) {
   EXPECT_EQ(k1[0].value(QStringLiteral("id")).toInt() == 99, false);
 }
 
+TEST_F(SoldeCaisseLocalTest, FiguresOverALargeLedgerMatchAnExactDecimalSum) {
+  // Amounts with two decimals, summed here in whole cents: doubles summed by SQLite must agree to the cent.
+  QMap<QString, qint64> parDetenteur, banque, parAgence, ouverture, mois;
+  std::mt19937 alea(11);
+  const char* const devises[] = {"USD", "FC"};
+  base().transaction([&](Executor& ex) {
+    auto bloc = ex.insertionEnBloc(
+        QStringLiteral("caisse_change"),
+        {QStringLiteral("iu"), QStringLiteral("idm"), QStringLiteral("id_suc"), QStringLiteral("caissier_iu"),
+         QStringLiteral("caissier_nom"), QStringLiteral("devise"), QStringLiteral("sens"),
+         QStringLiteral("montant"), QStringLiteral("date_operation"), QStringLiteral("heure"),
+         QStringLiteral("status")});
+    for (int i = 0; i < 100000; ++i) {
+      const bool estBanque = i % 10 == 0;
+      const int d = int(alea() % 8);
+      const QString suc = estBanque ? QStringLiteral("__BANQUE__") : QStringLiteral("S%1").arg(d / 4 + 1);
+      const QString qui = estBanque ? QStringLiteral("__BANQUE__") : QStringLiteral("c%1@x").arg(d);
+      const QString devise = QString::fromLatin1(devises[alea() % 2]);
+      const bool sortie = alea() % 3 == 0;
+      const qint64 c = 1 + qint64(alea() % 1000000);
+      const QDate jour = QDate(2024, 3, 20).addDays(-int(alea() % 90));
+      const bool vivant = alea() % 20 != 0;
+      bloc->ajouter({QStringLiteral("G%1").arg(i), QStringLiteral("M1"), suc, qui, qui, devise,
+                     sortie ? QStringLiteral("sortie") : QStringLiteral("entree"), double(c) / 100,
+                     jour.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("10:00:00"),
+                     vivant ? QStringLiteral("0") : QStringLiteral("1")});
+      if (!vivant) continue;
+      const qint64 signe = sortie ? -c : c;
+      if (estBanque)
+        banque[devise] += signe;
+      else {
+        parDetenteur[qui + QLatin1Char('|') + suc + QLatin1Char('|') + devise] += signe;
+        parAgence[suc + QLatin1Char('|') + devise] += signe;
+      }
+      (jour >= QDate(2024, 3, 1) ? mois : ouverture)[devise] += signe;
+    }
+  });
+  const Rows soldes = attendre(SoldeCaisseChange::chargerSoldes(ctx()));
+  ASSERT_EQ(soldes.size(), 16);
+  for (const Row& r : soldes)
+    EXPECT_EQ(montants::centimes(r.value(QStringLiteral("solde")).toDouble()),
+              parDetenteur.value(r.value(QStringLiteral("caissier_iu")).toString() + QLatin1Char('|') +
+                                 r.value(QStringLiteral("id_suc")).toString() + QLatin1Char('|') +
+                                 r.value(QStringLiteral("devise")).toString()));
+  const NiveauxCaisse n = attendre(SoldeCaisseChange::chargerNiveaux(ctx(), {QStringLiteral("S2")}));
+  for (const char* devise : devises) {
+    const QString k = QString::fromLatin1(devise);
+    EXPECT_EQ(montants::centimes(n.banque.value(k)), banque.value(k));
+    ASSERT_EQ(n.agences.size(), 2);
+    for (const auto& [suc, m] : n.agences)
+      EXPECT_EQ(montants::centimes(m.value(k)), parAgence.value(suc + QLatin1Char('|') + k));
+  }
+  const DonneesRapportCaisse d = attendre(SoldeCaisseChange::chargerRapport(
+      ctx(), {}, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-20"), {}));
+  const auto c = rapportSoldeCaisse::chiffres(d);
+  for (const char* devise : devises) {
+    const QString k = QString::fromLatin1(devise);
+    EXPECT_EQ(montants::centimes(d.ouverture.value(k)), ouverture.value(k));
+    EXPECT_EQ(montants::centimes(c.cloture.value(k)), ouverture.value(k) + mois.value(k));
+  }
+}
+
 TEST_F(SoldeCaisseLocalTest, AdminPageCapitalCardLevelsAndOneOpenBranch) {
   EXPECT_EQ(SoldeCaisseChangePage::entreesMenu(true).size(), 2);
   EXPECT_EQ(SoldeCaisseChangePage::entreesMenu(false).size(), 4);
@@ -573,6 +637,17 @@ TEST_F(SoldeCaisseLocalTest, CashierPageAndTheFormsSheets) {
   EXPECT_EQ(r[0].value(QStringLiteral("montant")).toDouble(), 1.5);
   EXPECT_EQ(r[1].value(QStringLiteral("caissier_iu")).toString(), QStringLiteral("awa@exemple.cd"));
   ASSERT_TRUE(attendreQue([&] { return p->charge() && p->soldes().size() == 1; }));
+  p->_openReportConfig();
+  ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("rapportSolde")) != nullptr; }));
+  EXPECT_EQ(feuille(QStringLiteral("rapportSolde"))->findChild<QComboBox*>(QStringLiteral("caissier")),
+            nullptr);
+  feuille(QStringLiteral("rapportSolde"))->findChild<QPushButton*>(QStringLiteral("enregistrer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return !p->dernierRapport().isEmpty(); }));
+  if (pdftotextDisponible()) {
+    const QString texte = texteDuPdf(p->dernierRapport()).simplified();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Portee : Gombe")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("Caissier : Bea")));
+  }
 }
 
 TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
@@ -821,6 +896,26 @@ TEST_F(SoldeCaisseEnLigneTest, ExportSendsBatchesOf400AndSumsTextCounts) {
                 .value(QStringLiteral("status"))
                 .toString(),
             QStringLiteral("1"));
+}
+
+TEST_F(SoldeCaisseEnLigneTest, AFailedBalanceReadOffersToCopyTheError) {
+  serveurEssai().setComportement(CaisseChangeService::kChemin,
+                                 ComportementEssai{0, 500, "{}", "application/json", 1});
+  Navigateur fenetre;
+  fenetre.resize(760, 700);
+  raccorderChange();
+  auto* p = qobject_cast<SoldeCaisseChangePage*>(fenetre.push(QStringLiteral("SoldeCaisseChangePage")));
+  ASSERT_NE(p, nullptr);
+  fenetre.show();
+  ASSERT_TRUE(attendreQue([&] { return p->charge(); }));
+  const QString erreur =
+      QStringLiteral("Serveur indisponible (HTTP 500). Vérifiez que api_caisse_change.php est bien déployé.");
+  EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Erreur de chargement des soldes: ") + erreur);
+  auto* copier = fenetre.findChild<QPushButton*>(QStringLiteral("copierErreur"));
+  ASSERT_NE(copier, nullptr);
+  copier->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), erreur);
+  EXPECT_TRUE(p->soldes().isEmpty());
 }
 
 }  // namespace

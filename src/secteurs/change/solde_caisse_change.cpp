@@ -249,6 +249,15 @@ QJsonObject SoldeCaisseChange::objetSucces(const ReponseServeur& r) {
 
 // ---- balances and levels ----
 
+void SoldeCaisseChange::preparer(Executor& ex) {
+  static bool fait = false;
+  if (fait) return;
+  ex.execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS idx_cc_detenteurs ON caisse_change (idm, id_suc, "
+                     "caissier_iu, caissier_nom, devise, sens, status, montant, date_operation)"));
+  fait = true;
+}
+
 QCoro::Task<Rows> SoldeCaisseChange::chargerSoldes(ContexteSoldeCaisse ctx) {
   Rows brutes;
   if (ctx.enLigne) {

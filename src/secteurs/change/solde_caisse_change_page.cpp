@@ -305,6 +305,15 @@ QCoro::Task<> SoldeCaisseChangePage::_load() {
   _chargement = true;
   _ctx = ContexteSoldeCaisse::lire();
   _dessiner();
+  if (!_ctx.enLigne) {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      SoldeCaisseChange::preparer(*db);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("[CAISSE] Index des soldes : ") + texteErreur(e);
+    }
+  }
   co_await _loadSoldes();
   if (!self) co_return;
   co_await _loadComptesTreso();
@@ -725,6 +734,7 @@ void SoldeCaisseChangePage::_ouvrirHistoriqueDetenteur(const QString& iu, const 
       },
       contenu);
   barre->setObjectName(QStringLiteral("filtreDetenteur"));
+  barre->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   barre->afficher(etat->filtre);
   col->addWidget(barre);
   col->addLayout(zone);
@@ -1106,7 +1116,7 @@ void SoldeCaisseChangePage::_openReportConfig() {
         };
         QDialog* d = page->_showFormSheet(QStringLiteral("rapportSolde"), QStringLiteral("Rapport de solde"),
                                           QStringLiteral("Rapport généré"), champs, enregistrer);
-        QObject::connect(d, &QObject::destroyed, page, [page, pdf] {
+        QObject::connect(d, &QDialog::finished, page, [page, pdf] {
           if (!page || pdf->isEmpty()) return;
           const QString chemin =
               rapportGenere::ecrireCopieTravail(*pdf, QStringLiteral("rapport_solde_caisse"));
@@ -1295,6 +1305,7 @@ void SoldeCaisseChangePage::_showHistorySheet() {
       },
       contenu);
   barre->setObjectName(QStringLiteral("filtreHistorique"));
+  barre->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   barre->afficher(etat->filtre);
   col->addWidget(barre);
   auto* filet = new QFrame(contenu);
