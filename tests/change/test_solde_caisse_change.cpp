@@ -673,6 +673,23 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
             QStringLiteral("Solde initial enregistré"));
 
   compte("Coffre", 100);
+  attendre(p->_load());
+  // One account only: it is the source from the start.
+  p->_openInitialForm();
+  ASSERT_TRUE(attendreQue([&] { return feuille(QStringLiteral("formulaire_initial")) != nullptr; }));
+  feuille(QStringLiteral("formulaire_initial"))
+      ->findChild<QComboBox*>(QStringLiteral("devise"))
+      ->setCurrentText(QStringLiteral("USD"));
+  EXPECT_EQ(enregistrer(QStringLiteral("formulaire_initial"), QStringLiteral("5")),
+            QStringLiteral("Solde initial enregistré"));
+  EXPECT_EQ(base()
+                .rawQuery(QStringLiteral(
+                    "SELECT libelle FROM caisse_change WHERE type = 'INITIAL' ORDER BY id DESC"))
+                .value(0)
+                .value(QStringLiteral("libelle"))
+                .toString(),
+            QStringLiteral("Solde initial - provenance : Coffre"));
+  ASSERT_TRUE(attendreQue([&] { return p->charge(); }));
   compte("Banque B", 0);
   attendre(p->_load());
   p->_openInitialForm();
@@ -725,10 +742,13 @@ TEST_F(SoldeCaisseLocalTest, AdminFormsOfferTheirSourcesAndReport) {
     EXPECT_TRUE(texte.contains(QStringLiteral("Caissier : Tous")));
   }
 
+  for (auto* ouvert : _fenetre->findChildren<QDialog*>())
+    if (ouvert->isVisible()) ouvert->close();
+  pomper(20);
   p->_showHistorySheet();
   QDialog* h = feuille(QStringLiteral("historiqueSoldes"));
   ASSERT_NE(h, nullptr);
-  ASSERT_TRUE(attendreQue([&] { return h->property("lignes").toInt() == 2; }));
+  ASSERT_TRUE(attendreQue([&] { return h->property("lignes").toInt() == 3; }));
   pomper(30);
   capturer(QStringLiteral("historique_soldes"));
 }
@@ -916,6 +936,10 @@ TEST_F(SoldeCaisseEnLigneTest, AFailedBalanceReadOffersToCopyTheError) {
   copier->click();
   EXPECT_EQ(QApplication::clipboard()->text(), erreur);
   EXPECT_TRUE(p->soldes().isEmpty());
+  // The levels are read behind the balances: the test ends once they are in, not with a request
+  // still under way when the stand-in stops.
+  EXPECT_TRUE(attendreQue([&] { return !requetes("get_niveaux").isEmpty(); }));
+  pomper(100);
 }
 
 }  // namespace

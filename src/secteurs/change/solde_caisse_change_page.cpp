@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -268,6 +269,11 @@ SoldeCaisseChangePage::SoldeCaisseChangePage(QWidget* parent) : QWidget(parent) 
   lancerTache(_load(), QStringLiteral("Solde de caisse"));
 }
 
+void SoldeCaisseChangePage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!_chargement && _ctx.admin() && (width() - 64 >= 520) != _large) _dessiner();
+}
+
 void SoldeCaisseChangePage::message(const QString& texte, const QColor& fond, int dureeMs) {
   BarreMessage::montrer(this, texte, dureeMs, fond);
 }
@@ -394,6 +400,7 @@ QCoro::Task<> SoldeCaisseChangePage::_chargerNiveaux() {
     _niveaux = n;
     _dessiner();
   } catch (const std::exception& e) {
+    if (!self) co_return;
     qInfo().noquote() << (_ctx.enLigne ? QStringLiteral("Niveaux de trésorerie (en ligne) : ")
                                        : QStringLiteral("Niveaux de trésorerie : ")) +
                              texteErreur(e);
@@ -593,7 +600,8 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
     rien->setObjectName(QStringLiteral("rienEnAgence"));
     l->addWidget(rien);
   }
-  const bool large = width() - 64 >= 520;
+  _large = width() - 64 >= 520;
+  const bool large = _large;
   for (const auto& [id, montantsAgence] : _niveaux.agences) {
     const bool ouverte = id == _agenceOuverte;
     auto* ligne =

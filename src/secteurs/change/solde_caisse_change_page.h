@@ -59,6 +59,9 @@ class SoldeCaisseChangePage : public QWidget {
   using ChoixPeriode = std::function<std::optional<std::pair<QDate, QDate>>(const QString& titre)>;
   static void setChoixPeriode(ChoixPeriode choix);
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
   void _dessiner();
   QWidget* _mesSoldesCard(QWidget* parent);
@@ -78,6 +81,7 @@ class SoldeCaisseChangePage : public QWidget {
 
   ContexteSoldeCaisse _ctx;
   bool _chargement = true;
+  bool _large = false;  // the branch lines hold their amounts on the name's row
   int _demandeSoldes = 0;
   Rows _soldes;
   Rows _comptes;
