@@ -311,14 +311,16 @@ void poserTransfertTreso(const Row& sortie, const Row& entree) {
   });
 }
 
-void annulerLocalTreso(const QString& idm, const QString& reference, const QString& iu) {
+void annulerSurTreso(Executor& e, const QString& idm, const QString& reference, const QString& iu) {
   const bool parReference = !reference.isEmpty();
-  DatabaseService::instance().transaction([&](Executor& e) {
-    e.rawUpdate(
-        QStringLiteral("UPDATE mouvements_tresorerie SET status = '1', etat = 'no' WHERE idm = ? AND ") +
-            (parReference ? QStringLiteral("reference = ?") : QStringLiteral("iu = ?")),
-        {idm, parReference ? reference : iu});
-  });
+  e.rawUpdate(
+      QStringLiteral("UPDATE mouvements_tresorerie SET status = '1', etat = 'no' WHERE idm = ? AND ") +
+          (parReference ? QStringLiteral("reference = ?") : QStringLiteral("iu = ?")),
+      {idm, parReference ? reference : iu});
+}
+
+void annulerLocalTreso(const QString& idm, const QString& reference, const QString& iu) {
+  DatabaseService::instance().transaction([&](Executor& e) { annulerSurTreso(e, idm, reference, iu); });
 }
 
 constexpr int kDelaiHistoriqueTreso = 25000;
@@ -823,6 +825,40 @@ QCoro::Task<> TresorerieService::sortiePourCaisse(QString caissierEmail, QString
                  QStringLiteral("sortie"), QStringLiteral("DOTATION_CAISSE"), caissierEmail, caissierEmail,
                  caissierNom, reference);
   co_await _ecrire(ligne);
+}
+
+void TresorerieService::sortiePourCaisse(Executor& executor, const QString& caissierEmail,
+                                         const QString& caissierNom, const QString& compteIu,
+                                         bool controlerFonds, const QString& date, const QString& devise,
+                                         double montant, const QString& idSuc, const QString& libelle,
+                                         const QString& reference) {
+  if (!montantValideTreso(montant) || compteIu.isEmpty()) return;
+  const TresorerieCtx ctx = contexte();
+  const Rows c =
+      executor.rawQuery(QStringLiteral("SELECT * FROM comptes_tresorerie WHERE idm = ? AND iu = ? LIMIT 1"),
+                        {ctx.idm, compteIu});
+  if (c.isEmpty()) throw ErreurMeruva(kIntrouvableTreso);
+  if (controlerFonds) {
+    const Rows s = executor.rawQuery(
+        QStringLiteral(
+            "SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant END), 0) - "
+            "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant END), 0) AS solde "
+            "FROM mouvements_tresorerie WHERE status = '0' AND idm = ? AND compte_iu = ? AND devise = ?"),
+        {ctx.idm, compteIu, devise});
+    const double dispo = s.isEmpty() ? 0.0 : enDouble(s.first().value(QStringLiteral("solde")));
+    if (montants::centimes(montant) > montants::centimes(dispo)) throw FondsInsuffisants(dispo, devise);
+  }
+  const Row ligne =
+      ligneTreso(ctx, compteIu, c.first(), date, devise, idSuc, montant, QStringLiteral("MTC") + reference,
+                 ouDefautTreso(libelle, QStringLiteral("Dotation de la caisse de ") + caissierNom),
+                 QStringLiteral("sortie"), QStringLiteral("DOTATION_CAISSE"), caissierEmail, caissierEmail,
+                 caissierNom, reference);
+  _poserLigne(executor, ligne);
+}
+
+void TresorerieService::annuler(Executor& executor, const QString& reference, const QString& iu) {
+  if (reference.isEmpty() && iu.isEmpty()) return;
+  annulerSurTreso(executor, contexte().idm, reference, iu);
 }
 
 QCoro::Task<> TresorerieService::annuler(QString reference, QString iu) {

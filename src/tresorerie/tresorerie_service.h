@@ -123,8 +123,15 @@ class TresorerieService {
   static QCoro::Task<> sortiePourCaisse(QString caissierEmail, QString caissierNom, QString compteIu,
                                         bool controlerFonds, QString date, QString devise, double montant,
                                         QString idSuc, QString libelle, QString reference);
+  // The same exit on a caller's transaction (local only), so that it stands or falls with the till
+  // row written beside it.
+  static void sortiePourCaisse(Executor& executor, const QString& caissierEmail, const QString& caissierNom,
+                               const QString& compteIu, bool controlerFonds, const QString& date,
+                               const QString& devise, double montant, const QString& idSuc,
+                               const QString& libelle, const QString& reference);
   // Every row of the reference, else the one row of iu.
   static QCoro::Task<> annuler(QString reference, QString iu = {});
+  static void annuler(Executor& executor, const QString& reference, const QString& iu = {});
 
   // Newest first, at most 300; empty account or branch: all of them. The search looks at the
   // label, the account, the counterpart and the currency.

@@ -7,11 +7,12 @@
 #include "profil/sections_secteurs.h"
 #include "secteurs/change/bureau_change_screen.h"
 #include "secteurs/change/caisse_change_service.h"
+#include "secteurs/change/change_reglages.h"
 #include "secteurs/change/change_services_page.h"
 #include "secteurs/change/dashboard_mobile_money.h"
 #include "secteurs/change/impression_transaction_change.h"
-#include "secteurs/change/change_reglages.h"
 #include "secteurs/change/section_change_mobile_money.h"
+#include "secteurs/change/solde_caisse_change_page.h"
 #include "ui/navigateur.h"
 
 void raccorderChange() {
@@ -40,6 +41,8 @@ void raccorderChange() {
                      [](const QVariantMap&) { return new DashboardMobileMoney; });
   Pages::enregistrer(QStringLiteral("ImpressionTransactionChange"),
                      [](const QVariantMap& operation) { return new ImpressionTransactionChange(operation); });
+  Pages::enregistrer(QStringLiteral("SoldeCaisseChangePage"),
+                     [](const QVariantMap&) { return new SoldeCaisseChangePage; });
 
   sectionsSecteurs::enregistrer(QStringLiteral("Change et mobile money"),
                                 [](ReglagesProfil& reglages, const QString& role, QWidget* parent) {
