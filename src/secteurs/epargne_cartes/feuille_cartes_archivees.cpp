@@ -264,10 +264,12 @@ QCoro::Task<> FeuilleCartesArchivees::reload() {
   _loading = true;
   _majEntete();
   const bool periode = _du.isValid() && _au.isValid();
+  // Named first: temporaries of a conditional inside a co_await argument are not safe here.
+  const QString du = periode ? _du.toString(kFormatFCA) : QString();
+  const QString au = periode ? _au.toString(kFormatFCA) : QString();
+  const QString recherche = _recherche->text().trimmed();
   try {
-    Rows lignes = co_await EpargneCarteService::instance().getCartesArchivees(
-        periode ? _du.toString(kFormatFCA) : QString(), periode ? _au.toString(kFormatFCA) : QString(),
-        _recherche->text().trimmed());
+    Rows lignes = co_await EpargneCarteService::instance().getCartesArchivees(du, au, recherche);
     if (!self || demande != _demande) co_return;
     _rows = std::move(lignes);
     _loading = false;

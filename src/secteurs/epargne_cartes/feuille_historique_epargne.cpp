@@ -175,8 +175,9 @@ void FeuilleHistoriqueEpargne::applyPeriode(const QString& code) {
 
 QCoro::Task<> FeuilleHistoriqueEpargne::pickDate(bool isStart) {
   QPointer<FeuilleHistoriqueEpargne> self(this);
-  const auto date = co_await dialogueDate::choisir(this, isStart ? QStringLiteral("Du") : QStringLiteral("Au"),
-                                                   isStart ? _du : _au, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const QString titre = isStart ? QStringLiteral("Du") : QStringLiteral("Au");
+  const QDate initiale = isStart ? _du : _au;
+  const auto date = co_await dialogueDate::choisir(this, titre, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!self || !date) co_return;
   choisirDate(isStart, *date);
 }
@@ -194,10 +195,9 @@ QCoro::Task<> FeuilleHistoriqueEpargne::load() {
   const int demande = ++_demande;
   _loading = true;
   _progression->show();
-  const QString query = _query;
+  const QString query = _query, du = _du.toString(kFormatFHE), au = _au.toString(kFormatFHE);
   try {
-    const Rows lignes = co_await EpargneCarteService::instance().getOperationsPeriode(
-        _du.toString(kFormatFHE), _au.toString(kFormatFHE));
+    const Rows lignes = co_await EpargneCarteService::instance().getOperationsPeriode(du, au);
     if (!self || demande != _demande) co_return;
     _rows = historiqueEpargne::filtrer(lignes, query);
     _afficher();
