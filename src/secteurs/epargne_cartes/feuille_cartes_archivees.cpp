@@ -90,7 +90,9 @@ QLabel* texteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
 
 QLabel* tagFCA(const QString& t, QWidget* parent, const char* nom) {
   QLabel* l = texteFCA(t, parent, nom);
-  l->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 138); background: #F1F1F4; border-radius: 10px; "
+  // Translucent greys: the same tag reads on both themes.
+  l->setStyleSheet(QStringLiteral("color: rgba(128, 128, 140, 235); background: rgba(128, 128, 150, 40); "
+                                  "border-radius: 10px; "
                                   "padding: 2px 8px; font-size: 11px; font-weight: 600;"));
   l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   return l;
@@ -173,8 +175,9 @@ FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran)
   // The frame's plain title gives way to the header with its icon and count.
   if (auto* titreCadre = qobject_cast<QLabel*>(col->itemAt(0)->widget())) titreCadre->hide();
   auto* entete = new QHBoxLayout;
-  auto* icone = new QLabel(QStringLiteral("🗄"), contenu);
-  icone->setStyleSheet(QStringLiteral("color: #002060; font-size: 18px;"));
+  auto* icone = new QLabel(QStringLiteral("🗃"), contenu);
+  icone->setProperty("role", QStringLiteral("accent"));
+  icone->setStyleSheet(QStringLiteral("font-size: 18px;"));
   entete->addWidget(icone);
   _titre = new QLabel(QStringLiteral("Cartes archivées"), contenu);
   _titre->setObjectName(QStringLiteral("titreArchives"));
@@ -329,7 +332,7 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   auto* icone = texteFCA(QStringLiteral("🗃"), t);
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(42, 42);
-  icone->setStyleSheet(QStringLiteral("background: #F1F1F4; border-radius: 12px; color: #757575; font-size: 20px;"));
+  icone->setStyleSheet(QStringLiteral("background: rgba(128, 128, 150, 40); border-radius: 12px; color: #757575; font-size: 20px;"));
   l->addWidget(icone, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -469,7 +472,7 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
     auto* fleche = texteFCA(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
     fleche->setAlignment(Qt::AlignCenter);
     fleche->setFixedSize(34, 34);
-    fleche->setStyleSheet(QStringLiteral("background: #F1F1F4; border-radius: 17px; font-size: 18px; "
+    fleche->setStyleSheet(QStringLiteral("background: rgba(128, 128, 150, 40); border-radius: 17px; font-size: 18px; "
                                          "font-weight: 700; color: %1;")
                               .arg(depot ? QStringLiteral("#2E7D32") : QStringLiteral("#F44336")));
     h->addWidget(fleche);
