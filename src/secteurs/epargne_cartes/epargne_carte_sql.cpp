@@ -124,8 +124,10 @@ Rows operationsPeriode(Executor& ex, const ContexteEpargne& c, const QString& de
   QString sql = QStringLiteral(
       "SELECT o.*, cm.numero AS numero FROM operations_epargne_carte o "
       "LEFT JOIN cartes_membres cm ON cm.iu = o.iu_carte AND cm.idm = o.idm "
-      "WHERE o.idm = ? AND o.id_suc = ? AND o.status = '0' AND date(o.date_operation) BETWEEN ? AND ?");
-  QVariantList args{c.idm, c.idSuc, debut, fin};
+      "WHERE o.idm = ? AND o.id_suc = ? AND o.status = '0' AND date(o.date_operation) BETWEEN ? AND ? "
+      // The same days as a plain range, so that the date index narrows the read.
+      "AND o.date_operation >= ? AND o.date_operation < date(?, '+1 day')");
+  QVariantList args{c.idm, c.idSuc, debut, fin, debut, fin};
   if (!user.isEmpty()) {
     sql += QStringLiteral(" AND o.user = ?");
     args << user;
@@ -143,8 +145,10 @@ Rows cartesArchivees(Executor& ex, const ContexteEpargne& c, const QString& debu
   QString sql = QStringLiteral(
       "SELECT * FROM (SELECT cm.*, TRIM(COALESCE(m.nom, '') || ' ' || COALESCE(m.prenom, '')) AS membre, "
       "m.telephone AS telephone, m.nom AS nom_membre, m.prenom AS prenom_membre, m.user AS user_membre, "
-      "(SELECT MAX(o.date_operation) FROM operations_epargne_carte o WHERE o.idm = cm.idm "
-      "AND o.iu_carte = cm.iu AND o.operation = 'retrait' AND o.status = '0') AS date_retrait "
+      // "+" keeps the date index out: the card's own index finds its few withdrawals at once.
+      "(SELECT MAX(+o.date_operation) FROM operations_epargne_carte o WHERE o.idm = cm.idm "
+      "AND o.id_suc = cm.id_suc AND o.iu_carte = cm.iu AND o.operation = 'retrait' AND o.status = '0') "
+      "AS date_retrait "
       "FROM cartes_membres cm LEFT JOIN membres_epargnes_cartes m ON m.iu = cm.iu_membre AND m.idm = cm.idm "
       "WHERE cm.idm = ? AND cm.id_suc = ? AND cm.status = '0' AND cm.status_retrait = 'fait') WHERE 1 = 1");
   QVariantList args{c.idm, c.idSuc};

@@ -31,9 +31,12 @@
 #include "rapports/rapport_genere.h"
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/epargne_permissions.h"
+#include "secteurs/epargne_cartes/feuille_cartes_archivees.h"
 #include "secteurs/epargne_cartes/feuille_cartes_membre.h"
+#include "secteurs/epargne_cartes/feuille_historique_epargne.h"
 #include "secteurs/epargne_cartes/feuille_nouvelle_carte.h"
 #include "secteurs/epargne_cartes/feuille_operation_carte.h"
+#include "secteurs/epargne_cartes/rapports_epargne.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -244,6 +247,15 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Membres — Épargne"), &droite));
+  _boutonRapports = new QToolButton(this);
+  _boutonRapports->setObjectName(QStringLiteral("boutonRapports"));
+  _boutonRapports->setText(QStringLiteral("📄"));
+  _boutonRapports->setToolTip(QStringLiteral("Rapports"));
+  _boutonRapports->setAccessibleName(QStringLiteral("Rapports"));
+  _boutonRapports->setAutoRaise(true);
+  _boutonRapports->hide();
+  connect(_boutonRapports, &QToolButton::clicked, this, [this] { _showRapportsMenu(); });
+  droite->addWidget(_boutonRapports);
   _boutonSync = new QToolButton(this);
   _boutonSync->setObjectName(QStringLiteral("boutonSync"));
   _boutonSync->setText(QStringLiteral("⇅"));
@@ -252,6 +264,14 @@ MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(
   _boutonSync->setAutoRaise(true);
   connect(_boutonSync, &QToolButton::clicked, this, [this] { _showSyncMenu(); });
   droite->addWidget(_boutonSync);
+  _boutonPlus = boutonMenu(this, QStringLiteral("boutonPlus"), QStringLiteral("Plus d'options"));
+  _boutonPlus->hide();
+  connect(_boutonPlus, &QToolButton::clicked, this, [this] {
+    QMenu* m = menuPlus();
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(_boutonPlus->mapToGlobal(QPoint(0, _boutonPlus->height())));
+  });
+  droite->addWidget(_boutonPlus);
 
   auto* zoneRecherche = new QWidget(this);
   auto* lr = new QHBoxLayout(zoneRecherche);
@@ -395,6 +415,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_fetch() {
   _chargement = false;
   _progression->hide();
   _boutonMembre->setVisible(EpargnePermissions::peutAjouterMembre());
+  _boutonRapports->setVisible(EpargnePermissions::peutVoirRapports());
+  _boutonPlus->setVisible(EpargnePermissions::peutVoirHistorique() || EpargnePermissions::peutVoirArchives());
   _boutonMembre->raise();
   Q_EMIT chargementTermine();
 }
@@ -949,4 +971,202 @@ QCoro::Task<> MembresEpargneCarteScreen::_showPdfOptions(std::shared_ptr<Documen
   if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier PDF n'a pas pu être écrit."));
   if (!self) co_return;
   co_await rapportGenere::proposer(QPointer<QWidget>(this), copie, baseName);
+}
+
+// ---- history, reports and archived cards --------------------------------------------------------------
+
+QMenu* MembresEpargneCarteScreen::menuPlus() {
+  auto* m = new QMenu(this);
+  m->setObjectName(QStringLiteral("menuPlusOuvert"));
+  if (EpargnePermissions::a(QStringLiteral("ec_historique")))
+    connect(m->addAction(QStringLiteral("Historique des opérations")), &QAction::triggered, this,
+            [this] { _showHistorique(); });
+  if (EpargnePermissions::a(QStringLiteral("ec_archives")))
+    connect(m->addAction(QStringLiteral("Cartes archivées")), &QAction::triggered, this,
+            [this] { _showCartesArchivees(); });
+  return m;
+}
+
+FeuilleHistoriqueEpargne* MembresEpargneCarteScreen::_showHistorique() {
+  if (!_autorise(QStringLiteral("ec_historique"), QStringLiteral("consulter l'historique"))) return nullptr;
+  auto* f = new FeuilleHistoriqueEpargne(this);
+  feuilleSaisie::ouvrir(f, int(window()->height() * 0.85));
+  return f;
+}
+
+QDialog* MembresEpargneCarteScreen::_showRapportsMenu() {
+  if (!_autorise(QStringLiteral("ec_rapports"), QStringLiteral("consulter les rapports"))) return nullptr;
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  QVBoxLayout* col = feuilleSaisie::charpente(d, QStringLiteral("menuRapports"), QStringLiteral("Rapports"));
+  const auto entree = [&](const char* nom, const QString& texte, std::function<QCoro::Task<>()> rapport) {
+    auto* b = new QPushButton(texte, col->parentWidget());
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", QStringLiteral("lien"));
+    b->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 4px;"));
+    col->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [d, rapport] {
+      // The menu goes first: the period and the actions show over the screen.
+      d->close();
+      lancerTache(rapport(), QStringLiteral("Rapport épargne"));
+    });
+  };
+  entree("rapportDepots", QStringLiteral("🐷   Rapport de dépôts"),
+         [this] { return _rapportOperations(QStringLiteral("depot"), QStringLiteral("Rapport de dépôts")); });
+  entree("rapportRetraits", QStringLiteral("💵   Rapport de retraits"),
+         [this] { return _rapportOperations(QStringLiteral("retrait"), QStringLiteral("Rapport de retraits")); });
+  entree("rapportSituation", QStringLiteral("📊   Situation globale (par devise)"),
+         [this] { return _rapportSituation(); });
+  entree("rapportProfit", QStringLiteral("📈   Rapport de profit"), [this] { return _rapportProfit(); });
+  if (_isAdmin() && EpargnePermissions::a(QStringLiteral("ec_voir_toutes_operations")))
+    entree("rapportAgent", QStringLiteral("🪪   Rapport par agent"), [this] { return _rapportAgent(); });
+  col->addStretch();
+  feuilleSaisie::ouvrir(d, hauteurFeuilleMEC(d));
+  return d;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_produireRapport(Rapport genre, QString operation, QString titre,
+                                                          QString agent) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const auto periode = co_await _pickPeriode();
+  if (!self || !periode) co_return;
+  const QString du = periode->first.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString au = periode->second.toString(QStringLiteral("yyyy-MM-dd"));
+  _showLoader();
+  try {
+    EpargneCarteService& s = EpargneCarteService::instance();
+    std::shared_ptr<DocumentPdf> doc;
+    QString base;
+    switch (genre) {
+      case Rapport::Operations: {
+        const Rows lignes = co_await s.getOperationsPeriode(du, au, operation);
+        if (!self) co_return;
+        doc = rapportsEpargne::documentOperations(contextePdf(), titre, du, au, lignes, horloge::maintenant());
+        base = operation == QLatin1String("depot") ? QStringLiteral("depots") : QStringLiteral("retraits");
+        break;
+      }
+      case Rapport::Situation: {
+        const Rows lignes = co_await s.getOperationsPeriode(du, au);
+        if (!self) co_return;
+        doc = rapportsEpargne::documentSituation(contextePdf(), du, au, lignes, horloge::maintenant());
+        base = QStringLiteral("situation_globale");
+        break;
+      }
+      case Rapport::Profit: {
+        const Rows lignes = co_await s.getOperationsPeriode(du, au);
+        const Rows depenses = co_await s.getDepensesPeriode(du, au);
+        if (!self) co_return;
+        doc = rapportsEpargne::documentProfit(contextePdf(), du, au, lignes, depenses, horloge::maintenant());
+        base = QStringLiteral("profit");
+        break;
+      }
+      case Rapport::Agent: {
+        const Rows lignes = co_await s.getOperationsPeriode(du, au, QString(), agent);
+        if (!self) co_return;
+        doc = rapportsEpargne::documentAgent(contextePdf(), agent, du, au, lignes, horloge::maintenant());
+        base = QStringLiteral("rapport_agent");
+        break;
+      }
+    }
+    _closeLoader();
+    co_await _showPdfOptions(std::move(doc), base);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _closeLoader();
+    message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+  }
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportOperations(QString operation, QString title) {
+  return _produireRapport(Rapport::Operations, operation, title, {});
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportSituation() {
+  return _produireRapport(Rapport::Situation, {}, {}, {});
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportProfit() { return _produireRapport(Rapport::Profit, {}, {}, {}); }
+
+QCoro::Task<std::optional<QString>> MembresEpargneCarteScreen::_choisirAgent() {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  QStringList users;
+  try {
+    users = co_await EpargneCarteService::instance().getUsers();
+  } catch (const std::exception&) {
+    // A failed read offers nobody.
+  }
+  if (!self) co_return std::nullopt;
+  if (users.isEmpty()) {
+    message(QStringLiteral("Aucune opération à attribuer."), Genre::Refus);
+    co_return std::nullopt;
+  }
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialogueChoixAgent"));
+  d->setWindowTitle(QStringLiteral("Choisir un agent"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 20, 22, 16);
+  auto* titre = new QLabel(QStringLiteral("Choisir un agent"), d);
+  titre->setProperty("role", QStringLiteral("titre"));
+  l->addWidget(titre);
+  auto choisi = std::make_shared<QString>();
+  for (const QString& u : users) {
+    auto* b = new QPushButton(u, d);
+    b->setObjectName(QStringLiteral("agent"));
+    b->setProperty("role", QStringLiteral("lien"));
+    b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 4px;"));
+    connect(b, &QPushButton::clicked, d, [d, choisi, u] {
+      *choisi = u;
+      d->accept();
+    });
+    l->addWidget(b);
+  }
+  const int r = co_await dialogueDate::attendre(d);
+  if (!self || r != QDialog::Accepted) co_return std::nullopt;
+  co_return *choisi;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_rapportAgent() {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  const std::optional<QString> agent = co_await _choisirAgent();
+  if (!self || !agent) co_return;
+  co_await _produireRapport(Rapport::Agent, {}, {}, *agent);
+}
+
+FeuilleCartesArchivees* MembresEpargneCarteScreen::_showCartesArchivees() {
+  if (!_autorise(QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées"))) return nullptr;
+  auto* f = new FeuilleCartesArchivees(this);
+  connect(f, &FeuilleCartesArchivees::ouvrirCarte, this,
+          [this](const Row& carte) { _showTransactionsCarteArchivee(carte); });
+  connect(f, &FeuilleCartesArchivees::genererPdf, this, [this](const Row& carte) {
+    lancerTache(_genCarnetArchive(carte), QStringLiteral("Carte archivée"));
+  });
+  feuilleSaisie::ouvrir(f, int(window()->height() * 0.85));
+  return f;
+}
+
+FeuilleTransactionsArchivee* MembresEpargneCarteScreen::_showTransactionsCarteArchivee(const Row& card) {
+  auto* f = new FeuilleTransactionsArchivee(this, card);
+  connect(f, &FeuilleTransactionsArchivee::genererPdf, this, [this](const Row& carte) {
+    lancerTache(_genCarnetArchive(carte), QStringLiteral("Carte archivée"));
+  });
+  feuilleSaisie::ouvrir(f, int(window()->height() * 0.8));
+  return f;
+}
+
+QCoro::Task<> MembresEpargneCarteScreen::_genCarnetArchive(Row card) {
+  QPointer<MembresEpargneCarteScreen> self(this);
+  _showLoader();
+  try {
+    const Rows operations =
+        co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(card, "iu"));
+    if (!self) co_return;
+    std::shared_ptr<DocumentPdf> doc = archivesEpargne::documentCarnetArchive(contextePdf(), card, operations);
+    _closeLoader();
+    co_await _showPdfOptions(std::move(doc), archivesEpargne::nomCarnetArchive(card));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _closeLoader();
+    message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
+  }
 }

@@ -16,7 +16,10 @@
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 
 class DocumentPdf;
+class FeuilleCartesArchivees;
+class FeuilleHistoriqueEpargne;
 class FeuilleNouvelleCarte;
+class FeuilleTransactionsArchivee;
 class FeuilleOperationCarte;
 class QDialog;
 class QLabel;
@@ -90,6 +93,23 @@ class MembresEpargneCarteScreen : public QWidget {
   QCoro::Task<> _showPdfOptions(std::shared_ptr<DocumentPdf> document, QString baseName);
   carnetEpargne::ContextePdf contextePdf() const;
 
+  // The operation history of a period; null when the gate refuses.
+  FeuilleHistoriqueEpargne* _showHistorique();
+  // The reports menu; null when the gate refuses.
+  QDialog* _showRapportsMenu();
+  QCoro::Task<> _rapportOperations(QString operation, QString title);
+  QCoro::Task<> _rapportSituation();
+  QCoro::Task<> _rapportProfit();
+  QCoro::Task<> _rapportAgent();
+  // The branch's agents found on its operations; nothing when none is chosen.
+  QCoro::Task<std::optional<QString>> _choisirAgent();
+  // The paid-out cards, one card's transactions and its passbook.
+  FeuilleCartesArchivees* _showCartesArchivees();
+  FeuilleTransactionsArchivee* _showTransactionsCarteArchivee(const Row& card);
+  QCoro::Task<> _genCarnetArchive(Row card);
+  // The overflow menu, built from the permissions as it opens.
+  QMenu* menuPlus();
+
  Q_SIGNALS:
   void chargementTermine();
   void syncTerminee();
@@ -105,6 +125,10 @@ class MembresEpargneCarteScreen : public QWidget {
   QCoro::Task<> _enregistrer(QPointer<QDialog> feuille, QString iu);
   QCoro::Task<> _enregistrerCarte(QPointer<FeuilleNouvelleCarte> feuille);
   QCoro::Task<> _enregistrerOperation(QPointer<FeuilleOperationCarte> feuille);
+  enum class Rapport { Operations, Situation, Profit, Agent };
+  // Steps shared by the reports: the period, the waiting dialog, the reads, the document and its
+  // actions.
+  QCoro::Task<> _produireRapport(Rapport genre, QString operation, QString titre, QString agent);
 
   QString _entreprise, _adresse, _telephone, _nomSuccursale, _nomUser, _role, _devise, _deviseCarte;
   double _prixCarte = 0;
@@ -120,6 +144,8 @@ class MembresEpargneCarteScreen : public QWidget {
   QVBoxLayout* _colonne;
   QLabel* _vide;
   QToolButton* _boutonSync;
+  QToolButton* _boutonRapports;
+  QToolButton* _boutonPlus;
   QPushButton* _boutonMembre;
   QPointer<QDialog> _attente;
 };
