@@ -335,7 +335,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   annuler->setObjectName(QStringLiteral("annulerPassager"));
   boutons->addWidget(ajouter);
   boutons->addWidget(annuler);
-  d->layout()->addItem(boutons);
+  qobject_cast<QBoxLayout*>(d->layout())->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(ajouter, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), QStringLiteral("AJOUTER")); });
   connect(d, &QDialog::finished, this, [this, d] {
