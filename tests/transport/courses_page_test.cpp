@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "core/taches.h"
 #include "fixture_accueil_transport.h"
@@ -261,4 +262,37 @@ TEST_P(CoursesTransport, ClotureRefuseeGardeLaCourse) {
   EXPECT_EQ(message(e).texte, "Erreur: Exception: Erreur serveur");
   EXPECT_TRUE(CourseEnCours::enCours());
   EXPECT_EQ(siege("A2").value("etat").toString(), "Occupé");
+}
+
+// A push that hangs is cut at 15 s: the sale stays recorded and marked to send.
+TEST_P(CoursesTransport, PousseeSuspendueCoupeeA15s) {
+  if (enLigne()) GTEST_SKIP() << "la poussée suit une vente locale";
+  auto* e = page();
+  QDialog* f = formulaire(e, "A1");
+  ASSERT_TRUE(f);
+  horloge::simulerDelais(true);
+  ComportementEssai pendu;
+  pendu.delaiMs = 60000;
+  pendu.fois = 1;
+  serveurEssai().setComportement("/meruva/mob/sync_ventes.php", pendu);
+  f->findChild<QPushButton*>("ajouterPassager")->click();
+  ASSERT_TRUE(expirerRequetes(15500));
+  ASSERT_TRUE(attendreQue([e] { return e->formulaire() == nullptr; }));
+  horloge::simulerDelais(false);
+  serveurEssai().effacerComportements();
+  const Rows lignes = lignesVente();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].value("etat").toString(), "no");
+}
+
+TEST_P(CoursesTransport, AnnulerLaClotureNeChangeRien) {
+  auto* e = page();
+  QTimer::singleShot(100, [] {
+    if (QDialog* d = dialogue("dialogueCloture")) d->findChild<QPushButton*>("annulerCloture")->click();
+  });
+  lancerTache(e->_cloturerCourse(), "test");
+  pomper(300);
+  EXPECT_TRUE(CourseEnCours::enCours());
+  EXPECT_EQ(siege("A2").value("etat").toString(), "Occupé");
+  EXPECT_EQ(stockees("courses_transport").value(0).value("statut").toString(), "en_cours");
 }
