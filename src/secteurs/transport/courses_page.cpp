@@ -71,7 +71,7 @@ QPushButton* carteCP(QWidget* parent, const Row& s) {
   const bool libre = texteCP(s, "etat").toLower() == QLatin1String("disponible");
   b->setProperty("libre", libre);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
-                                  "font-weight:600;padding:8px;}")
+                                  "font-weight:600;font-size:16px;padding:8px;}")
                        .arg(libre ? QStringLiteral("#78909C") : QStringLiteral("#2E7D32")));
   b->setFixedSize(150, 135);
   return b;
