@@ -66,6 +66,14 @@ QCoro::Task<> mesurerBVB(int& code) {
   const Row siege = DatabaseService::instance().rawQuery("SELECT * FROM sieges_engins WHERE nom = 'A1'").value(0);
   const Rows services = {{{"iu", "SV1"}, {"libelle", "Bagage"}, {"montant", 2000}},
                          {{"iu", "SV2"}, {"libelle", "Colis"}, {"montant", QStringLiteral("1500,5")}}};
+  {
+    const auto t0 = std::chrono::steady_clock::now();
+    const Rows plan = DatabaseService::instance().rawQuery(
+        "EXPLAIN QUERY PLAN SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1",
+        {"M1", "S1", "V3"});
+    for (const Row& r : plan) std::printf("plan : %s\n", r.value("detail").toString().toUtf8().constData());
+    std::printf("plan lu en %.1f ms\n", msDepuisBench(t0));
+  }
   double pire = 0;
   for (int essai = 0; essai < 5; ++essai) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -73,11 +81,13 @@ QCoro::Task<> mesurerBVB(int& code) {
         {QStringLiteral("Passager %1").arg(essai), QStringLiteral("0990"), QString(), 17000, siege, services},
         horloge::maintenant(), horloge::maintenant());
     venteBillet::enregistrerLocal(v, siege);
+    const double local = msDepuisBench(t0);
     bool pousse = co_await venteBillet::envoiVente(v.ligneBillet.value(QStringLiteral("iu")).toString());
     for (const Row& l : v.lignesServices)
       pousse = co_await venteBillet::envoiVente(l.value(QStringLiteral("iu")).toString()) && pousse;
     const double ms = msDepuisBench(t0);
     pire = std::max(pire, ms);
+    std::printf("essai %d : %.1f ms, dont écritures locales %.1f ms\n", essai + 1, ms, local);
     if (!pousse) std::printf("poussée refusée à l'essai %d\n", essai);
   }
   const double plancher = plancherBVB(chemin);

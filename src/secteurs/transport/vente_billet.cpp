@@ -241,8 +241,9 @@ QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {
   const QString vss = PreferencesStore::instance().getString(QStringLiteral("vendre_sans_stock"))
                           .value_or(vendreSansStockDefaut);
   Executor* db = co_await DatabaseService::instance().database();
+  // "+id_suc" keeps the planner on the (idm, iu) index: by branch it would sort the branch's lines.
   const Rows lignes = db->rawQuery(
-      QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
+      QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
       {idm, idSuc, iu});
   if (lignes.isEmpty()) {
     qInfo().noquote() << QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu;
