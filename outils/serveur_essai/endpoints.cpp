@@ -73,6 +73,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerTransport,
            &enregistrerLocationBus,
            &enregistrerTransportAccueil,
+           &enregistrerCourses,
            &enregistrerBrivexBareCode})
     enregistrer(serveur);
   // clang-format on

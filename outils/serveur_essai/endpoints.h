@@ -136,6 +136,8 @@ void enregistrerTransport(ServeurEssai& serveur);
 void enregistrerLocationBus(ServeurEssai& serveur);
 // api_passagers.php and the stand-in's sales and expenses behind the transport home's figures
 void enregistrerTransportAccueil(ServeurEssai& serveur);
+// api_courses.php: the trip page's seats, sales and closing
+void enregistrerCourses(ServeurEssai& serveur);
 
 // api_brivexbarcode.php: the label tool's card backup, keyed by account
 void enregistrerBrivexBareCode(ServeurEssai& serveur);

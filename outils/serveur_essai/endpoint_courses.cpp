@@ -1,0 +1,85 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "serveur_essai/endpoint_courses.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// api_courses.php: the trip page's seats, its sales and the trip's closing, over the stand-in's
+// copies of the seats (tr_sieges_engins) and passengers (tr_passagers); the sale lines are kept by
+// their iu in tr_lignes_courses.
+namespace {
+ReponseHttp reponseCE(bool succes, const QString& message, const QJsonArray* data = nullptr) {
+  QJsonObject o{{QStringLiteral("status"), succes ? QStringLiteral("success") : QStringLiteral("error")},
+                {QStringLiteral("message"), message}};
+  if (data) o.insert(QStringLiteral("data"), *data);
+  return ReponseHttp::json(o);
+}
+
+ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString idSuc = r.valeur(QStringLiteral("id_suc"));
+  return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
+    if (action == QLatin1String("get_sieges")) {
+      QJsonArray a;
+      for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM tr_sieges_engins WHERE status = '0' AND idm = ? "
+                                                    "AND id_suc = ? ORDER BY nom"),
+                                     {idm, idSuc}))
+        a << QJsonObject::fromVariantMap(l);
+      return reponseCE(true, QString(), &a);
+    }
+    if (action == QLatin1String("add_passager")) {
+      const QJsonObject vente = QJsonDocument::fromJson(r.valeur(QStringLiteral("vente")).toUtf8()).object();
+      const QString iu = vente.value(QStringLiteral("iu")).toString();
+      if (iu.isEmpty()) return reponseCE(false, QStringLiteral("Vente sans iu"));
+      b.rawUpdate(QStringLiteral("INSERT INTO tr_lignes_courses (iu, idm, id_suc, vente) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (iu) DO UPDATE SET vente = excluded.vente"),
+                  {iu, idm, idSuc, QString::fromUtf8(QJsonDocument(vente).toJson(QJsonDocument::Compact))});
+      const QJsonObject p = QJsonDocument::fromJson(r.valeur(QStringLiteral("passager")).toUtf8()).object();
+      if (!p.isEmpty() && !p.value(QStringLiteral("nom")).toString().isEmpty()) {
+        QVariantList v;
+        for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status", "siege",
+                              "montant", "heure", "mode_paiement", "date_operation"})
+          v << p.value(QString::fromLatin1(c)).toVariant();
+        b.rawInsert(QStringLiteral("INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, "
+                                   "iu, status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, "
+                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    v);
+      }
+      b.rawUpdate(QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ? AND idm = ?"),
+                  {r.valeur(QStringLiteral("occupant")), r.valeur(QStringLiteral("engin_id")), idm});
+      return reponseCE(true, QStringLiteral("Passager ajouté"));
+    }
+    if (action == QLatin1String("cloturer_course")) {
+      b.rawUpdate(QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE status = '0' "
+                                 "AND idm = ? AND id_suc = ?"),
+                  {idm, idSuc});
+      return reponseCE(true, QStringLiteral("Course clôturée"));
+    }
+    return reponseCE(false, QStringLiteral("Action inconnue"));
+  });
+}
+}  // namespace
+
+void enregistrerCourses(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_lignes_courses (iu TEXT PRIMARY KEY, idm TEXT, "
+                             "id_suc TEXT, vente TEXT)"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_courses.php"),
+                   [&serveur](const RequeteHttp& r) { return coursesEssai(serveur, r); });
+}
+
+namespace courses_essai {
+QJsonArray lignes(ServeurEssai& serveur, const QString& idm) {
+  QJsonArray a;
+  serveur.avecBase([&](ConnexionSqlite& b) {
+    for (const Row& l : b.rawQuery(QStringLiteral("SELECT vente FROM tr_lignes_courses WHERE idm = ? ORDER BY iu"), {idm}))
+      a << QJsonDocument::fromJson(l.value(QStringLiteral("vente")).toString().toUtf8()).object();
+  });
+  return a;
+}
+}  // namespace courses_essai

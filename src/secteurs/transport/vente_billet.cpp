@@ -1,0 +1,380 @@
+#include "secteurs/transport/vente_billet.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "secteurs/transport/course_en_cours.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+QString lireVB(const char* cle) { return preferencesTransport::lire(cle); }
+
+QString texteVB(const Row& r, const char* colonne) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  return v.isNull() ? QString() : v.toString();
+}
+
+QString jsonVB(const Row& r) {
+  return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
+}
+
+[[noreturn]] void leverVB(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
+
+// The trip endpoint's answer: a status other than 200 reads as "Erreur serveur"; a refusal
+// without message as the word "serveur"; no answer keeps the transport's own text.
+QString refusCoursesVB(const ReponseServeur& r, const char* sansMessage) {
+  if (r.statutHttp == 0) return r.texteEchec();
+  if (r.statutHttp != 200) return QStringLiteral("Erreur serveur");
+  const QJsonDocument d = QJsonDocument::fromJson(r.corps);
+  if (!d.isObject()) return QStringLiteral("Réponse invalide");
+  const QJsonObject o = d.object();
+  if (o.value(QStringLiteral("status")).toString() == QLatin1String("success")) return {};
+  const QJsonValue m = o.value(QStringLiteral("message"));
+  return m.isString() ? m.toString() : QString::fromLatin1(sansMessage);
+}
+
+QCoro::Task<ReponseServeur> posterCoursesVB(ChampsFormulaire f) {
+  co_return co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(venteBillet::kCheminCourses), std::move(f),
+      horloge::delaiMs(venteBillet::kDelaiCoursesMs));
+}
+}  // namespace
+
+namespace venteBillet {
+
+double montantService(const QVariant& montant) {
+  if (const std::optional<double> n = lecteurNombre::nombreNatif(montant)) return *n;
+  if (montant.isNull()) return 0;
+  bool ok = false;
+  const double d = montant.toString().replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QString deviseService(const Row& service, const QString& deviseCourse) {
+  const QString d = texteVB(service, "devise").trimmed();
+  return d.isEmpty() ? deviseCourse : d;
+}
+
+bool cochable(const Row& service, const QString& deviseCourse) {
+  return deviseService(service, deviseCourse).compare(deviseCourse, Qt::CaseInsensitive) == 0;
+}
+
+QString montantForme(double valeur) {
+  if (std::isfinite(valeur) && valeur == std::floor(valeur)) return QString::number(valeur, 'f', 0);
+  return QString::number(valeur, 'g', QLocale::FloatingPointShortest);
+}
+
+QString montantInitial(double tarif) { return montantForme(tarif); }
+
+double montantServices(const Rows& services, const QSet<QString>& coches) {
+  double total = 0;
+  for (const Row& s : services)
+    if (coches.contains(texteVB(s, "iu"))) total += montantService(s.value(QStringLiteral("montant")));
+  return total;
+}
+
+Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture) {
+  const QString format = QStringLiteral("yyyyMMddHHmmsszzz");
+  // The stamp alone repeats when two sales fall in one millisecond: the tail keeps the key unique.
+  const QString iu = QStringLiteral("ZEV") + horodatage.toString(format) + queueIu();
+  const QString facture = QStringLiteral("F") + horodatageFacture.toString(format);
+  const QString numero = lireVB("numero_course");
+  const QString destination = lireVB("destination_libelle");
+  const QString destinationIu = lireVB("destination_iu");
+  const QString devise = PreferencesStore::instance().texte(QStringLiteral("destination_devise"),
+                                                            QStringLiteral("USD"));
+  const QString idm = lireVB("idm");
+  const QString idSuc = lireVB("idsuc");
+  const QString date = horodatage.toString(QStringLiteral("yyyy-MM-dd"));
+  Vente v;
+  v.passager = Row{{QStringLiteral("nom"), s.nom},
+                   {QStringLiteral("telephone"), s.telephone},
+                   {QStringLiteral("adresse"), s.adresse},
+                   {QStringLiteral("destination"), destination},
+                   {QStringLiteral("idm"), idm},
+                   {QStringLiteral("id_suc"), idSuc},
+                   {QStringLiteral("iu"), iu},
+                   {QStringLiteral("status"), QStringLiteral("0")},
+                   {QStringLiteral("siege"), texteVB(s.siege, "nom")},
+                   {QStringLiteral("montant"), s.montant},
+                   {QStringLiteral("heure"), horodatage.toString(QStringLiteral("HH:mm:ss"))},
+                   {QStringLiteral("date_operation"), date},
+                   {QStringLiteral("mode_paiement"), QStringLiteral("Cash")}};
+  v.ligneBillet = Row{{QStringLiteral("produit"), destination},
+                      {QStringLiteral("id_produit"), destinationIu},
+                      {QStringLiteral("qte"), 1},
+                      {QStringLiteral("pa"), s.montant},
+                      {QStringLiteral("pv"), s.montant},
+                      {QStringLiteral("mois"), horodatage.toString(QStringLiteral("MM"))},
+                      {QStringLiteral("annee"), horodatage.toString(QStringLiteral("yyyy"))},
+                      {QStringLiteral("date_operation"), date},
+                      {QStringLiteral("client"), s.nom},
+                      {QStringLiteral("tel_client"), s.telephone},
+                      {QStringLiteral("tot_pv"), s.montant},
+                      {QStringLiteral("tot_pa"), s.montant},
+                      {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                      {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                      {QStringLiteral("iu"), iu},
+                      {QStringLiteral("id_categorie"), destinationIu},
+                      {QStringLiteral("facture"), facture},
+                      {QStringLiteral("id_user"), lireVB("email")},
+                      {QStringLiteral("devise"), devise},
+                      {QStringLiteral("idm"), idm},
+                      {QStringLiteral("id_suc"), idSuc},
+                      {QStringLiteral("status"), QStringLiteral("0")},
+                      {QStringLiteral("nature"), QStringLiteral("Service")},
+                      {QStringLiteral("user"), lireVB("nom")},
+                      {QStringLiteral("tableid"), numero},
+                      {QStringLiteral("barcode"), numero},
+                      {QStringLiteral("serveur"), lireVB("chauffeur")},
+                      {QStringLiteral("print_rired"), lireVB("chauffeur_iu")},
+                      {QStringLiteral("date_expiration"), lireVB("kilometre_depart")}};
+  double totalServices = 0;
+  QVariantList servicesTicket;
+  int rang = 0;
+  for (const Row& service : s.services) {
+    Row l = v.ligneBillet;
+    const QString libelle = service.value(QStringLiteral("libelle")).isNull()
+                                ? QStringLiteral("Service")
+                                : service.value(QStringLiteral("libelle")).toString();
+    const double montant = montantService(service.value(QStringLiteral("montant")));
+    l.insert(QStringLiteral("produit"), libelle);
+    l.insert(QStringLiteral("id_produit"), texteVB(service, "iu"));
+    l.insert(QStringLiteral("id_categorie"), texteVB(service, "iu"));
+    for (const char* c : {"pa", "pv", "tot_pa", "tot_pv"}) l.insert(QString::fromLatin1(c), montant);
+    l.insert(QStringLiteral("iu"), iu + QStringLiteral("S") + QString::number(++rang));
+    v.lignesServices << l;
+    totalServices += montant;
+    servicesTicket << QVariantMap{{QStringLiteral("libelle"), libelle}, {QStringLiteral("montant"), montant}};
+  }
+  v.ticket = QVariantMap{{QStringLiteral("client"), s.nom},
+                         {QStringLiteral("telephone"), s.telephone},
+                         {QStringLiteral("adresse"), s.adresse},
+                         {QStringLiteral("destination"), destination},
+                         {QStringLiteral("siege"), texteVB(s.siege, "nom")},
+                         {QStringLiteral("montant"), s.montant + totalServices},
+                         {QStringLiteral("montant_transport"), s.montant},
+                         {QStringLiteral("services"), servicesTicket},
+                         {QStringLiteral("devise"), devise},
+                         {QStringLiteral("facture"), facture}};
+  return v;
+}
+
+void enregistrerLocal(const Vente& v, const Row& siege) {
+  DatabaseService& db = DatabaseService::instance();
+  // One business event: a failure half-way would leave a seat sold without its line.
+  db.transaction([&](Executor& e) {
+    if (!v.passager.value(QStringLiteral("nom")).toString().isEmpty())
+      e.insert(QStringLiteral("passagers"), DatabaseService::filtrerColonnes(e, QStringLiteral("passagers"), v.passager),
+               Conflit::Replace);
+    const Row seat{{QStringLiteral("etat"), QStringLiteral("Occupé")},
+                   {QStringLiteral("occupant"), v.passager.value(QStringLiteral("nom"))},
+                   {QStringLiteral("etat_sync"), QStringLiteral("no")}};
+    e.update(QStringLiteral("sieges_engins"), seat, QStringLiteral("id = ?"), {siege.value(QStringLiteral("id"))});
+    const Row billet = DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), v.ligneBillet);
+    e.insert(QStringLiteral("ventes"), billet, Conflit::Replace);
+    for (const Row& l : v.lignesServices)
+      e.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), l),
+               Conflit::Replace);
+  });
+  for (const char* t : {"passagers", "sieges_engins", "ventes"}) db.signalerEcriture(QString::fromLatin1(t));
+}
+
+QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
+  const QString idm = lireVB("idm");
+  const QString idSuc = lireVB("idsuc");
+  const QString enginId = texteVB(siege, "id");
+  const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
+  ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
+                                                     {QStringLiteral("idm"), idm},
+                                                     {QStringLiteral("id_suc"), idSuc},
+                                                     {QStringLiteral("engin_id"), enginId},
+                                                     {QStringLiteral("occupant"), occupant},
+                                                     {QStringLiteral("passager"), jsonVB(v.passager)},
+                                                     {QStringLiteral("vente"), jsonVB(v.ligneBillet)}};
+  const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
+  if (const QString refus = refusCoursesVB(r, "serveur"); !refus.isEmpty()) throw ErreurMeruva(refus);
+  QList<EchecService> echecs;
+  Rows gardees;
+  QVariantList servicesTicket;
+  double total = v.ligneBillet.value(QStringLiteral("pv")).toDouble();
+  for (const Row& l : v.lignesServices) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
+                                                        {QStringLiteral("idm"), idm},
+                                                        {QStringLiteral("id_suc"), idSuc},
+                                                        {QStringLiteral("engin_id"), enginId},
+                                                        {QStringLiteral("occupant"), occupant},
+                                                        {QStringLiteral("vente"), jsonVB(l)}};
+    const ReponseServeur rs = co_await posterCoursesVB(std::move(champs));
+    const QString refus = refusCoursesVB(rs, "serveur");
+    if (!refus.isEmpty()) {
+      echecs << EchecService{l.value(QStringLiteral("produit")).toString(), refus};
+      continue;
+    }
+    gardees << l;
+    total += l.value(QStringLiteral("pv")).toDouble();
+    servicesTicket << QVariantMap{{QStringLiteral("libelle"), l.value(QStringLiteral("produit"))},
+                                  {QStringLiteral("montant"), l.value(QStringLiteral("pv"))}};
+  }
+  v.lignesServices = gardees;
+  v.ticket.insert(QStringLiteral("services"), servicesTicket);
+  v.ticket.insert(QStringLiteral("montant"), total);
+  co_return echecs;
+}
+
+QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {
+  const QString idm = lireVB("idm");
+  const QString idSuc = lireVB("idsuc");
+  const QString vss = PreferencesStore::instance().getString(QStringLiteral("vendre_sans_stock"))
+                          .value_or(vendreSansStockDefaut);
+  Executor* db = co_await DatabaseService::instance().database();
+  // "+id_suc" keeps the planner on the (idm, iu) index: by branch it would sort the branch's lines.
+  const Rows lignes = db->rawQuery(
+      QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
+      {idm, idSuc, iu});
+  if (lignes.isEmpty()) {
+    qInfo().noquote() << QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu;
+    co_return false;
+  }
+  const QString ventes = QString::fromUtf8(
+      QJsonDocument(QJsonArray{QJsonObject::fromVariantMap(lignes.first())}).toJson(QJsonDocument::Compact));
+  ChampsFormulaire champs{{QStringLiteral("ventes"), ventes},
+                          {QStringLiteral("idm"), idm},
+                          {QStringLiteral("idsuc"), idSuc},
+                          {QStringLiteral("vendre_sans_stock"), vss}};
+  ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      QStringLiteral("/meruva/mob/sync_ventes.php"), std::move(champs), horloge::delaiMs(kDelaiPushMs));
+  if (r.statutHttp == 0) {
+    qInfo().noquote() << QStringLiteral("Pas de connexion internet ou erreur: ") + r.texteEchec();
+    co_return false;
+  }
+  if (r.statutHttp != 200) {
+    qInfo().noquote() << QStringLiteral("Erreur serveur pour vente ") + iu;
+    co_return false;
+  }
+  if (!r.lireJson()) {
+    qInfo().noquote() << QStringLiteral("Pas de connexion internet ou erreur: ") + r.texteEchec();
+    co_return false;
+  }
+  if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+    qInfo().noquote() << QStringLiteral("✅ Vente synchronisée en ligne avec succès ! iu: ") + iu;
+    co_return true;
+  }
+  qInfo().noquote() << r.json.value(QStringLiteral("message")).toVariant().toString();
+  co_return false;
+}
+
+QCoro::Task<Rows> chargerSieges(bool enLigne) {
+  const QString idm = lireVB("idm");
+  const QString idSuc = lireVB("idsuc");
+  if (enLigne) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_sieges")},
+                                                       {QStringLiteral("idm"), idm},
+                                                       {QStringLiteral("id_suc"), idSuc}};
+    const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
+    if (r.statutHttp == 0) leverVB(r.texteEchec());
+    if (r.statutHttp != 200) leverVB(QStringLiteral("Erreur serveur (") + QString::number(r.statutHttp) + ')');
+    const QJsonDocument d = QJsonDocument::fromJson(r.corps);
+    if (!d.isObject()) leverVB(QStringLiteral("Réponse invalide"));
+    const QJsonObject o = d.object();
+    if (o.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+      const QJsonValue m = o.value(QStringLiteral("message"));
+      leverVB(m.isString() ? m.toString() : QStringLiteral("Erreur serveur"));
+    }
+    co_return TransportApi::liste(o.value(QStringLiteral("data")));
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM sieges_engins WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY nom"),
+      {idm, idSuc});
+}
+
+QCoro::Task<Rows> chargerServices(bool enLigne) {
+  const QString idm = lireVB("idm");
+  const QString idSuc = lireVB("idsuc");
+  if (enLigne) {
+    const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
+    const QString ordre = QStringLiteral("libelle");
+    const QString sens = QStringLiteral("asc");
+    const QString table = QStringLiteral("services_transport");
+    co_return co_await TransportApi::lister(idm, ordre, sens, table, filtre);
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM services_transport WHERE status = '0' AND idm = ? AND "
+                                        "id_suc = ? ORDER BY libelle COLLATE NOCASE ASC"),
+                         {idm, idSuc});
+}
+
+QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
+  const QString idm = lireVB("idm");
+  const QString idSuc = lireVB("idsuc");
+  const QString numero = lireVB("numero_course");
+  if (enLigne) {
+    ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("cloturer_course")},
+                                                       {QStringLiteral("idm"), idm},
+                                                       {QStringLiteral("id_suc"), idSuc},
+                                                       {QStringLiteral("numero_course"), numero},
+                                                       {QStringLiteral("kilometre"), kilometrage}};
+    const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
+    if (r.statutHttp == 0) leverVB(r.texteEchec());
+    if (const QString refus = refusCoursesVB(r, "Erreur serveur"); !refus.isEmpty()) leverVB(refus);
+  }
+  const QString courseIu = lireVB("course_iu");
+  const Row champs{{QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
+                   {QStringLiteral("date_retour"),
+                    horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                   {QStringLiteral("statut"), QStringLiteral("cloturee")}};
+  bool ligneEcrite = courseIu.isEmpty();
+  if (!enLigne) {
+    co_await DatabaseService::instance().database();
+    DatabaseService& db = DatabaseService::instance();
+    // Seats, lines and the trip row close together; the freed seats are marked to send, or the
+    // server and the next fetch would keep them taken.
+    db.transaction([&](Executor& e) {
+      e.rawUpdate(QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = '', etat_sync = 'no' "
+                                 "WHERE status = '0' AND idm = ? AND id_suc = ?"),
+                  {idm, idSuc});
+      e.rawUpdate(QStringLiteral("UPDATE ventes SET numero_lot = ? WHERE idm = ? AND id_suc = ? AND tableid = ?"),
+                  {kilometrage, idm, idSuc, numero});
+      if (!courseIu.isEmpty()) {
+        Row c = champs;
+        c.insert(QStringLiteral("etat"), QStringLiteral("no"));
+        e.update(QStringLiteral("courses_transport"),
+                 DatabaseService::filtrerColonnes(e, QStringLiteral("courses_transport"), c), QStringLiteral("iu = ? AND idm = ?"), {courseIu, idm});
+      }
+    });
+    ligneEcrite = true;
+    static const char* const tables[] = {"sieges_engins", "ventes", "courses_transport"};
+    for (const char* t : tables) db.signalerEcriture(QString::fromLatin1(t));
+  } else if (!courseIu.isEmpty()) {
+    try {
+      co_await TransportApi::updateChamps(champs, idm, QStringLiteral("courses_transport"), {}, courseIu);
+      ligneEcrite = true;
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("journal de course (clôture): ") + texteErreur(e);
+    }
+  }
+  PreferencesStore& p = PreferencesStore::instance();
+  p.ecrireEnLot([&] {
+    if (ligneEcrite) p.remove(QStringLiteral("course_iu"));
+    static const char* const cles[] = {"numero_course", "destination_iu", "destination_libelle",
+                                       "destination_montant", "destination_devise", "chauffeur",
+                                       "kilometre_depart"};
+    for (const char* k : cles) p.remove(QString::fromLatin1(k));
+  });
+}
+
+}  // namespace venteBillet

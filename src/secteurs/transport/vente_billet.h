@@ -1,0 +1,72 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+#include "core/types.h"
+
+// A ticket sold on the running trip: the passenger row, the ticket line and one line per ticked
+// service, built from the running-trip keys; its local recording, the immediate push of a line and
+// the trip's closing. No widgets.
+namespace venteBillet {
+inline constexpr int kDelaiPushMs = 15000;
+inline constexpr int kDelaiCoursesMs = 30000;
+inline constexpr const char* kCheminCourses = "/meruva/mob/api_courses.php";
+
+// A service's amount: a number as it is; a text read with its comma as a point; 0 otherwise.
+double montantService(const QVariant& montant);
+// A service without currency is priced in the trip's.
+QString deviseService(const Row& service, const QString& deviseCourse);
+// Only services in the trip's currency may be ticked: amounts of two currencies never add up.
+bool cochable(const Row& service, const QString& deviseCourse);
+// The fare as the amount field starts: whole without decimals, else its shortest decimal text.
+QString montantInitial(double tarif);
+// Shown amounts in the form: "15000", "12.5".
+QString montantForme(double valeur);
+// The sum of the ticked services, in the order of the list.
+double montantServices(const Rows& services, const QSet<QString>& coches);
+
+struct Saisie {
+  QString nom, telephone, adresse;
+  double montant = 0;
+  Row siege;
+  Rows services;  // ticked ones, in the order of the list
+};
+
+struct Vente {
+  Row passager;
+  Row ligneBillet;
+  Rows lignesServices;
+  QVariantMap ticket;  // what the print screen shows
+};
+
+// Reads the running-trip and signed-in keys; the stamps are read once each, time stamp first.
+Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& horodatageFacture);
+
+// Local mode: passenger row (when a name was typed), seat, ticket and service lines in one
+// transaction. Throws and writes nothing when any step fails.
+void enregistrerLocal(const Vente& v, const Row& siege);
+
+// Online mode: the ticket, then each service line. The ticket's refusal throws; a service line's
+// refusal is given back as its label and text, and that line stays off the ticket.
+struct EchecService {
+  QString libelle, texte;
+};
+QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege);
+
+// The immediate push of one stored line to the server; the outcome is only logged, the line stays
+// marked to send. `vendreSansStockDefaut` is what an absent preference sends.
+QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut = {});
+
+// The trip's seats: online through the trip endpoint, locally the branch's live seats by name.
+QCoro::Task<Rows> chargerSieges(bool enLigne);
+// The live extra services of the branch, by label.
+QCoro::Task<Rows> chargerServices(bool enLigne);
+
+// Ends the running trip. Throws on a refusal or a failed local write; nothing local changes then.
+QCoro::Task<> cloturer(bool enLigne, QString kilometrage);
+}  // namespace venteBillet

@@ -1,0 +1,298 @@
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/taches.h"
+#include "fixture_accueil_transport.h"
+#include "secteurs/transport/course_en_cours.h"
+#include "secteurs/transport/courses_page.h"
+#include "secteurs/transport/vente_billet.h"
+#include "serveur_essai/endpoint_courses.h"
+
+namespace vb = venteBillet;
+
+// Service amounts take a decimal comma; the fare prefills by the register's amount rule; only
+// services in the trip's currency may be ticked.
+TEST(VenteBilletRegles, MontantsEtDevises) {
+  const QList<std::pair<QVariant, double>> montants = {
+      {2000, 2000}, {QString("1500,5"), 1500.5}, {QString("abc"), 0}, {QVariant(), 0}, {QString(" 12.5 "), 12.5}};
+  for (const auto& [v, attendu] : montants) EXPECT_EQ(vb::montantService(v), attendu) << v.toString().toStdString();
+  EXPECT_EQ(vb::montantInitial(15000), "15000");
+  EXPECT_EQ(vb::montantInitial(12.5), "12.5");
+  EXPECT_EQ(vb::montantInitial(0), "0");
+  EXPECT_TRUE(vb::cochable({{"devise", "FC"}}, "FC"));
+  EXPECT_TRUE(vb::cochable({{"devise", QVariant()}}, "FC"));
+  EXPECT_FALSE(vb::cochable({{"devise", "USD"}}, "FC"));
+  const Rows services = {{{"iu", "A"}, {"montant", 2000}}, {{"iu", "B"}, {"montant", "1500,5"}}};
+  EXPECT_EQ(vb::montantServices(services, {"A", "B"}), 3500.5);
+  EXPECT_EQ(vb::montantServices(services, {"B"}), 1500.5);
+}
+
+class CoursesTransport : public FixtureAccueilTransport {
+ protected:
+  void SetUp() override {
+    FixtureAccueilTransport::SetUp();
+    auto& p = PreferencesStore::instance();
+    p.setString("email", "agent@trans.cd");
+    p.setString("numero_course", "20250314081530");
+    p.setString("destination_iu", "D1");
+    p.setString("destination_libelle", "Kananga");
+    p.setDouble("destination_montant", 17000);
+    p.setString("destination_devise", "FC");
+    p.setString("chauffeur_iu", "C1");
+    p.setString("chauffeur", "Kabeya");
+    p.setString("kilometre_depart", "1200");
+    p.setString("course_iu", "ZEVCOURSE1");
+    semer("courses_transport", {{"iu", "ZEVCOURSE1"}, {"numero_course", "20250314081530"}, {"statut", "en_cours"}});
+    semer("sieges_engins", {{"nom", "A1"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-A1"}});
+    semer("sieges_engins", {{"nom", "A2"}, {"etat", "Occupé"}, {"occupant", "Tshala"}, {"iu", "S-A2"}});
+    semer("sieges_engins", {{"nom", "B9"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-B9"}, {"status", "1"}});
+  }
+  void semerServices() {
+    semer("services_transport", {{"iu", "SV1"}, {"libelle", "Bagage"}, {"montant", 2000}, {"devise", "FC"}});
+    semer("services_transport", {{"iu", "SV2"}, {"libelle", "Colis"}, {"montant", 1500.5}, {"devise", ""},
+                                 {"description", "Petit colis"}});
+    semer("services_transport", {{"iu", "SV3"}, {"libelle", "Wifi"}, {"montant", 10}, {"devise", "USD"}});
+  }
+  CoursesPage* page() {
+    auto* e = new CoursesPage;
+    _nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    return e;
+  }
+  QDialog* formulaire(CoursesPage* e, const QString& siege) {
+    for (const Row& s : e->tousSieges())
+      if (s.value("nom").toString() == siege) lancerTache(e->_showPassengerForm(s), "test");
+    attendreQue([e] { return e->formulaire() != nullptr; });
+    return e->formulaire();
+  }
+  static void saisir(QDialog* f, const char* champ, const QString& texte) {
+    f->findChild<QLineEdit*>(champ)->setText(texte);
+  }
+  static bool ajouter(CoursesPage* e) {
+    e->formulaire()->findChild<QPushButton*>("ajouterPassager")->click();
+    return attendreQue([e] { return e->formulaire() == nullptr; }, 3000);
+  }
+  Rows lignesVente() {
+    if (!enLigne()) return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY iu");
+    Rows r;
+    for (const QJsonValue& v : courses_essai::lignes(serveurEssai(), "M1")) r << v.toObject().toVariantMap();
+    return r;
+  }
+  Row siege(const QString& nom) {
+    for (const Row& s : stockees("sieges_engins"))
+      if (s.value("nom").toString() == nom) return s;
+    return {};
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, CoursesTransport, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
+
+TEST_P(CoursesTransport, VenteAvecServicesEcritLesTroisLignes) {
+  semerServices();
+  auto* e = page();
+  ASSERT_EQ(e->tousSieges().size(), 2);
+  QDialog* f = formulaire(e, "A1");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->findChild<QLineEdit*>("montantPassager")->text(), "17000");
+  EXPECT_FALSE(f->findChild<QCheckBox*>("service_SV3")->isEnabled());
+  saisir(f, "nomPassager", "Ilunga");
+  saisir(f, "telPassager", "0990001122");
+  f->findChild<QCheckBox*>("service_SV1")->setChecked(true);
+  f->findChild<QCheckBox*>("service_SV2")->setChecked(true);
+  EXPECT_EQ(e->montantServices(), 3500.5);
+  EXPECT_EQ(f->findChild<QLabel*>("totalAPayer")->text(), "20500.5 FC");
+  capturer(e, "courses_formulaire_" + mode());
+  ASSERT_TRUE(ajouter(e));
+
+  const Rows lignes = lignesVente();
+  ASSERT_EQ(lignes.size(), 3);
+  const QString base = lignes[0].value("iu").toString();
+  EXPECT_TRUE(base.startsWith("ZEV20250314081530000")) << base.toStdString();
+  EXPECT_EQ(base.size(), 3 + 17 + 4);
+  EXPECT_EQ(lignes[1].value("iu").toString(), base + "S1");
+  EXPECT_EQ(lignes[2].value("iu").toString(), base + "S2");
+  for (const Row& l : lignes) {
+    EXPECT_EQ(l.value("facture").toString(), "F20250314081530000");
+    EXPECT_EQ(l.value("tableid").toString(), "20250314081530");
+    EXPECT_EQ(l.value("barcode").toString(), "20250314081530");
+    EXPECT_EQ(l.value("devise").toString(), "FC");
+    EXPECT_EQ(l.value("client").toString(), "Ilunga");
+    EXPECT_EQ(l.value("serveur").toString(), "Kabeya");
+    EXPECT_EQ(l.value("print_rired").toString(), "C1");
+    EXPECT_EQ(l.value("date_expiration").toString(), "1200");
+    EXPECT_EQ(l.value("operation").toString(), "Sortie");
+    EXPECT_EQ(l.value("nature").toString(), "Service");
+    EXPECT_EQ(l.value("id_user").toString(), "agent@trans.cd");
+    EXPECT_EQ(l.value("mois").toString(), "03");
+  }
+  EXPECT_EQ(lignes[0].value("pv").toDouble(), 17000);
+  EXPECT_EQ(lignes[0].value("produit").toString(), "Kananga");
+  EXPECT_EQ(lignes[1].value("produit").toString(), "Bagage");
+  EXPECT_EQ(lignes[2].value("tot_pv").toDouble(), 1500.5);
+  EXPECT_EQ(lignes[2].value("id_produit").toString(), "SV2");
+  EXPECT_EQ(e->dernierTicket().value("montant").toDouble(), 20500.5);
+  EXPECT_EQ(e->dernierTicket().value("services").toList().size(), 2);
+
+  const Row s = siege("A1");
+  EXPECT_EQ(s.value("etat").toString(), "Occupé");
+  EXPECT_EQ(s.value("occupant").toString(), "Ilunga");
+  const Rows passagers = stockees("passagers");
+  ASSERT_EQ(passagers.size(), 1);
+  EXPECT_EQ(passagers[0].value("siege").toString(), "A1");
+  EXPECT_EQ(passagers[0].value("iu").toString(), base);
+  EXPECT_EQ(passagers[0].value("montant").toDouble(), 17000);
+  if (!enLigne()) {
+    EXPECT_EQ(s.value("etat_sync").toString(), "no");
+    const auto envois = serveurEssai().requetesRecues("/meruva/mob/sync_ventes.php");
+    ASSERT_EQ(envois.size(), 3);
+    EXPECT_EQ(envois[0].champ("vendre_sans_stock", "absent"), "");
+    const QJsonArray poussee = QJsonDocument::fromJson(envois[0].champ("ventes").toUtf8()).array();
+    ASSERT_EQ(poussee.size(), 1);
+    EXPECT_EQ(poussee[0].toObject().value("iu").toString(), base);
+    EXPECT_TRUE(poussee[0].toObject().contains("etat"));  // the row as stored, every column
+  }
+}
+
+TEST_P(CoursesTransport, MontantInvalideEtNomVide) {
+  auto* e = page();
+  QDialog* f = formulaire(e, "A2");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->findChild<QLineEdit*>("nomPassager")->text(), "Tshala");
+  for (const char* mauvais : {"", "abc"}) {
+    saisir(f, "montantPassager", mauvais);
+    f->findChild<QPushButton*>("ajouterPassager")->click();
+    pomper(50);
+    EXPECT_EQ(message(e).texte, "Montant invalide");
+    EXPECT_EQ(e->formulaire(), f);
+  }
+  EXPECT_TRUE(lignesVente().isEmpty());
+  saisir(f, "nomPassager", "");
+  saisir(f, "montantPassager", " 12,5 ");
+  ASSERT_TRUE(ajouter(e));
+  const Rows lignes = lignesVente();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].value("pv").toDouble(), 12.5);
+  EXPECT_EQ(lignes[0].value("client").toString(), "");
+  EXPECT_TRUE(stockees("passagers").isEmpty());
+  EXPECT_EQ(siege("A2").value("occupant").toString(), "");
+}
+
+// A failure at the seat rolls the whole sale back; online, the server's refusal leaves the form open.
+TEST_P(CoursesTransport, EchecDeLaVenteNeLaisseRien) {
+  auto* e = page();
+  if (enLigne()) {
+    serveurEssai().setComportement("/meruva/mob/api_courses.php", {0, 500, "oops"});
+  } else {
+    DatabaseService::instance().execute(
+        "CREATE TRIGGER panne_siege BEFORE UPDATE ON sieges_engins BEGIN SELECT RAISE(ABORT, 'panne'); END");
+  }
+  QDialog* f = formulaire(e, "A1");
+  ASSERT_TRUE(f);
+  saisir(f, "nomPassager", "Ilunga");
+  f->findChild<QPushButton*>("ajouterPassager")->click();
+  ASSERT_TRUE(attendreQue([e] { return message(e).texte.startsWith("Erreur: "); }));
+  if (enLigne()) {
+    EXPECT_EQ(message(e).texte, "Erreur: Erreur serveur");
+  }
+  EXPECT_EQ(e->formulaire(), f);
+  serveurEssai().effacerComportements();
+  EXPECT_TRUE(lignesVente().isEmpty());
+  EXPECT_TRUE(stockees("passagers").isEmpty());
+  EXPECT_EQ(siege("A1").value("etat").toString(), "Disponible");
+}
+
+TEST_P(CoursesTransport, RechercheSurEtatEtNom) {
+  auto* e = page();
+  e->_startSearch();
+  e->_filterEngins("occ");
+  ASSERT_EQ(e->siegesAffiches().size(), 1);
+  EXPECT_EQ(e->siegesAffiches()[0].value("nom").toString(), "A2");
+  e->_filterEngins("a1");
+  ASSERT_EQ(e->siegesAffiches().size(), 1);
+  e->_filterEngins("");
+  EXPECT_EQ(e->siegesAffiches().size(), 2);
+  e->_cancelSearch();
+  capturer(e, "courses_page_" + mode());
+}
+
+TEST_P(CoursesTransport, ClotureLibereLesSiegesEtFinitLaCourse) {
+  auto* e = page();
+  if (!enLigne()) {
+    DatabaseService::instance().insert("ventes", {{"iu", "V1"}, {"idm", "M1"}, {"id_suc", "S1"},
+                                                  {"tableid", "20250314081530"}, {"etat", "ok"}});
+    DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok'");
+  }
+  lancerTache(e->_cloturerCourse(QString("12,5")), "test");
+  ASSERT_TRUE(attendreQue([] { return !CourseEnCours::enCours(); }));
+  for (const QString& k : CourseEnCours::cles())
+    if (k != "chauffeur_iu") {
+      EXPECT_FALSE(PreferencesStore::instance().getString(k)) << k.toStdString();
+    }
+  EXPECT_EQ(PreferencesStore::instance().texte("chauffeur_iu"), "C1");
+  const Row a2 = siege("A2");
+  EXPECT_EQ(a2.value("etat").toString(), "Disponible");
+  EXPECT_EQ(a2.value("occupant").toString(), "");
+  EXPECT_EQ(siege("B9").value("etat").toString(), "Disponible");
+  const Rows courses = stockees("courses_transport");
+  ASSERT_EQ(courses.size(), 1);
+  EXPECT_EQ(courses[0].value("km_retour").toDouble(), 12.5);
+  EXPECT_EQ(courses[0].value("statut").toString(), "cloturee");
+  EXPECT_EQ(courses[0].value("date_retour").toString(), "2025-03-14 08:15:30");
+  if (!enLigne()) {
+    EXPECT_EQ(a2.value("etat_sync").toString(), "no");
+    EXPECT_EQ(courses[0].value("etat").toString(), "no");
+    const Rows v = DatabaseService::instance().rawQuery("SELECT numero_lot FROM ventes WHERE iu = 'V1'");
+    EXPECT_EQ(v.value(0).value("numero_lot").toString(), "12,5");
+  }
+  ASSERT_TRUE(attendreQue([this] { return _nav->courant() && _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
+}
+
+TEST_P(CoursesTransport, ClotureRefuseeGardeLaCourse) {
+  if (!enLigne()) GTEST_SKIP() << "refus du serveur";
+  auto* e = page();
+  serveurEssai().setComportement("/meruva/mob/api_courses.php", {0, 500, "oops"});
+  lancerTache(e->_cloturerCourse(QString("40")), "test");
+  ASSERT_TRUE(attendreQue([e] { return !message(e).texte.isEmpty(); }));
+  EXPECT_EQ(message(e).texte, "Erreur: Exception: Erreur serveur");
+  EXPECT_TRUE(CourseEnCours::enCours());
+  EXPECT_EQ(siege("A2").value("etat").toString(), "Occupé");
+}
+
+// A push that hangs is cut at 15 s: the sale stays recorded and marked to send.
+TEST_P(CoursesTransport, PousseeSuspendueCoupeeA15s) {
+  if (enLigne()) GTEST_SKIP() << "la poussée suit une vente locale";
+  auto* e = page();
+  QDialog* f = formulaire(e, "A1");
+  ASSERT_TRUE(f);
+  horloge::simulerDelais(true);
+  ComportementEssai pendu;
+  pendu.delaiMs = 60000;
+  pendu.fois = 1;
+  serveurEssai().setComportement("/meruva/mob/sync_ventes.php", pendu);
+  f->findChild<QPushButton*>("ajouterPassager")->click();
+  ASSERT_TRUE(expirerRequetes(15500));
+  ASSERT_TRUE(attendreQue([e] { return e->formulaire() == nullptr; }));
+  horloge::simulerDelais(false);
+  serveurEssai().effacerComportements();
+  const Rows lignes = lignesVente();
+  ASSERT_EQ(lignes.size(), 1);
+  EXPECT_EQ(lignes[0].value("etat").toString(), "no");
+}
+
+TEST_P(CoursesTransport, AnnulerLaClotureNeChangeRien) {
+  auto* e = page();
+  QTimer::singleShot(100, [] {
+    if (QDialog* d = dialogue("dialogueCloture")) d->findChild<QPushButton*>("annulerCloture")->click();
+  });
+  lancerTache(e->_cloturerCourse(), "test");
+  pomper(300);
+  EXPECT_TRUE(CourseEnCours::enCours());
+  EXPECT_EQ(siege("A2").value("etat").toString(), "Occupé");
+  EXPECT_EQ(stockees("courses_transport").value(0).value("statut").toString(), "en_cours");
+}
