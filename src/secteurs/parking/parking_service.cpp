@@ -631,6 +631,24 @@ QCoro::Task<std::optional<Row>> ParkingService::getTicketByCode(QString code) {
   co_return r.first();
 }
 
+QCoro::Task<std::optional<Row>> ParkingService::tarifDuTicket(Row ticket) {
+  _ensure();
+  const QString id = texteChampPS(ticket.value(QStringLiteral("tarif_id")));
+  if (id.isEmpty()) co_return std::nullopt;
+  if (online()) {
+    const Rows tarifs = co_await getTarifs(texteChampPS(ticket.value(QStringLiteral("id_suc"))));
+    for (const Row& t : tarifs)
+      if (texteChampPS(t.value(QStringLiteral("id"))) == id) co_return t;
+    co_return std::nullopt;
+  }
+  co_await DatabaseService::instance().database();
+  const QVariantList args{_idm, id};
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM parking_tarifs WHERE idm = ? AND CAST(id AS TEXT) = ? LIMIT 1"), args);
+  if (r.isEmpty()) co_return std::nullopt;
+  co_return r.first();
+}
+
 double ParkingService::computeMontant(const Row& tarif, int minutes) {
   const QString mode = tarif.value(QStringLiteral("mode"), QStringLiteral("horaire")).toString();
   const double prix = _d(tarif.value(QStringLiteral("prix")));

@@ -88,6 +88,9 @@ class ParkingService {
                       double montant);
   QCoro::Task<Rows> getTicketsEnCours(QString idSuc);
   QCoro::Task<std::optional<Row>> getTicketByCode(QString code);
+  // The ticket's own tariff whatever branch or status it has now: locally by id within the firm,
+  // online among its branch's tariffs. None when the ticket names none or it is gone.
+  QCoro::Task<std::optional<Row>> tarifDuTicket(Row ticket);
   static double computeMontant(const Row& tarif, int minutes);
   static int dureeMinutes(const QString& entree, const QString& sortie);
 

@@ -1,5 +1,6 @@
 #include "secteurs/parking/raccordement_parking.h"
 
+#include "secteurs/parking/parking_live_screen.h"
 #include "secteurs/parking/parking_rapport_caisse_screen.h"
 #include "secteurs/parking/parking_tarifs_screen.h"
 #include "ui/navigateur.h"
@@ -9,4 +10,6 @@ void raccorderParking() {
                      [](const QVariantMap&) { return new ParkingTarifsScreen; });
   Pages::enregistrer(QStringLiteral("ParkingRapportCaisseScreen"),
                      [](const QVariantMap&) { return new ParkingRapportCaisseScreen; });
+  Pages::enregistrer(QStringLiteral("ParkingLiveScreen"),
+                     [](const QVariantMap&) { return new ParkingLiveScreen; });
 }
