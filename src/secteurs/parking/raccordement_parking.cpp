@@ -1,5 +1,6 @@
 #include "secteurs/parking/raccordement_parking.h"
 
+#include "secteurs/parking/dashboard_parking_screen.h"
 #include "secteurs/parking/parking_live_screen.h"
 #include "secteurs/parking/parking_rapport_caisse_screen.h"
 #include "secteurs/parking/parking_tarifs_screen.h"
@@ -12,4 +13,6 @@ void raccorderParking() {
                      [](const QVariantMap&) { return new ParkingRapportCaisseScreen; });
   Pages::enregistrer(QStringLiteral("ParkingLiveScreen"),
                      [](const QVariantMap&) { return new ParkingLiveScreen; });
+  Pages::enregistrer(QStringLiteral("DashboardParkingScreen"),
+                     [](const QVariantMap&) { return new DashboardParkingScreen; });
 }
