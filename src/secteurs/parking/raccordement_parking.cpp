@@ -2,6 +2,7 @@
 
 #include "secteurs/parking/dashboard_parking_screen.h"
 #include "secteurs/parking/parking_live_screen.h"
+#include "secteurs/parking/parking_places_screen.h"
 #include "secteurs/parking/parking_rapport_caisse_screen.h"
 #include "secteurs/parking/parking_tarifs_screen.h"
 #include "ui/navigateur.h"
@@ -15,4 +16,6 @@ void raccorderParking() {
                      [](const QVariantMap&) { return new ParkingLiveScreen; });
   Pages::enregistrer(QStringLiteral("DashboardParkingScreen"),
                      [](const QVariantMap&) { return new DashboardParkingScreen; });
+  Pages::enregistrer(QStringLiteral("ParkingPlacesScreen"),
+                     [](const QVariantMap&) { return new ParkingPlacesScreen; });
 }
