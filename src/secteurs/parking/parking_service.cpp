@@ -227,16 +227,29 @@ QCoro::Task<Rows> ParkingService::getAbonnes(QString idSuc) {
                idSuc);
 }
 
-QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString action, Row row,
-                                    std::optional<qint64> id) {
-  _ensure();
+Row ParkingService::_completer(const QString& table, const QString& prefixe, Row row,
+                               bool modification) const {
   row.insert(QStringLiteral("idm"), _idm);
   if (!row.contains(QStringLiteral("id_suc"))) row.insert(QStringLiteral("id_suc"), _idSuc);
   if (!row.contains(QStringLiteral("status"))) row.insert(QStringLiteral("status"), QStringLiteral("0"));
   if (table == QLatin1String("parking_abonnes") && row.value(QStringLiteral("badge")).toString().isEmpty())
     row.insert(QStringLiteral("badge"), QStringLiteral("BADGE") + corpsIuPS(_idm));
-  if (!id && !row.contains(QStringLiteral("iu"))) row.insert(QStringLiteral("iu"), _genIu(prefixe));
+  if (!modification && !row.contains(QStringLiteral("iu"))) row.insert(QStringLiteral("iu"), _genIu(prefixe));
   row.remove(QStringLiteral("id"));
+  return row;
+}
+
+qint64 ParkingService::saveAbonne(Executor& tx, Row row) {
+  _ensure();
+  row = _completer(QStringLiteral("parking_abonnes"), QStringLiteral("PKA"), std::move(row), false);
+  const QString table = QStringLiteral("parking_abonnes");
+  return tx.insert(table, DatabaseService::filtrerColonnes(tx, table, row), Conflit::Replace);
+}
+
+QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString action, Row row,
+                                    std::optional<qint64> id) {
+  _ensure();
+  row = _completer(table, prefixe, std::move(row), id.has_value());
   if (online()) {
     ChampsFormulaire c = _base((id ? QStringLiteral("update_") : QStringLiteral("add_")) + action);
     ajouterLignePS(c, row);

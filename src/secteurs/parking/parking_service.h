@@ -55,6 +55,8 @@ class ParkingService {
   QCoro::Task<> saveTarif(Row row, std::optional<qint64> id = std::nullopt);
   QCoro::Task<> savePlace(Row row, std::optional<qint64> id = std::nullopt);
   QCoro::Task<> saveAbonne(Row row, std::optional<qint64> id = std::nullopt);
+  // A new subscriber written in the caller's transaction (local path only); its row id.
+  qint64 saveAbonne(Executor& tx, Row row);
   QCoro::Task<> deleteTarif(qint64 id);
   QCoro::Task<> deletePlace(qint64 id);
   QCoro::Task<> deleteAbonne(qint64 id);
@@ -104,6 +106,7 @@ class ParkingService {
 
  private:
   QCoro::Task<Rows> _lire(QString action, QString table, QString ordre, QString idSuc);
+  Row _completer(const QString& table, const QString& prefixe, Row row, bool modification) const;
   QCoro::Task<> _save(QString table, QString prefixe, QString action, Row row, std::optional<qint64> id);
   QCoro::Task<> _supprimer(QString table, QString action, qint64 id);
   QCoro::Task<> _poster(ChampsFormulaire champs);

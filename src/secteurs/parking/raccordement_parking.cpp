@@ -1,6 +1,7 @@
 #include "secteurs/parking/raccordement_parking.h"
 
 #include "secteurs/parking/dashboard_parking_screen.h"
+#include "secteurs/parking/parking_abonnes_screen.h"
 #include "secteurs/parking/parking_live_screen.h"
 #include "secteurs/parking/parking_places_screen.h"
 #include "secteurs/parking/parking_rapport_caisse_screen.h"
@@ -18,4 +19,6 @@ void raccorderParking() {
                      [](const QVariantMap&) { return new DashboardParkingScreen; });
   Pages::enregistrer(QStringLiteral("ParkingPlacesScreen"),
                      [](const QVariantMap&) { return new ParkingPlacesScreen; });
+  Pages::enregistrer(QStringLiteral("ParkingAbonnesScreen"),
+                     [](const QVariantMap&) { return new ParkingAbonnesScreen; });
 }
