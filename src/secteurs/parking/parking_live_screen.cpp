@@ -35,6 +35,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace {
 
@@ -196,7 +197,15 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
   _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   _tableau->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
   _tableau->setColumnWidth(5, 110);
+  // Rows of one height: measuring 300 rows with their buttons costs more than the whole read.
+  _tableau->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _tableau->verticalHeader()->setDefaultSectionSize(40);
   _tableau->setMinimumWidth(kLargeurTableau - 30);
+  _tableau->setCursor(Qt::PointingHandCursor);
+  connect(_tableau, &QTableWidget::cellClicked, this, [this](int rang, int colonne) {
+    if (colonne == 5 && rang >= 0 && rang < _lignesTableau.size())
+      lancerTache(_sortie(_lignesTableau[rang]), QString::fromUtf8(kTachePLS));
+  });
   auto* defileTableau = new QScrollArea(_pile);
   defileTableau->setObjectName(QStringLiteral("defileTableau"));
   defileTableau->setWidgetResizable(true);
@@ -226,7 +235,14 @@ ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
 
 void ParkingLiveScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!_loading) _afficher();
+  // The rows do not depend on the width, only the layout does.
+  const int mode = width() >= kLargeurTableau ? 2 : 3;
+  if (!_loading && mode != _mode) _afficher();
+}
+
+void ParkingLiveScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_loading && _mode < 0) _afficher();
 }
 
 QString ParkingLiveScreen::_fmtDuree(int minutes) {
@@ -312,11 +328,18 @@ void ParkingLiveScreen::_afficher() {
   }
   if (lignes.isEmpty()) {
     _pile->setCurrentIndex(1);
+    _mode = 1;
+    return;
+  }
+  // Not shown yet, the width is not known: the rows wait for the first show.
+  if (!isVisible()) {
+    _mode = -1;
     return;
   }
   if (width() >= kLargeurTableau) {
     _table(lignes);
     _pile->setCurrentIndex(2);
+    _mode = 2;
     return;
   }
   while (_cartes->count() > 1) {
@@ -326,9 +349,11 @@ void ParkingLiveScreen::_afficher() {
   }
   for (int i = 0; i < lignes.size(); ++i) _cartes->insertWidget(i, _card(lignes[i]));
   _pile->setCurrentIndex(3);
+  _mode = 3;
 }
 
 void ParkingLiveScreen::_table(const Rows& lignes) {
+  _lignesTableau = lignes;
   _tableau->setRowCount(int(lignes.size()));
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& t = lignes[i];
@@ -348,14 +373,16 @@ void ParkingLiveScreen::_table(const Rows& lignes) {
       }
       _tableau->setItem(i, c, item);
     }
-    auto* b = new QPushButton(QStringLiteral("Sortie"), _tableau);
-    b->setObjectName(QStringLiteral("sortieTicket"));
-    b->setProperty("role", "primaire");
-    connect(b, &QPushButton::clicked, this,
-            [this, t] { lancerTache(_sortie(t), QString::fromUtf8(kTachePLS)); });
-    _tableau->setCellWidget(i, 5, b);
+    // A drawn action rather than 300 buttons: a widget per row costs more than the whole read.
+    auto* action = new QTableWidgetItem(QStringLiteral("Sortie ›"));
+    QFont f = action->font();
+    f.setBold(true);
+    action->setFont(f);
+    action->setTextAlignment(Qt::AlignCenter);
+    action->setForeground(theme::couleurs().accent);
+    action->setToolTip(QStringLiteral("Sortie"));
+    _tableau->setItem(i, 5, action);
   }
-  _tableau->resizeRowsToContents();
 }
 
 QWidget* ParkingLiveScreen::_card(const Row& t) {
@@ -469,7 +496,7 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   auto* mode = listeComptesPLS(_comptes, QStringLiteral("choixMode"), zone);
   lz->addWidget(avecLibellePLS(QStringLiteral("Moyen de paiement"), mode, zone));
   ajouter(zone);
-  auto* valider = new BoutonOccupe(QStringLiteral("Valider l'entrée & imprimer le ticket"), d);
+  auto* valider = new BoutonOccupe(QStringLiteral("Valider l'entrée && imprimer le ticket"), d);
   valider->setObjectName(QStringLiteral("validerEntree"));
   valider->setProperty("role", "primaire");
   valider->setMinimumHeight(44);
@@ -668,7 +695,7 @@ QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, cons
   annuler->setObjectName(QStringLiteral("annulerSortie"));
   annuler->setProperty("role", "secondaire");
   auto* valider = new BoutonOccupe(
-      abonne || forfaitPaye ? QStringLiteral("Valider la sortie") : QStringLiteral("Encaisser & sortir"),
+      abonne || forfaitPaye ? QStringLiteral("Valider la sortie") : QStringLiteral("Encaisser && sortir"),
       rangee);
   valider->setObjectName(QStringLiteral("validerSortie"));
   valider->setProperty("role", "primaire");

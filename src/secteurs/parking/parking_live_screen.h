@@ -51,6 +51,7 @@ class ParkingLiveScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void _afficher();
@@ -75,7 +76,9 @@ class ParkingLiveScreen : public QWidget {
   QString _idSuc;
   QString _nomSuc;
   QString _recherche;
+  Rows _lignesTableau;
   int _demande = 0;
+  int _mode = -1;  // the page of the list last drawn; -1: not drawn
 
   QToolButton* _ligneSuc = nullptr;
   QToolButton* _menu = nullptr;
