@@ -16,6 +16,7 @@
 #include "secteurs/parking/parking_places_screen.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
+#include "ui/bouton_occupe.h"
 #include "ui/graphiques/graphique_anneau.h"
 
 namespace {
@@ -246,10 +247,36 @@ TEST_F(ParkingBureau, EntreeEnLigneUneRelanceNePosteQueLEncaissement) {
     return std::nullopt;
   });
   enfant<QPushButton>(f, "validerEntree")->click();
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : Refus"; }));
+  ASSERT_TRUE(attendreQue([&] { return !enfant<BoutonOccupe>(f, "validerEntree")->estOccupe(); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur : Refus");
   enfant<QPushButton>(f, "validerEntree")->click();
   EXPECT_TRUE(feuilleDocument());
   EXPECT_EQ(lignes("parking_tickets", true).size(), 1);
+  EXPECT_EQ(lignes("parking_encaissements", true).size(), 1);
+}
+
+TEST_F(ParkingBureau, AbonneEnLigneUneRelanceNePosteQueLEncaissement) {
+  enLigne(true);
+  auto* e = montrer(new ParkingAbonnesScreen);
+  auto refus = std::make_shared<std::atomic<int>>(0);
+  serveurEssai().setIntercepteur([refus](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    for (const auto& [cle, v] : r.champs)
+      if (cle == "action" && v == "add_encaissement" && (*refus)++ == 0)
+        return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refus"}});
+    return std::nullopt;
+  });
+  lancerTache(e->_openForm(), "essai");
+  QDialog* d = attendreDialogue("formulaireAbonne");
+  ASSERT_TRUE(d);
+  enfant<QLineEdit>(d, "champNom")->setText("Mbuyi");
+  enfant<QLineEdit>(d, "champMontant")->setText("25000");
+  enfant<QPushButton>(d, "enregistrerAbonne")->click();
+  ASSERT_TRUE(attendreQue([&] { return !enfant<BoutonOccupe>(d, "enregistrerAbonne")->estOccupe(); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur : Refus");
+  EXPECT_TRUE(d->isVisible());
+  enfant<QPushButton>(d, "enregistrerAbonne")->click();
+  EXPECT_TRUE(feuilleDocument());
+  EXPECT_EQ(lignes("parking_abonnes", true).size(), 1);
   EXPECT_EQ(lignes("parking_encaissements", true).size(), 1);
 }
 
@@ -615,6 +642,12 @@ TEST_F(ParkingBureau, AccueilAnneauPartsCouleursEtEnLigne) {
   EXPECT_EQ(e->texteRecetteJour(), "4\u202f000,00 FC");
   capturer("accueil_anneau");
   EXPECT_EQ(DashboardParkingScreen::couleurSection(6), DashboardParkingScreen::couleurSection(0));
+  // Dollars today too: francs and dollars of one kind are never one slice.
+  deposerEnc("ticket", "USD", 10);
+  attendre(e->_loadAll());
+  QStringList libelles;
+  for (const auto& s : e->_pieChart()) libelles << s.libelle;
+  EXPECT_EQ(libelles, (QStringList{"Abonnements (FC)", "Tickets (FC)", "Tickets (USD)"}));
   EXPECT_EQ(DashboardParkingScreen::libelleType("autre"), "autre");
 }
 

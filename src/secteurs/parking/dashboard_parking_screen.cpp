@@ -344,7 +344,7 @@ QWidget* DashboardParkingScreen::_quickActions(QWidget* parent) {
     QColor couleur;
     const char* page;
   } actions[] = {
-      {"qaLive", "Entrée / Sortie", "🚗", kBleuDPS, "ParkingLiveScreen"},
+      {"qaLive", "Entrée / Sortie", "🚗", QColor(0x25, 0x63, 0xEB), "ParkingLiveScreen"},
       {"qaTarifs", "Tarifs", "🏷", kCielDPS, "ParkingTarifsScreen"},
       {"qaAbonnes", "Abonnés", "🪪", kVertDPS, "ParkingAbonnesScreen"},
       {"qaPlaces", "Emplacements", "🅿", QColor(0xF5, 0x9E, 0x0B), "ParkingPlacesScreen"},
