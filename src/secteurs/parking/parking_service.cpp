@@ -227,16 +227,29 @@ QCoro::Task<Rows> ParkingService::getAbonnes(QString idSuc) {
                idSuc);
 }
 
-QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString action, Row row,
-                                    std::optional<qint64> id) {
-  _ensure();
+Row ParkingService::_completer(const QString& table, const QString& prefixe, Row row,
+                               bool modification) const {
   row.insert(QStringLiteral("idm"), _idm);
   if (!row.contains(QStringLiteral("id_suc"))) row.insert(QStringLiteral("id_suc"), _idSuc);
   if (!row.contains(QStringLiteral("status"))) row.insert(QStringLiteral("status"), QStringLiteral("0"));
   if (table == QLatin1String("parking_abonnes") && row.value(QStringLiteral("badge")).toString().isEmpty())
     row.insert(QStringLiteral("badge"), QStringLiteral("BADGE") + corpsIuPS(_idm));
-  if (!id && !row.contains(QStringLiteral("iu"))) row.insert(QStringLiteral("iu"), _genIu(prefixe));
+  if (!modification && !row.contains(QStringLiteral("iu"))) row.insert(QStringLiteral("iu"), _genIu(prefixe));
   row.remove(QStringLiteral("id"));
+  return row;
+}
+
+qint64 ParkingService::saveAbonne(Executor& tx, Row row) {
+  _ensure();
+  row = _completer(QStringLiteral("parking_abonnes"), QStringLiteral("PKA"), std::move(row), false);
+  const QString table = QStringLiteral("parking_abonnes");
+  return tx.insert(table, DatabaseService::filtrerColonnes(tx, table, row), Conflit::Replace);
+}
+
+QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString action, Row row,
+                                    std::optional<qint64> id) {
+  _ensure();
+  row = _completer(table, prefixe, std::move(row), id.has_value());
   if (online()) {
     ChampsFormulaire c = _base((id ? QStringLiteral("update_") : QStringLiteral("add_")) + action);
     ajouterLignePS(c, row);
@@ -627,6 +640,24 @@ QCoro::Task<std::optional<Row>> ParkingService::getTicketByCode(QString code) {
             "SELECT * FROM parking_tickets WHERE idm = ? AND code_ticket = ? ORDER BY id DESC LIMIT 1"),
         args);
   }
+  if (r.isEmpty()) co_return std::nullopt;
+  co_return r.first();
+}
+
+QCoro::Task<std::optional<Row>> ParkingService::tarifDuTicket(Row ticket) {
+  _ensure();
+  const QString id = texteChampPS(ticket.value(QStringLiteral("tarif_id")));
+  if (id.isEmpty()) co_return std::nullopt;
+  if (online()) {
+    const Rows tarifs = co_await getTarifs(texteChampPS(ticket.value(QStringLiteral("id_suc"))));
+    for (const Row& t : tarifs)
+      if (texteChampPS(t.value(QStringLiteral("id"))) == id) co_return t;
+    co_return std::nullopt;
+  }
+  co_await DatabaseService::instance().database();
+  const QVariantList args{_idm, id};
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM parking_tarifs WHERE idm = ? AND CAST(id AS TEXT) = ? LIMIT 1"), args);
   if (r.isEmpty()) co_return std::nullopt;
   co_return r.first();
 }

@@ -55,6 +55,8 @@ class ParkingService {
   QCoro::Task<> saveTarif(Row row, std::optional<qint64> id = std::nullopt);
   QCoro::Task<> savePlace(Row row, std::optional<qint64> id = std::nullopt);
   QCoro::Task<> saveAbonne(Row row, std::optional<qint64> id = std::nullopt);
+  // A new subscriber written in the caller's transaction (local path only); its row id.
+  qint64 saveAbonne(Executor& tx, Row row);
   QCoro::Task<> deleteTarif(qint64 id);
   QCoro::Task<> deletePlace(qint64 id);
   QCoro::Task<> deleteAbonne(qint64 id);
@@ -88,6 +90,9 @@ class ParkingService {
                       double montant);
   QCoro::Task<Rows> getTicketsEnCours(QString idSuc);
   QCoro::Task<std::optional<Row>> getTicketByCode(QString code);
+  // The ticket's own tariff whatever branch or status it has now: locally by id within the firm,
+  // online among its branch's tariffs. None when the ticket names none or it is gone.
+  QCoro::Task<std::optional<Row>> tarifDuTicket(Row ticket);
   static double computeMontant(const Row& tarif, int minutes);
   static int dureeMinutes(const QString& entree, const QString& sortie);
 
@@ -101,6 +106,7 @@ class ParkingService {
 
  private:
   QCoro::Task<Rows> _lire(QString action, QString table, QString ordre, QString idSuc);
+  Row _completer(const QString& table, const QString& prefixe, Row row, bool modification) const;
   QCoro::Task<> _save(QString table, QString prefixe, QString action, Row row, std::optional<qint64> id);
   QCoro::Task<> _supprimer(QString table, QString action, qint64 id);
   QCoro::Task<> _poster(ChampsFormulaire champs);

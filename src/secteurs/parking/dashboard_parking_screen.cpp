@@ -1,0 +1,561 @@
+#include "secteurs/parking/dashboard_parking_screen.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "auth/logout_service.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "notifications/notification_bell.h"
+#include "secteurs/parking/elements_parking.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/graphiques/graphique_anneau.h"
+#include "ui/graphiques/graphique_series.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+const auto kTacheDPS = "Accueil parking";
+const QColor kBleuDPS(0x00, 0x20, 0x60);
+const QColor kCielDPS(0x0E, 0xA5, 0xE9);
+const QColor kVertDPS(0x22, 0xC5, 0x5E);
+
+struct EntreeDPS {
+  const char* cle;
+  const char* label;
+  const char* description;
+  const char* icone;
+  const char* page;
+  bool admin;
+  bool separateurAvant;
+};
+
+const QList<EntreeDPS>& entreesDPS() {
+  static const QList<EntreeDPS> e{
+      {"live", "Parking en direct", "Véhicules présents, entrées et sorties en cours.", "🚗",
+       "ParkingLiveScreen", false, false},
+      {"tarifs", "Grille tarifaire", "Tarifs appliqués selon la durée et le type de véhicule.", "🏷",
+       "ParkingTarifsScreen", false, false},
+      {"abonnes", "Abonnés", "Clients au forfait, échéances et renouvellements.", "🪪",
+       "ParkingAbonnesScreen", false, false},
+      {"places", "Emplacements", "Emplacements du parking et leur occupation.", "🅿", "ParkingPlacesScreen",
+       false, false},
+      {"rapport", "Rapport de caisse", "Recettes encaissées sur une période, en PDF.", "🧾",
+       "ParkingRapportCaisseScreen", false, true},
+      {"depenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", "DepensesScreen", false,
+       false},
+      {"comptes", "Comptes de trésorerie", "Caisses et comptes bancaires de l'entreprise.", "🏦",
+       "GestionCompteScreen", false, false},
+      {"travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
+       "GestionPersonnel", false, false},
+      {"transactions_mm", "Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.",
+       "📱", "TransactionMobileMoneyScreen", true, false},
+      {"succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
+       "SuccursalPage", true, false},
+      {"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false,
+       true},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false,
+       false},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
+  };
+  return e;
+}
+
+// The page a menu key opens; empty for an unknown key or an entry the user may not see.
+QString pageDPS(const QString& cle, bool admin) {
+  for (const EntreeDPS& e : entreesDPS())
+    if (cle == QString::fromUtf8(e.cle)) return e.admin && !admin ? QString() : QString::fromLatin1(e.page);
+  return {};
+}
+
+QString texteDPS(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return {};
+  return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+}
+
+QFrame* carteDPS(QWidget* parent, const QString& nom) {
+  auto* c = new QFrame(parent);
+  c->setObjectName(nom);
+  c->setProperty("role", "carte");
+  return c;
+}
+
+}  // namespace
+
+QColor DashboardParkingScreen::couleurSection(int i) {
+  static const QColor c[] = {kBleuDPS,
+                             kCielDPS,
+                             kVertDPS,
+                             QColor(0xF5, 0x9E, 0x0B),
+                             QColor(0xEF, 0x44, 0x44),
+                             QColor(0x8B, 0x5C, 0xF6)};
+  return c[i % 6];
+}
+
+QString DashboardParkingScreen::libelleType(const QString& type) {
+  if (type == QLatin1String("ticket")) return QStringLiteral("Tickets");
+  if (type == QLatin1String("abonnement")) return QStringLiteral("Abonnements");
+  if (type == QLatin1String("penalite")) return QStringLiteral("Pénalités");
+  return type;
+}
+
+DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("DashboardParkingScreen"));
+  _service.refresh();
+  _nomUtilisateur = _service.nom();
+  _sousTitre = _service.idSuc().isEmpty() ? QStringLiteral("Parking")
+                                          : QString::fromUtf8(elementsParking::kMaSuccursale);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreParking"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 6, 12, 6);
+  auto* titre = elementsParking::texte(QStringLiteral("Parking"), barre, 0, true);
+  titre->setObjectName(QStringLiteral("titreEcran"));
+  titre->setProperty("role", "titre");
+  lb->addWidget(titre, 1);
+  auto* switcher = new SuccursaleSwitcher(
+      [this](const QString&, const QString&) { lancerTache(_loadAll(), QString::fromUtf8(kTacheDPS)); },
+      barre);
+  lb->addWidget(switcher);
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  const QString logo = QStringLiteral("assets/images/logomeruva.png");
+  if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 32), barre));
+  _menu = boutonMenu(barre, QStringLiteral("menuParking"));
+  connect(_menu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_menu);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("defileParking"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(16, 16, 16, 90);
+  col->setSpacing(14);
+  col->addWidget(_header(contenu));
+  col->addWidget(_countsGrid(contenu));
+
+  _banniere = carteDPS(contenu, QStringLiteral("banniereRecette"));
+  _banniere->setStyleSheet(
+      QStringLiteral("#banniereRecette { background: rgba(34,197,94,0.14); border: 1px solid "
+                     "rgba(34,197,94,0.45); border-radius: 12px; }"));
+  auto* lban = new QHBoxLayout(_banniere);
+  lban->setContentsMargins(14, 10, 14, 10);
+  lban->addWidget(elementsParking::texte(QStringLiteral("💵"), _banniere, 20));
+  auto* vban = new QVBoxLayout;
+  auto* petit = elementsParking::texte(QStringLiteral("Recette du jour"), _banniere, 9);
+  petit->setProperty("role", "discret");
+  vban->addWidget(petit);
+  _recette = elementsParking::texte({}, _banniere, 0, true);
+  _recette->setObjectName(QStringLiteral("recetteJour"));
+  vban->addWidget(_recette);
+  lban->addLayout(vban, 1);
+  col->addWidget(_banniere);
+  col->addWidget(_quickActions(contenu));
+
+  auto* t1 = elementsParking::texte(QStringLiteral("Recette des 7 derniers jours"), contenu, 0, true);
+  col->addWidget(t1);
+  QWidget* carteBarres = _carteGraphique(contenu, QStringLiteral("carteBarres"));
+  _pileBarres = new QStackedWidget(carteBarres);
+  auto* videB = elementsParking::texte(QStringLiteral("Aucune donnée"), _pileBarres);
+  videB->setObjectName(QStringLiteral("aucuneDonneeBarres"));
+  videB->setAlignment(Qt::AlignCenter);
+  _pileBarres->addWidget(videB);
+  _barres = new GraphiqueSeries(_pileBarres);
+  _barres->setObjectName(QStringLiteral("graphiqueBarres"));
+  _barres->setFormat([](double v) { return montants::formatFr(v); });
+  _pileBarres->addWidget(_barres);
+  carteBarres->layout()->addWidget(_pileBarres);
+  col->addWidget(carteBarres);
+
+  auto* t2 =
+      elementsParking::texte(QStringLiteral("Répartition des encaissements (aujourd'hui)"), contenu, 0, true);
+  col->addWidget(t2);
+  QWidget* carteAnneau = _carteGraphique(contenu, QStringLiteral("carteAnneau"));
+  _pileAnneau = new QStackedWidget(carteAnneau);
+  auto* videA = elementsParking::texte(QStringLiteral("Aucune donnée"), _pileAnneau);
+  videA->setObjectName(QStringLiteral("aucuneDonneeAnneau"));
+  videA->setAlignment(Qt::AlignCenter);
+  _pileAnneau->addWidget(videA);
+  auto* deux = new QWidget(_pileAnneau);
+  deux->setProperty("role", "transparent");
+  auto* ld = new QHBoxLayout(deux);
+  _anneau = new GraphiqueAnneau(deux);
+  _anneau->setObjectName(QStringLiteral("graphiqueAnneau"));
+  ld->addWidget(_anneau, 1);
+  auto* legende = new QWidget(deux);
+  legende->setObjectName(QStringLiteral("legendeAnneau"));
+  legende->setProperty("role", "transparent");
+  _legende = new QVBoxLayout(legende);
+  _legende->addStretch();
+  ld->addWidget(legende, 1);
+  _pileAnneau->addWidget(deux);
+  carteAnneau->layout()->addWidget(_pileAnneau);
+  col->addWidget(carteAnneau);
+  col->addStretch();
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+
+  auto* flottant = new QPushButton(QStringLiteral("🚗  Entrée / Sortie"), this);
+  flottant->setObjectName(QStringLiteral("boutonEntreeSortie"));
+  flottant->setProperty("role", "primaire");
+  flottant->setMinimumHeight(48);
+  flottant->adjustSize();
+  connect(flottant, &QPushButton::clicked, this,
+          [this] { lancerTache(_go(QStringLiteral("ParkingLiveScreen")), QString::fromUtf8(kTacheDPS)); });
+  _flottant = flottant;
+  clavier::premierFocus(this, flottant);
+
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  _afficher();
+  lancerTache(_loadAll(), QString::fromUtf8(kTacheDPS));
+}
+
+void DashboardParkingScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _flottant->adjustSize();
+  _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
+  _flottant->raise();
+}
+
+QWidget* DashboardParkingScreen::_carteGraphique(QWidget* parent, const QString& nom) {
+  QFrame* c = carteDPS(parent, nom);
+  c->setFixedHeight(220);
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(12, 12, 12, 8);
+  return c;
+}
+
+QWidget* DashboardParkingScreen::_header(QWidget* parent) {
+  auto* c = new QFrame(parent);
+  c->setObjectName(QStringLiteral("enteteParking"));
+  c->setStyleSheet(
+      QStringLiteral("#enteteParking { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
+                     "x2:1, y2:1, stop:0 #002060, stop:1 #0EA5E9); } #enteteParking QLabel { color: "
+                     "white; background: transparent; }"));
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(16, 14, 16, 14);
+  auto* icone = elementsParking::texte(QStringLiteral("🅿"), c, 22, true);
+  icone->setFixedSize(48, 48);
+  icone->setAlignment(Qt::AlignCenter);
+  icone->setStyleSheet(QStringLiteral("QLabel { background: rgba(255,255,255,0.2); border-radius: 24px; }"));
+  l->addWidget(icone);
+  auto* v = new QVBoxLayout;
+  auto* bonjour = elementsParking::texte(
+      QStringLiteral("Bonjour") +
+          (_nomUtilisateur.isEmpty() ? QString() : QStringLiteral(", ") + _nomUtilisateur),
+      c, 15, true);
+  bonjour->setObjectName(QStringLiteral("bonjour"));
+  v->addWidget(bonjour);
+  auto* sous = elementsParking::texte(_sousTitre, c);
+  sous->setObjectName(QStringLiteral("sousTitre"));
+  v->addWidget(sous);
+  l->addLayout(v, 1);
+  return c;
+}
+
+QWidget* DashboardParkingScreen::_countsGrid(QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* g = new QHBoxLayout(w);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setSpacing(10);
+  const struct {
+    const char* nom;
+    const char* label;
+    const char* icone;
+    QColor couleur;
+  } cartes[] = {{"cartePresents", "Présents", "🚗", kBleuDPS},
+                {"carteTicketsJour", "Tickets/jour", "🎫", kCielDPS},
+                {"carteAbonnes", "Abonnés", "🪪", kVertDPS}};
+  for (const auto& k : cartes) {
+    QFrame* c = carteDPS(w, QLatin1String(k.nom));
+    c->setMinimumHeight(88);
+    auto* v = new QVBoxLayout(c);
+    v->setContentsMargins(8, 10, 8, 10);
+    v->setSpacing(2);
+    auto* icone = elementsParking::texte(QString::fromUtf8(k.icone), c, 18);
+    icone->setAlignment(Qt::AlignCenter);
+    v->addWidget(icone);
+    auto* valeur = elementsParking::texte(QStringLiteral("0"), c, 18, true);
+    valeur->setObjectName(QStringLiteral("valeurCompteur"));
+    valeur->setAlignment(Qt::AlignCenter);
+    valeur->setStyleSheet(QStringLiteral("color: %1;")
+                              .arg(k.couleur == kBleuDPS ? QStringLiteral("#3B82F6") : k.couleur.name()));
+    v->addWidget(valeur);
+    auto* label = elementsParking::texte(QString::fromUtf8(k.label), c, 9);
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("role", "discret");
+    v->addWidget(label);
+    _valeurs << valeur;
+    g->addWidget(c, 1);
+  }
+  return w;
+}
+
+QWidget* DashboardParkingScreen::_quickActions(QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* g = new QGridLayout(w);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setSpacing(10);
+  const struct {
+    const char* nom;
+    const char* label;
+    const char* icone;
+    QColor couleur;
+    const char* page;
+  } actions[] = {
+      {"qaLive", "Entrée / Sortie", "🚗", QColor(0x25, 0x63, 0xEB), "ParkingLiveScreen"},
+      {"qaTarifs", "Tarifs", "🏷", kCielDPS, "ParkingTarifsScreen"},
+      {"qaAbonnes", "Abonnés", "🪪", kVertDPS, "ParkingAbonnesScreen"},
+      {"qaPlaces", "Emplacements", "🅿", QColor(0xF5, 0x9E, 0x0B), "ParkingPlacesScreen"},
+      {"qaRapport", "Rapport caisse", "🧾", QColor(0x8B, 0x5C, 0xF6), "ParkingRapportCaisseScreen"},
+      {"qaDepenses", "Dépenses", "💸", QColor(0xEF, 0x44, 0x44), "DepensesScreen"}};
+  int i = 0;
+  for (const auto& a : actions) {
+    auto* b =
+        new QPushButton(QString::fromUtf8(a.icone) + QStringLiteral("\n") + QString::fromUtf8(a.label), w);
+    b->setObjectName(QLatin1String(a.nom));
+    b->setMinimumHeight(84);
+    const QColor c = a.couleur;
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: rgba(%1,%2,%3,0.12); border: 1px solid "
+                       "rgba(%1,%2,%3,0.45); border-radius: 12px; font-weight: 600; padding: 6px; }")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue()));
+    const QString page = QLatin1String(a.page);
+    connect(b, &QPushButton::clicked, this,
+            [this, page] { lancerTache(_go(page), QString::fromUtf8(kTacheDPS)); });
+    g->addWidget(b, i / 3, i % 3);
+    ++i;
+  }
+  return w;
+}
+
+QCoro::Task<> DashboardParkingScreen::_loadAll() {
+  QPointer<DashboardParkingScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _afficher();
+  auto stats = _service.statsDashboard();
+  auto jours = _service.recette7Jours();
+  auto repartition = _service.repartitionJour();
+  bool ok = true;
+  Row s;
+  Rows j, r;
+  // Each read is awaited even when another failed; a failure keeps the figures silently.
+  try {
+    s = co_await std::move(stats);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  try {
+    j = co_await std::move(jours);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  try {
+    r = co_await std::move(repartition);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!self || demande != _demande) co_return;
+  if (ok) {
+    _stats = std::move(s);
+    _jours = std::move(j);
+    _repartition = std::move(r);
+  }
+  _loading = false;
+  _afficher();
+}
+
+QString DashboardParkingScreen::texteRecetteJour() const {
+  const QVariantMap recette = _stats.value(QStringLiteral("recetteJour")).toMap();
+  QStringList parts;
+  for (auto it = recette.cbegin(); it != recette.cend(); ++it)
+    parts << montants::formatMontant(ParkingService::_d(it.value()), it.key(), QStringLiteral(" "));
+  return parts.join(QStringLiteral("   •   "));
+}
+
+QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes) const {
+  if (_jours.isEmpty()) return {};
+  QHash<QString, double> parJour;
+  for (const Row& r : _jours)
+    parJour[texteDPS(r.value(QStringLiteral("date_operation")))] +=
+        ParkingService::_d(r.value(QStringLiteral("total")));
+  QList<double> sommes;
+  const QDate aujourdhui = horloge::maintenant().date();
+  for (int i = 6; i >= 0; --i) {
+    const QDate d = aujourdhui.addDays(-i);
+    sommes << parJour.value(d.toString(QStringLiteral("yyyy-MM-dd")), 0);
+    if (etiquettes) *etiquettes << d.toString(QStringLiteral("dd/MM"));
+  }
+  return sommes;
+}
+
+QList<DashboardParkingScreen::Section> DashboardParkingScreen::_pieChart() const {
+  // Francs and dollars are never one slice: with two currencies today each kind is split by currency.
+  QSet<QString> devises;
+  for (const Row& r : _repartition)
+    if (montants::centimes(ParkingService::_d(r.value(QStringLiteral("total")))) > 0)
+      devises.insert(texteDPS(r.value(QStringLiteral("devise"))));
+  const bool parDevise = devises.size() > 1;
+  QList<Section> sections;
+  QStringList cles;
+  for (const Row& r : _repartition) {
+    const double total = ParkingService::_d(r.value(QStringLiteral("total")));
+    if (montants::centimes(total) <= 0) continue;
+    QString type = texteDPS(r.value(QStringLiteral("type_operation")));
+    if (type.isEmpty()) type = QStringLiteral("autre");
+    QString libelle = libelleType(type);
+    QString cle = type;
+    if (parDevise) {
+      const QString dv = texteDPS(r.value(QStringLiteral("devise")));
+      cle += QLatin1Char('\n') + dv;
+      libelle += QStringLiteral(" (") + dv + QLatin1Char(')');
+    }
+    const qsizetype i = cles.indexOf(cle);
+    if (i >= 0) {
+      sections[i].total += total;
+      continue;
+    }
+    cles << cle;
+    sections << Section{libelle, total, couleurSection(int(sections.size()))};
+  }
+  return sections;
+}
+
+void DashboardParkingScreen::_afficher() {
+  if (_loading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  _pile->setCurrentIndex(1);
+  const char* cles[] = {"presents", "ticketsJour", "abonnesActifs"};
+  for (int i = 0; i < 3; ++i) {
+    const QVariant v = _stats.value(QLatin1String(cles[i]));
+    _valeurs[i]->setText(v.isValid() ? texteDPS(v) : QStringLiteral("0"));
+  }
+  const QString recette = texteRecetteJour();
+  _banniere->setVisible(!recette.isEmpty());
+  _recette->setText(recette);
+
+  QStringList etiquettes;
+  const QList<double> sommes = _barChart(&etiquettes);
+  _pileBarres->setCurrentIndex(sommes.isEmpty() ? 0 : 1);
+  if (!sommes.isEmpty()) {
+    graphiques::DonneesSeries d;
+    d.type = graphiques::TypeTrace::Barres;
+    d.etiquettesX = etiquettes;
+    d.series << graphiques::Serie{QStringLiteral("Recette"), theme::estSombre() ? kCielDPS : kBleuDPS,
+                                  sommes};
+    _barres->setDonnees(d);
+  }
+
+  const QList<Section> sections = _pieChart();
+  _pileAnneau->setCurrentIndex(sections.isEmpty() ? 0 : 1);
+  QList<graphiques::Part> parts;
+  for (const Section& s : sections) parts << graphiques::Part{s.total, s.couleur};
+  _anneau->setParts(parts);
+  while (_legende->count() > 1) {
+    QLayoutItem* item = _legende->takeAt(0);
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  int i = 0;
+  for (const Section& s : sections) {
+    auto* ligne = elementsParking::texte(QStringLiteral("■  ") + s.libelle, _legende->parentWidget());
+    ligne->setObjectName(QStringLiteral("legende"));
+    ligne->setTextFormat(Qt::RichText);
+    ligne->setText(QStringLiteral("<span style='color:%1'>■</span>&nbsp;&nbsp;%2")
+                       .arg(s.couleur.name(), s.libelle.toHtmlEscaped()));
+    ligne->setAccessibleName(s.libelle);
+    _legende->insertWidget(i++, ligne);
+  }
+}
+
+QCoro::Task<> DashboardParkingScreen::_go(QString page) {
+  QPointer<DashboardParkingScreen> self(this);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), page);
+  if (self) co_await _loadAll();
+}
+
+QMenu* DashboardParkingScreen::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuParkingOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool admin = _service.isAdmin();
+  for (const EntreeDPS& e : entreesDPS()) {
+    if (e.admin && !admin) continue;
+    if (e.separateurAvant) menu->addSeparator();
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
+  }
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) lancerTache(_onMenu(v), QString::fromUtf8(kTacheDPS));
+  });
+  const QPoint bas = _menu->mapToGlobal(QPoint(_menu->width(), _menu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> DashboardParkingScreen::_onMenu(QString cle) {
+  if (cle == QLatin1String("BoutiqueVorsa")) {
+    co_await LiensMeruva::ouvrir(this);
+  } else if (cle == QLatin1String("ManuelSecteur")) {
+    co_await LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur")));
+  } else if (cle == QLatin1String("DemandeAssistance")) {
+    co_await LiensMeruva::ouvrirDemande(this);
+  } else if (cle == QLatin1String("NotreEquipe")) {
+    co_await LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QLatin1String("logout")) {
+    LogoutService::logout(this);
+  } else {
+    const QString page = pageDPS(cle, _service.isAdmin());
+    if (!page.isEmpty()) co_await _go(page);
+  }
+}

@@ -1,0 +1,546 @@
+#include "secteurs/parking/parking_abonnes_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "documents/icones_documents.h"
+#include "secteurs/parking/elements_parking.h"
+#include "secteurs/parking/feuille_document_parking.h"
+#include "secteurs/parking/parking_pdf.h"
+#include "succursales/succursale_picker.h"
+#include "tresorerie/elements_tresorerie.h"
+#include "ui/anneau.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+
+namespace {
+
+const QStringList kVehiculesPAS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
+const auto kTachePAS = "Abonnés";
+const auto kFormatPAS = "yyyy-MM-dd";
+
+QString textePAS(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  if (!v.isValid() || v.isNull()) return defaut;
+  const QString s = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+  return s.isEmpty() ? defaut : s;
+}
+
+QDate parseDatePAS(const QString& t) { return QDate::fromString(t, QLatin1String(kFormatPAS)); }
+
+QWidget* avecLibellePAS(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(3);
+  v->addWidget(elementsParking::texte(libelle, w));
+  v->addWidget(champ);
+  return w;
+}
+
+QPushButton* actionPAS(bool supprimer, QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(supprimer ? QStringLiteral("supprimer") : QStringLiteral("modifier"));
+  b->setToolTip(supprimer ? QStringLiteral("Supprimer") : QStringLiteral("Modifier"));
+  b->setAccessibleName(b->toolTip());
+  b->setFlat(true);
+  if (supprimer)
+    b->setIcon(iconeDocument(IconeDocument::poubelle, [] { return theme::couleurs().erreur; }));
+  else
+    b->setText(QStringLiteral("✎"));
+  b->setIconSize(QSize(20, 20));
+  b->setFixedSize(34, 34);
+  return b;
+}
+
+}  // namespace
+
+QDate ParkingAbonnesScreen::finParDefaut(const QDate& j) {
+  const QDate premier = QDate(j.year(), j.month(), 1).addMonths(1);
+  return premier.addDays(j.day() - 1);
+}
+
+ParkingAbonnesScreen::ParkingAbonnesScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ParkingAbonnesScreen"));
+  _service.refresh();
+  _idSuc = _service.idSuc();
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(elementsParking::barre(this, QStringLiteral("Abonnés"), &_ligneSuc));
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
+    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QString::fromUtf8(kTachePAS));
+  });
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* vide = elementsParking::texte(QStringLiteral("Aucun abonné enregistré"), _pile);
+  vide->setObjectName(QStringLiteral("aucunAbonne"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  _tableau = new QTableWidget(0, 7);
+  _tableau->setObjectName(QStringLiteral("tableauAbonnes"));
+  _tableau->setHorizontalHeaderLabels(
+      {"Nom", "Téléphone", "Plaque", "Véhicule", "Validité", "Badge", "Actions"});
+  _tableau->verticalHeader()->hide();
+  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
+  _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _tableau->horizontalHeader()->setSectionResizeMode(6, QHeaderView::Fixed);
+  _tableau->setColumnWidth(6, 90);
+  _tableau->setMinimumWidth(900);
+  auto* defileTableau = new QScrollArea(_pile);
+  defileTableau->setObjectName(QStringLiteral("defileTableau"));
+  defileTableau->setWidgetResizable(true);
+  defileTableau->setFrameShape(QFrame::NoFrame);
+  defileTableau->setWidget(_tableau);
+  _pile->addWidget(defileTableau);
+  auto* defileCartes = new QScrollArea(_pile);
+  defileCartes->setObjectName(QStringLiteral("listeCartes"));
+  defileCartes->setWidgetResizable(true);
+  defileCartes->setFrameShape(QFrame::NoFrame);
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(interieur);
+  _cartes->setContentsMargins(12, 12, 12, 80);
+  _cartes->setSpacing(8);
+  _cartes->addStretch(1);
+  defileCartes->setWidget(interieur);
+  _pile->addWidget(defileCartes);
+  racine->addWidget(_pile, 1);
+
+  auto* ajouter = creerBoutonAjouter(this, QStringLiteral("Abonné"));
+  connect(ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_openForm(), QString::fromUtf8(kTachePAS)); });
+  _ajouter = ajouter;
+  clavier::retour(this);
+  clavier::premierFocus(this, ajouter);
+  _afficher();
+  lancerTache(_load(), QString::fromUtf8(kTachePAS));
+}
+
+void ParkingAbonnesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
+  _ajouter->raise();
+  if (!_loading) _afficher();
+}
+
+Rows ParkingAbonnesScreen::_tarifsAbonnement() const {
+  Rows r;
+  for (const Row& t : _tarifs)
+    if (textePAS(t, "mode") == QLatin1String("abonnement")) r << t;
+  return r.isEmpty() ? _tarifs : r;
+}
+
+QCoro::Task<> ParkingAbonnesScreen::_load() {
+  QPointer<ParkingAbonnesScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _afficher();
+  try {
+    Rows abonnes = co_await _service.getAbonnes(_idSuc);
+    Rows tarifs = co_await _service.getTarifs(_idSuc);
+    if (!self || demande != _demande) co_return;
+    _abonnes = std::move(abonnes);
+    _tarifs = std::move(tarifs);
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    elementsParking::message(this, QStringLiteral("Erreur de chargement : ") + texteErreur(e), true);
+  }
+  _loading = false;
+  _afficher();
+}
+
+void ParkingAbonnesScreen::_afficher() {
+  if (_loading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_abonnes.isEmpty()) {
+    _pile->setCurrentIndex(1);
+    return;
+  }
+  if (width() >= kLargeurTableau) {
+    _table();
+    _pile->setCurrentIndex(2);
+    return;
+  }
+  while (_cartes->count() > 1) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  for (int i = 0; i < _abonnes.size(); ++i) _cartes->insertWidget(i, _card(_abonnes[i]));
+  _pile->setCurrentIndex(3);
+}
+
+QWidget* ParkingAbonnesScreen::_validiteChip(const Row& a, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("validite"));
+  w->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 2, 0, 2);
+  v->setSpacing(1);
+  const bool valide = ParkingService::abonneValide(a);
+  auto* puce =
+      elementsParking::texte(valide ? QStringLiteral("Actif") : QStringLiteral("Expiré"), w, 9, true);
+  puce->setObjectName(QStringLiteral("puceValidite"));
+  puce->setWordWrap(false);
+  puce->setAlignment(Qt::AlignCenter);
+  puce->setStyleSheet(
+      QStringLiteral("QLabel { color: white; background: %1; border-radius: 9px; padding: 2px 10px; }")
+          .arg(valide ? QStringLiteral("#16A34A") : QStringLiteral("#DC2626")));
+  v->addWidget(puce, 0, Qt::AlignLeft);
+  const QString fin = textePAS(a, "date_fin");
+  if (!fin.isEmpty()) {
+    auto* au = elementsParking::texte(QStringLiteral("au ") + fin, w, 8);
+    au->setObjectName(QStringLiteral("finValidite"));
+    au->setProperty("role", "discret");
+    v->addWidget(au);
+  }
+  return w;
+}
+
+QWidget* ParkingAbonnesScreen::_actions(const Row& a, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(2, 0, 2, 0);
+  auto* modifier = actionPAS(false, w);
+  auto* supprimer = actionPAS(true, w);
+  l->addWidget(modifier);
+  l->addWidget(supprimer);
+  connect(modifier, &QPushButton::clicked, this,
+          [this, a] { lancerTache(_openForm(a), QString::fromUtf8(kTachePAS)); });
+  connect(supprimer, &QPushButton::clicked, this,
+          [this, a] { lancerTache(_confirmDelete(a), QString::fromUtf8(kTachePAS)); });
+  return w;
+}
+
+void ParkingAbonnesScreen::_table() {
+  _tableau->setRowCount(int(_abonnes.size()));
+  for (int i = 0; i < _abonnes.size(); ++i) {
+    const Row& a = _abonnes[i];
+    const QString cellules[] = {textePAS(a, "nom"),
+                                textePAS(a, "telephone", QStringLiteral("—")),
+                                textePAS(a, "plaque", QStringLiteral("—")),
+                                textePAS(a, "type_vehicule", QStringLiteral("—")),
+                                QString(),
+                                textePAS(a, "badge", QStringLiteral("—"))};
+    for (int c = 0; c < 6; ++c) {
+      if (c == 4) continue;
+      auto* item = new QTableWidgetItem(cellules[c]);
+      if (c == 0) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+      }
+      _tableau->setItem(i, c, item);
+    }
+    _tableau->setCellWidget(i, 4, _validiteChip(a, _tableau));
+    _tableau->setCellWidget(i, 6, _actions(a, _tableau));
+  }
+  _tableau->resizeRowsToContents();
+}
+
+QWidget* ParkingAbonnesScreen::_card(const Row& a) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteAbonne"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 10, 8, 10);
+  l->addWidget(elementsParking::texte(QStringLiteral("🪪"), carte, 20), 0, Qt::AlignTop);
+  auto* v = new QVBoxLayout;
+  v->setSpacing(2);
+  v->addWidget(elementsParking::texte(textePAS(a, "nom"), carte, 0, true));
+  v->addWidget(elementsParking::texte(
+      textePAS(a, "type_vehicule") + QStringLiteral(" • ") + textePAS(a, "plaque", QStringLiteral("—")),
+      carte));
+  if (!textePAS(a, "telephone").isEmpty())
+    v->addWidget(elementsParking::texte(QStringLiteral("Tél: ") + textePAS(a, "telephone"), carte));
+  v->addWidget(elementsParking::texte(QStringLiteral("Badge: ") + textePAS(a, "badge", QStringLiteral("—")),
+                                      carte, 9));
+  l->addLayout(v, 1);
+  auto* droite = new QVBoxLayout;
+  droite->addWidget(_validiteChip(a, carte), 0, Qt::AlignRight);
+  droite->addWidget(_actions(a, carte), 0, Qt::AlignRight);
+  l->addLayout(droite);
+  return carte;
+}
+
+QCoro::Task<> ParkingAbonnesScreen::_chooseSuccursale() {
+  QPointer<ParkingAbonnesScreen> self(this);
+  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+                                                   _service.idm(), _service.online());
+  if (!self || !choix) co_return;
+  _idSuc = choix->id;
+  _nomSuc = choix->nom;
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  co_await _load();
+}
+
+QCoro::Task<> ParkingAbonnesScreen::_confirmDelete(Row a) {
+  QPointer<ParkingAbonnesScreen> self(this);
+  const bool oui = co_await elementsTreso::confirmer(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+      QStringLiteral("Supprimer l'abonné « ") + textePAS(a, "nom") + QStringLiteral(" » ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    co_await _service.deleteAbonne(ParkingService::_i(a.value(QStringLiteral("id"))));
+  } catch (const std::exception& e) {
+    if (self) elementsParking::message(this, QStringLiteral("Erreur suppression : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (self) co_await _load();
+}
+
+QCoro::Task<> ParkingAbonnesScreen::_openForm(std::optional<Row> abonne) {
+  co_await dialogueDate::attendre(_formulaire(std::move(abonne)));
+}
+
+QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
+  QDialog* d =
+      elementsTreso::feuille(this, QStringLiteral("formulaireAbonne"),
+                             abonne ? QStringLiteral("Modifier l'abonné") : QStringLiteral("Nouvel abonné"));
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
+  const Row a = abonne.value_or(Row());
+  const auto ligne = [&](const QString& nom, const QString& valeur) {
+    auto* e = new QLineEdit(valeur, d);
+    e->setObjectName(nom);
+    return e;
+  };
+  auto* nom = ligne(QStringLiteral("champNom"), textePAS(a, "nom"));
+  ajouter(avecLibellePAS(QStringLiteral("Nom *"), nom, d));
+  auto* telephone = ligne(QStringLiteral("champTelephone"), textePAS(a, "telephone"));
+  telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  ajouter(avecLibellePAS(QStringLiteral("Téléphone"), telephone, d));
+  auto* plaque = ligne(QStringLiteral("champPlaque"), textePAS(a, "plaque"));
+  connect(plaque, &QLineEdit::textEdited, plaque, [plaque](const QString& t) {
+    const int pos = plaque->cursorPosition();
+    plaque->setText(t.toUpper());
+    plaque->setCursorPosition(pos);
+  });
+  ajouter(avecLibellePAS(QStringLiteral("Plaque"), plaque, d));
+  auto* vehicule = new QComboBox(d);
+  vehicule->setObjectName(QStringLiteral("choixVehicule"));
+  vehicule->addItems(kVehiculesPAS);
+  const QString v = textePAS(a, "type_vehicule");
+  vehicule->setCurrentText(v.isEmpty()                 ? QStringLiteral("Voiture")
+                           : kVehiculesPAS.contains(v) ? v
+                                                       : QStringLiteral("Autre"));
+  ajouter(avecLibellePAS(QStringLiteral("Type de véhicule"), vehicule, d));
+  auto* tarif = new QComboBox(d);
+  tarif->setObjectName(QStringLiteral("choixTarif"));
+  for (const Row& t : _tarifsAbonnement()) {
+    const QString dv = textePAS(t, "devise");
+    tarif->addItem(textePAS(t, "libelle", QStringLiteral("Tarif")) + QStringLiteral(" — ") +
+                       montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0) +
+                       (dv.isEmpty() ? QString() : QStringLiteral(" ") + dv),
+                   QVariant(t));
+  }
+  const QString tarifId = textePAS(a, "tarif_id");
+  int choisi = -1;
+  for (int i = 0; i < tarif->count(); ++i)
+    if (!tarifId.isEmpty() && textePAS(tarif->itemData(i).toMap(), "id") == tarifId) choisi = i;
+  tarif->setCurrentIndex(choisi);
+  ajouter(avecLibellePAS(QStringLiteral("Tarif d'abonnement"), tarif, d));
+
+  const QDate aujourdhui = horloge::maintenant().date();
+  const QDate debut0 = parseDatePAS(textePAS(a, "date_debut"));
+  const QDate fin0 = parseDatePAS(textePAS(a, "date_fin"));
+  d->setProperty("debut", debut0.isValid() ? debut0 : aujourdhui);
+  d->setProperty("fin", fin0.isValid() ? fin0 : finParDefaut(aujourdhui));
+  auto* dates = new QWidget(d);
+  dates->setProperty("role", "transparent");
+  auto* ld = new QHBoxLayout(dates);
+  ld->setContentsMargins(0, 0, 0, 0);
+  const auto boutonDate = [&](const QString& nomB, const QString& prefixe, const char* cle) {
+    auto* b = new QPushButton(prefixe + d->property(cle).toDate().toString(QLatin1String(kFormatPAS)), dates);
+    b->setObjectName(nomB);
+    b->setProperty("role", "secondaire");
+    const QString propriete = QLatin1String(cle);
+    connect(b, &QPushButton::clicked, d, [d, b, prefixe, propriete] {
+      QPointer<QDialog> feuille(d);
+      QPointer<QPushButton> bouton(b);
+      lancerTache(
+          [](QPointer<QDialog> f, QPointer<QPushButton> bt, QString pre, QString prop) -> QCoro::Task<> {
+            const auto date = co_await dialogueDate::choisir(f, QStringLiteral("Choisir une date"),
+                                                             f->property(prop.toLatin1()).toDate(),
+                                                             QDate(2020, 1, 1), QDate(2100, 1, 1));
+            if (!f || !date) co_return;
+            f->setProperty(prop.toLatin1(), *date);
+            if (bt) bt->setText(pre + date->toString(QLatin1String(kFormatPAS)));
+          }(feuille, bouton, prefixe, propriete),
+          QString::fromUtf8(kTachePAS));
+    });
+    ld->addWidget(b, 1);
+  };
+  boutonDate(QStringLiteral("boutonDebut"), QStringLiteral("Début: "), "debut");
+  boutonDate(QStringLiteral("boutonFin"), QStringLiteral("Fin: "), "fin");
+  ajouter(dates);
+
+  auto* rangee = new QWidget(d);
+  rangee->setProperty("role", "transparent");
+  auto* lr = new QHBoxLayout(rangee);
+  lr->setContentsMargins(0, 0, 0, 0);
+  auto* montant = ligne(QStringLiteral("champMontant"),
+                        abonne && a.contains(QStringLiteral("montant")) ? textePAS(a, "montant") : QString());
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  auto* devise = ligne(QStringLiteral("champDevise"), textePAS(a, "devise", _service.devise()));
+  devise->setMaximumWidth(90);
+  lr->addWidget(avecLibellePAS(QStringLiteral("Montant"), montant, rangee), 1);
+  lr->addWidget(avecLibellePAS(QStringLiteral("Devise"), devise, rangee));
+  ajouter(rangee);
+  connect(tarif, &QComboBox::activated, d, [tarif, montant, devise] {
+    const Row t = tarif->currentData().toMap();
+    montant->setText(montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0));
+    if (!textePAS(t, "devise").isEmpty()) devise->setText(textePAS(t, "devise"));
+  });
+  auto* statut = new QComboBox(d);
+  statut->setObjectName(QStringLiteral("choixStatut"));
+  statut->addItem(QStringLiteral("Actif"), QStringLiteral("actif"));
+  statut->addItem(QStringLiteral("Suspendu"), QStringLiteral("suspendu"));
+  statut->setCurrentIndex(textePAS(a, "statut") == QLatin1String("suspendu") ? 1 : 0);
+  ajouter(avecLibellePAS(QStringLiteral("Statut"), statut, d));
+  if (abonne && !textePAS(a, "badge").isEmpty()) {
+    auto* badge = ligne(QStringLiteral("champBadge"), textePAS(a, "badge"));
+    badge->setReadOnly(true);
+    ajouter(avecLibellePAS(QStringLiteral("Badge (QR)"), badge, d));
+  }
+  auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerAbonne"));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  ajouter(enregistrer);
+
+  const std::optional<qint64> id =
+      abonne ? std::optional<qint64>(ParkingService::_i(a.value(QStringLiteral("id")))) : std::nullopt;
+  QPointer<QDialog> feuille(d);
+  connect(enregistrer, &QPushButton::clicked, d, [=, this] {
+    if (enregistrer->estOccupe()) return;
+    const QString n = nom->text().trimmed();
+    if (n.isEmpty()) {
+      elementsParking::message(this, QStringLiteral("Le nom est requis"), true);
+      return;
+    }
+    const QString texteMontant = montant->text().trimmed();
+    const std::optional<double> m =
+        texteMontant.isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(texteMontant);
+    if (!m) {
+      elementsParking::message(this, QStringLiteral("Montant invalide."), true);
+      return;
+    }
+    Row row{{"nom", n},
+            {"telephone", telephone->text().trimmed()},
+            {"plaque", plaque->text().trimmed().toUpper()},
+            {"type_vehicule", vehicule->currentText()},
+            {"tarif_id", textePAS(tarif->currentData().toMap(), "id")},
+            {"date_debut", d->property("debut").toDate().toString(QLatin1String(kFormatPAS))},
+            {"date_fin", d->property("fin").toDate().toString(QLatin1String(kFormatPAS))},
+            {"montant", *m},
+            {"devise", devise->text().trimmed().isEmpty() ? _service.devise() : devise->text().trimmed()},
+            {"statut", statut->currentData()},
+            {"photo", textePAS(a, "photo", QStringLiteral("no"))}};
+    if (abonne) {
+      row.insert(QStringLiteral("badge"), textePAS(a, "badge"));
+      // An edited subscriber stays filed under its own branch, whichever branch the list shows.
+      row.insert(QStringLiteral("id_suc"), textePAS(a, "id_suc"));
+    }
+    enregistrer->setOccupe(true);
+    lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(kTachePAS));
+  });
+  clavier::premierFocus(d, nom);
+  return d;
+}
+
+QCoro::Task<> ParkingAbonnesScreen::_enregistrer(QPointer<QDialog> d, std::optional<qint64> id, Row row) {
+  QPointer<ParkingAbonnesScreen> self(this);
+  const QString nom = row.value(QStringLiteral("nom")).toString();
+  const QString plaque = row.value(QStringLiteral("plaque")).toString();
+  const QString devise = row.value(QStringLiteral("devise")).toString();
+  const double montant = row.value(QStringLiteral("montant")).toDouble();
+  // Only a new paid subscription is cashed in; an edit never is.
+  const bool encaisser = !id && montants::centimes(montant) > 0;
+  const QString libelle = QStringLiteral("Abonnement parking - ") + nom;
+  try {
+    if (id) {
+      co_await _service.saveAbonne(row, id);
+    } else if (_service.online()) {
+      // A subscriber the server already holds is not posted again: a retry sends only the cash-in.
+      if (!(d && d->property("abonneCree").toBool())) {
+        co_await _service.saveAbonne(row, std::nullopt);
+        if (d) d->setProperty("abonneCree", true);
+      }
+      if (encaisser)
+        co_await _service.enregistrerEncaissement(libelle, QStringLiteral("Cash"), plaque,
+                                                  QStringLiteral("abonnement"), montant, {}, devise);
+    } else {
+      co_await DatabaseService::instance().database();
+      // The subscriber and its cash-in stand or fall together.
+      DatabaseService::instance().transaction([&](Executor& tx) {
+        _service.saveAbonne(tx, row);
+        if (encaisser)
+          _service.enregistrerEncaissement(tx, libelle, QStringLiteral("Cash"), plaque,
+                                           QStringLiteral("abonnement"), montant, {}, devise);
+      });
+    }
+  } catch (const std::exception& e) {
+    if (d)
+      if (auto* b = d->findChild<BoutonOccupe*>(QStringLiteral("enregistrerAbonne"))) b->setOccupe(false);
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (d) d->accept();
+  if (!self) co_return;
+  elementsParking::message(this,
+                           id ? QStringLiteral("Abonné mis à jour") : QStringLiteral("Abonné enregistré"));
+  lancerTache(_load(), QString::fromUtf8(kTachePAS));
+  if (encaisser) co_await _recu(nom, plaque, devise, montant);
+}
+
+QCoro::Task<> ParkingAbonnesScreen::_recu(QString nom, QString plaque, QString devise, double montant) {
+  QPointer<ParkingAbonnesScreen> self(this);
+  try {
+    OptionsRecuParking o;
+    o.client = nom;
+    const QByteArray recu = ParkingPdf::genererRecu(devise, QStringLiteral("Abonnement - ") + nom,
+                                                    QStringLiteral("Cash"), plaque, montant, o);
+    if (self)
+      co_await feuilleDocumentParking::showOptions(QPointer<QWidget>(this), recu,
+                                                   QStringLiteral("recu_abonnement"));
+  } catch (const std::exception& e) {
+    if (self)
+      elementsParking::message(
+          this, QStringLiteral("Encaissement enregistré, reçu indisponible : ") + texteErreur(e), true);
+  }
+}

@@ -1,0 +1,924 @@
+#include "secteurs/parking/parking_live_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/parking/elements_parking.h"
+#include "secteurs/parking/feuille_document_parking.h"
+#include "secteurs/parking/parking_pdf.h"
+#include "secteurs/parking/sortie_mobile_money_parking.h"
+#include "succursales/succursale_picker.h"
+#include "tresorerie/elements_tresorerie.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+const QStringList kVehiculesPLS{"Voiture", "Moto", "Camion", "Bus", "Autre"};
+const auto kTachePLS = "Parking en direct";
+
+QString textePLS(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  if (!v.isValid() || v.isNull()) return defaut;
+  const QString s = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+  return s.isEmpty() ? defaut : s;
+}
+
+QString maintenantPLS() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+bool abonnePLS(const Row& t) { return !textePLS(t, "abonne_id").isEmpty(); }
+bool forfaitPayePLS(const Row& t) {
+  return !abonnePLS(t) && montants::centimes(ParkingService::_d(t.value(QStringLiteral("montant_paye")))) > 0;
+}
+
+QWidget* avecLibellePLS(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(3);
+  v->addWidget(elementsParking::texte(libelle, w));
+  v->addWidget(champ);
+  return w;
+}
+
+QComboBox* listeComptesPLS(const QStringList& comptes, const QString& nom, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(nom);
+  c->addItems(comptes.isEmpty() ? QStringList{QStringLiteral("Cash")} : comptes);
+  return c;
+}
+
+// A number field followed by its currency.
+QWidget* champMontantPLS(QLineEdit* champ, const QString& devise, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(champ, 1);
+  auto* d = elementsParking::texte(devise, w, 0, true);
+  d->setObjectName(champ->objectName() + QStringLiteral("Devise"));
+  l->addWidget(d);
+  return w;
+}
+
+// Typed text shown in capitals as it is typed.
+void majusculesPLS(QLineEdit* e) {
+  QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+    const int pos = e->cursorPosition();
+    e->setText(t.toUpper());
+    e->setCursorPosition(pos);
+  });
+}
+
+// An amount typed by the cashier: none for text that is no number; an empty field reads 0.
+std::optional<double> montantSaisiPLS(const QLineEdit* e) {
+  const QString t = e->text().trimmed();
+  if (t.isEmpty()) return 0.0;
+  return lecteurNombre::lire(t);
+}
+
+}  // namespace
+
+const QStringList& ParkingLiveScreen::modesMobileMoney() {
+  static const QStringList m{"MPESA", "Orange Money", "Airtel Money", "AfriMoney"};
+  return m;
+}
+
+ParkingLiveScreen::ParkingLiveScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ParkingLiveScreen"));
+  _service.refresh();
+  _idSuc = _service.idSuc();
+  _nomSuc = QString::fromUtf8(elementsParking::kMaSuccursale);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QFrame* barre = elementsParking::barre(this, QStringLiteral("Parking en direct"), &_ligneSuc);
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
+    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QString::fromUtf8(kTachePLS));
+  });
+  auto* lb = qobject_cast<QHBoxLayout*>(barre->layout());
+  auto* actualiser = new QToolButton(barre);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  actualiser->setAccessibleName(actualiser->toolTip());
+  actualiser->setAutoRaise(true);
+  connect(actualiser, &QToolButton::clicked, this,
+          [this] { lancerTache(_loadAll(), QString::fromUtf8(kTachePLS)); });
+  // Refresh before the logo, the menu after it.
+  lb->insertWidget(lb->count() - 1, actualiser);
+  _menu = boutonMenu(barre, QStringLiteral("menuLive"));
+  connect(_menu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_menu);
+  racine->addWidget(barre);
+
+  auto* contenu = new QWidget(this);
+  contenu->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(12, 12, 12, 0);
+  col->setSpacing(10);
+  auto* boutons = new QHBoxLayout;
+  boutons->setSpacing(12);
+  const auto gros = [&](const QString& nom, const QString& texte, const char* role) {
+    auto* b = new QPushButton(texte, contenu);
+    b->setObjectName(nom);
+    b->setProperty("role", role);
+    b->setMinimumHeight(64);
+    QFont f = b->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    b->setFont(f);
+    boutons->addWidget(b, 1);
+    return b;
+  };
+  auto* entree = gros(QStringLiteral("boutonEntree"), QStringLiteral("ENTRÉE"), "primaire");
+  auto* sortie = gros(QStringLiteral("boutonSortie"), QStringLiteral("SORTIE (scan)"), "secondaire");
+  connect(entree, &QPushButton::clicked, this,
+          [this] { lancerTache(_nouvelleEntree(), QString::fromUtf8(kTachePLS)); });
+  connect(sortie, &QPushButton::clicked, this,
+          [this] { lancerTache(_scannerSortie(), QString::fromUtf8(kTachePLS)); });
+  col->addLayout(boutons);
+  _champRecherche = new QLineEdit(contenu);
+  _champRecherche->setObjectName(QStringLiteral("rechercheLive"));
+  _champRecherche->setPlaceholderText(QStringLiteral("Rechercher plaque ou ticket…"));
+  _champRecherche->setClearButtonEnabled(true);
+  connect(_champRecherche, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _recherche = t;
+    _afficher();
+  });
+  col->addWidget(_champRecherche);
+  _compte = elementsParking::texte({}, contenu, 0, true);
+  _compte->setObjectName(QStringLiteral("compteVehicules"));
+  col->addWidget(_compte);
+
+  _pile = new QStackedWidget(contenu);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* vide = elementsParking::texte(QStringLiteral("Aucun véhicule en stationnement."), _pile);
+  vide->setObjectName(QStringLiteral("aucunVehicule"));
+  vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(vide);
+  _tableau = new QTableWidget(0, 6);
+  _tableau->setObjectName(QStringLiteral("tableauLive"));
+  _tableau->setHorizontalHeaderLabels({"Plaque", "Véhicule", "Ticket", "Entrée", "Durée", "Action"});
+  _tableau->verticalHeader()->hide();
+  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
+  _tableau->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _tableau->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
+  _tableau->setColumnWidth(5, 110);
+  // Rows of one height: measuring 300 rows with their buttons costs more than the whole read.
+  _tableau->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _tableau->verticalHeader()->setDefaultSectionSize(40);
+  _tableau->setMinimumWidth(kLargeurTableau - 30);
+  _tableau->setCursor(Qt::PointingHandCursor);
+  connect(_tableau, &QTableWidget::cellClicked, this, [this](int rang, int colonne) {
+    if (colonne == 5 && rang >= 0 && rang < _lignesTableau.size())
+      lancerTache(_sortie(_lignesTableau[rang]), QString::fromUtf8(kTachePLS));
+  });
+  auto* defileTableau = new QScrollArea(_pile);
+  defileTableau->setObjectName(QStringLiteral("defileTableau"));
+  defileTableau->setWidgetResizable(true);
+  defileTableau->setFrameShape(QFrame::NoFrame);
+  defileTableau->setWidget(_tableau);
+  _pile->addWidget(defileTableau);
+  _defileCartes = new QScrollArea(_pile);
+  _defileCartes->setObjectName(QStringLiteral("listeCartes"));
+  _defileCartes->setWidgetResizable(true);
+  _defileCartes->setFrameShape(QFrame::NoFrame);
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(interieur);
+  _cartes->setContentsMargins(0, 0, 0, 16);
+  _cartes->setSpacing(8);
+  _cartes->addStretch(1);
+  _defileCartes->setWidget(interieur);
+  _pile->addWidget(_defileCartes);
+  col->addWidget(_pile, 1);
+  racine->addWidget(contenu, 1);
+
+  clavier::retour(this);
+  clavier::premierFocus(this, entree);
+  _afficher();
+  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+}
+
+void ParkingLiveScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The rows do not depend on the width, only the layout does.
+  const int mode = width() >= kLargeurTableau ? 2 : 3;
+  if (!_loading && mode != _mode) _afficher();
+}
+
+void ParkingLiveScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_loading && _mode < 0) _afficher();
+}
+
+QString ParkingLiveScreen::_fmtDuree(int minutes) {
+  if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
+  return QString::number(minutes / 60) + QStringLiteral("h ") +
+         QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ParkingLiveScreen::_elapsed(const Row& t) const {
+  return _fmtDuree(ParkingService::dureeMinutes(textePLS(t, "heure_entree"), maintenantPLS()));
+}
+
+Rows ParkingLiveScreen::_filtered() const {
+  const QString q = _recherche.trimmed().toLower();
+  if (q.isEmpty()) return _tickets;
+  Rows r;
+  for (const Row& t : _tickets)
+    if (textePLS(t, "plaque").toLower().contains(q) || textePLS(t, "code_ticket").toLower().contains(q))
+      r << t;
+  return r;
+}
+
+Rows ParkingLiveScreen::_tarifsPourEntree() const {
+  Rows r;
+  for (const Row& t : _tarifs)
+    if (textePLS(t, "mode") != QLatin1String("abonnement")) r << t;
+  return r;
+}
+
+double ParkingLiveScreen::_penaliteDefaut() const {
+  for (const Row& t : _tarifs) {
+    const double p = ParkingService::_d(t.value(QStringLiteral("penalite_perte")));
+    if (montants::centimes(p) > 0) return p;
+  }
+  return 0;
+}
+
+QCoro::Task<> ParkingLiveScreen::_loadAll() {
+  QPointer<ParkingLiveScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _afficher();
+  // The three reads run together; each is awaited even when another failed.
+  auto tickets = _service.getTicketsEnCours(_idSuc);
+  auto tarifs = _service.getTarifs(_idSuc);
+  auto comptes = _service.getComptes();
+  QString erreur;
+  Rows t, tf;
+  QStringList c;
+  try {
+    t = co_await std::move(tickets);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  try {
+    tf = co_await std::move(tarifs);
+  } catch (const std::exception& e) {
+    if (erreur.isEmpty()) erreur = texteErreur(e);
+  }
+  try {
+    c = co_await std::move(comptes);
+  } catch (const std::exception& e) {
+    if (erreur.isEmpty()) erreur = texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  if (erreur.isEmpty()) {
+    _tickets = std::move(t);
+    _tarifs = std::move(tf);
+    _comptes = c.isEmpty() ? QStringList{QStringLiteral("Cash")} : std::move(c);
+  } else {
+    elementsParking::message(this, QStringLiteral("Erreur de chargement : ") + erreur, true);
+  }
+  _loading = false;
+  _afficher();
+}
+
+void ParkingLiveScreen::_afficher() {
+  const Rows lignes = _filtered();
+  _compte->setText(QString::number(lignes.size()) + QStringLiteral(" véhicule(s) présent(s)"));
+  if (_loading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (lignes.isEmpty()) {
+    _pile->setCurrentIndex(1);
+    _mode = 1;
+    return;
+  }
+  // Not shown yet, the width is not known: the rows wait for the first show.
+  if (!isVisible()) {
+    _mode = -1;
+    return;
+  }
+  if (width() >= kLargeurTableau) {
+    _table(lignes);
+    _pile->setCurrentIndex(2);
+    _mode = 2;
+    return;
+  }
+  while (_cartes->count() > 1) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  for (int i = 0; i < lignes.size(); ++i) _cartes->insertWidget(i, _card(lignes[i]));
+  _pile->setCurrentIndex(3);
+  _mode = 3;
+}
+
+void ParkingLiveScreen::_table(const Rows& lignes) {
+  _lignesTableau = lignes;
+  _tableau->setRowCount(int(lignes.size()));
+  for (int i = 0; i < lignes.size(); ++i) {
+    const Row& t = lignes[i];
+    QString vehicule = textePLS(t, "type_vehicule");
+    if (abonnePLS(t))
+      vehicule += QStringLiteral(" (Abonné)");
+    else if (forfaitPayePLS(t))
+      vehicule += QStringLiteral(" (Forfait payé)");
+    const QString cellules[] = {textePLS(t, "plaque", QStringLiteral("-")), vehicule,
+                                textePLS(t, "code_ticket"), textePLS(t, "heure_entree"), _elapsed(t)};
+    for (int c = 0; c < 5; ++c) {
+      auto* item = new QTableWidgetItem(cellules[c]);
+      if (c == 0) {
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+      }
+      _tableau->setItem(i, c, item);
+    }
+    // A drawn action rather than 300 buttons: a widget per row costs more than the whole read.
+    auto* action = new QTableWidgetItem(QStringLiteral("Sortie ›"));
+    QFont f = action->font();
+    f.setBold(true);
+    action->setFont(f);
+    action->setTextAlignment(Qt::AlignCenter);
+    action->setForeground(theme::couleurs().accent);
+    action->setToolTip(QStringLiteral("Sortie"));
+    _tableau->setItem(i, 5, action);
+  }
+}
+
+QWidget* ParkingLiveScreen::_card(const Row& t) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("carteTicket"));
+  carte->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 10, 10, 10);
+  auto* icone = elementsParking::texte(QStringLiteral("🚗"), carte, 20);
+  l->addWidget(icone, 0, Qt::AlignTop);
+  auto* v = new QVBoxLayout;
+  v->setSpacing(2);
+  v->addWidget(elementsParking::texte(textePLS(t, "plaque", QStringLiteral("-")), carte, 0, true));
+  v->addWidget(elementsParking::texte(
+      textePLS(t, "type_vehicule") + QStringLiteral(" · ") + textePLS(t, "code_ticket"), carte));
+  auto* entre = elementsParking::texte(
+      QStringLiteral("Entré : ") + textePLS(t, "heure_entree") + QStringLiteral("  ·  ") + _elapsed(t), carte,
+      9);
+  entre->setProperty("role", "discret");
+  v->addWidget(entre);
+  if (abonnePLS(t) || forfaitPayePLS(t)) {
+    auto* s = elementsParking::texte(
+        abonnePLS(t) ? QStringLiteral("Abonné") : QStringLiteral("Forfait payé — sortie libre"), carte, 0,
+        true);
+    s->setObjectName(QStringLiteral("statutTicket"));
+    s->setProperty("role", "succes");
+    v->addWidget(s);
+  }
+  l->addLayout(v, 1);
+  auto* b = new QPushButton(QStringLiteral("Sortie"), carte);
+  b->setObjectName(QStringLiteral("sortieTicket"));
+  b->setProperty("role", "primaire");
+  connect(b, &QPushButton::clicked, this,
+          [this, t] { lancerTache(_sortie(t), QString::fromUtf8(kTachePLS)); });
+  l->addWidget(b, 0, Qt::AlignVCenter);
+  return carte;
+}
+
+QMenu* ParkingLiveScreen::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuLiveOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* perdu = menu->addAction(QStringLiteral("Ticket perdu (pénalité)"));
+  perdu->setObjectName(QStringLiteral("ticketPerdu"));
+  connect(perdu, &QAction::triggered, this,
+          [this] { lancerTache(_ticketPerdu(), QString::fromUtf8(kTachePLS)); });
+  const QPoint bas = _menu->mapToGlobal(QPoint(_menu->width(), _menu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> ParkingLiveScreen::_chooseSuccursale() {
+  QPointer<ParkingLiveScreen> self(this);
+  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+                                                   _service.idm(), _service.online());
+  if (!self || !choix) co_return;
+  _idSuc = choix->id;
+  _nomSuc = choix->nom;
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  co_await _loadAll();
+}
+
+// ---- entry --------------------------------------------------------------------------------------
+
+QCoro::Task<> ParkingLiveScreen::_nouvelleEntree() { co_await dialogueDate::attendre(_feuilleEntree()); }
+
+QDialog* ParkingLiveScreen::_feuilleEntree() {
+  QDialog* d =
+      elementsTreso::feuille(this, QStringLiteral("feuilleEntree"), QStringLiteral("Nouvelle entrée"));
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
+  auto* plaque = new QLineEdit(d);
+  plaque->setObjectName(QStringLiteral("champPlaque"));
+  majusculesPLS(plaque);
+  ajouter(avecLibellePLS(QStringLiteral("Plaque / Immatriculation"), plaque, d));
+  auto* vehicule = new QComboBox(d);
+  vehicule->setObjectName(QStringLiteral("choixVehicule"));
+  vehicule->addItems(kVehiculesPLS);
+  ajouter(avecLibellePLS(QStringLiteral("Type de véhicule"), vehicule, d));
+  auto* tarif = new QComboBox(d);
+  tarif->setObjectName(QStringLiteral("choixTarif"));
+  tarif->addItem(QStringLiteral("Aucun (gratuit)"), QVariant());
+  for (const Row& t : _tarifsPourEntree())
+    tarif->addItem(textePLS(t, "libelle") + QStringLiteral(" — ") + textePLS(t, "prix") +
+                       QStringLiteral(" ") + textePLS(t, "devise"),
+                   QVariant(t));
+  tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
+  ajouter(avecLibellePLS(QStringLiteral("Tarif appliqué"), tarif, d));
+  auto* place = new QLineEdit(d);
+  place->setObjectName(QStringLiteral("champPlace"));
+  ajouter(avecLibellePLS(QStringLiteral("Place (facultatif)"), place, d));
+  auto* forfait = new QCheckBox(QStringLiteral("Encaisser maintenant (forfait)"), d);
+  forfait->setObjectName(QStringLiteral("interrupteurForfait"));
+  ajouter(forfait);
+  auto* note = elementsParking::texte(
+      QStringLiteral(
+          "Paiement unique à l'entrée : l'engin sort à n'importe quel moment, sans payer par heure ni "
+          "abonnement."),
+      d, 9);
+  note->setProperty("role", "discret");
+  ajouter(note);
+  auto* zone = new QWidget(d);
+  zone->setObjectName(QStringLiteral("zoneForfait"));
+  auto* lz = new QVBoxLayout(zone);
+  lz->setContentsMargins(0, 0, 0, 0);
+  auto* montant = new QLineEdit(zone);
+  montant->setObjectName(QStringLiteral("champForfait"));
+  lz->addWidget(
+      avecLibellePLS(QStringLiteral("Montant du forfait"), champMontantPLS(montant, {}, zone), zone));
+  auto* mode = listeComptesPLS(_comptes, QStringLiteral("choixMode"), zone);
+  lz->addWidget(avecLibellePLS(QStringLiteral("Moyen de paiement"), mode, zone));
+  ajouter(zone);
+  auto* valider = new BoutonOccupe(QStringLiteral("Valider l'entrée && imprimer le ticket"), d);
+  valider->setObjectName(QStringLiteral("validerEntree"));
+  valider->setProperty("role", "primaire");
+  valider->setMinimumHeight(44);
+  ajouter(valider);
+  auto* note2 = elementsParking::texte(
+      QStringLiteral("Un ticket avec QR sera généré. Le véhicule apparaîtra dans les présents."), d, 9);
+  note2->setProperty("role", "discret");
+  ajouter(note2);
+
+  auto* deviseForfait = zone->findChild<QLabel*>(QStringLiteral("champForfaitDevise"));
+  const QString deviseService = _service.devise();
+  const auto majDevise = [tarif, deviseForfait, deviseService] {
+    const QString dv = textePLS(tarif->currentData().toMap(), "devise");
+    deviseForfait->setText(dv.isEmpty() ? deviseService : dv);
+  };
+  const auto prixChoisi = [tarif, montant] {
+    const Row t = tarif->currentData().toMap();
+    if (!t.isEmpty()) montant->setText(textePLS(t, "prix"));
+  };
+  connect(forfait, &QCheckBox::toggled, d, [zone, montant, tarif](bool oui) {
+    zone->setVisible(oui);
+    if (oui && montant->text().isEmpty() && !tarif->currentData().toMap().isEmpty())
+      montant->setText(textePLS(tarif->currentData().toMap(), "prix"));
+  });
+  connect(tarif, &QComboBox::currentIndexChanged, d, [=] {
+    majDevise();
+    if (forfait->isChecked()) prixChoisi();
+  });
+  majDevise();
+  zone->setVisible(false);
+  QPointer<QDialog> feuille(d);
+  connect(valider, &QPushButton::clicked, d,
+          [this, feuille] { lancerTache(_enregistrerEntree(feuille), QString::fromUtf8(kTachePLS)); });
+  clavier::premierFocus(d, plaque);
+  return d;
+}
+
+QCoro::Task<> ParkingLiveScreen::_enregistrerEntree(QPointer<QDialog> d) {
+  QPointer<ParkingLiveScreen> self(this);
+  if (!d) co_return;
+  auto* valider = d->findChild<BoutonOccupe*>(QStringLiteral("validerEntree"));
+  if (valider->estOccupe()) co_return;
+  const QString plaque = d->findChild<QLineEdit*>(QStringLiteral("champPlaque"))->text().trimmed().toUpper();
+  if (plaque.isEmpty()) {
+    elementsParking::message(this, QStringLiteral("Saisissez la plaque."), true);
+    co_return;
+  }
+  const bool forfait = d->findChild<QCheckBox*>(QStringLiteral("interrupteurForfait"))->isChecked();
+  double montant = 0;
+  if (forfait) {
+    montant = lecteurNombre::lire(d->findChild<QLineEdit*>(QStringLiteral("champForfait"))->text().trimmed())
+                  .value_or(0);
+    if (montants::centimes(montant) <= 0) {
+      elementsParking::message(this, QStringLiteral("Saisissez le montant du forfait."), true);
+      co_return;
+    }
+  }
+  valider->setOccupe(true);
+  const Row tarif = d->findChild<QComboBox*>(QStringLiteral("choixTarif"))->currentData().toMap();
+  const QString devise = textePLS(tarif, "devise", _service.devise());
+  const QString mode =
+      forfait ? d->findChild<QComboBox*>(QStringLiteral("choixMode"))->currentText() : QString();
+  const QString place = d->findChild<QLineEdit*>(QStringLiteral("champPlace"))->text().trimmed();
+  const QString tarifId = textePLS(tarif, "id");
+  const QString vehicule = d->findChild<QComboBox*>(QStringLiteral("choixVehicule"))->currentText();
+  const QString libelle = (QStringLiteral("Stationnement forfait ") + plaque).trimmed();
+  Row ticket;
+  try {
+    if (_service.online()) {
+      // A ticket the server already holds is not posted again: a retry sends only the cash-in.
+      ticket = d->property("ticketCree").toMap();
+      if (ticket.isEmpty()) {
+        ticket = co_await _service.creerEntree(devise, mode, place, plaque, tarifId, montant, vehicule);
+        if (d) d->setProperty("ticketCree", QVariant(ticket));
+      }
+      if (forfait)
+        co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
+                                                  textePLS(ticket, "code_ticket"), devise,
+                                                  textePLS(ticket, "id"));
+    } else {
+      co_await DatabaseService::instance().database();
+      // The ticket and its flat-rate cash-in stand or fall together.
+      ticket = DatabaseService::instance().transaction([&](Executor& tx) {
+        Row t = _service.creerEntree(tx, devise, mode, place, plaque, tarifId, montant, vehicule);
+        if (forfait)
+          _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant,
+                                           textePLS(t, "code_ticket"), devise, textePLS(t, "id"));
+        return t;
+      });
+    }
+  } catch (const std::exception& e) {
+    if (d) valider->setOccupe(false);
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (d) d->accept();
+  if (!self) co_return;
+  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+  co_await _imprimerTicket(ticket);
+}
+
+QCoro::Task<> ParkingLiveScreen::_imprimerTicket(Row ticket) {
+  QPointer<ParkingLiveScreen> self(this);
+  QByteArray octets;
+  try {
+    octets = ParkingPdf::genererTicketEntree(ticket);
+  } catch (const std::exception& e) {
+    if (self)
+      elementsParking::message(
+          this, QStringLiteral("Ticket créé mais impression impossible : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (self)
+    co_await feuilleDocumentParking::showOptions(QPointer<QWidget>(this), octets,
+                                                 QStringLiteral("ticket_parking"));
+}
+
+// ---- exit ---------------------------------------------------------------------------------------
+
+QCoro::Task<> ParkingLiveScreen::_sortie(Row ticket) {
+  QPointer<ParkingLiveScreen> self(this);
+  const QString maintenant = maintenantPLS();
+  const int minutes = ParkingService::dureeMinutes(textePLS(ticket, "heure_entree"), maintenant);
+  const QString tarifId = textePLS(ticket, "tarif_id");
+  std::optional<Row> tarif;
+  for (const Row& t : _tarifs)
+    if (!tarifId.isEmpty() && textePLS(t, "id") == tarifId) {
+      tarif = t;
+      break;
+    }
+  const bool abonne = abonnePLS(ticket);
+  const bool forfaitPaye = forfaitPayePLS(ticket);
+  // A ticket of another branch, or whose tariff left the list, is still priced from its own.
+  if (!tarif && !tarifId.isEmpty() && !abonne && !forfaitPaye) {
+    try {
+      tarif = co_await _service.tarifDuTicket(ticket);
+    } catch (const std::exception&) {
+      tarif.reset();  // priced at 0, which the cashier may overwrite
+    }
+    if (!self) co_return;
+  }
+  const double montant =
+      abonne || forfaitPaye || !tarif ? 0 : ParkingService::computeMontant(*tarif, minutes);
+  const QString devise = textePLS(ticket, "devise", _service.devise());
+
+  co_await dialogueDate::attendre(
+      _dialogueSortie(ticket, minutes, maintenant, montant, devise, abonne, forfaitPaye));
+}
+
+QDialog* ParkingLiveScreen::_dialogueSortie(const Row& ticket, int minutes, const QString& maintenant,
+                                            double montant, const QString& devise, bool abonne,
+                                            bool forfaitPaye) {
+  const double paye = ParkingService::_d(ticket.value(QStringLiteral("montant_paye")));
+  QDialog* d = elementsTreso::feuille(this, QStringLiteral("dialogueSortie"),
+                                      QStringLiteral("Sortie du véhicule"), 70);
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
+  const auto ligne = [&](const QString& cle, const QString& valeur) {
+    auto* w = new QWidget(d);
+    w->setProperty("role", "transparent");
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(elementsParking::texte(cle, w));
+    auto* v = elementsParking::texte(valeur, w, 0, true);
+    v->setAlignment(Qt::AlignRight);
+    l->addWidget(v, 1);
+    ajouter(w);
+  };
+  ligne(QStringLiteral("Plaque"), textePLS(ticket, "plaque", QStringLiteral("-")));
+  ligne(QStringLiteral("Ticket"), textePLS(ticket, "code_ticket", QStringLiteral("-")));
+  ligne(QStringLiteral("Entrée"), textePLS(ticket, "heure_entree", QStringLiteral("-")));
+  ligne(QStringLiteral("Sortie"), maintenant);
+  ligne(QStringLiteral("Durée"), _fmtDuree(minutes));
+  if (abonne || forfaitPaye) {
+    auto* info = elementsParking::texte(abonne ? QStringLiteral("Abonné — sortie gratuite")
+                                               : QStringLiteral("Forfait déjà payé à l'entrée (") +
+                                                     montants::formatFixe(paye) + QStringLiteral(" ") +
+                                                     devise + QStringLiteral(") — sortie libre"),
+                                        d, 0, true);
+    info->setObjectName(QStringLiteral("sortieLibre"));
+    info->setProperty("role", "succes");
+    ajouter(info);
+  } else {
+    auto* champ = new QLineEdit(montants::formatFixe(montant), d);
+    champ->setObjectName(QStringLiteral("champMontantSortie"));
+    ajouter(avecLibellePLS(QStringLiteral("Montant à payer"), champMontantPLS(champ, devise, d), d));
+    ajouter(avecLibellePLS(QStringLiteral("Moyen de paiement"),
+                           listeComptesPLS(_comptes, QStringLiteral("choixModeSortie"), d), d));
+  }
+  auto* rangee = new QWidget(d);
+  rangee->setProperty("role", "transparent");
+  auto* lr = new QHBoxLayout(rangee);
+  lr->setContentsMargins(0, 6, 0, 0);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), rangee);
+  annuler->setObjectName(QStringLiteral("annulerSortie"));
+  annuler->setProperty("role", "secondaire");
+  auto* valider = new BoutonOccupe(
+      abonne || forfaitPaye ? QStringLiteral("Valider la sortie") : QStringLiteral("Encaisser && sortir"),
+      rangee);
+  valider->setObjectName(QStringLiteral("validerSortie"));
+  valider->setProperty("role", "primaire");
+  lr->addWidget(annuler, 1);
+  lr->addWidget(valider, 1);
+  ajouter(rangee);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPointer<QDialog> dialogue(d);
+  connect(valider, &QPushButton::clicked, d, [=, this] {
+    lancerTache(_validerSortie(dialogue, ticket, minutes, devise, abonne, forfaitPaye),
+                QString::fromUtf8(kTachePLS));
+  });
+  return d;
+}
+
+QCoro::Task<> ParkingLiveScreen::_validerSortie(QPointer<QDialog> d, Row ticket, int minutes, QString devise,
+                                                bool abonne, bool forfaitPaye) {
+  QPointer<ParkingLiveScreen> self(this);
+  if (!d) co_return;
+  auto* valider = d->findChild<BoutonOccupe*>(QStringLiteral("validerSortie"));
+  auto* annuler = d->findChild<QPushButton*>(QStringLiteral("annulerSortie"));
+  if (valider->estOccupe()) co_return;
+  double montant = 0;
+  QString mode;
+  if (auto* champ = d->findChild<QLineEdit*>(QStringLiteral("champMontantSortie"))) {
+    const std::optional<double> m = montantSaisiPLS(champ);
+    if (!m) {
+      elementsParking::message(this, QStringLiteral("Montant invalide."), true);
+      co_return;
+    }
+    montant = *m;
+    mode = d->findChild<QComboBox*>(QStringLiteral("choixModeSortie"))->currentText();
+  }
+  const qint64 id = ParkingService::_i(ticket.value(QStringLiteral("id")));
+  const QString plaque = textePLS(ticket, "plaque");
+  const QString code = textePLS(ticket, "code_ticket");
+  const bool libre = abonne || forfaitPaye || montants::centimes(montant) <= 0;
+  if (!libre && modesMobileMoney().contains(mode)) {
+    d->accept();
+    SortieMobileParking s{mode, id, code, plaque, devise, minutes};
+    QVariantMap args{{"modePaiement", mode},
+                     {"nomClient", plaque},
+                     {"telephone", QString()},
+                     {"montant", montant},
+                     {"libelle", QStringLiteral("Stationnement")},
+                     {"dateOperation", horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"))},
+                     {"remise", QStringLiteral("0")},
+                     {"devise", devise},
+                     {"ouvrirRecu", true},
+                     {"parking", true},
+                     {"ticketId", id},
+                     {"codeTicket", code},
+                     {"plaque", plaque},
+                     {"deviseSortie", devise},
+                     {"dureeMinutes", minutes}};
+    args.insert(QStringLiteral("onFinalize"),
+                QVariant::fromValue(sortieMobileParking::action(QPointer<QWidget>(this), s)));
+    co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("PaiementMobileScreen"),
+                                            args);
+    if (self) co_await _loadAll();
+    co_return;
+  }
+  valider->setOccupe(true);
+  annuler->setEnabled(false);
+  const double paye = ParkingService::_d(ticket.value(QStringLiteral("montant_paye")));
+  const QString modeLibre = abonne        ? QStringLiteral("Abonnement")
+                            : forfaitPaye ? textePLS(ticket, "mode_paiement", QStringLiteral("Forfait"))
+                                          : mode;
+  const QString libelle = (QStringLiteral("Stationnement ") + plaque).trimmed();
+  try {
+    if (libre) {
+      co_await _service.cloturerSortie(minutes, modeLibre, id, forfaitPaye ? paye : 0);
+    } else if (_service.online()) {
+      if (!d->property("cloture").toBool()) {
+        co_await _service.cloturerSortie(minutes, mode, id, montant);
+        if (d) d->setProperty("cloture", true);
+      }
+      co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("ticket"), montant,
+                                                code, devise, QString::number(id));
+    } else {
+      co_await DatabaseService::instance().database();
+      // The closed ticket and its takings stand or fall together.
+      DatabaseService::instance().transaction([&](Executor& tx) {
+        _service.cloturerSortie(tx, minutes, mode, id, montant);
+        _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("ticket"), montant, code,
+                                         devise, QString::number(id));
+      });
+    }
+  } catch (const std::exception& e) {
+    if (d) {
+      valider->setOccupe(false);
+      annuler->setEnabled(true);
+    }
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (d) d->accept();
+  if (!self) co_return;
+  if (libre) elementsParking::message(this, QStringLiteral("Sortie enregistrée."));
+  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
+  if (libre) co_return;
+  try {
+    OptionsRecuParking o;
+    o.codeTicket = code;
+    o.entree = textePLS(ticket, "heure_entree");
+    o.sortie = maintenantPLS();
+    o.dureeMinutes = minutes;
+    const QByteArray recu =
+        ParkingPdf::genererRecu(devise, QStringLiteral("Stationnement"), mode, plaque, montant, o);
+    if (self)
+      co_await feuilleDocumentParking::showOptions(QPointer<QWidget>(this), recu,
+                                                   QStringLiteral("recu_parking"));
+  } catch (const std::exception&) {
+    // The exit is recorded; a receipt that cannot be made shows nothing.
+  }
+}
+
+// ---- scan and lost ticket -----------------------------------------------------------------------
+
+QCoro::Task<> ParkingLiveScreen::_scannerSortie() {
+  QPointer<ParkingLiveScreen> self(this);
+  const QVariant lu =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  const QString code = lu.toString().trimmed();
+  if (!self || code.isEmpty()) co_return;
+  std::optional<Row> ticket;
+  try {
+    ticket = co_await _service.getTicketByCode(code);
+  } catch (const std::exception& e) {
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (!self) co_return;
+  if (!ticket) {
+    elementsParking::message(
+        this, QStringLiteral("Ticket introuvable. Utilisez « Ticket perdu » si nécessaire."), true);
+    co_return;
+  }
+  const QString etat = textePLS(*ticket, "etat");
+  if (etat != QLatin1String("en_cours")) {
+    elementsParking::message(
+        this, QStringLiteral("Ce ticket est déjà clôturé (") + etat + QStringLiteral(")."), true);
+    co_return;
+  }
+  co_await _sortie(*ticket);
+}
+
+QCoro::Task<> ParkingLiveScreen::_ticketPerdu() { co_await dialogueDate::attendre(_dialoguePenalite()); }
+
+QDialog* ParkingLiveScreen::_dialoguePenalite() {
+  QDialog* d = elementsTreso::feuille(this, QStringLiteral("dialoguePenalite"),
+                                      QStringLiteral("Ticket perdu — pénalité"), 60);
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const auto ajouter = [&](QWidget* w) { champs->insertWidget(rang++, w); };
+  auto* plaque = new QLineEdit(d);
+  plaque->setObjectName(QStringLiteral("champPlaquePerdu"));
+  majusculesPLS(plaque);
+  ajouter(avecLibellePLS(QStringLiteral("Plaque"), plaque, d));
+  auto* penalite = new QLineEdit(montants::formatFixe(_penaliteDefaut()), d);
+  penalite->setObjectName(QStringLiteral("champPenalite"));
+  ajouter(avecLibellePLS(QStringLiteral("Pénalité"), champMontantPLS(penalite, _service.devise(), d), d));
+  ajouter(avecLibellePLS(QStringLiteral("Moyen de paiement"),
+                         listeComptesPLS(_comptes, QStringLiteral("choixModePenalite"), d), d));
+  auto* rangee = new QWidget(d);
+  rangee->setProperty("role", "transparent");
+  auto* lr = new QHBoxLayout(rangee);
+  lr->setContentsMargins(0, 6, 0, 0);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), rangee);
+  annuler->setObjectName(QStringLiteral("annulerPenalite"));
+  annuler->setProperty("role", "secondaire");
+  auto* encaisser = new BoutonOccupe(QStringLiteral("Encaisser"), rangee);
+  encaisser->setObjectName(QStringLiteral("encaisserPenalite"));
+  encaisser->setProperty("role", "primaire");
+  lr->addWidget(annuler, 1);
+  lr->addWidget(encaisser, 1);
+  ajouter(rangee);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QPointer<QDialog> dialogue(d);
+  connect(encaisser, &QPushButton::clicked, d,
+          [this, dialogue] { lancerTache(_encaisserPenalite(dialogue), QString::fromUtf8(kTachePLS)); });
+  clavier::premierFocus(d, plaque);
+  return d;
+}
+
+QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
+  QPointer<ParkingLiveScreen> self(this);
+  if (!d) co_return;
+  auto* encaisser = d->findChild<BoutonOccupe*>(QStringLiteral("encaisserPenalite"));
+  auto* annuler = d->findChild<QPushButton*>(QStringLiteral("annulerPenalite"));
+  if (encaisser->estOccupe()) co_return;
+  const double montant =
+      lecteurNombre::lire(d->findChild<QLineEdit*>(QStringLiteral("champPenalite"))->text().trimmed())
+          .value_or(0);
+  if (montants::centimes(montant) <= 0) {
+    elementsParking::message(this, QStringLiteral("Montant invalide."), true);
+    co_return;
+  }
+  const QString plaque = d->findChild<QLineEdit*>(QStringLiteral("champPlaquePerdu"))->text().trimmed();
+  const QString mode = d->findChild<QComboBox*>(QStringLiteral("choixModePenalite"))->currentText();
+  encaisser->setOccupe(true);
+  annuler->setEnabled(false);
+  try {
+    co_await _service.enregistrerEncaissement((QStringLiteral("Pénalité ticket perdu ") + plaque).trimmed(),
+                                              mode, plaque, QStringLiteral("penalite"), montant);
+  } catch (const std::exception& e) {
+    if (d) {
+      encaisser->setOccupe(false);
+      annuler->setEnabled(true);
+    }
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (d) d->accept();
+  if (!self) co_return;
+  elementsParking::message(this, QStringLiteral("Pénalité encaissée."));
+  try {
+    const QByteArray recu = ParkingPdf::genererRecu(
+        _service.devise(), QStringLiteral("Pénalité ticket perdu"), mode, plaque, montant);
+    if (self)
+      co_await feuilleDocumentParking::showOptions(QPointer<QWidget>(this), recu,
+                                                   QStringLiteral("recu_penalite"));
+  } catch (const std::exception&) {
+    // The penalty is recorded; a receipt that cannot be made shows nothing.
+  }
+}

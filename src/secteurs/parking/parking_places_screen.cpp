@@ -1,0 +1,433 @@
+#include "secteurs/parking/parking_places_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "documents/icones_documents.h"
+#include "secteurs/parking/elements_parking.h"
+#include "succursales/succursale_picker.h"
+#include "tresorerie/elements_tresorerie.h"
+#include "ui/anneau.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+
+const QStringList kVehiculesPPS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
+const auto kTachePPS = "Emplacements";
+
+QString textePPS(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  if (!v.isValid() || v.isNull()) return defaut;
+  return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+}
+
+// A missing status reads "libre"; an empty or unknown one stays as it is.
+QString statutPPS(const Row& p) { return textePPS(p, "statut", QStringLiteral("libre")); }
+
+QWidget* avecLibellePPS(const QString& libelle, QWidget* champ, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(3);
+  v->addWidget(elementsParking::texte(libelle, w));
+  v->addWidget(champ);
+  return w;
+}
+
+}  // namespace
+
+const QStringList& ParkingPlacesScreen::statuts() {
+  static const QStringList s{"libre", "occupe", "reserve", "hs"};
+  return s;
+}
+
+QString ParkingPlacesScreen::libelleStatut(const QString& statut) {
+  if (statut == QLatin1String("libre")) return QStringLiteral("Libre");
+  if (statut == QLatin1String("occupe")) return QStringLiteral("Occupé");
+  if (statut == QLatin1String("reserve")) return QStringLiteral("Réservé");
+  if (statut == QLatin1String("hs")) return QStringLiteral("Hors service");
+  return statut;
+}
+
+QColor ParkingPlacesScreen::couleurStatut(const QString& statut) {
+  if (statut == QLatin1String("occupe")) return QColor(0xF5, 0x7C, 0x00);
+  if (statut == QLatin1String("reserve")) return QColor(0x1E, 0x88, 0xE5);
+  if (statut == QLatin1String("hs")) return QColor(0x78, 0x80, 0x8A);
+  return QColor(0x22, 0xA5, 0x4E);
+}
+
+int ParkingPlacesScreen::colonnes(int largeur) { return std::clamp(largeur / 150, 2, 8); }
+
+ParkingPlacesScreen::ParkingPlacesScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ParkingPlacesScreen"));
+  _service.refresh();
+  _idSuc = _service.idSuc();
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QFrame* barre = elementsParking::barre(this, QStringLiteral("Emplacements"), &_ligneSuc);
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  connect(_ligneSuc, &QToolButton::clicked, this, [this] {
+    if (_service.isAdmin()) lancerTache(_chooseSuccursale(), QString::fromUtf8(kTachePPS));
+  });
+  auto* lb = qobject_cast<QHBoxLayout*>(barre->layout());
+  auto* rafraichir = new QToolButton(barre);
+  rafraichir->setObjectName(QStringLiteral("rafraichir"));
+  rafraichir->setText(QStringLiteral("⟳"));
+  rafraichir->setToolTip(QStringLiteral("Rafraîchir"));
+  rafraichir->setAccessibleName(rafraichir->toolTip());
+  rafraichir->setAutoRaise(true);
+  connect(rafraichir, &QToolButton::clicked, this,
+          [this] { lancerTache(_load(), QString::fromUtf8(kTachePPS)); });
+  lb->addWidget(rafraichir);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* contenu = new QWidget(_pile);
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  lc->setSpacing(10);
+  auto* defilePuces = new QScrollArea(contenu);
+  defilePuces->setObjectName(QStringLiteral("barreStats"));
+  defilePuces->setFrameShape(QFrame::NoFrame);
+  defilePuces->setWidgetResizable(true);
+  defilePuces->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  defilePuces->setFixedHeight(44);
+  auto* puces = new QWidget;
+  puces->setProperty("role", "transparent");
+  _puces = new QHBoxLayout(puces);
+  _puces->setContentsMargins(0, 0, 0, 0);
+  _puces->setSpacing(8);
+  for (const QString& s : statuts()) {
+    auto* puce = elementsParking::texte({}, puces, 0, true);
+    puce->setObjectName(QStringLiteral("puce_") + s);
+    const QColor c = couleurStatut(s);
+    puce->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(%1,%2,%3,0.16); border: 1px solid rgba(%1,%2,%3,0.6); "
+                       "border-radius: 14px; padding: 4px 12px; }")
+            .arg(c.red())
+            .arg(c.green())
+            .arg(c.blue()));
+    puce->setWordWrap(false);
+    _puces->addWidget(puce);
+  }
+  _puces->addStretch();
+  defilePuces->setWidget(puces);
+  lc->addWidget(defilePuces);
+  _vide = elementsParking::texte(QStringLiteral("Aucun emplacement enregistré"), contenu);
+  _vide->setObjectName(QStringLiteral("aucunEmplacement"));
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  _defile = new QScrollArea(contenu);
+  _defile->setObjectName(QStringLiteral("grillePlaces"));
+  _defile->setWidgetResizable(true);
+  _defile->setFrameShape(QFrame::NoFrame);
+  auto* interieur = new QWidget;
+  interieur->setProperty("role", "transparent");
+  auto* vi = new QVBoxLayout(interieur);
+  vi->setContentsMargins(0, 0, 0, 80);
+  _grille = new QGridLayout;
+  _grille->setSpacing(10);
+  vi->addLayout(_grille);
+  vi->addStretch();
+  _defile->setWidget(interieur);
+  lc->addWidget(_defile, 1);
+  _pile->addWidget(contenu);
+  racine->addWidget(_pile, 1);
+
+  auto* ajouter = creerBoutonAjouter(this, QStringLiteral("Emplacement"));
+  connect(ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_openForm(), QString::fromUtf8(kTachePPS)); });
+  _ajouter = ajouter;
+  clavier::retour(this);
+  clavier::premierFocus(this, ajouter);
+  _afficher();
+  lancerTache(_load(), QString::fromUtf8(kTachePPS));
+}
+
+void ParkingPlacesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
+  _ajouter->raise();
+  if (!_loading) _afficher();
+}
+
+int ParkingPlacesScreen::_count(const QString& statut) const {
+  return int(
+      std::count_if(_places.cbegin(), _places.cend(), [&](const Row& p) { return statutPPS(p) == statut; }));
+}
+
+QCoro::Task<> ParkingPlacesScreen::_load() {
+  QPointer<ParkingPlacesScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _afficher();
+  try {
+    Rows places = co_await _service.getPlaces(_idSuc);
+    if (!self || demande != _demande) co_return;
+    _places = std::move(places);
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    elementsParking::message(this, QStringLiteral("Erreur de chargement : ") + texteErreur(e), true);
+  }
+  _loading = false;
+  _afficher();
+}
+
+void ParkingPlacesScreen::_statsBar() {
+  for (const QString& s : statuts())
+    if (auto* p = findChild<QLabel*>(QStringLiteral("puce_") + s))
+      p->setText(libelleStatut(s) + QStringLiteral(" : ") + QString::number(_count(s)));
+}
+
+void ParkingPlacesScreen::_afficher() {
+  if (_loading) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  _pile->setCurrentIndex(1);
+  _statsBar();
+  _vide->setVisible(_places.isEmpty());
+  _defile->setVisible(!_places.isEmpty());
+  while (QLayoutItem* item = _grille->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  if (_places.isEmpty()) return;
+  const int largeur = std::max(_defile->viewport()->width(), width() - 24);
+  _colonnes = colonnes(largeur);
+  const int w = std::max(40, (largeur - 10 * (_colonnes - 1)) / _colonnes);
+  for (int i = 0; i < _places.size(); ++i) {
+    QWidget* tuile = _placeTile(_places[i]);
+    tuile->setFixedSize(w, qRound(w / 1.25));
+    _grille->addWidget(tuile, i / _colonnes, i % _colonnes);
+  }
+}
+
+QWidget* ParkingPlacesScreen::_placeTile(const Row& p) {
+  const QString statut = statutPPS(p);
+  const QColor c = couleurStatut(statut);
+  auto* t = new QPushButton;
+  t->setObjectName(QStringLiteral("tuilePlace"));
+  t->setProperty("statut", statut);
+  t->setAccessibleName(textePPS(p, "code_place", QStringLiteral("—")));
+  t->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,0.15); border: 1.5px solid %4; "
+                                  "border-radius: 12px; }")
+                       .arg(c.red())
+                       .arg(c.green())
+                       .arg(c.blue())
+                       .arg(c.name()));
+  auto* v = new QVBoxLayout(t);
+  v->setContentsMargins(6, 6, 6, 6);
+  v->setSpacing(2);
+  auto* code = elementsParking::texte(textePPS(p, "code_place", QStringLiteral("—")), t, 16, true);
+  code->setObjectName(QStringLiteral("codeTuile"));
+  code->setWordWrap(false);
+  auto* type = elementsParking::texte(textePPS(p, "type_vehicule"), t, 9);
+  auto* label = elementsParking::texte(libelleStatut(statut), t, 9, true);
+  label->setObjectName(QStringLiteral("statutTuile"));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+  for (QLabel* l : {code, type, label}) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    v->addWidget(l);
+  }
+  connect(t, &QPushButton::clicked, this,
+          [this, p] { lancerTache(_tileActions(p), QString::fromUtf8(kTachePPS)); });
+  return t;
+}
+
+QDialog* ParkingPlacesScreen::_feuilleActions(const Row& p, QString* choix) {
+  QDialog* d = elementsTreso::feuille(
+      this, QStringLiteral("actionsPlace"),
+      QStringLiteral("Emplacement ") + textePPS(p, "code_place", QStringLiteral("—")), 60);
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const auto regle = [&] {
+    auto* r = new QFrame(d);
+    r->setFrameShape(QFrame::HLine);
+    champs->insertWidget(rang++, r);
+  };
+  const auto entree = [&](const QString& nom, const QString& texte, const QString& cle) {
+    auto* b = new QPushButton(texte, d);
+    b->setObjectName(nom);
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(40);
+    connect(b, &QPushButton::clicked, d, [d, choix, cle] {
+      *choix = cle;
+      d->accept();
+    });
+    champs->insertWidget(rang++, b);
+    return b;
+  };
+  regle();
+  const QString actuel = statutPPS(p);
+  for (const QString& s : statuts()) {
+    auto* b = entree(QStringLiteral("marquer_") + s,
+                     QStringLiteral("Marquer « ") + libelleStatut(s) + QStringLiteral(" »") +
+                         (s == actuel ? QStringLiteral("   ✓") : QString()),
+                     s);
+    const QColor c = couleurStatut(s);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding-left: 34px; border-left: 8px solid %1; }")
+            .arg(c.name()));
+  }
+  regle();
+  entree(QStringLiteral("modifierPlace"), QStringLiteral("Modifier"), QStringLiteral("modifier"));
+  entree(QStringLiteral("supprimerPlace"), QStringLiteral("Supprimer"), QStringLiteral("supprimer"));
+  return d;
+}
+
+QCoro::Task<> ParkingPlacesScreen::_tileActions(Row place) {
+  QPointer<ParkingPlacesScreen> self(this);
+  auto choix = std::make_shared<QString>();
+  co_await dialogueDate::attendre(_feuilleActions(place, choix.get()));
+  if (!self || choix->isEmpty()) co_return;
+  if (*choix == QLatin1String("modifier"))
+    co_await _openForm(place);
+  else if (*choix == QLatin1String("supprimer"))
+    co_await _confirmDelete(place);
+  else
+    co_await _changerStatut(place, *choix);
+}
+
+QCoro::Task<> ParkingPlacesScreen::_changerStatut(Row place, QString statut) {
+  QPointer<ParkingPlacesScreen> self(this);
+  try {
+    co_await _service.setPlaceStatut(ParkingService::_i(place.value(QStringLiteral("id"))), statut,
+                                     textePPS(place, "abonne_id"));
+  } catch (const std::exception& e) {
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (self) co_await _load();
+}
+
+QCoro::Task<> ParkingPlacesScreen::_confirmDelete(Row place) {
+  QPointer<ParkingPlacesScreen> self(this);
+  const bool oui = co_await elementsTreso::confirmer(
+      this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
+      QStringLiteral("Supprimer l'emplacement « ") + textePPS(place, "code_place") + QStringLiteral(" » ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    co_await _service.deletePlace(ParkingService::_i(place.value(QStringLiteral("id"))));
+  } catch (const std::exception& e) {
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (self) co_await _load();
+}
+
+QCoro::Task<> ParkingPlacesScreen::_chooseSuccursale() {
+  QPointer<ParkingPlacesScreen> self(this);
+  const auto choix = co_await showSuccursalePicker(QPointer<QWidget>(this), &DatabaseService::instance(),
+                                                   _service.idm(), _service.online());
+  if (!self || !choix) co_return;
+  _idSuc = choix->id;
+  _nomSuc = choix->nom;
+  elementsParking::montrerSuccursale(_ligneSuc, _idSuc, _nomSuc, _service.isAdmin());
+  co_await _load();
+}
+
+QCoro::Task<> ParkingPlacesScreen::_openForm(std::optional<Row> place) {
+  co_await dialogueDate::attendre(_formulaire(std::move(place)));
+}
+
+QDialog* ParkingPlacesScreen::_formulaire(std::optional<Row> place) {
+  QDialog* d = elementsTreso::feuille(
+      this, QStringLiteral("formulairePlace"),
+      place ? QStringLiteral("Modifier l'emplacement") : QStringLiteral("Nouvel emplacement"), 70);
+  auto* champs = d->findChild<QVBoxLayout*>(QStringLiteral("champsFeuille"));
+  int rang = 0;
+  const Row p = place.value_or(Row());
+  auto* code = new QLineEdit(textePPS(p, "code_place"), d);
+  code->setObjectName(QStringLiteral("champCode"));
+  champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Code (ex: A-01) *"), code, d));
+  auto* rangee = new QWidget(d);
+  rangee->setProperty("role", "transparent");
+  auto* lr = new QHBoxLayout(rangee);
+  lr->setContentsMargins(0, 0, 0, 0);
+  auto* zone = new QLineEdit(textePPS(p, "zone"), rangee);
+  zone->setObjectName(QStringLiteral("champZone"));
+  auto* niveau = new QLineEdit(textePPS(p, "niveau"), rangee);
+  niveau->setObjectName(QStringLiteral("champNiveau"));
+  lr->addWidget(avecLibellePPS(QStringLiteral("Zone"), zone, rangee));
+  lr->addWidget(avecLibellePPS(QStringLiteral("Niveau"), niveau, rangee));
+  champs->insertWidget(rang++, rangee);
+  auto* vehicule = new QComboBox(d);
+  vehicule->setObjectName(QStringLiteral("choixVehicule"));
+  vehicule->addItems(kVehiculesPPS);
+  const QString v = textePPS(p, "type_vehicule");
+  vehicule->setCurrentText(kVehiculesPPS.contains(v) ? v : QStringLiteral("Voiture"));
+  champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Type de véhicule"), vehicule, d));
+  auto* statut = new QComboBox(d);
+  statut->setObjectName(QStringLiteral("choixStatut"));
+  for (const QString& s : statuts()) statut->addItem(libelleStatut(s), s);
+  const QString st = textePPS(p, "statut");
+  statut->setCurrentIndex(std::max<int>(0, int(statuts().indexOf(st))));
+  champs->insertWidget(rang++, avecLibellePPS(QStringLiteral("Statut"), statut, d));
+  auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerPlace"));
+  enregistrer->setIcon(iconeDocumentBlanche(IconeDocument::pdf));
+  enregistrer->setProperty("role", "primaire");
+  enregistrer->setMinimumHeight(44);
+  champs->insertWidget(rang++, enregistrer);
+
+  const std::optional<qint64> id =
+      place ? std::optional<qint64>(ParkingService::_i(p.value(QStringLiteral("id")))) : std::nullopt;
+  QPointer<QWidget> feuille(d);
+  connect(enregistrer, &QPushButton::clicked, d, [=, this] {
+    if (enregistrer->estOccupe()) return;
+    if (code->text().trimmed().isEmpty()) {
+      elementsParking::message(this, QStringLiteral("Le code est obligatoire"), true);
+      return;
+    }
+    Row row{{"code_place", code->text().trimmed()}, {"zone", zone->text().trimmed()},
+            {"niveau", niveau->text().trimmed()},   {"type_vehicule", vehicule->currentText()},
+            {"statut", statut->currentData()},      {"abonne_id", textePPS(p, "abonne_id")}};
+    // An edited place stays filed under its own branch, whichever branch the list shows.
+    if (place) row.insert(QStringLiteral("id_suc"), textePPS(p, "id_suc"));
+    enregistrer->setOccupe(true);
+    lancerTache(_enregistrer(feuille, id, row), QString::fromUtf8(kTachePPS));
+  });
+  clavier::premierFocus(d, code);
+  return d;
+}
+
+QCoro::Task<> ParkingPlacesScreen::_enregistrer(QPointer<QWidget> feuille, std::optional<qint64> id,
+                                                Row row) {
+  QPointer<ParkingPlacesScreen> self(this);
+  try {
+    co_await _service.savePlace(std::move(row), id);
+  } catch (const std::exception& e) {
+    if (feuille)
+      if (auto* b = feuille->findChild<BoutonOccupe*>(QStringLiteral("enregistrerPlace")))
+        b->setOccupe(false);
+    if (self) elementsParking::message(this, QStringLiteral("Erreur : ") + texteErreur(e), true);
+    co_return;
+  }
+  if (auto* d = qobject_cast<QDialog*>(feuille.data())) d->accept();
+  if (self) co_await _load();
+}
