@@ -1,0 +1,48 @@
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+// The maker's contact details on the account server, and the assistance tickets of the help server
+// (served by the second instance that stands in for it). Tests change the answers through the
+// server's behaviours.
+namespace {
+
+ReponseHttp ticketDemandeEssai(ServeurEssai& s, const RequeteHttp& r) {
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
+    return ReponseHttp::json(QJsonObject{{"ok", false}, {"erreur", "Demande illisible."}}, 400);
+  const QJsonObject q = doc.object();
+  if (q.value("message").toString().trimmed().size() < 5)
+    return ReponseHttp::json(QJsonObject{{"ok", false}, {"erreur", "Message trop court."}});
+  const QString tu = q.value("tu").toString();
+  // The same opening of the screen sent twice keeps its first ticket.
+  const qint64 id = s.avecBase([&](ConnexionSqlite& b) {
+    const Rows deja = b.rawQuery(QStringLiteral("SELECT id FROM tickets_demande WHERE tu = ?"), {tu});
+    if (!deja.isEmpty()) return deja.first().value(QStringLiteral("id")).toLongLong();
+    return b.rawInsert(QStringLiteral("INSERT INTO tickets_demande (tu, corps) VALUES (?, ?)"),
+                       {tu, QString::fromUtf8(r.corps)});
+  });
+  return ReponseHttp::json(QJsonObject{{"ok", true}, {"numero", 1233 + id}});
+}
+
+}  // namespace
+
+void enregistrerContactMeruva(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tickets_demande (id INTEGER PRIMARY KEY, tu TEXT UNIQUE, corps TEXT)"));
+  });
+  ServeurEssai* s = &serveur;
+  serveur.endpoint(QStringLiteral("/ticketDemandeMeruva"),
+                   [s](const RequeteHttp& r) { return ticketDemandeEssai(*s, r); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/contact_groupevorsa.php"), [](const RequeteHttp&) {
+    return ReponseHttp::json(QJsonObject{{"status", "success"},
+                                         {"telephone", "+243 970 100 200"},
+                                         {"whatsapp", "+243 970-100-201"},
+                                         {"email", "contact@groupevorsa.invalid"},
+                                         {"adresse", "12, avenue du Commerce, Gombe, Kinshasa"}});
+  });
+}

@@ -1,0 +1,242 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "core/preferences_store.h"
+#include "documents/selecteur_image.h"
+#include "guide/demande_assistance.h"
+#include "guide/pages_guide.h"
+#include "guide_fixture.h"
+#include "serveur_essai/serveur_essai.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+
+const QString kCheminTicket = QStringLiteral("/ticketDemandeMeruva");
+const QString kCheminContact = QStringLiteral("/meruva/mob/contact_groupevorsa.php");
+
+void capturerDemande(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  const bool avant = theme::estSombre();
+  for (const bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(20);
+    w->grab().save(dossier + QLatin1Char('/') + nom + (sombre ? "_sombre.png" : "_clair.png"));
+  }
+  theme::appliquer(avant);
+}
+
+}  // namespace
+
+class DemandeAssistance : public TestGuide {
+ protected:
+  void SetUp() override {
+    TestGuide::SetUp();
+    if (HasFatalFailure()) return;
+    // One stand-in plays both servers: the account server's contact details and the help server.
+    qputenv("MERUVA_SERVEUR", aide().adresse().toUtf8());
+    ouvreurLien::setOuvertureExterne([this](const QUrl& u) {
+      ouverts << u.toString(QUrl::FullyEncoded);
+      return true;
+    });
+    enregistrerPagesContact();
+  }
+  void TearDown() override {
+    ouvreurLien::setOuvertureExterne({});
+    nav.reset();
+    qunsetenv("MERUVA_SERVEUR");
+    TestGuide::TearDown();
+  }
+
+  DemandeAssistanceScreen* ouvrir() {
+    if (!nav) {
+      nav = std::make_unique<Navigateur>();
+      nav->resize(1024, 600);
+      nav->push(new QWidget);
+      nav->show();
+    }
+    nav->push(QStringLiteral("DemandeAssistanceScreen"), {});
+    auto* e = static_cast<DemandeAssistanceScreen*>(nav->courant());
+    pomper(20);
+    return e;
+  }
+  static _NousJoindre* bloc(QWidget* e) {
+    return static_cast<_NousJoindre*>(e->findChild<QWidget*>(QStringLiteral("_NousJoindre")));
+  }
+  static void ecrireEtEnvoyer(DemandeAssistanceScreen* e, const QString& texte) {
+    e->findChild<QPlainTextEdit*>(QStringLiteral("champDemande"))->setPlainText(texte);
+    e->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"))->click();
+  }
+  // The text of the message dialog once it shows, closed after reading.
+  static QString texteDire(DemandeAssistanceScreen* e) {
+    QDialog* d = nullptr;
+    attendreQue([&] { return (d = e->findChild<QDialog*>(QStringLiteral("dialogueDemande"))) != nullptr; });
+    if (!d) return {};
+    const QString t = d->findChild<QLabel*>(QStringLiteral("texteDire"))->text();
+    delete d;
+    return t;
+  }
+  QList<QByteArray> tickets() const {
+    QList<QByteArray> l;
+    for (const RequeteHttp& r : _aide->requetesRecues(kCheminTicket)) l << r.corps;
+    return l;
+  }
+  void repondreTicket(int statut, const QByteArray& corps, const QByteArray& type = "application/json") {
+    ComportementEssai c;
+    c.statut = statut;
+    c.corps = corps;
+    c.typeContenu = type;
+    aide().setComportement(kCheminTicket, c);
+  }
+
+  std::unique_ptr<Navigateur> nav;
+  QStringList ouverts;
+};
+
+TEST_F(DemandeAssistance, LongueurMinimaleCorpsEtConfirmation) {
+  DemandeAssistanceScreen* e = ouvrir();
+  capturerDemande(nav.get(), QStringLiteral("demande_assistance"));
+  ecrireEtEnvoyer(e, QStringLiteral("  abcd \n"));
+  EXPECT_EQ(texteDire(e), QStringLiteral("Décrivez votre demande en quelques mots."));
+  pomper(50);
+  EXPECT_TRUE(tickets().isEmpty());
+
+  // No signed-in preferences at all: every preference key is there, empty, in the server's order.
+  e->findChild<QPushButton*>(QStringLiteral("nature_commercial"))->click();
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("indiceNature"))->text(),
+            QStringLiteral("Achat, abonnement, prix, livraison."));
+  ecrireEtEnvoyer(e, QStringLiteral("  abcde \n"));
+  ASSERT_TRUE(attendreQue([&] { return !e->numeroTicket().isEmpty(); }));
+  ASSERT_EQ(tickets().size(), 1);
+  EXPECT_EQ(tickets().first(), QByteArray(R"({"idm":"","telephone":"","nom":"","entreprise":"","succursale":"",)"
+                                          R"("secteur":"","email":"","nature":"commercial","message":"abcde",)"
+                                          R"("tu":")") + e->tu().toUtf8() + "\"}");
+  EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 1);
+  EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("texteConfirmation"))->text(),
+            QStringLiteral("Votre ticket 1234 est ouvert. Notre équipe vous recontacte au plus vite."));
+  capturerDemande(nav.get(), QStringLiteral("demande_assistance_envoyee"));
+}
+
+TEST_F(DemandeAssistance, PreferencesEtJetonParOuverture) {
+  PreferencesStore& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("idm"), QStringLiteral("F42"));
+  p.setString(QStringLiteral("nomsuccursale"), QStringLiteral("Gombe"));
+  p.setString(QStringLiteral("secteur"), QStringLiteral("PHARMACIE"));
+  DemandeAssistanceScreen* e = ouvrir();
+  // A refusal keeps the form and the token for the next try.
+  repondreTicket(200, R"({"ok":false,"erreur":"Compte suspendu."})");
+  ecrireEtEnvoyer(e, QStringLiteral("Mon imprimante ne répond plus"));
+  EXPECT_EQ(texteDire(e), QStringLiteral("Compte suspendu."));
+  aide().effacerComportements();
+  e->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"))->click();
+  ASSERT_TRUE(attendreQue([&] { return tickets().size() == 2; }));
+  const QJsonObject a = QJsonDocument::fromJson(tickets().at(0)).object();
+  const QJsonObject b = QJsonDocument::fromJson(tickets().at(1)).object();
+  EXPECT_EQ(a.value("tu"), b.value("tu"));
+  EXPECT_EQ(a.value("idm").toString(), QStringLiteral("F42"));
+  EXPECT_EQ(a.value("succursale").toString(), QStringLiteral("Gombe"));
+  EXPECT_EQ(a.value("secteur").toString(), QStringLiteral("PHARMACIE"));
+  EXPECT_EQ(a.value("nature").toString(), QStringLiteral("assistance"));
+  // The token is the time in milliseconds then a number below 2^30, digits only.
+  const QString tu = e->tu();
+  EXPECT_GE(tu.size(), 13);
+  EXPECT_TRUE(std::all_of(tu.begin(), tu.end(), [](QChar c) { return c.isDigit(); }));
+  nav->back();
+  pomper(20);
+  DemandeAssistanceScreen* f = ouvrir();
+  EXPECT_NE(f->tu(), tu);
+}
+
+TEST_F(DemandeAssistance, RefusEtPannes) {
+  DemandeAssistanceScreen* e = ouvrir();
+  struct Cas {
+    int statut;
+    QByteArray corps;
+    QString attendu;
+  };
+  const Cas cas[] = {
+      {200, R"({"ok":"true","erreur":""})", QStringLiteral("Envoi impossible pour le moment : réessayez.")},
+      {403, R"({"erreur":"Ce compte n'a plus accès au support."})",
+       QStringLiteral("Ce compte n'a plus accès au support.")},
+      {502, "<html>502 Bad Gateway</html>",
+       QStringLiteral("Envoi impossible : vérifiez votre connexion Internet, puis réessayez.")},
+      {200, "[1,2]", QStringLiteral("Envoi impossible : vérifiez votre connexion Internet, puis réessayez.")},
+  };
+  for (const Cas& c : cas) {
+    repondreTicket(c.statut, c.corps);
+    ecrireEtEnvoyer(e, QStringLiteral("Le stock reste à zéro"));
+    EXPECT_EQ(texteDire(e), c.attendu) << c.corps.constData();
+    EXPECT_TRUE(e->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"))->isEnabled());
+  }
+  // "ok" without a number: the form stays, with no message.
+  repondreTicket(200, R"({"ok":true})");
+  ecrireEtEnvoyer(e, QStringLiteral("Le stock reste à zéro"));
+  ASSERT_TRUE(attendreQue([&] { return tickets().size() == 5; }));
+  pomper(100);
+  EXPECT_EQ(e->findChild<QDialog*>(QStringLiteral("dialogueDemande")), nullptr);
+  EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 0);
+
+  // A server that hangs: the button stays disabled, with its bar, until the time limit.
+  ComportementEssai attente;
+  attente.delaiMs = 10 * 60 * 1000;
+  aide().setComportement(kCheminTicket, attente);
+  ecrireEtEnvoyer(e, QStringLiteral("Le stock reste à zéro"));
+  auto* bouton = e->findChild<QPushButton*>(QStringLiteral("boutonEnvoyer"));
+  ASSERT_TRUE(attendreQue([&] { return tickets().size() == 6; }));
+  EXPECT_FALSE(bouton->isEnabled());
+  EXPECT_TRUE(e->findChild<QProgressBar*>(QStringLiteral("progressionEnvoi"))->isVisible());
+  bouton->click();
+  EXPECT_TRUE(expirerRequetes(40000));
+  EXPECT_EQ(texteDire(e), QStringLiteral("Envoi impossible : vérifiez votre connexion Internet, puis réessayez."));
+  EXPECT_TRUE(bouton->isEnabled());
+  EXPECT_EQ(tickets().size(), 6);
+  aide().effacerComportements();
+}
+
+TEST_F(DemandeAssistance, NousJoindre) {
+  // Only the telephone from the server: the built-in WhatsApp number and address stay.
+  ComportementEssai partiel;
+  partiel.statut = 200;
+  partiel.corps = R"({"status":"success","telephone":"+243 900 11 22"})";
+  partiel.typeContenu = "application/json";
+  aide().setComportement(kCheminContact, partiel);
+  DemandeAssistanceScreen* e = ouvrir();
+  _NousJoindre* nj = bloc(e);
+  ASSERT_TRUE(attendreQue([&] { return nj->coordonnees().telephone == QStringLiteral("+243 900 11 22"); }));
+  EXPECT_EQ(nj->coordonnees().whatsapp, QString::fromUtf8(contactMeruva::kWhatsAppDefaut));
+  EXPECT_EQ(nj->coordonnees().email, QString::fromUtf8(contactMeruva::kEmailDefaut));
+  e->findChild<QPushButton*>(QStringLiteral("boutonAppeler"))->click();
+  e->findChild<QPushButton*>(QStringLiteral("boutonWhatsApp"))->click();
+  e->findChild<QPushButton*>(QStringLiteral("boutonEmail"))->click();
+  EXPECT_EQ(ouverts, (QStringList{"tel:+243%20900%2011%2022", "https://wa.me/243815550100",
+                                  "mailto:contact@meruva.invalid"}));
+
+  // The full answer, its WhatsApp number written with dashes; a refusal leaves the built-in details.
+  aide().effacerComportements();
+  nav->back();
+  pomper(20);
+  nj = bloc(ouvrir());
+  ASSERT_TRUE(attendreQue([&] { return nj->coordonnees().email == QStringLiteral("contact@groupevorsa.invalid"); }));
+  ouverts.clear();
+  nj->findChild<QPushButton*>(QStringLiteral("boutonWhatsApp"))->click();
+  EXPECT_EQ(ouverts, QStringList{"https://wa.me/243970100201"});
+  ComportementEssai refus;
+  refus.statut = 200;
+  refus.corps = R"({"status":"error","telephone":"0"})";
+  aide().setComportement(kCheminContact, refus);
+  nav->back();
+  pomper(20);
+  nj = bloc(ouvrir());
+  ASSERT_TRUE(attendreQue([&] { return aide().requetesRecues(kCheminContact).size() == 3; }));
+  pomper(50);
+  EXPECT_EQ(nj->coordonnees().telephone, QString::fromUtf8(contactMeruva::kTelephoneDefaut));
+}
