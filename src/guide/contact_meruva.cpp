@@ -6,7 +6,7 @@
 
 namespace contactMeruva {
 
-QCoro::Task<std::optional<QJsonObject>> lire() {
+QCoro::Task<std::optional<QJsonObject>> lire(bool seul200) {
   ReponseServeur r;
   try {
     r = co_await ServeurClient::instance().get(QStringLiteral("/meruva/mob/contact_groupevorsa.php"), {},
@@ -14,7 +14,7 @@ QCoro::Task<std::optional<QJsonObject>> lire() {
   } catch (...) {
     co_return std::nullopt;
   }
-  if (r.statutHttp <= 0) co_return std::nullopt;
+  if (r.statutHttp <= 0 || (seul200 && r.statutHttp != 200)) co_return std::nullopt;
   QJsonParseError erreur;
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
   if (erreur.error != QJsonParseError::NoError || !doc.isObject()) co_return std::nullopt;

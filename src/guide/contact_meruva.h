@@ -21,9 +21,9 @@ struct Coordonnees {
   QString email = QString::fromUtf8(kEmailDefaut);
 };
 
-// GET /meruva/mob/contact_groupevorsa.php, whatever the status: the object when its "status" is
-// "success", else none (no answer, time limit, another body).
-QCoro::Task<std::optional<QJsonObject>> lire();
+// GET /meruva/mob/contact_groupevorsa.php: the object when its "status" is "success", else none (no
+// answer, time limit, another body). `seul200`: any status but 200 is a failure too.
+QCoro::Task<std::optional<QJsonObject>> lire(bool seul200 = false);
 // Each of "telephone", "whatsapp" and "email" present in the answer replaces the value held.
 void appliquer(Coordonnees& c, const QJsonObject& reponse);
 // The chat link keeps the digits only.

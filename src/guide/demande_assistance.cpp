@@ -21,6 +21,7 @@
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
 #include "guide/aide_serveur.h"
+#include "guide/contact_page.h"
 #include "guide/guide_widgets.h"
 #include "guide/pages_guide.h"
 #include "ui/bouton_occupe.h"
@@ -320,4 +321,5 @@ QCoro::Task<> DemandeAssistanceScreen::_envoyer() {
 void enregistrerPagesContact() {
   Pages::enregistrer(QStringLiteral("DemandeAssistanceScreen"),
                      [](const QVariantMap&) -> QWidget* { return new DemandeAssistanceScreen; });
+  Pages::enregistrer(QStringLiteral("ContactPage"), [](const QVariantMap&) -> QWidget* { return new ContactPage; });
 }

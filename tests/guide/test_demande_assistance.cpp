@@ -10,10 +10,12 @@
 
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
+#include "guide/contact_page.h"
 #include "guide/demande_assistance.h"
 #include "guide/pages_guide.h"
 #include "guide_fixture.h"
 #include "serveur_essai/serveur_essai.h"
+#include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -239,4 +241,93 @@ TEST_F(DemandeAssistance, NousJoindre) {
   ASSERT_TRUE(attendreQue([&] { return aide().requetesRecues(kCheminContact).size() == 3; }));
   pomper(50);
   EXPECT_EQ(nj->coordonnees().telephone, QString::fromUtf8(contactMeruva::kTelephoneDefaut));
+}
+
+class PageContact : public DemandeAssistance {
+ protected:
+  ContactPage* ouvrirContact(int largeur = 1024, int hauteur = 600) {
+    nav = std::make_unique<Navigateur>();
+    nav->resize(largeur, hauteur);
+    nav->push(new QWidget);
+    nav->show();
+    nav->push(QStringLiteral("ContactPage"), {});
+    pomper(20);
+    return static_cast<ContactPage*>(nav->courant());
+  }
+  static QStringList valeurs(ContactPage* p) {
+    QStringList l;
+    for (QLabel* v : p->findChildren<QLabel*>(QStringLiteral("valeurContact"))) l << v->text();
+    return l;
+  }
+  static QList<QPushButton*> boutons(ContactPage* p) {
+    return {p->findChild<QPushButton*>(QStringLiteral("bouton_carteAppel")),
+            p->findChild<QPushButton*>(QStringLiteral("bouton_carteWhatsApp")),
+            p->findChild<QPushButton*>(QStringLiteral("bouton_carteEmail"))};
+  }
+};
+
+TEST_F(PageContact, AdresseSeuleEtLiens) {
+  ComportementEssai adresse;
+  adresse.statut = 200;
+  adresse.corps = R"({"status":"success","adresse":"12, av. du Port"})";
+  adresse.typeContenu = "application/json";
+  aide().setComportement(kCheminContact, adresse);
+  ContactPage* p = ouvrirContact();
+  ASSERT_TRUE(attendreQue([&] { return !p->chargement(); }));
+  EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("nomEntreprise"))->text(), QStringLiteral("Groupe VORSA"));
+  EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("adresseContact"))->text(), QStringLiteral("12, av. du Port"));
+  EXPECT_TRUE(p->findChild<QWidget*>(QStringLiteral("ligneAdresse"))->isVisible());
+  EXPECT_EQ(valeurs(p), (QStringList{QString::fromUtf8(contactMeruva::kTelephoneDefaut),
+                                     QString::fromUtf8(contactMeruva::kWhatsAppDefaut),
+                                     QString::fromUtf8(contactMeruva::kEmailDefaut)}));
+  for (QPushButton* b : boutons(p)) b->click();
+  EXPECT_EQ(ouverts,
+            (QStringList{"tel:+243%20815%20550%20100", "https://wa.me/+243%20815%20550%20100",
+                         "mailto:contact@meruva.invalid?subject=Saisir%20ici%20votre%20objet&body=Saisissez%20ici"
+                         "%20votre%20message%2C%20en%20incluant%20le%20nom%20de%20votre%20entreprise%2C%20et%20num"
+                         "%C3%A9ro%20de%20t%C3%A9l%C3%A9phone%2C"}));
+  capturerDemande(nav.get(), QStringLiteral("contact_page"));
+
+  // No telephone application: the red toast with the reason.
+  ouvreurLien::setOuvertureExterne([](const QUrl&) { return false; });
+  boutons(p)[0]->click();
+  EXPECT_EQ(Avis::dernier(),
+            QStringLiteral("Nous n'avons pas pu passer l'appel : Impossible d'ouvrir l'application téléphone."));
+  EXPECT_EQ(ContactPage::encodeQueryParameters({{"a b", "c+d&e"}, {"x", ""}}), QStringLiteral("a%20b=c%2Bd%26e&x="));
+}
+
+TEST_F(PageContact, LargeurAdresseVideEtServeurMuet) {
+  ComportementEssai blanc;
+  blanc.statut = 200;
+  blanc.corps = R"({"status":"success","adresse":"   ","entreprise":"Vorsa SARL"})";
+  blanc.typeContenu = "application/json";
+  aide().setComportement(kCheminContact, blanc);
+  ContactPage* p = ouvrirContact();
+  ASSERT_TRUE(attendreQue([&] { return !p->chargement(); }));
+  EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("nomEntreprise"))->text(), QStringLiteral("Vorsa SARL"));
+  EXPECT_FALSE(p->findChild<QWidget*>(QStringLiteral("ligneAdresse"))->isVisible());
+  // The column's width decides: 700 stacks the cards, 701 sets them side by side.
+  QWidget* colonne = p->findChild<QWidget*>(QStringLiteral("carteAppel"))->parentWidget();
+  for (const auto& [largeur, cote] : {std::pair{700, false}, std::pair{701, true}}) {
+    colonne->setFixedWidth(largeur);
+    pomper(30);
+    EXPECT_EQ(p->cotesACote(), cote) << largeur;
+    colonne->setMinimumWidth(0);
+    colonne->setMaximumWidth(1100);
+  }
+
+  // A server that hangs: loading, buttons disabled, until the 15 s limit; then the built-in details.
+  ComportementEssai attente;
+  attente.delaiMs = 10 * 60 * 1000;
+  aide().setComportement(kCheminContact, attente);
+  p = ouvrirContact(1366, 768);
+  EXPECT_TRUE(p->chargement());
+  EXPECT_FALSE(boutons(p)[2]->isEnabled());
+  EXPECT_EQ(valeurs(p).first(), QStringLiteral("Chargement..."));
+  capturerDemande(nav.get(), QStringLiteral("contact_page_chargement"));
+  EXPECT_TRUE(expirerRequetes(15000));
+  ASSERT_TRUE(attendreQue([&] { return !p->chargement(); }));
+  EXPECT_TRUE(boutons(p)[2]->isEnabled());
+  EXPECT_EQ(valeurs(p).first(), QString::fromUtf8(contactMeruva::kTelephoneDefaut));
+  aide().effacerComportements();
 }
