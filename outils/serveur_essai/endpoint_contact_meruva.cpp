@@ -1,3 +1,4 @@
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -28,6 +29,26 @@ ReponseHttp ticketDemandeEssai(ServeurEssai& s, const RequeteHttp& r) {
   return ReponseHttp::json(QJsonObject{{"ok", true}, {"numero", 1233 + id}});
 }
 
+// The maker's agents, "t" naming the group; pictures from the stand-in's media folder.
+ReponseHttp equipeEssai(const RequeteHttp& r) {
+  if (r.parametre(QStringLiteral("t")) != QLatin1String("groupe-vorsa") ||
+      r.parametre(QStringLiteral("format")) != QLatin1String("json"))
+    return ReponseHttp::json(QJsonObject{{"erreur", "Groupe inconnu"}}, 404);
+  const QString medias = QStringLiteral("http://") + QString::fromUtf8(r.entete("Host")) + "/medias/";
+  const QJsonArray membres{
+      QJsonObject{{"nom", "Amani  Bahati Kasongo"}, {"poste", "Responsable commercial"}, {"ville", "Kinshasa"},
+                  {"photo", medias + "logo.png"}},
+      QJsonObject{{"nom", "Élodie Mwamba"}, {"poste", "Assistance technique"}, {"ville", "Lubumbashi"},
+                  {"photo", medias + "absente.png"}},
+      QJsonObject{{"nom", "Patrice"}, {"poste", "Agent terrain"}, {"ville", "Goma"}},
+  };
+  return ReponseHttp::json(QJsonObject{
+      {"membres", membres},
+      {"telephone", "+243 970 100 200"},
+      {"avis", "Nos agents ne demandent jamais votre mot de passe ni un paiement en espèces. En cas de doute, "
+               "appelez-nous avant de répondre."}});
+}
+
 }  // namespace
 
 void enregistrerContactMeruva(ServeurEssai& serveur) {
@@ -38,6 +59,7 @@ void enregistrerContactMeruva(ServeurEssai& serveur) {
   ServeurEssai* s = &serveur;
   serveur.endpoint(QStringLiteral("/ticketDemandeMeruva"),
                    [s](const RequeteHttp& r) { return ticketDemandeEssai(*s, r); });
+  serveur.endpoint(QStringLiteral("/equipe"), [](const RequeteHttp& r) { return equipeEssai(r); });
   serveur.endpoint(QStringLiteral("/meruva/mob/contact_groupevorsa.php"), [](const RequeteHttp&) {
     return ReponseHttp::json(QJsonObject{{"status", "success"},
                                          {"telephone", "+243 970 100 200"},

@@ -23,6 +23,7 @@
 #include "guide/aide_serveur.h"
 #include "guide/contact_page.h"
 #include "guide/guide_widgets.h"
+#include "guide/notre_equipe.h"
 #include "guide/pages_guide.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
@@ -322,4 +323,6 @@ void enregistrerPagesContact() {
   Pages::enregistrer(QStringLiteral("DemandeAssistanceScreen"),
                      [](const QVariantMap&) -> QWidget* { return new DemandeAssistanceScreen; });
   Pages::enregistrer(QStringLiteral("ContactPage"), [](const QVariantMap&) -> QWidget* { return new ContactPage; });
+  Pages::enregistrer(QStringLiteral("NotreEquipeScreen"),
+                     [](const QVariantMap&) -> QWidget* { return new NotreEquipeScreen; });
 }

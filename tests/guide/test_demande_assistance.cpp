@@ -12,6 +12,7 @@
 #include "documents/selecteur_image.h"
 #include "guide/contact_page.h"
 #include "guide/demande_assistance.h"
+#include "guide/notre_equipe.h"
 #include "guide/pages_guide.h"
 #include "guide_fixture.h"
 #include "serveur_essai/serveur_essai.h"
@@ -330,4 +331,93 @@ TEST_F(PageContact, LargeurAdresseVideEtServeurMuet) {
   EXPECT_TRUE(boutons(p)[2]->isEnabled());
   EXPECT_EQ(valeurs(p).first(), QString::fromUtf8(contactMeruva::kTelephoneDefaut));
   aide().effacerComportements();
+}
+
+TEST(GrilleEquipe, ColonnesEtTailles) {
+  const std::pair<int, int> colonnes[] = {{519, 1}, {520, 2}, {899, 2}, {900, 3}, {1299, 3},
+                                          {1300, 4}, {1699, 4}, {1700, 6}};
+  for (const auto& [largeur, n] : colonnes) EXPECT_EQ(grilleEquipe(largeur).colonnes, n) << largeur;
+  const GrilleEquipe a = grilleEquipe(400);
+  EXPECT_DOUBLE_EQ(a.largeurCarte, 372);
+  EXPECT_DOUBLE_EQ(a.tailleNom, 15);
+  EXPECT_NEAR(a.taillePoste, 12.9, 1e-9);
+  EXPECT_DOUBLE_EQ(a.tailleVille, 12);
+  EXPECT_DOUBLE_EQ(a.hauteurCarte, 120);
+  const GrilleEquipe b = grilleEquipe(1000);
+  EXPECT_DOUBLE_EQ(b.largeurCarte, 316);
+  EXPECT_DOUBLE_EQ(b.tailleNom, 19);
+  EXPECT_DOUBLE_EQ(b.taillePoste, 16);
+  EXPECT_DOUBLE_EQ(b.tailleVille, 15);
+  EXPECT_NEAR(b.hauteurCarte, 421.35, 1e-9);
+  EXPECT_EQ(initialesEquipe(QStringLiteral("alpha  beta gamma")), QStringLiteral("AB"));
+  EXPECT_EQ(initialesEquipe(QStringLiteral("  élodie ")), QStringLiteral("É"));
+  EXPECT_EQ(initialesEquipe(QStringLiteral("   ")), QString());
+  // A letter with a combining accent stays whole.
+  EXPECT_EQ(initialesEquipe(QStringLiteral("e\u0301mile zoé")), QStringLiteral("E\u0301Z"));
+}
+
+class EquipeMeruva : public DemandeAssistance {
+ protected:
+  NotreEquipeVue* ouvrirEquipe(int largeur = 1024, int hauteur = 600) {
+    nav = std::make_unique<Navigateur>();
+    nav->resize(largeur, hauteur);
+    nav->push(new QWidget);
+    nav->show();
+    nav->push(QStringLiteral("NotreEquipeScreen"), {});
+    pomper(20);
+    return static_cast<NotreEquipeVue*>(nav->courant()->findChild<QWidget*>(QStringLiteral("NotreEquipeVue")));
+  }
+  static int etat(NotreEquipeVue* v) { return v->findChild<QStackedWidget*>()->currentIndex(); }
+};
+
+TEST_F(EquipeMeruva, ListeAvisEtAppel) {
+  NotreEquipeVue* v = ouvrirEquipe();
+  ASSERT_TRUE(attendreQue([&] { return etat(v) == 2; }));
+  EXPECT_EQ(v->nbCartes(), 3);
+  const RequeteHttp q = aide().requetesRecues(QStringLiteral("/equipe")).first();
+  EXPECT_EQ(q.parametre(QStringLiteral("t")), QStringLiteral("groupe-vorsa"));
+  EXPECT_EQ(q.parametre(QStringLiteral("format")), QStringLiteral("json"));
+  auto* appel = v->findChild<QPushButton*>(QStringLiteral("boutonAppelerEquipe"));
+  EXPECT_EQ(appel->text(), QStringLiteral("Appeler le +243 970 100 200"));
+  appel->click();
+  EXPECT_EQ(ouverts, QStringList{"tel:+243970100200"});
+  // Three columns at this width: the cards of one row side by side.
+  const QList<QWidget*> cartes = v->findChildren<QWidget*>(QStringLiteral("_Carte"));
+  ASSERT_EQ(cartes.size(), 3);
+  EXPECT_EQ(cartes[0]->y(), cartes[2]->y());
+  attendreQue([&] { return aide().requetesRecues(QStringLiteral("/medias/absente.png")).size() == 1; }, 2000);
+  pomper(50);
+  capturerDemande(nav.get(), QStringLiteral("notre_equipe"));
+  nav->resize(480, 700);
+  pomper(30);
+  EXPECT_GT(cartes[1]->y(), cartes[0]->y());
+  EXPECT_EQ(cartes[0]->height(), 120);
+  capturerDemande(nav.get(), QStringLiteral("notre_equipe_liste"));
+}
+
+TEST_F(EquipeMeruva, VideEchecEtReessayer) {
+  ComportementEssai vide;
+  vide.statut = 200;
+  vide.corps = QStringLiteral(R"({"avis":"Vérifiez l'identité de l'agent."})").toUtf8();
+  vide.typeContenu = "application/json; charset=ISO-8859-1";
+  aide().setComportement(QStringLiteral("/equipe"), vide);
+  NotreEquipeVue* v = ouvrirEquipe();
+  ASSERT_TRUE(attendreQue([&] { return etat(v) == 2; }));
+  EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("texteEquipeVide"))->text(),
+            QStringLiteral("L'équipe sera bientôt présentée ici."));
+  EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("texteAvis"))->text(), QStringLiteral("Vérifiez l'identité de l'agent."));
+  EXPECT_EQ(v->findChild<QPushButton*>(QStringLiteral("boutonAppelerEquipe")), nullptr);
+
+  ComportementEssai absent;
+  absent.statut = 404;
+  absent.corps = "{}";
+  aide().setComportement(QStringLiteral("/equipe"), absent);
+  v = ouvrirEquipe();
+  ASSERT_TRUE(attendreQue([&] { return etat(v) == 1; }));
+  capturerDemande(nav.get(), QStringLiteral("notre_equipe_echec"));
+  aide().effacerComportements();
+  v->findChild<QPushButton*>(QStringLiteral("boutonReessayer"))->click();
+  EXPECT_EQ(etat(v), 0);
+  ASSERT_TRUE(attendreQue([&] { return etat(v) == 2; }));
+  EXPECT_EQ(v->nbCartes(), 3);
 }
