@@ -7,10 +7,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
+#include "guide/aide_flottant.h"
 #include "guide/contact_page.h"
+#include "guide/guide_meruva_vue.h"
 #include "guide/demande_assistance.h"
 #include "guide/notre_equipe.h"
 #include "guide/pages_guide.h"
@@ -420,4 +423,43 @@ TEST_F(EquipeMeruva, VideEchecEtReessayer) {
   EXPECT_EQ(etat(v), 0);
   ASSERT_TRUE(attendreQue([&] { return etat(v) == 2; }));
   EXPECT_EQ(v->nbCartes(), 3);
+}
+
+TEST_F(EquipeMeruva, FeuilleAideOutilsTutorielEquipe) {
+  QStringList ouvertes;
+  for (const char* nom : {"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"})
+    Pages::enregistrer(QString::fromLatin1(nom), [&ouvertes, nom](const QVariantMap&) {
+      ouvertes << QString::fromLatin1(nom);
+      return new QWidget;
+    });
+  nav = std::make_unique<Navigateur>();
+  nav->resize(1024, 600);
+  nav->push(new QWidget);
+  nav->show();
+  for (const char* nom : {"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"}) {
+    QPointer<QDialog> d = showAideSheet(nav->courant());
+    auto* onglets = d->findChild<QTabWidget*>(QStringLiteral("ongletsAide"));
+    EXPECT_EQ(onglets->tabText(3), QStringLiteral("Tutoriel"));
+    EXPECT_NE(qobject_cast<GuideMeruvaVue*>(onglets->widget(3)), nullptr);
+    EXPECT_EQ(onglets->widget(4)->objectName(), QStringLiteral("NotreEquipeVue"));
+    onglets->setCurrentIndex(2);
+    d->findChild<QPushButton*>(QStringLiteral("outil_") + QString::fromLatin1(nom))->click();
+    pomper(20);
+    EXPECT_TRUE(d.isNull() || !d->isVisible());
+    nav->back();
+    pomper(20);
+  }
+  EXPECT_EQ(ouvertes, (QStringList{"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"}));
+  // The team tab reads the list once shown, before anyone has signed in.
+  QPointer<QDialog> d = showAideSheet(nav->courant());
+  auto* onglets = d->findChild<QTabWidget*>(QStringLiteral("ongletsAide"));
+  onglets->setCurrentIndex(4);
+  auto* vue = static_cast<NotreEquipeVue*>(onglets->widget(4));
+  ASSERT_TRUE(attendreQue([&] { return vue->nbCartes() == 3; }));
+  onglets->setCurrentIndex(2);
+  pomper(20);
+  capturerDemande(d, QStringLiteral("feuille_aide_outils"));
+  d->reject();
+  for (const char* nom : {"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"})
+    Pages::retirer(QString::fromLatin1(nom));
 }
