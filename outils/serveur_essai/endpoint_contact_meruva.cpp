@@ -36,17 +36,22 @@ ReponseHttp equipeEssai(const RequeteHttp& r) {
     return ReponseHttp::json(QJsonObject{{"erreur", "Groupe inconnu"}}, 404);
   const QString medias = QStringLiteral("http://") + QString::fromUtf8(r.entete("Host")) + "/medias/";
   const QJsonArray membres{
-      QJsonObject{{"nom", "Amani  Bahati Kasongo"}, {"poste", "Responsable commercial"}, {"ville", "Kinshasa"},
+      QJsonObject{{"nom", "Amani  Bahati Kasongo"},
+                  {"poste", "Responsable commercial"},
+                  {"ville", "Kinshasa"},
                   {"photo", medias + "logo.png"}},
-      QJsonObject{{"nom", "Élodie Mwamba"}, {"poste", "Assistance technique"}, {"ville", "Lubumbashi"},
+      QJsonObject{{"nom", "Élodie Mwamba"},
+                  {"poste", "Assistance technique"},
+                  {"ville", "Lubumbashi"},
                   {"photo", medias + "absente.png"}},
       QJsonObject{{"nom", "Patrice"}, {"poste", "Agent terrain"}, {"ville", "Goma"}},
   };
   return ReponseHttp::json(QJsonObject{
       {"membres", membres},
       {"telephone", "+243 970 100 200"},
-      {"avis", "Nos agents ne demandent jamais votre mot de passe ni un paiement en espèces. En cas de doute, "
-               "appelez-nous avant de répondre."}});
+      {"avis",
+       "Nos agents ne demandent jamais votre mot de passe ni un paiement en espèces. En cas de doute, "
+       "appelez-nous avant de répondre."}});
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ QPushButton* tuileOutilAide(QDialog* feuille, QWidget* page, const char* ecran, 
   b->setAutoDefault(false);
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumHeight(64);
-  b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px 14px; border-radius: 14px; "
-                                  "border: 1px solid rgba(0, 32, 96, 64); background: rgba(0, 32, 96, 15); }"));
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { text-align: left; padding: 12px 14px; border-radius: 14px; "
+                     "border: 1px solid rgba(0, 32, 96, 64); background: rgba(0, 32, 96, 15); }"));
   QPointer<QWidget> garde(page);
   const QString nom = QString::fromLatin1(ecran);
   QObject::connect(b, &QPushButton::clicked, feuille, [feuille, garde, nom] {
@@ -85,16 +86,20 @@ QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
   auto* titre = texteGuide(w, QStringLiteral("Outils MERUVA"), 18, true);
   titre->setStyleSheet(QStringLiteral("color: %1;").arg(bleuIconeGuide().name()));
   l->addWidget(titre);
-  l->addWidget(texteGuide(w, QStringLiteral("Des utilitaires pratiques, directement dans l'application."), 13));
+  l->addWidget(
+      texteGuide(w, QStringLiteral("Des utilitaires pratiques, directement dans l'application."), 13));
   l->addSpacing(4);
-  l->addWidget(tuileOutilAide(feuille, page, "CallivaScreen", QStringLiteral("Calliva"),
-                              QStringLiteral("Modifier un document : ajouter des mentions, signer et exporter en PDF.")));
-  l->addWidget(tuileOutilAide(feuille, page, "PrinterServicesScreen", QStringLiteral("MERUVA Printer Services"),
-                              QStringLiteral("Connecter et tester une imprimante — ticket, facture A4, étiquette. "
-                                             "Aucun compte requis.")));
-  l->addWidget(tuileOutilAide(feuille, page, "BrivexBareCodeScreen", QStringLiteral("BrivexBareCode"),
-                              QStringLiteral("Créer des codes-barres et des QR pour vos produits, puis imprimer leurs "
-                                             "étiquettes. Aucun compte requis.")));
+  l->addWidget(tuileOutilAide(
+      feuille, page, "CallivaScreen", QStringLiteral("Calliva"),
+      QStringLiteral("Modifier un document : ajouter des mentions, signer et exporter en PDF.")));
+  l->addWidget(
+      tuileOutilAide(feuille, page, "PrinterServicesScreen", QStringLiteral("MERUVA Printer Services"),
+                     QStringLiteral("Connecter et tester une imprimante — ticket, facture A4, étiquette. "
+                                    "Aucun compte requis.")));
+  l->addWidget(
+      tuileOutilAide(feuille, page, "BrivexBareCodeScreen", QStringLiteral("BrivexBareCode"),
+                     QStringLiteral("Créer des codes-barres et des QR pour vos produits, puis imprimer leurs "
+                                    "étiquettes. Aucun compte requis.")));
   l->addStretch(1);
   return w;
 }
@@ -135,7 +140,8 @@ QDialog* showAideSheet(QWidget* page) {
   onglets->addTab(ongletOutilsAide(feuille, page), QStringLiteral("Outils"));
   auto* tutoriel = new GuideMeruvaVue(QString());
   onglets->addTab(tutoriel, QStringLiteral("Tutoriel"));
-  onglets->addTab(new NotreEquipeVue(QStringLiteral("groupe-vorsa"), kBleuGuide), QStringLiteral("Notre équipe"));
+  onglets->addTab(new NotreEquipeVue(QStringLiteral("groupe-vorsa"), kBleuGuide),
+                  QStringLiteral("Notre équipe"));
   racine->addWidget(onglets, 1);
 
   // Enter runs the parents' tab's own button there, and closes the sheet elsewhere.

@@ -122,17 +122,21 @@ ContactPage::ContactPage(QWidget* parent) : QWidget(parent) {
     auto* b = new BoutonOccupe(QString::fromUtf8(c.bouton), carte);
     b->setObjectName(QStringLiteral("bouton_") + QString::fromLatin1(c.nom));
     b->setMinimumHeight(42);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                    "font-weight: 600; } QPushButton:disabled { background: %2; color: white; }")
-                         .arg(c.couleur.name(), QColor(c.couleur.red(), c.couleur.green(), c.couleur.blue(), 150)
-                                                    .name(QColor::HexArgb)));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
+                       "font-weight: 600; } QPushButton:disabled { background: %2; color: white; }")
+            .arg(c.couleur.name(),
+                 QColor(c.couleur.red(), c.couleur.green(), c.couleur.blue(), 150).name(QColor::HexArgb)));
     _boutons << b;
     lc->addWidget(b);
     _cartes->addWidget(carte, 1);
     connect(b, &QPushButton::clicked, this, [this, i] {
-      if (i == 0) _callPhoneNumber(_c.telephone);
-      else if (i == 1) _openWhatsApp();
-      else _sendEmail();
+      if (i == 0)
+        _callPhoneNumber(_c.telephone);
+      else if (i == 1)
+        _openWhatsApp();
+      else
+        _sendEmail();
     });
     ++i;
   }
@@ -170,8 +174,8 @@ QCoro::Task<> ContactPage::fetchContactDetails() {
 
 void ContactPage::afficher() {
   _nom->setText(_entreprise);
-  _nom->setStyleSheet(QStringLiteral("color: %1;").arg(theme::estSombre() ? QStringLiteral("white")
-                                                                            : kBleuGuide.name()));
+  _nom->setStyleSheet(
+      QStringLiteral("color: %1;").arg(theme::estSombre() ? QStringLiteral("white") : kBleuGuide.name()));
   _adresseTexte->setText(_adresse.trimmed());
   _ligneAdresse->setVisible(!_adresse.trimmed().isEmpty());
   const QString valeurs[] = {_c.telephone, _c.whatsapp, _c.email};
@@ -184,7 +188,8 @@ void ContactPage::afficher() {
 }
 
 void ContactPage::disposer() {
-  const auto sens = _colonne->width() > kLargeurCotesContactPage ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  const auto sens =
+      _colonne->width() > kLargeurCotesContactPage ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (_cartes->direction() != sens) _cartes->setDirection(sens);
 }
 
@@ -200,8 +205,9 @@ void ContactPage::changeEvent(QEvent* e) {
 
 void ContactPage::_callPhoneNumber(const QString& numero) {
   if (!ouvreurLien::ouvrirExterne(ouvreurLien::lienAppel(numero)))
-    Avis::toast(QStringLiteral("Nous n'avons pas pu passer l'appel : Impossible d'ouvrir l'application téléphone."),
-                Avis::Longueur::Courte, QColor(0xF0, 0x05, 0x05), window());
+    Avis::toast(
+        QStringLiteral("Nous n'avons pas pu passer l'appel : Impossible d'ouvrir l'application téléphone."),
+        Avis::Longueur::Courte, QColor(0xF0, 0x05, 0x05), window());
 }
 
 void ContactPage::_openWhatsApp() {
@@ -213,8 +219,9 @@ void ContactPage::_openWhatsApp() {
 void ContactPage::_sendEmail() {
   const QString requete = encodeQueryParameters(
       {{QStringLiteral("subject"), QStringLiteral("Saisir ici votre objet")},
-       {QStringLiteral("body"), QStringLiteral("Saisissez ici votre message, en incluant le nom de votre entreprise, "
-                                               "et numéro de téléphone,")}});
+       {QStringLiteral("body"),
+        QStringLiteral("Saisissez ici votre message, en incluant le nom de votre entreprise, "
+                       "et numéro de téléphone,")}});
   QUrl u;
   u.setScheme(QStringLiteral("mailto"));
   u.setPath(_c.email);

@@ -322,7 +322,8 @@ QCoro::Task<> DemandeAssistanceScreen::_envoyer() {
 void enregistrerPagesContact() {
   Pages::enregistrer(QStringLiteral("DemandeAssistanceScreen"),
                      [](const QVariantMap&) -> QWidget* { return new DemandeAssistanceScreen; });
-  Pages::enregistrer(QStringLiteral("ContactPage"), [](const QVariantMap&) -> QWidget* { return new ContactPage; });
+  Pages::enregistrer(QStringLiteral("ContactPage"),
+                     [](const QVariantMap&) -> QWidget* { return new ContactPage; });
   Pages::enregistrer(QStringLiteral("NotreEquipeScreen"),
                      [](const QVariantMap&) -> QWidget* { return new NotreEquipeScreen; });
 }

@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBoundaryFinder>
@@ -45,8 +45,7 @@ GrilleEquipe grilleEquipe(double largeur) {
     g.tailleNom = borneEquipe(0.075 * g.largeurCarte, 12, 19);
     g.taillePoste = borneEquipe(0.86 * g.tailleNom, 11, 16);
     g.tailleVille = borneEquipe(0.8 * g.tailleNom, 10.5, 15);
-    g.hauteurCarte =
-        g.largeurCarte + 2.5 * g.tailleNom + 8 + 1.35 * g.taillePoste + 1.35 * g.tailleVille + 8;
+    g.hauteurCarte = g.largeurCarte + 2.5 * g.tailleNom + 8 + 1.35 * g.taillePoste + 1.35 * g.tailleVille + 8;
   }
   return g;
 }
@@ -102,9 +101,11 @@ void _Carte::paintEvent(QPaintEvent*) {
   p.fillRect(boite, QColor(0xE0, 0xE0, 0xE0));
   const QString photo = serveur::texte(_agent.value(QLatin1String("photo")));
   if (!_photo.isNull()) {
-    const QImage c = _photo.scaled(boite.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    p.drawImage(boite.topLeft(), c, QRectF((c.width() - boite.width()) / 2, (c.height() - boite.height()) / 2,
-                                           boite.width(), boite.height()));
+    const QImage c =
+        _photo.scaled(boite.size().toSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    p.drawImage(boite.topLeft(), c,
+                QRectF((c.width() - boite.width()) / 2, (c.height() - boite.height()) / 2, boite.width(),
+                       boite.height()));
   } else if (photo.isEmpty()) {
     QFont f = font();
     f.setBold(true);
@@ -181,8 +182,8 @@ NotreEquipeVue::NotreEquipeVue(QString groupe, QColor accent, QWidget* parent)
   auto* echec = new QWidget(_etats);
   auto* le = new QVBoxLayout(echec);
   le->addStretch(1);
-  auto* texte = texteGuide(echec, QStringLiteral("Impossible de charger l'équipe. Vérifiez votre connexion."), 15,
-                           false, true);
+  auto* texte = texteGuide(echec, QStringLiteral("Impossible de charger l'équipe. Vérifiez votre connexion."),
+                           15, false, true);
   texte->setObjectName(QStringLiteral("texteEchecEquipe"));
   texte->setAlignment(Qt::AlignCenter);
   texte->setWordWrap(true);
@@ -254,8 +255,9 @@ void NotreEquipeVue::montrer(const QJsonObject& reponse) {
   avis->setObjectName(QStringLiteral("avisSecurite"));
   QColor teinte = _accent;
   teinte.setAlphaF(0.07);
-  avis->setStyleSheet(QStringLiteral("#avisSecurite { background: %1; border-left: 4px solid %2; border-radius: 8px; }")
-                          .arg(teinte.name(QColor::HexArgb), _accent.name()));
+  avis->setStyleSheet(
+      QStringLiteral("#avisSecurite { background: %1; border-left: 4px solid %2; border-radius: 8px; }")
+          .arg(teinte.name(QColor::HexArgb), _accent.name()));
   auto* la = new QVBoxLayout(avis);
   la->setContentsMargins(16, 12, 14, 12);
   la->setSpacing(6);
@@ -277,9 +279,8 @@ void NotreEquipeVue::montrer(const QJsonObject& reponse) {
     teinterAppel();
     QString sansEspace = tel;
     sansEspace.remove(QRegularExpression(QStringLiteral("\\s")));
-    connect(b, &QPushButton::clicked, this, [sansEspace] {
-      ouvreurLien::ouvrirExterne(QUrl(QStringLiteral("tel:") + sansEspace));
-    });
+    connect(b, &QPushButton::clicked, this,
+            [sansEspace] { ouvreurLien::ouvrirExterne(QUrl(QStringLiteral("tel:") + sansEspace)); });
     la->addWidget(b, 0, Qt::AlignLeft);
   }
   auto* cadre = new QWidget(contenu);
@@ -333,8 +334,9 @@ void NotreEquipeVue::changeEvent(QEvent* e) {
 
 void NotreEquipeVue::teinterAppel() {
   if (!_appel) return;
-  _appel->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; text-align: left; border: none; }")
-                            .arg(theme::estSombre() ? bleuIconeGuide().name() : _accent.name()));
+  _appel->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; font-weight: bold; text-align: left; border: none; }")
+          .arg(theme::estSombre() ? bleuIconeGuide().name() : _accent.name()));
 }
 
 NotreEquipeScreen::NotreEquipeScreen(QWidget* parent) : QWidget(parent) {

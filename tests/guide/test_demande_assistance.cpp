@@ -13,8 +13,8 @@
 #include "documents/selecteur_image.h"
 #include "guide/aide_flottant.h"
 #include "guide/contact_page.h"
-#include "guide/guide_meruva_vue.h"
 #include "guide/demande_assistance.h"
+#include "guide/guide_meruva_vue.h"
 #include "guide/notre_equipe.h"
 #include "guide/pages_guide.h"
 #include "guide_fixture.h"
@@ -123,9 +123,11 @@ TEST_F(DemandeAssistance, LongueurMinimaleCorpsEtConfirmation) {
   ecrireEtEnvoyer(e, QStringLiteral("  abcde \n"));
   ASSERT_TRUE(attendreQue([&] { return !e->numeroTicket().isEmpty(); }));
   ASSERT_EQ(tickets().size(), 1);
-  EXPECT_EQ(tickets().first(), QByteArray(R"({"idm":"","telephone":"","nom":"","entreprise":"","succursale":"",)"
-                                          R"("secteur":"","email":"","nature":"commercial","message":"abcde",)"
-                                          R"("tu":")") + e->tu().toUtf8() + "\"}");
+  EXPECT_EQ(tickets().first(),
+            QByteArray(R"({"idm":"","telephone":"","nom":"","entreprise":"","succursale":"",)"
+                       R"("secteur":"","email":"","nature":"commercial","message":"abcde",)"
+                       R"("tu":")") +
+                e->tu().toUtf8() + "\"}");
   EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 1);
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("texteConfirmation"))->text(),
             QStringLiteral("Votre ticket 1234 est ouvert. Notre équipe vous recontacte au plus vite."));
@@ -202,7 +204,8 @@ TEST_F(DemandeAssistance, RefusEtPannes) {
   EXPECT_TRUE(e->findChild<QProgressBar*>(QStringLiteral("progressionEnvoi"))->isVisible());
   bouton->click();
   EXPECT_TRUE(expirerRequetes(40000));
-  EXPECT_EQ(texteDire(e), QStringLiteral("Envoi impossible : vérifiez votre connexion Internet, puis réessayez."));
+  EXPECT_EQ(texteDire(e),
+            QStringLiteral("Envoi impossible : vérifiez votre connexion Internet, puis réessayez."));
   EXPECT_TRUE(bouton->isEnabled());
   EXPECT_EQ(tickets().size(), 6);
   aide().effacerComportements();
@@ -231,7 +234,8 @@ TEST_F(DemandeAssistance, NousJoindre) {
   nav->back();
   pomper(20);
   nj = bloc(ouvrir());
-  ASSERT_TRUE(attendreQue([&] { return nj->coordonnees().email == QStringLiteral("contact@groupevorsa.invalid"); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return nj->coordonnees().email == QStringLiteral("contact@groupevorsa.invalid"); }));
   ouverts.clear();
   nj->findChild<QPushButton*>(QStringLiteral("boutonWhatsApp"))->click();
   EXPECT_EQ(ouverts, QStringList{"https://wa.me/243970100201"});
@@ -279,25 +283,29 @@ TEST_F(PageContact, AdresseSeuleEtLiens) {
   ContactPage* p = ouvrirContact();
   ASSERT_TRUE(attendreQue([&] { return !p->chargement(); }));
   EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("nomEntreprise"))->text(), QStringLiteral("Groupe VORSA"));
-  EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("adresseContact"))->text(), QStringLiteral("12, av. du Port"));
+  EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("adresseContact"))->text(),
+            QStringLiteral("12, av. du Port"));
   EXPECT_TRUE(p->findChild<QWidget*>(QStringLiteral("ligneAdresse"))->isVisible());
   EXPECT_EQ(valeurs(p), (QStringList{QString::fromUtf8(contactMeruva::kTelephoneDefaut),
                                      QString::fromUtf8(contactMeruva::kWhatsAppDefaut),
                                      QString::fromUtf8(contactMeruva::kEmailDefaut)}));
   for (QPushButton* b : boutons(p)) b->click();
-  EXPECT_EQ(ouverts,
-            (QStringList{"tel:+243%20815%20550%20100", "https://wa.me/+243%20815%20550%20100",
-                         "mailto:contact@meruva.invalid?subject=Saisir%20ici%20votre%20objet&body=Saisissez%20ici"
-                         "%20votre%20message%2C%20en%20incluant%20le%20nom%20de%20votre%20entreprise%2C%20et%20num"
-                         "%C3%A9ro%20de%20t%C3%A9l%C3%A9phone%2C"}));
+  EXPECT_EQ(
+      ouverts,
+      (QStringList{"tel:+243%20815%20550%20100", "https://wa.me/+243%20815%20550%20100",
+                   "mailto:contact@meruva.invalid?subject=Saisir%20ici%20votre%20objet&body=Saisissez%20ici"
+                   "%20votre%20message%2C%20en%20incluant%20le%20nom%20de%20votre%20entreprise%2C%20et%20num"
+                   "%C3%A9ro%20de%20t%C3%A9l%C3%A9phone%2C"}));
   capturerDemande(nav.get(), QStringLiteral("contact_page"));
 
   // No telephone application: the red toast with the reason.
   ouvreurLien::setOuvertureExterne([](const QUrl&) { return false; });
   boutons(p)[0]->click();
-  EXPECT_EQ(Avis::dernier(),
-            QStringLiteral("Nous n'avons pas pu passer l'appel : Impossible d'ouvrir l'application téléphone."));
-  EXPECT_EQ(ContactPage::encodeQueryParameters({{"a b", "c+d&e"}, {"x", ""}}), QStringLiteral("a%20b=c%2Bd%26e&x="));
+  EXPECT_EQ(
+      Avis::dernier(),
+      QStringLiteral("Nous n'avons pas pu passer l'appel : Impossible d'ouvrir l'application téléphone."));
+  EXPECT_EQ(ContactPage::encodeQueryParameters({{"a b", "c+d&e"}, {"x", ""}}),
+            QStringLiteral("a%20b=c%2Bd%26e&x="));
 }
 
 TEST_F(PageContact, LargeurAdresseVideEtServeurMuet) {
@@ -337,8 +345,8 @@ TEST_F(PageContact, LargeurAdresseVideEtServeurMuet) {
 }
 
 TEST(GrilleEquipe, ColonnesEtTailles) {
-  const std::pair<int, int> colonnes[] = {{519, 1}, {520, 2}, {899, 2}, {900, 3}, {1299, 3},
-                                          {1300, 4}, {1699, 4}, {1700, 6}};
+  const std::pair<int, int> colonnes[] = {{519, 1},  {520, 2},  {899, 2},  {900, 3},
+                                          {1299, 3}, {1300, 4}, {1699, 4}, {1700, 6}};
   for (const auto& [largeur, n] : colonnes) EXPECT_EQ(grilleEquipe(largeur).colonnes, n) << largeur;
   const GrilleEquipe a = grilleEquipe(400);
   EXPECT_DOUBLE_EQ(a.largeurCarte, 372);
@@ -368,7 +376,8 @@ class EquipeMeruva : public DemandeAssistance {
     nav->show();
     nav->push(QStringLiteral("NotreEquipeScreen"), {});
     pomper(20);
-    return static_cast<NotreEquipeVue*>(nav->courant()->findChild<QWidget*>(QStringLiteral("NotreEquipeVue")));
+    return static_cast<NotreEquipeVue*>(
+        nav->courant()->findChild<QWidget*>(QStringLiteral("NotreEquipeVue")));
   }
   static int etat(NotreEquipeVue* v) { return v->findChild<QStackedWidget*>()->currentIndex(); }
 };
@@ -408,7 +417,8 @@ TEST_F(EquipeMeruva, VideEchecEtReessayer) {
   ASSERT_TRUE(attendreQue([&] { return etat(v) == 2; }));
   EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("texteEquipeVide"))->text(),
             QStringLiteral("L'équipe sera bientôt présentée ici."));
-  EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("texteAvis"))->text(), QStringLiteral("Vérifiez l'identité de l'agent."));
+  EXPECT_EQ(v->findChild<QLabel*>(QStringLiteral("texteAvis"))->text(),
+            QStringLiteral("Vérifiez l'identité de l'agent."));
   EXPECT_EQ(v->findChild<QPushButton*>(QStringLiteral("boutonAppelerEquipe")), nullptr);
 
   ComportementEssai absent;
