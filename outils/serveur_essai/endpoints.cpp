@@ -10,6 +10,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPing,
            &enregistrerGuidePublic,
            &enregistrerMediasGuide,
+           &enregistrerContactMeruva,
            &enregistrerAuth,
            &enregistrerAutoSync,
            &enregistrerOptionsTenant,

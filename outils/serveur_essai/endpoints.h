@@ -145,6 +145,8 @@ void enregistrerBrivexBareCode(ServeurEssai& serveur);
 void enregistrerGuidePublic(ServeurEssai& serveur);  // /guidePublic (the help server's guide)
 // /medias/:nom and /medias/sans-longueur/:nom (lesson media), /boutique/ (the maker's shop page)
 void enregistrerMediasGuide(ServeurEssai& serveur);
+// /meruva/mob/contact_groupevorsa.php (the maker's contact details) and /ticketDemandeMeruva (help server)
+void enregistrerContactMeruva(ServeurEssai& serveur);
 
 // Registers every group above; ServeurEssai calls it once.
 void enregistrerEndpoints(ServeurEssai& serveur);

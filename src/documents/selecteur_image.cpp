@@ -20,6 +20,11 @@ ouvreurLien::Ouverture& ouvertureLien() {
   return o;
 }
 
+ouvreurLien::OuvertureExterne& ouvertureExterneLien() {
+  static ouvreurLien::OuvertureExterne o;
+  return o;
+}
+
 QCoro::Task<QString> choisirParDialogue(QWidget* parent) {
   QStringList motifs;
   for (const QByteArray& f : QImageReader::supportedImageFormats())
@@ -63,4 +68,25 @@ bool ouvrir(const QString& adresse) {
 }
 
 void setOuverture(Ouverture ouverture) { ouvertureLien() = std::move(ouverture); }
+
+bool ouvrirExterne(const QUrl& lien) {
+  if (!lien.isValid() || lien.scheme().isEmpty()) return false;
+  if (ouvertureExterneLien()) return ouvertureExterneLien()(lien);
+  return QDesktopServices::openUrl(lien);
+}
+
+void setOuvertureExterne(OuvertureExterne ouverture) { ouvertureExterneLien() = std::move(ouverture); }
+
+QUrl lienAppel(const QString& tel) {
+  QUrl u;
+  u.setScheme(QStringLiteral("tel"));
+  u.setPath(tel);
+  return u;
+}
+
+QUrl lienWhatsApp(const QString& tel) {
+  QUrl u(QStringLiteral("https://wa.me"));
+  u.setPath(QLatin1Char('/') + tel);
+  return u;
+}
 }  // namespace ouvreurLien

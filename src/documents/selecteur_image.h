@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class QWidget;
@@ -22,4 +23,14 @@ using Ouverture = std::function<bool(const QString& adresse)>;
 bool ouvrir(const QString& adresse);
 bool estWeb(const QString& adresse);
 void setOuverture(Ouverture ouverture);
+
+// Telephone, mail and chat links handed to the platform's applications; the answer is whether the
+// platform could open it. Tests record instead.
+using OuvertureExterne = std::function<bool(const QUrl& lien)>;
+bool ouvrirExterne(const QUrl& lien);
+void setOuvertureExterne(OuvertureExterne ouverture);
+// "tel:" with the number unchanged.
+QUrl lienAppel(const QString& tel);
+// The click-to-chat address with the number as given.
+QUrl lienWhatsApp(const QString& tel);
 }  // namespace ouvreurLien

@@ -3,10 +3,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "guide/guide_meruva_vue.h"
+#include "guide/guide_widgets.h"
+#include "guide/notre_equipe.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
 #include "ui/theme_provider.h"
@@ -53,6 +57,52 @@ QWidget* ongletAProposAide(QDialog* feuille) {
   l->addStretch();
   return w;
 }
+// One tool: the sheet closes, then the tool opens over the sign-in page.
+QPushButton* tuileOutilAide(QDialog* feuille, QWidget* page, const char* ecran, const QString& titre,
+                            const QString& texte) {
+  auto* b = new QPushButton(titre + QLatin1Char('\n') + texte);
+  b->setObjectName(QStringLiteral("outil_") + QString::fromLatin1(ecran));
+  b->setAutoDefault(false);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setMinimumHeight(64);
+  b->setStyleSheet(
+      QStringLiteral("QPushButton { text-align: left; padding: 12px 14px; border-radius: 14px; "
+                     "border: 1px solid rgba(0, 32, 96, 64); background: rgba(0, 32, 96, 15); }"));
+  QPointer<QWidget> garde(page);
+  const QString nom = QString::fromLatin1(ecran);
+  QObject::connect(b, &QPushButton::clicked, feuille, [feuille, garde, nom] {
+    feuille->accept();
+    if (Navigateur* nav = garde ? Navigateur::de(garde) : nullptr) nav->push(nom, {});
+  });
+  return b;
+}
+
+QWidget* ongletOutilsAide(QDialog* feuille, QWidget* page) {
+  auto* w = new QWidget;
+  w->setObjectName(QStringLiteral("_OutilsTabView"));
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(18, 18, 18, 24);
+  l->setSpacing(12);
+  auto* titre = texteGuide(w, QStringLiteral("Outils MERUVA"), 18, true);
+  titre->setStyleSheet(QStringLiteral("color: %1;").arg(bleuIconeGuide().name()));
+  l->addWidget(titre);
+  l->addWidget(
+      texteGuide(w, QStringLiteral("Des utilitaires pratiques, directement dans l'application."), 13));
+  l->addSpacing(4);
+  l->addWidget(tuileOutilAide(
+      feuille, page, "CallivaScreen", QStringLiteral("Calliva"),
+      QStringLiteral("Modifier un document : ajouter des mentions, signer et exporter en PDF.")));
+  l->addWidget(
+      tuileOutilAide(feuille, page, "PrinterServicesScreen", QStringLiteral("MERUVA Printer Services"),
+                     QStringLiteral("Connecter et tester une imprimante — ticket, facture A4, étiquette. "
+                                    "Aucun compte requis.")));
+  l->addWidget(
+      tuileOutilAide(feuille, page, "BrivexBareCodeScreen", QStringLiteral("BrivexBareCode"),
+                     QStringLiteral("Créer des codes-barres et des QR pour vos produits, puis imprimer leurs "
+                                    "étiquettes. Aucun compte requis.")));
+  l->addStretch(1);
+  return w;
+}
 }  // namespace
 
 QDialog* showAideSheet(QWidget* page) {
@@ -87,10 +137,11 @@ QDialog* showAideSheet(QWidget* page) {
           ? Pages::creer(QStringLiteral("_ParentTabView"))
           : ongletTexteAide(QStringLiteral("Espace Parent indisponible."), QStringLiteral("_ParentTabView"));
   onglets->addTab(parent, QStringLiteral("Espace Parent"));
-  const QString bientot = QStringLiteral("Cette rubrique arrive avec le centre d'aide.");
-  onglets->addTab(ongletTexteAide(bientot, QStringLiteral("ongletOutils")), QStringLiteral("Outils"));
-  onglets->addTab(ongletTexteAide(bientot, QStringLiteral("ongletTutoriel")), QStringLiteral("Tutoriel"));
-  onglets->addTab(ongletTexteAide(bientot, QStringLiteral("ongletEquipe")), QStringLiteral("Notre équipe"));
+  onglets->addTab(ongletOutilsAide(feuille, page), QStringLiteral("Outils"));
+  auto* tutoriel = new GuideMeruvaVue(QString());
+  onglets->addTab(tutoriel, QStringLiteral("Tutoriel"));
+  onglets->addTab(new NotreEquipeVue(QStringLiteral("groupe-vorsa"), kBleuGuide),
+                  QStringLiteral("Notre équipe"));
   racine->addWidget(onglets, 1);
 
   // Enter runs the parents' tab's own button there, and closes the sheet elsewhere.

@@ -947,6 +947,7 @@ QCoro::Task<> ouvrirGuideMeruva(QWidget* context, QString secteur) {
 }
 
 void enregistrerPagesGuide() {
+  enregistrerPagesContact();
   Pages::enregistrer(QStringLiteral("GuideMeruva"), [](const QVariantMap& args) -> QWidget* {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("GuideMeruva"));
