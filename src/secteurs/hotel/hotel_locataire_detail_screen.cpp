@@ -202,7 +202,9 @@ QCoro::Task<> HotelLocataireDetailScreen::_load() {
     // Without the room or its rate the deposit is counted in months of rent.
     try {
       const Rows chambres = co_await _service.getChambres();
+      if (!self) co_return;
       const Rows tarifs = co_await _service.getTarifs();
+      if (!self) co_return;
       const qint64 idChambre = _locataire.value(QStringLiteral("id_chambre")).toLongLong();
       Row chambre;
       if (idChambre > 0)

@@ -425,6 +425,7 @@ QCoro::Task<> HotelLocatairesScreen::_editer(Row loc) {
   Rows tarifs;
   try {
     chambres = co_await _service.getChambres();
+    if (!self) co_return;
     tarifs = co_await _service.getTarifs();
   } catch (const std::exception& e) {
     if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));

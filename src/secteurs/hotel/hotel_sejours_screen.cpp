@@ -188,12 +188,19 @@ QCoro::Task<> HotelSejoursScreen::_load() {
   _loading = true;
   _pile->chargement();
   try {
+    // The service is the screen's: once the screen is gone, no further read may start on it.
     Rows enCours = co_await _service.getSejours(QStringLiteral("en_cours"));
+    if (!self) co_return;
     Rows clotures = co_await _service.getSejours(QStringLiteral("cloture"));
+    if (!self) co_return;
     Rows chambres = co_await _service.getChambres();
+    if (!self) co_return;
     Rows tarifs = co_await _service.getTarifs();
+    if (!self) co_return;
     Rows reservations = co_await _service.getReservations();
+    if (!self) co_return;
     Row config = co_await _service.getConfig();
+    if (!self) co_return;
     QStringList m = co_await PaymentModeService::instance().getPaymentModes(PaymentModeService::enLigne());
     if (!self || demande != _demande) co_return;
     _enCours = std::move(enCours);
