@@ -340,40 +340,34 @@ QCoro::Task<> OperationsScreenState::_initApp() {
   _loadPaymentModes();
 }
 
-void OperationsScreenState::checkAndCreateCompteEpargneTable() {
+namespace {
+// The account tables are created on first use, as the counter expects; a failure is told and left.
+void creerTableComptesOC(const QString& table, const QString& colonnes) {
   auto& db = DatabaseService::instance();
   try {
-    if (db.rawQuery(
-              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_epargne';"))
+    if (db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?;"), {table})
             .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE comptes_epargne (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre "
-                         "TEXT, iu_produit TEXT, "
-                         "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
-                         "interet REAL, sys TEXT, "
-                         "idm TEXT, id_suc TEXT, status TEXT)"));
+      db.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, colonnes));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'comptes_epargne': ") +
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table '%1': ").arg(table) +
                              QString::fromUtf8(e.what());
   }
 }
+}  // namespace
+
+void OperationsScreenState::checkAndCreateCompteEpargneTable() {
+  creerTableComptesOC(QStringLiteral("comptes_epargne"),
+                      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
+                                     "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
+                                     "interet REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT"));
+}
 
 void OperationsScreenState::checkAndCreateCompteCreditTable() {
-  auto& db = DatabaseService::instance();
-  try {
-    if (db.rawQuery(
-              QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='comptes_credit';"))
-            .isEmpty())
-      db.execute(
-          QStringLiteral("CREATE TABLE comptes_credit (id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, "
-                         "iu_produit TEXT, "
-                         "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, octroi "
-                         "REAL, rembours REAL, "
-                         "penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT)"));
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'comptes_credit': ") +
-                             QString::fromUtf8(e.what());
-  }
+  creerTableComptesOC(QStringLiteral("comptes_credit"),
+                      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
+                                     "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, "
+                                     "octroi REAL, rembours REAL, penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, "
+                                     "status TEXT"));
 }
 
 QCoro::Task<> OperationsScreenState::_loadProduits() {
