@@ -2,6 +2,7 @@
 
 #include "secteurs/transport/bus_screen.h"
 #include "secteurs/transport/chauffeurs_page.h"
+#include "secteurs/transport/dashboard_bus_screen.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
 #include "secteurs/transport/passagers_page.h"
@@ -21,6 +22,7 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("TransportLogistiqueDashboard"),
                      [](const QVariantMap&) { return new TransportLogistiqueDashboard; });
   Pages::enregistrer(QStringLiteral("PassagersPage"), [](const QVariantMap&) { return new PassagersPage; });
+  Pages::enregistrer(QStringLiteral("DashboardBusScreen"), [](const QVariantMap&) { return new DashboardBusScreen; });
 }
 
 QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }
