@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/json_brut.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"

@@ -348,7 +348,12 @@ QCoro::Task<> DashboardBusScreen::compter(int quoi) {
   std::optional<int> n;
   QString echec;
   try {
-    n = co_await (quoi == 0 ? d->compterServices() : quoi == 1 ? d->compterBus() : d->compterClients());
+    if (quoi == 0)
+      n = co_await d->compterServices();
+    else if (quoi == 1)
+      n = co_await d->compterBus();
+    else
+      n = co_await d->compterClients();
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }
