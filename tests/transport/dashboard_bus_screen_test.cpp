@@ -44,7 +44,9 @@ void capturerDBT(QWidget* w, const QString& nom) {
     pomper(150);
     QWidget* cible = w->window();
     for (QWidget* haut : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(haut) && haut->isVisible()) cible = haut;
+      if (qobject_cast<QDialog*>(haut) && haut->isVisible() &&
+          (haut->objectName().startsWith("feuille") || haut->objectName() == "dialogueFlux"))
+        cible = haut;
     cible->grab().save(dossier + "/location_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);

@@ -278,7 +278,7 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(grille);
   col->addStretch();
 
-  auto* nouvelle = new QPushButton(QStringLiteral("＋  Nouvelle opération"), this);
+  auto* nouvelle = new QPushButton(QStringLiteral("+  Nouvelle opération"), this);
   nouvelle->setObjectName(QStringLiteral("boutonNouvelleOperation"));
   nouvelle->setProperty("role", QStringLiteral("succes"));
   nouvelle->setMinimumHeight(48);
