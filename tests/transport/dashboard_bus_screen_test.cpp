@@ -143,6 +143,8 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
     vente("Alpha", "CA", "USD", 70, "2024-03-06", "12:00", "6", "S2");
     semer("ventes", {{"produit", ""}, {"devise", "USD"}, {"tot_pv", 10.0}, {"date_operation", "2024-03-07"},
                      {"status", "6"}});
+    vente("Gamma", "", "USD", 20, "2024-03-04", "08:00");
+    vente("Delta", "", "USD", 30, "2024-03-04", "09:00");
     vente("Alpha", "CA", "USD", 300, "2024-03-01", "08:00", "0");
     vente("Alpha", "CA", "USD", 999, "2024-02-29", "08:00", "0");
     semer("depenses", {{"devise", "FC"}, {"montant", 12.5}, {"date_operation", "2024-03-31"}, {"status", "0"}});
@@ -165,8 +167,8 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   EXPECT_EQ(e->clients(), 2);
   EXPECT_EQ(e->entrees(), (TotauxDevises{{"USD", 300}}));
   EXPECT_EQ(e->sorties(), (TotauxDevises{{"FC", 12.5}}));
-  EXPECT_EQ(e->impayes(), (TotauxDevises{{"USD", 1294.6}, {"FC", 5000}}));
-  EXPECT_EQ(texteCarteDBT(e, "carteFactures", "extra"), "USD: 1295  FC: 5000");
+  EXPECT_EQ(e->impayes(), (TotauxDevises{{"USD", 1344.6}, {"FC", 5000}}));
+  EXPECT_EQ(texteCarteDBT(e, "carteFactures", "extra"), "USD: 1345  FC: 5000");
   EXPECT_EQ(texteCarteDBT(e, "carteFlux", "extra"), "Entrées: USD: 300.00\nSorties: FC: 12.50\nSolde: USD: 300.00, FC: -12.50");
   capturerDBT(e, "accueil_430");
   for (int largeur : {700, 1000}) {
@@ -202,10 +204,10 @@ TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
   FeuilleLocationBus* f = e->_showFacturesBottomSheet();
   auto* tab = f->findChild<UnpaidFacturesTab*>();
   ASSERT_TRUE(attendreQue([tab] { return !tab->enChargement(); }));
-  ASSERT_EQ(tab->lignes().size(), 5);
+  ASSERT_EQ(tab->lignes().size(), 7);
   EXPECT_EQ(tab->lignes()[0].value("date_operation").toString(), "2024-03-07");
   EXPECT_EQ(tab->lignes()[1].value("heure").toString(), "11:00");  // same day: later hour first
-  EXPECT_EQ(tab->cartes(), 5);
+  EXPECT_EQ(tab->cartes(), 7);
   EXPECT_EQ(f->findChildren<QLabel*>("titreLigne").first()->text(), "Produit");
   EXPECT_TRUE(f->findChildren<QLabel*>("detailsLigne").first()->text().startsWith("Client : N/A\n"));
   capturerDBT(e, "factures_non_payees");
@@ -213,11 +215,11 @@ TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
   const qint64 id = tab->lignes()[1].value("id").toLongLong();
   lancerTache(tab->_deleteFacture(id), "test");
   repondreDBT("non");
-  EXPECT_EQ(lignes("status = '6' AND id_suc = 'S1'").size(), 5);
+  EXPECT_EQ(lignes("status = '6' AND id_suc = 'S1'").size(), 7);
   const int avant = e->refreshs();
   lancerTache(tab->_deleteFacture(id), "test");
   repondreDBT("oui");
-  ASSERT_TRUE(attendreQue([&] { return tab->lignes().size() == 4 && e->refreshs() == avant + 1; }));
+  ASSERT_TRUE(attendreQue([&] { return tab->lignes().size() == 6 && e->refreshs() == avant + 1; }));
   const Rows r = lignes("id = " + QString::number(id));
   ASSERT_EQ(r.size(), 1);
   EXPECT_EQ(r[0].value("status").toString(), "1");
@@ -227,9 +229,10 @@ TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
 }
 
 TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
-  // Numbers are unique on the device: each mode collects at its own second.
-  const QString numero = enLigne() ? "FACT20240307143100" : "FACT20240307143000";
-  horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(14, enLigne() ? 31 : 30, 0)));
+  // Numbers are unique on the device: the second mode collects later than the first.
+  const int heure = enLigne() ? 16 : 14;
+  const QString numero = QString("FACT20240307%1").arg(heure * 10000 + 3000);
+  horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure, 30, 0)));
   PreferencesStore::instance().setString("role", "ADMIN");
   fixture();
   DashboardBusScreen* e = ouvrir();
@@ -239,7 +242,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   ClientFacturesTab* tab = nullptr;
   ASSERT_TRUE(attendreQue([&] {
     tab = f->findChild<ClientFacturesTab*>();
-    return tab && tab->groupes().size() == 4;
+    return tab && tab->groupes().size() == 6;
   }));
   QStringList vus;
   for (QLabel* l : f->findChildren<QLabel*>("detailsClient")) vus << l->text();
@@ -265,6 +268,22 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   }
   EXPECT_EQ(lignes("status = '6' AND id_produit = 'CB'").size(), 1);
   EXPECT_EQ(lignes("status = '6' AND id_suc = 'S2'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND client IN ('Gamma', 'Delta')").size(), 2);
+
+  // A client without number is collected by its name alone.
+  FeuilleLocationBus* fc = e->_showFacturesBottomSheet();
+  fc->findChild<QTabWidget*>("ongletsFactures")->setCurrentIndex(1);
+  ClientFacturesTab* tc = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (tc = fc->findChild<ClientFacturesTab*>()) && !tc->groupes().isEmpty(); }));
+  horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure + 1, 0, 0)));
+  lancerTache(tc->_payerClient("", "Gamma"), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
+  dialogueDBT("optionsFactureA4")->close();
+  pomper(30);
+  EXPECT_EQ(lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND client = 'Delta'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND client IS NULL").size(), 1);
 
   // "Payées": one card per currency of the number; the date filter only with both dates.
   FeuilleLocationBus* f2 = e->_showFacturesBottomSheet();
@@ -272,16 +291,16 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   PaidFacturesTab* p = nullptr;
   ASSERT_TRUE(attendreQue([&] {
     p = f2->findChild<PaidFacturesTab*>();
-    return p && !p->enChargement() && p->entrees().size() == 2;
+    return p && !p->enChargement() && p->entrees().size() == 3;
   }));
   p->setDebut(QDate(2024, 3, 8));
   pomper(50);
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement(); }));
-  EXPECT_EQ(p->entrees().size(), 2);  // one date alone does not filter here
+  EXPECT_EQ(p->entrees().size(), 3);  // one date alone does not filter here
   p->setFin(QDate(2024, 3, 1));
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().isEmpty(); }));
   p->effacer();
-  p->setRecherche("0307");
+  p->setRecherche(numero.mid(12, 4));
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 2; }));
   capturerDBT(e, "factures_payees");
   EXPECT_FALSE(f2->findChildren<QPushButton*>("boutonSupprimerPayee").isEmpty());
@@ -290,5 +309,7 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   lancerTache(p->_deleteFacture(numero), "test");
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([&] { return p->entrees().isEmpty() && e->refreshs() == avant + 1; }));
+  p->effacer();
+  ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 1; }));  // Gamma's
   EXPECT_EQ(lignes("facture = '" + numero + "' AND status = '1'").size(), 3);
 }

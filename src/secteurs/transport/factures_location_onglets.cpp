@@ -312,7 +312,7 @@ void ClientFacturesTab::afficher() {
     connect(payer, &QPushButton::clicked, this,
             [this, iu, nom] { lancerTache(_payerClient(iu, nom), QStringLiteral("Encaissement client")); });
     connect(generer, &QPushButton::clicked, this,
-            [this, iu] { lancerTache(_genererFactureClient(iu), QStringLiteral("Relevé client")); });
+            [this, iu, nom] { lancerTache(_genererFactureClient(iu, nom), QStringLiteral("Relevé client")); });
     h->addWidget(payer);
     h->addWidget(generer);
     h->addStretch();
@@ -322,12 +322,12 @@ void ClientFacturesTab::afficher() {
   l->addStretch();
 }
 
-QCoro::Task<> ClientFacturesTab::_genererFactureClient(QString iu) {
+QCoro::Task<> ClientFacturesTab::_genererFactureClient(QString iu, QString nom) {
   QPointer<ClientFacturesTab> self(this);
   std::shared_ptr<LocationBusDonnees> d = _donnees;
   const QDateTime moment = horloge::maintenant();
   try {
-    const Rows lignes = co_await d->ventesClient(iu);
+    const Rows lignes = co_await d->ventesClient(iu, nom);
     if (!self) co_return;
     co_await offrirFacture(self.data(), lignes, iu, moment, locationBus::numeroReleve(moment));
   } catch (const std::exception& e) {
@@ -346,7 +346,7 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
   const QDateTime moment = momentUnique(horloge::maintenant());
   const QString numero = locationBus::numeroEncaissement(moment);
   try {
-    co_await d->encaisserClient(iu, numero, moment.date().toString(QStringLiteral("yyyy-MM-dd")));
+    co_await d->encaisserClient(iu, numero, moment.date().toString(QStringLiteral("yyyy-MM-dd")), nom);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur encaissement: ") + texteErreur(e);
     co_return;

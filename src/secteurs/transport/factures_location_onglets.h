@@ -77,7 +77,8 @@ class ClientFacturesTab : public OngletFacturesLocation {
   // The screen the collected invoice is offered over once the sheet has closed.
   void setEcranHote(QPointer<QWidget> ecran) { _hote = ecran; }
   QCoro::Task<> _loadClients();
-  QCoro::Task<> _genererFactureClient(QString iu);
+  // `nom` picks the client when it has no number.
+  QCoro::Task<> _genererFactureClient(QString iu, QString nom = {});
   QCoro::Task<> _payerClient(QString iu, QString nom);
   // The moment of a collection, one second after the last one when the clock gives the same second.
   static QDateTime momentUnique(const QDateTime& maintenant);
