@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -13,7 +16,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
-#include "impression/aide_pdf.h"
+#include "recus/facture_service.h"
 #include "secteurs/transport/dashboard_bus_screen.h"
 #include "secteurs/transport/factures_location_onglets.h"
 #include "serveur_essai/endpoint_location_bus.h"
@@ -50,6 +53,14 @@ void capturerDBT(QWidget* w, const QString& nom) {
     cible->grab().save(dossier + "/location_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
+}
+
+QString texteDuPdfDBT(const QString& chemin) {
+  QPdfDocument doc;
+  doc.load(chemin);
+  QString t;
+  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + "\n";
+  return t;
 }
 
 QString texteCarteDBT(DashboardBusScreen* e, const char* carte, const char* label) {
@@ -255,8 +266,18 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
   ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
-  dialogueDBT("optionsFactureA4")->findChild<QPushButton*>("afficher")->click();
+  dialogueDBT("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
+  capturerDBT(_nav->courant(), enLigne() ? "facture_encaissee_en_ligne" : "facture_encaissee");
+  const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
+  const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
+  ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+  const QString texte = texteDuPdfDBT(pdf);
+  QFile::remove(pdf);
+  EXPECT_TRUE(texte.contains(numero)) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("Alpha"));
+  EXPECT_FALSE(texte.contains("Beta"));
+  EXPECT_TRUE(texte.contains("USD") && texte.contains("FC"));
   _nav->back();
 
   const Rows payees = lignes("facture = '" + numero + "'");
