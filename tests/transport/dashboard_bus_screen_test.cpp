@@ -268,16 +268,20 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
   dialogueDBT("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
-  capturerDBT(_nav->courant(), enLigne() ? "facture_encaissee_en_ligne" : "facture_encaissee");
   const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
   const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
   ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
   const QString texte = texteDuPdfDBT(pdf);
+  if (const QString cap = qEnvironmentVariable("MERUVA_CAPTURES"); !cap.isEmpty() && !enLigne()) {
+    QPdfDocument doc;
+    doc.load(pdf);
+    doc.render(0, QSize(620, 877)).save(cap + "/location_bus_facture_encaissee.png");
+  }
   QFile::remove(pdf);
   EXPECT_TRUE(texte.contains(numero)) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Alpha"));
   EXPECT_FALSE(texte.contains("Beta"));
-  EXPECT_TRUE(texte.contains("USD") && texte.contains("FC"));
+  EXPECT_TRUE(texte.contains("Total USD") && texte.contains("Total FC")) << texte.toStdString();
   _nav->back();
 
   const Rows payees = lignes("facture = '" + numero + "'");
