@@ -83,14 +83,14 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     return succesELB({});
   }
   if (action == QLatin1String("get_ventes_by_client"))
-    return succesELB({{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit")))}});
+    return succesELB({{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit"), v("client")))}});
   if (action == QLatin1String("get_client_by_iu")) {
     const std::optional<Row> c = s::clientParIu(b, t, v("iu"));
     return succesELB(
         {{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
   }
   if (action == QLatin1String("update_status_by_client")) {
-    s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"));
+    s::encaisserClient(b, t, p, v("id_produit"), v("facture"), v("date_paie"), v("client"));
     return succesELB({});
   }
   if (action == QLatin1String("get_ventes_by_facture"))

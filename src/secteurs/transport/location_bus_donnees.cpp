@@ -77,9 +77,9 @@ class LocationBusLocale final : public LocationBusDonnees {
     locationBusSql::supprimerFacture(*db, _t, id);
     DatabaseService::instance().signalerEcriture(_t.ventes);
   }
-  QCoro::Task<Rows> ventesClient(QString iuClient) override {
+  QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient) override {
     Executor* db = co_await base();
-    co_return locationBusSql::ventesClient(*db, _t, _portee, iuClient);
+    co_return locationBusSql::ventesClient(*db, _t, _portee, iuClient, nomClient);
   }
   QCoro::Task<Row> clientParIu(QString iu) override {
     Executor* db = co_await base();
@@ -89,9 +89,9 @@ class LocationBusLocale final : public LocationBusDonnees {
           {QStringLiteral("tel"), r ? texteLBD(*r, "tel") : QString()}};
     co_return c;
   }
-  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie) override {
+  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie, QString nomClient) override {
     Executor* db = co_await base();
-    locationBusSql::encaisserClient(*db, _t, _portee, iuClient, facture, datePaie);
+    locationBusSql::encaisserClient(*db, _t, _portee, iuClient, facture, datePaie, nomClient);
     DatabaseService::instance().signalerEcriture(_t.ventes);
   }
   QCoro::Task<Rows> ventesFacture(QString facture) override {
@@ -178,8 +178,10 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     auto tache = appel("delete_facture", {{cle("id"), id}});
     co_await std::move(tache);
   }
-  QCoro::Task<Rows> ventesClient(QString iuClient) override {
-    auto tache = appel("get_ventes_by_client", avant("id_produit", iuClient));
+  QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient) override {
+    locationBus::ChampsApi c = avant("id_produit", iuClient);
+    c.append({cle("client"), nomClient.isNull() ? QString(QLatin1String("")) : nomClient});
+    auto tache = appel("get_ventes_by_client", c);
     const QJsonObject o = co_await std::move(tache);
     co_return TransportApi::liste(o.value(QStringLiteral("data")));
   }
@@ -192,10 +194,11 @@ class LocationBusEnLigne final : public LocationBusDonnees {
           {QStringLiteral("tel"), texteJsonLBD(d.value(QStringLiteral("tel")))}};
     co_return r;
   }
-  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie) override {
+  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie, QString nomClient) override {
     locationBus::ChampsApi c = avant("id_produit", iuClient);
     c.append({cle("facture"), facture});
     c.append({cle("date_paie"), datePaie});
+    c.append({cle("client"), nomClient.isNull() ? QString(QLatin1String("")) : nomClient});
     auto tache = appel("update_status_by_client", c);
     co_await std::move(tache);
   }

@@ -86,10 +86,12 @@ class LocationBusDonnees {
   virtual QCoro::Task<TotauxDevises> depensesMois(QString debut, QString fin) = 0;
   virtual QCoro::Task<FacturesLocation> factures() = 0;
   virtual QCoro::Task<> supprimerFacture(qint64 id) = 0;
-  virtual QCoro::Task<Rows> ventesClient(QString iuClient) = 0;
+  // `nomClient` picks the client when it has no number.
+  virtual QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient = {}) = 0;
   // `client`, `adresse`, `tel`, each empty when unknown.
   virtual QCoro::Task<Row> clientParIu(QString iu) = 0;
-  virtual QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie) = 0;
+  virtual QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie,
+                                        QString nomClient = {}) = 0;
   virtual QCoro::Task<Rows> ventesFacture(QString facture) = 0;
   virtual QCoro::Task<Rows> facturesPayees(QString debut, QString fin, QString recherche) = 0;
   virtual QCoro::Task<> supprimerFacturePayee(QString facture) = 0;

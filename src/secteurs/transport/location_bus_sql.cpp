@@ -89,7 +89,12 @@ int supprimerFacture(Executor& ex, const TablesLocationBus& t, qint64 id) {
 }
 
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                  const QString& iuClient) {
+                  const QString& iuClient, const QString& nomClient) {
+  if (iuClient.isEmpty())
+    return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
+                           QStringLiteral(" WHERE COALESCE(id_produit, '') = '' AND COALESCE(client, '') = ? "
+                                          "AND idm = ? AND id_suc = ? AND status = '6'"),
+                       {nomClient, p.idm, p.idSuc});
   return ex.rawQuery(kColonnesLigneLBS + verifierIdentifiant(t.ventes) +
                          QStringLiteral(" WHERE id_produit = ? AND idm = ? AND id_suc = ? AND status = '6'"),
                      {iuClient, p.idm, p.idSuc});
@@ -104,7 +109,14 @@ std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const Q
 }
 
 int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                    const QString& iuClient, const QString& facture, const QString& datePaie) {
+                    const QString& iuClient, const QString& facture, const QString& datePaie,
+                    const QString& nomClient) {
+  if (iuClient.isEmpty())
+    return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
+                            QStringLiteral(" SET status = '0', facture = ?, date_expiration = ?, etat = 'no' "
+                                           "WHERE COALESCE(id_produit, '') = '' AND COALESCE(client, '') = ? "
+                                           "AND idm = ? AND id_suc = ? AND status = '6'"),
+                        {facture, datePaie, nomClient, p.idm, p.idSuc});
   return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
                           QStringLiteral(" SET status = '0', facture = ?, date_expiration = ?, etat = 'no' "
                                          "WHERE id_produit = ? AND idm = ? AND id_suc = ? AND status = '6'"),

@@ -49,12 +49,14 @@ TotauxDevises depensesMois(Executor& ex, const TablesLocationBus& t, const Porte
 FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p);
 // Gives the number of lines marked.
 int supprimerFacture(Executor& ex, const TablesLocationBus& t, qint64 id);
+// A client without number is matched by its name, so that two such clients stay apart.
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                  const QString& iuClient);
+                  const QString& iuClient, const QString& nomClient = {});
 // `client`, `adresse`, `tel` of the client of that key; none when unknown.
 std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const QString& iu);
 int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
-                    const QString& iuClient, const QString& facture, const QString& datePaie);
+                    const QString& iuClient, const QString& facture, const QString& datePaie,
+                    const QString& nomClient = {});
 Rows ventesFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                    const QString& facture);
 // The date filter applies only when both dates are given.

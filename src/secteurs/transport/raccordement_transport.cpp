@@ -3,6 +3,7 @@
 #include "secteurs/transport/bus_screen.h"
 #include "secteurs/transport/chauffeurs_page.h"
 #include "secteurs/transport/courses_page.h"
+#include "secteurs/transport/dashboard_bus_screen.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
 #include "secteurs/transport/passagers_page.h"
@@ -23,6 +24,7 @@ void raccorderTransport() {
                      [](const QVariantMap&) { return new TransportLogistiqueDashboard; });
   Pages::enregistrer(QStringLiteral("PassagersPage"), [](const QVariantMap&) { return new PassagersPage; });
   Pages::enregistrer(QStringLiteral("CoursesPage"), [](const QVariantMap&) { return new CoursesPage; });
+  Pages::enregistrer(QStringLiteral("DashboardBusScreen"), [](const QVariantMap&) { return new DashboardBusScreen; });
 }
 
 QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }

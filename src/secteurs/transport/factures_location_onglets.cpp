@@ -1,0 +1,551 @@
+#include "secteurs/transport/factures_location_onglets.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/facture_service.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/location_bus_donnees.h"
+#include "ui/anneau.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+QLabel* texteFLO(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QFrame* carteFLO(QWidget* parent, const QString& nom) {
+  auto* c = new QFrame(parent);
+  c->setObjectName(nom);
+  c->setProperty("role", QStringLiteral("carte"));
+  return c;
+}
+
+QPushButton* boutonFLO(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
+  auto* b = new QPushButton(texte, parent);
+  b->setObjectName(nom);
+  if (role) b->setProperty("role", role);
+  return b;
+}
+
+QString jourFLO(const std::optional<QDate>& d) {
+  return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+}  // namespace
+
+OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, QString mode, QString chemin,
+                                               QString idm, QString idSuc, QWidget* parent)
+    : QWidget(parent),
+      _recharger(std::move(recharger)),
+      _mode(std::move(mode)),
+      _chemin(std::move(chemin)),
+      _idm(std::move(idm)),
+      _idSuc(std::move(idSuc)),
+      _donnees(LocationBusDonnees::creer(_mode, {_idm, _idSuc}, _chemin)) {
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(8);
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch();
+  la->addWidget(new Anneau(32, attente), 0, Qt::AlignHCenter);
+  la->addStretch();
+  _pile->addWidget(attente);
+  _vide = texteFLO({}, _pile, "discret");
+  _vide->setObjectName(QStringLiteral("videFactures"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(_vide);
+  auto* defile = new QScrollArea(_pile);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _liste = new QWidget;
+  _liste->setObjectName(QStringLiteral("listeFactures"));
+  _liste->setProperty("role", QStringLiteral("transparent"));
+  auto* ll = new QVBoxLayout(_liste);
+  ll->setContentsMargins(0, 0, 4, 0);
+  ll->setSpacing(8);
+  defile->setWidget(_liste);
+  _pile->addWidget(defile);
+  col->addWidget(_pile, 1);
+}
+
+LocationBusDonnees* OngletFacturesLocation::donnees() const { return _donnees.get(); }
+
+int OngletFacturesLocation::cartes() const {
+  return _pile->currentIndex() == 2 ? _liste->layout()->count() - 1 : 0;
+}
+
+void OngletFacturesLocation::montrerAttente() { _pile->setCurrentIndex(0); }
+
+void OngletFacturesLocation::montrerVide(const QString& texte) {
+  _vide->setText(texte);
+  _pile->setCurrentIndex(1);
+}
+
+QVBoxLayout* OngletFacturesLocation::viderListe() {
+  auto* l = static_cast<QVBoxLayout*>(_liste->layout());
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (it->widget()) it->widget()->deleteLater();
+    delete it;
+  }
+  _pile->setCurrentIndex(2);
+  return l;
+}
+
+QCoro::Task<Row> OngletFacturesLocation::_getClientInfo(QString iu) {
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  Row r;
+  try {
+    r = co_await d->clientParIu(iu);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
+  }
+  co_return Row{{QStringLiteral("client"), r.value(QStringLiteral("client")).toString()},
+                {QStringLiteral("adresse"), r.value(QStringLiteral("adresse")).toString()},
+                {QStringLiteral("tel"), r.value(QStringLiteral("tel")).toString()}};
+}
+
+QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient,
+                                                        QDateTime moment, QString numero) {
+  if (lignes.isEmpty()) co_return false;
+  const Row client = co_await _getClientInfo(iuClient);
+  const PreferencesStore& p = PreferencesStore::instance();
+  const QByteArray pdf = co_await FactureService::generateA4(
+      p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
+      client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(), moment,
+      p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+  co_await FactureService::showPrintDialog(ecran, pdf);
+  co_return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+UnpaidFacturesTab::UnpaidFacturesTab(std::function<void()> recharger, QString mode, QString chemin, QString idm,
+                                     QString idSuc, QWidget* parent)
+    : OngletFacturesLocation(std::move(recharger), std::move(mode), std::move(chemin), std::move(idm),
+                             std::move(idSuc), parent) {
+  setObjectName(QStringLiteral("UnpaidFacturesTab"));
+  lancerTache(_loadData(), QStringLiteral("Factures non payées"));
+}
+
+QCoro::Task<> UnpaidFacturesTab::_loadData() {
+  QPointer<UnpaidFacturesTab> self(this);
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  const int demande = ++_demande;
+  _chargement = true;
+  afficher();
+  std::optional<Rows> lignes;
+  try {
+    lignes = (co_await d->factures()).lignes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement factures: ") + texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  if (lignes) _lignes = std::move(*lignes);
+  _chargement = false;
+  afficher();
+  Q_EMIT charge();
+}
+
+void UnpaidFacturesTab::afficher() {
+  if (_chargement) return montrerAttente();
+  if (_lignes.isEmpty()) return montrerVide(QStringLiteral("Aucune facture non payée"));
+  QVBoxLayout* l = viderListe();
+  for (const Row& r : _lignes) {
+    const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+    QFrame* c = carteFLO(_liste, QStringLiteral("carteNonPayee"));
+    auto* h = new QHBoxLayout(c);
+    h->setContentsMargins(12, 10, 12, 10);
+    h->addWidget(texteFLO(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
+    auto* v = new QVBoxLayout;
+    v->setSpacing(2);
+    const QString produit = r.value(QStringLiteral("produit")).toString();
+    QLabel* titre = texteFLO(produit.isEmpty() ? QStringLiteral("Produit") : produit, c);
+    titre->setObjectName(QStringLiteral("titreLigne"));
+    QFont f = titre->font();
+    f.setBold(true);
+    titre->setFont(f);
+    v->addWidget(titre);
+    const QString client = r.value(QStringLiteral("client")).toString();
+    QLabel* details = texteFLO(
+        QStringLiteral("Client : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
+            QStringLiteral("\nID Client : ") + r.value(QStringLiteral("id_produit")).toString() + QStringLiteral("\n") +
+            r.value(QStringLiteral("devise")).toString() + QStringLiteral(" : ") +
+            r.value(QStringLiteral("tot_pv")).toString() + QStringLiteral("\nDate : ") +
+            r.value(QStringLiteral("date_operation")).toString() + QStringLiteral(" ") +
+            r.value(QStringLiteral("heure")).toString(),
+        c, "discret");
+    details->setObjectName(QStringLiteral("detailsLigne"));
+    v->addWidget(details);
+    h->addLayout(v, 1);
+    QPushButton* sup = boutonFLO(QStringLiteral("🗑"), QStringLiteral("boutonSupprimerLigne"), "danger", c);
+    sup->setToolTip(QStringLiteral("Supprimer"));
+    connect(sup, &QPushButton::clicked, this,
+            [this, id] { lancerTache(_deleteFacture(id), QStringLiteral("Suppression de facture")); });
+    h->addWidget(sup, 0, Qt::AlignVCenter);
+    l->addWidget(c);
+  }
+  l->addStretch();
+}
+
+QCoro::Task<> UnpaidFacturesTab::_deleteFacture(qint64 id) {
+  QPointer<UnpaidFacturesTab> self(this);
+  const bool oui = co_await elementsTransport::confirmer(this, QStringLiteral("Confirmation"),
+                                                         QStringLiteral("Supprimer cette facture ?"),
+                                                         QStringLiteral("Annuler"), QStringLiteral("Oui"));
+  if (!self || !oui) co_return;
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  try {
+    co_await d->supprimerFacture(id);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur suppression facture: ") + texteErreur(e);
+    co_return;
+  }
+  if (!self) co_return;
+  const std::function<void()> recharger = _recharger;
+  co_await _loadData();
+  if (recharger) recharger();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ClientFacturesTab::ClientFacturesTab(std::function<void()> recharger, QString mode, QString chemin, QString idm,
+                                     QString idSuc, QWidget* parent)
+    : OngletFacturesLocation(std::move(recharger), std::move(mode), std::move(chemin), std::move(idm),
+                             std::move(idSuc), parent) {
+  setObjectName(QStringLiteral("ClientFacturesTab"));
+  _chargement = false;
+  afficher();
+  lancerTache(_loadClients(), QStringLiteral("Factures par client"));
+}
+
+QDateTime ClientFacturesTab::momentUnique(const QDateTime& maintenant) {
+  static QDateTime dernier;
+  QDateTime m = maintenant.addMSecs(-maintenant.time().msec());
+  if (dernier.isValid() && m <= dernier) m = dernier.addSecs(1);
+  dernier = m;
+  return m;
+}
+
+QCoro::Task<> ClientFacturesTab::_loadClients() {
+  QPointer<ClientFacturesTab> self(this);
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  const int demande = ++_demande;
+  std::optional<Rows> groupes;
+  try {
+    const FacturesLocation f = co_await d->factures();
+    // One group per client key, name and currency, in the order first met.
+    Rows g;
+    QStringList cles;
+    for (const Row& r : f.lignes) {
+      const QString cle = r.value(QStringLiteral("id_produit")).toString() + QLatin1Char('|') +
+                          r.value(QStringLiteral("client")).toString() + QLatin1Char('|') +
+                          r.value(QStringLiteral("devise")).toString();
+      const double montant = FactureService::_toDouble(r.value(QStringLiteral("tot_pv")));
+      const qsizetype i = cles.indexOf(cle);
+      if (i < 0) {
+        cles << cle;
+        g << Row{{QStringLiteral("id_produit"), r.value(QStringLiteral("id_produit"))},
+                 {QStringLiteral("client"), r.value(QStringLiteral("client"))},
+                 {QStringLiteral("devise"), r.value(QStringLiteral("devise"))},
+                 {QStringLiteral("total"), montant}};
+      } else {
+        g[i][QStringLiteral("total")] = g[i].value(QStringLiteral("total")).toDouble() + montant;
+      }
+    }
+    std::stable_sort(g.begin(), g.end(), [](const Row& a, const Row& b) {
+      return a.value(QStringLiteral("client")).toString() < b.value(QStringLiteral("client")).toString();
+    });
+    groupes = std::move(g);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement clients: ") + texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  if (groupes) _groupes = std::move(*groupes);
+  afficher();
+  Q_EMIT charge();
+}
+
+void ClientFacturesTab::afficher() {
+  if (_groupes.isEmpty()) return montrerVide(QStringLiteral("Aucun client avec factures impayées"));
+  QVBoxLayout* l = viderListe();
+  for (const Row& r : _groupes) {
+    const QString iu = r.value(QStringLiteral("id_produit")).toString();
+    const QString nom = r.value(QStringLiteral("client")).toString();
+    QFrame* c = carteFLO(_liste, QStringLiteral("carteClient"));
+    auto* v = new QVBoxLayout(c);
+    v->setContentsMargins(12, 10, 12, 10);
+    v->setSpacing(4);
+    QLabel* t = texteFLO(nom, c);
+    t->setObjectName(QStringLiteral("nomClient"));
+    QFont f = t->font();
+    f.setBold(true);
+    t->setFont(f);
+    v->addWidget(t);
+    QLabel* details = texteFLO(QStringLiteral("N° client : ") + iu + QStringLiteral("\n") +
+                                   r.value(QStringLiteral("devise")).toString() + QStringLiteral(" : ") +
+                                   montants::formatFixe(r.value(QStringLiteral("total")).toDouble(), 2),
+                               c, "discret");
+    details->setObjectName(QStringLiteral("detailsClient"));
+    v->addWidget(details);
+    auto* h = new QHBoxLayout;
+    QPushButton* payer = boutonFLO(QStringLiteral("💳  Payer"), QStringLiteral("boutonPayer"), "succes", c);
+    QPushButton* generer =
+        boutonFLO(QStringLiteral("🧾  Générer Facture"), QStringLiteral("boutonGenererFacture"), nullptr, c);
+    connect(payer, &QPushButton::clicked, this,
+            [this, iu, nom] { lancerTache(_payerClient(iu, nom), QStringLiteral("Encaissement client")); });
+    connect(generer, &QPushButton::clicked, this,
+            [this, iu, nom] { lancerTache(_genererFactureClient(iu, nom), QStringLiteral("Relevé client")); });
+    h->addWidget(payer);
+    h->addWidget(generer);
+    h->addStretch();
+    v->addLayout(h);
+    l->addWidget(c);
+  }
+  l->addStretch();
+}
+
+QCoro::Task<> ClientFacturesTab::_genererFactureClient(QString iu, QString nom) {
+  QPointer<ClientFacturesTab> self(this);
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  const QDateTime moment = horloge::maintenant();
+  try {
+    const Rows lignes = co_await d->ventesClient(iu, nom);
+    if (!self) co_return;
+    co_await offrirFacture(self.data(), lignes, iu, moment, locationBus::numeroReleve(moment));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur génération facture: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
+  QPointer<ClientFacturesTab> self(this);
+  const bool oui = co_await elementsTransport::confirmer(
+      this, QStringLiteral("Confirmation"),
+      QStringLiteral("Marquer toutes les factures impayées de ") + nom + QStringLiteral(" comme payées ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Oui"));
+  if (!self || !oui) co_return;
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  const QDateTime moment = momentUnique(horloge::maintenant());
+  const QString numero = locationBus::numeroEncaissement(moment);
+  try {
+    co_await d->encaisserClient(iu, numero, moment.date().toString(QStringLiteral("yyyy-MM-dd")), nom);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur encaissement: ") + texteErreur(e);
+    co_return;
+  }
+  // The sheet and this tab go; what follows needs only its own copies.
+  const std::function<void()> recharger = _recharger;
+  const std::function<void()> fermer = self ? _fermer : nullptr;
+  QPointer<QWidget> hote = self ? _hote : QPointer<QWidget>();
+  if (recharger) recharger();
+  if (fermer) fermer();
+  try {
+    const Rows lignes = co_await d->ventesFacture(numero);
+    if (lignes.isEmpty()) co_return;
+    Row client;
+    try {
+      client = co_await d->clientParIu(iu);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur API client: ") + texteErreur(e);
+    }
+    const PreferencesStore& p = PreferencesStore::instance();
+    const QByteArray pdf = co_await FactureService::generateA4(
+        p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
+        client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(), moment,
+        p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+    co_await FactureService::showPrintDialog(hote, pdf);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PaidFacturesTab::PaidFacturesTab(QString role, std::function<void()> recharger, QString mode, QString chemin,
+                                 QString idm, QString idSuc, QWidget* parent)
+    : OngletFacturesLocation(std::move(recharger), std::move(mode), std::move(chemin), std::move(idm),
+                             std::move(idSuc), parent),
+      _role(std::move(role)) {
+  setObjectName(QStringLiteral("PaidFacturesTab"));
+  auto* col = static_cast<QVBoxLayout*>(layout());
+  auto* filtres = new QHBoxLayout;
+  _boutonDebut = boutonFLO(QStringLiteral("Début"), QStringLiteral("boutonDebut"), nullptr, this);
+  _boutonFin = boutonFLO(QStringLiteral("Fin"), QStringLiteral("boutonFin"), nullptr, this);
+  QPushButton* effacerB = boutonFLO(QStringLiteral("✕"), QStringLiteral("boutonEffacerFiltres"), nullptr, this);
+  effacerB->setToolTip(QStringLiteral("Effacer les filtres"));
+  connect(_boutonDebut, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirDate(true), QStringLiteral("Date de début")); });
+  connect(_boutonFin, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirDate(false), QStringLiteral("Date de fin")); });
+  connect(effacerB, &QPushButton::clicked, this, [this] { effacer(); });
+  filtres->addWidget(_boutonDebut, 1);
+  filtres->addWidget(_boutonFin, 1);
+  filtres->addWidget(effacerB);
+  col->insertLayout(0, filtres);
+  _champ = new QLineEdit(this);
+  _champ->setObjectName(QStringLiteral("rechercheFacture"));
+  _champ->setPlaceholderText(QStringLiteral("N° facture"));
+  _champ->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+  connect(_champ, &QLineEdit::textChanged, this, [this](const QString& t) { setRecherche(t); });
+  col->insertWidget(1, _champ);
+  lancerTache(_loadData(), QStringLiteral("Factures payées"));
+}
+
+void PaidFacturesTab::setDebut(std::optional<QDate> d) {
+  _debut = d;
+  _boutonDebut->setText(d ? jourFLO(d) : QStringLiteral("Début"));
+  lancerTache(_loadData(), QStringLiteral("Factures payées"));
+}
+
+void PaidFacturesTab::setFin(std::optional<QDate> d) {
+  _fin = d;
+  _boutonFin->setText(d ? jourFLO(d) : QStringLiteral("Fin"));
+  lancerTache(_loadData(), QStringLiteral("Factures payées"));
+}
+
+void PaidFacturesTab::setRecherche(const QString& texte) {
+  _recherche = texte;
+  if (_champ->text() != texte) _champ->setText(texte);
+  lancerTache(_loadData(), QStringLiteral("Factures payées"));
+}
+
+void PaidFacturesTab::effacer() {
+  _debut.reset();
+  _fin.reset();
+  _boutonDebut->setText(QStringLiteral("Début"));
+  _boutonFin->setText(QStringLiteral("Fin"));
+  {
+    const QSignalBlocker b(_champ);
+    _champ->clear();
+  }
+  _recherche.clear();
+  lancerTache(_loadData(), QStringLiteral("Factures payées"));
+}
+
+QCoro::Task<> PaidFacturesTab::choisirDate(bool debut) {
+  QPointer<PaidFacturesTab> self(this);
+  const QDate aujourdhui = horloge::maintenant().date();
+  const std::optional<QDate> d =
+      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Début") : QStringLiteral("Fin"), aujourdhui,
+                                     QDate(2000, 1, 1), aujourdhui);
+  if (!self || !d) co_return;
+  if (debut)
+    setDebut(d);
+  else
+    setFin(d);
+}
+
+QCoro::Task<> PaidFacturesTab::_loadData() {
+  QPointer<PaidFacturesTab> self(this);
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  const int demande = ++_demande;
+  _chargement = true;
+  afficher();
+  std::optional<Rows> entrees;
+  try {
+    entrees = co_await d->facturesPayees(jourFLO(_debut), jourFLO(_fin), _recherche);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement factures payées: ") + texteErreur(e);
+  }
+  // A filter changed meanwhile: the later load's list is the one to show.
+  if (!self || demande != _demande) co_return;
+  if (entrees) _entrees = std::move(*entrees);
+  _chargement = false;
+  afficher();
+  Q_EMIT charge();
+}
+
+void PaidFacturesTab::afficher() {
+  if (_chargement) return montrerAttente();
+  if (_entrees.isEmpty()) return montrerVide(QStringLiteral("Aucune facture payée"));
+  const bool admin = _role.toLower() == QLatin1String("admin");
+  QVBoxLayout* l = viderListe();
+  for (const Row& r : _entrees) {
+    const QString facture = r.value(QStringLiteral("facture")).toString();
+    const QString iu = r.value(QStringLiteral("client_iu")).toString();
+    QFrame* c = carteFLO(_liste, QStringLiteral("cartePayee"));
+    auto* v = new QVBoxLayout(c);
+    v->setContentsMargins(12, 10, 12, 10);
+    v->setSpacing(4);
+    QLabel* t = texteFLO(QStringLiteral("Facture N° : ") + facture, c);
+    t->setObjectName(QStringLiteral("numeroFacture"));
+    QFont f = t->font();
+    f.setBold(true);
+    t->setFont(f);
+    v->addWidget(t);
+    QLabel* details = texteFLO(QStringLiteral("Client : ") + r.value(QStringLiteral("client")).toString() +
+                                   QStringLiteral("\nMontant : ") + r.value(QStringLiteral("total")).toString() +
+                                   QStringLiteral(" ") + r.value(QStringLiteral("devise")).toString() +
+                                   QStringLiteral("\nPayée le : ") +
+                                   r.value(QStringLiteral("date_expiration")).toString(),
+                               c, "discret");
+    details->setObjectName(QStringLiteral("detailsPayee"));
+    v->addWidget(details);
+    auto* h = new QHBoxLayout;
+    QPushButton* re = boutonFLO(QStringLiteral("🖨  Réimprimer"), QStringLiteral("boutonReimprimer"), nullptr, c);
+    connect(re, &QPushButton::clicked, this,
+            [this, facture, iu] { lancerTache(_rePrint(facture, iu), QStringLiteral("Réimpression")); });
+    h->addWidget(re);
+    if (admin) {
+      QPushButton* sup =
+          boutonFLO(QStringLiteral("🗑  Supprimer"), QStringLiteral("boutonSupprimerPayee"), "danger", c);
+      connect(sup, &QPushButton::clicked, this,
+              [this, facture] { lancerTache(_deleteFacture(facture), QStringLiteral("Suppression de facture")); });
+      h->addWidget(sup);
+    }
+    h->addStretch();
+    v->addLayout(h);
+    l->addWidget(c);
+  }
+  l->addStretch();
+}
+
+QCoro::Task<> PaidFacturesTab::_rePrint(QString facture, QString iuClient) {
+  QPointer<PaidFacturesTab> self(this);
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  try {
+    const Rows lignes = co_await d->ventesFacture(facture);
+    if (!self) co_return;
+    co_await offrirFacture(self.data(), lignes, iuClient, horloge::maintenant(), facture);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur réimpression: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> PaidFacturesTab::_deleteFacture(QString facture) {
+  QPointer<PaidFacturesTab> self(this);
+  const bool oui = co_await elementsTransport::confirmer(
+      this, QStringLiteral("Confirmation"),
+      QStringLiteral("Supprimer définitivement la facture ") + facture + QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Oui"));
+  if (!self || !oui) co_return;
+  std::shared_ptr<LocationBusDonnees> d = _donnees;
+  try {
+    co_await d->supprimerFacturePayee(facture);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur suppression facture payée: ") + texteErreur(e);
+    co_return;
+  }
+  if (!self) co_return;
+  const std::function<void()> recharger = _recharger;
+  co_await _loadData();
+  if (recharger) recharger();
+}

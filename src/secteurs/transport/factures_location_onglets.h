@@ -1,0 +1,120 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDate>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/types.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// What the three invoice tabs share: the home's reload, the data path, the firm and branch.
+class OngletFacturesLocation : public QWidget {
+  Q_OBJECT
+ public:
+  OngletFacturesLocation(std::function<void()> recharger, QString mode, QString chemin, QString idm,
+                         QString idSuc, QWidget* parent = nullptr);
+  bool enChargement() const { return _chargement; }
+  int cartes() const;
+
+  // `client`, `adresse`, `tel` of the client of that key, each empty when unknown.
+  QCoro::Task<Row> _getClientInfo(QString iu);
+
+ Q_SIGNALS:
+  void charge();
+
+ protected:
+  class LocationBusDonnees* donnees() const;
+  void montrerAttente();
+  void montrerVide(const QString& texte);
+  QVBoxLayout* viderListe();
+  // The A4 invoice of `lignes` offered over `ecran`; false when there was no line.
+  QCoro::Task<bool> offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient, QDateTime moment,
+                                  QString numero);
+
+  std::function<void()> _recharger;
+  QString _mode, _chemin, _idm, _idSuc;
+  bool _chargement = true;
+  QStackedWidget* _pile;
+  QLabel* _vide;
+  QWidget* _liste;
+  std::shared_ptr<class LocationBusDonnees> _donnees;
+};
+
+// "Non payées": the unpaid hire lines, newest first, each deletable.
+class UnpaidFacturesTab : public OngletFacturesLocation {
+  Q_OBJECT
+ public:
+  UnpaidFacturesTab(std::function<void()> recharger, QString mode, QString chemin, QString idm, QString idSuc,
+                    QWidget* parent = nullptr);
+  const Rows& lignes() const { return _lignes; }
+  QCoro::Task<> _loadData();
+  QCoro::Task<> _deleteFacture(qint64 id);
+
+ private:
+  void afficher();
+  Rows _lignes;
+  int _demande = 0;
+};
+
+// "Par client": the unpaid totals per client and currency, the statement and the collection.
+class ClientFacturesTab : public OngletFacturesLocation {
+  Q_OBJECT
+ public:
+  ClientFacturesTab(std::function<void()> recharger, QString mode, QString chemin, QString idm, QString idSuc,
+                    QWidget* parent = nullptr);
+  const Rows& groupes() const { return _groupes; }
+  void setFermerFeuille(std::function<void()> f) { _fermer = std::move(f); }
+  // The screen the collected invoice is offered over once the sheet has closed.
+  void setEcranHote(QPointer<QWidget> ecran) { _hote = ecran; }
+  QCoro::Task<> _loadClients();
+  // `nom` picks the client when it has no number.
+  QCoro::Task<> _genererFactureClient(QString iu, QString nom = {});
+  QCoro::Task<> _payerClient(QString iu, QString nom);
+  // The moment of a collection, one second after the last one when the clock gives the same second.
+  static QDateTime momentUnique(const QDateTime& maintenant);
+
+ private:
+  void afficher();
+  Rows _groupes;
+  int _demande = 0;
+  std::function<void()> _fermer;
+  QPointer<QWidget> _hote;
+};
+
+// "Payées": the collected invoices by period and number; reprint, and delete for an administrator.
+class PaidFacturesTab : public OngletFacturesLocation {
+  Q_OBJECT
+ public:
+  PaidFacturesTab(QString role, std::function<void()> recharger, QString mode, QString chemin, QString idm,
+                  QString idSuc, QWidget* parent = nullptr);
+  const Rows& entrees() const { return _entrees; }
+  void setDebut(std::optional<QDate> d);
+  void setFin(std::optional<QDate> d);
+  void setRecherche(const QString& texte);
+  void effacer();
+  QCoro::Task<> _loadData();
+  QCoro::Task<> _rePrint(QString facture, QString iuClient);
+  QCoro::Task<> _deleteFacture(QString facture);
+
+ private:
+  void afficher();
+  QCoro::Task<> choisirDate(bool debut);
+  QString _role;
+  Rows _entrees;
+  std::optional<QDate> _debut, _fin;
+  QString _recherche;
+  int _demande = 0;
+  QPushButton* _boutonDebut;
+  QPushButton* _boutonFin;
+  QLineEdit* _champ;
+};

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "recus/facture_service.h"
+#include "secteurs/transport/dashboard_bus_screen.h"
+#include "secteurs/transport/factures_location_onglets.h"
+#include "serveur_essai/endpoint_location_bus.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* dialogueDBT(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+void repondreDBT(const char* bouton) {
+  ASSERT_TRUE(attendreQue([] { return dialogueDBT("confirmation") != nullptr; }));
+  dialogueDBT("confirmation")->findChild<QPushButton*>(bouton)->click();
+  pomper(30);
+}
+
+void capturerDBT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(150);
+    QWidget* cible = w->window();
+    for (QWidget* haut : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(haut) && haut->isVisible() &&
+          (haut->objectName().startsWith("feuille") || haut->objectName() == "dialogueFlux"))
+        cible = haut;
+    cible->grab().save(dossier + "/location_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+QString texteDuPdfDBT(const QString& chemin) {
+  QPdfDocument doc;
+  doc.load(chemin);
+  QString t;
+  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + "\n";
+  return t;
+}
+
+QString texteCarteDBT(DashboardBusScreen* e, const char* carte, const char* label) {
+  return e->findChild<QFrame*>(carte)->findChild<QLabel*>(label)->text();
+}
+}  // namespace
+
+TEST(DashboardBusCalculs, CartesMoisSoldeGrilleMenu) {
+  EXPECT_EQ(DashboardBusScreen::_formatMap({}), "0");
+  EXPECT_EQ(DashboardBusScreen::_formatMap({{"USD", 1234.6}, {"FC", -12.5}}), "USD: 1234.60, FC: -12.50");
+  EXPECT_EQ(DashboardBusScreen::formatCarte({{"USD", 1234.6}, {"FC", 20}}), "USD: 1235  FC: 20");
+  using B = QPair<QString, QString>;
+  EXPECT_EQ(DashboardBusScreen::bornesMois(QDate(2025, 1, 1)), B("2025-01-01", "2025-01-31"));
+  EXPECT_EQ(DashboardBusScreen::bornesMois(QDate(2024, 2, 10)), B("2024-02-01", "2024-02-29"));
+  EXPECT_EQ(DashboardBusScreen::bornesMois(QDate(2023, 2, 28)), B("2023-02-01", "2023-02-28"));
+  EXPECT_EQ(DashboardBusScreen::bornesMois(QDate(2024, 12, 31)), B("2024-12-01", "2024-12-31"));
+  EXPECT_EQ(DashboardBusScreen::solde({{"USD", 100}, {"CDF", 5}}, {{"FC", 12.5}, {"USD", 40}}),
+            (TotauxDevises{{"USD", 60}, {"CDF", 5}, {"FC", -12.5}}));
+  for (const auto& [largeur, n] : QList<QPair<int, int>>{{599, 2}, {600, 3}, {899, 3}, {900, 4}})
+    EXPECT_EQ(DashboardBusScreen::colonnes(largeur), n) << largeur;
+  EXPECT_TRUE(DashboardBusScreen::clesMenu("aDmIn").contains("Succursales"));
+  EXPECT_TRUE(DashboardBusScreen::clesMenu("aDmIn").contains("Transactions Mobile Money"));
+  EXPECT_FALSE(DashboardBusScreen::clesMenu("User").contains("Succursales"));
+  EXPECT_EQ(DashboardBusScreen::clesMenu("User").last(), "Déconnexion");
+  EXPECT_EQ(DashboardBusScreen::pageMenu("Entree"), "EntreesScreen");
+}
+
+// The home and its invoices sheet on the device and through the endpoint: the same outcomes.
+class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("entreprise", "Kivu Bus");
+    p.setString("auto_sync_active", "non");
+    p.setString("internet_only", enLigne() ? "oui" : "non");
+    theme::appliquer(false);
+    horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(14, 30, 0)));
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  bool enLigne() const { return GetParam(); }
+  QString table(const QString& t) const {
+    const TablesLocationBus& s = location_bus_essai::tables();
+    return !enLigne() ? t : t == "ventes" ? s.ventes : t == "clients" ? s.clients : s.depenses;
+  }
+  void semer(const QString& t, Row r) {
+    if (!r.contains("idm")) r.insert("idm", "M1");
+    if (!r.contains("id_suc")) r.insert("id_suc", "S1");
+    if (enLigne())
+      serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert(table(t), r); });
+    else
+      DatabaseService::instance().insert(t, r);
+  }
+  Rows lignes(const QString& where) {
+    const QString sql = "SELECT * FROM " + table("ventes") + " WHERE " + where + " ORDER BY id";
+    if (!enLigne()) return DatabaseService::instance().rawQuery(sql);
+    return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); });
+  }
+  void vente(const QString& client, const QString& iu, const QString& devise, double montant, const QString& date,
+             const QString& heure, const QString& status = "6", const QString& suc = "S1") {
+    semer("ventes", {{"produit", "Navette"},
+                     {"client", client},
+                     {"id_produit", iu},
+                     {"devise", devise},
+                     {"tot_pv", montant},
+                     {"date_operation", date},
+                     {"heure", heure},
+                     {"status", status},
+                     {"id_suc", suc}});
+  }
+  // A with USD and FC, B, another branch's line of A, a collected invoice, a month's entry and exit.
+  void fixture() {
+    semer("clients", {{"client", "Alpha"}, {"iu", "CA"}, {"adresse", "Gombe"}, {"tel", "0810"}, {"status", "0"}});
+    semer("clients", {{"client", "Beta"}, {"iu", "CB"}, {"status", "0"}});
+    vente("Alpha", "CA", "USD", 1000, "2024-03-05", "08:00");
+    vente("Alpha", "CA", "FC", 5000, "2024-03-06", "09:00");
+    vente("Alpha", "CA", "USD", 234.6, "2024-02-10", "10:00");
+    vente("Beta", "CB", "USD", 50, "2024-03-06", "11:00");
+    vente("Alpha", "CA", "USD", 70, "2024-03-06", "12:00", "6", "S2");
+    semer("ventes", {{"produit", ""}, {"devise", "USD"}, {"tot_pv", 10.0}, {"date_operation", "2024-03-07"},
+                     {"status", "6"}});
+    vente("Gamma", "", "USD", 20, "2024-03-04", "08:00");
+    vente("Delta", "", "USD", 30, "2024-03-04", "09:00");
+    vente("Alpha", "CA", "USD", 300, "2024-03-01", "08:00", "0");
+    vente("Alpha", "CA", "USD", 999, "2024-02-29", "08:00", "0");
+    semer("depenses", {{"devise", "FC"}, {"montant", 12.5}, {"date_operation", "2024-03-31"}, {"status", "0"}});
+  }
+  DashboardBusScreen* ouvrir() {
+    auto* e = new DashboardBusScreen;
+    _nav->push(e);
+    EXPECT_TRUE(attendreQue([e] { return e->marques() == QList<bool>{false, false, false, false, false}; }));
+    return e;
+  }
+  Navigateur* _nav = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, DashboardBusTest, ::testing::Values(false, true),
+                         [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
+
+TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
+  fixture();
+  DashboardBusScreen* e = ouvrir();
+  EXPECT_EQ(e->clients(), 2);
+  EXPECT_EQ(e->entrees(), (TotauxDevises{{"USD", 300}}));
+  EXPECT_EQ(e->sorties(), (TotauxDevises{{"FC", 12.5}}));
+  EXPECT_EQ(e->impayes(), (TotauxDevises{{"USD", 1344.6}, {"FC", 5000}}));
+  EXPECT_EQ(texteCarteDBT(e, "carteFactures", "extra"), "USD: 1345  FC: 5000");
+  EXPECT_EQ(texteCarteDBT(e, "carteFlux", "extra"), "Entrées: USD: 300.00\nSorties: FC: 12.50\nSolde: USD: 300.00, FC: -12.50");
+  capturerDBT(e, "accueil_430");
+  for (int largeur : {700, 1000}) {
+    _nav->resize(largeur, 820);
+    pomper(80);
+    capturerDBT(e, "accueil_" + QString::number(largeur));
+  }
+  EXPECT_EQ(e->colonnesGrille(), 4);
+  QDialog* d = e->_showFluxDetailDialog();
+  EXPECT_EQ(d->findChild<QLabel*>("fluxSolde")->text(), "USD: 300.00, FC: -12.50");
+  capturerDBT(e, "flux");
+  d->findChild<QPushButton*>("boutonRapportTresorerie")->click();
+  pomper(30);
+  EXPECT_EQ(_nav->courant()->objectName(), "RapportCaisseScreen");
+  _nav->back();
+  const int avant = e->refreshs();
+  pomper(50);
+  EXPECT_EQ(e->refreshs(), avant);  // coming back does not reload
+}
+
+TEST_P(DashboardBusTest, SansEntrepriseLesCartesAttendent) {
+  PreferencesStore::instance().setString("idm", "");
+  auto* e = new DashboardBusScreen;
+  _nav->push(e);
+  pomper(100);
+  EXPECT_EQ(e->marques(), (QList<bool>{true, true, true, true, true}));
+  EXPECT_EQ(texteCarteDBT(e, "carteServices", "valeur"), "...");
+}
+
+TEST_P(DashboardBusTest, NonPayeesEtSuppression) {
+  fixture();
+  DashboardBusScreen* e = ouvrir();
+  FeuilleLocationBus* f = e->_showFacturesBottomSheet();
+  auto* tab = f->findChild<UnpaidFacturesTab*>();
+  ASSERT_TRUE(attendreQue([tab] { return !tab->enChargement(); }));
+  ASSERT_EQ(tab->lignes().size(), 7);
+  EXPECT_EQ(tab->lignes()[0].value("date_operation").toString(), "2024-03-07");
+  EXPECT_EQ(tab->lignes()[1].value("heure").toString(), "11:00");  // same day: later hour first
+  EXPECT_EQ(tab->cartes(), 7);
+  EXPECT_EQ(f->findChildren<QLabel*>("titreLigne").first()->text(), "Produit");
+  EXPECT_TRUE(f->findChildren<QLabel*>("detailsLigne").first()->text().startsWith("Client : N/A\n"));
+  capturerDBT(e, "factures_non_payees");
+
+  const qint64 id = tab->lignes()[1].value("id").toLongLong();
+  lancerTache(tab->_deleteFacture(id), "test");
+  repondreDBT("non");
+  EXPECT_EQ(lignes("status = '6' AND id_suc = 'S1'").size(), 7);
+  const int avant = e->refreshs();
+  lancerTache(tab->_deleteFacture(id), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(attendreQue([&] { return tab->lignes().size() == 6 && e->refreshs() == avant + 1; }));
+  const Rows r = lignes("id = " + QString::number(id));
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r[0].value("status").toString(), "1");
+  if (!enLigne()) {
+    EXPECT_EQ(r[0].value("etat").toString(), "no");
+  }
+}
+
+TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
+  // Numbers are unique on the device: the second mode collects later than the first.
+  const int heure = enLigne() ? 16 : 14;
+  const QString numero = QString("FACT20240307%1").arg(heure * 10000 + 3000);
+  horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure, 30, 0)));
+  PreferencesStore::instance().setString("role", "ADMIN");
+  fixture();
+  DashboardBusScreen* e = ouvrir();
+  FeuilleLocationBus* f = e->_showFacturesBottomSheet();
+  auto* onglets = f->findChild<QTabWidget*>("ongletsFactures");
+  onglets->setCurrentIndex(1);
+  ClientFacturesTab* tab = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    tab = f->findChild<ClientFacturesTab*>();
+    return tab && tab->groupes().size() == 6;
+  }));
+  QStringList vus;
+  for (QLabel* l : f->findChildren<QLabel*>("detailsClient")) vus << l->text();
+  EXPECT_TRUE(vus.contains("N° client : CA\nFC : 5000.00"));
+  EXPECT_TRUE(vus.contains("N° client : CA\nUSD : 1234.60"));
+  capturerDBT(e, "factures_par_client");
+
+  QPointer<FeuilleLocationBus> feuille(f);
+  lancerTache(tab->_payerClient("CA", "Alpha"), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
+  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
+  dialogueDBT("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
+  ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
+  const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
+  const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
+  ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+  const QString texte = texteDuPdfDBT(pdf);
+  if (const QString cap = qEnvironmentVariable("MERUVA_CAPTURES"); !cap.isEmpty() && !enLigne()) {
+    QPdfDocument doc;
+    doc.load(pdf);
+    doc.render(0, QSize(620, 877)).save(cap + "/location_bus_facture_encaissee.png");
+  }
+  QFile::remove(pdf);
+  EXPECT_TRUE(texte.contains(numero)) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("Alpha"));
+  EXPECT_FALSE(texte.contains("Beta"));
+  EXPECT_TRUE(texte.contains("Total USD") && texte.contains("Total FC")) << texte.toStdString();
+  _nav->back();
+
+  const Rows payees = lignes("facture = '" + numero + "'");
+  ASSERT_EQ(payees.size(), 3);
+  for (const Row& r : payees) {
+    EXPECT_EQ(r.value("status").toString(), "0");
+    EXPECT_EQ(r.value("date_expiration").toString(), "2024-03-07");
+    EXPECT_EQ(r.value("id_suc").toString(), "S1");
+  }
+  EXPECT_EQ(lignes("status = '6' AND id_produit = 'CB'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND id_suc = 'S2'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND client IN ('Gamma', 'Delta')").size(), 2);
+
+  // A client without number is collected by its name alone.
+  FeuilleLocationBus* fc = e->_showFacturesBottomSheet();
+  fc->findChild<QTabWidget*>("ongletsFactures")->setCurrentIndex(1);
+  ClientFacturesTab* tc = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (tc = fc->findChild<ClientFacturesTab*>()) && !tc->groupes().isEmpty(); }));
+  horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure + 1, 0, 0)));
+  lancerTache(tc->_payerClient("", "Gamma"), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
+  dialogueDBT("optionsFactureA4")->close();
+  pomper(30);
+  EXPECT_EQ(lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND client = 'Delta'").size(), 1);
+  EXPECT_EQ(lignes("status = '6' AND client IS NULL").size(), 1);
+
+  // "Payées": one card per currency of the number; the date filter only with both dates.
+  FeuilleLocationBus* f2 = e->_showFacturesBottomSheet();
+  f2->findChild<QTabWidget*>("ongletsFactures")->setCurrentIndex(2);
+  PaidFacturesTab* p = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    p = f2->findChild<PaidFacturesTab*>();
+    return p && !p->enChargement() && p->entrees().size() == 3;
+  }));
+  p->setDebut(QDate(2024, 3, 8));
+  pomper(50);
+  ASSERT_TRUE(attendreQue([&] { return !p->enChargement(); }));
+  EXPECT_EQ(p->entrees().size(), 3);  // one date alone does not filter here
+  p->setFin(QDate(2024, 3, 1));
+  ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().isEmpty(); }));
+  p->effacer();
+  p->setRecherche(numero.mid(12, 4));
+  ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 2; }));
+  capturerDBT(e, "factures_payees");
+  EXPECT_FALSE(f2->findChildren<QPushButton*>("boutonSupprimerPayee").isEmpty());
+
+  const int avant = e->refreshs();
+  lancerTache(p->_deleteFacture(numero), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(attendreQue([&] { return p->entrees().isEmpty() && e->refreshs() == avant + 1; }));
+  p->effacer();
+  ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 1; }));  // Gamma's
+  EXPECT_EQ(lignes("facture = '" + numero + "' AND status = '1'").size(), 3);
+}
