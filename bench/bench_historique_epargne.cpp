@@ -25,7 +25,8 @@
 #include "secteurs/epargne_cartes/rapports_epargne.h"
 
 namespace {
-constexpr int kMembresHE = 5000, kCartesHE = 15000, kOperationsHE = 400000, kPassesHE = 9, kPassesRapportHE = 3;
+constexpr int kMembresHE = 5000, kCartesHE = 15000, kOperationsHE = 400000, kPassesHE = 9,
+              kPassesRapportHE = 3;
 constexpr double kObjectifMoisHE = 150, kObjectifRapportHE = 10000, kObjectifArchivesHE = 200;
 const char* const kSyllabesHE[] = {"ka", "bo", "mu", "ke", "zo", "la", "ngo", "ti", "sa", "lu"};
 
@@ -52,11 +53,12 @@ void remplirHE(sqlite3* db) {
   }
   sqlite3_finalize(m);
   sqlite3_stmt* c = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO cartes_membres (iu_membre, date_operation, mise, devise, numero, iu, idm, "
-                     "id_suc, mois, annee, status, status_retrait) VALUES (?, '2025-01-01', 500, ?, ?, ?, 'M1', "
-                     "'S1', 'Mars', '2025', '0', ?)",
-                     -1, &c, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO cartes_membres (iu_membre, date_operation, mise, devise, numero, iu, idm, "
+      "id_suc, mois, annee, status, status_retrait) VALUES (?, '2025-01-01', 500, ?, ?, ?, 'M1', "
+      "'S1', 'Mars', '2025', '0', ?)",
+      -1, &c, nullptr);
   for (int n = 0; n < kCartesHE; ++n) {
     const std::string iu = "C" + std::to_string(n), num = std::to_string(10000 + n);
     const std::string membre = "M" + std::to_string(n % kMembresHE);
@@ -70,11 +72,12 @@ void remplirHE(sqlite3* db) {
   }
   sqlite3_finalize(c);
   sqlite3_stmt* o = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, "
-                     "iu_carte, iu_membre, membre, operation, iu, idm, id_suc, user, status) VALUES (?, ?, ?, "
-                     "500, 1, ?, ?, ?, ?, ?, 'M1', 'S1', 'agent@exemple.cd', '0')",
-                     -1, &o, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations_epargne_carte (date_operation, montant, devise, mise, nombre_case, "
+      "iu_carte, iu_membre, membre, operation, iu, idm, id_suc, user, status) VALUES (?, ?, ?, "
+      "500, 1, ?, ?, ?, ?, ?, 'M1', 'S1', 'agent@exemple.cd', '0')",
+      -1, &o, nullptr);
   const char* const genres[] = {"frais", "carte", "retrait", "depot", "depot",
                                 "depot", "depot", "depot",   "depot", "depot"};
   for (int i = 0; i < kOperationsHE; ++i) {
@@ -117,11 +120,12 @@ double plancherHE(sqlite3* db, const std::string& sql) {
 
 std::string periodeSqlHE(const char* du, const char* au, const char* operation) {
   std::string sql =
-      "SELECT o.*, cm.numero AS numero FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu = "
+      "SELECT o.*, cm.numero AS numero FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu "
+      "= "
       "o.iu_carte AND cm.idm = o.idm WHERE o.idm = 'M1' AND o.id_suc = 'S1' AND o.status = '0' AND "
       "date(o.date_operation) BETWEEN '" +
-      std::string(du) + "' AND '" + au + "' AND o.date_operation >= '" + du + "' AND o.date_operation < date('" +
-      au + "', '+1 day')";
+      std::string(du) + "' AND '" + au + "' AND o.date_operation >= '" + du +
+      "' AND o.date_operation < date('" + au + "', '+1 day')";
   if (operation) sql += std::string(" AND o.operation = '") + operation + "'";
   return sql + " ORDER BY o.date_operation, o.id";
 }
@@ -136,7 +140,8 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
   co_await s.getOperationsPeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"));  // warm-up
   for (int i = 0; i < kPassesHE; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    const Rows r = co_await s.getOperationsPeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"));
+    const Rows r =
+        co_await s.getOperationsPeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"));
     const Rows f = historiqueEpargne::filtrer(r, QStringLiteral("ka"));
     mois.push_back(msDepuisBench(t0));
     lus = r.size();
@@ -147,12 +152,15 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
     const Rows a = co_await s.getCartesArchivees({}, {}, {});
     archives.push_back(msDepuisBench(t0));
     cartes = a.size();
-    pArchives.push_back(plancherHE(
-        nu,
-        "SELECT cm.*, m.nom, m.prenom, m.telephone, (SELECT MAX(+o.date_operation) FROM operations_epargne_carte o "
-        "WHERE o.idm = cm.idm AND o.id_suc = cm.id_suc AND o.iu_carte = cm.iu AND o.operation = 'retrait' AND o.status = '0') FROM "
-        "cartes_membres cm LEFT JOIN membres_epargnes_cartes m ON m.iu = cm.iu_membre AND m.idm = cm.idm WHERE "
-        "cm.idm = 'M1' AND cm.id_suc = 'S1' AND cm.status = '0' AND cm.status_retrait = 'fait'"));
+    pArchives.push_back(
+        plancherHE(nu,
+                   "SELECT cm.*, m.nom, m.prenom, m.telephone, (SELECT MAX(+o.date_operation) FROM "
+                   "operations_epargne_carte o "
+                   "WHERE o.idm = cm.idm AND o.id_suc = cm.id_suc AND o.iu_carte = cm.iu AND o.operation = "
+                   "'retrait' AND o.status = '0') FROM "
+                   "cartes_membres cm LEFT JOIN membres_epargnes_cartes m ON m.iu = cm.iu_membre AND m.idm = "
+                   "cm.idm WHERE "
+                   "cm.idm = 'M1' AND cm.id_suc = 'S1' AND cm.status = '0' AND cm.status_retrait = 'fait'"));
   }
 
   // The report the way the screen runs it: the waiting dialog up during the read and the layout.
@@ -182,10 +190,13 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
   sqlite3_close(nu);
 
   const double mm = medianeHE(mois), ma = medianeHE(archives), mr = medianeHE(rapport);
-  std::printf("Historique d'un mois (%lld lues, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu %.1f ms)\n",
-              static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeHE(pMois));
-  std::printf("Rapport de dépôts (%lld lignes, lu, mis en page, écrit) : médiane %.0f ms (plancher SQL nu %.1f ms)\n",
-              static_cast<long long>(depots), mr, medianeHE(pRapport));
+  std::printf(
+      "Historique d'un mois (%lld lues, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu %.1f "
+      "ms)\n",
+      static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeHE(pMois));
+  std::printf(
+      "Rapport de dépôts (%lld lignes, lu, mis en page, écrit) : médiane %.0f ms (plancher SQL nu %.1f ms)\n",
+      static_cast<long long>(depots), mr, medianeHE(pRapport));
   std::printf("Cartes archivées (%lld) : médiane %.1f ms (plancher SQL nu %.1f ms)\n",
               static_cast<long long>(cartes), ma, medianeHE(pArchives));
   const struct {
@@ -228,5 +239,6 @@ int main(int argc, char** argv) {
   sqlite3_close(db);
   std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerHE(code, chemin); }, QStringLiteral("bench_historique_epargne"));
+      app, [chemin](int& code) { return mesurerHE(code, chemin); },
+      QStringLiteral("bench_historique_epargne"));
 }

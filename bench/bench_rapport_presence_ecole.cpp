@@ -38,10 +38,11 @@ std::string jourBRP(int d) { return dateBRP(d).toString(QStringLiteral("yyyy-MM-
 void remplirBRP(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
-                     "status) VALUES (?, 'Mukendi', 'Jean', ?, ?, 'SEC', 'BIO', 'M1', 'S1', 0)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
+      "status) VALUES (?, 'Mukendi', 'Jean', ?, ?, 'SEC', 'BIO', 'M1', 'S1', 0)",
+      -1, &st, nullptr);
   for (int i = 0; i < kElevesBRP; ++i) {
     const std::string nom = texteBRP("Eleve ", i), code = texteBRP("MAT", 100000 + i),
                       classe = texteBRP("C", i / kParClasseBRP);
@@ -52,17 +53,19 @@ void remplirBRP(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO presences_ecole (matricule, nom_complet, classe, section, optiona, annee_scolaire, "
-                     "date_presence, heure_arrivee, heure_sortie, source_arrivee, user, idm, id_suc, status, iu, "
-                     "etat) VALUES (?, ?, ?, 'SEC', 'BIO', '2025-2026', ?, ?, '16:05', 'scan', 'Directrice', 'M1', "
-                     "'S1', '0', ?, 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO presences_ecole (matricule, nom_complet, classe, section, optiona, annee_scolaire, "
+      "date_presence, heure_arrivee, heure_sortie, source_arrivee, user, idm, id_suc, status, iu, "
+      "etat) VALUES (?, ?, ?, 'SEC', 'BIO', '2025-2026', ?, ?, '16:05', 'scan', 'Directrice', 'M1', "
+      "'S1', '0', ?, 'ok')",
+      -1, &st, nullptr);
   for (int d = 0; d < kJoursBRP; ++d) {
     const std::string jour = jourBRP(d);
     for (int i = 0; i < kElevesBRP; ++i) {
       const std::string code = texteBRP("MAT", 100000 + i), nom = texteBRP("Eleve ", i),
-                        classe = texteBRP("C", i / kParClasseBRP), iu = texteBRP("PRE", 100000000000LL + d * kElevesBRP + i);
+                        classe = texteBRP("C", i / kParClasseBRP),
+                        iu = texteBRP("PRE", 100000000000LL + d * kElevesBRP + i);
       const std::string arrivee = (d + i) % 7 == 0 ? "08:12" : "07:50";
       sqlite3_bind_text(st, 1, code.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, nom.c_str(), -1, SQLITE_TRANSIENT);
@@ -85,12 +88,14 @@ double medianeBRP(std::vector<double> v) {
 }
 
 // The report's statements on a bare connection, stepped through.
-double plancherBRP(sqlite3* db, const std::vector<std::pair<const char*, std::vector<std::string>>>& requetes) {
+double plancherBRP(sqlite3* db,
+                   const std::vector<std::pair<const char*, std::vector<std::string>>>& requetes) {
   const auto t0 = std::chrono::steady_clock::now();
   for (const auto& [sql, args] : requetes) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (size_t i = 0; i < args.size(); ++i) sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
+    for (size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
     }
     sqlite3_finalize(st);
@@ -99,18 +104,24 @@ double plancherBRP(sqlite3* db, const std::vector<std::pair<const char*, std::ve
 }
 
 const char* const kSqlRosterBRP =
-    "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) AS "
+    "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||COALESCE(prenom,'')) "
+    "AS "
     "nom_complet FROM apprenants WHERE idm='M1' AND classe=?1 AND status='0' ORDER BY nom COLLATE NOCASE";
 const char* const kSqlAnciensBRP =
-    "SELECT DISTINCT matricule, nom_complet FROM presences_ecole WHERE idm='M1' AND classe=?1 AND status='0' AND "
+    "SELECT DISTINCT matricule, nom_complet FROM presences_ecole WHERE idm='M1' AND classe=?1 AND status='0' "
+    "AND "
     "date_presence>=?2 AND date_presence<=?3 ORDER BY nom_complet COLLATE NOCASE";
 const char* const kSqlPeriodeBRP =
-    "SELECT matricule, date_presence, heure_arrivee, heure_sortie FROM presences_ecole WHERE idm='M1' AND classe=?1 "
-    "AND status='0' AND date_presence>=?2 AND date_presence<=?3 AND (annee_scolaire=?4 OR annee_scolaire IS NULL OR "
+    "SELECT matricule, date_presence, heure_arrivee, heure_sortie FROM presences_ecole WHERE idm='M1' AND "
+    "classe=?1 "
+    "AND status='0' AND date_presence>=?2 AND date_presence<=?3 AND (annee_scolaire=?4 OR annee_scolaire IS "
+    "NULL OR "
     "annee_scolaire='')";
 const char* const kSqlJourBRP =
-    "SELECT matricule, heure_arrivee, heure_sortie, sortie_prematuree, motif_sortie FROM presences_ecole WHERE "
-    "idm='M1' AND classe=?1 AND date_presence=?2 AND status='0' AND (annee_scolaire=?3 OR annee_scolaire IS NULL "
+    "SELECT matricule, heure_arrivee, heure_sortie, sortie_prematuree, motif_sortie FROM presences_ecole "
+    "WHERE "
+    "idm='M1' AND classe=?1 AND date_presence=?2 AND status='0' AND (annee_scolaire=?3 OR annee_scolaire IS "
+    "NULL "
     "OR annee_scolaire='')";
 
 bool ligneBRP(const char* nom, double ms, double plancher, double but) {
@@ -121,10 +132,12 @@ bool ligneBRP(const char* nom, double ms, double plancher, double but) {
 }
 
 double plancherAnalyseBRP(sqlite3* nu, const std::string& c, const std::string& de, const std::string& a) {
-  return plancherBRP(nu, {{kSqlRosterBRP, {c}}, {kSqlAnciensBRP, {c, de, a}}, {kSqlPeriodeBRP, {c, de, a, "2025-2026"}}});
+  return plancherBRP(
+      nu, {{kSqlRosterBRP, {c}}, {kSqlAnciensBRP, {c, de, a}}, {kSqlPeriodeBRP, {c, de, a, "2025-2026"}}});
 }
 double plancherJourBRP(sqlite3* nu, const std::string& c, const std::string& j) {
-  return plancherBRP(nu, {{kSqlRosterBRP, {c}}, {kSqlAnciensBRP, {c, j, j}}, {kSqlJourBRP, {c, j, "2025-2026"}}});
+  return plancherBRP(nu,
+                     {{kSqlRosterBRP, {c}}, {kSqlAnciensBRP, {c, j, j}}, {kSqlJourBRP, {c, j, "2025-2026"}}});
 }
 
 QCoro::Task<> mesurerBRP(int& code, QString chemin) {
@@ -138,11 +151,15 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
   // A calendar as a school keeps it: one profile, a few holidays and two vacations.
   const PresenceConfig config(
       {{{QStringLiteral("portee"), QStringLiteral("toutes")},
-        {QStringLiteral("grille"), QStringLiteral(R"({"lundi":{"actif":true},"mardi":{"actif":true},)"
-                                                  R"("mercredi":{"actif":true},"jeudi":{"actif":true},"vendredi":{"actif":true}})")}}},
-      {{{QStringLiteral("date_ferie"), QStringLiteral("2025-06-30")}, {QStringLiteral("annuel"), QStringLiteral("1")}},
-       {{QStringLiteral("date_ferie"), QStringLiteral("2026-01-04")}, {QStringLiteral("annuel"), QStringLiteral("0")}}},
-      {{{QStringLiteral("annee_scolaire"), QStringLiteral("2025-2026")}, {QStringLiteral("date_debut"), QStringLiteral("2025-12-22")},
+        {QStringLiteral("grille"),
+         QStringLiteral(R"({"lundi":{"actif":true},"mardi":{"actif":true},)"
+                        R"("mercredi":{"actif":true},"jeudi":{"actif":true},"vendredi":{"actif":true}})")}}},
+      {{{QStringLiteral("date_ferie"), QStringLiteral("2025-06-30")},
+        {QStringLiteral("annuel"), QStringLiteral("1")}},
+       {{QStringLiteral("date_ferie"), QStringLiteral("2026-01-04")},
+        {QStringLiteral("annuel"), QStringLiteral("0")}}},
+      {{{QStringLiteral("annee_scolaire"), QStringLiteral("2025-2026")},
+        {QStringLiteral("date_debut"), QStringLiteral("2025-12-22")},
         {QStringLiteral("date_fin"), QStringLiteral("2026-01-04")}}},
       {});
   const QDate de = dateBRP(0), a = dateBRP(kJoursBRP - 1);
@@ -153,7 +170,8 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
     auto t0 = std::chrono::steady_clock::now();
     const Rows rows = rapportPresence::_analyseOffline(QStringLiteral("M1"), classe, de, a, ctx);
     joursOuvres = rapportPresence::_joursOuvres(config, classe, de, a, ctx);
-    const QByteArray pdf = rapportPresence::pdfAnalyse(ctx, classe, de, a, rapportPresence::tableauAnalyse(rows, joursOuvres), &pages);
+    const QByteArray pdf = rapportPresence::pdfAnalyse(
+        ctx, classe, de, a, rapportPresence::tableauAnalyse(rows, joursOuvres), &pages);
     analyse.push_back(msDepuisBench(t0));
     lignes = int(rows.size());
     nuAnalyse.push_back(plancherAnalyseBRP(nu, classe.toStdString(), jourBRP(0), jourBRP(kJoursBRP - 1)));
@@ -162,18 +180,22 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
     const QDate j = dateBRP(100 + t);
     t0 = std::chrono::steady_clock::now();
     const Rows r = rapportPresence::lignesJourOffline(QStringLiteral("M1"), classe, j, ctx.annee);
-    const QByteArray pdfJour = rapportPresence::pdfJour(ctx, classe, j, rapportPresence::tableauJour(r, ctx), &pagesJour);
+    const QByteArray pdfJour =
+        rapportPresence::pdfJour(ctx, classe, j, rapportPresence::tableauJour(r, ctx), &pagesJour);
     jour.push_back(msDepuisBench(t0));
     lignesJour = int(r.size());
     nuJour.push_back(plancherJourBRP(nu, classe.toStdString(), jourBRP(100 + t)));
     if (pdfJour.isEmpty()) code = 1;
   }
   sqlite3_close(nu);
-  std::printf("Rapports de présence : %d élèves, %d lignes ; analyse de %d lignes sur %d jours ouvrés (%d pages), "
-              "rapport du jour de %d lignes (%d pages)\n",
-              kElevesBRP, kElevesBRP * kJoursBRP, lignes, joursOuvres, pages, lignesJour, pagesJour);
-  bool ok = ligneBRP("analyse d'une classe de 80 sur l'année, PDF compris", medianeBRP(analyse), medianeBRP(nuAnalyse), 2000);
-  ok = ligneBRP("rapport du jour de 80 élèves, PDF compris", medianeBRP(jour), medianeBRP(nuJour), 1000) && ok;
+  std::printf(
+      "Rapports de présence : %d élèves, %d lignes ; analyse de %d lignes sur %d jours ouvrés (%d pages), "
+      "rapport du jour de %d lignes (%d pages)\n",
+      kElevesBRP, kElevesBRP * kJoursBRP, lignes, joursOuvres, pages, lignesJour, pagesJour);
+  bool ok = ligneBRP("analyse d'une classe de 80 sur l'année, PDF compris", medianeBRP(analyse),
+                     medianeBRP(nuAnalyse), 2000);
+  ok =
+      ligneBRP("rapport du jour de 80 élèves, PDF compris", medianeBRP(jour), medianeBRP(nuJour), 1000) && ok;
   code = code == 0 && ok && lignes == kParClasseBRP && lignesJour == kParClasseBRP ? 0 : 1;
 }
 }  // namespace
@@ -196,5 +218,6 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeSansIndexBench();
   remplirBRP(chemin);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBRP(code, chemin); }, QStringLiteral("bench_rapport_presence_ecole"));
+      app, [chemin](int& code) { return mesurerBRP(code, chemin); },
+      QStringLiteral("bench_rapport_presence_ecole"));
 }

@@ -23,10 +23,11 @@ constexpr int kVentesBVB = 500000;
 void remplirBVB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, idm, id_suc, status, date_operation, "
-                     "iu, tableid, etat) VALUES ('Kananga', 1, 15, 15, 'FC', 'M1', 'S1', '0', '2026-12-01', ?, ?, 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (produit, qte, pv, tot_pv, devise, idm, id_suc, status, date_operation, "
+      "iu, tableid, etat) VALUES ('Kananga', 1, 15, 15, 'FC', 'M1', 'S1', '0', '2026-12-01', ?, ?, 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kVentesBVB; ++i) {
     const std::string iu = "V" + std::to_string(i);
     const std::string course = "202612" + std::to_string(100000 + i / 1700);
@@ -36,8 +37,10 @@ void remplirBVB(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  exec(db, "INSERT INTO sieges_engins (nom, etat, occupant, idm, id_suc, status, iu) VALUES ('A1', 'Disponible', '', "
-           "'M1', 'S1', '0', 'S-A1')");
+  exec(db,
+       "INSERT INTO sieges_engins (nom, etat, occupant, idm, id_suc, status, iu) VALUES ('A1', 'Disponible', "
+       "'', "
+       "'M1', 'S1', '0', 'S-A1')");
   exec(db, "COMMIT");
   sqlite3_close(db);
 }
@@ -50,8 +53,10 @@ double plancherBVB(const QString& chemin) {
   exec(db, "INSERT INTO passagers (nom, idm, id_suc, iu, status) VALUES ('Nu', 'M1', 'S1', 'PNU', '0')");
   exec(db, "UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Nu', etat_sync = 'no' WHERE nom = 'A1'");
   for (const char* iu : {"NU0", "NU0S1", "NU0S2"}) {
-    const std::string sql = std::string("INSERT INTO ventes (produit, idm, id_suc, iu, tableid) VALUES ('Nu', 'M1', "
-                                        "'S1', '") + iu + "', 'X')";
+    const std::string sql = std::string(
+                                "INSERT INTO ventes (produit, idm, id_suc, iu, tableid) VALUES ('Nu', 'M1', "
+                                "'S1', '") +
+                            iu + "', 'X')";
     exec(db, sql.c_str());
   }
   exec(db, "COMMIT");
@@ -63,13 +68,15 @@ double plancherBVB(const QString& chemin) {
 QCoro::Task<> mesurerBVB(int& code) {
   const QString chemin = DatabaseService::instance().cheminFichier();
   co_await DatabaseService::instance().database();
-  const Row siege = DatabaseService::instance().rawQuery("SELECT * FROM sieges_engins WHERE nom = 'A1'").value(0);
+  const Row siege =
+      DatabaseService::instance().rawQuery("SELECT * FROM sieges_engins WHERE nom = 'A1'").value(0);
   const Rows services = {{{"iu", "SV1"}, {"libelle", "Bagage"}, {"montant", 2000}},
                          {{"iu", "SV2"}, {"libelle", "Colis"}, {"montant", QStringLiteral("1500,5")}}};
   {
     const auto t0 = std::chrono::steady_clock::now();
     const Rows plan = DatabaseService::instance().rawQuery(
-        "EXPLAIN QUERY PLAN SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1",
+        "EXPLAIN QUERY PLAN SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC "
+        "LIMIT 1",
         {"M1", "S1", "V3"});
     for (const Row& r : plan) std::printf("plan : %s\n", r.value("detail").toString().toUtf8().constData());
     std::printf("plan lu en %.1f ms\n", msDepuisBench(t0));
@@ -91,7 +98,8 @@ QCoro::Task<> mesurerBVB(int& code) {
     if (!pousse) std::printf("poussée refusée à l'essai %d\n", essai);
   }
   const double plancher = plancherBVB(chemin);
-  std::printf("vente d'un billet et 2 services, poussées comprises (pire de 5) : %.1f ms (objectif 500 ms)\n", pire);
+  std::printf("vente d'un billet et 2 services, poussées comprises (pire de 5) : %.1f ms (objectif 500 ms)\n",
+              pire);
   std::printf("plancher sqlite3 nu, mêmes écritures sans poussée : %.2f ms\n", plancher);
   code = pire < 500 ? 0 : 1;
 }
@@ -110,8 +118,11 @@ int main(int argc, char** argv) {
   qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
   PreferencesStore::instance().ouvrir();
   auto& p = PreferencesStore::instance();
-  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"numero_course", "20261219080000"},
-                                    {"destination_libelle", "Kananga"}, {"destination_devise", "FC"}})
+  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
+                                    {"idsuc", "S1"},
+                                    {"numero_course", "20261219080000"},
+                                    {"destination_libelle", "Kananga"},
+                                    {"destination_devise", "FC"}})
     p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
   remplirBVB(baseMigreeSansIndexBench());
   const int code = executerMesureBench(app, mesurerBVB, QStringLiteral("bench_vente_billet"));

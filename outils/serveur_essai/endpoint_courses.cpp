@@ -25,9 +25,10 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   return serveur.avecBase([&](ConnexionSqlite& b) -> ReponseHttp {
     if (action == QLatin1String("get_sieges")) {
       QJsonArray a;
-      for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM tr_sieges_engins WHERE status = '0' AND idm = ? "
-                                                    "AND id_suc = ? ORDER BY nom"),
-                                     {idm, idSuc}))
+      for (const Row& l :
+           b.rawQuery(QStringLiteral("SELECT * FROM tr_sieges_engins WHERE status = '0' AND idm = ? "
+                                     "AND id_suc = ? ORDER BY nom"),
+                      {idm, idSuc}))
         a << QJsonObject::fromVariantMap(l);
       return reponseCE(true, QString(), &a);
     }
@@ -41,22 +42,25 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       const QJsonObject p = QJsonDocument::fromJson(r.valeur(QStringLiteral("passager")).toUtf8()).object();
       if (!p.isEmpty() && !p.value(QStringLiteral("nom")).toString().isEmpty()) {
         QVariantList v;
-        for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status", "siege",
-                              "montant", "heure", "mode_paiement", "date_operation"})
+        for (const char* c : {"nom", "telephone", "adresse", "destination", "idm", "id_suc", "iu", "status",
+                              "siege", "montant", "heure", "mode_paiement", "date_operation"})
           v << p.value(QString::fromLatin1(c)).toVariant();
-        b.rawInsert(QStringLiteral("INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, "
-                                   "iu, status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, "
-                                   "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    v);
+        b.rawInsert(
+            QStringLiteral("INSERT INTO tr_passagers (nom, telephone, adresse, destination, idm, id_suc, "
+                           "iu, status, siege, montant, heure, mode_paiement, date_operation) VALUES (?, "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            v);
       }
-      b.rawUpdate(QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ? AND idm = ?"),
+      b.rawUpdate(QStringLiteral(
+                      "UPDATE tr_sieges_engins SET etat = 'Occupé', occupant = ? WHERE id = ? AND idm = ?"),
                   {r.valeur(QStringLiteral("occupant")), r.valeur(QStringLiteral("engin_id")), idm});
       return reponseCE(true, QStringLiteral("Passager ajouté"));
     }
     if (action == QLatin1String("cloturer_course")) {
-      b.rawUpdate(QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE status = '0' "
-                                 "AND idm = ? AND id_suc = ?"),
-                  {idm, idSuc});
+      b.rawUpdate(
+          QStringLiteral("UPDATE tr_sieges_engins SET etat = 'Disponible', occupant = '' WHERE status = '0' "
+                         "AND idm = ? AND id_suc = ?"),
+          {idm, idSuc});
       return reponseCE(true, QStringLiteral("Course clôturée"));
     }
     return reponseCE(false, QStringLiteral("Action inconnue"));
@@ -66,8 +70,9 @@ ReponseHttp coursesEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 void enregistrerCourses(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_lignes_courses (iu TEXT PRIMARY KEY, idm TEXT, "
-                             "id_suc TEXT, vente TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tr_lignes_courses (iu TEXT PRIMARY KEY, idm TEXT, "
+                       "id_suc TEXT, vente TEXT)"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_courses.php"),
                    [&serveur](const RequeteHttp& r) { return coursesEssai(serveur, r); });
@@ -77,7 +82,8 @@ namespace courses_essai {
 QJsonArray lignes(ServeurEssai& serveur, const QString& idm) {
   QJsonArray a;
   serveur.avecBase([&](ConnexionSqlite& b) {
-    for (const Row& l : b.rawQuery(QStringLiteral("SELECT vente FROM tr_lignes_courses WHERE idm = ? ORDER BY iu"), {idm}))
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT vente FROM tr_lignes_courses WHERE idm = ? ORDER BY iu"), {idm}))
       a << QJsonDocument::fromJson(l.value(QStringLiteral("vente")).toString().toUtf8()).object();
   });
   return a;

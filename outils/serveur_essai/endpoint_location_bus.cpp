@@ -83,7 +83,8 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     return succesELB({});
   }
   if (action == QLatin1String("get_ventes_by_client"))
-    return succesELB({{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit"), v("client")))}});
+    return succesELB(
+        {{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit"), v("client")))}});
   if (action == QLatin1String("get_client_by_iu")) {
     const std::optional<Row> c = s::clientParIu(b, t, v("iu"));
     return succesELB(

@@ -47,9 +47,10 @@ double nombreEnfantPortail(const QJsonValue& v) {
 double payeEnLigneEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, const QString& code,
                                 const QString& annee) {
   return b
-      .rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS s FROM portail_paiements_frais WHERE idm = ? "
-                               "AND matricule = ? AND frais_code = ? AND annee = ?"),
-                {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule")), code, annee})
+      .rawQuery(
+          QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS s FROM portail_paiements_frais WHERE idm = ? "
+                         "AND matricule = ? AND frais_code = ? AND annee = ?"),
+          {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("matricule")), code, annee})
       .first()
       .value("s")
       .toDouble();
@@ -70,7 +71,9 @@ QJsonArray situationEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r, cons
   return lignes;
 }
 
-QJsonObject succesEnfantPortail() { return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}}; }
+QJsonObject succesEnfantPortail() {
+  return QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
+}
 
 QString anneeDemandeeEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString annee = r.valeur(QStringLiteral("annee"));
@@ -111,9 +114,9 @@ ReponseHttp payablesEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   QJsonArray data;
   for (const QJsonValue& v : situationEnfantPortail(b, r, anneeDemandeeEnfantPortail(b, r))) {
     const QJsonObject f = v.toObject();
-    const double reste = f.contains("solde") ? nombreEnfantPortail(f.value("solde"))
-                                             : nombreEnfantPortail(f.value("du")) -
-                                                   nombreEnfantPortail(f.value("paye"));
+    const double reste = f.contains("solde")
+                             ? nombreEnfantPortail(f.value("solde"))
+                             : nombreEnfantPortail(f.value("du")) - nombreEnfantPortail(f.value("paye"));
     if (reste < 0.005) continue;
     data.append(QJsonObject{{QStringLiteral("code"), f.value("code")},
                             {QStringLiteral("libelle"), f.value("libelle")},
@@ -134,7 +137,8 @@ ReponseHttp soldeFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
     for (const char* c : {"du", "paye", "solde", "plein", "remise"})
       if (f.contains(QLatin1String(c))) o.insert(QLatin1String(c), f.value(QLatin1String(c)));
     if (!f.contains("solde"))
-      o.insert(QStringLiteral("solde"), nombreEnfantPortail(f.value("du")) - nombreEnfantPortail(f.value("paye")));
+      o.insert(QStringLiteral("solde"),
+               nombreEnfantPortail(f.value("du")) - nombreEnfantPortail(f.value("paye")));
     return ReponseHttp::json(o);
   }
   return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
@@ -143,13 +147,14 @@ ReponseHttp soldeFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
 
 ReponseHttp enregistrerFraisEnfantPortail(ConnexionSqlite& b, const RequeteHttp& r) {
   // One record per invoice: sending it again changes nothing.
-  b.rawUpdate(QStringLiteral("INSERT OR IGNORE INTO portail_paiements_frais (facture, idm, id_suc, matricule, "
-                             "frais_code, frais_label, montant, devise, mode, annee, date) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {r.valeur("facture"), r.valeur("idm"), r.valeur("id_suc"), r.valeur("matricule"),
-               r.valeur("frais_code"), r.valeur("frais_label"), r.valeur("montant").toDouble(), r.valeur("devise"),
-               r.valeur("mode"), r.valeur("annee"),
-               horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+  b.rawUpdate(
+      QStringLiteral("INSERT OR IGNORE INTO portail_paiements_frais (facture, idm, id_suc, matricule, "
+                     "frais_code, frais_label, montant, devise, mode, annee, date) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+      {r.valeur("facture"), r.valeur("idm"), r.valeur("id_suc"), r.valeur("matricule"),
+       r.valeur("frais_code"), r.valeur("frais_label"), r.valeur("montant").toDouble(), r.valeur("devise"),
+       r.valeur("mode"), r.valeur("annee"),
+       horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
   return ReponseHttp::json(succesEnfantPortail());
 }
 
@@ -207,7 +212,8 @@ int paiementsFraisPortail(ServeurEssai& serveur, const QString& facture) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
     tablesEnfantPortail(b);
     return b
-        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM portail_paiements_frais WHERE facture = ?"), {facture})
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM portail_paiements_frais WHERE facture = ?"),
+                  {facture})
         .first()
         .value("n")
         .toInt();

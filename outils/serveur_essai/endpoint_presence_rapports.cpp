@@ -19,18 +19,20 @@ int minutesEPR(const QString& t) {
 }
 
 ReponseHttp succesEPR(const QJsonArray& data) {
-  return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                       {QStringLiteral("data"), data}});
+  return ReponseHttp::json(
+      QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}});
 }
 
 // The class's pupils by name, then the former pupils with rows among `records`.
-QList<QJsonObject> listeEPR(ConnexionSqlite& b, const QString& idm, const QString& classe, const Rows& records) {
+QList<QJsonObject> listeEPR(ConnexionSqlite& b, const QString& idm, const QString& classe,
+                            const Rows& records) {
   QList<QJsonObject> liste;
   QSet<QString> vus;
   for (const Row& e : b.rawQuery(
-           QStringLiteral("SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||"
-                          "COALESCE(prenom,'')) AS nom_complet FROM ecole_apprenants WHERE idm=? AND classe=? AND "
-                          "status=0 ORDER BY nom COLLATE NOCASE"),
+           QStringLiteral(
+               "SELECT code AS matricule, TRIM(COALESCE(nom,'')||' '||COALESCE(postnom,'')||' '||"
+               "COALESCE(prenom,'')) AS nom_complet FROM ecole_apprenants WHERE idm=? AND classe=? AND "
+               "status=0 ORDER BY nom COLLATE NOCASE"),
            {idm, classe})) {
     vus.insert(texteEPR(e, "matricule"));
     QJsonObject o = QJsonObject::fromVariantMap(e);
@@ -50,9 +52,10 @@ QList<QJsonObject> listeEPR(ConnexionSqlite& b, const QString& idm, const QStrin
 
 Rows recordsEPR(ConnexionSqlite& b, const RequeteHttp& r, const QString& de, const QString& a) {
   return b.rawQuery(
-      QStringLiteral("SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND status='0' AND date_presence>=? "
-                     "AND date_presence<=? AND (annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='') "
-                     "ORDER BY id"),
+      QStringLiteral(
+          "SELECT * FROM ecole_presences WHERE idm=? AND classe=? AND status='0' AND date_presence>=? "
+          "AND date_presence<=? AND (annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='') "
+          "ORDER BY id"),
       {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), de, a,
        r.valeur(QStringLiteral("annee_scolaire"))});
 }
@@ -64,7 +67,8 @@ ReponseHttp rosterAnneePresenceEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   QHash<QString, Row> parCode;
   for (const Row& rec : records) parCode.insert(texteEPR(rec, "matricule"), rec);
   QJsonArray data;
-  for (QJsonObject o : listeEPR(b, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), records)) {
+  for (QJsonObject o :
+       listeEPR(b, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), records)) {
     const Row rec = parCode.value(o.value(QStringLiteral("matricule")).toString());
     for (const char* c : {"heure_arrivee", "heure_sortie", "sortie_prematuree", "motif_sortie"})
       o.insert(QLatin1String(c), QJsonValue::fromVariant(rec.value(QLatin1String(c))));
@@ -74,8 +78,10 @@ ReponseHttp rosterAnneePresenceEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 }
 
 ReponseHttp analysePresenceEssai(ConnexionSqlite& b, const RequeteHttp& r) {
-  const Rows records = recordsEPR(b, r, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin")));
-  const int s = minutesEPR(r.valeur(QStringLiteral("heure_debut"))), e = minutesEPR(r.valeur(QStringLiteral("heure_fin")));
+  const Rows records =
+      recordsEPR(b, r, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin")));
+  const int s = minutesEPR(r.valeur(QStringLiteral("heure_debut"))),
+            e = minutesEPR(r.valeur(QStringLiteral("heure_fin")));
   struct Cumul {
     QSet<QString> jours;
     int arrivee = 0, sortie = 0;
@@ -91,7 +97,8 @@ ReponseHttp analysePresenceEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     if (d >= 0) c.sortie += d - std::max(e, 0);
   }
   QJsonArray data;
-  for (QJsonObject o : listeEPR(b, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), records)) {
+  for (QJsonObject o :
+       listeEPR(b, r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("classe")), records)) {
     const Cumul c = cumuls.value(o.value(QStringLiteral("matricule")).toString());
     o.insert(QStringLiteral("jours_present"), QString::number(c.jours.size()));
     o.insert(QStringLiteral("retard_arrivee_min"), c.arrivee);

@@ -75,7 +75,8 @@ TEST_F(ConfigPresence, JoursFeriesLocaux) {
     ASSERT_TRUE(f);
     cliquer(f, "dateFerie");
     choisirDate(annuel ? QDate(2027, 1, 1) : QDate(2026, 6, 30));
-    EXPECT_EQ(enfant<QPushButton>(f, "dateFerie")->text(), annuel ? "Date   📅  2027-01-01" : "Date   📅  2026-06-30");
+    EXPECT_EQ(enfant<QPushButton>(f, "dateFerie")->text(),
+              annuel ? "Date   📅  2027-01-01" : "Date   📅  2026-06-30");
     enfant<QLineEdit>(f, "libelleFerie")->setText(annuel ? "  Nouvel an " : "Fête nationale");
     enfant<QCheckBox>(f, "reconduireFerie")->setChecked(annuel);
     if (annuel) capturer("config_form_ferie", f);
@@ -84,7 +85,8 @@ TEST_F(ConfigPresence, JoursFeriesLocaux) {
   }
   const Rows l = lignesLocales("SELECT * FROM jours_feries ORDER BY id");
   ASSERT_EQ(l.size(), 2);
-  EXPECT_TRUE(iu("FER").match(l[0].value("iu").toString()).hasMatch()) << l[0].value("iu").toString().toStdString();
+  EXPECT_TRUE(iu("FER").match(l[0].value("iu").toString()).hasMatch())
+      << l[0].value("iu").toString().toStdString();
   EXPECT_NE(l[0].value("iu"), l[1].value("iu"));
   EXPECT_EQ(l[0].value("libelle"), "Nouvel an");
   EXPECT_EQ(l[0].value("annuel"), "1");
@@ -168,7 +170,9 @@ TEST_F(ConfigPresence, AnneeEtVacances) {
 TEST_F(ConfigPresence, AnneeHorsListeEtMotsUniversitaires) {
   PreferencesStore::instance().setString("annee", "2030-2031");
   PreferencesStore::instance().setString("secteur", "UNIVERSITE");
-  semerLocal("vacances_ecole", {{"iu", "VACX"}, {"annee_scolaire", "2030-2031"}, {"date_debut", "2030-12-20"},
+  semerLocal("vacances_ecole", {{"iu", "VACX"},
+                                {"annee_scolaire", "2030-2031"},
+                                {"date_debut", "2030-12-20"},
                                 {"date_fin", "2031-01-03"}});
   auto* e = ouvrir(2);
   EXPECT_EQ(enfant<QComboBox>(e, "anneeConfig")->currentIndex(), -1);
@@ -180,7 +184,8 @@ TEST_F(ConfigPresence, AnneeHorsListeEtMotsUniversitaires) {
   capturer("config_annee_universite");
   cliquer(e, "bornesDu");
   choisirDate(QDate(2030, 9, 1));
-  EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Choisissez d'abord une année académique."; }));
+  EXPECT_TRUE(
+      attendreQue([] { return BarreMessage::dernier() == "Choisissez d'abord une année académique."; }));
   QDialog* f = formulaire(e, "ajouterVacance", "formVacance");
   etRecharge(e, [&] { cliquer(f, "ajouter_vacance"); });
   EXPECT_EQ(lignesLocales("SELECT iu FROM vacances_ecole WHERE annee_scolaire='2030-2031'").size(), 2);
@@ -206,8 +211,8 @@ TEST_F(ConfigPresence, EnLigne) {
   const RequeteHttp ajout = derniere("ref_add");
   QStringList champs;
   for (const auto& [k, v] : ajout.champs) champs << k + "=" + v;
-  EXPECT_EQ(champs, QStringList({"action=ref_add", "table=jours_feries", "idm=M1", "id_suc=S1",
-                                 "annuel=0", "date_ferie=2026-12-17", "libelle=Fête du 30 juin"}));
+  EXPECT_EQ(champs, QStringList({"action=ref_add", "table=jours_feries", "idm=M1", "id_suc=S1", "annuel=0",
+                                 "date_ferie=2026-12-17", "libelle=Fête du 30 juin"}));
   EXPECT_TRUE(lignesLocales("SELECT * FROM jours_feries").isEmpty());
   ASSERT_EQ(e->feries().size(), 1);
   const QString iuServeur = e->feries()[0].value("iu").toString();
@@ -229,9 +234,11 @@ TEST_F(ConfigPresence, EnLigne) {
   for (const auto& [k, v] : derniere("ref_update").champs) champs << k + "=" + v;
   EXPECT_EQ(champs, QStringList({"action=ref_update", "table=anneescolaire", "idm=M1", "iu=AN27",
                                  "date_fin=2027-07-02"}));
-  EXPECT_EQ(lignesServeur("SELECT date_fin FROM ecole_anneescolaire WHERE iu='AN27'").value(0).value("date_fin"),
-            "2027-07-02");
-  EXPECT_EQ(lignesLocales("SELECT date_fin FROM anneescolaire WHERE iu='AN27'").value(0).value("date_fin"), "");
+  EXPECT_EQ(
+      lignesServeur("SELECT date_fin FROM ecole_anneescolaire WHERE iu='AN27'").value(0).value("date_fin"),
+      "2027-07-02");
+  EXPECT_EQ(lignesLocales("SELECT date_fin FROM anneescolaire WHERE iu='AN27'").value(0).value("date_fin"),
+            "");
   e->choisirOnglet(1);
 
   // A failed deletion says so and reloads nothing.
@@ -282,7 +289,8 @@ class ProfilsPresence : public ConfigPresence {
 
 TEST_F(ProfilsPresence, NouveauProfil) {
   auto* e = ouvrir(0);
-  EXPECT_EQ(texte(e->findChild<QWidget*>("vueOnglet0"), "listeVide"), "Aucun profil d'horaire.\nAppuyez sur +.");
+  EXPECT_EQ(texte(e->findChild<QWidget*>("vueOnglet0"), "listeVide"),
+            "Aucun profil d'horaire.\nAppuyez sur +.");
   QDialog* f = feuille(e);
   ASSERT_TRUE(f);
   EXPECT_EQ(texte(f, "titreFeuilleProfil"), "Nouveau profil");
@@ -316,7 +324,8 @@ TEST_F(ProfilsPresence, NouveauProfil) {
   EXPECT_EQ(l[0].value("classes"), "");
   EXPECT_EQ(l[0].value("vacation"), "jour");
   const QString texteGrille = l[0].value("grille").toString();
-  EXPECT_TRUE(texteGrille.startsWith(R"({"lundi":{"actif":true,"debut":"07:05","fin":"16:00"},"mardi":{"actif":false,)"))
+  EXPECT_TRUE(texteGrille.startsWith(
+      R"({"lundi":{"actif":true,"debut":"07:05","fin":"16:00"},"mardi":{"actif":false,)"))
       << texteGrille.toStdString();
   const QJsonObject g = grille(texteGrille);
   EXPECT_EQ(g.size(), 7);
@@ -328,15 +337,22 @@ TEST_F(ProfilsPresence, NouveauProfil) {
   EXPECT_EQ(PresenceConfig::startMinJour(cfg.profilPourClasse("6A"), 1), 425);
   const auto cartes = e->findChildren<QWidget*>("carteProfil");
   ASSERT_EQ(cartes.size(), 1);
-  EXPECT_EQ(texte(cartes[0], "ligneCarte"), "Toutes les classes  •  Vacation jour\nJours : lun, mer, jeu, ven");
+  EXPECT_EQ(texte(cartes[0], "ligneCarte"),
+            "Toutes les classes  •  Vacation jour\nJours : lun, mer, jeu, ven");
   pomper(400);
   capturer("config_profils");
 }
 
 TEST_F(ProfilsPresence, ModifierUnProfil) {
-  semerLocal("horaires_classe",
-             {{"iu", "HORA"}, {"nom", "Soir"}, {"portee", "selection"}, {"classes", "6A, 5B"}, {"vacation", "soir"},
-              {"grille", R"({"mercredi":{"actif":true,"debut":"7h30","fin":"9"},"note":{"x":1},"lundi":{"actif":true}})"}});
+  semerLocal(
+      "horaires_classe",
+      {{"iu", "HORA"},
+       {"nom", "Soir"},
+       {"portee", "selection"},
+       {"classes", "6A, 5B"},
+       {"vacation", "soir"},
+       {"grille",
+        R"({"mercredi":{"actif":true,"debut":"7h30","fin":"9"},"note":{"x":1},"lundi":{"actif":true}})"}});
   semerLocal("horaires_classe", {{"iu", ""}, {"nom", "Ancien"}, {"portee", ""}, {"grille", "pas du json"}});
   auto* e = ouvrir(0);
   const auto cartes = e->findChildren<QWidget*>("carteProfil");
@@ -360,7 +376,8 @@ TEST_F(ProfilsPresence, ModifierUnProfil) {
   EXPECT_EQ(soir.value("etat"), "no");
   const QString texteGrille = soir.value("grille").toString();
   // Stored days first and in their order, the unknown key kept, then the added days.
-  EXPECT_TRUE(texteGrille.startsWith(R"({"mercredi":{"actif":true,"debut":"07:30","fin":"12:00"},"note":{"x":1},"lundi":)"))
+  EXPECT_TRUE(texteGrille.startsWith(
+      R"({"mercredi":{"actif":true,"debut":"07:30","fin":"12:00"},"note":{"x":1},"lundi":)"))
       << texteGrille.toStdString();
   EXPECT_EQ(grille(texteGrille).size(), 8);
 
@@ -370,7 +387,8 @@ TEST_F(ProfilsPresence, ModifierUnProfil) {
   EXPECT_FALSE(enfant<QPushButton>(f, "porteeSelection")->isChecked());
   EXPECT_EQ(texte(f, "ferme_samedi"), "Fermé");
   etRecharge(e, [&] { cliquer(f, "enregistrerProfil"); });
-  const Rows anciens = lignesLocales("SELECT iu, portee, classes FROM horaires_classe WHERE nom='Ancien' ORDER BY id");
+  const Rows anciens =
+      lignesLocales("SELECT iu, portee, classes FROM horaires_classe WHERE nom='Ancien' ORDER BY id");
   ASSERT_EQ(anciens.size(), 2);
   EXPECT_EQ(anciens[0].value("iu"), "");
   EXPECT_TRUE(iu("HOR").match(anciens[1].value("iu").toString()).hasMatch());
@@ -382,9 +400,10 @@ TEST(ProfilsPresenceHeures, DepartDuSelecteur) {
   struct {
     QString valeur;
     QTime attendue;
-  } cas[] = {{"07:45", QTime(7, 45)}, {"7h30", QTime(8, 0)}, {"9", QTime(9, 0)}, {"x:15", QTime(8, 15)},
-             {"10:y", QTime(10, 0)}, {"25:00", QTime(8, 0)}};
-  for (const auto& c : cas) EXPECT_EQ(ConfigPresenceEcoleScreen::heureDepart(c.valeur), c.attendue) << c.valeur.toStdString();
+  } cas[] = {{"07:45", QTime(7, 45)}, {"7h30", QTime(8, 0)},  {"9", QTime(9, 0)},
+             {"x:15", QTime(8, 15)},  {"10:y", QTime(10, 0)}, {"25:00", QTime(8, 0)}};
+  for (const auto& c : cas)
+    EXPECT_EQ(ConfigPresenceEcoleScreen::heureDepart(c.valeur), c.attendue) << c.valeur.toStdString();
   EXPECT_TRUE(ConfigPresenceEcoleScreen::_decodeGrille("[1]").isEmpty());
   const auto g = ConfigPresenceEcoleScreen::_decodeGrille(R"({"b":{"actif":true},"a":3,"c":{}})");
   ASSERT_EQ(g.size(), 2);

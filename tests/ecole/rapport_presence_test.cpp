@@ -48,7 +48,7 @@ void capturerPdfRPT(const QString& chemin, const QString& nom) {
 QString compactRPT(QString s) { return s.remove(QRegularExpression(QStringLiteral("\\s+"))); }
 Row ligneRPT(const QString& m, const QVariant& present, const QVariant& arr = 0, const QVariant& sortie = 0,
              const QVariant& ancien = 0) {
-  return {{"matricule", m}, {"nom_complet", "Nom " + m}, {"ancien", ancien},
+  return {{"matricule", m},           {"nom_complet", "Nom " + m}, {"ancien", ancien},
           {"jours_present", present}, {"retard_arrivee_min", arr}, {"retard_sortie_min", sortie}};
 }
 }  // namespace
@@ -58,12 +58,13 @@ TEST(RapportPresenceCalculs, TempsEtEcarts) {
   struct {
     QString texte;
     std::optional<int> minutes;
-  } lus[] = {{"07:45", 465}, {"08:00:30", 480}, {"8h00", std::nullopt}, {" ", std::nullopt}, {"9", std::nullopt}};
+  } lus[] = {
+      {"07:45", 465}, {"08:00:30", 480}, {"8h00", std::nullopt}, {" ", std::nullopt}, {"9", std::nullopt}};
   for (const auto& c : lus) EXPECT_EQ(_minutes(c.texte), c.minutes) << c.texte.toStdString();
   struct {
     std::optional<int> v, ref;
     QString texte;
-  } ecarts[] = {{487, 480, "+0h07"}, {405, 480, "-1h15"}, {960, 960, "à l'heure"}, {481, 480, "+0h01"},
+  } ecarts[] = {{487, 480, "+0h07"}, {405, 480, "-1h15"},      {960, 960, "à l'heure"}, {481, 480, "+0h01"},
                 {605, 480, "+2h05"}, {std::nullopt, 480, "-"}, {480, std::nullopt, "-"}};
   for (const auto& c : ecarts) EXPECT_EQ(_fmtEcart(c.v, c.ref), c.texte);
   EXPECT_EQ(_fmtCumul(0), "0h00");
@@ -84,11 +85,19 @@ TEST(RapportPresenceCalculs, LignesDuJour) {
   rapportPresence::Contexte ctx;
   const Rows lignes{
       {{"matricule", "A"}, {"nom_complet", "Alpha"}, {"heure_arrivee", "08:07"}, {"heure_sortie", "16:00"}},
-      {{"matricule", "B"}, {"nom_complet", "Beta"}, {"heure_arrivee", "06:45"}, {"sortie_prematuree", "oui"},
-       {"motif_sortie", "no"}, {"heure_sortie", "11:00"}},
+      {{"matricule", "B"},
+       {"nom_complet", "Beta"},
+       {"heure_arrivee", "06:45"},
+       {"sortie_prematuree", "oui"},
+       {"motif_sortie", "no"},
+       {"heure_sortie", "11:00"}},
       {{"matricule", "C"}, {"nom_complet", "Gamma"}, {"heure_sortie", "15:00"}},
-      {{"matricule", "D"}, {"nom_complet", "Delta"}, {"ancien", "1"}, {"heure_arrivee", "x"},
-       {"sortie_prematuree", "oui"}, {"motif_sortie", "Maladie"}}};
+      {{"matricule", "D"},
+       {"nom_complet", "Delta"},
+       {"ancien", "1"},
+       {"heure_arrivee", "x"},
+       {"sortie_prematuree", "oui"},
+       {"motif_sortie", "Maladie"}}};
   const auto t = rapportPresence::tableauJour(lignes, ctx);
   EXPECT_EQ(t.presents, 3);  // an arrival text of any value counts
   EXPECT_EQ(t.total, 4);
@@ -139,10 +148,9 @@ TEST(RapportPresenceCalculs, JoursOuvresDeLAnalyse) {
   // A profile's grid wins over the Saturday setting; no active day falls back to Monday-Friday alone.
   EXPECT_EQ(_joursActifs(classe, true), QSet<int>({1, 3}));
   EXPECT_EQ(_joursActifs(Row{{"grille", "pas du json"}}, true), QSet<int>({1, 2, 3, 4, 5}));
-  const PresenceConfig avecProfils({general, classe}, {{{"date_ferie", "2026-12-02"}, {"annuel", "0"}}},
-                                   {{{"annee_scolaire", "2025-2026"}, {"date_debut", "2026-12-07"},
-                                     {"date_fin", "2026-12-13"}}},
-                                   {});
+  const PresenceConfig avecProfils(
+      {general, classe}, {{{"date_ferie", "2026-12-02"}, {"annuel", "0"}}},
+      {{{"annee_scolaire", "2025-2026"}, {"date_debut", "2026-12-07"}, {"date_fin", "2026-12-13"}}}, {});
   ctx.annee = "";  // every vacation counts, whatever its year
   EXPECT_EQ(_joursOuvres(avecProfils, "6A", lundi, dimanche, ctx), 8 - 1 - 2);
   ctx.annee = "2026-2027";
@@ -153,7 +161,8 @@ class RapportPresence : public TestPresenceEcrans {
  protected:
   void SetUp() override {
     TestPresenceEcrans::SetUp();
-    chemins::setDossierDocuments(QDir::temp().filePath("meruva_rpt_docs_" + QString::number(QCoreApplication::applicationPid())));
+    chemins::setDossierDocuments(
+        QDir::temp().filePath("meruva_rpt_docs_" + QString::number(QCoreApplication::applicationPid())));
     auto& p = PreferencesStore::instance();
     p.setString("entreprise", "Complexe Scolaire Lumière");
     p.setString("adresse", "12 av. du Lac");
@@ -191,7 +200,10 @@ class RapportPresence : public TestPresenceEcrans {
   }
   void presence(const QString& m, const QString& jour, const QString& arrivee, const QString& sortie = {},
                 const QString& annee = "2026-2027", const QString& classe = "6A") {
-    Row r{{"matricule", m}, {"nom_complet", "Nom " + m}, {"classe", classe}, {"date_presence", jour},
+    Row r{{"matricule", m},
+          {"nom_complet", "Nom " + m},
+          {"classe", classe},
+          {"date_presence", jour},
           {"annee_scolaire", annee}};
     if (!arrivee.isEmpty()) r.insert("heure_arrivee", arrivee);
     if (!sortie.isEmpty()) r.insert("heure_sortie", sortie);
@@ -200,14 +212,16 @@ class RapportPresence : public TestPresenceEcrans {
   }
   QStringList vus;  // the documents the viewer opened
   void effectif(int n) {
-    for (int i = 4; i <= n; ++i) eleve(QString("E%1").arg(i, 2, 10, QChar('0')), QString("Eleve%1").arg(i, 2, 10, QChar('0')), "", "X", "6A");
+    for (int i = 4; i <= n; ++i)
+      eleve(QString("E%1").arg(i, 2, 10, QChar('0')), QString("Eleve%1").arg(i, 2, 10, QChar('0')), "", "X",
+            "6A");
   }
 };
 
 TEST_F(RapportPresence, RapportDuJourLocal) {
   effectif(30);  // P1-P3 and E04-E30
   for (int i = 4; i <= 30; ++i) presence(QString("E%1").arg(i, 2, 10, QChar('0')), "2026-12-17", "08:00");
-  presence("P7", "2026-12-17", "07:50");  // a former pupil of the class: listed after, as history
+  presence("P7", "2026-12-17", "07:50");          // a former pupil of the class: listed after, as history
   presence("P1", "2026-12-17", "", "10:00", "");  // a row without a year still counts
   presence("P2", "2026-12-17", "08:07", {}, "2025-2026");  // another year's row is left out
   auto* e = ouvrir();
@@ -226,7 +240,8 @@ TEST_F(RapportPresence, RapportDuJourLocal) {
   EXPECT_TRUE(texte.contains("NomP7(hist.)"));
   EXPECT_TRUE(texte.contains("P1Absent-10:00-6h00-")) << texte.toStdString();  // P1: no arrival, a departure
   EXPECT_TRUE(texte.contains("MERUVAparQuovane-Page1/1"));
-  EXPECT_TRUE(QFileInfo(e->dernierPdf()).fileName().contains(QRegularExpression("^presence_classe_\\d{13}\\.pdf$")));
+  EXPECT_TRUE(
+      QFileInfo(e->dernierPdf()).fileName().contains(QRegularExpression("^presence_classe_\\d{13}\\.pdf$")));
   EXPECT_NEAR(pdf.taille.width(), 595, 1);
 
   // Saving: refused, nothing; granted, a dated copy in Quovane, shown.
@@ -244,7 +259,8 @@ TEST_F(RapportPresence, RapportDuJourLocal) {
   generer(e, false);
   cliquer(dialogue("RapportGenere"), "sauvegarder");
   ASSERT_TRUE(attendreQue([&] { return !quovane.entryList(QDir::Files).isEmpty(); }));
-  EXPECT_TRUE(quovane.entryList(QDir::Files)[0].contains(QRegularExpression("^presence_classe_\\d{6}_\\d{6}\\.pdf$")));
+  EXPECT_TRUE(quovane.entryList(QDir::Files)[0].contains(
+      QRegularExpression("^presence_classe_\\d{6}_\\d{6}\\.pdf$")));
   ASSERT_TRUE(attendreQue([&] { return !vus.isEmpty(); }));
   EXPECT_EQ(vus, QStringList({quovane.filePath(quovane.entryList(QDir::Files)[0])}));
 }
@@ -257,7 +273,8 @@ TEST_F(RapportPresence, PiedSurChaquePageEtClasseVide) {
   ASSERT_EQ(pdf.pages.size(), 2);
   EXPECT_TRUE(compactRPT(pdf.pages[0]).contains("Page1/2"));
   EXPECT_TRUE(compactRPT(pdf.pages[1]).contains("Page2/2"));
-  EXPECT_TRUE(compactRPT(pdf.pages[1]).contains("Retardarr.")) << pdf.pages[1].toStdString();  // the header again
+  EXPECT_TRUE(compactRPT(pdf.pages[1]).contains("Retardarr."))
+      << pdf.pages[1].toStdString();  // the header again
   e->choisirClasse("9Z");
   cliquer(e, "genererRapport");
   EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Aucun apprenant dans cette classe."; }));
@@ -288,8 +305,13 @@ TEST_F(RapportPresence, AnalyseLocale) {
   EXPECT_TRUE(t.contains("Période:2026-12-14au2026-12-19"));
   EXPECT_TRUE(t.contains("Joursouvrés:6"));
   EXPECT_TRUE(t.contains("Samediouvré:Oui"));
-  EXPECT_TRUE(t.contains("1KabilanoAlineP16426" "7%0h250h00")) << t.toStdString();
-  EXPECT_TRUE(t.contains("2MbuyiTshalaBeaP26335" "0%-0h40-0h45"));
+  EXPECT_TRUE(
+      t.contains("1KabilanoAlineP16426"
+                 "7%0h250h00"))
+      << t.toStdString();
+  EXPECT_TRUE(
+      t.contains("2MbuyiTshalaBeaP26335"
+                 "0%-0h40-0h45"));
   EXPECT_TRUE(t.contains("3NgoyChrisP36060%0h00-1h00"));
   EXPECT_TRUE(t.contains("Tauxmoyenclasse:38.9%"));  // (66.67 + 50 + 0) / 3
 }

@@ -73,7 +73,8 @@ TEST_F(ArchivesEcrans, TitreRechercheSurEntreeEtPeriode) {
   enLigne(true);
   comportement(200, "<html>panne</html>");
   lire(f, [&] { cliquer(f, "boutonRechercheArchives"); });
-  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : Réponse non-JSON: ")) << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : Réponse non-JSON: "))
+      << BarreMessage::dernier().toStdString();
   EXPECT_EQ(f->rows().size(), 1);  // the previous list stays
   EXPECT_EQ(titre->text(), "Cartes archivées (1)");
 }
@@ -121,8 +122,9 @@ TEST_F(ArchivesEcrans, TransactionsSommesEtCarnet) {
   pref("ec_archives", "non");
   EpargnePermissions::charger(PreferencesStore::instance());
   EXPECT_EQ(e->_showCartesArchivees(), nullptr);
-  EXPECT_EQ(BarreMessage::dernier(),
-            "Vous n'êtes pas autorisé à consulter les cartes archivées. Demandez l'accès à votre administrateur.");
+  EXPECT_EQ(
+      BarreMessage::dernier(),
+      "Vous n'êtes pas autorisé à consulter les cartes archivées. Demandez l'accès à votre administrateur.");
 }
 
 TEST_F(ArchivesEcrans, MenuDesRapportsAgentEtPeriode) {

@@ -12,13 +12,11 @@ TEST(HistoriqueEpargne, DebutDesPeriodes) {
     QDate aujourdhui, debut;
   };
   const Cas cas[] = {
-      {"week", QDate(2025, 3, 3), QDate(2025, 3, 3)},   // a Monday starts on itself
-      {"week", QDate(2025, 3, 9), QDate(2025, 3, 3)},   // a Sunday six days earlier
-      {"year", QDate(2025, 1, 1), QDate(2025, 1, 1)},   // one day on 1 January
-      {"year", QDate(2025, 3, 7), QDate(2025, 1, 1)},
-      {"today", QDate(2025, 3, 7), QDate(2025, 3, 7)},
-      {"month", QDate(2025, 3, 7), QDate(2025, 3, 1)},
-      {"custom", QDate(2024, 2, 29), QDate(2024, 2, 1)},
+      {"week", QDate(2025, 3, 3), QDate(2025, 3, 3)},  // a Monday starts on itself
+      {"week", QDate(2025, 3, 9), QDate(2025, 3, 3)},  // a Sunday six days earlier
+      {"year", QDate(2025, 1, 1), QDate(2025, 1, 1)},  // one day on 1 January
+      {"year", QDate(2025, 3, 7), QDate(2025, 1, 1)},  {"today", QDate(2025, 3, 7), QDate(2025, 3, 7)},
+      {"month", QDate(2025, 3, 7), QDate(2025, 3, 1)}, {"custom", QDate(2024, 2, 29), QDate(2024, 2, 1)},
   };
   for (const Cas& c : cas)
     EXPECT_EQ(historiqueEpargne::debutPeriode(QLatin1String(c.code), c.aujourdhui), c.debut)
@@ -164,7 +162,8 @@ TEST_P(HistoriqueSuppression, PorteConfirmationEtRechargement) {
   lancerTache(f->supprimer(depotLigne), "test");
   QDialog* d = attendreDialogue("dialogueSupprimerOperation");
   ASSERT_TRUE(d);
-  EXPECT_EQ(enfant<QLabel>(d, "texteSuppression")->text(), "Supprimer cette opération (depot) de Mukendi Jean ?");
+  EXPECT_EQ(enfant<QLabel>(d, "texteSuppression")->text(),
+            "Supprimer cette opération (depot) de Mukendi Jean ?");
   cliquer(d, "annulerSuppression");
   pomper(50);
   EXPECT_EQ(f->rows().size(), 3);

@@ -11,8 +11,9 @@ QString platTRE(QString t) {
   return t;
 }
 Row opTRE(const char* code, const QVariant& montant, const char* devise, const QVariant& mise = 0) {
-  return {{"operation", code},       {"montant", montant},          {"devise", devise}, {"mise", mise},
-          {"membre", "Mukendi Jean"}, {"date_operation", "2025-03-07"}, {"numero", "48213"}};
+  return {{"operation", code}, {"montant", montant},       {"devise", devise},
+          {"mise", mise},      {"membre", "Mukendi Jean"}, {"date_operation", "2025-03-07"},
+          {"numero", "48213"}};
 }
 const carnetEpargne::ContextePdf kContexteTRE{"Likelemba", "Av. du Lac", "099", "Goma", "Agent Kabila", {}};
 const QDateTime kMaintenantTRE(QDate(2025, 3, 7), QTime(11, 0));
@@ -38,16 +39,16 @@ TEST(RapportsEpargne, TotauxParDeviseDansLOrdreRencontre) {
   EXPECT_EQ(t[1], (QPair<QString, double>("FC", 1000.5)));
   EXPECT_EQ(t[2], (QPair<QString, double>("", 0)));
 
-  auto doc = rapportsEpargne::documentOperations(kContexteTRE, "Rapport de dépôts", "2025-03-01", "2025-03-07",
-                                                 ops, kMaintenantTRE);
+  auto doc = rapportsEpargne::documentOperations(kContexteTRE, "Rapport de dépôts", "2025-03-01",
+                                                 "2025-03-07", ops, kMaintenantTRE);
   const QString texte = textePdfTRE(*doc, "epargne_rapport_depots");
   contientTRE(texte, {"RAPPORT DE DÉPÔTS", "Période: 2025-03-01 au 2025-03-07", "Agent: Agent Kabila",
                       "Adresse: Av. du Lac", "N° carte", "Total USD", "Total FC", "520,00", "500,00 USD"});
   EXPECT_FALSE(texte.contains("520,00 USD"));  // the band's totals carry no currency
   EXPECT_LT(texte.indexOf("Total USD"), texte.indexOf("Total FC"));
 
-  auto vide = rapportsEpargne::documentOperations(kContexteTRE, "Rapport de retraits", "2025-03-01", "2025-03-07",
-                                                  {}, kMaintenantTRE);
+  auto vide = rapportsEpargne::documentOperations(kContexteTRE, "Rapport de retraits", "2025-03-01",
+                                                  "2025-03-07", {}, kMaintenantTRE);
   const QString texteVide = platTRE(texteDuPdf(vide->produire()));
   EXPECT_TRUE(texteVide.contains("Membre"));
   EXPECT_FALSE(texteVide.contains("Total"));
@@ -78,36 +79,47 @@ TEST(RapportsEpargne, SituationEtProfit) {
       "epargne_rapport_situation");
   contientTRE(situation, {"SITUATION GLOBALE", "Rubrique", "Dépôt", "Solde", "400,00 FC", "0,00 EUR"});
   EXPECT_EQ(situation.count("0,00 EUR"), 4);
-  const QString profit = textePdfTRE(*rapportsEpargne::documentProfit(kContexteTRE, "2025-03-01", "2025-03-07",
-                                                                      ops, depenses, kMaintenantTRE),
-                                     "epargne_rapport_profit");
+  const QString profit =
+      textePdfTRE(*rapportsEpargne::documentProfit(kContexteTRE, "2025-03-01", "2025-03-07", ops, depenses,
+                                                   kMaintenantTRE),
+                  "epargne_rapport_profit");
   contientTRE(profit, {"RAPPORT DE PROFIT", "Entrées: Frais + achats de cartes", "Sorties: Dépenses",
                        "Bénéfice", "150,00 FC", "120,00 FC", "-30,00 USD"});
 
-  EXPECT_TRUE(platTRE(texteDuPdf(rapportsEpargne::documentSituation(kContexteTRE, "a", "b", {}, kMaintenantTRE)
-                                     ->produire()))
-                  .contains("Aucune opération sur la période."));
-  EXPECT_TRUE(platTRE(texteDuPdf(rapportsEpargne::documentProfit(kContexteTRE, "a", "b", {}, {}, kMaintenantTRE)
-                                     ->produire()))
-                  .contains("Aucune donnée sur la période."));
+  EXPECT_TRUE(
+      platTRE(texteDuPdf(
+                  rapportsEpargne::documentSituation(kContexteTRE, "a", "b", {}, kMaintenantTRE)->produire()))
+          .contains("Aucune opération sur la période."));
+  EXPECT_TRUE(
+      platTRE(
+          texteDuPdf(
+              rapportsEpargne::documentProfit(kContexteTRE, "a", "b", {}, {}, kMaintenantTRE)->produire()))
+          .contains("Aucune donnée sur la période."));
 }
 
 TEST(RapportsEpargne, StatistiquesDeLAgent) {
-  const Rows ops{opTRE("carte", 50, "FC", 100), opTRE("depot", 500, "FC", 100), opTRE("frais", 100, "FC", 100),
-                 opTRE("retrait", 300, "FC", 100), opTRE("carte", 5, "USD", 2)};
-  const rapportPdf::Paires attendu{{"carte (FC)", "50,00 FC"},          {"depot (FC)", "500,00 FC"},
-                                   {"frais (FC)", "100,00 FC"},         {"retrait (FC)", "300,00 FC"},
-                                   {"Total épargne (FC)", "100,00 FC"}, {"Valeur cartes (FC)", "50,00 FC"},
-                                   {"Somme des mises (FC)", "400,00 FC"}, {"carte (USD)", "5,00 USD"},
-                                   {"Total épargne (USD)", "0,00 USD"}, {"Valeur cartes (USD)", "5,00 USD"},
-                                   {"Somme des mises (USD)", "2,00 USD"}, {"Cartes vendues", "2"}};
+  const Rows ops{opTRE("carte", 50, "FC", 100), opTRE("depot", 500, "FC", 100),
+                 opTRE("frais", 100, "FC", 100), opTRE("retrait", 300, "FC", 100),
+                 opTRE("carte", 5, "USD", 2)};
+  const rapportPdf::Paires attendu{{"carte (FC)", "50,00 FC"},
+                                   {"depot (FC)", "500,00 FC"},
+                                   {"frais (FC)", "100,00 FC"},
+                                   {"retrait (FC)", "300,00 FC"},
+                                   {"Total épargne (FC)", "100,00 FC"},
+                                   {"Valeur cartes (FC)", "50,00 FC"},
+                                   {"Somme des mises (FC)", "400,00 FC"},
+                                   {"carte (USD)", "5,00 USD"},
+                                   {"Total épargne (USD)", "0,00 USD"},
+                                   {"Valeur cartes (USD)", "5,00 USD"},
+                                   {"Somme des mises (USD)", "2,00 USD"},
+                                   {"Cartes vendues", "2"}};
   rapportPdf::Paires stats = rapportsEpargne::statistiquesAgent(ops);
   for (auto& [l, v] : stats) v = platTRE(v);
   EXPECT_EQ(stats, attendu);
   EXPECT_EQ(rapportsEpargne::statistiquesAgent({}), (rapportPdf::Paires{{"Cartes vendues", "0"}}));
   const QString texte =
-      textePdfTRE(*rapportsEpargne::documentAgent(kContexteTRE, "agent@exemple.cd", "2025-03-01", "2025-03-07",
-                                                  ops, kMaintenantTRE),
+      textePdfTRE(*rapportsEpargne::documentAgent(kContexteTRE, "agent@exemple.cd", "2025-03-01",
+                                                  "2025-03-07", ops, kMaintenantTRE),
                   "epargne_rapport_agent");
   contientTRE(texte, {"RAPPORT DES OPÉRATIONS PAR AGENT", "Agent: agent@exemple.cd", "Opérations: 5",
                       "Statistiques", "Indicateur", "Somme des mises (FC)"});
@@ -115,18 +127,26 @@ TEST(RapportsEpargne, StatistiquesDeLAgent) {
 
 TEST(CartesArchivees, CarnetDeQuatreLignesEtSommes) {
   // Sold for 50 with a stake of 100, one deposit of 5 boxes with its fee, paid out by 400.
-  const Rows ops{{{"operation", "carte"}, {"montant", 50}, {"date_operation", "2025-03-01"}, {"nom_user", "Kabila"}},
-                 {{"operation", "depot"}, {"montant", 500}, {"date_operation", "2025-03-02"}, {"nombre_case", 5}},
-                 {{"operation", "frais"}, {"montant", 100}, {"date_operation", "2025-03-02"}},
-                 {{"operation", "retrait"}, {"montant", "400"}, {"date_operation", "2025-03-20"}}};
+  const Rows ops{
+      {{"operation", "carte"}, {"montant", 50}, {"date_operation", "2025-03-01"}, {"nom_user", "Kabila"}},
+      {{"operation", "depot"}, {"montant", 500}, {"date_operation", "2025-03-02"}, {"nombre_case", 5}},
+      {{"operation", "frais"}, {"montant", 100}, {"date_operation", "2025-03-02"}},
+      {{"operation", "retrait"}, {"montant", "400"}, {"date_operation", "2025-03-20"}}};
   const archivesEpargne::Sommes s = archivesEpargne::sommes(ops);
   EXPECT_EQ(s.depots, 500);
   EXPECT_EQ(s.retraits, 400);
   EXPECT_EQ(s.frais, 150);  // the fee and the card sale
 
-  Row carte{{"iu", "C1"},       {"numero", "48213"},   {"mise", 100},        {"devise", "FC"},
-            {"mois", "Mars"},   {"annee", "2025"},     {"date_operation", "2025-03-01"},
-            {"membre", "Mukendi Jean"}, {"telephone", "0990001122"}, {"date_retrait", "2025-03-20"}};
+  Row carte{{"iu", "C1"},
+            {"numero", "48213"},
+            {"mise", 100},
+            {"devise", "FC"},
+            {"mois", "Mars"},
+            {"annee", "2025"},
+            {"date_operation", "2025-03-01"},
+            {"membre", "Mukendi Jean"},
+            {"telephone", "0990001122"},
+            {"date_retrait", "2025-03-20"}};
   auto doc = archivesEpargne::documentCarnetArchive(kContexteTRE, carte, ops);
   const QString texte = textePdfTRE(*doc, "epargne_carnet_archive");
   contientTRE(texte, {"CARTE ARCHIVÉE", "CARTE ARCHIVÉE — retirée le 2025-03-20", "Nom: Mukendi Jean",
@@ -139,7 +159,8 @@ TEST(CartesArchivees, CarnetDeQuatreLignesEtSommes) {
 
   carte.remove("date_retrait");
   carte.remove("membre");
-  const QString sansDate = platTRE(texteDuPdf(archivesEpargne::documentCarnetArchive(kContexteTRE, carte, ops)->produire()));
+  const QString sansDate =
+      platTRE(texteDuPdf(archivesEpargne::documentCarnetArchive(kContexteTRE, carte, ops)->produire()));
   EXPECT_TRUE(sansDate.contains("retirée le date inconnue"));
   EXPECT_FALSE(sansDate.contains("Retirée le:"));
   EXPECT_FALSE(sansDate.contains("Nom:"));

@@ -486,7 +486,8 @@ TEST_F(Lecon, SansDossierDeCopieLeNavigateur) {
     ouvertes << a;
     return true;
   });
-  _LeconMeruva* fichier = ouvrir(avecMedia(leconEssai("x1", "Local"), "video", QStringLiteral("file:///etc/passwd")));
+  _LeconMeruva* fichier =
+      ouvrir(avecMedia(leconEssai("x1", "Local"), "video", QStringLiteral("file:///etc/passwd")));
   cliquer(fichier, QStringLiteral("telechargerLecon"));
   EXPECT_TRUE(ouvertes.isEmpty());
   EXPECT_FALSE(fichier->progression());

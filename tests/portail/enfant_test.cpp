@@ -51,17 +51,20 @@ class Enfant : public TestPortail {
                               "sortie_prematuree":"oui","motif_sortie":"Rendez-vous"}])");
   }
   QVariantMap enfantA001() {
-    return {{"idm", "M1"},          {"ecole", "Complexe Scolaire Lumière"},
-            {"id_suc", "1"},        {"matricule", "A001"},
-            {"nom_complet", "Amani Kabila"}, {"classe_nom", "Classe C1"},
-            {"section_nom", "Section S1"},   {"genre", "Fille"}};
+    return {{"idm", "M1"},
+            {"ecole", "Complexe Scolaire Lumière"},
+            {"id_suc", "1"},
+            {"matricule", "A001"},
+            {"nom_complet", "Amani Kabila"},
+            {"classe_nom", "Classe C1"},
+            {"section_nom", "Section S1"},
+            {"genre", "Fille"}};
   }
   ParentEnfantScreen* ouvrir(QVariantMap enfant = {}) {
-    nav->push(QStringLiteral("ParentEnfantScreen"),
-              {{"telephone", "0812345678"},
-               {"idm", "M1"},
-               {"ecole", "Complexe Scolaire Lumière"},
-               {"enfant", enfant.isEmpty() ? enfantA001() : enfant}});
+    nav->push(QStringLiteral("ParentEnfantScreen"), {{"telephone", "0812345678"},
+                                                     {"idm", "M1"},
+                                                     {"ecole", "Complexe Scolaire Lumière"},
+                                                     {"enfant", enfant.isEmpty() ? enfantA001() : enfant}});
     auto* e = page<ParentEnfantScreen>();
     EXPECT_TRUE(e);
     EXPECT_TRUE(attendreQue([&] { return !e->chargementSituation() && !e->chargementPresences(); }));
@@ -126,10 +129,12 @@ TEST_F(Enfant, PresencesSurUnePeriodeChoisie) {
   Q_EMIT cal->clicked(QDate(2025, 3, 3));
   Q_EMIT cal->clicked(QDate(2025, 3, 10));
   d->findChild<QPushButton*>("okDate")->click();
-  ASSERT_TRUE(attendreQue([&] { return actions("get_presences_enfant").size() == 2 && !e->chargementPresences(); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return actions("get_presences_enfant").size() == 2 && !e->chargementPresences(); }));
   pomper(20);
   const RequeteHttp r = actions("get_presences_enfant").last();
-  EXPECT_EQ(noms(r), (QStringList{"action", "telephone", "token", "idm", "matricule", "date_debut", "date_fin"}));
+  EXPECT_EQ(noms(r),
+            (QStringList{"action", "telephone", "token", "idm", "matricule", "date_debut", "date_fin"}));
   EXPECT_EQ(r.valeur("date_debut"), "2025-03-03");
   EXPECT_EQ(r.valeur("date_fin"), "2025-03-10");
   EXPECT_TRUE(enfant<QPushButton>(e, "bandePeriode")->text().contains("Du 03/03/2025 au 10/03/2025"));
@@ -224,8 +229,10 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   repondre(kApiParent, R"({"status":"success","data":[]})");
   enfant<QPushButton>(e, "payerUnFrais")->click();
-  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Aucun frais disponible pour le paiement."; }))
-      << BarreMessage::dernier().toStdString() << actions("list_frais_payables").size();
+  ASSERT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == "Aucun frais disponible pour le paiement.";
+  })) << BarreMessage::dernier().toStdString()
+      << actions("list_frais_payables").size();
   EXPECT_EQ(dialogue("choixFrais"), nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include <QComboBox>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QJsonArray>
 #include <QSignalSpy>
 #include <atomic>
 #include <map>
@@ -44,8 +44,9 @@ class PaiementFrais : public TestPortail {
     horloge::fixer(QDateTime(QDate(2025, 3, 5), QTime(9, 4, 7)));
     semerFamille();
     ConnexionParent::ecrire(QStringLiteral("0812345678"), jetonValide());
-    donneesEnfantPortail(serveurEssai(), "M1", "A001", "situation:2025-2026",
-                         R"([{"code":"MIN","libelle":"Minerval","devise":"fc","du":"150,50","paye":50,"solde":"100.50",
+    donneesEnfantPortail(
+        serveurEssai(), "M1", "A001", "situation:2025-2026",
+        R"([{"code":"MIN","libelle":"Minerval","devise":"fc","du":"150,50","paye":50,"solde":"100.50",
                               "remise":"10 %","plein":200}])");
   }
   void TearDown() override {
@@ -110,10 +111,12 @@ class PaiementFrais : public TestPortail {
 
 TEST_F(PaiementFrais, NumerosEtDevisesDeLaPasserelle) {
   const std::pair<const char*, const char*> numeros[] = {
-      {"243812345678", "243812345678"}, {"0812345678", "243812345678"}, {"+243 81 234-5678", "243812345678"},
-      {"00243.81.234.5678", "243812345678"}, {"812345678", "243812345678"}, {" 081 234 5678 ", "243812345678"},
+      {"243812345678", "243812345678"},     {"0812345678", "243812345678"},
+      {"+243 81 234-5678", "243812345678"}, {"00243.81.234.5678", "243812345678"},
+      {"812345678", "243812345678"},        {" 081 234 5678 ", "243812345678"},
   };
-  for (const auto& [saisi, attendu] : numeros) EXPECT_EQ(SuiviPaiementFrais::numeroPasserelle(saisi), attendu) << saisi;
+  for (const auto& [saisi, attendu] : numeros)
+    EXPECT_EQ(SuiviPaiementFrais::numeroPasserelle(saisi), attendu) << saisi;
   EXPECT_EQ(SuiviPaiementFrais::codePasserelle("Fc"), "CDF");
   EXPECT_EQ(SuiviPaiementFrais::codePasserelle("usd"), "USD");
   EXPECT_EQ(SuiviPaiementFrais::lireMontant("10,01"), 10.01);
@@ -165,11 +168,12 @@ TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
   const QJsonObject d = derniereDemande();
   EXPECT_EQ(d.keys().size(), 16);
   const QByteArray brut = serveurEssai().requetesRecues(kCheminDemande).last().corps;
-  EXPECT_TRUE(brut.startsWith(R"({"Amount":10.01,"Telephone":"243812345678","PayType":"1","CurrencyCode":"CDF",)"
-                              R"("email":"","nom":"Amani Kabila","adresse":"","modePaiement":"Orange Money",)"
-                              R"("produit":"FS20250305090407","montantTotal":10.01,"montantPaye":10.01,)"
-                              R"("idm":"M1","idsuc":"7","nomClient":"Amani Kabila","user":"Parent",)"
-                              R"("soldeLivraison":0})"))
+  EXPECT_TRUE(
+      brut.startsWith(R"({"Amount":10.01,"Telephone":"243812345678","PayType":"1","CurrencyCode":"CDF",)"
+                      R"("email":"","nom":"Amani Kabila","adresse":"","modePaiement":"Orange Money",)"
+                      R"("produit":"FS20250305090407","montantTotal":10.01,"montantPaye":10.01,)"
+                      R"("idm":"M1","idsuc":"7","nomClient":"Amani Kabila","user":"Parent",)"
+                      R"("soldeLivraison":0})"))
       << brut.toStdString();
   EXPECT_EQ(s->facture(), "FS20250305090407");
   EXPECT_EQ(s->facture().size(), 16);
@@ -189,8 +193,9 @@ TEST_F(PaiementFrais, PayeEnregistreDeboutEnBout) {
   EXPECT_EQ(confirme.size(), 1);
   const auto recs = actions("enregistrer_paiement_frais");
   ASSERT_EQ(recs.size(), 1);
-  EXPECT_EQ(noms(recs[0]), (QStringList{"action", "telephone", "token", "idm", "id_suc", "matricule", "facture",
-                                        "frais_code", "frais_label", "montant", "devise", "mode", "annee"}));
+  EXPECT_EQ(noms(recs[0]),
+            (QStringList{"action", "telephone", "token", "idm", "id_suc", "matricule", "facture",
+                         "frais_code", "frais_label", "montant", "devise", "mode", "annee"}));
   EXPECT_EQ(recs[0].valeur("montant"), "10.01");
   EXPECT_EQ(recs[0].valeur("devise"), "fc");  // the school's wording, unchanged
   EXPECT_EQ(recs[0].valeur("mode"), "Orange Money");
@@ -355,8 +360,8 @@ TEST_F(PaiementFrais, SoldeDuFrais) {
   EXPECT_EQ(s->montantTexte(), "100.50");
   const auto envoi = actions("get_solde_frais");
   ASSERT_EQ(envoi.size(), 1);
-  EXPECT_EQ(noms(envoi[0]),
-            (QStringList{"action", "telephone", "token", "idm", "matricule", "frais_code", "devise", "annee"}));
+  EXPECT_EQ(noms(envoi[0]), (QStringList{"action", "telephone", "token", "idm", "matricule", "frais_code",
+                                         "devise", "annee"}));
   EXPECT_EQ(envoi[0].valeur("devise"), "fc");
   s->choisirAnnee("2025-2026");
   EXPECT_EQ(actions("get_solde_frais").size(), 1);
@@ -388,7 +393,8 @@ TEST_F(PaiementFrais, FeuilleDansSesEtats) {
   EXPECT_FALSE(principal->isEnabled());
   EXPECT_TRUE(enfant<QLineEdit>(f, "montant")->isReadOnly());
   EXPECT_FALSE(enfant<QComboBox>(f, "reseau")->isEnabled());
-  EXPECT_EQ(textes(f, "statut"), (QStringList{"En attente du PIN — validez le paiement sur le téléphone. (90s)"}));
+  EXPECT_EQ(textes(f, "statut"),
+            (QStringList{"En attente du PIN — validez le paiement sur le téléphone. (90s)"}));
   capturer("feuille_paiement_attente", f);
   secondes(5);
   ASSERT_TRUE(calme());

@@ -8,8 +8,8 @@
 namespace {
 // 3 to 28 March 2025: 20 school days, Monday to Friday, the day starting at 08:00.
 PresenceConfig calendrierParcours() {
-  return PresenceConfig({}, {}, {},
-                        {Row{{"nom", "2024-2025"}, {"date_debut", "2025-03-03"}, {"date_fin", "2025-03-28"}}});
+  return PresenceConfig(
+      {}, {}, {}, {Row{{"nom", "2024-2025"}, {"date_debut", "2025-03-03"}, {"date_fin", "2025-03-28"}}});
 }
 
 // `presents` school days from the 3rd with an arrival, two of them late by `a` and `b` minutes.
@@ -32,13 +32,14 @@ TEST(ParcoursCalculs, MentionsTauxEtRetards) {
     const char* mention;
   };
   const Cas cas[] = {
-      {18, 3, 8, 6, "Régulier"},  {18, 2, 8, 5, "Régulier et ponctuel"}, {14, 4, 4, 4, "Ponctuel"},
-      {14, 6, 6, 6, "Assez régulier"}, {13, -5, -5, 0, "Irrégulier"},    {20, 0, 0, 0, "Régulier et ponctuel"},
+      {18, 3, 8, 6, "Régulier"},     {18, 2, 8, 5, "Régulier et ponctuel"},
+      {14, 4, 4, 4, "Ponctuel"},     {14, 6, 6, 6, "Assez régulier"},
+      {13, -5, -5, 0, "Irrégulier"}, {20, 0, 0, 0, "Régulier et ponctuel"},
   };
   const QDateTime apres(QDate(2025, 4, 15), QTime(9, 0));
   for (const Cas& c : cas) {
-    const _StatsAnnee s =
-        ParentParcoursScreen::calculer(calendrierParcours(), presencesParcours(c.presents, c.a, c.b), "2024-2025", "6e", apres);
+    const _StatsAnnee s = ParentParcoursScreen::calculer(
+        calendrierParcours(), presencesParcours(c.presents, c.a, c.b), "2024-2025", "6e", apres);
     EXPECT_EQ(s.joursOuvresEcoules, 20) << c.mention;
     EXPECT_EQ(s.joursOuvresAnnee, 20);
     EXPECT_EQ(s.joursPresents, c.presents);
@@ -55,16 +56,18 @@ TEST(ParcoursCalculs, MentionsTauxEtRetards) {
 }
 
 TEST(ParcoursCalculs, HeuresEtTempsRestant) {
-  const std::pair<const char*, std::optional<int>> heures[] = {
-      {"7:5", 425}, {"07h45", std::nullopt}, {"08:10:00", 490}, {" 07:45 ", 465}, {"", std::nullopt}, {"ab:10", std::nullopt}};
+  const std::pair<const char*, std::optional<int>> heures[] = {{"7:5", 425},       {"07h45", std::nullopt},
+                                                               {"08:10:00", 490},  {" 07:45 ", 465},
+                                                               {"", std::nullopt}, {"ab:10", std::nullopt}};
   for (const auto& [t, m] : heures) EXPECT_EQ(ParentParcoursScreen::_hm(t), m) << t;
   struct Reste {
     QDate maintenant, fin;
     int mois, jours;
   };
   const Reste restes[] = {
-      {{2025, 3, 20}, {2025, 4, 10}, 0, 21}, {{2025, 1, 31}, {2025, 3, 1}, 1, 1}, {{2025, 1, 15}, {2025, 6, 20}, 5, 5},
-      {{2025, 3, 10}, {2025, 3, 10}, 0, 0},  {{2025, 5, 1}, {2025, 4, 1}, 0, 0},
+      {{2025, 3, 20}, {2025, 4, 10}, 0, 21}, {{2025, 1, 31}, {2025, 3, 1}, 1, 1},
+      {{2025, 1, 15}, {2025, 6, 20}, 5, 5},  {{2025, 3, 10}, {2025, 3, 10}, 0, 0},
+      {{2025, 5, 1}, {2025, 4, 1}, 0, 0},
   };
   for (const Reste& r : restes)
     EXPECT_EQ(ParentParcoursScreen::_resteCalendaire(QDateTime(r.maintenant, QTime(10, 0)), r.fin),
@@ -86,7 +89,8 @@ TEST(ParcoursCalculs, AnneesSansBornesOuPasCommencees) {
   EXPECT_EQ(s.mention, "—");
   EXPECT_EQ(s.joursOuvresEcoules + s.joursPresents + s.joursOuvresAnnee, 0);
   // A year that has not begun: only its first day counts, and without an arrival it is irregular.
-  s = ParentParcoursScreen::calculer(calendrierParcours(), {}, "2024-2025", "6e", QDateTime(QDate(2025, 2, 20), QTime(9, 0)));
+  s = ParentParcoursScreen::calculer(calendrierParcours(), {}, "2024-2025", "6e",
+                                     QDateTime(QDate(2025, 2, 20), QTime(9, 0)));
   EXPECT_EQ(s.joursOuvresEcoules, 1);
   EXPECT_EQ(s.mention, "Irrégulier");
   EXPECT_EQ(s.moisRestants, 1);
@@ -101,7 +105,9 @@ class Parcours : public TestPortail {
     semerFamille();
     ConnexionParent::ecrire(QStringLiteral("0812345678"), jetonValide());
   }
-  void donnees(const QByteArray& json) { donneesEnfantPortail(serveurEssai(), "M1", "A001", "parcours", json); }
+  void donnees(const QByteArray& json) {
+    donneesEnfantPortail(serveurEssai(), "M1", "A001", "parcours", json);
+  }
   ParentParcoursScreen* ouvrir() {
     nav->push(QStringLiteral("ParentParcoursScreen"),
               {{"telephone", "0812345678"},
@@ -182,14 +188,17 @@ TEST_F(Parcours, SansAnneeNiCalendrierPuisErreurs) {
     lancerTache(e->_load(), "essai");
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
     pomper(20);
-    EXPECT_EQ(textes(e, "messageParcours"), (QStringList{QString::fromUtf8(c.message)})) << c.corps.toStdString();
+    EXPECT_EQ(textes(e, "messageParcours"), (QStringList{QString::fromUtf8(c.message)}))
+        << c.corps.toStdString();
   }
   capturer("parcours_erreur");
   const int avant = actions("get_parcours_enfant").size();
   enfant<QPushButton>(e, "reessayer")->click();
-  ASSERT_TRUE(attendreQue([&] { return actions("get_parcours_enfant").size() == avant + 1 && !e->chargement(); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return actions("get_parcours_enfant").size() == avant + 1 && !e->chargement(); }));
   pomper(20);
   EXPECT_EQ(e->message(), "");
-  EXPECT_EQ(noms(actions("get_parcours_enfant").last()), (QStringList{"action", "telephone", "token", "idm", "matricule"}));
+  EXPECT_EQ(noms(actions("get_parcours_enfant").last()),
+            (QStringList{"action", "telephone", "token", "idm", "matricule"}));
 }
 }  // namespace

@@ -48,9 +48,11 @@ QString sansBlancs(QString t) {
 }
 
 QJsonObject ligneRecu(const char* facture, const char* produit, QJsonValue pv, const char* devise) {
-  return QJsonObject{{"facture", facture}, {"date_operation", "2025-03-05"}, {"sys", "05/03/2025 09:04"},
-                     {"mode_paiement", "M-Pesa"}, {"operation", "2024-2025"}, {"paye_par_parent", "1"},
-                     {"produit", produit}, {"pv", pv}, {"devise", devise}};
+  return QJsonObject{{"facture", facture},        {"date_operation", "2025-03-05"},
+                     {"sys", "05/03/2025 09:04"}, {"mode_paiement", "M-Pesa"},
+                     {"operation", "2024-2025"},  {"paye_par_parent", "1"},
+                     {"produit", produit},        {"pv", pv},
+                     {"devise", devise}};
 }
 
 TEST(RecuParentDonnees, LecturesNettoyageEtRegroupement) {
@@ -71,8 +73,9 @@ TEST(RecuParentDonnees, LecturesNettoyageEtRegroupement) {
   numero.insert("paye_par_parent", 1);
   QJsonObject absent = ligneRecu("F5", "Livres", 1, "USD");
   absent.remove("paye_par_parent");
-  const auto recus = recuParent::grouper({ligneRecu("F1", "Minerval", 20, "USD"), zero, ligneRecu("F1", "Tenue", "10.5", "USD"),
-                                          sansSys, ligneRecu("F1", "Cantine", "1 500", "FC"), numero, absent});
+  const auto recus = recuParent::grouper({ligneRecu("F1", "Minerval", 20, "USD"), zero,
+                                          ligneRecu("F1", "Tenue", "10.5", "USD"), sansSys,
+                                          ligneRecu("F1", "Cantine", "1 500", "FC"), numero, absent});
   ASSERT_EQ(recus.size(), 5);
   EXPECT_EQ(recus[0].facture, "F1");
   EXPECT_EQ(recus[0].lignes.size(), 3);
@@ -93,13 +96,20 @@ TEST(RecuParentDonnees, LecturesNettoyageEtRegroupement) {
 TEST(RecuParentDonnees, DocumentDuRecu) {
   recuParent::Document d;
   d.ecole = QJsonObject{{"entreprise", "🏫🎓"}, {"adresse", "Av. Kasa-Vubu 12"}, {"telephone", "0990000000"}};
-  d.apprenant = QJsonObject{{"matricule", "A001"}, {"nom_complet", "Amani Kabila"}, {"classe", "6e"},
-                            {"section", " "}, {"optiona", "Latin-Philo"}};
+  d.apprenant = QJsonObject{{"matricule", "A001"},
+                            {"nom_complet", "Amani Kabila"},
+                            {"classe", "6e"},
+                            {"section", " "},
+                            {"optiona", "Latin-Philo"}};
   d.tuteur = "  ";
-  d.situation = {QJsonObject{{"libelle", "Minerval  scolaire 🎒"}, {"du", 100}, {"paye", "40"}, {"solde", 60}, {"devise", "USD"}},
-                 QJsonObject{{"libelle", "Vide"}, {"du", 0}, {"devise", "USD"}},
-                 QJsonObject{{"libelle", "Tenue"}, {"du", 20000}, {"paye", 20000}, {"solde", 0}, {"devise", "FC"}}};
-  d.recu = recuParent::grouper({ligneRecu("F1", "Minerval", 30, "USD"), ligneRecu("F1", "Tenue", "20000", "FC")}).first();
+  d.situation = {
+      QJsonObject{
+          {"libelle", "Minerval  scolaire 🎒"}, {"du", 100}, {"paye", "40"}, {"solde", 60}, {"devise", "USD"}},
+      QJsonObject{{"libelle", "Vide"}, {"du", 0}, {"devise", "USD"}},
+      QJsonObject{{"libelle", "Tenue"}, {"du", 20000}, {"paye", 20000}, {"solde", 0}, {"devise", "FC"}}};
+  d.recu =
+      recuParent::grouper({ligneRecu("F1", "Minerval", 30, "USD"), ligneRecu("F1", "Tenue", "20000", "FC")})
+          .first();
   d.maintenant = QDateTime(QDate(2025, 3, 6), QTime(8, 5));
   const QByteArray premier = recuParent::produire(d);
   if (qEnvironmentVariableIsSet("MERUVA_CAPTURES")) {
@@ -121,9 +131,11 @@ TEST(RecuParentDonnees, DocumentDuRecu) {
   EXPECT_TRUE(p.texte.contains("SITUATION DES FRAIS - ANNÉE 2024-2025"));
   EXPECT_TRUE(p.texte.contains("Minerval scolaire"));
   EXPECT_FALSE(p.texte.contains("Vide"));
-  EXPECT_TRUE(p.texte.simplified().contains("Total USD : Dû 100.00 - Payé 40.00 - Solde 60.00")) << p.texte.toStdString();
+  EXPECT_TRUE(p.texte.simplified().contains("Total USD : Dû 100.00 - Payé 40.00 - Solde 60.00"))
+      << p.texte.toStdString();
   EXPECT_TRUE(p.texte.contains("Payé par le parent/tuteur : -"));
-  EXPECT_TRUE(p.texte.contains("Reçu généré électroniquement le 06/03/2025 à 08:05 via l'Espace Parent MERUVA."));
+  EXPECT_TRUE(
+      p.texte.contains("Reçu généré électroniquement le 06/03/2025 à 08:05 via l'Espace Parent MERUVA."));
   // The letterhead is brand blue.
   EXPECT_EQ(p.premiere.pixelColor(60, 40), QColor(0x00, 0x20, 0x60));
 
@@ -170,15 +182,17 @@ class Recus : public TestPortail {
     QJsonObject sansAnnee = ligneRecu("F4", "Livres", 12, "USD");
     sansAnnee.insert("operation", "");
     data.append(sansAnnee);
-    const QJsonObject recus{{"ecole", QJsonObject{{"entreprise", "Complexe Scolaire Lumière"}}},
-                            {"apprenant", QJsonObject{{"matricule", "A001"}, {"nom_complet", "Amani Kabila"}}},
-                            {"tuteur", "Maman Kabila"},
-                            {"situation", QJsonArray{QJsonObject{{"libelle", "Derniere situation"}, {"du", 5}, {"paye", 1},
-                                                                 {"devise", "USD"}}}},
-                            {"data", data}};
+    const QJsonObject recus{
+        {"ecole", QJsonObject{{"entreprise", "Complexe Scolaire Lumière"}}},
+        {"apprenant", QJsonObject{{"matricule", "A001"}, {"nom_complet", "Amani Kabila"}}},
+        {"tuteur", "Maman Kabila"},
+        {"situation", QJsonArray{QJsonObject{
+                          {"libelle", "Derniere situation"}, {"du", 5}, {"paye", 1}, {"devise", "USD"}}}},
+        {"data", data}};
     donneesEnfantPortail(serveurEssai(), "M1", "A001", "recus", QJsonDocument(recus).toJson());
-    donneesEnfantPortail(serveurEssai(), "M1", "A001", "situation:2024-2025",
-                         R"([{"code":"MIN","libelle":"Situation de l'annee","devise":"USD","du":90,"paye":30}])");
+    donneesEnfantPortail(
+        serveurEssai(), "M1", "A001", "situation:2024-2025",
+        R"([{"code":"MIN","libelle":"Situation de l'annee","devise":"USD","du":90,"paye":30}])");
   }
   ParentRecusScreen* ouvrir() {
     nav->push(QStringLiteral("ParentRecusScreen"),
@@ -206,7 +220,8 @@ class Recus : public TestPortail {
 TEST_F(Recus, CartesParNumeroEtReimpression) {
   ParentRecusScreen* e = ouvrir();
   ASSERT_TRUE(e);
-  EXPECT_EQ(textes(e, "numeroRecu"), (QStringList{"🧾 Reçu N° F1", "🧾 Reçu N° F2", "🧾 Reçu N° F3", "🧾 Reçu N° F4"}));
+  EXPECT_EQ(textes(e, "numeroRecu"), (QStringList{"🧾 Reçu N° F1", "🧾 Reçu N° F2",
+                                                  "🧾 Reçu N° F3", "🧾 Reçu N° F4"}));
   EXPECT_EQ(textes(e, "totauxRecu").first(), "30.00 USD + 20000.00 FC");
   EXPECT_EQ(textes(e, "detailRecu").first(), "05/03/2025 09:04   •   M-Pesa   •   2 frais");
   capturer("recus_liste");
@@ -258,7 +273,8 @@ TEST_F(Recus, ReponsesDuChargement) {
     lancerTache(e->_load(), "essai");
     ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
     pomper(20);
-    EXPECT_EQ(textes(e, "messageRecus"), (QStringList{QString::fromUtf8(c.message)})) << c.corps.toStdString();
+    EXPECT_EQ(textes(e, "messageRecus"), (QStringList{QString::fromUtf8(c.message)}))
+        << c.corps.toStdString();
   }
   capturer("recus_erreur");
 }

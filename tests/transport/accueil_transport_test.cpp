@@ -3,9 +3,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/chemins.h"
 #include "core/taches.h"

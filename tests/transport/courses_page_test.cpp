@@ -18,9 +18,13 @@ namespace vb = venteBillet;
 // Service amounts take a decimal comma; the fare prefills by the register's amount rule; only
 // services in the trip's currency may be ticked.
 TEST(VenteBilletRegles, MontantsEtDevises) {
-  const QList<std::pair<QVariant, double>> montants = {
-      {2000, 2000}, {QString("1500,5"), 1500.5}, {QString("abc"), 0}, {QVariant(), 0}, {QString(" 12.5 "), 12.5}};
-  for (const auto& [v, attendu] : montants) EXPECT_EQ(vb::montantService(v), attendu) << v.toString().toStdString();
+  const QList<std::pair<QVariant, double>> montants = {{2000, 2000},
+                                                       {QString("1500,5"), 1500.5},
+                                                       {QString("abc"), 0},
+                                                       {QVariant(), 0},
+                                                       {QString(" 12.5 "), 12.5}};
+  for (const auto& [v, attendu] : montants)
+    EXPECT_EQ(vb::montantService(v), attendu) << v.toString().toStdString();
   EXPECT_EQ(vb::montantInitial(15000), "15000");
   EXPECT_EQ(vb::montantInitial(12.5), "12.5");
   EXPECT_EQ(vb::montantInitial(0), "0");
@@ -47,14 +51,19 @@ class CoursesTransport : public FixtureAccueilTransport {
     p.setString("chauffeur", "Kabeya");
     p.setString("kilometre_depart", "1200");
     p.setString("course_iu", "ZEVCOURSE1");
-    semer("courses_transport", {{"iu", "ZEVCOURSE1"}, {"numero_course", "20250314081530"}, {"statut", "en_cours"}});
+    semer("courses_transport",
+          {{"iu", "ZEVCOURSE1"}, {"numero_course", "20250314081530"}, {"statut", "en_cours"}});
     semer("sieges_engins", {{"nom", "A1"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-A1"}});
     semer("sieges_engins", {{"nom", "A2"}, {"etat", "Occupé"}, {"occupant", "Tshala"}, {"iu", "S-A2"}});
-    semer("sieges_engins", {{"nom", "B9"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-B9"}, {"status", "1"}});
+    semer("sieges_engins",
+          {{"nom", "B9"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-B9"}, {"status", "1"}});
   }
   void semerServices() {
     semer("services_transport", {{"iu", "SV1"}, {"libelle", "Bagage"}, {"montant", 2000}, {"devise", "FC"}});
-    semer("services_transport", {{"iu", "SV2"}, {"libelle", "Colis"}, {"montant", 1500.5}, {"devise", ""},
+    semer("services_transport", {{"iu", "SV2"},
+                                 {"libelle", "Colis"},
+                                 {"montant", 1500.5},
+                                 {"devise", ""},
                                  {"description", "Petit colis"}});
     semer("services_transport", {{"iu", "SV3"}, {"libelle", "Wifi"}, {"montant", 10}, {"devise", "USD"}});
   }
@@ -224,8 +233,9 @@ TEST_P(CoursesTransport, RechercheSurEtatEtNom) {
 TEST_P(CoursesTransport, ClotureLibereLesSiegesEtFinitLaCourse) {
   auto* e = page();
   if (!enLigne()) {
-    DatabaseService::instance().insert("ventes", {{"iu", "V1"}, {"idm", "M1"}, {"id_suc", "S1"},
-                                                  {"tableid", "20250314081530"}, {"etat", "ok"}});
+    DatabaseService::instance().insert(
+        "ventes",
+        {{"iu", "V1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"tableid", "20250314081530"}, {"etat", "ok"}});
     DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok'");
   }
   lancerTache(e->_cloturerCourse(QString("12,5")), "test");
@@ -250,7 +260,8 @@ TEST_P(CoursesTransport, ClotureLibereLesSiegesEtFinitLaCourse) {
     const Rows v = DatabaseService::instance().rawQuery("SELECT numero_lot FROM ventes WHERE iu = 'V1'");
     EXPECT_EQ(v.value(0).value("numero_lot").toString(), "12,5");
   }
-  ASSERT_TRUE(attendreQue([this] { return _nav->courant() && _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
+  ASSERT_TRUE(attendreQue(
+      [this] { return _nav->courant() && _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
 }
 
 TEST_P(CoursesTransport, ClotureRefuseeGardeLaCourse) {

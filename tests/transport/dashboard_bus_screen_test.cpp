@@ -131,8 +131,9 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
     if (!enLigne()) return DatabaseService::instance().rawQuery(sql);
     return serveurEssai().avecBase([&](ConnexionSqlite& b) { return b.rawQuery(sql); });
   }
-  void vente(const QString& client, const QString& iu, const QString& devise, double montant, const QString& date,
-             const QString& heure, const QString& status = "6", const QString& suc = "S1") {
+  void vente(const QString& client, const QString& iu, const QString& devise, double montant,
+             const QString& date, const QString& heure, const QString& status = "6",
+             const QString& suc = "S1") {
     semer("ventes", {{"produit", "Navette"},
                      {"client", client},
                      {"id_produit", iu},
@@ -145,20 +146,25 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
   }
   // A with USD and FC, B, another branch's line of A, a collected invoice, a month's entry and exit.
   void fixture() {
-    semer("clients", {{"client", "Alpha"}, {"iu", "CA"}, {"adresse", "Gombe"}, {"tel", "0810"}, {"status", "0"}});
+    semer("clients",
+          {{"client", "Alpha"}, {"iu", "CA"}, {"adresse", "Gombe"}, {"tel", "0810"}, {"status", "0"}});
     semer("clients", {{"client", "Beta"}, {"iu", "CB"}, {"status", "0"}});
     vente("Alpha", "CA", "USD", 1000, "2024-03-05", "08:00");
     vente("Alpha", "CA", "FC", 5000, "2024-03-06", "09:00");
     vente("Alpha", "CA", "USD", 234.6, "2024-02-10", "10:00");
     vente("Beta", "CB", "USD", 50, "2024-03-06", "11:00");
     vente("Alpha", "CA", "USD", 70, "2024-03-06", "12:00", "6", "S2");
-    semer("ventes", {{"produit", ""}, {"devise", "USD"}, {"tot_pv", 10.0}, {"date_operation", "2024-03-07"},
+    semer("ventes", {{"produit", ""},
+                     {"devise", "USD"},
+                     {"tot_pv", 10.0},
+                     {"date_operation", "2024-03-07"},
                      {"status", "6"}});
     vente("Gamma", "", "USD", 20, "2024-03-04", "08:00");
     vente("Delta", "", "USD", 30, "2024-03-04", "09:00");
     vente("Alpha", "CA", "USD", 300, "2024-03-01", "08:00", "0");
     vente("Alpha", "CA", "USD", 999, "2024-02-29", "08:00", "0");
-    semer("depenses", {{"devise", "FC"}, {"montant", 12.5}, {"date_operation", "2024-03-31"}, {"status", "0"}});
+    semer("depenses",
+          {{"devise", "FC"}, {"montant", 12.5}, {"date_operation", "2024-03-31"}, {"status", "0"}});
   }
   DashboardBusScreen* ouvrir() {
     auto* e = new DashboardBusScreen;
@@ -180,7 +186,8 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   EXPECT_EQ(e->sorties(), (TotauxDevises{{"FC", 12.5}}));
   EXPECT_EQ(e->impayes(), (TotauxDevises{{"USD", 1344.6}, {"FC", 5000}}));
   EXPECT_EQ(texteCarteDBT(e, "carteFactures", "extra"), "USD: 1345  FC: 5000");
-  EXPECT_EQ(texteCarteDBT(e, "carteFlux", "extra"), "Entrées: USD: 300.00\nSorties: FC: 12.50\nSolde: USD: 300.00, FC: -12.50");
+  EXPECT_EQ(texteCarteDBT(e, "carteFlux", "extra"),
+            "Entrées: USD: 300.00\nSorties: FC: 12.50\nSolde: USD: 300.00, FC: -12.50");
   capturerDBT(e, "accueil_430");
   for (int largeur : {700, 1000}) {
     _nav->resize(largeur, 820);
@@ -299,7 +306,8 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   FeuilleLocationBus* fc = e->_showFacturesBottomSheet();
   fc->findChild<QTabWidget*>("ongletsFactures")->setCurrentIndex(1);
   ClientFacturesTab* tc = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (tc = fc->findChild<ClientFacturesTab*>()) && !tc->groupes().isEmpty(); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (tc = fc->findChild<ClientFacturesTab*>()) && !tc->groupes().isEmpty(); }));
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure + 1, 0, 0)));
   lancerTache(tc->_payerClient("", "Gamma"), "test");
   repondreDBT("oui");

@@ -356,18 +356,20 @@ void creerTableComptesOC(const QString& table, const QString& colonnes) {
 }  // namespace
 
 void OperationsScreenState::checkAndCreateCompteEpargneTable() {
-  creerTableComptesOC(QStringLiteral("comptes_epargne"),
-                      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
-                                     "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
-                                     "interet REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT"));
+  creerTableComptesOC(
+      QStringLiteral("comptes_epargne"),
+      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
+                     "nom_produit TEXT, numero_compte TEXT, devise TEXT, entree REAL, sortie REAL, "
+                     "interet REAL, sys TEXT, idm TEXT, id_suc TEXT, status TEXT"));
 }
 
 void OperationsScreenState::checkAndCreateCompteCreditTable() {
-  creerTableComptesOC(QStringLiteral("comptes_credit"),
-                      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
-                                     "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, "
-                                     "octroi REAL, rembours REAL, penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, "
-                                     "status TEXT"));
+  creerTableComptesOC(
+      QStringLiteral("comptes_credit"),
+      QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, iu_membre TEXT, iu_produit TEXT, "
+                     "nom_produit TEXT, numero_compte TEXT, numero_epargne TEXT, devise TEXT, "
+                     "octroi REAL, rembours REAL, penalite REAL, sys TEXT, idm TEXT, id_suc TEXT, "
+                     "status TEXT"));
 }
 
 QCoro::Task<> OperationsScreenState::_loadProduits() {

@@ -49,7 +49,8 @@ QJsonObject* jourGrilleCPP(ConfigPresenceEcoleScreen::Grille& g, const QString& 
 
 QString heureCPP(const QJsonObject& jour, const char* quelle) {
   const QJsonValue v = jour.value(QLatin1String(quelle));
-  if (v.isUndefined() || v.isNull()) return quelle[0] == 'd' ? QStringLiteral("08:00") : QStringLiteral("16:00");
+  if (v.isUndefined() || v.isNull())
+    return quelle[0] == 'd' ? QStringLiteral("08:00") : QStringLiteral("16:00");
   return serveur::texte(v);
 }
 
@@ -134,7 +135,8 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
   }
   const bool aNom = profil.contains(QStringLiteral("nom")) && !profil.value(QStringLiteral("nom")).isNull();
   const QVariant portee = profil.value(QStringLiteral("portee"));
-  const bool toutes = !portee.isValid() || portee.isNull() || cpe::texteCPE(profil, "portee") == QLatin1String("toutes");
+  const bool toutes =
+      !portee.isValid() || portee.isNull() || cpe::texteCPE(profil, "portee") == QLatin1String("toutes");
   QString vacation = cpe::texteCPE(profil, "vacation");
   if (!profil.contains(QStringLiteral("vacation")) || profil.value(QStringLiteral("vacation")).isNull())
     vacation = QStringLiteral("jour");
@@ -143,12 +145,13 @@ QWidget* ConfigPresenceEcoleScreen::_carteProfil(const Row& profil, QWidget* par
                         QStringLiteral("  •  Vacation ") + vacation + QStringLiteral("\nJours : ") +
                         (actifs.isEmpty() ? QStringLiteral("—") : actifs.join(QStringLiteral(", ")));
   const QString iu = cpe::texteCPE(profil, "iu");
-  QWidget* carte = cpe::carteCPE(QStringLiteral("🕗"), aNom ? cpe::texteCPE(profil, "nom") : QStringLiteral("Profil"),
-                                 ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
-                                   lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
-                                                              QStringLiteral("horaires_classe"), iu),
-                                               QStringLiteral("Profil"));
-                                 });
+  QWidget* carte =
+      cpe::carteCPE(QStringLiteral("🕗"), aNom ? cpe::texteCPE(profil, "nom") : QStringLiteral("Profil"),
+                    ligne, "carteProfil", "supprimerProfil", parent, [this, iu] {
+                      lancerTache(_confirmDelete(QStringLiteral("Supprimer ce profil d'horaire ?"),
+                                                 QStringLiteral("horaires_classe"), iu),
+                                  QStringLiteral("Profil"));
+                    });
   auto* modifier = new QPushButton(QStringLiteral("✎"), carte);
   modifier->setObjectName(QStringLiteral("modifierProfil"));
   modifier->setToolTip(QStringLiteral("Modifier"));
@@ -224,9 +227,10 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     };
     lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Portée"), c, "sous-titre"));
     auto* portees = new QHBoxLayout;
-    for (const auto& [valeur, texte, nomPuce] :
-         {std::tuple{"toutes", "Toutes les classes", "porteeToutes"}, std::tuple{"selection", "Sélection", "porteeSelection"}}) {
-      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce), etat->portee == QLatin1String(valeur), c);
+    for (const auto& [valeur, texte, nomPuce] : {std::tuple{"toutes", "Toutes les classes", "porteeToutes"},
+                                                 std::tuple{"selection", "Sélection", "porteeSelection"}}) {
+      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce),
+                        etat->portee == QLatin1String(valeur), c);
       const QString v = QString::fromLatin1(valeur);
       QObject::connect(p, &QPushButton::clicked, c, [etat, v, refaire] {
         etat->portee = v;
@@ -260,7 +264,8 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     auto* vacations = new QHBoxLayout;
     for (const auto& [valeur, texte, nomPuce] :
          {std::tuple{"jour", "Jour", "vacationJour"}, std::tuple{"soir", "Soir", "vacationSoir"}}) {
-      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce), etat->vacation == QLatin1String(valeur), c);
+      auto* p = puceCPP(QString::fromUtf8(texte), QString::fromLatin1(nomPuce),
+                        etat->vacation == QLatin1String(valeur), c);
       const QString v = QString::fromLatin1(valeur);
       QObject::connect(p, &QPushButton::clicked, c, [etat, v, refaire] {
         etat->vacation = v;
@@ -293,10 +298,11 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
           const QString q = QString::fromLatin1(quelle);
           QObject::connect(b, &QPushButton::clicked, c, [etat, jour, q, refaire, dWeak] {
             // pickHeure: "7h30" opens on 08:00, "9" on 09:00.
-            const QString valeur = heureCPP(*jourGrilleCPP(etat->grille, jour), q == QLatin1String("debut") ? "debut" : "fin");
+            const QString valeur =
+                heureCPP(*jourGrilleCPP(etat->grille, jour), q == QLatin1String("debut") ? "debut" : "fin");
             lancerTache(
-                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat, QString jour, QString q, QTime t,
-                   std::function<void()> refaire) -> QCoro::Task<> {
+                [](QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat, QString jour, QString q,
+                   QTime t, std::function<void()> refaire) -> QCoro::Task<> {
                   const auto choisie = co_await dialogueHeure::choisir(d, QStringLiteral("Heure"), t);
                   if (!d || !choisie) co_return;
                   jourGrilleCPP(etat->grille, jour)->insert(q, choisie->toString(QStringLiteral("HH:mm")));
@@ -326,8 +332,9 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
 
   connect(enregistrer, &QPushButton::clicked, d, [this, d, etat, nom, enregistrer] {
     lancerTache(
-        [](QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d, std::shared_ptr<cpe::EtatProfilCPP> etat,
-           QString nom, QPointer<QPushButton> bouton) -> QCoro::Task<> {
+        [](QPointer<ConfigPresenceEcoleScreen> ecran, QPointer<QDialog> d,
+           std::shared_ptr<cpe::EtatProfilCPP> etat, QString nom,
+           QPointer<QPushButton> bouton) -> QCoro::Task<> {
           if (!ecran) co_return;
           nom = nom.trimmed();
           if (nom.isEmpty()) {
@@ -337,11 +344,13 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
           bouton->setEnabled(false);
           bouton->setText(QStringLiteral("Veuillez patienter..."));
           const bool selection = etat->portee == QLatin1String("selection");
-          const Row row{{QStringLiteral("nom"), nom},
-                        {QStringLiteral("portee"), etat->portee},
-                        {QStringLiteral("classes"), selection ? etat->classes.join(QLatin1Char(',')) : QString()},
-                        {QStringLiteral("vacation"), etat->vacation},
-                        {QStringLiteral("grille"), QString::fromUtf8(ConfigPresenceEcoleScreen::encoderGrille(etat->grille))}};
+          const Row row{
+              {QStringLiteral("nom"), nom},
+              {QStringLiteral("portee"), etat->portee},
+              {QStringLiteral("classes"), selection ? etat->classes.join(QLatin1Char(',')) : QString()},
+              {QStringLiteral("vacation"), etat->vacation},
+              {QStringLiteral("grille"),
+               QString::fromUtf8(ConfigPresenceEcoleScreen::encoderGrille(etat->grille))}};
           const QString iu = etat->profil ? cpe::texteCPE(*etat->profil, "iu") : QString();
           try {
             co_await ecran->_upsert(QStringLiteral("horaires_classe"), iu, row, QStringLiteral("HOR"));

@@ -208,7 +208,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_upsert(QString table, QString iu, Row 
   co_await DatabaseService::instance().database();
   if (!iu.isEmpty()) {
     row.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    DatabaseService::instance().update(table, row, QStringLiteral("iu=? AND idm=? AND id_suc=?"), {iu, _idm, _idSuc});
+    DatabaseService::instance().update(table, row, QStringLiteral("iu=? AND idm=? AND id_suc=?"),
+                                       {iu, _idm, _idSuc});
     co_return;
   }
   row.insert(QStringLiteral("iu"), genIu(prefix));
@@ -229,7 +230,8 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_delete(QString table, QString iu) {
   }
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(
-      table, {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      table,
+      {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("iu=? AND idm=? AND id_suc=?"), {iu, _idm, _idSuc});
 }
 
@@ -271,14 +273,15 @@ QCoro::Task<> ConfigPresenceEcoleScreen::_majBornes(std::optional<Row> annee, st
 
 QWidget* ConfigPresenceEcoleScreen::_dateBox(const QString& libelle, const QString& valeur, const char* nom,
                                              QWidget* parent, std::function<void(QString)> action) {
-  auto* b = new QPushButton(libelle + QStringLiteral("\n📅  ") + (valeur.isEmpty() ? QStringLiteral("—") : valeur),
-                            parent);
+  auto* b = new QPushButton(
+      libelle + QStringLiteral("\n📅  ") + (valeur.isEmpty() ? QStringLiteral("—") : valeur), parent);
   b->setObjectName(QString::fromLatin1(nom));
   b->setProperty("role", "secondaire");
   b->setMinimumHeight(52);
   QPointer<ConfigPresenceEcoleScreen> self(this);
   connect(b, &QPushButton::clicked, this, [this, libelle, valeur, action] {
-    lancerTache(cpe::choisirDateCPE(this, libelle, valeur, QDate(2019, 1, 1), action), QStringLiteral("Date"));
+    lancerTache(cpe::choisirDateCPE(this, libelle, valeur, QDate(2019, 1, 1), action),
+                QStringLiteral("Date"));
   });
   return b;
 }
@@ -293,20 +296,21 @@ QWidget* ConfigPresenceEcoleScreen::_tabFeries() {
     l->addWidget(cpe::videCPE(QStringLiteral("Aucun jour férié.\nAppuyez sur +."), page));
   }
   for (const Row& f : _feries) {
-    const QString libelle = f.contains(QStringLiteral("libelle")) && !f.value(QStringLiteral("libelle")).isNull()
-                                ? cpe::texteCPE(f, "libelle")
-                                : QStringLiteral("—");
+    const QString libelle =
+        f.contains(QStringLiteral("libelle")) && !f.value(QStringLiteral("libelle")).isNull()
+            ? cpe::texteCPE(f, "libelle")
+            : QStringLiteral("—");
     const QString iu = cpe::texteCPE(f, "iu");
-    l->addWidget(cpe::carteCPE(QStringLiteral("🎉"), cpe::texteCPE(f, "date_ferie"), libelle, "carteFerie", "supprimerFerie",
-                          page, [this, iu] {
-                            lancerTache(_confirmDelete(QStringLiteral("Supprimer ce jour férié ?"),
-                                                       QStringLiteral("jours_feries"), iu),
-                                        QStringLiteral("Jour férié"));
-                          }));
+    l->addWidget(cpe::carteCPE(QStringLiteral("🎉"), cpe::texteCPE(f, "date_ferie"), libelle, "carteFerie",
+                               "supprimerFerie", page, [this, iu] {
+                                 lancerTache(_confirmDelete(QStringLiteral("Supprimer ce jour férié ?"),
+                                                            QStringLiteral("jours_feries"), iu),
+                                             QStringLiteral("Jour férié"));
+                               }));
   }
   l->addStretch(1);
   l->addWidget(cpe::flottantCPE(QStringLiteral("+  Jour férié"), "ajouterFerie", page,
-                           [this] { lancerTache(_formFerie(), QStringLiteral("Jour férié")); }),
+                                [this] { lancerTache(_formFerie(), QStringLiteral("Jour férié")); }),
                0, Qt::AlignRight);
   return page;
 }
@@ -321,14 +325,16 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   champDate->setObjectName(QStringLiteral("dateFerie"));
   champDate->setProperty("role", "secondaire");
   champDate->setMinimumHeight(40);
-  const auto montrer = [champDate, date] { champDate->setText(QStringLiteral("Date   📅  ") + jourCPE(*date)); };
+  const auto montrer = [champDate, date] {
+    champDate->setText(QStringLiteral("Date   📅  ") + jourCPE(*date));
+  };
   montrer();
   connect(champDate, &QPushButton::clicked, d, [d, date, montrer] {
     lancerTache(cpe::choisirDateCPE(d.data(), QStringLiteral("Date"), jourCPE(*date), QDate(2019, 1, 1),
-                               [date, montrer](QString j) {
-                                 *date = QDate::fromString(j, Qt::ISODate);
-                                 montrer();
-                               }),
+                                    [date, montrer](QString j) {
+                                      *date = QDate::fromString(j, Qt::ISODate);
+                                      montrer();
+                                    }),
                 QStringLiteral("Date"));
   });
   l->addWidget(champDate);
@@ -339,14 +345,17 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   auto* annuel = new QCheckBox(QStringLiteral("Reconduire chaque année"), d);
   annuel->setObjectName(QStringLiteral("reconduireFerie"));
   l->addWidget(annuel);
-  l->addWidget(cpe::etiquetteCPE(QStringLiteral("Même jour/mois cette année et les suivantes (ex. 1er janvier)."), d, "petit"));
+  l->addWidget(cpe::etiquetteCPE(
+      QStringLiteral("Même jour/mois cette année et les suivantes (ex. 1er janvier)."), d, "petit"));
   QPushButton* ajouter = cpe::boutonsFormCPE(d, "ferie");
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, date, libelle, annuel] {
-    const Row row{{QStringLiteral("date_ferie"), jourCPE(*date)},
-                  {QStringLiteral("libelle"), libelle->text().trimmed()},
-                  {QStringLiteral("annuel"), annuel->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
-    lancerTache(cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("jours_feries"), row, QStringLiteral("FER")),
-                QStringLiteral("Jour férié"));
+    const Row row{
+        {QStringLiteral("date_ferie"), jourCPE(*date)},
+        {QStringLiteral("libelle"), libelle->text().trimmed()},
+        {QStringLiteral("annuel"), annuel->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
+    lancerTache(
+        cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("jours_feries"), row, QStringLiteral("FER")),
+        QStringLiteral("Jour férié"));
   });
   clavier::premierFocus(d, libelle);
   return d;
@@ -379,22 +388,28 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   auto* titre = cpe::etiquetteCPE(QStringLiteral("Délimitation de l'") + motAnnee(), carte, "sous-titre");
   titre->setObjectName(QStringLiteral("titreBornes"));
   lc->addWidget(titre);
-  lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Bornes du décompte de présence : du premier au dernier jour de l'année."),
-                             carte, "petit"));
+  lc->addWidget(cpe::etiquetteCPE(
+      QStringLiteral("Bornes du décompte de présence : du premier au dernier jour de l'année."), carte,
+      "petit"));
   auto* dates = new QHBoxLayout;
   const QString debut = ligne ? cpe::texteCPE(*ligne, "date_debut") : QString();
   const QString fin = ligne ? cpe::texteCPE(*ligne, "date_fin") : QString();
-  dates->addWidget(_dateBox(QStringLiteral("Du"), debut, "bornesDu", carte, [this, ligne, fin](QString j) {
-                     lancerTache(_majBornes(ligne, dateOuRienCPE(j), dateOuRienCPE(fin)), QStringLiteral("Bornes"));
-                   }),
+  dates->addWidget(_dateBox(QStringLiteral("Du"), debut, "bornesDu", carte,
+                            [this, ligne, fin](QString j) {
+                              lancerTache(_majBornes(ligne, dateOuRienCPE(j), dateOuRienCPE(fin)),
+                                          QStringLiteral("Bornes"));
+                            }),
                    1);
-  dates->addWidget(_dateBox(QStringLiteral("Au"), fin, "bornesAu", carte, [this, ligne, debut](QString j) {
-                     lancerTache(_majBornes(ligne, dateOuRienCPE(debut), dateOuRienCPE(j)), QStringLiteral("Bornes"));
-                   }),
+  dates->addWidget(_dateBox(QStringLiteral("Au"), fin, "bornesAu", carte,
+                            [this, ligne, debut](QString j) {
+                              lancerTache(_majBornes(ligne, dateOuRienCPE(debut), dateOuRienCPE(j)),
+                                          QStringLiteral("Bornes"));
+                            }),
                    1);
   lc->addLayout(dates);
   if (!ligne) {
-    auto* avis = cpe::etiquetteCPE(QStringLiteral("Choisissez une ") + motAnnee() + QStringLiteral("."), carte);
+    auto* avis =
+        cpe::etiquetteCPE(QStringLiteral("Choisissez une ") + motAnnee() + QStringLiteral("."), carte);
     avis->setObjectName(QStringLiteral("avisAnnee"));
     avis->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kOrangeAvertissement.name()));
     lc->addWidget(avis);
@@ -410,32 +425,37 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   ajouter->setObjectName(QStringLiteral("ajouterVacance"));
   ajouter->setProperty("role", "lien");
   ajouter->setEnabled(!annee.isEmpty());
-  connect(ajouter, &QPushButton::clicked, this, [this] { lancerTache(_formVacance(), QStringLiteral("Vacances")); });
+  connect(ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_formVacance(), QStringLiteral("Vacances")); });
   entete->addWidget(ajouter);
   l->addLayout(entete);
   int n = 0;
   for (const Row& v : _vacances) {
     if (cpe::texteCPE(v, "annee_scolaire") != annee) continue;
     ++n;
-    const QString libelle = v.contains(QStringLiteral("libelle")) && !v.value(QStringLiteral("libelle")).isNull()
-                                ? cpe::texteCPE(v, "libelle")
-                                : QStringLiteral("Vacances");
+    const QString libelle =
+        v.contains(QStringLiteral("libelle")) && !v.value(QStringLiteral("libelle")).isNull()
+            ? cpe::texteCPE(v, "libelle")
+            : QStringLiteral("Vacances");
     const QString iu = cpe::texteCPE(v, "iu");
     l->addWidget(cpe::carteCPE(QStringLiteral("🏖"), libelle,
-                          QStringLiteral("Du ") + cpe::texteCPE(v, "date_debut") + QStringLiteral(" au ") +
-                              cpe::texteCPE(v, "date_fin"),
-                          "carteVacance", "supprimerVacance", page, [this, iu] {
-                            lancerTache(_confirmDelete(QStringLiteral("Supprimer cette période de vacances ?"),
-                                                       QStringLiteral("vacances_ecole"), iu),
-                                        QStringLiteral("Vacances"));
-                          }));
+                               QStringLiteral("Du ") + cpe::texteCPE(v, "date_debut") +
+                                   QStringLiteral(" au ") + cpe::texteCPE(v, "date_fin"),
+                               "carteVacance", "supprimerVacance", page, [this, iu] {
+                                 lancerTache(
+                                     _confirmDelete(QStringLiteral("Supprimer cette période de vacances ?"),
+                                                    QStringLiteral("vacances_ecole"), iu),
+                                     QStringLiteral("Vacances"));
+                               }));
   }
   if (n == 0) l->addWidget(cpe::videCPE(QStringLiteral("Aucune période de vacances."), page));
   l->addStretch(1);
   return page;
 }
 
-QCoro::Task<> ConfigPresenceEcoleScreen::_formVacance() { co_await dialogueDate::attendre(dialogueVacance()); }
+QCoro::Task<> ConfigPresenceEcoleScreen::_formVacance() {
+  co_await dialogueDate::attendre(dialogueVacance());
+}
 
 QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
   QPointer<QDialog> d = cpe::dialogueCPE(this, "formVacance", QStringLiteral("Ajouter des vacances"));
@@ -458,10 +478,10 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
     montrer();
     connect(b, &QPushButton::clicked, d, [d, texte, date, montrer] {
       lancerTache(cpe::choisirDateCPE(d.data(), texte, jourCPE(*date), QDate(2019, 1, 1),
-                                 [date, montrer](QString j) {
-                                   *date = QDate::fromString(j, Qt::ISODate);
-                                   montrer();
-                                 }),
+                                      [date, montrer](QString j) {
+                                        *date = QDate::fromString(j, Qt::ISODate);
+                                        montrer();
+                                      }),
                   QStringLiteral("Date"));
     });
     ligne->addWidget(b, 1);
@@ -478,8 +498,9 @@ QDialog* ConfigPresenceEcoleScreen::dialogueVacance() {
                   {QStringLiteral("libelle"), libelle->text().trimmed()},
                   {QStringLiteral("date_debut"), jourCPE(*debut)},
                   {QStringLiteral("date_fin"), jourCPE(*fin)}};
-    lancerTache(cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("vacances_ecole"), row, QStringLiteral("VAC")),
-                QStringLiteral("Vacances"));
+    lancerTache(
+        cpe::enregistrerCPE(this, d, ajouter, QStringLiteral("vacances_ecole"), row, QStringLiteral("VAC")),
+        QStringLiteral("Vacances"));
   });
   clavier::premierFocus(d, libelle);
   return d;

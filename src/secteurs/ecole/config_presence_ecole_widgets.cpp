@@ -67,7 +67,8 @@ QWidget* carteCPE(const QString& icone, const QString& titre, const QString& lig
   return carte;
 }
 
-QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent, std::function<void()> action) {
+QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
+                         std::function<void()> action) {
   auto* b = new QPushButton(texte, parent);
   b->setObjectName(QString::fromLatin1(nom));
   b->setProperty("role", "primaire");

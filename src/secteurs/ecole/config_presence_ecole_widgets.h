@@ -24,7 +24,8 @@ QLabel* videCPE(const QString& texte, QWidget* parent);
 // A row's card: icon, title, second line and a red delete button.
 QWidget* carteCPE(const QString& icone, const QString& titre, const QString& ligne, const char* nom,
                   const char* nomSupprimer, QWidget* parent, std::function<void()> supprimer);
-QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent, std::function<void()> action);
+QPushButton* flottantCPE(const QString& texte, const char* nom, QWidget* parent,
+                         std::function<void()> action);
 // A titled dialog over the screen's window with a vertical layout.
 QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre);
 // "Annuler" and "Ajouter" at the foot of a form; gives "Ajouter".

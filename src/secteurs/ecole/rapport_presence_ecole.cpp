@@ -71,7 +71,9 @@ QString _fmtEcart(std::optional<int> valeur, std::optional<int> reference) {
   return (d > 0 ? QStringLiteral("+") : QStringLiteral("-")) + hhmmRPE(std::abs(d));
 }
 
-QString _fmtCumul(int minutes) { return (minutes < 0 ? QStringLiteral("-") : QString()) + hhmmRPE(std::abs(minutes)); }
+QString _fmtCumul(int minutes) {
+  return (minutes < 0 ? QStringLiteral("-") : QString()) + hhmmRPE(std::abs(minutes));
+}
 
 QString _nomAvecHistorique(const Row& ligne) {
   const QString nom = champRPE(ligne, "nom_complet");
@@ -118,8 +120,9 @@ Rows _rosterClasseOffline(const QString& idm, const QString& classe, QDate de, Q
     vus.insert(m);
   }
   const Rows anciens = db.rawQuery(
-      QStringLiteral("SELECT DISTINCT matricule, nom_complet FROM presences_ecole WHERE idm=? AND classe=? AND "
-                     "status='0' AND date_presence>=? AND date_presence<=? ORDER BY nom_complet COLLATE NOCASE"),
+      QStringLiteral(
+          "SELECT DISTINCT matricule, nom_complet FROM presences_ecole WHERE idm=? AND classe=? AND "
+          "status='0' AND date_presence>=? AND date_presence<=? ORDER BY nom_complet COLLATE NOCASE"),
       {idm, classe, jourRPE(de), jourRPE(a)});
   for (const Row& e : anciens) {
     const QString m = champRPE(e, "matricule");
@@ -159,9 +162,10 @@ Rows _analyseOffline(const QString& idm, const QString& classe, QDate de, QDate 
   };
   Rows roster = _rosterClasseOffline(idm, classe, de, a);
   const Rows records = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT matricule, date_presence, heure_arrivee, heure_sortie FROM presences_ecole WHERE "
-                     "idm=? AND classe=? AND status='0' AND date_presence>=? AND date_presence<=? AND "
-                     "(annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='')"),
+      QStringLiteral(
+          "SELECT matricule, date_presence, heure_arrivee, heure_sortie FROM presences_ecole WHERE "
+          "idm=? AND classe=? AND status='0' AND date_presence>=? AND date_presence<=? AND "
+          "(annee_scolaire=? OR annee_scolaire IS NULL OR annee_scolaire='')"),
       {idm, classe, jourRPE(de), jourRPE(a), ctx.annee});
   const int s = _minutes(ctx.heureDebut).value_or(0), e = _minutes(ctx.heureFin).value_or(0);
   QHash<QString, Cumul> cumuls;
@@ -216,7 +220,8 @@ QSet<int> _joursActifs(const std::optional<Row>& profil, bool samediOuvre) {
   return jours.isEmpty() ? lunVen : jours;
 }
 
-int _joursOuvres(const PresenceConfig& config, const QString& classe, QDate de, QDate a, const Contexte& ctx) {
+int _joursOuvres(const PresenceConfig& config, const QString& classe, QDate de, QDate a,
+                 const Contexte& ctx) {
   const QSet<int> jours = _joursActifs(_profilPourClasse(config.horaires(), classe), ctx.samediOuvre);
   int n = 0;
   for (QDate d = de; d.isValid() && d <= a; d = d.addDays(1))
@@ -236,8 +241,9 @@ Jour tableauJour(const Rows& lignes, const Contexte& ctx) {
       retour = motif.isEmpty() || motif == QLatin1String("no") ? QStringLiteral("Oui") : motif;
     }
     t.lignes.append({QString::number(++n), _nomAvecHistorique(r), champRPE(r, "matricule"),
-                     arrivee.isEmpty() ? QStringLiteral("Absent") : arrivee, _fmtEcart(_minutes(arrivee), debut),
-                     sortie.isEmpty() ? QStringLiteral("-") : sortie, _fmtEcart(_minutes(sortie), fin), retour});
+                     arrivee.isEmpty() ? QStringLiteral("Absent") : arrivee,
+                     _fmtEcart(_minutes(arrivee), debut), sortie.isEmpty() ? QStringLiteral("-") : sortie,
+                     _fmtEcart(_minutes(sortie), fin), retour});
     if (!arrivee.isEmpty()) ++t.presents;
   }
   t.total = int(lignes.size());
@@ -260,9 +266,9 @@ Analyse tableauAnalyse(const Rows& lignes, int joursOuvres) {
     const int p = entier(r.value(QStringLiteral("jours_present")));
     const double taux = j > 0 ? p * 100.0 / j : 0;
     somme += taux;
-    t.lignes.append({QString::number(++n), _nomAvecHistorique(r), champRPE(r, "matricule"), QString::number(j),
-                     QString::number(p), QString::number(p > j ? 0 : j - p), texteTaux(taux),
-                     _fmtCumul(entier(r.value(QStringLiteral("retard_arrivee_min")))),
+    t.lignes.append({QString::number(++n), _nomAvecHistorique(r), champRPE(r, "matricule"),
+                     QString::number(j), QString::number(p), QString::number(p > j ? 0 : j - p),
+                     texteTaux(taux), _fmtCumul(entier(r.value(QStringLiteral("retard_arrivee_min")))),
                      _fmtCumul(entier(r.value(QStringLiteral("retard_sortie_min"))))});
   }
   t.moyenne = n > 0 ? somme / n : 0;
@@ -277,7 +283,8 @@ QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, co
       {{QStringLiteral("Adresse"), ctx.adresse},
        {QStringLiteral("Téléphone"), ctx.telephone},
        {QStringLiteral("Horaire officiel"), ctx.heureDebut + QStringLiteral(" – ") + ctx.heureFin},
-       {QStringLiteral("Présents"), QString::number(t.presents) + QStringLiteral(" / ") + QString::number(t.total)}}));
+       {QStringLiteral("Présents"),
+        QString::number(t.presents) + QStringLiteral(" / ") + QString::number(t.total)}}));
   d->ajouterBloc(rapportPdf::tableau(colonnesRPE({{"#", 0.6},
                                                   {"Nom complet", 1.8},
                                                   {"Matricule", 1.3},

@@ -68,7 +68,8 @@ QString texteTaux(double taux);
 QString texteMoyenne(double taux);
 
 // The A4 documents, laid out whole (their page count needs it). `pages` receives the count.
-QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, const Jour& t, int* pages = nullptr);
+QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, const Jour& t,
+                   int* pages = nullptr);
 QByteArray pdfAnalyse(const Contexte& ctx, const QString& nomClasse, QDate de, QDate a, const Analyse& t,
                       int* pages = nullptr);
 

@@ -142,9 +142,12 @@ RapportPresenceEcoleScreen::RapportPresenceEcoleScreen(QWidget* parent) : QWidge
   lp->addWidget(colonneRPS(QStringLiteral("Date de début"), _champDebut, _lignePeriode), 1);
   lp->addWidget(colonneRPS(QStringLiteral("Date de fin"), _champFin, _lignePeriode), 1);
   lc->addWidget(_lignePeriode);
-  connect(_champJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(0), QStringLiteral("Date")); });
-  connect(_champDebut, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(1), QStringLiteral("Date")); });
-  connect(_champFin, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(2), QStringLiteral("Date")); });
+  connect(_champJour, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(0), QStringLiteral("Date")); });
+  connect(_champDebut, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(1), QStringLiteral("Date")); });
+  connect(_champFin, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickDate(2), QStringLiteral("Date")); });
 
   _generer = new QPushButton(corps);
   _generer->setObjectName(QStringLiteral("genererRapport"));
@@ -345,11 +348,12 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererParJour() {
     const Rows lignes = co_await lignesJour(classe, jour);
     if (!self) co_return;
     if (lignes.isEmpty()) {
-      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") + Terms::classeMin() +
-                  QStringLiteral("."),
+      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") +
+                  Terms::classeMin() + QStringLiteral("."),
               false);
     } else {
-      const QByteArray pdf = rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
+      const QByteArray pdf =
+          rapportPresence::pdfJour(_ctx, nom, jour, rapportPresence::tableauJour(lignes, _ctx), &_pages);
       _showPdfOptions(pdf, QStringLiteral("presence_classe"));
     }
   } catch (const std::exception& e) {
@@ -377,8 +381,8 @@ QCoro::Task<> RapportPresenceEcoleScreen::_genererAnalyse() {
     const Rows lignes = co_await lignesAnalyse(classe, de, a);
     if (!self) co_return;
     if (lignes.isEmpty()) {
-      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") + Terms::classeMin() +
-                  QStringLiteral("."),
+      message(QStringLiteral("Aucun ") + Terms::etudiantMin() + QStringLiteral(" dans cette ") +
+                  Terms::classeMin() + QStringLiteral("."),
               false);
     } else {
       const int j = rapportPresence::_joursOuvres(_config, classe, de, a, _ctx);
@@ -398,5 +402,6 @@ void RapportPresenceEcoleScreen::_showPdfOptions(const QByteArray& pdf, const QS
   const QString copie = rapportGenere::ecrireCopieTravail(pdf, prefixe);
   if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Le fichier temporaire n'a pas pu être écrit."));
   _dernierPdf = copie;
-  if (isVisible()) lancerTache(rapportGenere::proposer(this, copie, prefixe), QStringLiteral("Rapport généré"));
+  if (isVisible())
+    lancerTache(rapportGenere::proposer(this, copie, prefixe), QStringLiteral("Rapport généré"));
 }

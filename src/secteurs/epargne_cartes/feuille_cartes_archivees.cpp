@@ -91,9 +91,10 @@ QLabel* texteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
 QLabel* tagFCA(const QString& t, QWidget* parent, const char* nom) {
   QLabel* l = texteFCA(t, parent, nom);
   // Translucent greys: the same tag reads on both themes.
-  l->setStyleSheet(QStringLiteral("color: rgba(128, 128, 140, 235); background: rgba(128, 128, 150, 40); "
-                                  "border-radius: 10px; "
-                                  "padding: 2px 8px; font-size: 11px; font-weight: 600;"));
+  l->setStyleSheet(
+      QStringLiteral("color: rgba(128, 128, 140, 235); background: rgba(128, 128, 150, 40); "
+                     "border-radius: 10px; "
+                     "padding: 2px 8px; font-size: 11px; font-weight: 600;"));
   l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   return l;
 }
@@ -112,9 +113,12 @@ Sommes sommes(const Rows& operations) {
   for (const Row& op : operations) {
     const QString code = texte(op, "operation");
     const double m = nombre(op.value(QStringLiteral("montant")));
-    if (code == QLatin1String("depot")) s.depots += m;
-    else if (code == QLatin1String("retrait")) s.retraits += m;
-    else s.frais += m;
+    if (code == QLatin1String("depot"))
+      s.depots += m;
+    else if (code == QLatin1String("retrait"))
+      s.retraits += m;
+    else
+      s.frais += m;
   }
   return s;
 }
@@ -131,8 +135,8 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   QList<QStringList> lignes;
   for (const carnetEpargne::LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"),
-                   texte(l.operation, "operation"), texte(l.operation, "nom_user"), montant(l.montant, devise),
-                   montant(l.solde, devise)});
+                   texte(l.operation, "operation"), texte(l.operation, "nom_user"),
+                   montant(l.montant, devise), montant(l.solde, devise)});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Carte archivée")));
   const QString retrait = texte(carte, "date_retrait");
@@ -140,8 +144,9 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
       QStringLiteral("CARTE ARCHIVÉE — retirée le ") +
       (carte.contains(QStringLiteral("date_retrait")) ? retrait : QStringLiteral("date inconnue"))));
   doc->ajouterBloc(carnetEpargne::deuxBlocs(
-      rapportPdf::miniBloc(QStringLiteral("Membre"), {{QStringLiteral("Nom"), texte(carte, "membre")},
-                                                      {QStringLiteral("Téléphone"), texte(carte, "telephone")}}),
+      rapportPdf::miniBloc(QStringLiteral("Membre"),
+                           {{QStringLiteral("Nom"), texte(carte, "membre")},
+                            {QStringLiteral("Téléphone"), texte(carte, "telephone")}}),
       rapportPdf::miniBloc(
           QStringLiteral("Carte"),
           {{QStringLiteral("Numéro"), texte(carte, "numero")},
@@ -162,15 +167,18 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   return doc;
 }
 
-QString nomCarnetArchive(const Row& carte) { return QStringLiteral("carte_archivee_") + texte(carte, "numero"); }
+QString nomCarnetArchive(const Row& carte) {
+  return QStringLiteral("carte_archivee_") + texte(carte, "numero");
+}
 }  // namespace archivesEpargne
 
 // ---- the archived cards sheet --------------------------------------------------------------------------
 
-FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran) : QDialog(ecran), _ecran(ecran) {
+FeuilleCartesArchivees::FeuilleCartesArchivees(MembresEpargneCarteScreen* ecran)
+    : QDialog(ecran), _ecran(ecran) {
   setAttribute(Qt::WA_DeleteOnClose);
-  QVBoxLayout* col =
-      feuilleSaisie::charpente(this, QStringLiteral("feuilleCartesArchivees"), QStringLiteral("Cartes archivées"));
+  QVBoxLayout* col = feuilleSaisie::charpente(this, QStringLiteral("feuilleCartesArchivees"),
+                                              QStringLiteral("Cartes archivées"));
   QWidget* contenu = col->parentWidget();
   // The frame's plain title gives way to the header with its icon and count.
   if (auto* titreCadre = qobject_cast<QLabel*>(col->itemAt(0)->widget())) titreCadre->hide();
@@ -292,9 +300,9 @@ QCoro::Task<> FeuilleCartesArchivees::pickPeriode() {
   const int annee = horloge::maintenant().date().year();
   const std::pair<QDate, QDate> initiale =
       _du.isValid() && _au.isValid() ? std::pair{_du, _au} : std::pair<QDate, QDate>{};
-  const auto choix = co_await dialogueDate::choisirPeriode(this, QStringLiteral("Période du retrait"),
-                                                           QDate(2020, 1, 1), QDate(annee + 1, 12, 31),
-                                                           QStringLiteral("OK"), initiale);
+  const auto choix =
+      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Période du retrait"), QDate(2020, 1, 1),
+                                            QDate(annee + 1, 12, 31), QStringLiteral("OK"), initiale);
   if (!self || !choix) co_return;
   setPeriode(choix->first, choix->second);
 }
@@ -332,7 +340,8 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   auto* icone = texteFCA(QStringLiteral("🗃"), t);
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(42, 42);
-  icone->setStyleSheet(QStringLiteral("background: rgba(128, 128, 150, 40); border-radius: 12px; color: #757575; font-size: 20px;"));
+  icone->setStyleSheet(QStringLiteral(
+      "background: rgba(128, 128, 150, 40); border-radius: 12px; color: #757575; font-size: 20px;"));
   l->addWidget(icone, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
@@ -345,9 +354,11 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   haut->addWidget(tagFCA(QStringLiteral("Archivée"), t, "tagArchivee"));
   haut->addStretch(1);
   textes->addLayout(haut);
-  QString sous = QStringLiteral("Carte n° ") + texte(carte, "numero") + QStringLiteral(" · Mise ") + miseFCA(carte) +
-                 QLatin1Char('\n') + texte(carte, "mois") + QLatin1Char(' ') + texte(carte, "annee");
-  if (!texte(carte, "date_retrait").isEmpty()) sous += QStringLiteral(" · Retirée le ") + texte(carte, "date_retrait");
+  QString sous = QStringLiteral("Carte n° ") + texte(carte, "numero") + QStringLiteral(" · Mise ") +
+                 miseFCA(carte) + QLatin1Char('\n') + texte(carte, "mois") + QLatin1Char(' ') +
+                 texte(carte, "annee");
+  if (!texte(carte, "date_retrait").isEmpty())
+    sous += QStringLiteral(" · Retirée le ") + texte(carte, "date_retrait");
   auto* sousTitre = texteFCA(sous, t, "sousTitreArchive");
   sousTitre->setProperty("role", QStringLiteral("discret"));
   textes->addWidget(sousTitre);
@@ -358,8 +369,9 @@ QWidget* FeuilleCartesArchivees::_carteArchiveeTile(const Row& carte) {
   pdf->setToolTip(QStringLiteral("Générer le PDF"));
   pdf->setAccessibleName(QStringLiteral("Générer le PDF de la carte ") + texte(carte, "numero"));
   pdf->setAutoRaise(true);
-  pdf->setStyleSheet(QStringLiteral("color: #FFFFFF; background: #002060; border-radius: 8px; padding: 6px 8px; "
-                                    "font-weight: 700;"));
+  pdf->setStyleSheet(
+      QStringLiteral("color: #FFFFFF; background: #002060; border-radius: 8px; padding: 6px 8px; "
+                     "font-weight: 700;"));
   connect(pdf, &QToolButton::clicked, this, [this, carte] { Q_EMIT genererPdf(carte); });
   l->addWidget(pdf, 0, Qt::AlignVCenter);
   QPointer<FeuilleCartesArchivees> self(this);
@@ -410,7 +422,8 @@ FeuilleTransactionsArchivee::FeuilleTransactionsArchivee(QWidget* parent, Row ca
   _progression->setFixedHeight(3);
   _col->addWidget(_progression);
   QMetaObject::invokeMethod(
-      this, [this] { lancerTache(charger(), QStringLiteral("Transactions archivées")); }, Qt::QueuedConnection);
+      this, [this] { lancerTache(charger(), QStringLiteral("Transactions archivées")); },
+      Qt::QueuedConnection);
 }
 
 QCoro::Task<> FeuilleTransactionsArchivee::charger() {
@@ -428,8 +441,8 @@ QCoro::Task<> FeuilleTransactionsArchivee::charger() {
   Q_EMIT chargementTermine();
 }
 
-QWidget* FeuilleTransactionsArchivee::_miniTotal(const QString& label, const QString& devise, const QColor& couleur,
-                                                 double valeur) {
+QWidget* FeuilleTransactionsArchivee::_miniTotal(const QString& label, const QString& devise,
+                                                 const QColor& couleur, double valeur) {
   auto* l = texteFCA(label + QStringLiteral(" : ") + montants::formatFr(valeur) + QLatin1Char(' ') + devise,
                      _col->parentWidget());
   l->setObjectName(QStringLiteral("miniTotal"));
@@ -472,14 +485,15 @@ void FeuilleTransactionsArchivee::_afficher(const Rows& operations) {
     auto* fleche = texteFCA(depot ? QStringLiteral("↓") : QStringLiteral("↑"), ligne);
     fleche->setAlignment(Qt::AlignCenter);
     fleche->setFixedSize(34, 34);
-    fleche->setStyleSheet(QStringLiteral("background: rgba(128, 128, 150, 40); border-radius: 17px; font-size: 18px; "
-                                         "font-weight: 700; color: %1;")
-                              .arg(depot ? QStringLiteral("#2E7D32") : QStringLiteral("#F44336")));
+    fleche->setStyleSheet(
+        QStringLiteral("background: rgba(128, 128, 150, 40); border-radius: 17px; font-size: 18px; "
+                       "font-weight: 700; color: %1;")
+            .arg(depot ? QStringLiteral("#2E7D32") : QStringLiteral("#F44336")));
     h->addWidget(fleche);
     auto* v = new QVBoxLayout;
     v->setSpacing(1);
-    auto* titre = texteFCA(montants::formatFr(nombre(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
-                               devise + QStringLiteral(" · ") + code,
+    auto* titre = texteFCA(montants::formatFr(nombre(op.value(QStringLiteral("montant")))) +
+                               QLatin1Char(' ') + devise + QStringLiteral(" · ") + code,
                            ligne, "titreOperationArchivee");
     titre->setStyleSheet(QStringLiteral("font-weight: 600;"));
     QString sous = texte(op, "date_operation");

@@ -177,7 +177,8 @@ QCoro::Task<> FeuilleHistoriqueEpargne::pickDate(bool isStart) {
   QPointer<FeuilleHistoriqueEpargne> self(this);
   const QString titre = isStart ? QStringLiteral("Du") : QStringLiteral("Au");
   const QDate initiale = isStart ? _du : _au;
-  const auto date = co_await dialogueDate::choisir(this, titre, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const auto date =
+      co_await dialogueDate::choisir(this, titre, initiale, QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!self || !date) co_return;
   choisirDate(isStart, *date);
 }
@@ -247,8 +248,8 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   titre->setObjectName(QStringLiteral("membreOperation"));
   titre->setTextFormat(Qt::PlainText);
   titre->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
-  auto* sous = new QLabel(QStringLiteral("N° ") + carnetEpargne::texte(op, "numero") + QStringLiteral("  •  ") +
-                              carnetEpargne::texte(op, "date_operation"),
+  auto* sous = new QLabel(QStringLiteral("N° ") + carnetEpargne::texte(op, "numero") +
+                              QStringLiteral("  •  ") + carnetEpargne::texte(op, "date_operation"),
                           carte);
   sous->setObjectName(QStringLiteral("sousTitreOperation"));
   sous->setTextFormat(Qt::PlainText);
@@ -256,10 +257,10 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   textes->addWidget(titre);
   textes->addWidget(sous);
   l->addLayout(textes, 1);
-  auto* montant = new QLabel(
-      carnetEpargne::montant(carnetEpargne::nombre(op.value(QStringLiteral("montant"))),
-                             carnetEpargne::texte(op, "devise")),
-      carte);
+  auto* montant =
+      new QLabel(carnetEpargne::montant(carnetEpargne::nombre(op.value(QStringLiteral("montant"))),
+                                        carnetEpargne::texte(op, "devise")),
+                 carte);
   montant->setObjectName(QStringLiteral("montantOperation"));
   montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(c.name()));
   l->addWidget(montant);
@@ -293,6 +294,7 @@ QCoro::Task<> FeuilleHistoriqueEpargne::supprimer(Row op) {
     co_return;
   }
   if (!self) co_return;
-  if (_ecran) _ecran->message(QStringLiteral("Opération supprimée."), MembresEpargneCarteScreen::Genre::Succes);
+  if (_ecran)
+    _ecran->message(QStringLiteral("Opération supprimée."), MembresEpargneCarteScreen::Genre::Succes);
   co_await load();
 }

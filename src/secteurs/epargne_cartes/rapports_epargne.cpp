@@ -47,9 +47,12 @@ QList<Situation> situation(const Rows& operations) {
     Situation& e = entreeRE(s, texte(r, "devise"));
     const QString op = texte(r, "operation");
     const double m = valeurRE(r, "montant");
-    if (op == QLatin1String("depot")) e.depots += m;
-    else if (op == QLatin1String("retrait")) e.retraits += m;
-    else if (op == QLatin1String("frais")) e.frais += m;
+    if (op == QLatin1String("depot"))
+      e.depots += m;
+    else if (op == QLatin1String("retrait"))
+      e.retraits += m;
+    else if (op == QLatin1String("frais"))
+      e.frais += m;
   }
   return s;
 }
@@ -83,8 +86,10 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
     const QString op = texte(r, "operation");
     const double m = valeurRE(r, "montant");
     auto it = std::find_if(d.codes.begin(), d.codes.end(), [&](const auto& p) { return p.first == op; });
-    if (it == d.codes.end()) d.codes.append({op, m});
-    else it->second += m;
+    if (it == d.codes.end())
+      d.codes.append({op, m});
+    else
+      it->second += m;
     if (op == QLatin1String("carte")) {
       d.cartes += m;
       ++vendues;
@@ -107,8 +112,8 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations) {
 QString periode(const QString& du, const QString& au) { return du + QStringLiteral(" au ") + au; }
 
 std::unique_ptr<DocumentPdf> documentOperations(const carnetEpargne::ContextePdf& c, const QString& titre,
-                                                const QString& du, const QString& au,
-                                                const Rows& operations, const QDateTime& maintenant) {
+                                                const QString& du, const QString& au, const Rows& operations,
+                                                const QDateTime& maintenant) {
   QList<QStringList> lignes;
   int n = 1;
   for (const Row& r : operations)
@@ -161,16 +166,17 @@ std::unique_ptr<DocumentPdf> documentSituation(const carnetEpargne::ContextePdf&
 }
 
 std::unique_ptr<DocumentPdf> documentProfit(const carnetEpargne::ContextePdf& c, const QString& du,
-                                            const QString& au, const Rows& operations,
-                                            const Rows& depenses, const QDateTime& maintenant) {
+                                            const QString& au, const Rows& operations, const Rows& depenses,
+                                            const QDateTime& maintenant) {
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Rapport de profit")));
-  doc->ajouterBloc(carnetEpargne::blocInfos(c,
-                                            {{QStringLiteral("Période"), periode(du, au)},
-                                             {QStringLiteral("Agent"), c.user},
-                                             {QStringLiteral("Entrées"), QStringLiteral("Frais + achats de cartes")},
-                                             {QStringLiteral("Sorties"), QStringLiteral("Dépenses")}},
-                                            maintenant));
+  doc->ajouterBloc(
+      carnetEpargne::blocInfos(c,
+                               {{QStringLiteral("Période"), periode(du, au)},
+                                {QStringLiteral("Agent"), c.user},
+                                {QStringLiteral("Entrées"), QStringLiteral("Frais + achats de cartes")},
+                                {QStringLiteral("Sorties"), QStringLiteral("Dépenses")}},
+                               maintenant));
   const QList<Profit> p = profit(operations, depenses);
   if (p.isEmpty()) {
     doc->ajouterBloc(texteSimpleRE(QStringLiteral("Aucune donnée sur la période.")));
@@ -202,11 +208,12 @@ std::unique_ptr<DocumentPdf> documentAgent(const carnetEpargne::ContextePdf& c, 
   }
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Rapport des opérations par agent")));
-  doc->ajouterBloc(carnetEpargne::blocInfos(c,
-                                            {{QStringLiteral("Agent"), agent},
-                                             {QStringLiteral("Période"), periode(du, au)},
-                                             {QStringLiteral("Opérations"), QString::number(operations.size())}},
-                                            maintenant));
+  doc->ajouterBloc(
+      carnetEpargne::blocInfos(c,
+                               {{QStringLiteral("Agent"), agent},
+                                {QStringLiteral("Période"), periode(du, au)},
+                                {QStringLiteral("Opérations"), QString::number(operations.size())}},
+                               maintenant));
   doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.5},
                                         {QStringLiteral("Date"), false, 1.2},
                                         {QStringLiteral("Membre"), false, 1.8},

@@ -42,14 +42,14 @@ rapportPdf::Paires statistiquesAgent(const Rows& operations);
 QString periode(const QString& du, const QString& au);
 
 std::unique_ptr<DocumentPdf> documentOperations(const carnetEpargne::ContextePdf& c, const QString& titre,
-                                                const QString& du, const QString& au,
-                                                const Rows& operations, const QDateTime& maintenant);
+                                                const QString& du, const QString& au, const Rows& operations,
+                                                const QDateTime& maintenant);
 std::unique_ptr<DocumentPdf> documentSituation(const carnetEpargne::ContextePdf& c, const QString& du,
                                                const QString& au, const Rows& operations,
                                                const QDateTime& maintenant);
 std::unique_ptr<DocumentPdf> documentProfit(const carnetEpargne::ContextePdf& c, const QString& du,
-                                            const QString& au, const Rows& operations,
-                                            const Rows& depenses, const QDateTime& maintenant);
+                                            const QString& au, const Rows& operations, const Rows& depenses,
+                                            const QDateTime& maintenant);
 std::unique_ptr<DocumentPdf> documentAgent(const carnetEpargne::ContextePdf& c, const QString& agent,
                                            const QString& du, const QString& au, const Rows& operations,
                                            const QDateTime& maintenant);

@@ -65,7 +65,8 @@ QPushButton* carteCP(QWidget* parent, const Row& s) {
   b->setObjectName(QStringLiteral("siege_") + texteCP(s, "nom"));
   const QString occupant = texteCP(s, "occupant");
   QString texte = QStringLiteral("💺\n") + texteCP(s, "nom");
-  if (!occupant.isEmpty()) texte += QLatin1Char('\n') + b->fontMetrics().elidedText(occupant, Qt::ElideRight, 300);
+  if (!occupant.isEmpty())
+    texte += QLatin1Char('\n') + b->fontMetrics().elidedText(occupant, Qt::ElideRight, 300);
   b->setText(texte);
   b->setAccessibleName(QStringLiteral("Siège ") + texteCP(s, "nom"));
   const bool libre = texteCP(s, "etat").toLower() == QLatin1String("disponible");
@@ -88,7 +89,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   if (auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
     QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
     connect(fleche, &QToolButton::clicked, this, [this] {
-      if (auto* n = Navigateur::de(this)) n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
+      if (auto* n = Navigateur::de(this))
+        n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
     });
   }
   _champRecherche = new QLineEdit(barre);
@@ -103,7 +105,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   _boutonRecherche->setProperty("role", "retour");
   _boutonRecherche->setText(QStringLiteral("🔍"));
   _boutonRecherche->setAccessibleName(QStringLiteral("Rechercher"));
-  connect(_boutonRecherche, &QToolButton::clicked, this, [this] { _recherche ? _cancelSearch() : _startSearch(); });
+  connect(_boutonRecherche, &QToolButton::clicked, this,
+          [this] { _recherche ? _cancelSearch() : _startSearch(); });
   droite->addWidget(_boutonRecherche);
   auto* boutonMenu = new QToolButton(barre);
   boutonMenu->setObjectName(QStringLiteral("menuCourses"));
@@ -114,7 +117,8 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   auto* menu = new QMenu(boutonMenu);
   QAction* actualiser = menu->addAction(QStringLiteral("Actualiser"));
   actualiser->setObjectName(QStringLiteral("Actualiser"));
-  connect(actualiser, &QAction::triggered, this, [this] { lancerTache(_loadEngins(), QStringLiteral("Actualiser")); });
+  connect(actualiser, &QAction::triggered, this,
+          [this] { lancerTache(_loadEngins(), QStringLiteral("Actualiser")); });
   boutonMenu->setMenu(menu);
   droite->addWidget(boutonMenu);
   racine->addWidget(barre);
@@ -142,8 +146,9 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
 
   auto* cloturer = new QPushButton(QStringLiteral("⎋  Clôturer la course"), this);
   cloturer->setObjectName(QStringLiteral("cloturerCourse"));
-  cloturer->setStyleSheet(QStringLiteral("QPushButton{background:#C62828;color:white;border:none;"
-                                         "border-radius:22px;padding:12px 22px;font-weight:700;}"));
+  cloturer->setStyleSheet(
+      QStringLiteral("QPushButton{background:#C62828;color:white;border:none;"
+                     "border-radius:22px;padding:12px 22px;font-weight:700;}"));
   connect(cloturer, &QPushButton::clicked, this,
           [this] { lancerTache(_cloturerCourse(), QStringLiteral("Clôturer la course")); });
   racine->addWidget(cloturer, 0, Qt::AlignHCenter);
@@ -159,7 +164,8 @@ QCoro::Task<> CoursesPage::_loadInfos() {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     try {
-      DatabaseService::instance().execute(QStringLiteral("ALTER TABLE passagers ADD COLUMN date_operation TEXT"));
+      DatabaseService::instance().execute(
+          QStringLiteral("ALTER TABLE passagers ADD COLUMN date_operation TEXT"));
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("passagers.date_operation : ") + texteErreur(e);
     }
@@ -257,7 +263,8 @@ void CoursesPage::majTotal() {
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   QPointer<CoursesPage> self(this);
   const QString destination = preferencesTransport::lire("destination_libelle");
-  const double tarif = PreferencesStore::instance().getDouble(QStringLiteral("destination_montant")).value_or(0);
+  const double tarif =
+      PreferencesStore::instance().getDouble(QStringLiteral("destination_montant")).value_or(0);
   const QString devise = deviseCourseCP();
   Rows services;
   try {
@@ -272,13 +279,15 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   _coches.clear();
   _total = nullptr;
   QVBoxLayout* corps = nullptr;
-  _formulaire = et::feuille(this, QStringLiteral("formulairePassager"), QStringLiteral("Informations passager"), &corps);
+  _formulaire = et::feuille(this, QStringLiteral("formulairePassager"),
+                            QStringLiteral("Informations passager"), &corps);
   QDialog* d = _formulaire;
   auto* sousTitre = new QLabel(destination + QStringLiteral(" — siège ") + texteCP(siege, "nom"));
   sousTitre->setProperty("role", "discret");
   corps->addWidget(sousTitre);
   QLineEdit* nom = champCP(corps, "nomPassager", QStringLiteral("Nom complet"));
-  champCP(corps, "telPassager", QStringLiteral("Téléphone"))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  champCP(corps, "telPassager", QStringLiteral("Téléphone"))
+      ->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   champCP(corps, "adressePassager", QStringLiteral("Adresse"));
   QLineEdit* montant = champCP(corps, "montantPassager", QStringLiteral("Montant (") + devise + ')');
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -298,7 +307,8 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
       coche->setObjectName(QStringLiteral("service_") + iu);
       // Amounts of two currencies never add up: such a service is shown, not offered.
       coche->setEnabled(vb::cochable(s, devise));
-      if (!coche->isEnabled()) coche->setToolTip(QStringLiteral("Service en ") + deviseS + QStringLiteral(", course en ") + devise);
+      if (!coche->isEnabled())
+        coche->setToolTip(QStringLiteral("Service en ") + deviseS + QStringLiteral(", course en ") + devise);
       ligne->addWidget(coche, 1);
       auto* prix = new QLabel(vb::montantForme(vb::montantService(s.value(QStringLiteral("montant")))) +
                               QLatin1Char(' ') + deviseS);
@@ -308,7 +318,10 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
       ligne->addWidget(prix);
       corps->addLayout(ligne);
       connect(coche, &QCheckBox::toggled, this, [this, iu](bool oui) {
-        if (oui) _coches.insert(iu); else _coches.remove(iu);
+        if (oui)
+          _coches.insert(iu);
+        else
+          _coches.remove(iu);
         majTotal();
       });
     }
@@ -337,7 +350,8 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   boutons->addWidget(annuler);
   qobject_cast<QBoxLayout*>(d->layout())->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  connect(ajouter, &QPushButton::clicked, this, [this] { lancerTache(_ajouter(), QStringLiteral("AJOUTER")); });
+  connect(ajouter, &QPushButton::clicked, this,
+          [this] { lancerTache(_ajouter(), QStringLiteral("AJOUTER")); });
   connect(d, &QDialog::finished, this, [this, d] {
     if (_formulaire == d) _formulaire = nullptr;
     d->deleteLater();
@@ -355,7 +369,12 @@ QCoro::Task<> CoursesPage::_ajouter() {
     et::message(this, QStringLiteral("Montant invalide"), et::Ton::Refus);
     co_return;
   }
-  vb::Saisie s{texteChampCP(d, "nomPassager"), texteChampCP(d, "telPassager"), texteChampCP(d, "adressePassager"), *montant, _siege, {}};
+  vb::Saisie s{texteChampCP(d, "nomPassager"),
+               texteChampCP(d, "telPassager"),
+               texteChampCP(d, "adressePassager"),
+               *montant,
+               _siege,
+               {}};
   for (const Row& r : _services)
     if (_coches.contains(texteCP(r, "iu"))) s.services << r;
   const QDateTime t = horloge::maintenant();
@@ -367,7 +386,8 @@ QCoro::Task<> CoursesPage::_ajouter() {
       const QList<vb::EchecService> echecs = co_await vb::enregistrerEnLigne(v, _siege);
       if (!self) co_return;
       for (const vb::EchecService& e : echecs)
-        et::message(this, QStringLiteral("Erreur: ") + e.libelle + QStringLiteral(" : ") + e.texte, et::Ton::Echec);
+        et::message(this, QStringLiteral("Erreur: ") + e.libelle + QStringLiteral(" : ") + e.texte,
+                    et::Ton::Echec);
     } else {
       vb::enregistrerLocal(v, _siege);
       co_await vb::envoiVente(v.ligneBillet.value(QStringLiteral("iu")).toString());
@@ -424,5 +444,6 @@ QCoro::Task<> CoursesPage::_cloturerCourse(std::optional<QString> reponse) {
     co_return;
   }
   if (!self) co_return;
-  if (auto* n = Navigateur::de(this)) n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
+  if (auto* n = Navigateur::de(this))
+    n->replace(Pages::creer(QStringLiteral("TransportLogistiqueDashboard")));
 }

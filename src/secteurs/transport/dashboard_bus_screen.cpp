@@ -57,7 +57,8 @@ const QList<EntreeDBS>& entreesDBS() {
       {"Profil", "Informations de l'entreprise, réglages et options.", "👤", "Profil", "ProfileScreen", false},
       {"Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", "Succursales",
        "SuccursalPage", true},
-      {"Dépenses", "Charges payées, par catégorie et par période.", "🗂", "Dépenses", "DepensesScreen", false},
+      {"Dépenses", "Charges payées, par catégorie et par période.", "🗂", "Dépenses", "DepensesScreen",
+       false},
       {"Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", "Travailleurs",
        "GestionPersonnel", false},
       {"Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "💼", "Comptes de Trésorerie",
@@ -126,8 +127,8 @@ void FeuilleLocationBus::placer(double fraction) {
   if (!fenetre) return;
   const int h = int(fenetre->height() * _fraction);
   const int w = std::min(fenetre->width(), 720);
-  setGeometry(QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)),
-                    QSize(w, h)));
+  setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
 }
 
 bool FeuilleLocationBus::eventFilter(QObject* o, QEvent* e) {
@@ -155,13 +156,15 @@ bool FeuilleLocationBus::eventFilter(QObject* o, QEvent* e) {
 QString DashboardBusScreen::_formatMap(const TotauxDevises& m) {
   if (m.isEmpty()) return QStringLiteral("0");
   QStringList parts;
-  for (const auto& [devise, montant] : m) parts << devise + QStringLiteral(": ") + montants::formatFixe(montant, 2);
+  for (const auto& [devise, montant] : m)
+    parts << devise + QStringLiteral(": ") + montants::formatFixe(montant, 2);
   return parts.join(QStringLiteral(", "));
 }
 
 QString DashboardBusScreen::formatCarte(const TotauxDevises& m) {
   QStringList parts;
-  for (const auto& [devise, montant] : m) parts << devise + QStringLiteral(": ") + montants::formatFixe(montant, 0);
+  for (const auto& [devise, montant] : m)
+    parts << devise + QStringLiteral(": ") + montants::formatFixe(montant, 0);
   return parts.join(QStringLiteral("  "));
 }
 
@@ -180,7 +183,8 @@ TotauxDevises DashboardBusScreen::solde(const TotauxDevises& entrees, const Tota
   TotauxDevises s;
   for (const auto& [devise, montant] : entrees) s.append({devise, montant - montantDe(sorties, devise)});
   for (const auto& [devise, montant] : sorties) {
-    const bool vu = std::any_of(entrees.cbegin(), entrees.cend(), [&](const auto& p) { return p.first == devise; });
+    const bool vu =
+        std::any_of(entrees.cbegin(), entrees.cend(), [&](const auto& p) { return p.first == devise; });
     if (!vu) s.append({devise, -montant});
   }
   return s;
@@ -269,8 +273,8 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
                               QStringLiteral("Services"))
           << _buildModernCard(QStringLiteral("carteBus"), QColor(0xEF, 0x6C, 0x00), QStringLiteral("🚌"),
                               QStringLiteral("Bus"))
-          << _buildModernCard(QStringLiteral("carteFactures"), QColor(0xC6, 0x28, 0x28), QStringLiteral("🧾"),
-                              QStringLiteral("Total facturé"))
+          << _buildModernCard(QStringLiteral("carteFactures"), QColor(0xC6, 0x28, 0x28),
+                              QStringLiteral("🧾"), QStringLiteral("Total facturé"))
           << _buildModernCard(QStringLiteral("carteClients"), QColor(0x2E, 0x7D, 0x32), QStringLiteral("👥"),
                               QStringLiteral("Clients"))
           << _buildModernCard(QStringLiteral("carteFlux"), QColor(0x8E, 0x24, 0xAA), QStringLiteral("👛"),
@@ -314,7 +318,9 @@ std::unique_ptr<LocationBusDonnees> DashboardBusScreen::donnees() const {
   return LocationBusDonnees::creer(_mode, {_idm, _idSuc});
 }
 
-void DashboardBusScreen::relancer() { lancerTache(_loadAllData(), QStringLiteral("Accueil location de bus")); }
+void DashboardBusScreen::relancer() {
+  lancerTache(_loadAllData(), QStringLiteral("Accueil location de bus"));
+}
 
 QCoro::Task<> DashboardBusScreen::_loadAllData() {
   QPointer<DashboardBusScreen> self(this);
@@ -340,8 +346,8 @@ QCoro::Task<> DashboardBusScreen::compter(int quoi) {
   bool* marques[] = {&_chServices, &_chBus, &_chClients};
   int* generations[] = {&_gServices, &_gBus, &_gClients};
   int* cibles[] = {&_services, &_bus, &_clients};
-  static const char* const prefixes[] = {"Erreur comptage services: ", "Erreur comptage bus: ",
-                                         "Erreur comptage clients: "};
+  static const char* const prefixes[] = {
+      "Erreur comptage services: ", "Erreur comptage bus: ", "Erreur comptage clients: "};
   *marques[quoi] = true;
   const int g = ++*generations[quoi];
   afficher();
@@ -434,9 +440,10 @@ QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& c
   carte->setCursor(Qt::PointingHandCursor);
   carte->setFocusPolicy(Qt::StrongFocus);
   carte->setAccessibleName(titre);
-  carte->setStyleSheet(QStringLiteral("QFrame#%1 { border-top: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
-                                      "palette(highlight); border-top: 4px solid %2; }")
-                           .arg(nom, couleur.name()));
+  carte->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-top: 4px solid %2; } QFrame#%1:focus { border: 2px solid "
+                     "palette(highlight); border-top: 4px solid %2; }")
+          .arg(nom, couleur.name()));
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(4);
@@ -444,10 +451,11 @@ QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& c
   QLabel* i = texteDBS(icone, carte, QStringLiteral("icone"));
   i->setFixedSize(38, 38);
   i->setAlignment(Qt::AlignCenter);
-  i->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 46); border-radius: 10px; font-size: 18px; }")
-                       .arg(couleur.red())
-                       .arg(couleur.green())
-                       .arg(couleur.blue()));
+  i->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(%1, %2, %3, 46); border-radius: 10px; font-size: 18px; }")
+          .arg(couleur.red())
+          .arg(couleur.green())
+          .arg(couleur.blue()));
   haut->addWidget(i);
   auto* anneau = new Anneau(20, carte);
   anneau->setObjectName(QStringLiteral("anneauCarte"));
@@ -481,11 +489,12 @@ void DashboardBusScreen::afficher() {
   const Etat etats[] = {
       {_chServices, QString::number(_services), std::nullopt},
       {_chBus, QString::number(_bus), std::nullopt},
-      {_chVentes, QString(), _impayes.isEmpty() ? std::nullopt : std::optional<QString>(formatCarte(_impayes))},
+      {_chVentes, QString(),
+       _impayes.isEmpty() ? std::nullopt : std::optional<QString>(formatCarte(_impayes))},
       {_chClients, QString::number(_clients), std::nullopt},
       {chFlux, QString(),
-       QStringLiteral("Entrées: ") + _formatMap(_entrees) + QStringLiteral("\nSorties: ") + _formatMap(_sorties) +
-           QStringLiteral("\nSolde: ") + _formatMap(_solde)},
+       QStringLiteral("Entrées: ") + _formatMap(_entrees) + QStringLiteral("\nSorties: ") +
+           _formatMap(_sorties) + QStringLiteral("\nSolde: ") + _formatMap(_solde)},
   };
   for (int i = 0; i < _cartes.size(); ++i) {
     QFrame* c = _cartes.at(i);
@@ -516,10 +525,12 @@ bool DashboardBusScreen::eventFilter(QObject* o, QEvent* e) {
   if (o == _defile->viewport()) {
     if (e->type() == QEvent::Resize) {
       // The grid's own width is known only after the layout ran.
-      QMetaObject::invokeMethod(this, [this] { placerCartes(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this] { placerCartes(); }, Qt::QueuedConnection);
     } else if (e->type() == QEvent::Wheel) {
       const auto* w = static_cast<QWheelEvent*>(e);
-      if (_defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() && w->angleDelta().y() > 0) {
+      if (_defile->verticalScrollBar()->value() == _defile->verticalScrollBar()->minimum() &&
+          w->angleDelta().y() > 0) {
         _tirage += w->angleDelta().y();
         if (_tirage >= kTirageDBS) {
           _tirage = 0;
@@ -583,7 +594,8 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
   const QList<QPair<QString, QString>> blocs{{QStringLiteral("Entrées par devise:"), _formatMap(_entrees)},
                                              {QStringLiteral("Sorties par devise:"), _formatMap(_sorties)},
                                              {QStringLiteral("Solde par devise:"), _formatMap(_solde)}};
-  const QStringList noms{QStringLiteral("fluxEntrees"), QStringLiteral("fluxSorties"), QStringLiteral("fluxSolde")};
+  const QStringList noms{QStringLiteral("fluxEntrees"), QStringLiteral("fluxSorties"),
+                         QStringLiteral("fluxSolde")};
   for (int i = 0; i < blocs.size(); ++i) {
     QLabel* h = texteDBS(blocs.at(i).first, corps);
     QFont f = h->font();
@@ -610,7 +622,8 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
     boutons->addWidget(b);
   };
   bouton(QStringLiteral("Fermer"), QStringLiteral("boutonFermerFlux"), {});
-  bouton(QStringLiteral("Gérer Solde"), QStringLiteral("boutonGererSolde"), QStringLiteral("ApprovisionCaissePage"));
+  bouton(QStringLiteral("Gérer Solde"), QStringLiteral("boutonGererSolde"),
+         QStringLiteral("ApprovisionCaissePage"));
   bouton(QStringLiteral("Rapport de Trésorerie"), QStringLiteral("boutonRapportTresorerie"),
          QStringLiteral("RapportCaisseScreen"));
   col->addLayout(boutons);
@@ -637,7 +650,8 @@ FeuilleLocationBus* DashboardBusScreen::_showNewOperationSheet() {
 }
 
 FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
-  auto* f = new FeuilleLocationBus(this, QStringLiteral("feuilleFactures"), QStringLiteral("Gestion des factures"));
+  auto* f =
+      new FeuilleLocationBus(this, QStringLiteral("feuilleFactures"), QStringLiteral("Gestion des factures"));
   f->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(f->corps());
   l->setContentsMargins(0, 0, 0, 0);
@@ -663,7 +677,8 @@ FeuilleLocationBus* DashboardBusScreen::_showFacturesBottomSheet() {
     }
     return new PaidFacturesTab(role, recharger, mode, chemin, idm, idSuc);
   };
-  const QStringList titres{QStringLiteral("Non payées"), QStringLiteral("Par client"), QStringLiteral("Payées")};
+  const QStringList titres{QStringLiteral("Non payées"), QStringLiteral("Par client"),
+                           QStringLiteral("Payées")};
   for (int i = 0; i < 3; ++i) {
     auto* hote = new QWidget;
     hote->setObjectName(QStringLiteral("hoteOnglet%1").arg(i));
@@ -694,8 +709,8 @@ QMenu* DashboardBusScreen::ouvrirMenu() {
   menu->setAttribute(Qt::WA_DeleteOnClose);
   for (const EntreeDBS& e : entreesDBS()) {
     if (e.admin && !estAdminDBS(_role)) continue;
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone), QString::fromUtf8(e.label),
-                   QString::fromUtf8(e.cle));
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
   }
   itemsCommunsDashboard(menu);
   itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),

@@ -122,23 +122,23 @@ QCoro::Task<Row> OngletFacturesLocation::_getClientInfo(QString iu) {
                 {QStringLiteral("tel"), r.value(QStringLiteral("tel")).toString()}};
 }
 
-QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient,
-                                                        QDateTime moment, QString numero) {
+QCoro::Task<bool> OngletFacturesLocation::offrirFacture(QPointer<QWidget> ecran, Rows lignes,
+                                                        QString iuClient, QDateTime moment, QString numero) {
   if (lignes.isEmpty()) co_return false;
   const Row client = co_await _getClientInfo(iuClient);
   const PreferencesStore& p = PreferencesStore::instance();
   const QByteArray pdf = co_await FactureService::generateA4(
       p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
-      client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(), moment,
-      p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+      client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(),
+      moment, p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
   co_await FactureService::showPrintDialog(ecran, pdf);
   co_return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-UnpaidFacturesTab::UnpaidFacturesTab(std::function<void()> recharger, QString mode, QString chemin, QString idm,
-                                     QString idSuc, QWidget* parent)
+UnpaidFacturesTab::UnpaidFacturesTab(std::function<void()> recharger, QString mode, QString chemin,
+                                     QString idm, QString idSuc, QWidget* parent)
     : OngletFacturesLocation(std::move(recharger), std::move(mode), std::move(chemin), std::move(idm),
                              std::move(idSuc), parent) {
   setObjectName(QStringLiteral("UnpaidFacturesTab"));
@@ -184,14 +184,14 @@ void UnpaidFacturesTab::afficher() {
     titre->setFont(f);
     v->addWidget(titre);
     const QString client = r.value(QStringLiteral("client")).toString();
-    QLabel* details = texteFLO(
-        QStringLiteral("Client : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
-            QStringLiteral("\nID Client : ") + r.value(QStringLiteral("id_produit")).toString() + QStringLiteral("\n") +
-            r.value(QStringLiteral("devise")).toString() + QStringLiteral(" : ") +
-            r.value(QStringLiteral("tot_pv")).toString() + QStringLiteral("\nDate : ") +
-            r.value(QStringLiteral("date_operation")).toString() + QStringLiteral(" ") +
-            r.value(QStringLiteral("heure")).toString(),
-        c, "discret");
+    QLabel* details =
+        texteFLO(QStringLiteral("Client : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
+                     QStringLiteral("\nID Client : ") + r.value(QStringLiteral("id_produit")).toString() +
+                     QStringLiteral("\n") + r.value(QStringLiteral("devise")).toString() +
+                     QStringLiteral(" : ") + r.value(QStringLiteral("tot_pv")).toString() +
+                     QStringLiteral("\nDate : ") + r.value(QStringLiteral("date_operation")).toString() +
+                     QStringLiteral(" ") + r.value(QStringLiteral("heure")).toString(),
+                 c, "discret");
     details->setObjectName(QStringLiteral("detailsLigne"));
     v->addWidget(details);
     h->addLayout(v, 1);
@@ -226,8 +226,8 @@ QCoro::Task<> UnpaidFacturesTab::_deleteFacture(qint64 id) {
 
 // ---------------------------------------------------------------------------------------------
 
-ClientFacturesTab::ClientFacturesTab(std::function<void()> recharger, QString mode, QString chemin, QString idm,
-                                     QString idSuc, QWidget* parent)
+ClientFacturesTab::ClientFacturesTab(std::function<void()> recharger, QString mode, QString chemin,
+                                     QString idm, QString idSuc, QWidget* parent)
     : OngletFacturesLocation(std::move(recharger), std::move(mode), std::move(chemin), std::move(idm),
                              std::move(idSuc), parent) {
   setObjectName(QStringLiteral("ClientFacturesTab"));
@@ -307,12 +307,13 @@ void ClientFacturesTab::afficher() {
     v->addWidget(details);
     auto* h = new QHBoxLayout;
     QPushButton* payer = boutonFLO(QStringLiteral("💳  Payer"), QStringLiteral("boutonPayer"), "succes", c);
-    QPushButton* generer =
-        boutonFLO(QStringLiteral("🧾  Générer Facture"), QStringLiteral("boutonGenererFacture"), nullptr, c);
+    QPushButton* generer = boutonFLO(QStringLiteral("🧾  Générer Facture"),
+                                     QStringLiteral("boutonGenererFacture"), nullptr, c);
     connect(payer, &QPushButton::clicked, this,
             [this, iu, nom] { lancerTache(_payerClient(iu, nom), QStringLiteral("Encaissement client")); });
-    connect(generer, &QPushButton::clicked, this,
-            [this, iu, nom] { lancerTache(_genererFactureClient(iu, nom), QStringLiteral("Relevé client")); });
+    connect(generer, &QPushButton::clicked, this, [this, iu, nom] {
+      lancerTache(_genererFactureClient(iu, nom), QStringLiteral("Relevé client"));
+    });
     h->addWidget(payer);
     h->addWidget(generer);
     h->addStretch();
@@ -369,8 +370,8 @@ QCoro::Task<> ClientFacturesTab::_payerClient(QString iu, QString nom) {
     const PreferencesStore& p = PreferencesStore::instance();
     const QByteArray pdf = co_await FactureService::generateA4(
         p.texte(QStringLiteral("adresse")), client.value(QStringLiteral("adresse")).toString(),
-        client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(), moment,
-        p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
+        client.value(QStringLiteral("client")).toString(), client.value(QStringLiteral("tel")).toString(),
+        moment, p.texte(QStringLiteral("entreprise")), numero, p.texte(QStringLiteral("telephone")), lignes);
     co_await FactureService::showPrintDialog(hote, pdf);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur facture encaissée: ") + texteErreur(e);
@@ -389,7 +390,8 @@ PaidFacturesTab::PaidFacturesTab(QString role, std::function<void()> recharger, 
   auto* filtres = new QHBoxLayout;
   _boutonDebut = boutonFLO(QStringLiteral("Début"), QStringLiteral("boutonDebut"), nullptr, this);
   _boutonFin = boutonFLO(QStringLiteral("Fin"), QStringLiteral("boutonFin"), nullptr, this);
-  QPushButton* effacerB = boutonFLO(QStringLiteral("✕"), QStringLiteral("boutonEffacerFiltres"), nullptr, this);
+  QPushButton* effacerB =
+      boutonFLO(QStringLiteral("✕"), QStringLiteral("boutonEffacerFiltres"), nullptr, this);
   effacerB->setToolTip(QStringLiteral("Effacer les filtres"));
   connect(_boutonDebut, &QPushButton::clicked, this,
           [this] { lancerTache(choisirDate(true), QStringLiteral("Date de début")); });
@@ -444,8 +446,8 @@ QCoro::Task<> PaidFacturesTab::choisirDate(bool debut) {
   QPointer<PaidFacturesTab> self(this);
   const QDate aujourdhui = horloge::maintenant().date();
   const std::optional<QDate> d =
-      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Début") : QStringLiteral("Fin"), aujourdhui,
-                                     QDate(2000, 1, 1), aujourdhui);
+      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Début") : QStringLiteral("Fin"),
+                                     aujourdhui, QDate(2000, 1, 1), aujourdhui);
   if (!self || !d) co_return;
   if (debut)
     setDebut(d);
@@ -491,24 +493,26 @@ void PaidFacturesTab::afficher() {
     f.setBold(true);
     t->setFont(f);
     v->addWidget(t);
-    QLabel* details = texteFLO(QStringLiteral("Client : ") + r.value(QStringLiteral("client")).toString() +
-                                   QStringLiteral("\nMontant : ") + r.value(QStringLiteral("total")).toString() +
-                                   QStringLiteral(" ") + r.value(QStringLiteral("devise")).toString() +
-                                   QStringLiteral("\nPayée le : ") +
-                                   r.value(QStringLiteral("date_expiration")).toString(),
-                               c, "discret");
+    QLabel* details =
+        texteFLO(QStringLiteral("Client : ") + r.value(QStringLiteral("client")).toString() +
+                     QStringLiteral("\nMontant : ") + r.value(QStringLiteral("total")).toString() +
+                     QStringLiteral(" ") + r.value(QStringLiteral("devise")).toString() +
+                     QStringLiteral("\nPayée le : ") + r.value(QStringLiteral("date_expiration")).toString(),
+                 c, "discret");
     details->setObjectName(QStringLiteral("detailsPayee"));
     v->addWidget(details);
     auto* h = new QHBoxLayout;
-    QPushButton* re = boutonFLO(QStringLiteral("🖨  Réimprimer"), QStringLiteral("boutonReimprimer"), nullptr, c);
+    QPushButton* re =
+        boutonFLO(QStringLiteral("🖨  Réimprimer"), QStringLiteral("boutonReimprimer"), nullptr, c);
     connect(re, &QPushButton::clicked, this,
             [this, facture, iu] { lancerTache(_rePrint(facture, iu), QStringLiteral("Réimpression")); });
     h->addWidget(re);
     if (admin) {
       QPushButton* sup =
           boutonFLO(QStringLiteral("🗑  Supprimer"), QStringLiteral("boutonSupprimerPayee"), "danger", c);
-      connect(sup, &QPushButton::clicked, this,
-              [this, facture] { lancerTache(_deleteFacture(facture), QStringLiteral("Suppression de facture")); });
+      connect(sup, &QPushButton::clicked, this, [this, facture] {
+        lancerTache(_deleteFacture(facture), QStringLiteral("Suppression de facture"));
+      });
       h->addWidget(sup);
     }
     h->addStretch();

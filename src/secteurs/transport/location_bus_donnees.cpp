@@ -89,7 +89,8 @@ class LocationBusLocale final : public LocationBusDonnees {
           {QStringLiteral("tel"), r ? texteLBD(*r, "tel") : QString()}};
     co_return c;
   }
-  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie, QString nomClient) override {
+  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie,
+                                QString nomClient) override {
     Executor* db = co_await base();
     locationBusSql::encaisserClient(*db, _t, _portee, iuClient, facture, datePaie, nomClient);
     DatabaseService::instance().signalerEcriture(_t.ventes);
@@ -194,7 +195,8 @@ class LocationBusEnLigne final : public LocationBusDonnees {
           {QStringLiteral("tel"), texteJsonLBD(d.value(QStringLiteral("tel")))}};
     co_return r;
   }
-  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie, QString nomClient) override {
+  QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie,
+                                QString nomClient) override {
     locationBus::ChampsApi c = avant("id_produit", iuClient);
     c.append({cle("facture"), facture});
     c.append({cle("date_paie"), datePaie});

@@ -31,7 +31,9 @@ QString jsonVB(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
 }
 
-[[noreturn]] void leverVB(const QString& detail) { throw ErreurMeruva(QStringLiteral("Exception: ") + detail); }
+[[noreturn]] void leverVB(const QString& detail) {
+  throw ErreurMeruva(QStringLiteral("Exception: ") + detail);
+}
 
 // The trip endpoint's answer: a status other than 200 reads as "Erreur serveur"; a refusal
 // without message as the word "serveur"; no answer keeps the transport's own text.
@@ -94,8 +96,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
   const QString numero = lireVB("numero_course");
   const QString destination = lireVB("destination_libelle");
   const QString destinationIu = lireVB("destination_iu");
-  const QString devise = PreferencesStore::instance().texte(QStringLiteral("destination_devise"),
-                                                            QStringLiteral("USD"));
+  const QString devise =
+      PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
   const QString idm = lireVB("idm");
   const QString idSuc = lireVB("idsuc");
   const QString date = horodatage.toString(QStringLiteral("yyyy-MM-dd"));
@@ -178,12 +180,14 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
   // One business event: a failure half-way would leave a seat sold without its line.
   db.transaction([&](Executor& e) {
     if (!v.passager.value(QStringLiteral("nom")).toString().isEmpty())
-      e.insert(QStringLiteral("passagers"), DatabaseService::filtrerColonnes(e, QStringLiteral("passagers"), v.passager),
+      e.insert(QStringLiteral("passagers"),
+               DatabaseService::filtrerColonnes(e, QStringLiteral("passagers"), v.passager),
                Conflit::Replace);
     const Row seat{{QStringLiteral("etat"), QStringLiteral("Occupé")},
                    {QStringLiteral("occupant"), v.passager.value(QStringLiteral("nom"))},
                    {QStringLiteral("etat_sync"), QStringLiteral("no")}};
-    e.update(QStringLiteral("sieges_engins"), seat, QStringLiteral("id = ?"), {siege.value(QStringLiteral("id"))});
+    e.update(QStringLiteral("sieges_engins"), seat, QStringLiteral("id = ?"),
+             {siege.value(QStringLiteral("id"))});
     const Row billet = DatabaseService::filtrerColonnes(e, QStringLiteral("ventes"), v.ligneBillet);
     e.insert(QStringLiteral("ventes"), billet, Conflit::Replace);
     for (const Row& l : v.lignesServices)
@@ -199,12 +203,12 @@ QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
   const QString enginId = texteVB(siege, "id");
   const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
   ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
-                                                     {QStringLiteral("idm"), idm},
-                                                     {QStringLiteral("id_suc"), idSuc},
-                                                     {QStringLiteral("engin_id"), enginId},
-                                                     {QStringLiteral("occupant"), occupant},
-                                                     {QStringLiteral("passager"), jsonVB(v.passager)},
-                                                     {QStringLiteral("vente"), jsonVB(v.ligneBillet)}};
+                          {QStringLiteral("idm"), idm},
+                          {QStringLiteral("id_suc"), idSuc},
+                          {QStringLiteral("engin_id"), enginId},
+                          {QStringLiteral("occupant"), occupant},
+                          {QStringLiteral("passager"), jsonVB(v.passager)},
+                          {QStringLiteral("vente"), jsonVB(v.ligneBillet)}};
   const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
   if (const QString refus = refusCoursesVB(r, "serveur"); !refus.isEmpty()) throw ErreurMeruva(refus);
   QList<EchecService> echecs;
@@ -213,11 +217,11 @@ QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
   double total = v.ligneBillet.value(QStringLiteral("pv")).toDouble();
   for (const Row& l : v.lignesServices) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
-                                                        {QStringLiteral("idm"), idm},
-                                                        {QStringLiteral("id_suc"), idSuc},
-                                                        {QStringLiteral("engin_id"), enginId},
-                                                        {QStringLiteral("occupant"), occupant},
-                                                        {QStringLiteral("vente"), jsonVB(l)}};
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), idSuc},
+                            {QStringLiteral("engin_id"), enginId},
+                            {QStringLiteral("occupant"), occupant},
+                            {QStringLiteral("vente"), jsonVB(l)}};
     const ReponseServeur rs = co_await posterCoursesVB(std::move(champs));
     const QString refus = refusCoursesVB(rs, "serveur");
     if (!refus.isEmpty()) {
@@ -238,12 +242,14 @@ QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
 QCoro::Task<bool> envoiVente(QString iu, QString vendreSansStockDefaut) {
   const QString idm = lireVB("idm");
   const QString idSuc = lireVB("idsuc");
-  const QString vss = PreferencesStore::instance().getString(QStringLiteral("vendre_sans_stock"))
+  const QString vss = PreferencesStore::instance()
+                          .getString(QStringLiteral("vendre_sans_stock"))
                           .value_or(vendreSansStockDefaut);
   Executor* db = co_await DatabaseService::instance().database();
   // "+id_suc" keeps the planner on the (idm, iu) index: by branch it would sort the branch's lines.
   const Rows lignes = db->rawQuery(
-      QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
+      QStringLiteral(
+          "SELECT * FROM ventes WHERE idm = ? AND +id_suc = ? AND iu = ? ORDER BY id DESC LIMIT 1"),
       {idm, idSuc, iu});
   if (lignes.isEmpty()) {
     qInfo().noquote() << QStringLiteral("Aucune vente à synchroniser pour iu: ") + iu;
@@ -282,11 +288,12 @@ QCoro::Task<Rows> chargerSieges(bool enLigne) {
   const QString idSuc = lireVB("idsuc");
   if (enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_sieges")},
-                                                       {QStringLiteral("idm"), idm},
-                                                       {QStringLiteral("id_suc"), idSuc}};
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), idSuc}};
     const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
     if (r.statutHttp == 0) leverVB(r.texteEchec());
-    if (r.statutHttp != 200) leverVB(QStringLiteral("Erreur serveur (") + QString::number(r.statutHttp) + ')');
+    if (r.statutHttp != 200)
+      leverVB(QStringLiteral("Erreur serveur (") + QString::number(r.statutHttp) + ')');
     const QJsonDocument d = QJsonDocument::fromJson(r.corps);
     if (!d.isObject()) leverVB(QStringLiteral("Réponse invalide"));
     const QJsonObject o = d.object();
@@ -298,7 +305,8 @@ QCoro::Task<Rows> chargerSieges(bool enLigne) {
   }
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
-      QStringLiteral("SELECT * FROM sieges_engins WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY nom"),
+      QStringLiteral(
+          "SELECT * FROM sieges_engins WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY nom"),
       {idm, idSuc});
 }
 
@@ -324,19 +332,19 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
   const QString numero = lireVB("numero_course");
   if (enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("cloturer_course")},
-                                                       {QStringLiteral("idm"), idm},
-                                                       {QStringLiteral("id_suc"), idSuc},
-                                                       {QStringLiteral("numero_course"), numero},
-                                                       {QStringLiteral("kilometre"), kilometrage}};
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), idSuc},
+                            {QStringLiteral("numero_course"), numero},
+                            {QStringLiteral("kilometre"), kilometrage}};
     const ReponseServeur r = co_await posterCoursesVB(std::move(champs));
     if (r.statutHttp == 0) leverVB(r.texteEchec());
     if (const QString refus = refusCoursesVB(r, "Erreur serveur"); !refus.isEmpty()) leverVB(refus);
   }
   const QString courseIu = lireVB("course_iu");
-  const Row champs{{QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
-                   {QStringLiteral("date_retour"),
-                    horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-                   {QStringLiteral("statut"), QStringLiteral("cloturee")}};
+  const Row champs{
+      {QStringLiteral("km_retour"), lecteurNombre::lire(kilometrage).value_or(0)},
+      {QStringLiteral("date_retour"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+      {QStringLiteral("statut"), QStringLiteral("cloturee")}};
   bool ligneEcrite = courseIu.isEmpty();
   if (!enLigne) {
     co_await DatabaseService::instance().database();
@@ -344,16 +352,19 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
     // Seats, lines and the trip row close together; the freed seats are marked to send, or the
     // server and the next fetch would keep them taken.
     db.transaction([&](Executor& e) {
-      e.rawUpdate(QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = '', etat_sync = 'no' "
-                                 "WHERE status = '0' AND idm = ? AND id_suc = ?"),
-                  {idm, idSuc});
-      e.rawUpdate(QStringLiteral("UPDATE ventes SET numero_lot = ? WHERE idm = ? AND id_suc = ? AND tableid = ?"),
-                  {kilometrage, idm, idSuc, numero});
+      e.rawUpdate(
+          QStringLiteral("UPDATE sieges_engins SET etat = 'Disponible', occupant = '', etat_sync = 'no' "
+                         "WHERE status = '0' AND idm = ? AND id_suc = ?"),
+          {idm, idSuc});
+      e.rawUpdate(
+          QStringLiteral("UPDATE ventes SET numero_lot = ? WHERE idm = ? AND id_suc = ? AND tableid = ?"),
+          {kilometrage, idm, idSuc, numero});
       if (!courseIu.isEmpty()) {
         Row c = champs;
         c.insert(QStringLiteral("etat"), QStringLiteral("no"));
         e.update(QStringLiteral("courses_transport"),
-                 DatabaseService::filtrerColonnes(e, QStringLiteral("courses_transport"), c), QStringLiteral("iu = ? AND idm = ?"), {courseIu, idm});
+                 DatabaseService::filtrerColonnes(e, QStringLiteral("courses_transport"), c),
+                 QStringLiteral("iu = ? AND idm = ?"), {courseIu, idm});
       }
     });
     ligneEcrite = true;
@@ -370,7 +381,7 @@ QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
   PreferencesStore& p = PreferencesStore::instance();
   p.ecrireEnLot([&] {
     if (ligneEcrite) p.remove(QStringLiteral("course_iu"));
-    static const char* const cles[] = {"numero_course", "destination_iu", "destination_libelle",
+    static const char* const cles[] = {"numero_course",       "destination_iu",     "destination_libelle",
                                        "destination_montant", "destination_devise", "chauffeur",
                                        "kilometre_depart"};
     for (const char* k : cles) p.remove(QString::fromLatin1(k));

@@ -30,8 +30,8 @@ QLabel* texteFeuilleFrais(const QString& t, const char* nom = nullptr, const cha
 
 QLabel* ligneCouleurFeuilleFrais(const QString& t, const char* nom, QColor c, bool gras = false) {
   auto* l = texteFeuilleFrais(t, nom);
-  l->setStyleSheet(QStringLiteral("color: %1;%2").arg(c.name(), gras ? QStringLiteral(" font-weight: bold;")
-                                                                     : QString()));
+  l->setStyleSheet(
+      QStringLiteral("color: %1;%2").arg(c.name(), gras ? QStringLiteral(" font-weight: bold;") : QString()));
   return l;
 }
 }  // namespace
@@ -95,7 +95,8 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   l->addWidget(texteFeuilleFrais(QStringLiteral("Réseau Mobile Money"), nullptr, "petit"));
   _reseau = new QComboBox;
   _reseau->setObjectName(QStringLiteral("reseau"));
-  _reseau->addItems({QStringLiteral("M-Pesa"), QStringLiteral("Orange Money"), QStringLiteral("Airtel Money")});
+  _reseau->addItems(
+      {QStringLiteral("M-Pesa"), QStringLiteral("Orange Money"), QStringLiteral("Airtel Money")});
   connect(_reseau, &QComboBox::activated, this, [this](int) { _suivi->setReseau(_reseau->currentText()); });
   l->addWidget(_reseau);
 
@@ -104,7 +105,8 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
       "libelleMontant", "petit"));
   _montant = new QLineEdit(_suivi->montantTexte());
   _montant->setObjectName(QStringLiteral("montant"));
-  _montant->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), _montant));
+  _montant->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), _montant));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) { _suivi->setMontantTexte(t); });
   l->addWidget(_montant);
@@ -116,7 +118,8 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   _payeur->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   connect(_payeur, &QLineEdit::textChanged, this, [this](const QString& t) { _suivi->setPayeur(t); });
   l->addWidget(_payeur);
-  l->addWidget(texteFeuilleFrais(QStringLiteral("La demande de PIN arrivera sur ce numéro."), nullptr, "discret"));
+  l->addWidget(
+      texteFeuilleFrais(QStringLiteral("La demande de PIN arrivera sur ce numéro."), nullptr, "discret"));
 
   _statutLigne = new QWidget;
   auto* s = new QHBoxLayout(_statutLigne);
@@ -182,7 +185,8 @@ void FeuillePaiementFrais::placer() {
   if (!fenetre) return;
   const int w = std::min(fenetre->width(), 720);
   const int h = std::min(sizeHint().height(), int(fenetre->height() * 0.92));
-  setGeometry(QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
+  setGeometry(
+      QRect(fenetre->mapToGlobal(QPoint((fenetre->width() - w) / 2, fenetre->height() - h)), QSize(w, h)));
 }
 
 void FeuillePaiementFrais::redessinerSolde() {
@@ -206,14 +210,15 @@ void FeuillePaiementFrais::redessinerSolde() {
                                           QColor(0x60, 0x7D, 0x8B)));
   } else if (_suivi->soldeCharge()) {
     if (!_suivi->remise().isEmpty())
-      v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Plein ") + m(_suivi->plein()) + QStringLiteral("  •  ") +
-                                                _suivi->remise(),
-                                            "pleinFeuille", QColor(0x95, 0x75, 0xCD)));
+      v->addWidget(ligneCouleurFeuilleFrais(
+          QStringLiteral("Plein ") + m(_suivi->plein()) + QStringLiteral("  •  ") + _suivi->remise(),
+          "pleinFeuille", QColor(0x95, 0x75, 0xCD)));
     v->addWidget(texteFeuilleFrais(QStringLiteral("Total à payer : ") + m(_suivi->du()), "totalFeuille"));
-    v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Déjà payé : ") + m(_suivi->paye()), "dejaPaye", vert));
+    v->addWidget(
+        ligneCouleurFeuilleFrais(QStringLiteral("Déjà payé : ") + m(_suivi->paye()), "dejaPaye", vert));
     const bool reste = montants::centimes(_suivi->reste()) > 0;
-    v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Reste à payer : ") + m(_suivi->reste()), "resteFeuille",
-                                          reste ? rouge : vert, true));
+    v->addWidget(ligneCouleurFeuilleFrais(QStringLiteral("Reste à payer : ") + m(_suivi->reste()),
+                                          "resteFeuille", reste ? rouge : vert, true));
   } else if (montants::centimes(_suivi->reste()) > 0) {
     v->addWidget(
         ligneCouleurFeuilleFrais(QStringLiteral("Reste dû : ") + m(_suivi->reste()), "resteDu", rouge, true));

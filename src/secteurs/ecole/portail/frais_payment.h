@@ -19,7 +19,8 @@ class QVBoxLayout;
 class FeuillePaiementFrais : public QDialog {
   Q_OBJECT
  public:
-  FeuillePaiementFrais(QWidget* ecran, QStringList annees, FraisAPayer frais, std::function<void()> rafraichir);
+  FeuillePaiementFrais(QWidget* ecran, QStringList annees, FraisAPayer frais,
+                       std::function<void()> rafraichir);
   ~FeuillePaiementFrais() override;
 
   SuiviPaiementFrais* suivi() const { return _suivi; }

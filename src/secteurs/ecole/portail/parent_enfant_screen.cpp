@@ -179,7 +179,9 @@ QString ParentEnfantScreen::_nom() const {
   return n.isEmpty() ? QStringLiteral("Apprenant") : n;
 }
 
-QString ParentEnfantScreen::_matricule() const { return portail::texte(_enfant, QStringLiteral("matricule")); }
+QString ParentEnfantScreen::_matricule() const {
+  return portail::texte(_enfant, QStringLiteral("matricule"));
+}
 
 void ParentEnfantScreen::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -311,7 +313,8 @@ void ParentEnfantScreen::_payerFrais(const QJsonObject& frais, const QString& de
   lancerTache(showFraisPaymentSheet(this, _annees, f,
                                     [self] {
                                       if (self)
-                                        lancerTache(self->_loadSituation(), QStringLiteral("situation d'un enfant"));
+                                        lancerTache(self->_loadSituation(),
+                                                    QStringLiteral("situation d'un enfant"));
                                     }),
               QStringLiteral("paiement d'un frais"));
 }
@@ -335,7 +338,8 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   if (!self) co_return;
   const auto liste = r.succes() ? portail::objets(r.objet, QStringLiteral("data")) : std::nullopt;
   if (!liste || liste->isEmpty()) {
-    portailVues::snack(this, QStringLiteral("Aucun frais disponible pour le paiement."), portailVues::Ton::Attention);
+    portailVues::snack(this, QStringLiteral("Aucun frais disponible pour le paiement."),
+                       portailVues::Ton::Attention);
     co_return;
   }
   QPointer<QDialog> choix = new QDialog(window());
@@ -389,9 +393,11 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   if (!self || *chosen < 0) co_return;
   const QJsonObject f = liste->at(*chosen);
   QJsonObject ligne = f;
-  if (!f.contains(QStringLiteral("libelle"))) ligne.insert(QStringLiteral("libelle"), QStringLiteral("Frais"));
+  if (!f.contains(QStringLiteral("libelle")))
+    ligne.insert(QStringLiteral("libelle"), QStringLiteral("Frais"));
   _payerFrais(ligne,
-              f.contains(QStringLiteral("devise")) ? portail::texte(f, QStringLiteral("devise")) : QStringLiteral("USD"),
+              f.contains(QStringLiteral("devise")) ? portail::texte(f, QStringLiteral("devise"))
+                                                   : QStringLiteral("USD"),
               portail::nombre(f, QStringLiteral("montant")));
 }
 
@@ -435,7 +441,8 @@ QWidget* ParentEnfantScreen::_situationTab() {
           [this] { lancerTache(_choisirEtPayerFrais(), QStringLiteral("choix d'un frais")); });
   col->addWidget(payer);
   if (_frais.isEmpty()) {
-    auto* vide = texteEnfant(QStringLiteral("Aucun frais enregistré pour cet apprenant."), "aucunFrais", "discret");
+    auto* vide =
+        texteEnfant(QStringLiteral("Aucun frais enregistré pour cet apprenant."), "aucunFrais", "discret");
     vide->setAlignment(Qt::AlignCenter);
     col->addSpacing(24);
     col->addWidget(vide);
@@ -457,9 +464,10 @@ QWidget* ParentEnfantScreen::_situationTab() {
       boite->setProperty("role", "carte");
       auto* bl = new QVBoxLayout(boite);
       bl->setContentsMargins(14, 10, 14, 10);
-      bl->addWidget(grasEnfant(QStringLiteral("Total ") + d + QStringLiteral(" — Dû ") + deuxDecimalesEnfant(du) +
-                                   QStringLiteral(" · Payé ") + deuxDecimalesEnfant(paye) +
-                                   QStringLiteral(" · Reste ") + deuxDecimalesEnfant(du - paye),
+      bl->addWidget(grasEnfant(QStringLiteral("Total ") + d + QStringLiteral(" — Dû ") +
+                                   deuxDecimalesEnfant(du) + QStringLiteral(" · Payé ") +
+                                   deuxDecimalesEnfant(paye) + QStringLiteral(" · Reste ") +
+                                   deuxDecimalesEnfant(du - paye),
                                "texteTotal"));
       col->addWidget(boite);
     }
@@ -488,7 +496,8 @@ QWidget* ParentEnfantScreen::_anneeSelector() {
   return w;
 }
 
-QWidget* ParentEnfantScreen::_fraisStat(const QString& legende, const QString& valeur, const QString& couleur) {
+QWidget* ParentEnfantScreen::_fraisStat(const QString& legende, const QString& valeur,
+                                        const QString& couleur) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
@@ -509,30 +518,34 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(16, 12, 16, 12);
   auto* tete = new QHBoxLayout;
-  tete->addWidget(grasEnfant(f.contains(QStringLiteral("libelle")) ? portail::texte(f, QStringLiteral("libelle"))
-                                                                   : QStringLiteral("Frais"),
-                             "libelleFrais"),
-                  1);
+  tete->addWidget(
+      grasEnfant(f.contains(QStringLiteral("libelle")) ? portail::texte(f, QStringLiteral("libelle"))
+                                                       : QStringLiteral("Frais"),
+                 "libelleFrais"),
+      1);
   auto* puce = texteEnfant(c.regle ? QStringLiteral("Réglé") : QStringLiteral("Reste"), "puceFrais");
-  puce->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 10px; "
-                                     "font-weight: 600;")
-                          .arg(c.regle ? vertEnfant() : orangeEnfant(),
-                               c.regle ? QStringLiteral("rgba(56,142,60,0.14)")
-                                       : QStringLiteral("rgba(239,108,0,0.14)")));
+  puce->setStyleSheet(
+      QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 10px; "
+                     "font-weight: 600;")
+          .arg(c.regle ? vertEnfant() : orangeEnfant(),
+               c.regle ? QStringLiteral("rgba(56,142,60,0.14)") : QStringLiteral("rgba(239,108,0,0.14)")));
   tete->addWidget(puce);
   l->addLayout(tete);
   const QString remise = portail::texte(f, QStringLiteral("remise"));
   if (!remise.isEmpty()) {
-    auto* r = texteEnfant(QStringLiteral("🎁 ") + (c.plein ? QStringLiteral("Plein ") + portailVues::montant(*c.plein, devise) +
-                                                              QStringLiteral("  •  ") + remise
-                                                        : remise),
-                          "remiseFrais");
+    auto* r = texteEnfant(
+        QStringLiteral("🎁 ") + (c.plein ? QStringLiteral("Plein ") + portailVues::montant(*c.plein, devise) +
+                                              QStringLiteral("  •  ") + remise
+                                        : remise),
+        "remiseFrais");
     r->setStyleSheet(QStringLiteral("color: %1;").arg(violetEnfant()));
     l->addWidget(r);
   }
   auto* chiffresLigne = new QHBoxLayout;
-  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Dû"), portailVues::montant(c.du, devise), grisBleuEnfant()));
-  chiffresLigne->addWidget(_fraisStat(QStringLiteral("Payé"), portailVues::montant(c.paye, devise), vertEnfant()));
+  chiffresLigne->addWidget(
+      _fraisStat(QStringLiteral("Dû"), portailVues::montant(c.du, devise), grisBleuEnfant()));
+  chiffresLigne->addWidget(
+      _fraisStat(QStringLiteral("Payé"), portailVues::montant(c.paye, devise), vertEnfant()));
   chiffresLigne->addWidget(_fraisStat(QStringLiteral("Reste"), portailVues::montant(c.reste, devise),
                                       c.regle ? vertEnfant() : orangeEnfant()));
   l->addLayout(chiffresLigne);
@@ -567,12 +580,14 @@ QWidget* ParentEnfantScreen::_presenceTab() {
   bande->setProperty("role", "secondaire");
   bande->setAutoDefault(false);
   bande->setMinimumHeight(40);
-  connect(bande, &QPushButton::clicked, this, [this] { lancerTache(_pickRange(), QStringLiteral("période")); });
+  connect(bande, &QPushButton::clicked, this,
+          [this] { lancerTache(_pickRange(), QStringLiteral("période")); });
   l->addWidget(bande);
   if (!_presenceLoading && _presenceMessage.isEmpty()) {
     auto* tuiles = new QHBoxLayout;
     tuiles->addWidget(_stat(QStringLiteral("Jours présents"), _jours, vertEnfant(), "joursPresents"));
-    tuiles->addWidget(_stat(QStringLiteral("Sorties prématurées"), _sorties, orangeEnfant(), "sortiesPrematurees"));
+    tuiles->addWidget(
+        _stat(QStringLiteral("Sorties prématurées"), _sorties, orangeEnfant(), "sortiesPrematurees"));
     l->addLayout(tuiles);
   }
   if (_presenceLoading) {
@@ -595,7 +610,8 @@ QWidget* ParentEnfantScreen::_presenceTab() {
   return v;
 }
 
-QWidget* ParentEnfantScreen::_stat(const QString& legende, int valeur, const QString& couleur, const char* nom) {
+QWidget* ParentEnfantScreen::_stat(const QString& legende, int valeur, const QString& couleur,
+                                   const char* nom) {
   auto* t = new QFrame;
   t->setProperty("role", "carte");
   auto* l = new QVBoxLayout(t);
@@ -626,9 +642,10 @@ QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
   icone->setObjectName(arrivee.isEmpty() ? QStringLiteral("iconeAbsent") : QStringLiteral("iconePresent"));
   icone->setFixedSize(36, 36);
   icone->setAlignment(Qt::AlignCenter);
-  icone->setStyleSheet(arrivee.isEmpty()
-                           ? QStringLiteral("color: #757575; background: #EEEEEE; border-radius: 18px; font-weight: bold;")
-                           : QStringLiteral("color: #2E7D32; background: #E8F5E9; border-radius: 18px; font-weight: bold;"));
+  icone->setStyleSheet(
+      arrivee.isEmpty()
+          ? QStringLiteral("color: #757575; background: #EEEEEE; border-radius: 18px; font-weight: bold;")
+          : QStringLiteral("color: #2E7D32; background: #E8F5E9; border-radius: 18px; font-weight: bold;"));
   l->addWidget(icone, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   textes->addWidget(grasEnfant(portail::texte(p, QStringLiteral("date_presence")), "datePresence"));
@@ -637,10 +654,10 @@ QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
                                     QStringLiteral("   •   Sortie ") + (sortie.isEmpty() ? tiret : sortie),
                                 "heuresPresence"));
   if (prematuree) {
-    auto* r = texteEnfant(QStringLiteral("Retour prématuré") + (!motif.isEmpty() && motif != QLatin1String("no")
-                                                                    ? QStringLiteral(" — ") + motif
-                                                                    : QString()),
-                          "sortiePrematuree");
+    auto* r = texteEnfant(
+        QStringLiteral("Retour prématuré") +
+            (!motif.isEmpty() && motif != QLatin1String("no") ? QStringLiteral(" — ") + motif : QString()),
+        "sortiePrematuree");
     r->setStyleSheet(QStringLiteral("color: %1;").arg(orangeEnfant()));
     textes->addWidget(r);
   }
@@ -661,7 +678,8 @@ QWidget* ParentEnfantScreen::_carteTab() {
   carte->setFixedWidth(360);
   carte->setStyleSheet(QStringLiteral(
       "QFrame#carteApprenant { border-radius: 18px; background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-      "stop:0 #002060, stop:1 #0A3D91); } QFrame#carteApprenant QLabel { color: white; background: transparent; }"));
+      "stop:0 #002060, stop:1 #0A3D91); } QFrame#carteApprenant QLabel { color: white; background: "
+      "transparent; }"));
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(8);

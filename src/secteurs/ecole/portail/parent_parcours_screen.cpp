@@ -124,7 +124,8 @@ ParentParcoursScreen::ParentParcoursScreen(const QString& telephone, const QStri
   QHBoxLayout* droite = nullptr;
   racine->addWidget(portailVues::barre(this, QStringLiteral("Parcours de l'élève"), 30, &droite));
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
-  connect(rafraichir, &QAbstractButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("parcours")); });
+  connect(rafraichir, &QAbstractButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("parcours")); });
   _corps = new QWidget;
   auto* l = new QVBoxLayout(_corps);
   l->setContentsMargins(0, 0, 0, 0);
@@ -224,8 +225,9 @@ _StatsAnnee ParentParcoursScreen::_stats(const QString& annee, const QString& cl
   return calculer(_calendrier, _presences, annee, classe, horloge::maintenant());
 }
 
-_StatsAnnee ParentParcoursScreen::calculer(const PresenceConfig& cal, const Rows& presences, const QString& annee,
-                                           const QString& classe, const QDateTime& maintenant) {
+_StatsAnnee ParentParcoursScreen::calculer(const PresenceConfig& cal, const Rows& presences,
+                                           const QString& annee, const QString& classe,
+                                           const QDateTime& maintenant) {
   _StatsAnnee s;
   const auto [debutAnnee, finAnnee] = cal.bornesAnnee(annee);
   std::optional<QDate> debut = debutAnnee, fin = finAnnee;
@@ -327,7 +329,8 @@ void ParentParcoursScreen::redessiner() {
     c->setSpacing(10);
     if (QWidget* cal = _calendrierCard()) c->addWidget(cal);
     if (_inscriptions.isEmpty()) {
-      auto* vide = texteParcours(QStringLiteral("Aucune année enregistrée pour cet élève."), "aucuneAnnee", "discret");
+      auto* vide =
+          texteParcours(QStringLiteral("Aucune année enregistrée pour cet élève."), "aucuneAnnee", "discret");
       vide->setAlignment(Qt::AlignCenter);
       c->addWidget(vide);
     }
@@ -371,8 +374,9 @@ QWidget* ParentParcoursScreen::_errView() {
 QWidget* ParentParcoursScreen::_entete() {
   auto* bloc = new QFrame;
   bloc->setObjectName(QStringLiteral("enteteParcours"));
-  bloc->setStyleSheet(QStringLiteral("QFrame#enteteParcours { background: #002060; } "
-                                     "QFrame#enteteParcours QLabel { color: white; background: transparent; }"));
+  bloc->setStyleSheet(
+      QStringLiteral("QFrame#enteteParcours { background: #002060; } "
+                     "QFrame#enteteParcours QLabel { color: white; background: transparent; }"));
   auto* l = new QHBoxLayout(bloc);
   l->setContentsMargins(20, 14, 20, 16);
   auto* icone = texteParcours(QStringLiteral("👤"));
@@ -383,9 +387,9 @@ QWidget* ParentParcoursScreen::_entete() {
   auto* textes = new QVBoxLayout;
   const QString nom = portail::texte(_enfant, QStringLiteral("nom_complet"));
   textes->addWidget(grasParcours(nom.isEmpty() ? QStringLiteral("Apprenant") : nom, "nomParcours"));
-  textes->addWidget(texteParcours(_ecole + QStringLiteral("  •  Matricule ") +
-                                      portail::texte(_enfant, QStringLiteral("matricule")),
-                                  "ecoleParcours"));
+  textes->addWidget(texteParcours(
+      _ecole + QStringLiteral("  •  Matricule ") + portail::texte(_enfant, QStringLiteral("matricule")),
+      "ecoleParcours"));
   l->addLayout(textes, 1);
   return bloc;
 }
@@ -397,10 +401,12 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
   for (const Row& r : _calendrier.feries())
     if (txtParcours(r, "status") != QLatin1String("1")) feries.append(r);
   if (vacances.isEmpty() && feries.isEmpty()) return nullptr;
-  std::stable_sort(vacances.begin(), vacances.end(),
-                   [](const Row& a, const Row& b) { return txtParcours(a, "date_debut") < txtParcours(b, "date_debut"); });
-  std::stable_sort(feries.begin(), feries.end(),
-                   [](const Row& a, const Row& b) { return txtParcours(a, "date_ferie") < txtParcours(b, "date_ferie"); });
+  std::stable_sort(vacances.begin(), vacances.end(), [](const Row& a, const Row& b) {
+    return txtParcours(a, "date_debut") < txtParcours(b, "date_debut");
+  });
+  std::stable_sort(feries.begin(), feries.end(), [](const Row& a, const Row& b) {
+    return txtParcours(a, "date_ferie") < txtParcours(b, "date_ferie");
+  });
   auto* tete = new QWidget;
   auto* t = new QVBoxLayout(tete);
   t->setContentsMargins(0, 0, 0, 0);
@@ -415,8 +421,8 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
     c->addWidget(grasParcours(QStringLiteral("Vacances & congés")));
     for (const Row& r : vacances) {
       const QString lib = _libFerieVac(r);
-      c->addWidget(texteParcours(QStringLiteral("Du ") + txtParcours(r, "date_debut") + QStringLiteral(" au ") +
-                                     txtParcours(r, "date_fin") +
+      c->addWidget(texteParcours(QStringLiteral("Du ") + txtParcours(r, "date_debut") +
+                                     QStringLiteral(" au ") + txtParcours(r, "date_fin") +
                                      (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
                                  "ligneVacances"));
     }
@@ -426,7 +432,8 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
     for (const Row& r : feries) {
       auto* ligne = new QHBoxLayout;
       const QString lib = _libFerieVac(r);
-      ligne->addWidget(texteParcours(txtParcours(r, "date_ferie") + (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
+      ligne->addWidget(texteParcours(txtParcours(r, "date_ferie") +
+                                         (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
                                      "ligneFerie"),
                        1);
       if (txtParcours(r, "annuel") == QLatin1String("1"))
@@ -461,8 +468,8 @@ QWidget* ParentParcoursScreen::_anneeCard(const Row& ins, bool ouverte) {
   auto* c = new QVBoxLayout(corps);
   c->setContentsMargins(0, 8, 0, 0);
   if (s.bornesConnues && s.joursOuvresAnnee > 0) {
-    QString ligne = QStringLiteral("Progression : ") + QString::number(s.joursOuvresEcoules) + QLatin1Char('/') +
-                    QString::number(s.joursOuvresAnnee) + QStringLiteral(" jours");
+    QString ligne = QStringLiteral("Progression : ") + QString::number(s.joursOuvresEcoules) +
+                    QLatin1Char('/') + QString::number(s.joursOuvresAnnee) + QStringLiteral(" jours");
     if (s.moisRestants > 0 || s.joursRestants > 0)
       ligne += QStringLiteral("  •  il reste ") + QString::number(s.moisRestants) + QStringLiteral(" mois ") +
                QString::number(s.joursRestants) + QStringLiteral(" j");
@@ -473,18 +480,20 @@ QWidget* ParentParcoursScreen::_anneeCard(const Row& ins, bool ouverte) {
     barre->setValue(int(std::clamp(double(s.joursOuvresEcoules) / s.joursOuvresAnnee, 0.0, 1.0) * 1000));
     barre->setTextVisible(false);
     barre->setFixedHeight(8);
-    barre->setStyleSheet(QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: rgba(0,32,96,0.15); }"
-                                        "QProgressBar::chunk { border-radius: 4px; background: %1; }")
-                             .arg(teinteParcours(QColor(0x00, 0x20, 0x60), QColor(0x90, 0xB4, 0xF0)).name()));
+    barre->setStyleSheet(
+        QStringLiteral("QProgressBar { border: none; border-radius: 4px; background: rgba(0,32,96,0.15); }"
+                       "QProgressBar::chunk { border-radius: 4px; background: %1; }")
+            .arg(teinteParcours(QColor(0x00, 0x20, 0x60), QColor(0x90, 0xB4, 0xF0)).name()));
     c->addWidget(barre);
   }
   auto* chiffres = new QHBoxLayout;
-  chiffres->addWidget(_stat(QStringLiteral("Présences"), QString::number(s.joursPresents), QColor(0x4C, 0xAF, 0x50),
-                            "presencesAnnee"));
-  chiffres->addWidget(_stat(QStringLiteral("Absences"), QString::number(s.joursAbsents), QColor(0xF4, 0x43, 0x36),
-                            "absencesAnnee"));
-  chiffres->addWidget(_stat(QStringLiteral("Retard moy."), QString::number(s.retardMoyen) + QStringLiteral(" min"),
-                            QColor(0xFF, 0x98, 0x00), "retardAnnee"));
+  chiffres->addWidget(_stat(QStringLiteral("Présences"), QString::number(s.joursPresents),
+                            QColor(0x4C, 0xAF, 0x50), "presencesAnnee"));
+  chiffres->addWidget(_stat(QStringLiteral("Absences"), QString::number(s.joursAbsents),
+                            QColor(0xF4, 0x43, 0x36), "absencesAnnee"));
+  chiffres->addWidget(_stat(QStringLiteral("Retard moy."),
+                            QString::number(s.retardMoyen) + QStringLiteral(" min"), QColor(0xFF, 0x98, 0x00),
+                            "retardAnnee"));
   c->addLayout(chiffres);
   c->addWidget(grasParcours(QStringLiteral("Frais")));
   const QJsonArray frais = _fraisResume.value(annee).toArray();
@@ -509,25 +518,29 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   auto* lib = texteParcours(portail::texte(f, QStringLiteral("libelle")), "libelleFraisAnnee");
   lib->setStyleSheet(QStringLiteral("font-weight: 600;"));
   tete->addWidget(lib, 1);
-  auto* reste = texteParcours(QStringLiteral("Reste ") + m(solde) + QLatin1Char(' ') + devise, "resteFraisAnnee");
+  auto* reste =
+      texteParcours(QStringLiteral("Reste ") + m(solde) + QLatin1Char(' ') + devise, "resteFraisAnnee");
   reste->setWordWrap(false);
   const bool du0 = montants::centimes(solde) > 0;
-  reste->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;")
-                           .arg(du0 ? teinteParcours(QColor(0xEF, 0x6C, 0x00), QColor(0xFF, 0xB7, 0x4D)).name()
-                                    : QColor(0x4C, 0xAF, 0x50).name()));
+  reste->setStyleSheet(
+      QStringLiteral("color: %1; font-weight: 600;")
+          .arg(du0 ? teinteParcours(QColor(0xEF, 0x6C, 0x00), QColor(0xFF, 0xB7, 0x4D)).name()
+                   : QColor(0x4C, 0xAF, 0x50).name()));
   reste->setProperty("enRetard", du0);
   tete->addWidget(reste);
   l->addLayout(tete);
   const QString remise = portail::texte(f, QStringLiteral("remise"));
   if (!remise.isEmpty()) {
-    auto* r = texteParcours((plein ? QStringLiteral("Plein ") + m(*plein) + QLatin1Char(' ') + devise + QStringLiteral("  •  ")
-                                   : QString()) +
-                                remise,
-                            "remiseFraisAnnee");
+    auto* r = texteParcours(
+        (plein ? QStringLiteral("Plein ") + m(*plein) + QLatin1Char(' ') + devise + QStringLiteral("  •  ")
+               : QString()) +
+            remise,
+        "remiseFraisAnnee");
     r->setStyleSheet(QStringLiteral("color: #9575CD;"));
     l->addWidget(r);
   }
-  l->addWidget(texteParcours(QStringLiteral("Dû ") + m(du) + QStringLiteral("  •  Payé ") + m(paye) + QLatin1Char(' ') + devise,
-                             "duPayeAnnee", "discret"));
+  l->addWidget(texteParcours(
+      QStringLiteral("Dû ") + m(du) + QStringLiteral("  •  Payé ") + m(paye) + QLatin1Char(' ') + devise,
+      "duPayeAnnee", "discret"));
   return w;
 }

@@ -64,7 +64,8 @@ ParentRecusScreen::ParentRecusScreen(const QString& telephone, const QString& id
   QHBoxLayout* droite = nullptr;
   racine->addWidget(portailVues::barre(this, QStringLiteral("Reçus"), 30, &droite));
   auto* rafraichir = portailVues::boutonRafraichir(this, droite);
-  connect(rafraichir, &QAbstractButton::clicked, this, [this] { lancerTache(_load(), QStringLiteral("reçus parent")); });
+  connect(rafraichir, &QAbstractButton::clicked, this,
+          [this] { lancerTache(_load(), QStringLiteral("reçus parent")); });
   _corps = new QWidget;
   auto* l = new QVBoxLayout(_corps);
   l->setContentsMargins(0, 0, 0, 0);
@@ -191,19 +192,21 @@ QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
   auto* somme = texteRecus(totaux.join(QStringLiteral(" + ")), "totauxRecu");
   somme->setWordWrap(false);
   somme->setFont(gras);
-  somme->setStyleSheet(
-      QStringLiteral("color: %1;").arg(theme::estSombre() ? QStringLiteral("#81C784") : QStringLiteral("#388E3C")));
+  somme->setStyleSheet(QStringLiteral("color: %1;")
+                           .arg(theme::estSombre() ? QStringLiteral("#81C784") : QStringLiteral("#388E3C")));
   tete->addWidget(somme);
   textes->addLayout(tete);
-  textes->addWidget(texteRecus(r.dateAffichee() + QStringLiteral("   •   ") + r.mode + QStringLiteral("   •   ") +
-                                   QString::number(r.lignes.size()) + QStringLiteral(" frais"),
+  textes->addWidget(texteRecus(r.dateAffichee() + QStringLiteral("   •   ") + r.mode +
+                                   QStringLiteral("   •   ") + QString::number(r.lignes.size()) +
+                                   QStringLiteral(" frais"),
                                "detailRecu", "discret"));
   l->addLayout(textes, 1);
   auto* b = new QPushButton(QStringLiteral("🖨 Réimprimer"));
   b->setObjectName(QStringLiteral("reimprimer"));
   b->setProperty("role", "secondaire");
   b->setAutoDefault(false);
-  connect(b, &QPushButton::clicked, this, [this, r] { lancerTache(_reimprimer(r), QStringLiteral("reçu parent")); });
+  connect(b, &QPushButton::clicked, this,
+          [this, r] { lancerTache(_reimprimer(r), QStringLiteral("reçu parent")); });
   l->addWidget(b, 0, Qt::AlignVCenter);
   return carte;
 }
@@ -222,7 +225,8 @@ QCoro::Task<> ParentRecusScreen::_reimprimer(RecuParent recu) {
   if (!self) co_return;
   if (_attente) _attente->deleteLater();
   if (fichier.isEmpty())
-    portailVues::snack(this, QStringLiteral("Impossible de générer le reçu. Réessayez."), portailVues::Ton::Erreur);
+    portailVues::snack(this, QStringLiteral("Impossible de générer le reçu. Réessayez."),
+                       portailVues::Ton::Erreur);
 }
 
 QCoro::Task<QString> ParentRecusScreen::_genererEtProposer(RecuParent recu) {

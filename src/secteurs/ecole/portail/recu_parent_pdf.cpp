@@ -69,8 +69,8 @@ class CadreRecuParent : public BlocPdf {
   std::vector<std::unique_ptr<BlocPdf>> _blocs;
 };
 
-std::unique_ptr<TextePdf> texteBlocRecuParent(const QString& t, double taille, bool gras, QColor c = Qt::black,
-                                              AlignementPdf a = AlignementPdf::gauche) {
+std::unique_ptr<TextePdf> texteBlocRecuParent(const QString& t, double taille, bool gras,
+                                              QColor c = Qt::black, AlignementPdf a = AlignementPdf::gauche) {
   return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, c, a});
 }
 
@@ -125,7 +125,8 @@ QList<RecuParent> grouper(const QList<QJsonObject>& lignes) {
   QList<RecuParent> recus;
   for (const QJsonObject& l : lignes) {
     const QString facture = texteRecuParent(l.value(QStringLiteral("facture")));
-    auto it = std::find_if(recus.begin(), recus.end(), [&](const RecuParent& r) { return r.facture == facture; });
+    auto it =
+        std::find_if(recus.begin(), recus.end(), [&](const RecuParent& r) { return r.facture == facture; });
     if (it == recus.end()) {
       RecuParent r;
       r.facture = facture;
@@ -145,7 +146,9 @@ QList<RecuParent> grouper(const QList<QJsonObject>& lignes) {
 
 QByteArray produire(const Document& d) {
   const RecuParent& r = d.recu;
-  auto champ = [](const QJsonObject& o, const char* cle) { return noEmoji(o.value(QString::fromLatin1(cle))); };
+  auto champ = [](const QJsonObject& o, const char* cle) {
+    return noEmoji(o.value(QString::fromLatin1(cle)));
+  };
   const QString ecole = champ(d.ecole, "entreprise");
   const QString adresse = champ(d.ecole, "adresse");
   const QString telephone = champ(d.ecole, "telephone");
@@ -160,26 +163,26 @@ QByteArray produire(const Document& d) {
   const QJsonValue c0 = texteRecuParent(d.apprenant.value(QStringLiteral("classe"))).trimmed().isEmpty()
                             ? d.enfant.value(QStringLiteral("classe_nom"))
                             : d.apprenant.value(QStringLiteral("classe"));
-  for (const QJsonValue& v : {c0,
-                              d.apprenant.value(QStringLiteral("section")),
-                              d.apprenant.value(QStringLiteral("optiona"))})
+  for (const QJsonValue& v :
+       {c0, d.apprenant.value(QStringLiteral("section")), d.apprenant.value(QStringLiteral("optiona"))})
     if (!texteRecuParent(v).trimmed().isEmpty()) classe << noEmoji(v);
   const QString mode = r.mode;
 
   DocumentPdf doc(FormatPdf{595.28, 841.89, 30, 30, 30, 30});
   doc.setTitre(QStringLiteral("Reçu ") + r.facture);
   auto& tete = doc.ajouter<CadreRecuParent>(16, 16, kBleuRecuParent, QColor(), 0, 0);
-  tete.ajouter(texteBlocRecuParent(ecole.isEmpty() ? QStringLiteral("ETABLISSEMENT SCOLAIRE") : ecole, 18, true,
-                                   Qt::white));
+  tete.ajouter(texteBlocRecuParent(ecole.isEmpty() ? QStringLiteral("ETABLISSEMENT SCOLAIRE") : ecole, 18,
+                                   true, Qt::white));
   if (!adresse.isEmpty()) tete.ajouter(texteBlocRecuParent(adresse, 10, false, Qt::white));
-  if (!telephone.isEmpty()) tete.ajouter(texteBlocRecuParent(QStringLiteral("Tel : ") + telephone, 10, false, Qt::white));
+  if (!telephone.isEmpty())
+    tete.ajouter(texteBlocRecuParent(QStringLiteral("Tel : ") + telephone, 10, false, Qt::white));
   doc.ajouter<EspacePdf>(16);
 
   auto boite = std::make_unique<CadreRecuParent>(10, 6, QColor(), kBleuRecuParent, 0.8, 6);
   boite->ajouter(texteBlocRecuParent(QStringLiteral("Reçu N° : ") + r.facture, 11, true, Qt::black,
                                      AlignementPdf::droite));
-  boite->ajouter(texteBlocRecuParent(QStringLiteral("Date & heure : ") + r.dateAffichee(), 10, false, Qt::black,
-                                     AlignementPdf::droite));
+  boite->ajouter(texteBlocRecuParent(QStringLiteral("Date & heure : ") + r.dateAffichee(), 10, false,
+                                     Qt::black, AlignementPdf::droite));
   if (!r.operation.isEmpty())
     boite->ajouter(texteBlocRecuParent(QStringLiteral("Année scolaire : ") + r.operation, 10, true, Qt::black,
                                        AlignementPdf::droite));
@@ -190,7 +193,8 @@ QByteArray produire(const Document& d) {
 
   if (r.payeParParent) {
     doc.ajouter<CadreRecuParent>(10, 10, QColor(0xEA, 0xF3, 0xEA), QColor(0x2E, 0x7D, 0x32), 0.6, 6)
-        .ajouter(texteBlocRecuParent(QStringLiteral("Payé par ") + (mode.isEmpty() ? QStringLiteral("Mobile Money") : mode) +
+        .ajouter(texteBlocRecuParent(QStringLiteral("Payé par ") +
+                                         (mode.isEmpty() ? QStringLiteral("Mobile Money") : mode) +
                                          QStringLiteral(" (en ligne, par le parent)"),
                                      12, true, QColor(0x1B, 0x5E, 0x20)));
   } else {
@@ -204,21 +208,26 @@ QByteArray produire(const Document& d) {
   doc.ajouter<EspacePdf>(3);
   doc.ajouter<TextePdf>(QStringLiteral("Nom : ") + nom, StylePdf{11});
   doc.ajouter<TextePdf>(QStringLiteral("Matricule : ") + matricule, StylePdf{11});
-  if (!classe.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Classe : ") + classe.join(QStringLiteral(" - ")), StylePdf{11});
+  if (!classe.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Classe : ") + classe.join(QStringLiteral(" - ")), StylePdf{11});
   doc.ajouter<EspacePdf>(14);
-  doc.ajouter<TextePdf>(QStringLiteral("DÉTAIL DU PAIEMENT"), StylePdf{11, true, false, kGrisTitreRecuParent});
+  doc.ajouter<TextePdf>(QStringLiteral("DÉTAIL DU PAIEMENT"),
+                        StylePdf{11, true, false, kGrisTitreRecuParent});
   doc.ajouter<EspacePdf>(4);
-  auto& detail = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Frais"), 0, 3, AlignementPdf::gauche},
-                                                                 {QStringLiteral("Montant payé"), 0, 1.4, AlignementPdf::droite},
-                                                                 {QStringLiteral("Devise"), 0, 1, AlignementPdf::centre}});
+  auto& detail = doc.ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{{QStringLiteral("Frais"), 0, 3, AlignementPdf::gauche},
+                              {QStringLiteral("Montant payé"), 0, 1.4, AlignementPdf::droite},
+                              {QStringLiteral("Devise"), 0, 1, AlignementPdf::centre}});
   tableauRecuParent(detail, QColor(0x1F, 0x4F, 0xB0));
   for (const QJsonObject& l : r.lignes)
-    detail.ajouterLigne({noEmoji(l.value(QStringLiteral("produit"))), deuxRecuParent(num(l.value(QStringLiteral("pv")))),
+    detail.ajouterLigne({noEmoji(l.value(QStringLiteral("produit"))),
+                         deuxRecuParent(num(l.value(QStringLiteral("pv")))),
                          texteRecuParent(l.value(QStringLiteral("devise")))});
   doc.ajouter<EspacePdf>(6);
   for (const auto& [devise, total] : r.totaux())
-    doc.ajouter<TextePdf>(QStringLiteral("Total payé (ce reçu) : ") + deuxRecuParent(total) + QLatin1Char(' ') + devise,
-                          StylePdf{12, true, false, Qt::black, AlignementPdf::droite});
+    doc.ajouter<TextePdf>(
+        QStringLiteral("Total payé (ce reçu) : ") + deuxRecuParent(total) + QLatin1Char(' ') + devise,
+        StylePdf{12, true, false, Qt::black, AlignementPdf::droite});
   doc.ajouter<EspacePdf>(16);
 
   QList<QJsonObject> gardees;
@@ -227,15 +236,17 @@ QByteArray produire(const Document& d) {
         montants::centimes(num(s.value(QStringLiteral("paye")))) != 0)
       gardees.append(s);
   if (!gardees.isEmpty()) {
-    doc.ajouter<TextePdf>(r.operation.isEmpty() ? QStringLiteral("SITUATION DES FRAIS")
-                                                : QStringLiteral("SITUATION DES FRAIS - ANNÉE ") + r.operation,
+    doc.ajouter<TextePdf>(r.operation.isEmpty()
+                              ? QStringLiteral("SITUATION DES FRAIS")
+                              : QStringLiteral("SITUATION DES FRAIS - ANNÉE ") + r.operation,
                           StylePdf{11, true, false, kGrisTitreRecuParent});
     doc.ajouter<EspacePdf>(4);
-    auto& sit = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Frais"), 0, 3, AlignementPdf::gauche},
-                                                                {QStringLiteral("Dû"), 0, 1, AlignementPdf::droite},
-                                                                {QStringLiteral("Payé"), 0, 1, AlignementPdf::droite},
-                                                                {QStringLiteral("Solde"), 0, 1, AlignementPdf::droite},
-                                                                {QStringLiteral("Devise"), 0, 1, AlignementPdf::centre}});
+    auto& sit = doc.ajouter<TableauPdf>(
+        std::vector<ColonnePdf>{{QStringLiteral("Frais"), 0, 3, AlignementPdf::gauche},
+                                {QStringLiteral("Dû"), 0, 1, AlignementPdf::droite},
+                                {QStringLiteral("Payé"), 0, 1, AlignementPdf::droite},
+                                {QStringLiteral("Solde"), 0, 1, AlignementPdf::droite},
+                                {QStringLiteral("Devise"), 0, 1, AlignementPdf::centre}});
     tableauRecuParent(sit, QColor(0x55, 0x55, 0x55));
     QList<QPair<QString, double>> dus, payes;
     for (const QJsonObject& s : gardees) {
@@ -249,9 +260,9 @@ QByteArray produire(const Document& d) {
     doc.ajouter<EspacePdf>(6);
     for (int i = 0; i < dus.size(); ++i) {
       const double du = dus[i].second, paye = payes[i].second;
-      doc.ajouter<TextePdf>(QStringLiteral("Total ") + dus[i].first + QStringLiteral(" :  Dû ") + deuxRecuParent(du) +
-                                QStringLiteral("  -  Payé ") + deuxRecuParent(paye) + QStringLiteral("  -  Solde ") +
-                                deuxRecuParent(du - paye),
+      doc.ajouter<TextePdf>(QStringLiteral("Total ") + dus[i].first + QStringLiteral(" :  Dû ") +
+                                deuxRecuParent(du) + QStringLiteral("  -  Payé ") + deuxRecuParent(paye) +
+                                QStringLiteral("  -  Solde ") + deuxRecuParent(du - paye),
                             StylePdf{11, true, false, Qt::black, AlignementPdf::droite});
     }
     doc.ajouter<EspacePdf>(16);

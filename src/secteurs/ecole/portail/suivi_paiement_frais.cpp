@@ -102,9 +102,10 @@ void SuiviPaiementFrais::majSolde() {
 QCoro::Task<> SuiviPaiementFrais::chargerSolde(quint64 demande) {
   QPointer<SuiviPaiementFrais> self(this);
   PortailParentClient::Champs c;
-  c << qMakePair(QStringLiteral("idm"), _frais.idm) << qMakePair(QStringLiteral("matricule"), _frais.matricule)
-    << qMakePair(QStringLiteral("frais_code"), _frais.code) << qMakePair(QStringLiteral("devise"), _frais.devise)
-    << qMakePair(QStringLiteral("annee"), _annee);
+  c << qMakePair(QStringLiteral("idm"), _frais.idm)
+    << qMakePair(QStringLiteral("matricule"), _frais.matricule)
+    << qMakePair(QStringLiteral("frais_code"), _frais.code)
+    << qMakePair(QStringLiteral("devise"), _frais.devise) << qMakePair(QStringLiteral("annee"), _annee);
   const ReponsePortail r =
       co_await PortailParentClient::connecte(QStringLiteral("get_solde_frais"), _frais.telephone, c);
   if (!self || demande != _demandeSolde) co_return;
@@ -137,8 +138,10 @@ void SuiviPaiementFrais::payer() {
   if (occupe() || termine()) return;
   const QString numero = _payeur.trimmed();
   const double montant = lireMontant(_montantTexte).value_or(0);
-  if (numero.isEmpty()) return setStatut(QStringLiteral("Veuillez saisir le numéro qui paie."), kOrangeSuiviFrais);
-  if (montants::centimes(montant) <= 0) return setStatut(QStringLiteral("Montant invalide."), kOrangeSuiviFrais);
+  if (numero.isEmpty())
+    return setStatut(QStringLiteral("Veuillez saisir le numéro qui paie."), kOrangeSuiviFrais);
+  if (montants::centimes(montant) <= 0)
+    return setStatut(QStringLiteral("Montant invalide."), kOrangeSuiviFrais);
   if (montants::centimes(_reste) > 0 && montants::centimes(montant) > montants::centimes(_reste) + 1)
     return setStatut(QStringLiteral("Le montant dépasse le reste dû (") + deuxDecimalesSuiviFrais(_reste) +
                          QLatin1Char(' ') + codePasserelle(_frais.devise) + QStringLiteral(")."),
