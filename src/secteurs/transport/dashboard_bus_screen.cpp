@@ -34,6 +34,7 @@
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
+#include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/entree_form.h"
 #include "secteurs/transport/factures_location_onglets.h"
 #include "secteurs/transport/location_bus_donnees.h"
@@ -219,23 +220,8 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreLocationBus"));
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = texteDBS({}, barre, QStringLiteral("titreLocationBus"));
-  QFont ft = _titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.2);
-  _titre->setFont(ft);
-  titres->addWidget(_titre);
-  QLabel* sous = texteDBS(QStringLiteral("Tableau de bord"), barre, QStringLiteral("sousTitreLocationBus"));
-  sous->setProperty("role", QStringLiteral("petit"));
-  titres->addWidget(sous);
-  lb->addLayout(titres, 1);
+  QHBoxLayout* lb = nullptr;
+  QFrame* barre = elementsTransport::barreAccueil(this, QStringLiteral("LocationBus"), &_titre, &lb);
   lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { relancer(); }));
   lb->addWidget(new NotificationBell(barre, Qt::white));
   auto* logo = new QLabel(barre);

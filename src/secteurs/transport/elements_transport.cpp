@@ -290,6 +290,34 @@ VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche) {
   return {vide, icone, texte, effacer};
 }
 
+QFrame* barreAccueil(QWidget* ecran, const QString& suffixe, QLabel** titre, QHBoxLayout** ligne) {
+  auto* barre = new QFrame(ecran);
+  barre->setObjectName(QStringLiteral("barre") + suffixe);
+  barre->setProperty("role", QStringLiteral("barre"));
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 8, 12, 8);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  const auto texte = [barre](const QString& t, const QString& nom) {
+    auto* l = new QLabel(t, barre);
+    l->setObjectName(nom);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+  };
+  *titre = texte({}, QStringLiteral("titre") + suffixe);
+  QFont ft = (*titre)->font();
+  ft.setBold(true);
+  ft.setPointSizeF(ft.pointSizeF() * 1.2);
+  (*titre)->setFont(ft);
+  titres->addWidget(*titre);
+  QLabel* sous = texte(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre") + suffixe);
+  sous->setProperty("role", QStringLiteral("petit"));
+  titres->addWidget(sous);
+  lb->addLayout(titres, 1);
+  *ligne = lb;
+  return barre;
+}
+
 QString formatDate(const QVariant& valeur) {
   if (!valeur.isValid() || valeur.isNull()) return {};
   const QString t = valeur.toString();

@@ -10,6 +10,8 @@
 #include "secteurs/transport/transfert_manuel.h"
 
 class QDialog;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +46,10 @@ struct VueVide {
   QPushButton* effacer;
 };
 VueVide vueVide(QWidget* parent, const QString& glyphe, QLineEdit* recherche);
+
+// A sector home's title bar: the bold title (text set later) over "Tableau de bord", named
+// "barre" + `suffixe`, "titre" + `suffixe`, "sousTitre" + `suffixe`; the caller adds its buttons to `ligne`.
+QFrame* barreAccueil(QWidget* ecran, const QString& suffixe, QLabel** titre, QHBoxLayout** ligne);
 
 // A stored timestamp as "dd/MM/yyyy HH:mm", as stored (no zone conversion); unreadable: unchanged.
 QString formatDate(const QVariant& valeur);

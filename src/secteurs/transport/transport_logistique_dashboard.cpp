@@ -146,23 +146,8 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
 
-  auto* barre = new QFrame(this);
-  barre->setObjectName(QStringLiteral("barreTransport"));
-  barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QHBoxLayout(barre);
-  lb->setContentsMargins(16, 8, 12, 8);
-  auto* titres = new QVBoxLayout;
-  titres->setSpacing(0);
-  _titre = texteTLD({}, barre, QStringLiteral("titreTransport"));
-  QFont ft = _titre->font();
-  ft.setBold(true);
-  ft.setPointSizeF(ft.pointSizeF() * 1.2);
-  _titre->setFont(ft);
-  titres->addWidget(_titre);
-  QLabel* sous = texteTLD(QStringLiteral("Tableau de bord"), barre, QStringLiteral("sousTitreTransport"));
-  sous->setProperty("role", QStringLiteral("petit"));
-  titres->addWidget(sous);
-  lb->addLayout(titres, 1);
+  QHBoxLayout* lb = nullptr;
+  QFrame* barre = elementsTransport::barreAccueil(this, QStringLiteral("Transport"), &_titre, &lb);
   lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) {
     lancerTache(_loadDashboardData(), QStringLiteral("Accueil transport"));
   }));
