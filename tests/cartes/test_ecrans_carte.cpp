@@ -14,6 +14,7 @@
 #include "cartes/cartes_service.h"
 #include "core/chemins.h"
 #include "core/sector_terms.h"
+#include "core/taches.h"
 #include "documents/photo_picker_avatar.h"
 #include "ecole/ecole_support.h"
 #include "secteurs/ecole/carte_eleve_screen.h"
@@ -352,6 +353,29 @@ TEST_F(EcransCarte, PhotoParGenreEtMode) {
     EXPECT_EQ(t->titulaire().value("photo").toString(), "no");
     serveurEssai().effacerComportements();
   }
+  // A server that never answers: given up at 40 s, not before.
+  t = ouvrir<CarteTravailleurScreen>(agentEcransCarte());
+  horloge::simulerDelais(true);
+  ComportementEssai pendu;
+  pendu.delaiMs = 120000;
+  serveurEssai().setComportement("/meruva/mob/api_personnel.php", pendu);
+  bool fini = false;
+  lancerTache(
+      [](CarteTravailleurScreen* e, QString f, bool* fait) -> QCoro::Task<> {
+        co_await e->_onPhotoPicked(f);
+        *fait = true;
+      }(t, photo, &fini),
+      "essai");
+  EXPECT_TRUE(expirerRequetes(39000));
+  pomper(50);
+  EXPECT_FALSE(fini);
+  EXPECT_TRUE(t->enregistrementPhoto());
+  EXPECT_TRUE(expirerRequetes(1500));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(Avis::dernier().startsWith("Photo non enregistrée : ")) << Avis::dernier().toStdString();
+  horloge::simulerDelais(false);
+  serveurEssai().effacerComportements();
+
   t = ouvrir<CarteTravailleurScreen>(agentEcransCarte());
   attendre(t->_onPhotoPicked(photo));
   EXPECT_TRUE(t->titulaire().value("photo_url").toString().contains("/meruva/images_travailleurs/trav_"));
