@@ -45,8 +45,12 @@ int main(int argc, char** argv) {
                    .arg(i % 6);
   prefs.setString("service_card_templates", "[" + modeles.join(',') + "]");
   prefs.setString("entreprise", "Transports du Kasaï");
-  const Row agent{{"iu", "T0123"},     {"civilite", "M."},        {"nom", "KABILA Jean"},
-                  {"fonction", "Chef"}, {"telephone", "0990000000"}, {"date_naissance", "1990-02-03"},
+  const Row agent{{"iu", "T0123"},
+                  {"civilite", "M."},
+                  {"nom", "KABILA Jean"},
+                  {"fonction", "Chef"},
+                  {"telephone", "0990000000"},
+                  {"date_naissance", "1990-02-03"},
                   {"date_entree", "2020-01-06"}};
 
   // Opening: built, settings read, body laid out and painted once.
@@ -105,11 +109,12 @@ int main(int argc, char** argv) {
   const double ouverture = medianeBEC(ouvertures);
   const double tape = medianeBEC(tapes);
   const double tapePire = *std::max_element(tapes.begin(), tapes.end());
-  std::printf("ouverture sur %d modeles, corps peint      : %.1f ms (mediane de 5, but < %.0f ms)\n", kModelesBEC,
-              ouverture, kButOuvertureMs);
+  std::printf("ouverture sur %d modeles, corps peint      : %.1f ms (mediane de 5, but < %.0f ms)\n",
+              kModelesBEC, ouverture, kButOuvertureMs);
   std::printf("plancher, dessin enregistre lu seul          : %.2f ms\n", medianeBEC(lectures));
-  std::printf("tape style ou palette, deux apercus repeints : %.2f ms (mediane de %d, pire %.2f ; but < %.0f ms)\n",
-              tape, kToursBEC, tapePire, kButTapeMs);
+  std::printf(
+      "tape style ou palette, deux apercus repeints : %.2f ms (mediane de %d, pire %.2f ; but < %.0f ms)\n",
+      tape, kToursBEC, tapePire, kButTapeMs);
   std::printf("plancher, les deux faces seules a 380 px     : %.2f ms\n", medianeBEC(faces));
   return ouverture < kButOuvertureMs && tape < kButTapeMs ? 0 : 1;
 }

@@ -14,8 +14,8 @@ ReponseHttp refusPS(const QString& message) {
 
 // upload_photo of a staff or subscriber endpoint: the file part "photo" kept under <dossier>/<folder>, where
 // the photo routes serve it; the stored name comes back as `photo`.
-ReponseHttp photoServicePS(ServeurEssai& s, const RequeteHttp& r, const char* champNumero, const char* prefixe,
-                           const char* sousDossier) {
+ReponseHttp photoServicePS(ServeurEssai& s, const RequeteHttp& r, const char* champNumero,
+                           const char* prefixe, const char* sousDossier) {
   if (r.valeur(QStringLiteral("action")) != QLatin1String("upload_photo"))
     return refusPS(QStringLiteral("Action inconnue"));
   if (r.valeur(QStringLiteral("idm")).isEmpty() || r.valeur(QString::fromLatin1(champNumero)).isEmpty())

@@ -46,7 +46,8 @@ const StockPhotoService& stockPhoto(GenreCarte genre) {
   return genre == GenreCarte::abonne ? kPhotoAbonne : kPhotoTravailleur;
 }
 
-QCoro::Task<> stockerPhotoService(GenreCarte genre, QString fichier, Row* titulaire, QPointer<QObject> garde) {
+QCoro::Task<> stockerPhotoService(GenreCarte genre, QString fichier, Row* titulaire,
+                                  QPointer<QObject> garde) {
   const StockPhotoService& s = stockPhoto(genre);
   const PreferencesStore& prefs = PreferencesStore::instance();
   const QString idm = prefs.texte(QStringLiteral("idm"));
@@ -58,8 +59,8 @@ QCoro::Task<> stockerPhotoService(GenreCarte genre, QString fichier, Row* titula
     c.append({QStringLiteral("idm"), idm});
     c.append({QString::fromLatin1(s.champNumero), numero});
     QList<PieceJointe> pieces;
-    pieces << PieceJointe{QStringLiteral("photo"), QFileInfo(fichier).fileName(), {}, fichier,
-                          QStringLiteral("image/jpeg")};
+    pieces << PieceJointe{
+        QStringLiteral("photo"), QFileInfo(fichier).fileName(), {}, fichier, QStringLiteral("image/jpeg")};
     const ReponseServeur r = co_await ServeurClient::instance().envoyerFichiers(
         QString::fromLatin1(s.endpoint), c, pieces, horloge::delaiMs(kDelaiPhotoServiceMs));
     if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
@@ -90,8 +91,9 @@ QCoro::Task<> stockerPhotoService(GenreCarte genre, QString fichier, Row* titula
   } while (QFileInfo::exists(cible));
   if (!QFile::copy(fichier, cible)) throw ErreurMeruva(QStringLiteral("Copie de la photo impossible"));
   co_await DatabaseService::instance().database();
-  const int lignes = DatabaseService::instance().update(QString::fromLatin1(s.table), {{QStringLiteral("photo"), cible}},
-                                                        QStringLiteral("iu = ? AND idm = ?"), {numero, idm});
+  const int lignes =
+      DatabaseService::instance().update(QString::fromLatin1(s.table), {{QStringLiteral("photo"), cible}},
+                                         QStringLiteral("iu = ? AND idm = ?"), {numero, idm});
   // No row took it (a holder of another device, a number "no"): not a success.
   if (lignes == 0) throw ErreurMeruva(QStringLiteral("aucun enregistrement trouvé."));
   if (!garde) co_return;
@@ -101,8 +103,9 @@ QCoro::Task<> stockerPhotoService(GenreCarte genre, QString fichier, Row* titula
 }  // namespace cartes
 
 CarteTravailleurScreen::CarteTravailleurScreen(Row travailleur, QList<Row> travailleurs, QWidget* parent)
-    : EcranCarte(GenreCarte::travailleur, QStringLiteral("Carte de service"), QStringLiteral("Photo de l'agent"),
-                 std::move(travailleur), std::move(travailleurs), parent) {
+    : EcranCarte(GenreCarte::travailleur, QStringLiteral("Carte de service"),
+                 QStringLiteral("Photo de l'agent"), std::move(travailleur), std::move(travailleurs),
+                 parent) {
   setObjectName(QStringLiteral("CarteTravailleurScreen"));
   demarrer();
 }
@@ -119,7 +122,8 @@ void CarteTravailleurScreen::ajouterInformations(QVBoxLayout* col) {
   f.setPointSizeF(f.pointSizeF() * 1.1);
   titre->setFont(f);
   col->addWidget(titre);
-  _naissance = interrupteurDate(col, QStringLiteral("Date de naissance"), "switchNaissance", &_texteNaissance);
+  _naissance =
+      interrupteurDate(col, QStringLiteral("Date de naissance"), "switchNaissance", &_texteNaissance);
   _entree = interrupteurDate(col, QStringLiteral("Date d'entrée"), "switchEntree", &_texteEntree);
   connect(_naissance, &QCheckBox::clicked, this, [this](bool oui) {
     _etat.showNaissance = oui;

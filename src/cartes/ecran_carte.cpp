@@ -55,7 +55,8 @@ QCoro::Task<> sansEnvoiPaquets(QString, QString) {
 cartes::ServeurPaquets serveurPaquetsActif() {
   cartes::ServeurPaquets s = serveurPaquetsEcran();
   if (!s.telecharger) s.telecharger = [](QString k) { return sansServeurPaquets(std::move(k)); };
-  if (!s.envoyer) s.envoyer = [](QString b, QString k) { return sansEnvoiPaquets(std::move(b), std::move(k)); };
+  if (!s.envoyer)
+    s.envoyer = [](QString b, QString k) { return sansEnvoiPaquets(std::move(b), std::move(k)); };
   return s;
 }
 
@@ -88,17 +89,17 @@ QLabel* noteEcranCarte(const QString& texte, QWidget* parent) {
 QIcon iconePinceau(std::function<QColor()> couleur) {
   return iconeTheme(
       [](QPainter& p, const QSizeF& t, const QColor& c) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(c, t.width() / 9, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(t.width() * 0.8, t.height() * 0.15), QPointF(t.width() * 0.42, t.height() * 0.55));
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    QPainterPath poil;
-    poil.moveTo(t.width() * 0.42, t.height() * 0.5);
-    poil.quadTo(t.width() * 0.15, t.height() * 0.55, t.width() * 0.18, t.height() * 0.85);
-    poil.quadTo(t.width() * 0.5, t.height() * 0.85, t.width() * 0.5, t.height() * 0.6);
-    poil.closeSubpath();
-    p.drawPath(poil);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(c, t.width() / 9, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(t.width() * 0.8, t.height() * 0.15), QPointF(t.width() * 0.42, t.height() * 0.55));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        QPainterPath poil;
+        poil.moveTo(t.width() * 0.42, t.height() * 0.5);
+        poil.quadTo(t.width() * 0.15, t.height() * 0.55, t.width() * 0.18, t.height() * 0.85);
+        poil.quadTo(t.width() * 0.5, t.height() * 0.85, t.width() * 0.5, t.height() * 0.6);
+        poil.closeSubpath();
+        p.drawPath(poil);
       },
       std::move(couleur));
 }
@@ -259,7 +260,9 @@ QList<Row> listeArgument(const QVariant& valeur) {
 }
 }  // namespace cartes
 
-void EcranCarte::setServeurPaquets(cartes::ServeurPaquets serveur) { serveurPaquetsEcran() = std::move(serveur); }
+void EcranCarte::setServeurPaquets(cartes::ServeurPaquets serveur) {
+  serveurPaquetsEcran() = std::move(serveur);
+}
 
 EcranCarte::EcranCarte(GenreCarte genre, const QString& titre, const QString& legendePhoto, Row titulaire,
                        QList<Row> titulaires, QWidget* parent)
@@ -275,7 +278,8 @@ EcranCarte::EcranCarte(GenreCarte genre, const QString& titre, const QString& le
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, titre, &droite));
-  QToolButton* menu = boutonMenu(this, QStringLiteral("menuModeles"), QStringLiteral("Modèles personnalisés"));
+  QToolButton* menu =
+      boutonMenu(this, QStringLiteral("menuModeles"), QStringLiteral("Modèles personnalisés"));
   auto* m = new QMenu(menu);
   m->setObjectName(QStringLiteral("menuModelesListe"));
   const auto entree = [&](const QIcon& icone, const QString& texte, const QString& valeur) {
@@ -327,9 +331,9 @@ void EcranCarte::construireCorps() {
   auto* lp = new QVBoxLayout(panneau);
   lp->setContentsMargins(12, 12, 12, 12);
   auto* lignePhoto = new QHBoxLayout;
-  _avatar = new PhotoPickerAvatar({}, {}, QStringLiteral("?"), 34,
-                                  [this](const QString& f) { lancerTache(_onPhotoPicked(f), "Carte : photo"); },
-                                  panneau);
+  _avatar = new PhotoPickerAvatar(
+      {}, {}, QStringLiteral("?"), 34,
+      [this](const QString& f) { lancerTache(_onPhotoPicked(f), "Carte : photo"); }, panneau);
   _avatar->setObjectName(QStringLiteral("avatarCarte"));
   lignePhoto->addWidget(_avatar);
   lignePhoto->addSpacing(14);
@@ -359,9 +363,8 @@ void EcranCarte::construireCorps() {
     _switchPhoto->setChecked(true);
     lp->addSpacing(6);
     lp->addWidget(_switchPhoto);
-    lp->addWidget(
-        texteEcranCarte(QStringLiteral("Si désactivé, aucun cadre photo n'apparaît (infos élargies)."), "discret",
-                        panneau));
+    lp->addWidget(texteEcranCarte(
+        QStringLiteral("Si désactivé, aucun cadre photo n'apparaît (infos élargies)."), "discret", panneau));
     connect(_switchPhoto, &QCheckBox::toggled, this, [this](bool oui) {
       _showPhoto = oui;
       redessiner();
@@ -394,12 +397,13 @@ void EcranCarte::construireCorps() {
   _actionsModele = new QWidget(contenu);
   auto* am = new QHBoxLayout(_actionsModele);
   am->setContentsMargins(0, 0, 0, 0);
-  QPushButton* modifier = boutonTexteCarte(QStringLiteral("Modifier"), iconeCrayon(), "modifierModele", _actionsModele);
-  QPushButton* dupliquerB = boutonTexteCarte(QStringLiteral("Dupliquer"), iconeCopie(), "dupliquerModele", _actionsModele);
+  QPushButton* modifier =
+      boutonTexteCarte(QStringLiteral("Modifier"), iconeCrayon(), "modifierModele", _actionsModele);
+  QPushButton* dupliquerB =
+      boutonTexteCarte(QStringLiteral("Dupliquer"), iconeCopie(), "dupliquerModele", _actionsModele);
   QPushButton* supprimer = boutonTexteCarte(
-      QStringLiteral("Supprimer"),
-      iconeDocument(IconeDocument::poubelle, [] { return theme::kRougeErreur; }), "supprimerModele",
-      _actionsModele);
+      QStringLiteral("Supprimer"), iconeDocument(IconeDocument::poubelle, [] { return theme::kRougeErreur; }),
+      "supprimerModele", _actionsModele);
   supprimer->setProperty("role", "lien");
   supprimer->setStyleSheet(QStringLiteral("color: #D32F2F;"));
   am->addWidget(modifier);
@@ -410,14 +414,15 @@ void EcranCarte::construireCorps() {
     if (const CustomTemplate* t = _etat.customSel()) lancerTache(modifierModele(*t), "Carte : modèle");
   });
   connect(dupliquerB, &QPushButton::clicked, this, [this] { lancerTache(dupliquer(), "Carte : copie"); });
-  connect(supprimer, &QPushButton::clicked, this, [this] { lancerTache(supprimerModele(), "Carte : suppression"); });
+  connect(supprimer, &QPushButton::clicked, this,
+          [this] { lancerTache(supprimerModele(), "Carte : suppression"); });
   col->addWidget(_actionsModele);
 
   _actionsTailles = new QWidget(contenu);
   auto* at = new QHBoxLayout(_actionsTailles);
   at->setContentsMargins(0, 0, 0, 0);
-  QPushButton* regler =
-      boutonTexteCarte(QStringLiteral("Régler les tailles"), iconeCurseurs(), "reglerTailles", _actionsTailles);
+  QPushButton* regler = boutonTexteCarte(QStringLiteral("Régler les tailles"), iconeCurseurs(),
+                                         "reglerTailles", _actionsTailles);
   _reinitialiser = boutonTexteCarte(QStringLiteral("Réinitialiser"), cartes::iconeReinitialiser(),
                                     "reinitialiserTailles", _actionsTailles);
   _reinitialiser->setStyleSheet(QStringLiteral("color: #F57C00;"));
@@ -457,7 +462,8 @@ void EcranCarte::construireCorps() {
     _boutonMasse->setProperty("role", "succes");
     _boutonMasse->setMinimumHeight(46);
     _anneauMasse = anneauBouton(_boutonMasse);
-    connect(_boutonMasse, &QPushButton::clicked, this, [this] { lancerTache(_genererMasse(), "Carte : lot"); });
+    connect(_boutonMasse, &QPushButton::clicked, this,
+            [this] { lancerTache(_genererMasse(), "Carte : lot"); });
     col->addWidget(_boutonMasse);
     _noteMasse = noteEcranCarte(
         QStringLiteral("Le modèle choisi ci-dessus est appliqué à toutes les cartes. Ensuite : Imprimer / "
@@ -475,8 +481,8 @@ void EcranCarte::construireCorps() {
   _anneauPdf = anneauBouton(_boutonPdf);
   connect(_boutonPdf, &QPushButton::clicked, this, [this] { lancerTache(_genererPdf(), "Carte : PDF"); });
   col->addWidget(_boutonPdf);
-  col->addWidget(
-      noteEcranCarte(QStringLiteral("Format carte bancaire (85,6 × 54 mm) — imprimable sans réajustement."), contenu));
+  col->addWidget(noteEcranCarte(
+      QStringLiteral("Format carte bancaire (85,6 × 54 mm) — imprimable sans réajustement."), contenu));
   col->addStretch(1);
   defile->setWidget(contenu);
   _pile->addWidget(defile);
@@ -565,7 +571,8 @@ void EcranCarte::reconstruirePuces() {
     return b;
   };
   for (int i = 0; i < cartes::kNombreStyles; ++i) {
-    QPushButton* b = puce(QString::fromUtf8(cartes::style(i).name), QStringLiteral("style") + QString::number(i));
+    QPushButton* b =
+        puce(QString::fromUtf8(cartes::style(i).name), QStringLiteral("style") + QString::number(i));
     // The chip already chosen is chosen again: the choice is written once more.
     connect(b, &QPushButton::clicked, this, [this, i] { _selectPreset(i); });
   }
@@ -589,14 +596,14 @@ void EcranCarte::redessiner() {
   if (_loading) return;
   // The photo.
   const QString initiales = _etat.profil->donnees(_titulaire, contexte()).initiales();
-  _avatar->setParametres(cartes::champ(_titulaire, "photo_url"),
-                         _pickedPhoto.isEmpty() ? _titulaire.value(QStringLiteral("photo")).toString()
-                                                : _pickedPhoto,
-                         initiales);
+  _avatar->setParametres(
+      cartes::champ(_titulaire, "photo_url"),
+      _pickedPhoto.isEmpty() ? _titulaire.value(QStringLiteral("photo")).toString() : _pickedPhoto,
+      initiales);
   if (auto* t = findChild<QLabel*>(QStringLiteral("titrePhoto"))) t->setText(_legendePhoto);
-  _aidePhoto->setText(_savingPhoto
-                          ? QStringLiteral("Enregistrement de la photo…")
-                          : QStringLiteral("Appuyez sur la photo pour la changer (caméra, galerie ou webcam)."));
+  _aidePhoto->setText(
+      _savingPhoto ? QStringLiteral("Enregistrement de la photo…")
+                   : QStringLiteral("Appuyez sur la photo pour la changer (caméra, galerie ou webcam)."));
   _anneauPhoto->setVisible(_savingPhoto);
   redessinerApercus();
 
@@ -606,12 +613,14 @@ void EcranCarte::redessiner() {
   for (QPushButton* b : std::as_const(_boutonsPuces)) {
     if (!b->isCheckable()) continue;
     const QVariant id = b->property("idModele");
-    const bool choisi = id.isValid() ? perso && *_etat.selectedCustomId == id.toString()
-                                     : !perso && b->objectName() == QStringLiteral("style") + QString::number(_etat.model);
+    const bool choisi =
+        id.isValid() ? perso && *_etat.selectedCustomId == id.toString()
+                     : !perso && b->objectName() == QStringLiteral("style") + QString::number(_etat.model);
     b->setChecked(choisi);
     // A template's brush turns white on the filled chip.
     if (id.isValid())
-      b->setIcon(choisi ? iconePinceau([] { return QColor(Qt::white); }) : iconePinceau([] { return theme::accent(); }));
+      b->setIcon(choisi ? iconePinceau([] { return QColor(Qt::white); })
+                        : iconePinceau([] { return theme::accent(); }));
   }
   const bool trouve = _etat.customSel() != nullptr;
   _actionsModele->setVisible(perso && trouve);
@@ -709,7 +718,8 @@ QCoro::Task<> EcranCarte::supprimerModele() {
   const CustomTemplate* t = _etat.customSel();
   if (!t) co_return;
   QPointer<EcranCarte> self(this);
-  co_await cartes::deleteCustom(QPointer<QWidget>(this), &_etat, t->id, t->name, &PreferencesStore::instance());
+  co_await cartes::deleteCustom(QPointer<QWidget>(this), &_etat, t->id, t->name,
+                                &PreferencesStore::instance());
   if (self) redessiner();
 }
 
@@ -731,7 +741,8 @@ void EcranCarte::menuModeles(const QString& valeur) {
   QPointer<QWidget> e(this);
   PreferencesStore* prefs = &PreferencesStore::instance();
   QCoro::Task<> tache = [&]() -> QCoro::Task<> {
-    if (valeur == u"export_server") return cartes::exportTemplatesServer(e, &_etat, serveurPaquetsActif(), dire());
+    if (valeur == u"export_server")
+      return cartes::exportTemplatesServer(e, &_etat, serveurPaquetsActif(), dire());
     if (valeur == u"import_server")
       return cartes::importTemplatesServer(e, &_etat, prefs, serveurPaquetsActif(), dire());
     if (valeur == u"export") return cartes::exportTemplates(e, &_etat, dire());

@@ -27,8 +27,10 @@ const char* kModelesEcrans =
     R"([{"id":"tpl_a","name":"Rouge"},{"id":"tpl_b","name":"Bleu","paletteIndex":3}])";
 
 Row agentEcransCarte() {
-  return {{"iu", "T1"},        {"civilite", "M."},          {"nom", "Kabila Jean"}, {"fonction", "Caissier"},
-          {"telephone", "0990"}, {"date_naissance", "1990-02-03"}, {"date_entree", ""},     {"photo", "no"}};
+  return {{"iu", "T1"},           {"civilite", "M."},
+          {"nom", "Kabila Jean"}, {"fonction", "Caissier"},
+          {"telephone", "0990"},  {"date_naissance", "1990-02-03"},
+          {"date_entree", ""},    {"photo", "no"}};
 }
 }  // namespace
 
@@ -271,9 +273,9 @@ TEST_F(EcransCarte, EleveNomsLogoEtLibelles) {
   QImage logo(10, 10, QImage::Format_RGB32);
   logo.fill(Qt::blue);
   logo.save(dossier() + "/Documents/img/logo.jpeg");
-  const Row eleve{{"code", "E1"},       {"nom", "Alpha"},      {"postnom", "Beta"}, {"prenom", "Gamma"},
-                  {"section", "SCI"},   {"optiona", "BIO"},   {"classe", "C6"},    {"annee_entree", "A24"},
-                  {"sexe", "h"}};
+  const Row eleve{{"code", "E1"},      {"nom", "Alpha"},        {"postnom", "Beta"},
+                  {"prenom", "Gamma"}, {"section", "SCI"},      {"optiona", "BIO"},
+                  {"classe", "C6"},    {"annee_entree", "A24"}, {"sexe", "h"}};
   auto* e = ouvrir<CarteEleveScreen>(eleve);
   EXPECT_EQ(e->sectionNom(), "Scientifique");
   EXPECT_EQ(e->optionNom(), "Biochimie");
@@ -290,7 +292,8 @@ TEST_F(EcransCarte, EleveNomsLogoEtLibelles) {
   panne.statut = 500;
   serveurEssai().setComportement(EcoleDataService::kEndpoint, panne);
   prefs().setString("secteur", "Universite");
-  e = ouvrir<CarteEleveScreen>(Row{{"code", "E2"}, {"section", "SCI"}, {"classe", "C6"}, {"annee_entree", "A24"}});
+  e = ouvrir<CarteEleveScreen>(
+      Row{{"code", "E2"}, {"section", "SCI"}, {"classe", "C6"}, {"annee_entree", "A24"}});
   EXPECT_EQ(e->sectionNom(), "SCI");
   EXPECT_EQ(e->classeNom(), "C6");
   EXPECT_EQ(e->annee(), "2026-2027");
@@ -404,7 +407,8 @@ TEST_F(EcransCarte, AvatarAdresseDePhoto) {
   ComportementEssai lent;
   lent.delaiMs = 60000;
   serveurEssai().setComportement("/meruva/images_abonnes/lent.jpg", lent);
-  PhotoPickerAvatar distant(ServeurClient::adresseBase() + "/meruva/images_abonnes/lent.jpg", {}, "AB", 34, {});
+  PhotoPickerAvatar distant(ServeurClient::adresseBase() + "/meruva/images_abonnes/lent.jpg", {}, "AB", 34,
+                            {});
   EXPECT_TRUE(expirerRequetes(15000));
   pomper(50);
   EXPECT_FALSE(distant.photoChargee());

@@ -23,8 +23,9 @@ QCoro::Task<cartes::ListesEcole> listesCarteEleve() {
 }  // namespace
 
 CarteEleveScreen::CarteEleveScreen(Row eleve, QList<Row> eleves, QWidget* parent)
-    : EcranCarte(GenreCarte::eleve, Terms::carteEleveTitre(), QStringLiteral("Photo de l'") + Terms::eleveMin(),
-                 std::move(eleve), std::move(eleves), parent) {
+    : EcranCarte(GenreCarte::eleve, Terms::carteEleveTitre(),
+                 QStringLiteral("Photo de l'") + Terms::eleveMin(), std::move(eleve), std::move(eleves),
+                 parent) {
   setObjectName(QStringLiteral("CarteEleveScreen"));
   demarrer();
 }
