@@ -45,6 +45,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerRapportsClients,
            &enregistrerPagesWeb,
            &enregistrerPhotos,
+           &enregistrerPhotosService,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,

@@ -90,6 +90,7 @@ void enregistrerCredit(ServeurEssai& serveur);           // api_credit.php
 void enregistrerRapports(ServeurEssai& serveur);         // api_dashboard_analytics.php, api_chartprofit.php
 void enregistrerPagesWeb(ServeurEssai& serveur);         // /essai/pages/... (embedded web views)
 void enregistrerPhotos(ServeurEssai& serveur);  // /meruva/images_apprenants|travailleurs|abonnes/<name>
+void enregistrerPhotosService(ServeurEssai& serveur);  // upload_photo of api_personnel.php, api_abonnes.php
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php

@@ -14,6 +14,7 @@
 #include "auth/register_form.h"
 #include "caisse/appercu_ventes.h"
 #include "caisse/caisse_screen.h"
+#include "cartes/cartes_service.h"
 #include "clients/credit_facture_detail_screen.h"
 #include "clients/credit_factures_screen.h"
 #include "clients/pages_clients.h"
@@ -179,6 +180,7 @@ void raccorderDomaines() {
   Pages::enregistrer(QStringLiteral("CreditFacturesScreen"),
                      [](const QVariantMap& a) { return new CreditFacturesScreen(a); });
   enregistrerPagesClients();
+  enregistrerPagesCartes();
   enregistrerPagesGuide();
   enregistrerPagesProforma();
   enregistrerPagesBons();

@@ -3,11 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include "core/chemins.h"
-#include "core/horloge.h"
-#include "core/serveur_client.h"
+#include "documents/photo_service.h"
 
 namespace cartes {
 QString fileOrNull(const QString& chemin) {
@@ -35,19 +33,7 @@ QCoro::Task<QByteArray> octetsPhoto(Row titulaire, QString photoChoisie) {
   if (const QByteArray choisie = octetsFichier(fileOrNull(photoChoisie)); !choisie.isEmpty())
     co_return choisie;
   const QString adresse = titulaire.value(QStringLiteral("photo_url")).toString().trimmed();
-  if (!adresse.isEmpty()) {
-    const QUrl url(adresse);
-    const QString schema = url.scheme().toLower();
-    // Only a web address: anything else would read a local file or reach the firm's server by a path.
-    if (!url.isValid() || (schema != u"http" && schema != u"https") || url.host().isEmpty())
-      co_return QByteArray();
-    try {
-      const ReponseServeur r = co_await ServeurClient::instance().get(adresse, {}, horloge::delaiMs(15000));
-      co_return r.ok() && r.statutHttp == 200 ? r.corps : QByteArray();
-    } catch (...) {
-      co_return QByteArray();
-    }
-  }
+  if (!adresse.isEmpty()) co_return co_await PhotoService::telechargerPhoto(adresse);
   co_return octetsFichier(fileOrNull(titulaire.value(QStringLiteral("photo")).toString()));
 }
 }  // namespace cartes

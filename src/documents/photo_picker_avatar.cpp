@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -22,11 +20,6 @@
 #include "ui/voile.h"
 
 namespace {
-QNetworkAccessManager& reseauAvatar() {
-  static QNetworkAccessManager* n = new QNetworkAccessManager;
-  return *n;
-}
-
 bool fichierPresentAvatar(const QString& chemin) {
   if (chemin.isEmpty() || chemin == QLatin1String("no")) return false;
   return QFileInfo(chemin).isFile();
@@ -101,28 +94,31 @@ QString PhotoPickerAvatar::initialesAffichees() const {
   return _initiales.isEmpty() ? QStringLiteral("?") : _initiales;
 }
 
+QCoro::Task<> PhotoPickerAvatar::telechargerAdresse(QString de) {
+  QPointer<PhotoPickerAvatar> self(this);
+  const QByteArray octets = co_await PhotoService::telechargerPhoto(de);
+  // Only the answer for what is still asked: a later address or pick wins.
+  if (!self || de != _photoDe || !_enCours) co_return;
+  _enCours = false;
+  // A failed address leaves the circle empty: no initials in its place.
+  _photo = QImage::fromData(octets);
+  update();
+  Q_EMIT photoChange();
+}
+
 void PhotoPickerAvatar::chargerPhoto() {
   const Source s = source();
   const QString de = s == Source::choisie   ? _choisi
                      : s == Source::adresse ? _url
                      : s == Source::fichier ? _chemin
                                             : QString();
-  if (de == _photoDe && (!_photo.isNull() || _requete)) return;
+  if (de == _photoDe && (!_photo.isNull() || _enCours)) return;
   _photoDe = de;
   _photo = {};
-  if (_requete) _requete->abort();
+  _enCours = false;
   if (s == Source::adresse) {
-    QPointer<QNetworkReply> r = reseauAvatar().get(QNetworkRequest(QUrl(_url)));
-    _requete = r;
-    connect(r, &QNetworkReply::finished, this, [this, r, de] {
-      if (!r) return;
-      r->deleteLater();
-      // A failed address leaves the circle empty: no initials in its place.
-      if (de != _photoDe || r->error() != QNetworkReply::NoError) return;
-      _photo = QImage::fromData(r->readAll());
-      update();
-      Q_EMIT photoChange();
-    });
+    _enCours = true;
+    lancerTache(telechargerAdresse(de), QStringLiteral("Photo du titulaire"));
   } else if (!de.isEmpty()) {
     _photo = QImage(de);
   }

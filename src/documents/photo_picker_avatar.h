@@ -7,8 +7,6 @@
 #include <QWidget>
 #include <functional>
 
-class QNetworkReply;
-
 // The round photo of the record forms: the photo picked here, else the server's photo, else a
 // local file, else the initials. A click offers the webcam or an image file; the picture is
 // compressed before it is shown and handed to the form through onPicked.
@@ -49,6 +47,7 @@ class PhotoPickerAvatar : public QWidget {
  private:
   void choisir(const QString& fichier);
   void chargerPhoto();
+  QCoro::Task<> telechargerAdresse(QString de);
 
   QString _url;
   QString _chemin;
@@ -58,5 +57,5 @@ class PhotoPickerAvatar : public QWidget {
   QString _choisi;
   QImage _photo;
   QString _photoDe;  // what _photo was loaded from
-  QPointer<QNetworkReply> _requete;
+  bool _enCours = false;  // the address is being fetched
 };

@@ -8,8 +8,12 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+
+#include "core/horloge.h"
+#include "core/serveur_client.h"
 
 #include "documents/fichiers_temporaires.h"
 #include "documents/selecteur_image.h"
@@ -65,5 +69,20 @@ QString PhotoService::compresser(const QString& fichier, int maxSize, int qualit
     return fichiersTemporaires::ecrire(QStringLiteral("apr_"), QStringLiteral(".jpg"), jpeg);
   } catch (...) {
     return fichier;
+  }
+}
+
+QCoro::Task<QByteArray> PhotoService::telechargerPhoto(QString adresse) {
+  const QUrl url(adresse.trimmed());
+  const QString schema = url.scheme().toLower();
+  // Anything else would read a local file (file:, qrc:) or reach the firm's server by a path.
+  if (!url.isValid() || (schema != u"http" && schema != u"https") || url.host().isEmpty())
+    co_return QByteArray();
+  try {
+    const ReponseServeur r =
+        co_await ServeurClient::instance().get(url.toString(), {}, horloge::delaiMs(15000));
+    co_return r.ok() && r.statutHttp == 200 ? r.corps : QByteArray();
+  } catch (...) {
+    co_return QByteArray();
   }
 }

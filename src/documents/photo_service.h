@@ -17,4 +17,7 @@ class PhotoService {
   static QCoro::Task<QString> compressFile(QString fichier, int maxSize = 600, int quality = 70);
   // The work itself, on the calling thread.
   static QString compresser(const QString& fichier, int maxSize, int quality);
+  // A holder's published photo: only a web address (http or https with a host), 15 s at most, the
+  // server client's size cap; empty on anything but an answer 200.
+  static QCoro::Task<QByteArray> telechargerPhoto(QString adresse);
 };

@@ -727,7 +727,7 @@ void ApprenantsScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
   }
   const QVariantMap args{{QStringLiteral("apprenant"), ligne}};
   if (nom == QLatin1String("Carte")) {
-    nav->push(QStringLiteral("CarteEleveScreen"), args);
+    nav->push(QStringLiteral("CarteEleveScreen"), {{QStringLiteral("eleve"), ligne}});
     return;
   }
   const QString page = nom == QLatin1String("Payer")    ? QStringLiteral("showPaymentDialog")
@@ -794,7 +794,7 @@ QCoro::Task<> ApprenantsScreen::_imprimerCartesEnMasse() {
     for (const Row& r : liste) tous.append(r);
     if (auto* nav = Navigateur::de(this))
       nav->push(QStringLiteral("CarteEleveScreen"),
-                {{QStringLiteral("apprenant"), liste.first()}, {QStringLiteral("apprenants"), tous}});
+                {{QStringLiteral("eleve"), liste.first()}, {QStringLiteral("eleves"), tous}});
   } catch (const std::exception& e) {
     if (garde) garde->accept();
     if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e));

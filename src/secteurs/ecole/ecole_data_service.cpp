@@ -69,8 +69,8 @@ void filtrerEleves(QString& sql, QVariantList& args, const QString& valeur, cons
 }
 
 // The pupil's rows of the firm take the photo (marked to send).
-void majPhotoEleve(const QString& idm, const QString& code, const QString& photo) {
-  DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("photo"), photo}},
+int majPhotoEleve(const QString& idm, const QString& code, const QString& photo) {
+  return DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("photo"), photo}},
                                      QStringLiteral("idm=? AND code=?"), {idm, code});
 }
 
@@ -483,7 +483,9 @@ QCoro::Task<QString> EcoleDataService::updateApprenantPhoto(QString matricule, Q
   } while (QFileInfo::exists(cible));
   if (!QFile::copy(chemin, cible)) throw ErreurMeruva(QStringLiteral("Copie de la photo impossible"));
   co_await DatabaseService::instance().database();
-  majPhotoEleve(_idm, matricule, cible);
+  // No row took it (a pupil of another device): not a success; the copy stays.
+  if (majPhotoEleve(_idm, matricule, cible) == 0)
+    throw ErreurMeruva(QStringLiteral("aucun enregistrement trouvé."));
   co_return cible;
 }
 

@@ -9,6 +9,7 @@
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "secteurs/ecole/apprenants.h"
+#include "secteurs/ecole/carte_eleve_screen.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
 #include "secteurs/ecole/classes_screen.h"
 #include "secteurs/ecole/config_presence_ecole_screen.h"
@@ -17,6 +18,7 @@
 #include "secteurs/ecole/import_apprenants_screen.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/options_screen.h"
+#include "secteurs/ecole/paquets_cartes_ecole.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
@@ -113,6 +115,12 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
 void raccorderEcole() {
   contexteSecteurs::enregistrer(QStringLiteral("ecole"), &isEcoleSector, &lireContexteEcole);
   Pages::enregistrer(QStringLiteral("AnneesScreen"), [](const QVariantMap&) { return new AnneesScreen; });
+  Pages::enregistrer(QStringLiteral("CarteEleveScreen"), [](const QVariantMap& a) -> QWidget* {
+    return new CarteEleveScreen(cartes::ligneArgument(a.value(QStringLiteral("eleve"))),
+                                cartes::listeArgument(a.value(QStringLiteral("eleves"))));
+  });
+  // Every card screen reaches the firm's saved template bundles through the school data service.
+  EcranCarte::setServeurPaquets(serveurPaquetsCartes());
   Pages::enregistrer(QStringLiteral("SectionsScreen"), [](const QVariantMap&) { return new SectionsScreen; });
   Pages::enregistrer(QStringLiteral("OptionsScreen"), [](const QVariantMap&) { return new OptionsScreen; });
   Pages::enregistrer(QStringLiteral("ClassesScreen"), [](const QVariantMap&) { return new ClassesScreen; });
