@@ -45,7 +45,7 @@ double medianeSL(std::vector<double> v) {
 // Months counted back from March 2025: `m` months before it.
 std::string periodeSL(int m) {
   const int total = 2025 * 12 + 2 - m;
-  char p[8];
+  char p[16];
   std::snprintf(p, sizeof p, "%04d-%02d", total / 12, total % 12 + 1);
   return p;
 }
