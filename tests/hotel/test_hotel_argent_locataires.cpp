@@ -5,6 +5,7 @@
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <tuple>
 
@@ -614,4 +615,31 @@ TEST_F(HotelArgentLocataires, RapportSituationDesLocataires) {
   rapportLocataires::lancer(liste, liste->locataires(), liste->soldes());
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : HTTP 500"; }));
   EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"situation_locataires_*"}).size(), avant);
+}
+
+TEST_F(HotelArgentLocataires, RegularisationEnLigneArreteeParUnServeurQuiNeRepondPas) {
+  enLigne(true);
+  const QString iu = locataire("Malaika", 100, "2025-01-01");
+  horloge::setFacteurDelais(0.01);
+  // February hangs past the time-out (and is refused should it ever be answered).
+  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != "enregistrer_loyer" || q.valeur("periode") != "2025-02") return std::nullopt;
+    QThread::msleep(800);
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "trop tard"}});
+  });
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QDialog* f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
+  ASSERT_TRUE(f);
+  cliquer(f, "boutonToutCocher");
+  cliquer(f, "boutonEnregistrerMois");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().contains("Délai"); })) << Avis::dernier().toStdString();
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  pomper(50);
+  EXPECT_FALSE(Avis::dernier().contains("marqué"));
+  QStringList envoyes;
+  for (const RequeteHttp& q : requetesHotel())
+    if (q.valeur("action") == "enregistrer_loyer") envoyes << q.valeur("periode");
+  // The month written before the failure stays; the next one is never sent.
+  EXPECT_EQ(envoyes, QStringList({"2025-01", "2025-02"}));
+  EXPECT_EQ(e->loyers().size(), 1);
 }
