@@ -232,7 +232,7 @@ std::shared_ptr<FeuilleEL> feuilleEL(HotelLocataireDetailScreen* ecran) {
   };
   for (QLineEdit* c : {f->periode, f->du, f->versement}) QObject::connect(c, &QLineEdit::textChanged, d, maj);
   for (QLineEdit* c : {f->periode, f->du, f->versement, f->deduction})
-    QObject::connect(c, &QLineEdit::textEdited, d, [w] {
+    QObject::connect(c, &QLineEdit::textChanged, d, [w] {
       if (auto s = w.lock()) s->erreur->hide();
     });
   QObject::connect(f->mode, &QComboBox::currentTextChanged, f->bordereau, &ChampBordereau::setMode);

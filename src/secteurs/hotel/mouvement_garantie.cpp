@@ -115,7 +115,7 @@ std::shared_ptr<FeuilleMG> feuilleMG(HotelLocataireDetailScreen* ecran) {
   });
   QObject::connect(f->mode, &QComboBox::currentTextChanged, f->bordereau, &ChampBordereau::setMode);
   QObject::connect(f->mode, &QComboBox::currentTextChanged, d, [d] { saisieLocataires::ajuster(d); });
-  QObject::connect(f->montant, &QLineEdit::textEdited, d, [w] {
+  QObject::connect(f->montant, &QLineEdit::textChanged, d, [w] {
     if (auto s = w.lock()) s->erreur->hide();
   });
   QObject::connect(enregistrer, &QPushButton::clicked, d, [w, d] {
