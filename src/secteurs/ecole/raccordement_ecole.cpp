@@ -19,6 +19,7 @@
 #include "secteurs/ecole/options_screen.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
+#include "secteurs/ecole/passage_classe_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
@@ -136,4 +137,6 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("PaiementMobileEcoleScreen"), &creerPaiementMobileEcole);
   Pages::enregistrer(QStringLiteral("_showDetailBottomSheet"),
                      [](const QVariantMap& a) { return new DetailFraisSheet(a); });
+  Pages::enregistrer(QStringLiteral("PassageClasseScreen"),
+                     [](const QVariantMap&) { return new PassageClasseScreen; });
 }
