@@ -8,6 +8,7 @@
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/annees_screen.h"
+#include "secteurs/ecole/baremes_frais_annee.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
 #include "secteurs/ecole/classes_screen.h"
@@ -139,4 +140,6 @@ void raccorderEcole() {
                      [](const QVariantMap& a) { return new DetailFraisSheet(a); });
   Pages::enregistrer(QStringLiteral("PassageClasseScreen"),
                      [](const QVariantMap&) { return new PassageClasseScreen; });
+  Pages::enregistrer(QStringLiteral("BaremesFraisAnneeScreen"),
+                     [](const QVariantMap&) { return new BaremesFraisAnneeScreen; });
 }
