@@ -23,6 +23,7 @@
 #include "secteurs/ecole/passage_classe_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
+#include "secteurs/ecole/rapport_reinscriptions_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
@@ -142,4 +143,6 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new PassageClasseScreen; });
   Pages::enregistrer(QStringLiteral("BaremesFraisAnneeScreen"),
                      [](const QVariantMap&) { return new BaremesFraisAnneeScreen; });
+  Pages::enregistrer(QStringLiteral("RapportReinscriptionsScreen"),
+                     [](const QVariantMap&) { return new RapportReinscriptionsScreen; });
 }
