@@ -168,8 +168,12 @@ TEST_F(RapportReinscriptions, EnLigneEchecPuisRapportDePlusieursPages) {
              baremeRRT("REI", 100.0, i % 3 ? "USD" : "FC"));
   enLigne(true);
   auto* e = ouvrirRapport();
-  serveurEssai().setComportement(EcoleDataService::kEndpoint, {0, 200, "pas du json", "text/plain", 1});
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") == "get_paye_resume") return ReponseHttp::texte("pas du json");
+    return std::nullopt;
+  });
   attendre(e->_rechercher());
+  serveurEssai().setIntercepteur(nullptr);
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
   EXPECT_TRUE(e->resultats().isEmpty());
   EXPECT_TRUE(e->findChild<QLabel*>("aucunResultat")->isVisible());
