@@ -24,6 +24,7 @@
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 #include "secteurs/ecole/rapport_reinscriptions_ecole.h"
+#include "secteurs/ecole/recouvrement_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
@@ -145,4 +146,6 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new BaremesFraisAnneeScreen; });
   Pages::enregistrer(QStringLiteral("RapportReinscriptionsScreen"),
                      [](const QVariantMap&) { return new RapportReinscriptionsScreen; });
+  Pages::enregistrer(QStringLiteral("showRecouvrerAutreDialog"),
+                     [](const QVariantMap&) { return new DialogueRecouvrement; });
 }
