@@ -211,7 +211,11 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   auto* carte = new QFrame(this);
   carte->setProperty("role", "carte");
   carte->setMaximumWidth(520);
-  racine->addWidget(carte, 1, Qt::AlignHCenter);
+  auto* centre = new QHBoxLayout;
+  centre->addStretch(1);
+  centre->addWidget(carte, 10);
+  centre->addStretch(1);
+  racine->addLayout(centre, 1);
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(20, 16, 20, 14);
   lc->setSpacing(8);
@@ -353,6 +357,7 @@ QListWidget* listeFeuilleRec(QDialog* d, const char* nom) {
   auto* liste = new QListWidget(d);
   liste->setObjectName(QString::fromLatin1(nom));
   liste->setFrameShape(QFrame::NoFrame);
+  liste->setStyleSheet(QStringLiteral("QListWidget::item { padding: 9px 4px; }"));
   d->findChild<QFrame*>()->layout()->addWidget(liste);
   return liste;
 }
