@@ -34,6 +34,13 @@ const char* const kBaremeFA =
     "[{\"code\":\"FRSC\",\"libelle\":\"Frais scolaire\",\"montant\":300,\"devise\":\"USD\"},"
     "{\"code\":\"REI\",\"libelle\":\"Réinscription\",\"montant\":25000,\"devise\":\"FC\"}]";
 
+// Built by appending: GCC 12 warns wrongly on a literal plus a temporary string.
+std::string codeFA(const char* prefixe, int n) {
+  std::string s(prefixe);
+  s += std::to_string(n);
+  return s;
+}
+
 void remplirFA(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   exec(db,
@@ -64,7 +71,7 @@ void remplirFA(const QString& chemin) {
     sqlite3_reset(i);
   };
   for (int n = 0; n < kInscriptionsFA; ++n) {
-    const std::string code = "EL" + std::to_string(n), postnom = "Mwamba" + std::to_string(n);
+    const std::string code = codeFA("EL", n), postnom = codeFA("Mwamba", n);
     const char* classe = n < kClasseFA ? "C1" : "C9";
     sqlite3_bind_text(a, 1, postnom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(a, 2, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -87,7 +94,7 @@ void remplirFA(const QString& chemin) {
                      "'REI', ?, 10000, 10000, 1, 'FC', '2027-2028', '2027-09-02', 'PAIEMENT FRAIS', 'M1', 'S1', 0)",
                      -1, &v, nullptr);
   for (int n = 0; n < kInscriptionsFA; n += 3) {
-    const std::string iu = "V" + std::to_string(n), code = "EL" + std::to_string(n);
+    const std::string iu = codeFA("V", n), code = codeFA("EL", n);
     sqlite3_bind_text(v, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(v, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(v, 3, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -107,9 +114,10 @@ double promotionNueFA(const QString& chemin) {
   sqlite3* db = nullptr;
   sqlite3_open(copie.toUtf8().constData(), &db);
   exec(db, "PRAGMA journal_mode=WAL");
+  exec(db, "PRAGMA synchronous=NORMAL");  // as the service opens its file
   const auto t0 = std::chrono::steady_clock::now();
   for (int n = 0; n < kClasseFA; ++n) {
-    const std::string code = "EL" + std::to_string(n);
+    const std::string code = codeFA("EL", n);
     const std::string sql[] = {
         "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND status='0' AND "
         "annee_scolaire='2026-2027' AND matricule='" + code + "'",
@@ -211,6 +219,8 @@ QDialog* dialogueFA(const QString& nom) {
 
 QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
+  // The copy for the bare writes must hold what the service's log still keeps.
+  DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   const double promotionNue = promotionNueFA(chemin);
 
   auto* e = new PassageClasseScreen;
@@ -232,7 +242,7 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   const double promotion = msDepuisBench(t0);
   const int arrivees = DatabaseService::instance()
                            .rawQuery(QStringLiteral("SELECT COUNT(*) n FROM inscriptions_ecole WHERE "
-                                                    "annee_scolaire='2027-2028' AND classe='C2'"))
+                                                    "annee_scolaire='2027-2028' AND classe='C2' AND source='passage'"))
                            .value(0)
                            .value(QStringLiteral("n"))
                            .toInt();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/sector_terms.h"
 #include "secteurs/ecole/baremes_frais_annee.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "structure_support.h"
@@ -23,6 +24,10 @@ class BaremesAnnee : public TestStructureEcole {
     for (const char* a : {"2023-2024", "2024-2025", "2026-2027"}) semer("anneescolaire", {{"nom", a}, {"code", a}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 15000.0}, {"devise", "FC"}});
     semer("fraisAutres", {{"code", "ASS"}, {"nom", "Assurance"}, {"montant", 12.5}, {"devise", "USD"}});
+  }
+  void TearDown() override {
+    Terms::setSecteur(QString());  // the words are process-wide
+    TestStructureEcole::TearDown();
   }
   void inscrire(const QString& m, const QString& annee, const QString& classe, const QString& bareme = {},
                 double paye = 0) {
