@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -248,6 +249,7 @@ PassageClasseScreen::PassageClasseScreen(QWidget* parent)
   lv->addStretch(1);
   _voile->hide();
 
+  colorerAnnulation();
   clavier::retour(this);
   clavier::actionPrincipale(this, QList<QAbstractButton*>{_suivant, _boutonAppliquer});
   clavier::premierFocus(this, _listeDepart);
@@ -432,7 +434,7 @@ QWidget* PassageClasseScreen::construireEleves() {
   lb->addWidget(_boutonAppliquer);
   _annulerPassage = new QPushButton(QStringLiteral("Annuler le passage (erreur)"), _blocEleves);
   _annulerPassage->setObjectName(QStringLiteral("annulerPassage"));
-  _annulerPassage->setProperty("role", "suppression");
+  _annulerPassage->setProperty("role", "secondaire");
   _annulerPassage->setMinimumHeight(38);
   connect(_annulerPassage, &QPushButton::clicked, this,
           [this] { lancerTache(_annuler(), QStringLiteral("Annulation du passage")); });
@@ -453,6 +455,20 @@ void PassageClasseScreen::recreerSelecteurArrivee() {
   connect(_selecteurArrivee, &SectionOptionClasseSelector::selectionChangee, this,
           &PassageClasseScreen::choisirArrivee);
   _placeSelecteur->addWidget(_selecteurArrivee);
+}
+
+void PassageClasseScreen::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange) colorerAnnulation();
+}
+
+// Red outlined, in the red of the current theme.
+void PassageClasseScreen::colorerAnnulation() {
+  const QString rouge = theme::couleurs().erreur.name();
+  _annulerPassage->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; "
+                     "border-color: %2; }")
+          .arg(rouge, theme::couleurs().desactive.name()));
 }
 
 void PassageClasseScreen::resizeEvent(QResizeEvent* e) {

@@ -82,6 +82,7 @@ class PassageClasseScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   QWidget* construireDepart();
@@ -96,6 +97,7 @@ class PassageClasseScreen : public QWidget {
   void message(const QString& texte, const QColor& couleur);
   void prendreFraisCatalogue(const Row& frais);
   void remplirPucesFrais();
+  void colorerAnnulation();
   std::function<void(int, int)> suivi();
   Rows selection() const;
 

@@ -207,14 +207,14 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("showRecouvrerAutreDialog"));
   Terms::ensure();
   auto* racine = new QVBoxLayout(this);
-  racine->setContentsMargins(24, 24, 24, 24);
+  racine->setContentsMargins(12, 24, 12, 24);
   auto* carte = new QFrame(this);
   carte->setProperty("role", "carte");
   carte->setMaximumWidth(520);
   auto* centre = new QHBoxLayout;
-  centre->addStretch(1);
-  centre->addWidget(carte, 10);
-  centre->addStretch(1);
+  centre->addStretch(0);
+  centre->addWidget(carte, 1);
+  centre->addStretch(0);
   racine->addLayout(centre, 1);
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(20, 16, 20, 14);
