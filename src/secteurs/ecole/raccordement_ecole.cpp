@@ -20,6 +20,7 @@
 #include "secteurs/ecole/options_screen.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
+#include "secteurs/ecole/parcours_eleve_ecole.h"
 #include "secteurs/ecole/passage_classe_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
@@ -148,4 +149,6 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new RapportReinscriptionsScreen; });
   Pages::enregistrer(QStringLiteral("showRecouvrerAutreDialog"),
                      [](const QVariantMap&) { return new DialogueRecouvrement; });
+  Pages::enregistrer(QStringLiteral("showParcoursEleveSheet"),
+                     [](const QVariantMap& a) { return new ParcoursEleveSheet(a); });
 }
