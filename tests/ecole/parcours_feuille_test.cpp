@@ -133,7 +133,20 @@ TEST_F(ParcoursFeuille, PhotoDeLaFiche) {
   const QString base = serveurEssai().adresse() + "/meruva/images_apprenants/";
   Row e = _eleve;
   e.insert("photo_url", base + "ph_a.png");
-  EXPECT_FALSE(attendre(parcoursEleve::lirePhoto(e)).isEmpty());
+  const QByteArray photo = attendre(parcoursEleve::lirePhoto(e));
+  EXPECT_FALSE(photo.isEmpty());
+  // The sheet carries it in its frame: a page painted darker than the one without.
+  parcoursEleve::Parcours p(e);
+  attendre(p._charger());
+  const auto sombre = [](const QImage& i) {
+    qint64 n = 0;
+    for (int y = 0; y < i.height(); y += 2)
+      for (int x = 0; x < i.width(); x += 2) n += qGray(i.pixel(x, y)) < 200;
+    return n;
+  };
+  const QImage avec = lirePdfRapportFrais(parcoursEleve::fichePdf(p, p.annees().at(0), photo)).premiere;
+  const QImage sans = lirePdfRapportFrais(parcoursEleve::fichePdf(p, p.annees().at(0), {})).premiere;
+  EXPECT_GT(sombre(avec), sombre(sans) + 500);
   e.insert("photo_url", base + "absente.png");
   EXPECT_TRUE(attendre(parcoursEleve::lirePhoto(e)).isEmpty());
   e.insert("photo_url", png.fileName());  // a server value naming a file is never read

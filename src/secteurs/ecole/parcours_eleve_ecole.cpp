@@ -315,7 +315,7 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   }
   auto* cadre = new QFrame(w);
   cadre->setObjectName(QStringLiteral("grilleFrais"));
-  cadre->setFrameShape(QFrame::Box);
+  cadre->setStyleSheet(QStringLiteral("#grilleFrais { border: 1px solid palette(mid); border-radius: 6px; }"));
   auto* g = new QGridLayout(cadre);
   g->setContentsMargins(4, 4, 4, 4);
   g->setHorizontalSpacing(6);
@@ -379,13 +379,14 @@ QWidget* ParcoursEleveSheet::_blocPresence(const _AnneeParcours& a) {
 
 void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
   auto* l = static_cast<QVBoxLayout*>(bloc->layout());
+  // Deleted at once: a card waiting for deletion would still be drawn under the new one.
   while (QLayoutItem* it = l->takeAt(0)) {
-    if (it->widget()) it->widget()->deleteLater();
     if (it->layout())
       while (QLayoutItem* sous = it->layout()->takeAt(0)) {
-        if (sous->widget()) sous->widget()->deleteLater();
+        delete sous->widget();
         delete sous;
       }
+    delete it->widget();
     delete it;
   }
   auto* titre = textePES(QStringLiteral("🗓  Présence"), bloc);
