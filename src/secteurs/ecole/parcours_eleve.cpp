@@ -120,15 +120,19 @@ _StatsPresence statsAnneePE(const PresenceConfig& calendrier, const QString& idm
       QStringLiteral("SELECT date_presence, heure_arrivee FROM presences_ecole WHERE idm=? AND matricule=? AND "
                      "annee_scolaire=? AND status='0'"),
       {idm, matricule, a.annee});
-  const Row etendue = db.rawQuery(QStringLiteral("SELECT MIN(date_presence) AS d1, MAX(date_presence) AS d2 FROM "
-                                                 "presences_ecole WHERE idm=? AND id_suc=? AND classe=? AND "
-                                                 "annee_scolaire=? AND status='0'"),
-                                  {idm, idSuc, a.classe, a.annee})
-                          .value(0);
   const auto [debutAnnee, finAnnee] = calendrier.bornesAnnee(a.annee);
+  const bool estCourante = a.annee == courante;
+  // The class's recorded span only matters where the year's own bounds leave a gap (the current
+  // year always): a past year with both bounds spares a scan of the whole attendance table.
+  Row etendue;
+  if (estCourante || !debutAnnee || !finAnnee)
+    etendue = db.rawQuery(QStringLiteral("SELECT MIN(date_presence) AS d1, MAX(date_presence) AS d2 FROM "
+                                         "presences_ecole WHERE idm=? AND id_suc=? AND classe=? AND "
+                                         "annee_scolaire=? AND status='0'"),
+                          {idm, idSuc, a.classe, a.annee})
+                  .value(0);
   std::optional<QDate> debut = debutAnnee ? debutAnnee : datePE(textePE(etendue, "d1"));
   std::optional<QDate> fin = datePE(textePE(etendue, "d2"));
-  const bool estCourante = a.annee == courante;
   if (!estCourante && finAnnee) fin = finAnnee;
   if (!debut || !fin) return {};
   if (estCourante) {

@@ -14,9 +14,11 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <qcoro/qcorotimer.h>
 
 #include "core/erreur.h"
 #include "core/montants.h"
@@ -220,6 +222,13 @@ QCoro::Task<> ParcoursEleveSheet::ouvrir() {
   afficher();
   if (!erreur.isNull()) co_return;
   // Figures after the tabs are on screen, so that the sheet opens without waiting for them.
+  {
+    QTimer tour;
+    tour.setSingleShot(true);
+    tour.start(0);
+    co_await qCoro(tour).waitForTimeout();
+  }
+  if (!self) co_return;
   const QHash<QString, parcoursEleve::_StatsPresence> stats = co_await p->_calculerStats();
   if (!self) co_return;
   _stats = stats;
