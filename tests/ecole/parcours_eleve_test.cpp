@@ -157,7 +157,8 @@ TEST_F(ParcoursEleve, AnneesLignesEtTotal) {
 }
 
 // Figures from recorded days and the calendar: 20 working days (a holiday and a week of vacation
-// off), 18 present days, late by 5 on average; "null", empty and "8h15" arrivals; one date twice.
+// off), 18 present days at 08:05 on a timetable starting at 08:03; "null", empty and "8h15" arrivals;
+// one date twice.
 TEST_F(ParcoursEleve, StatistiquesDePresence) {
   const QDate debut(2025, 9, 1);
   int present = 0;
@@ -174,6 +175,12 @@ TEST_F(ParcoursEleve, StatistiquesDePresence) {
   presence("2025-2026", "2025-10-06", "");
   presence("2024-2025", "2024-09-02", "07:50", "");
   presence("2024-2025", "2024-09-03", "08:20", "");
+  // The class's timetable starts its days at 08:03: 08:05 is 2 minutes late.
+  QStringList jours;
+  for (int j = 1; j <= 5; ++j)
+    jours << QString("\"%1\":{\"actif\":true,\"debut\":\"08:03\",\"fin\":\"15:00\"}").arg(PresenceConfig::nomJour(j));
+  semer("horaires_classe",
+        {{"nom", "Secondaire"}, {"portee", "classes"}, {"classes", "C1, C2"}, {"grille", "{" + jours.join(",") + "}"}});
   Parcours p(_eleve);
   attendre(p._charger());
   // The day count takes any non-empty arrival, the text "null" included; the statistics do not.
@@ -183,7 +190,7 @@ TEST_F(ParcoursEleve, StatistiquesDePresence) {
   EXPECT_EQ(s.joursOuvres, 20);
   EXPECT_EQ(s.presences, 18);
   EXPECT_EQ(s.absences, 2);
-  EXPECT_EQ(s.retardMoyen, 5);
+  EXPECT_EQ(s.retardMoyen, 2);
   EXPECT_EQ(s.appreciation, "Régulier et ponctuel");
   // 10 minutes early and 20 late: a mean of 10 over both samples.
   EXPECT_EQ(stats.value("2024-2025").retardMoyen, 10);
