@@ -46,20 +46,24 @@ void remplirFA(const QString& chemin) {
   exec(db,
        "INSERT INTO anneescolaire (code, nom, idm, id_suc, status) VALUES ('A26','2026-2027','M1','S1',0),"
        "('A27','2027-2028','M1','S1',0)");
-  exec(db, "INSERT INTO fraisAutres (code, nom, montant, devise, idm, id_suc, status) VALUES "
-           "('REI','Réinscription',25000,'FC','M1','S1',0)");
+  exec(db,
+       "INSERT INTO fraisAutres (code, nom, montant, devise, idm, id_suc, status) VALUES "
+       "('REI','Réinscription',25000,'FC','M1','S1',0)");
   sqlite3_stmt* a = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
-                     "status, iu) VALUES ('Kabongo', ?, 'Esther', ?, ?, 'SEC', 'OPT', 'M1', 'S1', '0', ?)",
-                     -1, &a, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, code, classe, section, optiona, idm, id_suc, "
+      "status, iu) VALUES ('Kabongo', ?, 'Esther', ?, ?, 'SEC', 'OPT', 'M1', 'S1', '0', ?)",
+      -1, &a, nullptr);
   sqlite3_stmt* i = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO inscriptions_ecole (iu, matricule, nom_complet, annee_scolaire, classe, section, "
-                     "optiona, statut, type_inscription, frais_detail, idm, id_suc, status) VALUES (?, ?, ?, ?, ?, "
-                     "'SEC', 'OPT', 'inscrit', 'reinscription', ?, 'M1', 'S1', '0')",
-                     -1, &i, nullptr);
-  const auto inscrire = [&](const std::string& code, const char* annee, const char* classe, const char* bareme) {
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO inscriptions_ecole (iu, matricule, nom_complet, annee_scolaire, classe, section, "
+      "optiona, statut, type_inscription, frais_detail, idm, id_suc, status) VALUES (?, ?, ?, ?, ?, "
+      "'SEC', 'OPT', 'inscrit', 'reinscription', ?, 'M1', 'S1', '0')",
+      -1, &i, nullptr);
+  const auto inscrire = [&](const std::string& code, const char* annee, const char* classe,
+                            const char* bareme) {
     const std::string iu = std::string("INS") + annee + code, nom = "Kabongo " + code;
     sqlite3_bind_text(i, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(i, 2, code.c_str(), -1, SQLITE_TRANSIENT);
@@ -88,11 +92,12 @@ void remplirFA(const QString& chemin) {
   sqlite3_finalize(a);
   sqlite3_finalize(i);
   sqlite3_stmt* v = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
-                     "devise, operation, date_operation, nature, idm, id_suc, status) VALUES (?, ?, 'REI', 'REI', "
-                     "'REI', ?, 10000, 10000, 1, 'FC', '2027-2028', '2027-09-02', 'PAIEMENT FRAIS', 'M1', 'S1', 0)",
-                     -1, &v, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
+      "devise, operation, date_operation, nature, idm, id_suc, status) VALUES (?, ?, 'REI', 'REI', "
+      "'REI', ?, 10000, 10000, 1, 'FC', '2027-2028', '2027-09-02', 'PAIEMENT FRAIS', 'M1', 'S1', 0)",
+      -1, &v, nullptr);
   for (int n = 0; n < kInscriptionsFA; n += 3) {
     const std::string iu = codeFA("V", n), code = codeFA("EL", n);
     sqlite3_bind_text(v, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
@@ -120,16 +125,20 @@ double promotionNueFA(const QString& chemin) {
     const std::string code = codeFA("EL", n);
     const std::string sql[] = {
         "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND status='0' AND "
-        "annee_scolaire='2026-2027' AND matricule='" + code + "'",
+        "annee_scolaire='2026-2027' AND matricule='" +
+            code + "'",
         "UPDATE inscriptions_ecole SET statut='promu', etat='no' WHERE idm='M1' AND matricule='" + code +
             "' AND annee_scolaire='2026-2027'",
         "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND status='0' AND "
-        "annee_scolaire='2027-2028' AND matricule='" + code + "'",
+        "annee_scolaire='2027-2028' AND matricule='" +
+            code + "'",
         "SELECT * FROM inscriptions_ecole WHERE idm='M1' AND id_suc='S1' AND status='0' AND "
-        "annee_scolaire='2027-2028' AND matricule='" + code + "'",
+        "annee_scolaire='2027-2028' AND matricule='" +
+            code + "'",
         "INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, classe, section, optiona, statut, "
-        "frais_detail, idm, id_suc, status, etat) VALUES ('N" + code + "', '" + code +
-            "', '2027-2028', 'C2', 'SEC', 'OPT', 'inscrit', '" + kBaremeFA + "', 'M1', 'S1', '0', 'no')"};
+        "frais_detail, idm, id_suc, status, etat) VALUES ('N" +
+            code + "', '" + code + "', '2027-2028', 'C2', 'SEC', 'OPT', 'inscrit', '" + kBaremeFA +
+            "', 'M1', 'S1', '0', 'no')"};
     for (const std::string& s : sql) {
       sqlite3_stmt* st = nullptr;
       sqlite3_prepare_v2(db, s.c_str(), -1, &st, nullptr);
@@ -139,8 +148,9 @@ double promotionNueFA(const QString& chemin) {
     }
   }
   for (int n = 0; n < kClasseFA; ++n) {
-    const std::string s = "UPDATE apprenants SET classe='C2', etat='no' WHERE idm='M1' AND id_suc='S1' AND code='EL" +
-                          std::to_string(n) + "'";
+    const std::string s =
+        "UPDATE apprenants SET classe='C2', etat='no' WHERE idm='M1' AND id_suc='S1' AND code='EL" +
+        std::to_string(n) + "'";
     exec(db, s.c_str());
   }
   const double ms = msDepuisBench(t0);
@@ -194,10 +204,11 @@ double pdfNuFA(const Rows& lignes, int* pages) {
       y = 60;
     }
     double x = 20;
-    for (const QString& t : {QString::number(++n), r.value("matricule").toString(), r.value("nom_complet").toString(),
-                             r.value("classe").toString(), montants::formatFixe(r.value("du").toDouble()),
-                             montants::formatFixe(r.value("paye").toDouble()),
-                             montants::formatFixe(r.value("solde").toDouble()), r.value("devise").toString()}) {
+    for (const QString& t :
+         {QString::number(++n), r.value("matricule").toString(), r.value("nom_complet").toString(),
+          r.value("classe").toString(), montants::formatFixe(r.value("du").toDouble()),
+          montants::formatFixe(r.value("paye").toDouble()), montants::formatFixe(r.value("solde").toDouble()),
+          r.value("devise").toString()}) {
       p.drawText(QPointF(x, y), t);
       x += 68;
     }
@@ -240,12 +251,13 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   dialogueFA(QStringLiteral("confirmerPassage"))->findChild<QPushButton*>(QStringLiteral("oui"))->click();
   co_await attendreFA(e, [e] { return !e->occupe() && e->eleves().isEmpty(); });
   const double promotion = msDepuisBench(t0);
-  const int arrivees = DatabaseService::instance()
-                           .rawQuery(QStringLiteral("SELECT COUNT(*) n FROM inscriptions_ecole WHERE "
-                                                    "annee_scolaire='2027-2028' AND classe='C2' AND source='passage'"))
-                           .value(0)
-                           .value(QStringLiteral("n"))
-                           .toInt();
+  const int arrivees =
+      DatabaseService::instance()
+          .rawQuery(QStringLiteral("SELECT COUNT(*) n FROM inscriptions_ecole WHERE "
+                                   "annee_scolaire='2027-2028' AND classe='C2' AND source='passage'"))
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toInt();
   delete e;
 
   auto* r = new RapportReinscriptionsScreen;
@@ -274,8 +286,9 @@ QCoro::Task<> mesurerToutFA(int& code, QString chemin) {
   delete r;
 
   std::printf("Fin d'année scolaire : classe de %d, %d inscriptions\n", kClasseFA, kInscriptionsFA);
-  std::printf("%-46s %9.2f ms   but <  2000 ms  %s (%d élèves, %d arrivées)\n", "passage d'une classe (local)",
-              promotion, promotion < 2000 ? "OK" : "MANQUÉ", eleves, arrivees);
+  std::printf("%-46s %9.2f ms   but <  2000 ms  %s (%d élèves, %d arrivées)\n",
+              "passage d'une classe (local)", promotion, promotion < 2000 ? "OK" : "MANQUÉ", eleves,
+              arrivees);
   std::printf("%-46s %9.2f ms\n", "  mêmes écritures en sqlite3 nu", promotionNue);
   std::printf("%-46s %9.2f ms   but <  1000 ms  %s (%d lignes)\n", "recherche des frais non payés", recherche,
               recherche < 1000 ? "OK" : "MANQUÉ", lignes);

@@ -32,21 +32,25 @@ void remplirPB(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   exec(db,
        "INSERT INTO anneescolaire (code, nom, date_debut, date_fin, idm, id_suc, status) VALUES "
-       "('A25','2024-2025','2024-09-02','2025-07-02','M1','S1',0),('A26','2025-2026','2025-09-01','2026-07-02','M1',"
+       "('A25','2024-2025','2024-09-02','2025-07-02','M1','S1',0),('A26','2025-2026','2025-09-01','2026-07-"
+       "02','M1',"
        "'S1',0),('A27','2026-2027','2026-09-01','2027-07-02','M1','S1',0)");
-  exec(db, "INSERT INTO fraisAutres (code, nom, montant, devise, idm, id_suc, status) VALUES "
-           "('LAB','Laboratoire',50,'USD','M1','S1',0)");
+  exec(db,
+       "INSERT INTO fraisAutres (code, nom, montant, devise, idm, id_suc, status) VALUES "
+       "('LAB','Laboratoire',50,'USD','M1','S1',0)");
   sqlite3_stmt* p = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO presences_ecole (idm, id_suc, matricule, classe, annee_scolaire, date_presence, "
-                     "heure_arrivee, status) VALUES ('M1','S1',?,?,?,?,'08:07','0')",
-                     -1, &p, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO presences_ecole (idm, id_suc, matricule, classe, annee_scolaire, date_presence, "
+      "heure_arrivee, status) VALUES ('M1','S1',?,?,?,?,'08:07','0')",
+      -1, &p, nullptr);
   sqlite3_stmt* i = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, classe, statut, frais_detail, "
-                     "idm, id_suc, status) VALUES (?, ?, ?, ?, 'promu', '[{\"code\":\"FRSC\",\"montant\":300}]', "
-                     "'M1', 'S1', '0')",
-                     -1, &i, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO inscriptions_ecole (iu, matricule, annee_scolaire, classe, statut, frais_detail, "
+      "idm, id_suc, status) VALUES (?, ?, ?, ?, 'promu', '[{\"code\":\"FRSC\",\"montant\":300}]', "
+      "'M1', 'S1', '0')",
+      -1, &i, nullptr);
   // 5,000 pupils: the first 500 over the three years, the others in the current one.
   int lignes = 0;
   for (int e = 0; e < kElevesPB && lignes < 1000000; ++e) {
@@ -85,10 +89,14 @@ double statsNuesPB(const QString& chemin) {
     const auto t0 = std::chrono::steady_clock::now();
     for (const char* annee : kAnneesPB) {
       for (const std::string& sql :
-           {std::string("SELECT date_presence, heure_arrivee FROM presences_ecole WHERE idm='M1' AND matricule='EL7' "
-                        "AND annee_scolaire='") + annee + "' AND status='0'",
-            std::string("SELECT MIN(date_presence), MAX(date_presence) FROM presences_ecole WHERE idm='M1' AND "
-                        "id_suc='S1' AND classe='C7' AND annee_scolaire='") + annee + "' AND status='0'"}) {
+           {std::string(
+                "SELECT date_presence, heure_arrivee FROM presences_ecole WHERE idm='M1' AND matricule='EL7' "
+                "AND annee_scolaire='") +
+                annee + "' AND status='0'",
+            std::string(
+                "SELECT MIN(date_presence), MAX(date_presence) FROM presences_ecole WHERE idm='M1' AND "
+                "id_suc='S1' AND classe='C7' AND annee_scolaire='") +
+                annee + "' AND status='0'"}) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -108,8 +116,10 @@ QCoro::Task<> attendrePB(QObject* o, std::function<bool()> fini) {
 
 QCoro::Task<> mesurerToutPB(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
-  const Row eleve{{QStringLiteral("code"), QStringLiteral("EL7")}, {QStringLiteral("nom"), QStringLiteral("Kabongo")},
-                  {QStringLiteral("classe"), QStringLiteral("C7")}, {QStringLiteral("tot_frais"), 300.0}};
+  const Row eleve{{QStringLiteral("code"), QStringLiteral("EL7")},
+                  {QStringLiteral("nom"), QStringLiteral("Kabongo")},
+                  {QStringLiteral("classe"), QStringLiteral("C7")},
+                  {QStringLiteral("tot_frais"), 300.0}};
   {  // warms the caches once, as the register has by the time a user opens a path
     auto* f = new ParcoursEleveSheet({{QStringLiteral("apprenant"), eleve}});
     co_await attendrePB(f, [f] { return f->statsPretes() || !f->erreur().isNull(); });
@@ -129,8 +139,8 @@ QCoro::Task<> mesurerToutPB(int& code, QString chemin) {
   delete f;
   const double nu = statsNuesPB(chemin);
   std::printf("Parcours d'un apprenant : 1 000 000 lignes de présence\n");
-  std::printf("%-46s %9.2f ms   but <   300 ms  %s (%d onglets)\n", "feuille ouverte jusqu'à ses onglets", onglets,
-              onglets < 300 ? "OK" : "MANQUÉ", nOnglets);
+  std::printf("%-46s %9.2f ms   but <   300 ms  %s (%d onglets)\n", "feuille ouverte jusqu'à ses onglets",
+              onglets, onglets < 300 ? "OK" : "MANQUÉ", nOnglets);
   std::printf("%-46s %9.2f ms   but <  1000 ms  %s (%d présences en 2025-2026)\n", "statistiques de présence",
               stats, stats < 1000 ? "OK" : "MANQUÉ", presences);
   std::printf("%-46s %9.2f ms\n", "  deux requêtes par année en sqlite3 nu", nu);

@@ -21,7 +21,8 @@ class BaremesAnnee : public TestStructureEcole {
  protected:
   void SetUp() override {
     TestStructureEcole::SetUp();
-    for (const char* a : {"2023-2024", "2024-2025", "2026-2027"}) semer("anneescolaire", {{"nom", a}, {"code", a}});
+    for (const char* a : {"2023-2024", "2024-2025", "2026-2027"})
+      semer("anneescolaire", {{"nom", a}, {"code", a}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 15000.0}, {"devise", "FC"}});
     semer("fraisAutres", {{"code", "ASS"}, {"nom", "Assurance"}, {"montant", 12.5}, {"devise", "USD"}});
   }
@@ -46,7 +47,8 @@ class BaremesAnnee : public TestStructureEcole {
     EXPECT_TRUE(attendreQue([e] { return e->pret() && !e->chargement(); }));
     return e;
   }
-  static QStringList champs(const BaremesFraisAnneeScreen* e, QLineEdit* BaremesFraisAnneeScreen::_LigneBareme::*c) {
+  static QStringList champs(const BaremesFraisAnneeScreen* e,
+                            QLineEdit* BaremesFraisAnneeScreen::_LigneBareme::*c) {
     QStringList t;
     for (const auto& l : e->lignes()) t << (l.*c)->text();
     return t;
@@ -83,17 +85,24 @@ TEST_F(BaremesAnnee, LignesDuCatalogueEtLectureDesMontants) {
   // Only the catalogue lines filled: "FRSC" stays out.
   e->lignes().at(2).montant->setText("1500,50");
   const QString texte = appliquer(e);
-  EXPECT_EQ(texte,
-            "2 frais seront enregistrés comme barème de toute l'année scolaire 2024-2025.\n\n3 inscription(s) "
-            "concernée(s), dont 0 ayant déjà un barème.\n\nLes barèmes existants seront REMPLACÉS.\n\nLes montants "
-            "déjà PAYÉS ne sont jamais modifiés.");
+  EXPECT_EQ(
+      texte,
+      "2 frais seront enregistrés comme barème de toute l'année scolaire 2024-2025.\n\n3 inscription(s) "
+      "concernée(s), dont 0 ayant déjà un barème.\n\nLes barèmes existants seront REMPLACÉS.\n\nLes montants "
+      "déjà PAYÉS ne sont jamais modifiés.");
   EXPECT_EQ(BarreMessage::dernier(), "Barème appliqué à 3 inscription(s).");
-  const Rows ecrit = IESB::decoderBareme(
-      lignesLocales("SELECT frais_detail FROM inscriptions_ecole WHERE matricule='P0'").value(0).value("frais_detail").toString());
+  const Rows ecrit =
+      IESB::decoderBareme(lignesLocales("SELECT frais_detail FROM inscriptions_ecole WHERE matricule='P0'")
+                              .value(0)
+                              .value("frais_detail")
+                              .toString());
   ASSERT_EQ(ecrit.size(), 2);
-  EXPECT_EQ(ecrit.at(0), Row({{"code", "ASS"}, {"libelle", "Assurance"}, {"montant", 12.5}, {"devise", "USD"}}));
+  EXPECT_EQ(ecrit.at(0),
+            Row({{"code", "ASS"}, {"libelle", "Assurance"}, {"montant", 12.5}, {"devise", "USD"}}));
   EXPECT_EQ(ecrit.at(1).value("montant").toDouble(), 1500.5);
-  EXPECT_EQ(lignesLocales("SELECT SUM(montant_paye) s FROM inscriptions_ecole").value(0).value("s").toDouble(), 120);
+  EXPECT_EQ(
+      lignesLocales("SELECT SUM(montant_paye) s FROM inscriptions_ecole").value(0).value("s").toDouble(),
+      120);
   // Reloaded from what was stored.
   EXPECT_EQ(champs(e, &L::code), QStringList({"ASS", "LAB"}));
   EXPECT_EQ(champs(e, &L::montant), QStringList({"12.5", "1500.5"}));
@@ -135,7 +144,8 @@ TEST_F(BaremesAnnee, LignesDuCatalogueEtLectureDesMontants) {
 // Complete only: 40 enrolments of which 25 have a scale; 15 written, the others and the paid amounts
 // kept. With a class, only the enrolments stored under that class code count; refusals before writing.
 TEST_F(BaremesAnnee, CompleterSansEcraserEtClasse) {
-  const QString ancien = IESB::encoderBareme({{{"code", "LAB"}, {"libelle", "Labo"}, {"montant", 9.0}, {"devise", "USD"}}});
+  const QString ancien =
+      IESB::encoderBareme({{{"code", "LAB"}, {"libelle", "Labo"}, {"montant", 9.0}, {"devise", "USD"}}});
   for (int i = 0; i < 40; ++i)
     inscrire(QString("P%1").arg(i, 2, 10, QLatin1Char('0')), "2024-2025", i < 30 ? "C1" : "6e A",
              i < 25 ? ancien : (i % 2 ? QString("no") : QString()), 10);
@@ -148,7 +158,8 @@ TEST_F(BaremesAnnee, CompleterSansEcraserEtClasse) {
   e->ecraser()->setChecked(false);
   e->lignes().at(0).montant->setText("11");
   const QString texte = appliquer(e);
-  EXPECT_TRUE(texte.contains("40 inscription(s) concernée(s), dont 25 ayant déjà un barème.")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("40 inscription(s) concernée(s), dont 25 ayant déjà un barème."))
+      << texte.toStdString();
   EXPECT_TRUE(texte.contains("Les barèmes existants seront conservés."));
   EXPECT_EQ(BarreMessage::dernier(), "Barème appliqué à 15 inscription(s).");
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM inscriptions_ecole WHERE frais_detail=?", {ancien})
@@ -156,7 +167,9 @@ TEST_F(BaremesAnnee, CompleterSansEcraserEtClasse) {
                 .value("n")
                 .toInt(),
             25);
-  EXPECT_EQ(lignesLocales("SELECT SUM(montant_paye) s FROM inscriptions_ecole").value(0).value("s").toDouble(), 400);
+  EXPECT_EQ(
+      lignesLocales("SELECT SUM(montant_paye) s FROM inscriptions_ecole").value(0).value("s").toDouble(),
+      400);
 
   // One class: counted and written under its code only ("6e A" is a name, not the code C2).
   e->choisirClasse("C2");
@@ -196,9 +209,11 @@ TEST_F(BaremesAnnee, SansAnneeEnregistree) {
 TEST_F(BaremesAnnee, EnLigneSeuleLaDerniereLectureCompte) {
   enLigne(true);
   inscrire("P1", "2026-2027", "C1",
-           IESB::encoderBareme({{{"code", "CLA"}, {"libelle", "De la classe"}, {"montant", 1.0}, {"devise", ""}}}));
-  inscrire("P0", "2026-2027", "C9",
-           IESB::encoderBareme({{{"code", "ANN"}, {"libelle", "De l'année"}, {"montant", 2.0}, {"devise", ""}}}));
+           IESB::encoderBareme(
+               {{{"code", "CLA"}, {"libelle", "De la classe"}, {"montant", 1.0}, {"devise", ""}}}));
+  inscrire(
+      "P0", "2026-2027", "C9",
+      IESB::encoderBareme({{{"code", "ANN"}, {"libelle", "De l'année"}, {"montant", 2.0}, {"devise", ""}}}));
   ServeurEssai* s = &serveurEssai();
   s->setIntercepteur([s](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     // The whole year's read comes back late.

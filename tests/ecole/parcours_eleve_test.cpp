@@ -10,11 +10,11 @@ using namespace parcoursEleve;  // NOLINT: test file
 
 TEST(ParcoursRegles, TempsEtAppreciation) {
   const QList<std::pair<QString, std::optional<int>>> minutes{
-      {"07:45", 465}, {"07:45:10", 465}, {"0745", std::nullopt}, {"8h15", std::nullopt}, {"", std::nullopt},
-      {"null", std::nullopt}, {"08:x", std::nullopt}, {"x:30", std::nullopt}};
+      {"07:45", 465},     {"07:45:10", 465},      {"0745", std::nullopt}, {"8h15", std::nullopt},
+      {"", std::nullopt}, {"null", std::nullopt}, {"08:x", std::nullopt}, {"x:30", std::nullopt}};
   for (const auto& [texte, attendu] : minutes) EXPECT_EQ(_minutes(texte), attendu) << texte.toStdString();
   const QList<std::pair<int, QString>> durees{{0, "0 min"}, {-3, "0 min"}, {5, "5 min"}, {59, "59 min"},
-                                              {60, "1h00"},  {65, "1h05"},   {120, "2h00"}};
+                                              {60, "1h00"}, {65, "1h05"},  {120, "2h00"}};
   for (const auto& [m, attendu] : durees) EXPECT_EQ(_fmtDuree(m), attendu) << m;
   struct Cas {
     int jours, presences, retard;
@@ -27,12 +27,15 @@ TEST(ParcoursRegles, TempsEtAppreciation) {
                                        {20, 13, 0, "Irrégulier"},
                                        {20, 25, 0, "Régulier et ponctuel"},
                                        {0, 3, 0, "—"}})
-    EXPECT_EQ(appreciation(c.jours, c.presences, c.retard), QString::fromUtf8(c.attendu)) << c.jours << c.presences;
+    EXPECT_EQ(appreciation(c.jours, c.presences, c.retard), QString::fromUtf8(c.attendu))
+        << c.jours << c.presences;
 
   _AnneeParcours a;
   a.annee = "2026-2027";
-  const QList<std::pair<QString, QString>> statuts{{"promu", "Promu(e)"},       {"redoublant", "Redoublant(e)"},
-                                                   {"parti", "Parti(e)"},       {"diplome", "Diplômé(e)"},
+  const QList<std::pair<QString, QString>> statuts{{"promu", "Promu(e)"},
+                                                   {"redoublant", "Redoublant(e)"},
+                                                   {"parti", "Parti(e)"},
+                                                   {"diplome", "Diplômé(e)"},
                                                    {"inscrit", "En cours"}};
   for (const auto& [s, t] : statuts) {
     a.statut = s;
@@ -61,24 +64,41 @@ class ParcoursEleve : public TestEcole {
     semer("classes", {{"code", "C2"}, {"nom", "2ème A"}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 50.0}, {"devise", "USD"}});
     semer("jours_feries", {{"nom", "Fête"}, {"date_ferie", "2025-09-10"}});
-    semer("vacances_ecole", {{"nom", "Congé"}, {"annee_scolaire", "2025-2026"}, {"date_debut", "2025-09-22"},
+    semer("vacances_ecole", {{"nom", "Congé"},
+                             {"annee_scolaire", "2025-2026"},
+                             {"date_debut", "2025-09-22"},
                              {"date_fin", "2025-09-26"}});
-    _eleve = {{"code", "EL1"}, {"nom", "Kabongo"}, {"postnom", ""}, {"prenom", "Esther"},
-              {"classe", "C3"}, {"tot_frais", 300.0}};
-    semer("inscriptions_ecole", {{"iu", "I27"}, {"matricule", "EL1"}, {"annee_scolaire", "2026-2027"},
-                                 {"classe", "C3"}, {"statut", "inscrit"}, {"type_inscription", "nouveau"},
+    _eleve = {{"code", "EL1"},      {"nom", "Kabongo"}, {"postnom", ""},
+              {"prenom", "Esther"}, {"classe", "C3"},   {"tot_frais", 300.0}};
+    semer("inscriptions_ecole", {{"iu", "I27"},
+                                 {"matricule", "EL1"},
+                                 {"annee_scolaire", "2026-2027"},
+                                 {"classe", "C3"},
+                                 {"statut", "inscrit"},
+                                 {"type_inscription", "nouveau"},
                                  {"frais_total", 300.0}});
     semer("inscriptions_ecole",
-          {{"iu", "I26"}, {"matricule", "EL1"}, {"annee_scolaire", "2025-2026"}, {"classe", "C2"},
+          {{"iu", "I26"},
+           {"matricule", "EL1"},
+           {"annee_scolaire", "2025-2026"},
+           {"classe", "C2"},
            {"statut", "promu"},
-           {"frais_detail", InscriptionEcoleService::encoderBareme(
-                                {{{"code", "FRSC"}, {"libelle", "Frais scolaire"}, {"montant", 250.0}, {"devise", "USD"}},
-                                 {{"code", "UNI"}, {"libelle", "Uniforme"}, {"montant", 20.0}, {"devise", "USD"}}})}});
-    const auto payer = [this](const char* annee, const char* code, const char* produit, double pv, const char* devise,
-                              const char* status = "0") {
-      semer("ventes", {{"barcode", "EL1"}, {"id_categorie", code}, {"id_produit", code}, {"produit", produit},
-                       {"operation", annee}, {"pv", pv}, {"devise", devise}, {"status", status},
-                       {"nature", "PAIEMENT FRAIS"}, {"date_operation", "2026-01-10"}});
+           {"frais_detail",
+            InscriptionEcoleService::encoderBareme(
+                {{{"code", "FRSC"}, {"libelle", "Frais scolaire"}, {"montant", 250.0}, {"devise", "USD"}},
+                 {{"code", "UNI"}, {"libelle", "Uniforme"}, {"montant", 20.0}, {"devise", "USD"}}})}});
+    const auto payer = [this](const char* annee, const char* code, const char* produit, double pv,
+                              const char* devise, const char* status = "0") {
+      semer("ventes", {{"barcode", "EL1"},
+                       {"id_categorie", code},
+                       {"id_produit", code},
+                       {"produit", produit},
+                       {"operation", annee},
+                       {"pv", pv},
+                       {"devise", devise},
+                       {"status", status},
+                       {"nature", "PAIEMENT FRAIS"},
+                       {"date_operation", "2026-01-10"}});
     };
     payer("2025-2026", "FRSC", "Frais scolaire", 100, "USD");
     payer("2025-2026", "FRSC", "", 50, "");
@@ -89,10 +109,14 @@ class ParcoursEleve : public TestEcole {
     payer("2026-2027", "LAB", "Laboratoire", 50, "USD");
   }
   void presence(const char* annee, const char* date, const char* arrivee, const char* classe = "C2") {
-    semerLocal("presences_ecole", {{"matricule", "EL1"}, {"annee_scolaire", annee}, {"classe", classe},
-                                   {"date_presence", date}, {"heure_arrivee", arrivee}});
+    semerLocal("presences_ecole", {{"matricule", "EL1"},
+                                   {"annee_scolaire", annee},
+                                   {"classe", classe},
+                                   {"date_presence", date},
+                                   {"heure_arrivee", arrivee}});
   }
-  static const _LigneFrais* ligne(const QList<_LigneFrais>& l, const QString& code, const QString& devise = "*") {
+  static const _LigneFrais* ligne(const QList<_LigneFrais>& l, const QString& code,
+                                  const QString& devise = "*") {
     for (const _LigneFrais& f : l)
       if (f.code == code && (devise == "*" || f.devise == devise)) return &f;
     return nullptr;
@@ -164,7 +188,8 @@ TEST_F(ParcoursEleve, StatistiquesDePresence) {
   int present = 0;
   for (int d = 0; present < 18; ++d) {
     const QDate jour = debut.addDays(d);
-    if (jour.dayOfWeek() > 5 || jour == QDate(2025, 9, 10) || (jour >= QDate(2025, 9, 22) && jour <= QDate(2025, 9, 26)))
+    if (jour.dayOfWeek() > 5 || jour == QDate(2025, 9, 10) ||
+        (jour >= QDate(2025, 9, 22) && jour <= QDate(2025, 9, 26)))
       continue;
     const QByteArray date = jour.toString("yyyy-MM-dd").toUtf8();
     presence("2025-2026", date.constData(), present == 3 ? "8h15" : "08:05");
@@ -178,9 +203,12 @@ TEST_F(ParcoursEleve, StatistiquesDePresence) {
   // The class's timetable starts its days at 08:03: 08:05 is 2 minutes late.
   QStringList jours;
   for (int j = 1; j <= 5; ++j)
-    jours << QString("\"%1\":{\"actif\":true,\"debut\":\"08:03\",\"fin\":\"15:00\"}").arg(PresenceConfig::nomJour(j));
-  semer("horaires_classe",
-        {{"nom", "Secondaire"}, {"portee", "classes"}, {"classes", "C1, C2"}, {"grille", "{" + jours.join(",") + "}"}});
+    jours << QString("\"%1\":{\"actif\":true,\"debut\":\"08:03\",\"fin\":\"15:00\"}")
+                 .arg(PresenceConfig::nomJour(j));
+  semer("horaires_classe", {{"nom", "Secondaire"},
+                            {"portee", "classes"},
+                            {"classes", "C1, C2"},
+                            {"grille", "{" + jours.join(",") + "}"}});
   Parcours p(_eleve);
   attendre(p._charger());
   // The day count takes any non-empty arrival, the text "null" included; the statistics do not.

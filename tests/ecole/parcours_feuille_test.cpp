@@ -39,16 +39,30 @@ class ParcoursFeuille : public TestStructureEcole {
     TestStructureEcole::SetUp();
     semer("classes", {{"code", "C3"}, {"nom", "3ème A"}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 50.0}, {"devise", "USD"}});
-    semer("inscriptions_ecole", {{"iu", "I27"}, {"matricule", "EL/1"}, {"annee_scolaire", "2026-2027"},
-                                 {"classe", "C3"}, {"statut", "inscrit"}, {"frais_total", 300.0}});
+    semer("inscriptions_ecole", {{"iu", "I27"},
+                                 {"matricule", "EL/1"},
+                                 {"annee_scolaire", "2026-2027"},
+                                 {"classe", "C3"},
+                                 {"statut", "inscrit"},
+                                 {"frais_total", 300.0}});
     for (const auto& [annee, code, pv, devise] :
          std::vector<std::tuple<const char*, const char*, double, const char*>>{
-             {"2026-2027", "FRSC", 300, "USD"}, {"2025/2026", "FRSC", 80, "USD"}, {"2025/2026", "BUS", 20, "FC"}})
-      semer("ventes", {{"barcode", "EL/1"}, {"id_categorie", code}, {"id_produit", code}, {"produit", code},
-                       {"operation", annee}, {"pv", pv}, {"devise", devise}, {"status", "0"},
-                       {"nature", "PAIEMENT FRAIS"}, {"date_operation", "2026-01-10"}});
-    _eleve = {{"code", "EL/1"}, {"nom", "Kabongo"}, {"prenom", "Esther"}, {"classe", "C3"}, {"tot_frais", 300.0},
-              {"sexe", "F"}, {"lieu_naissance", "inconnu"}, {"tel_pere", "no"}, {"photo", "no"}};
+             {"2026-2027", "FRSC", 300, "USD"},
+             {"2025/2026", "FRSC", 80, "USD"},
+             {"2025/2026", "BUS", 20, "FC"}})
+      semer("ventes", {{"barcode", "EL/1"},
+                       {"id_categorie", code},
+                       {"id_produit", code},
+                       {"produit", code},
+                       {"operation", annee},
+                       {"pv", pv},
+                       {"devise", devise},
+                       {"status", "0"},
+                       {"nature", "PAIEMENT FRAIS"},
+                       {"date_operation", "2026-01-10"}});
+    _eleve = {{"code", "EL/1"},     {"nom", "Kabongo"}, {"prenom", "Esther"},          {"classe", "C3"},
+              {"tot_frais", 300.0}, {"sexe", "F"},      {"lieu_naissance", "inconnu"}, {"tel_pere", "no"},
+              {"photo", "no"}};
   }
   ParcoursEleveSheet* ouvrirFeuille(const Row& eleve) {
     auto* f = new ParcoursEleveSheet({{"apprenant", eleve}});
@@ -96,11 +110,16 @@ TEST_F(ParcoursFeuille, OngletsTableauxEtDocuments) {
   EXPECT_EQ(soldes.at(0)->text(), "—");
   EXPECT_EQ(soldes.at(0)->property("role").toString(), "discret");
   EXPECT_EQ(o->widget(0)->findChild<QLabel*>("noteBareme"), nullptr);
-  EXPECT_TRUE(o->widget(2)->findChild<QLabel*>("cumulAnnees")->text().startsWith("Cumul de 2 année scolaire(s) : "));
+  EXPECT_TRUE(
+      o->widget(2)->findChild<QLabel*>("cumulAnnees")->text().startsWith("Cumul de 2 année scolaire(s) : "));
   EXPECT_EQ(o->widget(2)->findChild<QLabel*>("noteBareme"), nullptr);
   // No recorded day: the text instead of the tiles.
-  EXPECT_TRUE(o->widget(0)->findChild<QWidget*>("blocPresence")->findChildren<QLabel*>().last()->text().startsWith(
-      "Aucune présence enregistrée pour cette classe"));
+  EXPECT_TRUE(o->widget(0)
+                  ->findChild<QWidget*>("blocPresence")
+                  ->findChildren<QLabel*>()
+                  .last()
+                  ->text()
+                  .startsWith("Aucune présence enregistrée pour cette classe"));
 
   // The year statement: safe name, "9:5:7", "MERUVA", no note for a stored scale; the all-years one.
   const auto& annees = f->parcours().annees();

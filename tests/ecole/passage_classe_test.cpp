@@ -5,11 +5,11 @@
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <atomic>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 
 #include "core/montants.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -31,7 +31,8 @@ class PassageClasse : public TestStructureEcole {
     semerEcole();
   }
   void semerEcole() {
-    for (const char* a : {"2025-2026", "2026-2027", "2027-2028"}) semer("anneescolaire", {{"nom", a}, {"code", a}});
+    for (const char* a : {"2025-2026", "2026-2027", "2027-2028"})
+      semer("anneescolaire", {{"nom", a}, {"code", a}});
     semer("sections", {{"code", "SEC"}, {"nom", "Secondaire"}});
     semer("optionsEcole", {{"code", "OPT"}, {"nom", "Scientifique"}, {"section", "SEC"}});
     semer("optionsEcole", {{"code", "OP2"}, {"nom", "Littéraire"}, {"section", "SEC"}});
@@ -47,16 +48,17 @@ class PassageClasse : public TestStructureEcole {
                            {"classe", "C1"},
                            {"section", "SEC"},
                            {"optiona", "OPT"}});
-      semer("inscriptions_ecole", {{"iu", "INS" + m},
-                                   {"matricule", m},
-                                   {"nom_complet", QStringLiteral("Nom%1 Ada").arg(i, 2, 10, QLatin1Char('0'))},
-                                   {"sexe", i % 2 ? "F" : "M"},
-                                   {"annee_scolaire", "2026-2027"},
-                                   {"classe", "C1"},
-                                   {"section", "SEC"},
-                                   {"optiona", "OPT"},
-                                   {"statut", "inscrit"},
-                                   {"source", "saisie"}});
+      semer("inscriptions_ecole",
+            {{"iu", "INS" + m},
+             {"matricule", m},
+             {"nom_complet", QStringLiteral("Nom%1 Ada").arg(i, 2, 10, QLatin1Char('0'))},
+             {"sexe", i % 2 ? "F" : "M"},
+             {"annee_scolaire", "2026-2027"},
+             {"classe", "C1"},
+             {"section", "SEC"},
+             {"optiona", "OPT"},
+             {"statut", "inscrit"},
+             {"source", "saisie"}});
     }
   }
 
@@ -91,8 +93,9 @@ class PassageClasse : public TestStructureEcole {
     ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }, 60000));
   }
   static Row inscriptionLocale(const QString& m, const QString& annee) {
-    return lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule=? AND annee_scolaire=? AND status='0'",
-                         {m, annee})
+    return lignesLocales(
+               "SELECT * FROM inscriptions_ecole WHERE matricule=? AND annee_scolaire=? AND status='0'",
+               {m, annee})
         .value(0);
   }
   static Row ficheLocale(const QString& m) {
@@ -100,7 +103,8 @@ class PassageClasse : public TestStructureEcole {
   }
   Row inscriptionServeur(const QString& m, const QString& annee) {
     return lignesServeur(
-               "SELECT * FROM ecole_inscriptions WHERE matricule=? AND annee_scolaire=? AND status='0'", {m, annee})
+               "SELECT * FROM ecole_inscriptions WHERE matricule=? AND annee_scolaire=? AND status='0'",
+               {m, annee})
         .value(0);
   }
 };
@@ -151,7 +155,8 @@ TEST_F(PassageClasse, QuatreDecisionsSurUneClasseDeTrente) {
     e->findChild<QLineEdit*>("deviseReinscription")->setText("USD");
     QString texte;
     confirmer(e, "appliquerPassage", "confirmerPassage", &texte);
-    EXPECT_TRUE(texte.startsWith(QString::number(rangs.size()) + " apprenants seront marqués ")) << texte.toStdString();
+    EXPECT_TRUE(texte.startsWith(QString::number(rangs.size()) + " apprenants seront marqués "))
+        << texte.toStdString();
     EXPECT_EQ(texte.contains("Frais de réinscription : Réinscription 25000." + QString::number(c.premier) +
                              " USD — porté au barème de 2027-2028 pour ces " + QString::number(rangs.size()) +
                              " apprenants."),
@@ -196,8 +201,8 @@ TEST_F(PassageClasse, QuatreDecisionsSurUneClasseDeTrente) {
     }
   }
   // The older re-enrolment line replaced where it stood, the other lines untouched.
-  const Rows bareme =
-      InscriptionEcoleService::decoderBareme(inscriptionLocale("E01", "2027-2028").value("frais_detail").toString());
+  const Rows bareme = InscriptionEcoleService::decoderBareme(
+      inscriptionLocale("E01", "2027-2028").value("frais_detail").toString());
   ASSERT_EQ(bareme.size(), 3);
   EXPECT_EQ(bareme.at(0).value("code").toString(), "FRSC");
   EXPECT_EQ(bareme.at(1).value("code").toString(), "REI");
@@ -227,10 +232,11 @@ TEST_F(PassageClasse, AnnulationRestaureInscriptionsEtFiches) {
   chargerC1(e, {1, 2});
   QString texte;
   confirmer(e, "annulerPassage", "confirmerAnnulation", &texte);
-  EXPECT_EQ(texte,
-            "Pour 2 apprenants :\n\n• l'inscription de 2027-2028 sera retirée ;\n• leur inscription de 2026-2027 "
-            "repasse à « inscrit » ;\n• leur fiche revient à la classe de 2026-2027.\n\nÀ n'utiliser qu'en cas "
-            "d'erreur de passage.");
+  EXPECT_EQ(
+      texte,
+      "Pour 2 apprenants :\n\n• l'inscription de 2027-2028 sera retirée ;\n• leur inscription de 2026-2027 "
+      "repasse à « inscrit » ;\n• leur fiche revient à la classe de 2026-2027.\n\nÀ n'utiliser qu'en cas "
+      "d'erreur de passage.");
   EXPECT_EQ(BarreMessage::dernier(), "2 passage(s) annulé(s).");
   for (const char* m : {"E01", "E02"}) {
     EXPECT_TRUE(inscriptionLocale(m, "2027-2028").isEmpty()) << m;
@@ -246,8 +252,9 @@ TEST_F(PassageClasse, AnnulationRestaureInscriptionsEtFiches) {
   chargerC1(e, {5});
   confirmer(e, "annulerPassage", "confirmerAnnulation");
   EXPECT_EQ(inscriptionLocale("E05", "2026-2027").value("statut").toString(), "inscrit");
-  EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM inscriptions_ecole WHERE status='1'").value(0).value("n").toInt(),
-            2);
+  EXPECT_EQ(
+      lignesLocales("SELECT COUNT(*) n FROM inscriptions_ecole WHERE status='1'").value(0).value("n").toInt(),
+      2);
 }
 
 // The gates and refusals, before anything is written.
@@ -328,11 +335,11 @@ TEST_F(PassageClasse, PortesEtRefus) {
     std::optional<double> montant;
   };
   for (const CasMontant& c : std::vector<CasMontant>{{"", std::nullopt},
-                                                      {"0", std::nullopt},
-                                                      {",", std::nullopt},
-                                                      {"1,000.50", std::nullopt},
-                                                      {"1500,5", 1500.5},
-                                                      {" 25000 ", 25000.0}}) {
+                                                     {"0", std::nullopt},
+                                                     {",", std::nullopt},
+                                                     {"1,000.50", std::nullopt},
+                                                     {"1500,5", 1500.5},
+                                                     {" 25000 ", 25000.0}}) {
     montant->setText(QString::fromUtf8(c.texte));
     const Rows l = e->_lignesReinscription();
     ASSERT_EQ(l.size(), c.montant ? 1 : 0) << c.texte;
@@ -341,14 +348,16 @@ TEST_F(PassageClasse, PortesEtRefus) {
     }
     EXPECT_EQ(e->_resume(3).contains("Frais de réinscription"), c.montant.has_value()) << c.texte;
   }
-  EXPECT_EQ(e->_resume(3),
-            "3 apprenants seront marqués promu(e)s pour 2026-2027.\n\nNouvelle inscription en 2027-2028 (classe "
-            "d'arrivée choisie).\n\nFrais de réinscription : Réinscription 25000.0 FC — porté au barème de "
-            "2027-2028 pour ces 3 apprenants.");
+  EXPECT_EQ(
+      e->_resume(3),
+      "3 apprenants seront marqués promu(e)s pour 2026-2027.\n\nNouvelle inscription en 2027-2028 (classe "
+      "d'arrivée choisie).\n\nFrais de réinscription : Réinscription 25000.0 FC — porté au barème de "
+      "2027-2028 pour ces 3 apprenants.");
   e->choisirDecision("diplome");
   EXPECT_TRUE(e->_lignesReinscription().isEmpty());
-  EXPECT_EQ(e->_resume(2), "2 apprenants seront marqués diplômé(e)s pour 2026-2027.\n\nAucune nouvelle inscription "
-                           "ne sera créée.");
+  EXPECT_EQ(e->_resume(2),
+            "2 apprenants seront marqués diplômé(e)s pour 2026-2027.\n\nAucune nouvelle inscription "
+            "ne sera créée.");
   e->choisirDecision("redoublant");
   EXPECT_TRUE(e->_resume(1).contains("Nouvelle inscription en 2027-2028 (même classe)."));
   code->setText(" ");
@@ -380,7 +389,10 @@ TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
     std::function<ReponseHttp()> reponse;  // null: the server never answers
   };
   const std::vector<Panne> pannes{
-      {"refus", [] { return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}}); }},
+      {"refus",
+       [] {
+         return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
+       }},
       {"500", [] { return ReponseHttp::texte("panne", 500); }},
       {"non-JSON", [] { return ReponseHttp::texte("<html>oups</html>"); }},
       {"silence", nullptr}};
@@ -450,7 +462,11 @@ TEST_F(PassageClasse, EnLignePanneAuDixiemeEleve) {
                     .toInt(),
                 2)
           << i;
-      EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m}).value(0).value("classe").toString(), "C2");
+      EXPECT_EQ(lignesServeur("SELECT classe FROM ecole_apprenants WHERE code=?", {m})
+                    .value(0)
+                    .value("classe")
+                    .toString(),
+                "C2");
     }
     s->setIntercepteur(nullptr);
     _nav->back();

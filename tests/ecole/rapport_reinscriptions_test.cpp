@@ -141,8 +141,9 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   const PdfRapportFrais pdf = lirePdfRapportFrais(e->dernierPdf());
   ASSERT_EQ(pdf.pages.size(), 1);
   const QString t = pdf.pages.first().simplified();
-  for (const char* attendu : {"SITUATION D'UN FRAIS", "Frais: REI - Réinscription", "Classe: Toutes", "Effectif: 6",
-                              "Nom complet", "À payer", "80.00", "60.00", "12.50", "-50.00", "Page 1/1"})
+  for (const char* attendu :
+       {"SITUATION D'UN FRAIS", "Frais: REI - Réinscription", "Classe: Toutes", "Effectif: 6", "Nom complet",
+        "À payer", "80.00", "60.00", "12.50", "-50.00", "Page 1/1"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   capturerPdfRapportFrais(pdf, "frais_non_payes");
 }
@@ -164,7 +165,8 @@ TEST_F(RapportReinscriptions, SansAnneeNiFraisChoisis) {
 // Online: a failed read says so and leaves no result; a long result makes a numbered multi-page PDF.
 TEST_F(RapportReinscriptions, EnLigneEchecPuisRapportDePlusieursPages) {
   for (int i = 0; i < 130; ++i)
-    inscrire(QString("M%1").arg(i, 3, 10, QLatin1Char('0')), QString("Élève %1").arg(i, 3, 10, QLatin1Char('0')),
+    inscrire(QString("M%1").arg(i, 3, 10, QLatin1Char('0')),
+             QString("Élève %1").arg(i, 3, 10, QLatin1Char('0')),
              baremeRRT("REI", 100.0, i % 3 ? "USD" : "FC"));
   enLigne(true);
   auto* e = ouvrirRapport();
@@ -184,7 +186,8 @@ TEST_F(RapportReinscriptions, EnLigneEchecPuisRapportDePlusieursPages) {
   const PdfRapportFrais pdf = lirePdfRapportFrais(e->dernierPdf());
   ASSERT_GE(pdf.pages.size(), 3);
   for (int i = 0; i < pdf.pages.size(); ++i)
-    EXPECT_TRUE(pdf.pages.at(i).simplified().contains(QString("MERUVA par Quovane - Page %1/%2").arg(i + 1).arg(pdf.pages.size())))
+    EXPECT_TRUE(pdf.pages.at(i).simplified().contains(
+        QString("MERUVA par Quovane - Page %1/%2").arg(i + 1).arg(pdf.pages.size())))
         << i;
   EXPECT_TRUE(pdf.pages.first().contains("FRAIS NON PAYES"));
   EXPECT_TRUE(pdf.pages.last().contains("FC"));

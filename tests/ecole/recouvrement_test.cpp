@@ -36,7 +36,8 @@ class Recouvrement : public TestStructureEcole {
     semer("classes", {{"code", "C1"}, {"nom", "1ère Scientifique"}, {"optiona", "OPT"}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 50.0}, {"devise", "FC"}});
   }
-  void eleve(const QString& code, double totFrais, const QString& devise = "USD", const QString& classe = "C1") {
+  void eleve(const QString& code, double totFrais, const QString& devise = "USD",
+             const QString& classe = "C1") {
     semer("apprenants", {{"code", code},
                          {"nom", "Nom" + code},
                          {"postnom", "Post"},
@@ -137,12 +138,13 @@ TEST_F(Recouvrement, RapportFraisScolaire) {
   ASSERT_EQ(pdf.pages.size(), 1);
   const QString t = pdf.pages.first().simplified();
   for (const char* attendu : {"RECOUVREMENT - FRAIS SCOLAIRE", "Section: Secondaire", "Option: Scientifique",
-                              "Classe: 1ère Scientifique", "Catégorie: Ceux qui n ont rien payé", "Apprenants: 3",
-                              "Tot à payer", "Totaux par devise", "NomP3", "Page 1/1"})
+                              "Classe: 1ère Scientifique", "Catégorie: Ceux qui n ont rien payé",
+                              "Apprenants: 3", "Tot à payer", "Totaux par devise", "NomP3", "Page 1/1"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   // P3 in FC comes before P6 and P8 in USD; the totals follow that order.
   const qsizetype totaux = t.indexOf("Totaux par devise");
-  EXPECT_LT(t.indexOf("FC 100.00 0.00 100.00", totaux), t.indexOf("USD 200.00 0.00 200.00", totaux)) << t.toStdString();
+  EXPECT_LT(t.indexOf("FC 100.00 0.00 100.00", totaux), t.indexOf("USD 200.00 0.00 200.00", totaux))
+      << t.toStdString();
   capturerPdfRapportFrais(pdf, "recouvrement");
 }
 
@@ -169,15 +171,17 @@ TEST_F(Recouvrement, AutreFraisEtPlusieursPages) {
 
   int pages = 0;
   const recouvrementEcole::Donnees d = attendre(recouvrementEcole::lire(criteres("0", "LAB")));
-  const QByteArray octets =
-      rapportsFraisEcole::recouvrementPdf(rapportsFraisEcole::selectionRecouvrement(d.lignes, "0"), d.entete, &pages);
+  const QByteArray octets = rapportsFraisEcole::recouvrementPdf(
+      rapportsFraisEcole::selectionRecouvrement(d.lignes, "0"), d.entete, &pages);
   const PdfRapportFrais pdf = lirePdfRapportFrais(octets);
   ASSERT_GE(pdf.pages.size(), 3);
   EXPECT_EQ(pages, pdf.pages.size());
   for (int i = 0; i < pdf.pages.size(); ++i)
-    EXPECT_TRUE(pdf.pages.at(i).simplified().contains(QString("Page %1/%2").arg(i + 1).arg(pdf.pages.size()))) << i;
+    EXPECT_TRUE(pdf.pages.at(i).simplified().contains(QString("Page %1/%2").arg(i + 1).arg(pdf.pages.size())))
+        << i;
   EXPECT_TRUE(pdf.pages.first().simplified().contains("RECOUVREMENT - LABORATOIRE"));
-  EXPECT_TRUE(pdf.pages.last().simplified().contains("FC 4470.00 30.00 4440.00")) << pdf.pages.last().toStdString();
+  EXPECT_TRUE(pdf.pages.last().simplified().contains("FC 4470.00 30.00 4440.00"))
+      << pdf.pages.last().toStdString();
 }
 
 // The criteria dialog: sheets, refusals, the type switch, then the report over the register.

@@ -58,7 +58,8 @@ bool aUnBaremeBFA(const Row& inscription) {
 Rows premierBaremeBFA(const Rows& inscriptions) {
   for (const Row& i : inscriptions) {
     if (!aUnBaremeBFA(i)) continue;
-    const QJsonDocument d = QJsonDocument::fromJson(i.value(QStringLiteral("frais_detail")).toString().toUtf8());
+    const QJsonDocument d =
+        QJsonDocument::fromJson(i.value(QStringLiteral("frais_detail")).toString().toUtf8());
     if (!d.isArray() || d.array().isEmpty()) continue;
     Rows lignes;
     for (const QJsonValue& v : d.array())
@@ -88,12 +89,13 @@ int compterBaremesBFA(const Rows& inscriptions) {
 // Out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
 QString confirmationBFA(int lignes, const QString& annee, const QString& classe, int cibles, int avecBareme,
                         bool ecraser) {
-  const QString cible = classe.isEmpty()
-                            ? QStringLiteral("toute l'") + Terms::anneeScolaire().toLower() + QLatin1Char(' ') + annee
-                            : annee + QStringLiteral(" — ") + classe;
+  const QString cible = classe.isEmpty() ? QStringLiteral("toute l'") + Terms::anneeScolaire().toLower() +
+                                               QLatin1Char(' ') + annee
+                                         : annee + QStringLiteral(" — ") + classe;
   return QString::number(lignes) + QStringLiteral(" frais seront enregistrés comme barème de ") + cible +
-         QStringLiteral(".\n\n") + QString::number(cibles) + QStringLiteral(" inscription(s) concernée(s), dont ") +
-         QString::number(avecBareme) + QStringLiteral(" ayant déjà un barème.\n\n") +
+         QStringLiteral(".\n\n") + QString::number(cibles) +
+         QStringLiteral(" inscription(s) concernée(s), dont ") + QString::number(avecBareme) +
+         QStringLiteral(" ayant déjà un barème.\n\n") +
          (ecraser ? QStringLiteral("Les barèmes existants seront REMPLACÉS.")
                   : QStringLiteral("Les barèmes existants seront conservés.")) +
          QStringLiteral("\n\nLes montants déjà PAYÉS ne sont jamais modifiés.");
@@ -126,16 +128,18 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   auto* l1 = new QVBoxLayout(carte1);
   l1->setContentsMargins(16, 14, 16, 14);
   l1->setSpacing(8);
-  l1->addWidget(etiquetteBFA(QStringLiteral("Renseignez les montants TELS QU'ILS ÉTAIENT cette année-là. L'") +
-                                 Terms::anneeScolaire().toLower() +
-                                 QStringLiteral(" en cours enregistre son barème automatiquement : cet écran sert aux "
-                                                "années passées."),
-                             carte1, "discret"));
+  l1->addWidget(
+      etiquetteBFA(QStringLiteral("Renseignez les montants TELS QU'ILS ÉTAIENT cette année-là. L'") +
+                       Terms::anneeScolaire().toLower() +
+                       QStringLiteral(" en cours enregistre son barème automatiquement : cet écran sert aux "
+                                      "années passées."),
+                   carte1, "discret"));
   l1->addWidget(etiquetteBFA(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte1, "petit"));
   _listeAnnees = new QComboBox(carte1);
   _listeAnnees->setObjectName(QStringLiteral("anneeBareme"));
   _listeAnnees->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeAnnees, &QComboBox::activated, this, [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
+  connect(_listeAnnees, &QComboBox::activated, this,
+          [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
   l1->addWidget(_listeAnnees);
   auto* limite = etiquetteBFA(QStringLiteral("Limiter à une ") + Terms::classeMin() +
                                   QStringLiteral(" (facultatif — utile si les montants diffèrent selon la ") +
@@ -321,7 +325,8 @@ void BaremesFraisAnneeScreen::ajouterLigne(const Row& s) {
   };
   l.code = champ("codeLigne", QStringLiteral("Code"), s.value(QStringLiteral("code")));
   l.libelle = champ("libelleLigne", QStringLiteral("Libellé"), s.value(QStringLiteral("libelle")));
-  l.montant = champ("montantLigne", QStringLiteral("Montant de l'époque"), s.value(QStringLiteral("montant")));
+  l.montant =
+      champ("montantLigne", QStringLiteral("Montant de l'époque"), s.value(QStringLiteral("montant")));
   l.devise = champ("deviseLigne", QStringLiteral("Devise"), s.value(QStringLiteral("devise")));
   l.montant->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), l.montant));
@@ -367,7 +372,8 @@ Rows BaremesFraisAnneeScreen::bareme() const {
     const QString code = l.code->text().trimmed();
     if (code.isEmpty()) continue;
     bool ok = false;
-    const double montant = l.montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double montant =
+        l.montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok) continue;
     Row r;
     r.insert(QStringLiteral("code"), code);
@@ -389,15 +395,16 @@ QCoro::Task<> BaremesFraisAnneeScreen::_appliquer() {
   }
   const Rows lignes = bareme();
   if (lignes.isEmpty()) {
-    message(QStringLiteral("Aucune ligne valide : renseignez au moins un montant."), theme::kOrangeAvertissement);
+    message(QStringLiteral("Aucune ligne valide : renseignez au moins un montant."),
+            theme::kOrangeAvertissement);
     co_return;
   }
   const bool ecraser = _ecraser->isChecked();
   const QString texte = confirmationBFA(int(lignes.size()), _annee, _classe, _cibles, _avecBareme, ecraser);
   const QString annee = _annee, classe = _classe;
-  const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmerBareme"),
-                                                           QStringLiteral("Confirmer"), texte,
-                                                           QStringLiteral("Annuler"), QStringLiteral("Appliquer"));
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerBareme"), QStringLiteral("Confirmer"), texte, QStringLiteral("Annuler"),
+      QStringLiteral("Appliquer"));
   if (!self || !oui || _application) co_return;
   _application = true;
   afficher();

@@ -46,7 +46,8 @@ QHash<QString, QList<Row>> payesPE(const Rows& paiements) {
       it = entrees.end() - 1;
     }
     Row& e = *it;
-    e.insert(QStringLiteral("montant"), montantPE(e.value(QStringLiteral("montant"))) + montantPE(p.value(QStringLiteral("pv"))));
+    e.insert(QStringLiteral("montant"),
+             montantPE(e.value(QStringLiteral("montant"))) + montantPE(p.value(QStringLiteral("pv"))));
     if (textePE(e, "libelle").isEmpty()) e.insert(QStringLiteral("libelle"), textePE(p, "produit"));
     if (textePE(e, "devise").isEmpty()) e.insert(QStringLiteral("devise"), textePE(p, "devise"));
   }
@@ -96,9 +97,10 @@ QHash<QString, int> joursPresencePE(const QString& idm, const QString& matricule
   QHash<QString, int> jours;
   try {
     for (const Row& r : DatabaseService::instance().rawQuery(
-             QStringLiteral("SELECT annee_scolaire, COUNT(DISTINCT date_presence) AS n FROM presences_ecole WHERE "
-                            "idm=? AND matricule=? AND status='0' AND heure_arrivee IS NOT NULL AND heure_arrivee "
-                            "<> '' GROUP BY annee_scolaire"),
+             QStringLiteral(
+                 "SELECT annee_scolaire, COUNT(DISTINCT date_presence) AS n FROM presences_ecole WHERE "
+                 "idm=? AND matricule=? AND status='0' AND heure_arrivee IS NOT NULL AND heure_arrivee "
+                 "<> '' GROUP BY annee_scolaire"),
              {idm, matricule}))
       jours.insert(textePE(r, "annee_scolaire"), textePE(r, "n").toInt());
   } catch (const std::exception& e) {
@@ -117,8 +119,9 @@ _StatsPresence statsAnneePE(const PresenceConfig& calendrier, const QString& idm
                             const QString& matricule, const _AnneeParcours& a, const QString& courante) {
   auto& db = DatabaseService::instance();
   const Rows jours = db.rawQuery(
-      QStringLiteral("SELECT date_presence, heure_arrivee FROM presences_ecole WHERE idm=? AND matricule=? AND "
-                     "annee_scolaire=? AND status='0'"),
+      QStringLiteral(
+          "SELECT date_presence, heure_arrivee FROM presences_ecole WHERE idm=? AND matricule=? AND "
+          "annee_scolaire=? AND status='0'"),
       {idm, matricule, a.annee});
   const auto [debutAnnee, finAnnee] = calendrier.bornesAnnee(a.annee);
   const bool estCourante = a.annee == courante;
@@ -182,7 +185,8 @@ std::optional<int> _minutes(const QString& texte) {
 QString _fmtDuree(int minutes) {
   if (minutes < 1) return QStringLiteral("0 min");
   if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min");
-  return QString::number(minutes / 60) + QLatin1Char('h') + QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
+  return QString::number(minutes / 60) + QLatin1Char('h') +
+         QStringLiteral("%1").arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString appreciation(int joursOuvres, int presences, int retardMoyen) {
@@ -215,14 +219,16 @@ QList<_LigneFrais> _totalGeneral(const QList<_AnneeParcours>& annees) {
       t.paye += l.paye;
       ++t.annees;
     }
-  std::stable_sort(total.begin(), total.end(),
-                   [](const _LigneFrais& a, const _LigneFrais& b) { return a.libelle.toLower() < b.libelle.toLower(); });
+  std::stable_sort(total.begin(), total.end(), [](const _LigneFrais& a, const _LigneFrais& b) {
+    return a.libelle.toLower() < b.libelle.toLower();
+  });
   return total;
 }
 
 StatutAffiche _statutAffiche(const _AnneeParcours& a, const QString& courante) {
   if (a.statut == QLatin1String("promu")) return {QStringLiteral("Promu(e)"), QColor(0x2E, 0x7D, 0x32)};
-  if (a.statut == QLatin1String("redoublant")) return {QStringLiteral("Redoublant(e)"), QColor(0xB3, 0x4A, 0x00)};
+  if (a.statut == QLatin1String("redoublant"))
+    return {QStringLiteral("Redoublant(e)"), QColor(0xB3, 0x4A, 0x00)};
   if (a.statut == QLatin1String("parti")) return {QStringLiteral("Parti(e)"), QColor(0xC6, 0x28, 0x28)};
   if (a.statut == QLatin1String("diplome")) return {QStringLiteral("Diplômé(e)"), QColor(106, 27, 154)};
   if (a.annee == courante) return {QStringLiteral("En cours"), QColor(0x15, 0x65, 0xC0)};
@@ -283,7 +289,8 @@ QCoro::Task<> Parcours::_charger() {
   const Rows inscriptions = co_await _inscriptions->getParcours(_matricule);
   const QHash<QString, QList<Row>> payes = payesPE(co_await _ecole->getPaiementsEleve(_matricule));
   QHash<QString, int> jours;
-  if (!_enLigne) jours = joursPresencePE(PreferencesStore::instance().texte(QStringLiteral("idm")), _matricule);
+  if (!_enLigne)
+    jours = joursPresencePE(PreferencesStore::instance().texte(QStringLiteral("idm")), _matricule);
   QStringList noms;
   for (const Row& i : inscriptions) noms << textePE(i, "annee_scolaire");
   noms << payes.keys();
@@ -315,7 +322,8 @@ QCoro::Task<_AnneeParcours> Parcours::annee(QString nom, Rows inscriptions, Rows
   const QSet<QString> alias = co_await _inscriptions->aliasClasse(classe);
   const QList<Row> payesAnnee = payes.value(nom);
   QMap<QString, double> paye;
-  for (const Row& e : payesAnnee) paye.insert(textePE(e, "code"), montantPE(e.value(QStringLiteral("montant"))));
+  for (const Row& e : payesAnnee)
+    paye.insert(textePE(e, "code"), montantPE(e.value(QStringLiteral("montant"))));
   const Rows affichees =
       InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue, nouveau, paye, false);
   _AnneeParcours a;
@@ -340,8 +348,8 @@ QCoro::Task<QHash<QString, _StatsPresence>> Parcours::_calculerStats() {
     try {
       stats.insert(a.annee, statsAnneePE(_calendrier, idm, idSuc, _matricule, a, _anneeCourante));
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("Statistiques de présence ignorées (") + a.annee + QStringLiteral(") : ") +
-                               texteErreur(e);
+      qInfo().noquote() << QStringLiteral("Statistiques de présence ignorées (") + a.annee +
+                               QStringLiteral(") : ") + texteErreur(e);
       stats.insert(a.annee, _StatsPresence());
     }
   }

@@ -1,5 +1,6 @@
 #include "secteurs/ecole/parcours_eleve_ecole.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
@@ -18,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <qcoro/qcorotimer.h>
 
 #include "core/erreur.h"
 #include "core/montants.h"
@@ -103,7 +103,9 @@ QPointer<QDialog> attentePES(QWidget* ecran) {
   return d;
 }
 
-bool valeurUtilePES(const QString& v) { return !v.isEmpty() && v != QLatin1String("no") && v != QLatin1String("inconnu"); }
+bool valeurUtilePES(const QString& v) {
+  return !v.isEmpty() && v != QLatin1String("no") && v != QLatin1String("inconnu");
+}
 }  // namespace
 
 ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
@@ -161,8 +163,8 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   _onglets->tabBar()->setExpanding(false);
   _onglets->setDocumentMode(true);
   _etats->addWidget(_onglets);
-  _vide = textePES(QStringLiteral("Aucune inscription ni paiement enregistré pour cet ") + Terms::etudiantMin() +
-                       QLatin1Char('.'),
+  _vide = textePES(QStringLiteral("Aucune inscription ni paiement enregistré pour cet ") +
+                       Terms::etudiantMin() + QLatin1Char('.'),
                    _etats, "discret");
   _vide->setObjectName(QStringLiteral("videParcours"));
   _vide->setAlignment(Qt::AlignCenter);
@@ -196,7 +198,8 @@ void ParcoursEleveSheet::paintEvent(QPaintEvent*) {
 
 bool ParcoursEleveSheet::eventFilter(QObject* o, QEvent* e) {
   if (o == _poignee) {
-    if (e->type() == QEvent::MouseButtonPress) _yPoignee = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
+    if (e->type() == QEvent::MouseButtonPress)
+      _yPoignee = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
     if (e->type() == QEvent::MouseMove && _yPoignee >= 0 && height() > 0) {
       const int y = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
       setHauteurRelative(_hauteur + double(_yPoignee - y) / height());
@@ -233,7 +236,8 @@ QCoro::Task<> ParcoursEleveSheet::ouvrir() {
   if (!self) co_return;
   _stats = stats;
   _statsPretes = true;
-  for (auto it = _blocsPresence.cbegin(); it != _blocsPresence.cend(); ++it) remplirPresence(it.value(), it.key());
+  for (auto it = _blocsPresence.cbegin(); it != _blocsPresence.cend(); ++it)
+    remplirPresence(it.value(), it.key());
   Q_EMIT etatChange();
 }
 
@@ -277,15 +281,17 @@ QWidget* ParcoursEleveSheet::_vueAnnee(const _AnneeParcours& a) {
   l->addWidget(_tableauFrais(a.frais, a.baremeEnregistre));
   l->addWidget(_blocPresence(a));
   l->addWidget(_blocDetails(a));
-  auto* exporter = new QPushButton(QStringLiteral("🖨  Exporter les frais ") + a.annee + QStringLiteral(" (PDF)"), v);
+  auto* exporter =
+      new QPushButton(QStringLiteral("🖨  Exporter les frais ") + a.annee + QStringLiteral(" (PDF)"), v);
   exporter->setObjectName(QStringLiteral("exporterFraisAnnee"));
   exporter->setProperty("role", "secondaire");
   const QString nom = a.annee;
   connect(exporter, &QPushButton::clicked, this, [this, nom] {
     for (const _AnneeParcours& x : _parcours->annees())
-      if (x.annee == nom) lancerTache([](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(
-                                          _exporterFrais(&x)),
-                                      QStringLiteral("Frais de l'année"));
+      if (x.annee == nom)
+        lancerTache(
+            [](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(_exporterFrais(&x)),
+            QStringLiteral("Frais de l'année"));
   });
   l->addWidget(exporter);
   l->addStretch(1);
@@ -303,9 +309,12 @@ QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
   const parcoursEleve::StatutAffiche s = parcoursEleve::_statutAffiche(a, _parcours->anneeCourante());
   ligne->addWidget(badgePES(s.texte, s.couleur, c));
   l->addLayout(ligne);
-  l->addWidget(textePES(Terms::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
-  l->addWidget(textePES(QStringLiteral("Section : ") + parcoursEleve::_nomRef(_parcours->sections(), a.section), c));
-  l->addWidget(textePES(QStringLiteral("Option : ") + parcoursEleve::_nomRef(_parcours->options(), a.option), c));
+  l->addWidget(textePES(
+      Terms::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
+  l->addWidget(
+      textePES(QStringLiteral("Section : ") + parcoursEleve::_nomRef(_parcours->sections(), a.section), c));
+  l->addWidget(
+      textePES(QStringLiteral("Option : ") + parcoursEleve::_nomRef(_parcours->options(), a.option), c));
   if (a.typeInscription == QLatin1String("nouveau"))
     l->addWidget(textePES(QStringLiteral("Nouvel inscrit cette année"), c, "discret"));
   return c;
@@ -324,7 +333,8 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   }
   auto* cadre = new QFrame(w);
   cadre->setObjectName(QStringLiteral("grilleFrais"));
-  cadre->setStyleSheet(QStringLiteral("#grilleFrais { border: 1px solid palette(mid); border-radius: 6px; }"));
+  cadre->setStyleSheet(
+      QStringLiteral("#grilleFrais { border: 1px solid palette(mid); border-radius: 6px; }"));
   auto* g = new QGridLayout(cadre);
   g->setContentsMargins(4, 4, 4, 4);
   g->setHorizontalSpacing(6);
@@ -356,7 +366,8 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
     ++r;
   }
   for (const parcoursEleve::TotalDevise& t : parcoursEleve::totauxParDevise(lignes)) {
-    const QString libelle = t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise;
+    const QString libelle =
+        t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise;
     QList<QLabel*> ligne{cellule(libelle), cellule(deuxPES(t.aPayer)), cellule(deuxPES(t.paye)),
                          soldePES(t.aPayer, t.paye, cadre), cellule(t.devise)};
     ligne.at(0)->setObjectName(QStringLiteral("totalFrais"));
@@ -368,10 +379,11 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   }
   l->addWidget(cadre);
   if (!bareme) {
-    auto* note = textePES(QStringLiteral("Le barème de cette année n'a pas été enregistré : seuls les montants "
-                                         "réellement payés sont certains. Les frais actuels ne sont pas appliqués "
-                                         "rétroactivement, ils seraient faux."),
-                          w, "attention");
+    auto* note =
+        textePES(QStringLiteral("Le barème de cette année n'a pas été enregistré : seuls les montants "
+                                "réellement payés sont certains. Les frais actuels ne sont pas appliqués "
+                                "rétroactivement, ils seraient faux."),
+                 w, "attention");
     note->setObjectName(QStringLiteral("noteBareme"));
     l->addWidget(note);
   }
@@ -431,9 +443,13 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
     lt->addWidget(textePES(libelle, t, "discret"));
     return t;
   };
-  tuiles->addWidget(tuile(QStringLiteral("Jours parcourus"), QString::number(s.joursOuvres), QColor(0x54, 0x6E, 0x7A)), 0, 0);
-  tuiles->addWidget(tuile(QStringLiteral("Présences"), QString::number(s.presences), theme::couleurs().succes), 0, 1);
-  tuiles->addWidget(tuile(QStringLiteral("Absences"), QString::number(s.absences), theme::couleurs().erreur), 1, 0);
+  tuiles->addWidget(
+      tuile(QStringLiteral("Jours parcourus"), QString::number(s.joursOuvres), QColor(0x54, 0x6E, 0x7A)), 0,
+      0);
+  tuiles->addWidget(
+      tuile(QStringLiteral("Présences"), QString::number(s.presences), theme::couleurs().succes), 0, 1);
+  tuiles->addWidget(tuile(QStringLiteral("Absences"), QString::number(s.absences), theme::couleurs().erreur),
+                    1, 0);
   tuiles->addWidget(tuile(QStringLiteral("Retard moyen"), parcoursEleve::_fmtDuree(s.retardMoyen),
                           theme::couleurs().attention),
                     1, 1);
@@ -445,8 +461,8 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
   ligne->addWidget(badge);
   ligne->addStretch(1);
   l->addLayout(ligne);
-  l->addWidget(textePES(QStringLiteral("Jours ouvrés selon la configuration horaire de la ") + Terms::classeMin() +
-                            QStringLiteral(", hors jours fériés."),
+  l->addWidget(textePES(QStringLiteral("Jours ouvrés selon la configuration horaire de la ") +
+                            Terms::classeMin() + QStringLiteral(", hors jours fériés."),
                         bloc, "discret"));
 }
 
@@ -468,7 +484,8 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   lc->setContentsMargins(0, 0, 0, 0);
   const Row& e = _parcours->apprenant();
   const auto t = [&e](const char* cle) { return e.value(QString::fromLatin1(cle)).toString(); };
-  const auto ligneDetail = [corps](QVBoxLayout* cible, const QString& libelle, const QString& valeur, bool toujours) {
+  const auto ligneDetail = [corps](QVBoxLayout* cible, const QString& libelle, const QString& valeur,
+                                   bool toujours) {
     if (!toujours && !valeurUtilePES(valeur)) return;
     auto* h = new QHBoxLayout;
     auto* lib = textePES(libelle, corps, "discret");
@@ -490,7 +507,8 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
     photo->setPixmap(image.scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
   } else {
     photo->setText(QStringLiteral("👤"));
-    photo->setStyleSheet(QStringLiteral("font-size: 40px; color: grey; border-radius: 36px; background: rgba(128,128,128,40);"));
+    photo->setStyleSheet(QStringLiteral(
+        "font-size: 40px; color: grey; border-radius: 36px; background: rgba(128,128,128,40);"));
   }
   haut->addWidget(photo, 0, Qt::AlignTop);
   auto* identite = new QVBoxLayout;
@@ -521,13 +539,15 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
   ligneDetail(lc, QStringLiteral("Tél tuteur"), t("tel_tutaire"), false);
   ligneDetail(lc, QStringLiteral("Adresse"), t("adresse"), false);
   ligneDetail(lc, QStringLiteral("Email"), t("email"), false);
-  auto* fiche = new QPushButton(QStringLiteral("📄  Générer la fiche ") + a.annee + QStringLiteral(" (PDF)"), corps);
+  auto* fiche =
+      new QPushButton(QStringLiteral("📄  Générer la fiche ") + a.annee + QStringLiteral(" (PDF)"), corps);
   fiche->setObjectName(QStringLiteral("genererFiche"));
   fiche->setProperty("role", "primaire");
   const _AnneeParcours copie = a;
   connect(fiche, &QPushButton::clicked, this, [this, copie] {
-    lancerTache([](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(_genererFiche(copie)),
-                QStringLiteral("Fiche"));
+    lancerTache(
+        [](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(_genererFiche(copie)),
+        QStringLiteral("Fiche"));
   });
   lc->addWidget(fiche);
   l->addWidget(corps);
@@ -553,17 +573,19 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
                          c);
   cumul->setObjectName(QStringLiteral("cumulAnnees"));
   lc->addWidget(cumul);
-  lc->addWidget(textePES(QStringLiteral("Un frais qui n'existait pas une année donnée n'y est pas compté ; la colonne "
-                                        "« Années » indique combien d'années chaque frais totalise."),
-                         c, "discret"));
+  lc->addWidget(
+      textePES(QStringLiteral("Un frais qui n'existait pas une année donnée n'y est pas compté ; la colonne "
+                              "« Années » indique combien d'années chaque frais totalise."),
+               c, "discret"));
   l->addWidget(c);
   l->addWidget(_tableauFrais(parcoursEleve::_totalGeneral(_parcours->annees()), true, true));
   auto* exporter = new QPushButton(QStringLiteral("🖨  Exporter le total général (PDF)"), v);
   exporter->setObjectName(QStringLiteral("exporterTotal"));
   exporter->setProperty("role", "secondaire");
   connect(exporter, &QPushButton::clicked, this, [this] {
-    lancerTache([](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(_exporterFrais(nullptr)),
-                QStringLiteral("Total général"));
+    lancerTache(
+        [](QCoro::Task<QByteArray> t) -> QCoro::Task<> { co_await std::move(t); }(_exporterFrais(nullptr)),
+        QStringLiteral("Total général"));
   });
   l->addWidget(exporter);
   l->addStretch(1);

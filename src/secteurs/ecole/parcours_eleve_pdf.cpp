@@ -27,16 +27,17 @@ const QString kNoteBaremePEP =
 QList<QStringList> lignesFraisPEP(const QList<_LigneFrais>& lignes, const QString& sans, bool avecAnnees) {
   QList<QStringList> r;
   for (const _LigneFrais& l : lignes) {
-    QStringList c{l.libelle, l.aPayer ? deuxPEP(*l.aPayer) : sans, deuxPEP(l.paye),
-                  l.aPayer ? deuxPEP(double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100) : sans,
-                  l.devise};
+    QStringList c{
+        l.libelle, l.aPayer ? deuxPEP(*l.aPayer) : sans, deuxPEP(l.paye),
+        l.aPayer ? deuxPEP(double(montants::centimes(*l.aPayer) - montants::centimes(l.paye)) / 100) : sans,
+        l.devise};
     if (avecAnnees) c << QString::number(l.annees);
     r << c;
   }
   for (const TotalDevise& t : totauxParDevise(lignes)) {
-    QStringList c{t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise, deuxPEP(t.aPayer),
-                  deuxPEP(t.paye), deuxPEP(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100),
-                  t.devise};
+    QStringList c{t.devise.isEmpty() ? QStringLiteral("TOTAL") : QStringLiteral("TOTAL ") + t.devise,
+                  deuxPEP(t.aPayer), deuxPEP(t.paye),
+                  deuxPEP(double(montants::centimes(t.aPayer) - montants::centimes(t.paye)) / 100), t.devise};
     if (avecAnnees) c << QString();
     r << c;
   }
@@ -44,8 +45,8 @@ QList<QStringList> lignesFraisPEP(const QList<_LigneFrais>& lignes, const QStrin
 }
 
 QStringList entetesFraisPEP(bool avecAnnees) {
-  QStringList e{QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde"),
-                QStringLiteral("Devise")};
+  QStringList e{QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
+                QStringLiteral("Solde"), QStringLiteral("Devise")};
   if (avecAnnees) e << QStringLiteral("Années");
   return e;
 }
@@ -106,7 +107,8 @@ class PhotoPEP : public BlocPdf {
     const QImage image = _image;
     t.dessiner = [image](QPainter& p, double x, double y, double largeur) {
       const QRectF cadre(x + (largeur - 100) / 2, y + 4, 100, 120);
-      const QImage rognee = image.scaled(QSize(400, 480), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+      const QImage rognee =
+          image.scaled(QSize(400, 480), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
       const QRect milieu((rognee.width() - 400) / 2, (rognee.height() - 480) / 2, 400, 480);
       p.drawImage(cadre, rognee.copy(milieu));
       p.save();
@@ -128,8 +130,7 @@ bool valeurUtilePEP(const QString& v) {
 }  // namespace
 
 QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
-  const QString titre =
-      a ? QStringLiteral("Frais - ") + a->annee : QStringLiteral("Frais - total general");
+  const QString titre = a ? QStringLiteral("Frais - ") + a->annee : QStringLiteral("Frais - total general");
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefPEP("entreprise"), prefPEP("nomsuccursale"), titre));
   blocsPdfEcole::Paires infos{{QStringLiteral("Adresse"), prefPEP("adresse")},
@@ -153,7 +154,8 @@ QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
     lignes = _totalGeneral(p.annees());
   }
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(infos));
-  doc->ajouterBloc(blocsPdfEcole::_pdfTable(lignesFraisPEP(lignes, QStringLiteral("-"), !a), entetesFraisPEP(!a), 9));
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfTable(lignesFraisPEP(lignes, QStringLiteral("-"), !a), entetesFraisPEP(!a), 9));
   if (a && !a->baremeEnregistre) {
     doc->ajouter<EspacePdf>(4);
     doc->ajouter<TextePdf>(kNoteBaremePEP, stylePEP(8, false, QColor(117, 117, 117)));
@@ -205,8 +207,8 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
   doc->ajouter<EspacePdf>(10);
   doc->ajouter<TextePdf>(QStringLiteral("Frais ") + a.annee, stylePEP(11, true));
   doc->ajouter<EspacePdf>(4);
-  doc->ajouterBloc(
-      blocsPdfEcole::_pdfTable(lignesFraisPEP(a.frais, QStringLiteral("—"), false), entetesFraisPEP(false), 9));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(lignesFraisPEP(a.frais, QStringLiteral("—"), false),
+                                            entetesFraisPEP(false), 9));
   if (!a.baremeEnregistre) {
     doc->ajouter<EspacePdf>(4);
     doc->ajouter<TextePdf>(kNoteBaremePEP, stylePEP(8, false, QColor(117, 117, 117)));

@@ -97,7 +97,7 @@ Row depuisFichePass(const Row& a) {
 
 // The pupil file's class, section and option; an empty section or option stays as stored.
 QCoro::Task<> ecrireFichePass(std::shared_ptr<EcoleDataService> ecole, QString matricule, QString classe,
-                            QString section, QString option) {
+                              QString section, QString option) {
   if (matricule.isEmpty()) co_return;
   Row champs;
   champs.insert(QStringLiteral("classe"), classe);
@@ -150,25 +150,25 @@ void trierPass(Rows& lignes) {
 
 // They own their services, so that the work ends even when the wizard is closed meanwhile.
 QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
-                                 std::shared_ptr<EcoleDataService> ecole, PassageEcrit p,
-                                 InscriptionEcoleService::Progression prog) {
+                                   std::shared_ptr<EcoleDataService> ecole, PassageEcrit p,
+                                   InscriptionEcoleService::Progression prog) {
   const int n = co_await ins->passageClasse(p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves,
                                             p.lignes, p.optionArrivee, p.sectionArrivee, p.decision, prog);
   memoriserReinscriptionPass(p.reglages);
   if (p.decision == QLatin1String("promu"))
     for (const Row& e : p.eleves)
       co_await ecrireFichePass(ecole, textePass(e, "matricule"), p.classeArrivee, p.sectionArrivee,
-                             p.optionArrivee);
+                               p.optionArrivee);
   co_return n;
 }
 
 QCoro::Task<int> ecrireAnnulationPass(std::shared_ptr<InscriptionEcoleService> ins,
-                                    std::shared_ptr<EcoleDataService> ecole, PassageEcrit p,
-                                    InscriptionEcoleService::Progression prog) {
+                                      std::shared_ptr<EcoleDataService> ecole, PassageEcrit p,
+                                      InscriptionEcoleService::Progression prog) {
   const int n = co_await ins->annulerPassage(p.anneeArrivee, p.anneeDepart, p.eleves, prog);
   for (const Row& e : p.eleves)
-    co_await ecrireFichePass(ecole, textePass(e, "matricule"), textePass(e, "classe"), textePass(e, "section"),
-                           textePass(e, "optiona"));
+    co_await ecrireFichePass(ecole, textePass(e, "matricule"), textePass(e, "classe"),
+                             textePass(e, "section"), textePass(e, "optiona"));
   co_return n;
 }
 }  // namespace
@@ -265,14 +265,15 @@ QWidget* PassageClasseScreen::construireDepart() {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(8, 4, 8, 4);
   l->setSpacing(10);
-  l->addWidget(aidePass(QStringLiteral("Sélectionnez l'") + Terms::anneeScolaire().toLower() +
-                          QStringLiteral(" écoulée et la ") + Terms::classeMin() + QStringLiteral(" que les ") +
-                          Terms::etudiantsMin() +
-                          QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
-                                         "(tous cochés par défaut — décochez les exceptions)."),
-                      w));
+  l->addWidget(
+      aidePass(QStringLiteral("Sélectionnez l'") + Terms::anneeScolaire().toLower() +
+                   QStringLiteral(" écoulée et la ") + Terms::classeMin() + QStringLiteral(" que les ") +
+                   Terms::etudiantsMin() +
+                   QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
+                                  "(tous cochés par défaut — décochez les exceptions)."),
+               w));
   l->addWidget(etiquettePass(QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"), w,
-                           "petit"));
+                             "petit"));
   _listeDepart = new QComboBox(w);
   _listeDepart->setObjectName(QStringLiteral("anneeDepart"));
   _listeDepart->setFocusPolicy(Qt::StrongFocus);
@@ -323,7 +324,7 @@ QWidget* PassageClasseScreen::construireDecision() {
   auto* la = new QVBoxLayout(_blocArrivee);
   la->setContentsMargins(0, 0, 0, 0);
   la->addWidget(etiquettePass(QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"),
-                            _blocArrivee, "petit"));
+                              _blocArrivee, "petit"));
   _listeArrivee = new QComboBox(_blocArrivee);
   _listeArrivee->setObjectName(QStringLiteral("anneeArrivee"));
   _listeArrivee->setFocusPolicy(Qt::StrongFocus);
@@ -385,9 +386,10 @@ QWidget* PassageClasseScreen::construireDecision() {
   l2->addWidget(_montant, 3);
   l2->addWidget(_devise, 2);
   lf->addLayout(l2);
-  lf->addWidget(etiquettePass(QStringLiteral("Le montant devient un solde à payer : il s'encaisse ensuite comme "
-                                           "n'importe quel frais, depuis le bouton Payer."),
-                            _champsReinscription, "discret"));
+  lf->addWidget(
+      etiquettePass(QStringLiteral("Le montant devient un solde à payer : il s'encaisse ensuite comme "
+                                   "n'importe quel frais, depuis le bouton Payer."),
+                    _champsReinscription, "discret"));
   lr->addWidget(_champsReinscription);
   l->addWidget(_blocReinscription);
   return w;
@@ -399,9 +401,9 @@ QWidget* PassageClasseScreen::construireEleves() {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(8, 4, 8, 4);
   l->setSpacing(8);
-  _videEleves = etiquettePass(QStringLiteral("Revenez à l'étape Départ et chargez les ") + Terms::etudiantsMin() +
-                                QStringLiteral("."),
-                            w, "discret");
+  _videEleves = etiquettePass(QStringLiteral("Revenez à l'étape Départ et chargez les ") +
+                                  Terms::etudiantsMin() + QStringLiteral("."),
+                              w, "discret");
   _videEleves->setObjectName(QStringLiteral("elevesVide"));
   l->addWidget(_videEleves);
   _blocEleves = new QWidget(w);
@@ -439,11 +441,11 @@ QWidget* PassageClasseScreen::construireEleves() {
   connect(_annulerPassage, &QPushButton::clicked, this,
           [this] { lancerTache(_annuler(), QStringLiteral("Annulation du passage")); });
   lb->addWidget(_annulerPassage);
-  lb->addWidget(etiquettePass(QStringLiteral("Annuler : retire l'inscription de l'année d'arrivée, remet ces ") +
-                                Terms::etudiantsMin() +
-                                QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
-                                Terms::classeMin() + QStringLiteral("."),
-                            _blocEleves, "discret"));
+  lb->addWidget(etiquettePass(
+      QStringLiteral("Annuler : retire l'inscription de l'année d'arrivée, remet ces ") +
+          Terms::etudiantsMin() + QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
+          Terms::classeMin() + QStringLiteral("."),
+      _blocEleves, "discret"));
   l->addWidget(_blocEleves);
   return w;
 }
@@ -539,9 +541,9 @@ void PassageClasseScreen::remplirPucesFrais() {
   }
   for (int k = 0; k < _catalogue.size(); ++k) {
     const Row f = _catalogue.at(k);
-    auto* b = new QPushButton(textePass(f, "nom") + QStringLiteral(" (") + textePass(f, "montant") +
-                                  QLatin1Char(')'),
-                              _champsReinscription);
+    auto* b = new QPushButton(
+        textePass(f, "nom") + QStringLiteral(" (") + textePass(f, "montant") + QLatin1Char(')'),
+        _champsReinscription);
     b->setObjectName(QStringLiteral("fraisCatalogue_") + textePass(f, "code"));
     b->setProperty("role", "puce");
     connect(b, &QPushButton::clicked, this, [this, f] { prendreFraisCatalogue(f); });
@@ -590,7 +592,8 @@ QCoro::Task<> PassageClasseScreen::_charger() {
     if (!inscrits.isEmpty()) {
       for (const Row& i : inscrits) lignes << depuisInscriptionPass(i);
     } else {
-      for (const Row& a : co_await ecole->getApprenants(classe, option, section)) lignes << depuisFichePass(a);
+      for (const Row& a : co_await ecole->getApprenants(classe, option, section))
+        lignes << depuisFichePass(a);
     }
     trierPass(lignes);
   } catch (const std::exception& e) {
@@ -735,19 +738,21 @@ QCoro::Task<> PassageClasseScreen::_annuler() {
     co_return;
   }
   if (_anneeDepart.isEmpty()) {
-    message(QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" de départ."),
-            theme::kOrangeAvertissement);
+    message(
+        QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" de départ."),
+        theme::kOrangeAvertissement);
     co_return;
   }
-  const QString texte =
-      QStringLiteral("Pour ") + QString::number(choisis.size()) + QLatin1Char(' ') + Terms::etudiantsMin() +
-      QStringLiteral(" :\n\n• l'inscription de ") + ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
-      QStringLiteral(" sera retirée ;\n• leur inscription de ") + _anneeDepart +
-      QStringLiteral(" repasse à « inscrit » ;\n• leur fiche revient à la ") + Terms::classeMin() +
-      QStringLiteral(" de ") + _anneeDepart + QStringLiteral(".\n\nÀ n'utiliser qu'en cas d'erreur de passage.");
-  const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmerAnnulation"),
-                                                           QStringLiteral("Annuler le passage"), texte,
-                                                           QStringLiteral("Non"), QStringLiteral("Oui, annuler"));
+  const QString texte = QStringLiteral("Pour ") + QString::number(choisis.size()) + QLatin1Char(' ') +
+                        Terms::etudiantsMin() + QStringLiteral(" :\n\n• l'inscription de ") +
+                        ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
+                        QStringLiteral(" sera retirée ;\n• leur inscription de ") + _anneeDepart +
+                        QStringLiteral(" repasse à « inscrit » ;\n• leur fiche revient à la ") +
+                        Terms::classeMin() + QStringLiteral(" de ") + _anneeDepart +
+                        QStringLiteral(".\n\nÀ n'utiliser qu'en cas d'erreur de passage.");
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerAnnulation"), QStringLiteral("Annuler le passage"), texte,
+      QStringLiteral("Non"), QStringLiteral("Oui, annuler"));
   if (!self || !oui || _occupe) co_return;
   PassageEcrit p;
   p.anneeArrivee = _anneeArrivee;
@@ -779,8 +784,8 @@ QCoro::Task<> PassageClasseScreen::_majFicheCourante(QString matricule) {
 }
 
 QCoro::Task<> PassageClasseScreen::_restaurerFiche(Row eleve) {
-  return ecrireFichePass(_ecole, textePass(eleve, "matricule"), textePass(eleve, "classe"), textePass(eleve, "section"),
-                       textePass(eleve, "optiona"));
+  return ecrireFichePass(_ecole, textePass(eleve, "matricule"), textePass(eleve, "classe"),
+                         textePass(eleve, "section"), textePass(eleve, "optiona"));
 }
 
 void PassageClasseScreen::suivant() {
@@ -790,7 +795,8 @@ void PassageClasseScreen::suivant() {
     return;
   }
   if (_etape == 1 && !_decisionOk()) {
-    message(QStringLiteral("Complétez la décision (année / ") + Terms::classeMin() + QStringLiteral(" d'arrivée)."),
+    message(QStringLiteral("Complétez la décision (année / ") + Terms::classeMin() +
+                QStringLiteral(" d'arrivée)."),
             theme::kOrangeAvertissement);
     return;
   }
@@ -804,8 +810,8 @@ void PassageClasseScreen::precedent() {
 }
 
 void PassageClasseScreen::ouvrirEtape(int etape) {
-  const bool permis = etape == 0 || (etape == 1 && !_eleves.isEmpty()) ||
-                      (etape == 2 && !_eleves.isEmpty() && _decisionOk());
+  const bool permis =
+      etape == 0 || (etape == 1 && !_eleves.isEmpty()) || (etape == 2 && !_eleves.isEmpty() && _decisionOk());
   if (permis)
     _etape = etape;
   else
@@ -823,14 +829,16 @@ void PassageClasseScreen::choisirAnneeArrivee(const QString& annee) {
   afficher();
 }
 
-void PassageClasseScreen::choisirDepart(const QString& section, const QString& option, const QString& classe) {
+void PassageClasseScreen::choisirDepart(const QString& section, const QString& option,
+                                        const QString& classe) {
   _sectionDepart = section;
   _optionDepart = option;
   _classeDepart = classe;
   afficher();
 }
 
-void PassageClasseScreen::choisirArrivee(const QString& section, const QString& option, const QString& classe) {
+void PassageClasseScreen::choisirArrivee(const QString& section, const QString& option,
+                                         const QString& classe) {
   _sectionArrivee = section;
   _optionArrivee = option;
   _classeArrivee = classe;
@@ -910,7 +918,7 @@ void PassageClasseScreen::afficher() {
   for (int i = 0; i < 3; ++i) {
     const bool fait = i < _etape;
     _titres[i]->setText(QStringLiteral("%1  %2").arg(fait ? QStringLiteral("✓") : QString::number(i + 1),
-                                                       QString::fromUtf8(kTitresEtapesPass[i])));
+                                                     QString::fromUtf8(kTitresEtapesPass[i])));
     _titres[i]->setChecked(i <= _etape);
     _titres[i]->setProperty("etat", fait ? "fait" : i == _etape ? "actif" : "a-venir");
     _contenus[i]->setVisible(i == _etape);
@@ -926,7 +934,7 @@ void PassageClasseScreen::afficher() {
   remplirAnnees(_listeDepart, _anneeDepart);
   remplirAnnees(_listeArrivee, _anneeArrivee);
   _boutonCharger->setText(_chargement ? QStringLiteral("Chargement...")
-                                : QStringLiteral("Charger les ") + Terms::etudiantsMin());
+                                      : QStringLiteral("Charger les ") + Terms::etudiantsMin());
   _boutonCharger->setEnabled(!_chargement);
   _charges->setText(QString::number(_eleves.size()) + QLatin1Char(' ') + Terms::etudiantsMin() +
                     QStringLiteral(" chargé(s). Cliquez « Suivant »."));
@@ -935,11 +943,13 @@ void PassageClasseScreen::afficher() {
   const QString cm = Terms::classeMin();
   _aideDecision->setText(
       QStringLiteral("ℹ  Ce qui arrive à ces ") + Terms::etudiantsMin() + QStringLiteral(" à la fin de ") +
-      ouPass(_anneeDepart, QStringLiteral("l'année de départ")) + QStringLiteral(" :\n• Promu(e) : passe à la ") + cm +
+      ouPass(_anneeDepart, QStringLiteral("l'année de départ")) +
+      QStringLiteral(" :\n• Promu(e) : passe à la ") + cm +
       QStringLiteral(" supérieure (choisissez-la ci-dessous).\n• Redoublant(e) : refait la même ") + cm +
-      QStringLiteral(" l'année suivante.\n• Parti(e) : quitte l'établissement (aucune nouvelle inscription).\n"
-                     "• Diplômé(e) : a terminé son cursus.\nExemple : 1ère maternelle (année écoulée) → Promu → "
-                     "2ème maternelle (cette année)."));
+      QStringLiteral(
+          " l'année suivante.\n• Parti(e) : quitte l'établissement (aucune nouvelle inscription).\n"
+          "• Diplômé(e) : a terminé son cursus.\nExemple : 1ère maternelle (année écoulée) → Promu → "
+          "2ème maternelle (cette année)."));
   for (int i = 0; i < _puces.size(); ++i) _puces[i]->setChecked(kDecisions.at(i) == _decision);
   const bool reste = resteDansLEcolePass(_decision);
   _blocArrivee->setVisible(reste);
@@ -949,16 +959,17 @@ void PassageClasseScreen::afficher() {
                            QStringLiteral(" : une nouvelle inscription est ouverte pour ") +
                            ouPass(_anneeArrivee, QStringLiteral("l'année suivante")) + QLatin1Char('.'));
   _blocReinscription->setVisible(reste);
-  _sousTitreFacturer->setText(QStringLiteral("Ajoutés au barème de ") +
-                              ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) + QStringLiteral(" pour les ") +
-                              Terms::etudiantsMin() + QStringLiteral(" de ce lot uniquement."));
+  _sousTitreFacturer->setText(
+      QStringLiteral("Ajoutés au barème de ") + ouPass(_anneeArrivee, QStringLiteral("l'année d'arrivée")) +
+      QStringLiteral(" pour les ") + Terms::etudiantsMin() + QStringLiteral(" de ce lot uniquement."));
   _champsReinscription->setVisible(_facturer->isChecked());
 
   _videEleves->setVisible(_eleves.isEmpty());
   _blocEleves->setVisible(!_eleves.isEmpty());
   _enteteEleves->setText(Terms::etudiants() + QStringLiteral(" (") + QString::number(_coches.size()) +
                          QLatin1Char('/') + QString::number(_eleves.size()) + QLatin1Char(')'));
-  _boutonAppliquer->setText(_occupe ? QStringLiteral("Veuillez patienter...") : QStringLiteral("Appliquer le passage"));
+  _boutonAppliquer->setText(_occupe ? QStringLiteral("Veuillez patienter...")
+                                    : QStringLiteral("Appliquer le passage"));
   _boutonAppliquer->setEnabled(!_occupe);
   _annulerPassage->setEnabled(!_occupe);
 

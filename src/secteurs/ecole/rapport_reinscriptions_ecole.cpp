@@ -69,7 +69,8 @@ QString libelleFraisRRE(const Rows& catalogue, const QString& code) {
 
 // Kept out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
 QString messageVideRRE(bool soldes) {
-  return soldes ? QStringLiteral("Aucun impayé pour ce frais.") : QStringLiteral("Aucune inscription concernée par ce frais.");
+  return soldes ? QStringLiteral("Aucun impayé pour ce frais.")
+                : QStringLiteral("Aucune inscription concernée par ce frais.");
 }
 }  // namespace
 
@@ -100,7 +101,8 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   _listeAnnees = new QComboBox(carte);
   _listeAnnees->setObjectName(QStringLiteral("anneeImpayes"));
   _listeAnnees->setFocusPolicy(Qt::StrongFocus);
-  connect(_listeAnnees, &QComboBox::activated, this, [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
+  connect(_listeAnnees, &QComboBox::activated, this,
+          [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
   lf->addWidget(_listeAnnees);
   lf->addWidget(etiquetteRRE(QStringLiteral("🧾  Frais concerné"), carte, "petit"));
   _listeFrais = new QComboBox(carte);
@@ -204,7 +206,8 @@ QCoro::Task<> RapportReinscriptionsScreen::_init() {
     }
   _listeFrais->clear();
   for (const Row& f : _catalogue)
-    _listeFrais->addItem(texteRRE(f, "code") + QStringLiteral(" - ") + texteRRE(f, "nom"), texteRRE(f, "code"));
+    _listeFrais->addItem(texteRRE(f, "code") + QStringLiteral(" - ") + texteRRE(f, "nom"),
+                         texteRRE(f, "code"));
   _pret = true;
   afficher();
 }
@@ -225,8 +228,9 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
   if (_recherche) co_return;
   QPointer<RapportReinscriptionsScreen> self(this);
   if (_annee.isEmpty() || _frais.isEmpty()) {
-    message(QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
-            theme::kOrangeAvertissement);
+    message(
+        QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
+        theme::kOrangeAvertissement);
     co_return;
   }
   _recherche = true;
@@ -295,8 +299,9 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
   auto* gauche = new QVBoxLayout;
   auto* titre = etiquetteRRE(texteRRE(r, "nom_complet"), c, "sous-titre");
   gauche->addWidget(titre);
-  gauche->addWidget(etiquetteRRE(QStringLiteral("Mat. ") + texteRRE(r, "matricule") + QStringLiteral("   •   ") +
-                                     Terms::classe() + QStringLiteral(" : ") + texteRRE(r, "classe"),
+  gauche->addWidget(etiquetteRRE(QStringLiteral("Mat. ") + texteRRE(r, "matricule") +
+                                     QStringLiteral("   •   ") + Terms::classe() + QStringLiteral(" : ") +
+                                     texteRRE(r, "classe"),
                                  c, "discret"));
   l->addLayout(gauche, 1);
   auto* droite = new QVBoxLayout;
@@ -306,8 +311,9 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
   s->setObjectName(QStringLiteral("soldeImpaye"));
   s->setAlignment(Qt::AlignRight);
   droite->addWidget(s);
-  auto* p = etiquetteRRE(QStringLiteral("payé ") + montants::formatFixe(r.value(QStringLiteral("paye")).toDouble(), 2),
-                         c, "discret");
+  auto* p = etiquetteRRE(
+      QStringLiteral("payé ") + montants::formatFixe(r.value(QStringLiteral("paye")).toDouble(), 2), c,
+      "discret");
   p->setAlignment(Qt::AlignRight);
   droite->addWidget(p);
   l->addLayout(droite);
@@ -327,9 +333,10 @@ void RapportReinscriptionsScreen::afficher() {
     const QSignalBlocker b(_listeFrais);
     _listeFrais->setCurrentIndex(_listeFrais->findData(_frais));
   }
-  _sousTitreSoldes->setText(_soldes->isChecked() ? QStringLiteral("Seuls ceux qui doivent encore quelque chose.")
-                                                 : QStringLiteral("Tous les ") + Terms::etudiantsMin() +
-                                                       QStringLiteral(" concernés par ce frais."));
+  _sousTitreSoldes->setText(_soldes->isChecked()
+                                ? QStringLiteral("Seuls ceux qui doivent encore quelque chose.")
+                                : QStringLiteral("Tous les ") + Terms::etudiantsMin() +
+                                      QStringLiteral(" concernés par ce frais."));
   _boutonRechercher->setText(_recherche ? QStringLiteral("Recherche...") : QStringLiteral("🔍  Rechercher"));
   _boutonRechercher->setEnabled(!_recherche);
   _attente->setVisible(_recherche);

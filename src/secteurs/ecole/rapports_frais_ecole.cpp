@@ -15,7 +15,9 @@
 namespace rapportsFraisEcole {
 namespace {
 QString texteRFE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-double nombreRFE(const Row& r, const char* cle) { return EcoleDataService::_d(r.value(QString::fromLatin1(cle))); }
+double nombreRFE(const Row& r, const char* cle) {
+  return EcoleDataService::_d(r.value(QString::fromLatin1(cle)));
+}
 QString deuxRFE(double v) { return montants::formatFixe(v, 2); }
 QString prefRFE(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
@@ -39,12 +41,13 @@ void totauxRFE(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
   for (const TotalDevise& t : totaux)
     lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, deuxRFE(t.du), deuxRFE(t.paye),
                    deuxRFE(t.solde)});
-  doc.ajouterBloc(blocsPdfEcole::_pdfTable(lignes,
-                                           titre ? QStringList{QStringLiteral("Devise"), QStringLiteral("Tot à payer"),
-                                                               QStringLiteral("Tot payé"), QStringLiteral("Solde")}
-                                                 : QStringList{QStringLiteral("Devise"), QStringLiteral("À payer"),
-                                                               QStringLiteral("Payé"), QStringLiteral("Solde")},
-                                           9, alignement));
+  doc.ajouterBloc(
+      blocsPdfEcole::_pdfTable(lignes,
+                               titre ? QStringList{QStringLiteral("Devise"), QStringLiteral("Tot à payer"),
+                                                   QStringLiteral("Tot payé"), QStringLiteral("Solde")}
+                                     : QStringList{QStringLiteral("Devise"), QStringLiteral("À payer"),
+                                                   QStringLiteral("Payé"), QStringLiteral("Solde")},
+                               9, alignement));
 }
 }  // namespace
 
@@ -105,31 +108,32 @@ Rows impayes(const Rows& inscriptions, const QHash<QString, double>& payes, cons
 }
 
 QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pages) {
-  const QString titre = e.soldesSeuls ? QStringLiteral("Frais non payes") : QStringLiteral("Situation d'un frais");
+  const QString titre =
+      e.soldesSeuls ? QStringLiteral("Frais non payes") : QStringLiteral("Situation d'un frais");
   auto doc = blocsPdfEcole::document(titre);
   doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefRFE("entreprise"), prefRFE("nomsuccursale"), titre));
-  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock({{QStringLiteral("Adresse"), prefRFE("adresse")},
-                                                 {QStringLiteral("Tél"), prefRFE("telephone")},
-                                                 {QStringLiteral("Agent"), prefRFE("nom")},
-                                                 {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
-                                                 {Terms::annee(), e.annee},
-                                                 {QStringLiteral("Frais"), e.frais},
-                                                 {Terms::classe(), e.classe.isEmpty() ? QStringLiteral("Toutes") : e.classe},
-                                                 {QStringLiteral("Effectif"), QString::number(lignes.size())}}));
+  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
+      {{QStringLiteral("Adresse"), prefRFE("adresse")},
+       {QStringLiteral("Tél"), prefRFE("telephone")},
+       {QStringLiteral("Agent"), prefRFE("nom")},
+       {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
+       {Terms::annee(), e.annee},
+       {QStringLiteral("Frais"), e.frais},
+       {Terms::classe(), e.classe.isEmpty() ? QStringLiteral("Toutes") : e.classe},
+       {QStringLiteral("Effectif"), QString::number(lignes.size())}}));
   QList<QStringList> rangs;
   rangs.reserve(lignes.size());
   int n = 0;
   for (const Row& r : lignes)
-    rangs.append({QString::number(++n), texteRFE(r, "matricule"), texteRFE(r, "nom_complet"), texteRFE(r, "classe"),
-                  deuxRFE(nombreRFE(r, "du")), deuxRFE(nombreRFE(r, "paye")), deuxRFE(nombreRFE(r, "solde")),
-                  texteRFE(r, "devise")});
-  doc->ajouterBloc(blocsPdfEcole::_pdfTable(rangs,
-                                            {QStringLiteral("#"), QStringLiteral("Matricule"),
-                                             QStringLiteral("Nom complet"), QStringLiteral("Classe"),
-                                             QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde"),
-                                             QStringLiteral("Devise")},
-                                            9, {},
-                                            {{0, 0.5}, {1, 1.2}, {2, 2.4}, {3, 1.1}, {4, 1.1}, {5, 1.1}, {6, 1.1}, {7, 0.8}}));
+    rangs.append({QString::number(++n), texteRFE(r, "matricule"), texteRFE(r, "nom_complet"),
+                  texteRFE(r, "classe"), deuxRFE(nombreRFE(r, "du")), deuxRFE(nombreRFE(r, "paye")),
+                  deuxRFE(nombreRFE(r, "solde")), texteRFE(r, "devise")});
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(
+      rangs,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom complet"),
+       QStringLiteral("Classe"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde"),
+       QStringLiteral("Devise")},
+      9, {}, {{0, 0.5}, {1, 1.2}, {2, 2.4}, {3, 1.1}, {4, 1.1}, {5, 1.1}, {6, 1.1}, {7, 0.8}}));
   totauxRFE(*doc, totauxParDevise(lignes), false, {});
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
@@ -161,7 +165,8 @@ Rows selectionRecouvrement(const Rows& lignes, const QString& critere) {
 }
 
 QString deviseRecouvrement(const Row& ligne, const EnteteRecouvrement& e) {
-  QString d = e.codeFrais == InscriptionEcoleService::kFraisScolaire ? texteRFE(ligne, "devise") : e.deviseFrais;
+  QString d =
+      e.codeFrais == InscriptionEcoleService::kFraisScolaire ? texteRFE(ligne, "devise") : e.deviseFrais;
   return d.isEmpty() ? e.deviseDefaut : d;
 }
 
@@ -188,19 +193,31 @@ QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int
     const double solde = double(montants::centimes(du) - montants::centimes(paye)) / 100;
     const QString devise = deviseRecouvrement(r, e);
     rangs.append({QString::number(++n), texteRFE(r, "code"), texteRFE(r, "nom"), texteRFE(r, "postnom"),
-                  texteRFE(r, "prenom"), texteRFE(r, "sexe"), texteRFE(r, "tel_tutaire"), deuxRFE(du), deuxRFE(paye),
-                  deuxRFE(solde), devise});
-    montantsParDevise.append(
-        {{QStringLiteral("devise"), devise}, {QStringLiteral("du"), du}, {QStringLiteral("paye"), paye},
-         {QStringLiteral("solde"), solde}});
+                  texteRFE(r, "prenom"), texteRFE(r, "sexe"), texteRFE(r, "tel_tutaire"), deuxRFE(du),
+                  deuxRFE(paye), deuxRFE(solde), devise});
+    montantsParDevise.append({{QStringLiteral("devise"), devise},
+                              {QStringLiteral("du"), du},
+                              {QStringLiteral("paye"), paye},
+                              {QStringLiteral("solde"), solde}});
   }
   doc->ajouterBloc(blocsPdfEcole::_pdfTable(
       rangs,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
-       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Contact"), QStringLiteral("Tot à payer"),
-       QStringLiteral("Tot payé"), QStringLiteral("Solde"), QStringLiteral("Devise")},
+       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Contact"),
+       QStringLiteral("Tot à payer"), QStringLiteral("Tot payé"), QStringLiteral("Solde"),
+       QStringLiteral("Devise")},
       8, droiteRFE({7, 8, 9}),
-      {{0, 0.6}, {1, 1.4}, {2, 1.5}, {3, 1.5}, {4, 1.5}, {5, 0.8}, {6, 1.4}, {7, 1.2}, {8, 1.2}, {9, 1.2}, {10, 0.9}}));
+      {{0, 0.6},
+       {1, 1.4},
+       {2, 1.5},
+       {3, 1.5},
+       {4, 1.5},
+       {5, 0.8},
+       {6, 1.4},
+       {7, 1.2},
+       {8, 1.2},
+       {9, 1.2},
+       {10, 0.9}}));
   totauxRFE(*doc, totauxParDevise(montantsParDevise), true, droiteRFE({1, 2, 3}));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();

@@ -159,7 +159,8 @@ QCoro::Task<Donnees> lire(Criteres c) {
       if (net && !nets.contains(texteRec(i, "matricule"))) nets.insert(texteRec(i, "matricule"), *net);
     }
     for (Row& r : d.lignes)
-      if (nets.contains(texteRec(r, "code"))) r.insert(QStringLiteral("tot_frais"), nets.value(texteRec(r, "code")));
+      if (nets.contains(texteRec(r, "code")))
+        r.insert(QStringLiteral("tot_frais"), nets.value(texteRec(r, "code")));
   } catch (const std::exception& err) {
     // The frozen scales only refine the amounts due: the catalogue's or the file's stand.
     qInfo().noquote() << QStringLiteral("Barèmes du recouvrement ignorés : ") + texteErreur(err);
@@ -239,7 +240,8 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   l->addWidget(_listeType);
   _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, corps);
   _selecteur->setObjectName(QStringLiteral("selecteurRecouvrement"));
-  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this, &DialogueRecouvrement::choisirClasse);
+  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+          &DialogueRecouvrement::choisirClasse);
   l->addWidget(_selecteur);
   const auto ligne = [corps, l](const QString& libelle, QLineEdit* champ) {
     auto* w = new QWidget(corps);
@@ -316,7 +318,8 @@ void DialogueRecouvrement::choisirType(const QString& type) {
   afficher();
 }
 
-void DialogueRecouvrement::choisirClasse(const QString& section, const QString& option, const QString& classe) {
+void DialogueRecouvrement::choisirClasse(const QString& section, const QString& option,
+                                         const QString& classe) {
   _section = section;
   _option = option;
   _classe = classe;
@@ -373,7 +376,8 @@ void boutonAnnulerRec(QDialog* d) {
 }  // namespace
 
 QCoro::Task<> DialogueRecouvrement::choisirCategorie() {
-  QDialog* d = feuille(QStringLiteral("feuilleCategorie"), QStringLiteral("Quelle liste voulez-vous imprimer ?"), 0);
+  QDialog* d =
+      feuille(QStringLiteral("feuilleCategorie"), QStringLiteral("Quelle liste voulez-vous imprimer ?"), 0);
   QListWidget* liste = listeFeuilleRec(d, "listeCategories");
   for (const QString& n : rapportsFraisEcole::kListesRecouvrement) entreeRec(liste, n, n);
   brancherListeRec(liste, _categorie, d);
@@ -389,7 +393,8 @@ QCoro::Task<> DialogueRecouvrement::choisirFrais() {
   try {
     catalogue = co_await ecole.getFrais();
   } catch (const std::exception& e) {
-    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
+    if (self)
+      BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
     co_return;
   }
   if (!self) co_return;
@@ -398,14 +403,15 @@ QCoro::Task<> DialogueRecouvrement::choisirFrais() {
     BarreMessage::montrer(this, QStringLiteral("Aucun frais disponible."));
     co_return;
   }
-  QDialog* d = feuille(QStringLiteral("feuilleFrais"), QStringLiteral("Choisissez le libellé de Frais à recouvrer"), 0.8);
+  QDialog* d = feuille(QStringLiteral("feuilleFrais"),
+                       QStringLiteral("Choisissez le libellé de Frais à recouvrer"), 0.8);
   QListWidget* liste = listeFeuilleRec(d, "listeFrais");
   entreeRec(liste, QStringLiteral("Frais Scolaire :"), InscriptionEcoleService::kFraisScolaire);
   separateurRec(liste);
   for (const Row& f : catalogue)
     entreeRec(liste,
-              texteRec(f, "code") + QStringLiteral(" - ") + texteRec(f, "nom") + QStringLiteral(" - Montant: ") +
-                  texteRec(f, "montant") + devise,
+              texteRec(f, "code") + QStringLiteral(" - ") + texteRec(f, "nom") +
+                  QStringLiteral(" - Montant: ") + texteRec(f, "montant") + devise,
               texteRec(f, "code"));
   brancherListeRec(liste, _frais, d);
   boutonAnnulerRec(d);
@@ -420,7 +426,8 @@ QCoro::Task<> DialogueRecouvrement::choisirAnnee() {
   try {
     annees = co_await ecole.getAnnees();
   } catch (const std::exception& e) {
-    if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
+    if (self)
+      BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(e), 4000, theme::kRougeErreur);
     co_return;
   }
   if (!self) co_return;
