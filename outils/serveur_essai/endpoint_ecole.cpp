@@ -444,6 +444,10 @@ void enregistrerEcole(ServeurEssai& serveur) {
                      {QLatin1String(c)})
               .isEmpty())
         b.execute(QStringLiteral("ALTER TABLE ecole_ventes ADD COLUMN %1 TEXT").arg(QLatin1String(c)));
+    // The pupil's own fee currency, which the recovery report totals by.
+    if (b.rawQuery(QStringLiteral("SELECT 1 AS x FROM pragma_table_info('ecole_apprenants') WHERE name = 'devise'"))
+            .isEmpty())
+      b.execute(QStringLiteral("ALTER TABLE ecole_apprenants ADD COLUMN devise TEXT DEFAULT ''"));
     b.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS ecole_inscriptions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "iu TEXT DEFAULT '', "

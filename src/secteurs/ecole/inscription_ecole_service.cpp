@@ -48,6 +48,13 @@ QString matriculeDePassage(const Row& eleve) {
   return m.isEmpty() ? texteInscription(eleve, "code") : m;
 }
 
+int elevesAvecMatricule(const Rows& eleves) {
+  int n = 0;
+  for (const Row& e : eleves)
+    if (!matriculeDePassage(e).isEmpty()) ++n;
+  return n;
+}
+
 // An existing row keeps what a write leaves empty.
 void poserTexteInscription(Row& v, bool existant, const char* cle, const QString& valeur) {
   if (!existant || !valeur.isEmpty()) v.insert(QString::fromLatin1(cle), valeur);
@@ -301,11 +308,13 @@ QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString 
 QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart,
                                                         QString classeArrivee, Rows eleves, Rows lignesFrais,
                                                         QString optionArrivee, QString sectionArrivee,
-                                                        QString decision) {
+                                                        QString decision, Progression progression) {
   int traites = 0;
+  const int total = elevesAvecMatricule(eleves);
   for (const Row& e : eleves) {
     const QString matricule = matriculeDePassage(e);
     if (matricule.isEmpty()) continue;
+    if (progression) progression(traites + 1, total);
     Champs depart;
     depart.nomComplet = texteInscription(e, "nom_complet");
     depart.classe = texteInscription(e, "classe");
@@ -338,11 +347,13 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
 }
 
 QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, QString anneeDepart,
-                                                         Rows eleves) {
+                                                         Rows eleves, Progression progression) {
   int traites = 0;
+  const int total = elevesAvecMatricule(eleves);
   for (const Row& e : eleves) {
     const QString matricule = matriculeDePassage(e);
     if (matricule.isEmpty()) continue;
+    if (progression) progression(traites + 1, total);
     if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
       co_await deleteInscription(anneeArrivee, matricule);
     Champs c;

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/types.h"
@@ -41,11 +42,14 @@ class InscriptionEcoleService {
   // Never fails: the payment is already recorded, the enrolment only mirrors it.
   QCoro::Task<> majMontantPaye(QString annee, QString matricule, double totalPaye);
   QCoro::Task<> deleteInscription(QString annee, QString matricule);
+  // Told before each pupil is written: its rank from 1 among the pupils that have a number.
+  using Progression = std::function<void(int rang, int total)>;
   // Pupil by pupil, no transaction: applying it again is safe. Gives the pupils processed.
   QCoro::Task<int> passageClasse(QString anneeArrivee, QString anneeDepart, QString classeArrivee,
                                  Rows eleves, Rows lignesFrais, QString optionArrivee, QString sectionArrivee,
-                                 QString decision);
-  QCoro::Task<int> annulerPassage(QString anneeArrivee, QString anneeDepart, Rows eleves);
+                                 QString decision, Progression progression = {});
+  QCoro::Task<int> annulerPassage(QString anneeArrivee, QString anneeDepart, Rows eleves,
+                                  Progression progression = {});
 
   // Scales. Empty, "no" or invalid JSON gives no lines.
   static Rows decoderBareme(const QString& texte);

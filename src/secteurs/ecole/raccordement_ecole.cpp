@@ -8,6 +8,7 @@
 #include "recus/facture_context.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/ecole/annees_screen.h"
+#include "secteurs/ecole/baremes_frais_annee.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/carte_eleve_screen.h"
 #include "secteurs/ecole/chercher_apprenant_screen.h"
@@ -21,8 +22,12 @@
 #include "secteurs/ecole/paquets_cartes_ecole.h"
 #include "secteurs/ecole/paiement_frais_dialog.h"
 #include "secteurs/ecole/paiement_mobile_ecole.h"
+#include "secteurs/ecole/parcours_eleve_ecole.h"
+#include "secteurs/ecole/passage_classe_ecole.h"
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
+#include "secteurs/ecole/rapport_reinscriptions_ecole.h"
+#include "secteurs/ecole/recouvrement_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
@@ -144,4 +149,14 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("PaiementMobileEcoleScreen"), &creerPaiementMobileEcole);
   Pages::enregistrer(QStringLiteral("_showDetailBottomSheet"),
                      [](const QVariantMap& a) { return new DetailFraisSheet(a); });
+  Pages::enregistrer(QStringLiteral("PassageClasseScreen"),
+                     [](const QVariantMap&) { return new PassageClasseScreen; });
+  Pages::enregistrer(QStringLiteral("BaremesFraisAnneeScreen"),
+                     [](const QVariantMap&) { return new BaremesFraisAnneeScreen; });
+  Pages::enregistrer(QStringLiteral("RapportReinscriptionsScreen"),
+                     [](const QVariantMap&) { return new RapportReinscriptionsScreen; });
+  Pages::enregistrer(QStringLiteral("showRecouvrerAutreDialog"),
+                     [](const QVariantMap&) { return new DialogueRecouvrement; });
+  Pages::enregistrer(QStringLiteral("showParcoursEleveSheet"),
+                     [](const QVariantMap& a) { return new ParcoursEleveSheet(a); });
 }

@@ -1,0 +1,359 @@
+#include "secteurs/ecole/rapport_reinscriptions_ecole.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/erreur.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+#include "secteurs/ecole/rapports_frais_ecole.h"
+#include "secteurs/ecole/section_option_classe_selector.h"
+#include "ui/anneau.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+
+namespace {
+QString texteRRE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+QLabel* etiquetteRRE(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// Closed by the report only.
+class AttentePdfRRE : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void reject() override {}
+};
+
+QPointer<QDialog> ouvrirAttenteRRE(QWidget* ecran) {
+  auto* d = new AttentePdfRRE(ecran->window());
+  d->setObjectName(QStringLiteral("chargementPdf"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowFlag(Qt::WindowCloseButtonHint, false);
+  auto* l = new QHBoxLayout(d);
+  l->setContentsMargins(20, 18, 20, 18);
+  l->addWidget(new Anneau(24, d));
+  l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
+  d->open();
+  return d;
+}
+
+QString libelleFraisRRE(const Rows& catalogue, const QString& code) {
+  for (const Row& f : catalogue)
+    if (texteRRE(f, "code") == code) return code + QStringLiteral(" - ") + texteRRE(f, "nom");
+  return code;
+}
+
+// Kept out of the coroutine: GCC 12 destroys a conditional's temporaries twice in one.
+QString messageVideRRE(bool soldes) {
+  return soldes ? QStringLiteral("Aucun impayé pour ce frais.")
+                : QStringLiteral("Aucune inscription concernée par ce frais.");
+}
+}  // namespace
+
+RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
+    : QWidget(parent),
+      _inscriptions(std::make_shared<InscriptionEcoleService>()),
+      _ecole(std::make_shared<EcoleDataService>()) {
+  setObjectName(QStringLiteral("RapportReinscriptionsScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Frais non payés")));
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("defilementImpayes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget;
+  auto* lc = new QVBoxLayout(corps);
+  lc->setContentsMargins(16, 14, 16, 16);
+  lc->setSpacing(10);
+
+  auto* carte = new QFrame(corps);
+  carte->setProperty("role", "carte");
+  auto* lf = new QVBoxLayout(carte);
+  lf->setContentsMargins(16, 14, 16, 14);
+  lf->setSpacing(8);
+  lf->addWidget(etiquetteRRE(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte, "petit"));
+  _listeAnnees = new QComboBox(carte);
+  _listeAnnees->setObjectName(QStringLiteral("anneeImpayes"));
+  _listeAnnees->setFocusPolicy(Qt::StrongFocus);
+  connect(_listeAnnees, &QComboBox::activated, this,
+          [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
+  lf->addWidget(_listeAnnees);
+  lf->addWidget(etiquetteRRE(QStringLiteral("🧾  Frais concerné"), carte, "petit"));
+  _listeFrais = new QComboBox(carte);
+  _listeFrais->setObjectName(QStringLiteral("fraisImpayes"));
+  _listeFrais->setFocusPolicy(Qt::StrongFocus);
+  connect(_listeFrais, &QComboBox::activated, this,
+          [this](int i) { choisirFrais(_listeFrais->itemData(i).toString()); });
+  lf->addWidget(_listeFrais);
+  _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, carte);
+  _selecteur->setObjectName(QStringLiteral("selecteurImpayes"));
+  connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
+          [this](const QString&, const QString&, const QString& classe) { choisirClasse(classe); });
+  lf->addWidget(_selecteur);
+  _soldes = new QCheckBox(QStringLiteral("Uniquement les soldes restants"), carte);
+  _soldes->setObjectName(QStringLiteral("soldesRestants"));
+  _soldes->setChecked(true);
+  connect(_soldes, &QCheckBox::toggled, this, [this] { afficher(); });
+  lf->addWidget(_soldes);
+  _sousTitreSoldes = etiquetteRRE(QString(), carte, "discret");
+  lf->addWidget(_sousTitreSoldes);
+  _boutonRechercher = new QPushButton(carte);
+  _boutonRechercher->setObjectName(QStringLiteral("rechercherImpayes"));
+  _boutonRechercher->setProperty("role", "primaire");
+  _boutonRechercher->setMinimumHeight(42);
+  connect(_boutonRechercher, &QPushButton::clicked, this,
+          [this] { lancerTache(_rechercher(), QStringLiteral("Frais non payés")); });
+  lf->addWidget(_boutonRechercher);
+  lc->addWidget(carte);
+
+  _attente = new QProgressBar(corps);
+  _attente->setRange(0, 0);
+  _attente->setTextVisible(false);
+  _attente->setFixedHeight(6);
+  lc->addWidget(_attente);
+  _effectif = etiquetteRRE(QString(), corps, "sous-titre");
+  _effectif->setObjectName(QStringLiteral("effectifImpayes"));
+  lc->addWidget(_effectif);
+  _cartes = new QVBoxLayout;
+  _cartes->setSpacing(6);
+  lc->addLayout(_cartes);
+  _generer = new QPushButton(QStringLiteral("🖨  Générer le PDF"), corps);
+  _generer->setObjectName(QStringLiteral("genererPdfImpayes"));
+  _generer->setProperty("role", "secondaire");
+  _generer->setMinimumHeight(40);
+  connect(_generer, &QPushButton::clicked, this,
+          [this] { lancerTache(_exporter(), QStringLiteral("Frais non payés")); });
+  lc->addWidget(_generer);
+  _aucun = etiquetteRRE(QStringLiteral("Aucun résultat."), corps, "discret");
+  _aucun->setObjectName(QStringLiteral("aucunResultat"));
+  _aucun->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_aucun);
+  lc->addStretch(1);
+  defile->setWidget(corps);
+  racine->addWidget(defile, 1);
+
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _boutonRechercher);
+  clavier::premierFocus(this, _listeAnnees);
+  afficher();
+  lancerTache(_init(), QStringLiteral("Frais non payés"));
+}
+
+RapportReinscriptionsScreen::~RapportReinscriptionsScreen() = default;
+
+QCoro::Task<> RapportReinscriptionsScreen::_init() {
+  QPointer<RapportReinscriptionsScreen> self(this);
+  _inscriptions->refresh();
+  _ecole->refresh();
+  std::shared_ptr<EcoleDataService> ecole = _ecole;
+  QStringList noms;
+  Rows catalogue;
+  try {
+    for (const Row& a : co_await ecole->getAnnees()) {
+      const QString n = texteRRE(a, "nom");
+      if (!n.trimmed().isEmpty() && !noms.contains(n)) noms << n;
+    }
+    try {
+      catalogue = co_await ecole->getFrais();
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Catalogue des frais illisible : ") + texteErreur(e);
+    }
+  } catch (const std::exception& e) {
+    // The catalogue is read after the years: both lists stay empty.
+    qInfo().noquote() << QStringLiteral("Années scolaires illisibles : ") + texteErreur(e);
+    noms.clear();
+  }
+  if (!self) co_return;
+  std::sort(noms.begin(), noms.end(), std::greater<QString>());
+  _annees = noms;
+  _catalogue = catalogue;
+  const QString courante = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  if (_annees.contains(courante))
+    _annee = courante;
+  else
+    _annee = _annees.value(0);
+  _frais.clear();
+  for (const Row& f : _catalogue)
+    if (texteRRE(f, "nom").toLower().contains(QStringLiteral("inscription"))) {
+      _frais = texteRRE(f, "code");
+      break;
+    }
+  _listeFrais->clear();
+  for (const Row& f : _catalogue)
+    _listeFrais->addItem(texteRRE(f, "code") + QStringLiteral(" - ") + texteRRE(f, "nom"),
+                         texteRRE(f, "code"));
+  _pret = true;
+  afficher();
+}
+
+void RapportReinscriptionsScreen::choisirAnnee(const QString& annee) {
+  _annee = annee;
+  afficher();
+}
+
+void RapportReinscriptionsScreen::choisirFrais(const QString& code) {
+  _frais = code;
+  afficher();
+}
+
+void RapportReinscriptionsScreen::choisirClasse(const QString& classe) { _classe = classe; }
+
+QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
+  if (_recherche) co_return;
+  QPointer<RapportReinscriptionsScreen> self(this);
+  if (_annee.isEmpty() || _frais.isEmpty()) {
+    message(
+        QStringLiteral("Choisissez l'") + Terms::anneeScolaire().toLower() + QStringLiteral(" et le frais."),
+        theme::kOrangeAvertissement);
+    co_return;
+  }
+  _recherche = true;
+  _cherche = true;
+  _resultats.clear();
+  afficher();
+  std::shared_ptr<InscriptionEcoleService> ins = _inscriptions;
+  std::shared_ptr<EcoleDataService> ecole = _ecole;
+  InscriptionEcoleService::Filtre f;
+  f.annee = _annee;
+  f.classe = _classe;
+  const QString code = _frais, annee = _annee;
+  const bool soldes = _soldes->isChecked();
+  Rows lignes;
+  QString erreur;
+  try {
+    const Rows inscriptions = co_await ins->getInscriptions(f);
+    const QHash<QString, double> payes = co_await ecole->getPayeResume(code, annee);
+    lignes = rapportsFraisEcole::impayes(inscriptions, payes, code, soldes);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  _recherche = false;
+  if (!erreur.isNull()) {
+    message(QStringLiteral("Erreur : ") + erreur, theme::kRougeErreur);
+  } else {
+    _resultats = lignes;
+    if (lignes.isEmpty()) message(messageVideRRE(soldes), theme::kVertSucces);
+  }
+  afficher();
+}
+
+QCoro::Task<> RapportReinscriptionsScreen::_exporter() {
+  QPointer<RapportReinscriptionsScreen> self(this);
+  QPointer<QDialog> attente = ouvrirAttenteRRE(this);
+  rapportsFraisEcole::EnteteImpayes e;
+  e.annee = _annee;
+  e.frais = libelleFraisRRE(_catalogue, _frais);
+  e.classe = _classe;
+  e.soldesSeuls = _soldes->isChecked();
+  QString copie;
+  QString erreur;
+  try {
+    _dernierPdf = rapportsFraisEcole::fraisNonPayesPdf(_resultats, e, &_dernieresPages);
+    copie = rapportGenere::ecrireCopieTravail(_dernierPdf, QStringLiteral("frais_non_payes"));
+    if (copie.isEmpty()) erreur = QStringLiteral("le document n'a pas pu être écrit.");
+  } catch (const std::exception& err) {
+    erreur = texteErreur(err);
+  }
+  if (attente) attente->accept();
+  if (!self) co_return;
+  if (!erreur.isNull()) {
+    message(QStringLiteral("Erreur : ") + erreur, theme::kRougeErreur);
+    co_return;
+  }
+  co_await rapportGenere::proposer(QPointer<QWidget>(this), copie, QStringLiteral("frais_non_payes"));
+}
+
+QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("carteImpaye"));
+  c->setProperty("role", "carte");
+  auto* l = new QHBoxLayout(c);
+  l->setContentsMargins(14, 10, 14, 10);
+  auto* gauche = new QVBoxLayout;
+  auto* titre = etiquetteRRE(texteRRE(r, "nom_complet"), c, "sous-titre");
+  gauche->addWidget(titre);
+  gauche->addWidget(etiquetteRRE(QStringLiteral("Mat. ") + texteRRE(r, "matricule") +
+                                     QStringLiteral("   •   ") + Terms::classe() + QStringLiteral(" : ") +
+                                     texteRRE(r, "classe"),
+                                 c, "discret"));
+  l->addLayout(gauche, 1);
+  auto* droite = new QVBoxLayout;
+  const double solde = r.value(QStringLiteral("solde")).toDouble();
+  auto* s = etiquetteRRE(montants::formatFixe(solde, 2) + QLatin1Char(' ') + texteRRE(r, "devise"), c,
+                         montants::centimes(solde) > 0 ? "erreur" : "succes");
+  s->setObjectName(QStringLiteral("soldeImpaye"));
+  s->setAlignment(Qt::AlignRight);
+  droite->addWidget(s);
+  auto* p = etiquetteRRE(
+      QStringLiteral("payé ") + montants::formatFixe(r.value(QStringLiteral("paye")).toDouble(), 2), c,
+      "discret");
+  p->setAlignment(Qt::AlignRight);
+  droite->addWidget(p);
+  l->addLayout(droite);
+  return c;
+}
+
+void RapportReinscriptionsScreen::afficher() {
+  {
+    const QSignalBlocker b(_listeAnnees);
+    if (_listeAnnees->count() != _annees.size()) {
+      _listeAnnees->clear();
+      _listeAnnees->addItems(_annees);
+    }
+    _listeAnnees->setCurrentIndex(int(_annees.indexOf(_annee)));
+  }
+  {
+    const QSignalBlocker b(_listeFrais);
+    _listeFrais->setCurrentIndex(_listeFrais->findData(_frais));
+  }
+  _sousTitreSoldes->setText(_soldes->isChecked()
+                                ? QStringLiteral("Seuls ceux qui doivent encore quelque chose.")
+                                : QStringLiteral("Tous les ") + Terms::etudiantsMin() +
+                                      QStringLiteral(" concernés par ce frais."));
+  _boutonRechercher->setText(_recherche ? QStringLiteral("Recherche...") : QStringLiteral("🔍  Rechercher"));
+  _boutonRechercher->setEnabled(!_recherche);
+  _attente->setVisible(_recherche);
+  while (QLayoutItem* it = _cartes->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  const bool resultats = !_recherche && !_resultats.isEmpty();
+  if (resultats)
+    for (const Row& r : std::as_const(_resultats)) _cartes->addWidget(_carte(r));
+  _effectif->setText(QString::number(_resultats.size()) + QLatin1Char(' ') + Terms::etudiantsMin());
+  _effectif->setVisible(resultats);
+  _generer->setVisible(resultats);
+  _aucun->setVisible(!_recherche && _resultats.isEmpty() && _cherche);
+  Q_EMIT etatChange();
+}
+
+void RapportReinscriptionsScreen::message(const QString& texte, const QColor& couleur) {
+  BarreMessage::montrer(this, texte, 4000, couleur);
+}

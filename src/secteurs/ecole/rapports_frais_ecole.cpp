@@ -1,0 +1,226 @@
+#include "secteurs/ecole/rapports_frais_ecole.h"
+
+#include <algorithm>
+
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "secteurs/ecole/blocs_pdf_ecole.h"
+#include "secteurs/ecole/ecole_data_service.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+
+namespace rapportsFraisEcole {
+namespace {
+QString texteRFE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+double nombreRFE(const Row& r, const char* cle) {
+  return EcoleDataService::_d(r.value(QString::fromLatin1(cle)));
+}
+QString deuxRFE(double v) { return montants::formatFixe(v, 2); }
+QString prefRFE(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+QHash<int, blocsPdfEcole::Alignement> droiteRFE(std::initializer_list<int> colonnes) {
+  QHash<int, blocsPdfEcole::Alignement> a;
+  for (int c : colonnes) a.insert(c, blocsPdfEcole::Alignement::droite);
+  return a;
+}
+
+void totauxRFE(DocumentPdf& doc, const QList<TotalDevise>& totaux, bool titre,
+               const QHash<int, blocsPdfEcole::Alignement>& alignement) {
+  doc.ajouter<EspacePdf>(8);
+  if (titre) {
+    StylePdf gras;
+    gras.taille = 10;
+    gras.gras = true;
+    doc.ajouter<TextePdf>(QStringLiteral("Totaux par devise"), gras);
+    doc.ajouter<EspacePdf>(4);
+  }
+  QList<QStringList> lignes;
+  for (const TotalDevise& t : totaux)
+    lignes.append({t.devise.isEmpty() ? QStringLiteral("-") : t.devise, deuxRFE(t.du), deuxRFE(t.paye),
+                   deuxRFE(t.solde)});
+  doc.ajouterBloc(
+      blocsPdfEcole::_pdfTable(lignes,
+                               titre ? QStringList{QStringLiteral("Devise"), QStringLiteral("Tot à payer"),
+                                                   QStringLiteral("Tot payé"), QStringLiteral("Solde")}
+                                     : QStringList{QStringLiteral("Devise"), QStringLiteral("À payer"),
+                                                   QStringLiteral("Payé"), QStringLiteral("Solde")},
+                               9, alignement));
+}
+}  // namespace
+
+const QStringList kListesRecouvrement{QStringLiteral("Ceux qui ont payé la totalité"),
+                                      QStringLiteral("Ceux qui n ont pas payé la totalité"),
+                                      QStringLiteral("Ceux qui n ont rien payé")};
+
+QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise) {
+  QList<TotalDevise> totaux;
+  QHash<QString, int> rang;
+  for (const Row& l : lignes) {
+    const QString d = l.value(cleDevise).toString();
+    auto it = rang.constFind(d);
+    if (it == rang.constEnd()) {
+      it = rang.insert(d, int(totaux.size()));
+      totaux.append({d});
+    }
+    TotalDevise& t = totaux[*it];
+    t.du += nombreRFE(l, "du");
+    t.paye += nombreRFE(l, "paye");
+    t.solde += nombreRFE(l, "solde");
+  }
+  return totaux;
+}
+
+Rows impayes(const Rows& inscriptions, const QHash<QString, double>& payes, const QString& codeFrais,
+             bool soldesSeuls) {
+  Rows lignes;
+  for (const Row& i : inscriptions) {
+    const Rows bareme = InscriptionEcoleService::decoderBareme(texteRFE(i, "frais_detail"));
+    const Row* ligne = nullptr;
+    for (const Row& l : bareme)
+      if (texteRFE(l, "code") == codeFrais) {
+        ligne = &l;
+        break;
+      }
+    if (!ligne) continue;
+    const QString matricule = texteRFE(i, "matricule");
+    const double du = nombreRFE(*ligne, "montant");
+    const double paye = payes.value(matricule, 0.0);
+    // In cents: 33.3 + 33.3 + 33.4 paid on 100 owes nothing.
+    const qint64 reste = montants::centimes(du) - montants::centimes(paye);
+    if (soldesSeuls && reste <= 0) continue;
+    Row r;
+    r.insert(QStringLiteral("matricule"), matricule);
+    r.insert(QStringLiteral("nom_complet"), texteRFE(i, "nom_complet"));
+    r.insert(QStringLiteral("classe"), texteRFE(i, "classe"));
+    r.insert(QStringLiteral("du"), du);
+    r.insert(QStringLiteral("paye"), paye);
+    r.insert(QStringLiteral("solde"), double(reste) / 100);
+    r.insert(QStringLiteral("devise"), texteRFE(*ligne, "devise"));
+    lignes << r;
+  }
+  std::stable_sort(lignes.begin(), lignes.end(), [](const Row& a, const Row& b) {
+    return texteRFE(a, "nom_complet").toLower() < texteRFE(b, "nom_complet").toLower();
+  });
+  return lignes;
+}
+
+QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pages) {
+  const QString titre =
+      e.soldesSeuls ? QStringLiteral("Frais non payes") : QStringLiteral("Situation d'un frais");
+  auto doc = blocsPdfEcole::document(titre);
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefRFE("entreprise"), prefRFE("nomsuccursale"), titre));
+  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
+      {{QStringLiteral("Adresse"), prefRFE("adresse")},
+       {QStringLiteral("Tél"), prefRFE("telephone")},
+       {QStringLiteral("Agent"), prefRFE("nom")},
+       {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
+       {Terms::annee(), e.annee},
+       {QStringLiteral("Frais"), e.frais},
+       {Terms::classe(), e.classe.isEmpty() ? QStringLiteral("Toutes") : e.classe},
+       {QStringLiteral("Effectif"), QString::number(lignes.size())}}));
+  QList<QStringList> rangs;
+  rangs.reserve(lignes.size());
+  int n = 0;
+  for (const Row& r : lignes)
+    rangs.append({QString::number(++n), texteRFE(r, "matricule"), texteRFE(r, "nom_complet"),
+                  texteRFE(r, "classe"), deuxRFE(nombreRFE(r, "du")), deuxRFE(nombreRFE(r, "paye")),
+                  deuxRFE(nombreRFE(r, "solde")), texteRFE(r, "devise")});
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(
+      rangs,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom complet"),
+       QStringLiteral("Classe"), QStringLiteral("À payer"), QStringLiteral("Payé"), QStringLiteral("Solde"),
+       QStringLiteral("Devise")},
+      9, {}, {{0, 0.5}, {1, 1.2}, {2, 2.4}, {3, 1.1}, {4, 1.1}, {5, 1.1}, {6, 1.1}, {7, 0.8}}));
+  totauxRFE(*doc, totauxParDevise(lignes), false, {});
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+
+Rows selectionRecouvrement(const Rows& lignes, const QString& critere) {
+  Rows gardees;
+  const bool minimum = std::any_of(critere.cbegin(), critere.cend(),
+                                   [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+  // A typed minimum reads with a decimal comma too; text that is no number means 0.
+  const qint64 seuil = minimum ? montants::centimes(lecteurNombre::lire(critere).value_or(0)) : 0;
+  const int liste = int(kListesRecouvrement.indexOf(critere));
+  for (const Row& r : lignes) {
+    const qint64 du = montants::centimes(nombreRFE(r, "tot_frais"));
+    const qint64 paye = montants::centimes(nombreRFE(r, "paye"));
+    bool garder = false;
+    if (minimum)
+      garder = paye >= seuil;
+    else if (liste == 0)
+      garder = du > 0 && paye >= du;
+    else if (liste == 1)
+      garder = paye > 0 && paye < du;
+    else if (liste == 2)
+      garder = paye == 0 && du > 0;
+    if (garder) gardees << r;
+  }
+  return gardees;
+}
+
+QString deviseRecouvrement(const Row& ligne, const EnteteRecouvrement& e) {
+  QString d =
+      e.codeFrais == InscriptionEcoleService::kFraisScolaire ? texteRFE(ligne, "devise") : e.deviseFrais;
+  return d.isEmpty() ? e.deviseDefaut : d;
+}
+
+QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int* pages) {
+  const QString titre = QStringLiteral("Recouvrement - ") + e.libelleFrais;
+  auto doc = blocsPdfEcole::document(titre);
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefRFE("entreprise"), prefRFE("nomsuccursale"), titre));
+  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock({{QStringLiteral("Adresse"), prefRFE("adresse")},
+                                                 {QStringLiteral("Tél"), prefRFE("telephone")},
+                                                 {QStringLiteral("Agent"), prefRFE("nom")},
+                                                 {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
+                                                 {Terms::annee(), e.annee},
+                                                 {QStringLiteral("Section"), e.section},
+                                                 {QStringLiteral("Option"), e.option},
+                                                 {Terms::classe(), e.classe},
+                                                 {QStringLiteral("Catégorie"), e.critere},
+                                                 {Terms::etudiants(), QString::number(gardees.size())}}));
+  QList<QStringList> rangs;
+  Rows montantsParDevise;
+  int n = 0;
+  for (const Row& r : gardees) {
+    const double du = nombreRFE(r, "tot_frais");
+    const double paye = nombreRFE(r, "paye");
+    const double solde = double(montants::centimes(du) - montants::centimes(paye)) / 100;
+    const QString devise = deviseRecouvrement(r, e);
+    rangs.append({QString::number(++n), texteRFE(r, "code"), texteRFE(r, "nom"), texteRFE(r, "postnom"),
+                  texteRFE(r, "prenom"), texteRFE(r, "sexe"), texteRFE(r, "tel_tutaire"), deuxRFE(du),
+                  deuxRFE(paye), deuxRFE(solde), devise});
+    montantsParDevise.append({{QStringLiteral("devise"), devise},
+                              {QStringLiteral("du"), du},
+                              {QStringLiteral("paye"), paye},
+                              {QStringLiteral("solde"), solde}});
+  }
+  doc->ajouterBloc(blocsPdfEcole::_pdfTable(
+      rangs,
+      {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom"), QStringLiteral("Postnom"),
+       QStringLiteral("Prénom"), QStringLiteral("Genre"), QStringLiteral("Contact"),
+       QStringLiteral("Tot à payer"), QStringLiteral("Tot payé"), QStringLiteral("Solde"),
+       QStringLiteral("Devise")},
+      8, droiteRFE({7, 8, 9}),
+      {{0, 0.6},
+       {1, 1.4},
+       {2, 1.5},
+       {3, 1.5},
+       {4, 1.5},
+       {5, 0.8},
+       {6, 1.4},
+       {7, 1.2},
+       {8, 1.2},
+       {9, 1.2},
+       {10, 0.9}}));
+  totauxRFE(*doc, totauxParDevise(montantsParDevise), true, droiteRFE({1, 2, 3}));
+  QByteArray octets = doc->produire();
+  if (pages) *pages = doc->nombrePages();
+  return octets;
+}
+}  // namespace rapportsFraisEcole
