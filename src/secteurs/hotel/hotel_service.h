@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <functional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -65,6 +66,14 @@ struct ReglementConsoHotel {
   QString reference;
   int lignes = 0;
   QStringList marquesEchouees;
+};
+
+// An invoice's figures per currency, each list in the order its currencies are first met: the total,
+// what was collected, and what is still due on each currency of the totals (never below 0).
+struct SoldesFactureHotel {
+  QList<QPair<QString, double>> totaux;
+  QList<QPair<QString, double>> payes;
+  QList<QPair<QString, double>> soldes;
 };
 
 // The hotel front office's one data service. Each screen makes its own; every operation reloads the
@@ -248,6 +257,25 @@ class HotelService {
   QCoro::Task<double> soldeGarantie(QString iuLocataire);
   QCoro::Task<QString> enregistrerGarantieVente(QString nom, QString tel, QString devise, QString iuLocataire,
                                                 QString mode, double montant, QString numBordereau);
+
+  // ---- invoices
+  // Gives the new invoice's `iu`. A negative discount counts as none.
+  QCoro::Task<QString> genererFactureSejour(Row sejour, double remise);
+  // Nothing (and nothing stored) when no stay of the company began in the period.
+  QCoro::Task<std::optional<QString>> genererFactureSociete(QDateTime debut, QDateTime fin, QString societe,
+                                                            double remise);
+  QCoro::Task<> _insererFacture(Row facture);
+  // "FH" and 8 digits, drawn again while a live invoice of the firm on this device carries it.
+  QString _numeroFacture() const;
+  // Tests: the 8 digits a clashing number is drawn again from (random ones otherwise).
+  static void _setTirageNumero(std::function<QString()> tirage);
+  static QList<QPair<QString, double>> totauxFactureParDevise(const Row& facture);
+  QCoro::Task<SoldesFactureHotel> soldesFacture(Row facture);
+  // One instalment: the payment row and the invoice's collected amount, balance and status, locally
+  // in one transaction. An empty currency is the invoice's.
+  QCoro::Task<> encaisser(QString devise, Row facture, QString modePaiement, QString note, QString numBordereau,
+                          double montant);
+  QCoro::Task<> annulerFacture(QString iu);
 
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
