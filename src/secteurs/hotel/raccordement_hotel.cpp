@@ -4,6 +4,8 @@
 #include "secteurs/hotel/hotel_config_screen.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
+#include "secteurs/hotel/hotel_facture_detail_screen.h"
+#include "secteurs/hotel/hotel_factures_screen.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
@@ -28,5 +30,11 @@ void raccorderHotel() {
                      [](const QVariantMap&) { return new HotelLocatairesScreen; });
   Pages::enregistrer(QStringLiteral("HotelLocataireDetailScreen"), [](const QVariantMap& a) {
     return new HotelLocataireDetailScreen(a.value(QStringLiteral("locataire")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelFacturesScreen"), [](const QVariantMap& a) {
+    return new HotelFacturesScreen(a.value(QStringLiteral("sejour")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelFactureDetailScreen"), [](const QVariantMap& a) {
+    return new HotelFactureDetailScreen(a.value(QStringLiteral("facture")).toMap());
   });
 }
