@@ -32,6 +32,16 @@
 #include "ui/theme.h"
 
 namespace {
+// Out of sight at once, deleted once the click that may be running on it is over.
+void viderFD(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
 const QString kTacheFD = QStringLiteral("Facture");
 
 QLabel* texteFD(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr,
@@ -190,7 +200,7 @@ QCoro::Task<> HotelFactureDetailScreen::_load() {
 }
 
 void HotelFactureDetailScreen::_afficher() {
-  elementsHotel::vider(_contenu);
+  viderFD(_contenu);
   if (_titre) _titre->setText(QStringLiteral("Facture ") + enTexte::champ(_f, "numero"));
   const QString statut = enTexte::champ(_f, "statut");
   QVBoxLayout* c = nullptr;

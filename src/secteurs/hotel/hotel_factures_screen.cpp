@@ -31,6 +31,16 @@
 #include "ui/voile.h"
 
 namespace {
+// Out of sight at once, deleted once the click that may be running on it is over.
+void viderHFS(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
 const QString kTacheHFS = QStringLiteral("Factures");
 constexpr int kDureeMessageHFS = 4000;
 constexpr qint64 kTrenteJoursHFS = 2592000;
@@ -207,7 +217,7 @@ Rows HotelFacturesScreen::_facturesFiltrees() const {
 }
 
 void HotelFacturesScreen::_afficher() {
-  elementsHotel::vider(_cartes);
+  viderHFS(_cartes);
   const Rows liste = _facturesFiltrees();
   for (const Row& f : liste) _cartes->addWidget(_carte(f));
   _cartes->addStretch();
@@ -258,11 +268,10 @@ void HotelFacturesScreen::_ouvrir(const Row& f) {
   auto* nav = Navigateur::de(this);
   if (!nav) return;
   QWidget* page = nav->push(QStringLiteral("HotelFactureDetailScreen"), {{QStringLiteral("facture"), f}});
-  QPointer<HotelFacturesScreen> self(this);
+  // At the next turn: the page may go with the whole window, this screen after it.
   if (page)
-    connect(page, &QObject::destroyed, this, [self] {
-      if (self) lancerTache(self->_load(), kTacheHFS);
-    });
+    connect(page, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { lancerTache(_load(), kTacheHFS); }); });
 }
 
 void HotelFacturesScreen::_message(const QString& texte) { Avis::info(texte, kDureeMessageHFS, window()); }
