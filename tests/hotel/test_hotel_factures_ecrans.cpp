@@ -365,8 +365,10 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   chambre.insert("type", "chambre");
   EXPECT_FALSE(textePdf(factureHotelPdf::document({chambre, lignes, figures}, false)->produire())
                    .contains(QString::fromUtf8("Période")));
-  capturerPdf(pdfTicket, "hotel_facture_rouleau");
-  capturerPdf(pdfA4, "hotel_facture_a4");
+  if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
+    ::capturer(rendrePagesPdf(pdfTicket, 150).at(0), "hotel_facture_rouleau");
+    ::capturer(rendrePagesPdf(pdfA4, 100).at(0), "hotel_facture_a4");
+  }
 
   // 300 lines run over pages; larger body text over more of them, and a taller ticket.
   Rows beaucoup;

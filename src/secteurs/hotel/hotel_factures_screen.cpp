@@ -83,6 +83,20 @@ QPixmap iconeRecuHFS(const QColor& c) {
   return p;
 }
 
+// The search field's magnifier, in the secondary text colour.
+QPixmap iconeLoupeHFS() {
+  const qreal ratio = 2;
+  QPixmap p(QSize(18, 18) * ratio);
+  p.setDevicePixelRatio(ratio);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+  g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
+  g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
+  return p;
+}
+
 // A card that runs its action when tapped.
 class CarteHFS : public QFrame {
  public:
@@ -124,7 +138,7 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   _recherche->setPlaceholderText(QStringLiteral("Rechercher (n°, client, société, statut)"));
   _recherche->setAccessibleName(_recherche->placeholderText());
   _recherche->setClearButtonEnabled(true);
-  _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+  _recherche->addAction(QIcon(iconeLoupeHFS()), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
   _vide = texteHFS(QStringLiteral("Aucune facture."), "texteVide", contenu, "discret");
