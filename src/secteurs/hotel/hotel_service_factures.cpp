@@ -19,6 +19,8 @@ const QString kPaiementsHF = QStringLiteral("hotel_paiements");
 const QString kSqlNumeroPrisHF = QStringLiteral(
     "SELECT 1 FROM hotel_factures WHERE idm = ? AND numero = ? AND CAST(status AS TEXT) = '0' LIMIT 1");
 constexpr qint64 kUnJourSecHF = 86400;
+const QString kSqlConsosParIdHF = QStringLiteral(
+    "SELECT * FROM hotel_consommations WHERE idm = ? AND id_sejour = ? AND status = '0' ORDER BY id DESC");
 
 using ParDeviseHF = QList<QPair<QString, double>>;
 
@@ -243,7 +245,13 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
                        QStringLiteral(" · ") + hotelCalculs::fmtQte(unitesHF(s, config)) + QLatin1Char(' ') +
                        texteHF(s, "mode_tarif"),
                    chambre, ds});
-    const Rows consos = co_await getConsommations(texteHF(s, "iu"));
+    // A local stay row carries its own id: no lookup by `iu` for each of hundreds of stays.
+    const qint64 idLocal = s.value(QStringLiteral("id")).toLongLong();
+    Rows consos;
+    if (!online() && idLocal > 0)
+      consos = DatabaseService::instance().rawQuery(kSqlConsosParIdHF, {_idm, idLocal});
+    else
+      consos = co_await getConsommations(texteHF(s, "iu"));
     for (const Row& c : consos) {
       const QString dc = texteHF(c, "devise", devise);
       const double m = nombreHF(c, "montant");
