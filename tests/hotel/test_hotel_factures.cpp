@@ -340,3 +340,27 @@ TEST_F(HotelFactures, EncaissementEtAnnulationEnLigne) {
   EXPECT_THROW(attendre(s.annulerFacture("HFA9")), std::exception);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_paiements").toInt(), 0);
 }
+
+TEST_F(HotelFactures, EnLigneSansReponseAbandonneApres30Secondes) {
+  enLigne(true);
+  horloge::simulerDelais(true);
+  comportement(200, R"({"status":"success"})", 60000);
+  bool fini = false;
+  QString erreur;
+  const Row facture{{"iu", "HFA1"}, {"numero", "FH1"}};
+  auto tache = [](HotelService& service, Row ligne, bool& f, QString& e) -> QCoro::Task<> {
+    try {
+      co_await service._insererFacture(ligne);
+    } catch (const std::exception& x) {
+      e = QString::fromUtf8(x.what());
+    }
+    f = true;
+  }(s, facture, fini, erreur);
+  ASSERT_TRUE(expirerRequetes(29999));
+  pomper(30);
+  EXPECT_FALSE(fini);
+  ASSERT_TRUE(expirerRequetes(1));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_FALSE(erreur.isEmpty());
+  horloge::simulerDelais(false);
+}
