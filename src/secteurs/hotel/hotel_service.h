@@ -76,6 +76,27 @@ struct SoldesFactureHotel {
   QList<QPair<QString, double>> soldes;
 };
 
+// One stay from the guest's side: the room, the consumptions, the totals per currency (the stay's
+// currency first, then the others as the consumptions first name them), what was already paid and
+// what remains.
+struct ActiviteSejourHotel {
+  QString devise;
+  double montantChambre = 0;
+  int nbJours = 1;
+  double nbUnites = 0;
+  double unitesFacturees = 0;
+  QString mode;
+  Rows consommations;
+  double totalConso = 0;
+  QList<QPair<QString, double>> consoParDevise;
+  QList<QPair<QString, double>> totalParDevise;
+  QList<QPair<QString, double>> resteParDevise;
+  double totalGeneral = 0;
+  double acompte = 0;
+  double dejaPaye = 0;
+  double reste = 0;
+};
+
 // The hotel front office's one data service. Each screen makes its own; every operation reloads the
 // firm, branch, mode and user from the preferences first, then works on the local hotel tables or,
 // on an online-only device, through the hotel endpoint of the account server. Failures reach the
@@ -276,6 +297,16 @@ class HotelService {
   QCoro::Task<> encaisser(QString devise, Row facture, QString modePaiement, QString note, QString numBordereau,
                           double montant);
   QCoro::Task<> annulerFacture(QString iu);
+
+  // ---- guests
+  QCoro::Task<ActiviteSejourHotel> activiteSejour(Row sejour);
+  static ActiviteSejourHotel activiteDepuis(const Row& sejour, const Row& config, const Rows& consommations,
+                                            const QDateTime& maintenant);
+  // Stays in progress and closed whose arrival falls within the days of the period (an unreadable
+  // arrival is always kept) and whose name, company, telephone and room hold the search; newest first.
+  QCoro::Task<Rows> historiqueClients(QDateTime debut, QDateTime fin, QString recherche);
+  static Rows filtrerHistorique(Rows sejours, const QDateTime& debut, const QDateTime& fin,
+                                const QString& recherche);
 
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
