@@ -6,6 +6,7 @@
 #include "secteurs/hotel/hotel_dashboard.h"
 #include "secteurs/hotel/hotel_facture_detail_screen.h"
 #include "secteurs/hotel/hotel_factures_screen.h"
+#include "secteurs/hotel/hotel_fiche_client_screen.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
@@ -36,5 +37,8 @@ void raccorderHotel() {
   });
   Pages::enregistrer(QStringLiteral("HotelFactureDetailScreen"), [](const QVariantMap& a) {
     return new HotelFactureDetailScreen(a.value(QStringLiteral("facture")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelFicheClientScreen"), [](const QVariantMap& a) {
+    return new HotelFicheClientScreen(a.value(QStringLiteral("sejour")).toMap());
   });
 }
