@@ -1,6 +1,7 @@
 #include "secteurs/hotel/raccordement_hotel.h"
 
 #include "secteurs/hotel/hotel_chambres_screen.h"
+#include "secteurs/hotel/hotel_clients_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
@@ -41,4 +42,6 @@ void raccorderHotel() {
   Pages::enregistrer(QStringLiteral("HotelFicheClientScreen"), [](const QVariantMap& a) {
     return new HotelFicheClientScreen(a.value(QStringLiteral("sejour")).toMap());
   });
+  Pages::enregistrer(QStringLiteral("HotelClientsScreen"),
+                     [](const QVariantMap&) { return new HotelClientsScreen; });
 }
