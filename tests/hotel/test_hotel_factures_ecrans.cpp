@@ -29,10 +29,13 @@ class HotelFacturesEcrans : public HotelEcrans {
   void SetUp() override {
     HotelEcrans::SetUp();
     if (HasFatalFailure()) return;
+    // Saved copies and the firm logo stay inside this test's data folder.
+    chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
     raccorderHotel();
     nav->push(new QWidget);
   }
   void TearDown() override {
+    chemins::setDossierDocuments({});
     LargeurTicket::choisir(std::nullopt);
     HotelEcrans::TearDown();
   }

@@ -20,7 +20,13 @@ class HotelFicheClient : public HotelEcrans {
   void SetUp() override {
     HotelEcrans::SetUp();
     if (HasFatalFailure()) return;
+    // Saved copies and the firm logo stay inside this test's data folder.
+    chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
     nav->push(new QWidget);
+  }
+  void TearDown() override {
+    chemins::setDossierDocuments({});
+    HotelEcrans::TearDown();
   }
   static Row sejour(const Row& plus) {
     Row r{{"iu", "HSE1"},
@@ -226,7 +232,7 @@ TEST_F(HotelFicheClient, ExportPartageSauvegardeEtEchecs) {
   cliquer(f, "boutonGenererPdf");
   cliquer(attendreDialogue("dialogueFicheGeneree"), "boutonSauvegarder");
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Erreur sauvegarde : "); }));
-  chemins::setDossierDocuments({});
+  chemins::setDossierDocuments(QDir(chemins::dossierDonnees()).filePath(QStringLiteral("Documents")));
   const QString tmpDir = fichiersTemporaires::dossier();
   QDir(tmpDir).removeRecursively();
   QFile(tmpDir).open(QIODevice::WriteOnly);
