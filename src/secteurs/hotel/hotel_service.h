@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -307,6 +308,15 @@ class HotelService {
   QCoro::Task<Rows> historiqueClients(QDateTime debut, QDateTime fin, QString recherche);
   static Rows filtrerHistorique(Rows sejours, const QDateTime& debut, const QDateTime& fin,
                                 const QString& recherche);
+
+  // ---- occupation planning
+  // Per room, in the rooms' order (a number met twice keeps its first place and its last states): the
+  // state of each of the 14 days from the start's date, by day key "yyyy-MM-dd".
+  using PlanningHotel = QList<QPair<QString, QHash<QString, QString>>>;
+  static QString _jour(const QDate& jour);
+  QCoro::Task<PlanningHotel> planning(QDateTime debut);
+  static PlanningHotel planningDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
+                                      const QDateTime& debut);
 
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
