@@ -318,6 +318,15 @@ class HotelService {
   static PlanningHotel planningDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
                                       const QDateTime& debut);
 
+  // ---- room status report
+  // Natural order of room numbers: 2 before 10, A2 before A10 before B1, 101 before 101b.
+  static int comparerNumeros(const QString& a, const QString& b);
+  // Every live room with its state derived now from the stays in progress and the pending
+  // reservations, its occupant and its next reservation; in natural order of numbers.
+  QCoro::Task<Rows> etatChambres();
+  static Rows etatsDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
+                          const QDateTime& maintenant);
+
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's
   // local id as the last value.
