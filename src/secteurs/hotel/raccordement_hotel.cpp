@@ -11,6 +11,7 @@
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_planning_screen.h"
+#include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "ui/navigateur.h"
@@ -43,6 +44,8 @@ void raccorderHotel() {
   Pages::enregistrer(QStringLiteral("HotelFicheClientScreen"), [](const QVariantMap& a) {
     return new HotelFicheClientScreen(a.value(QStringLiteral("sejour")).toMap());
   });
+  Pages::enregistrer(QStringLiteral("HotelRapportChambresScreen"),
+                     [](const QVariantMap&) { return new HotelRapportChambresScreen; });
   Pages::enregistrer(QStringLiteral("HotelPlanningScreen"),
                      [](const QVariantMap&) { return new HotelPlanningScreen; });
   Pages::enregistrer(QStringLiteral("HotelClientsScreen"),
