@@ -1,12 +1,19 @@
 // The guests' side of the stays: one stay's activity for the client file, and the clients' history.
 #include <algorithm>
 
+#include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
 
 namespace {
+const QString kSqlHistoriqueHCL = QStringLiteral(
+    "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND status = '0' AND statut IN ('en_cours', "
+    "'cloture') AND (substr(COALESCE(date_entree, ''), 1, 10) BETWEEN ?3 AND ?4 OR "
+    "date(substr(COALESCE(date_entree, ''), 1, 10)) IS NOT substr(COALESCE(date_entree, ''), 1, 10)) "
+    "ORDER BY CASE statut WHEN 'en_cours' THEN 0 ELSE 1 END, date_entree DESC");
+
 QString texteHCL(const Row& r, const char* cle, const QString& defaut = {}) {
   const QVariant v = r.value(QLatin1String(cle));
   const QString t = v.isNull() || !v.isValid() ? QString() : v.toString();
@@ -90,7 +97,17 @@ Rows HotelService::filtrerHistorique(Rows sejours, const QDateTime& debut, const
 
 QCoro::Task<Rows> HotelService::historiqueClients(QDateTime debut, QDateTime fin, QString recherche) {
   _ensure();
-  Rows tous = co_await getSejours(QStringLiteral("en_cours"));
-  tous += co_await getSejours(QStringLiteral("cloture"));
+  Rows tous;
+  if (online()) {
+    tous = co_await getSejours(QStringLiteral("en_cours"));
+    tous += co_await getSejours(QStringLiteral("cloture"));
+  } else {
+    // Years of closed stays: only those the period can keep leave the database, the arrivals within
+    // its days and those that read as no date; the exact rule then applies to them.
+    co_await DatabaseService::instance().database();
+    tous = DatabaseService::instance().rawQuery(
+        kSqlHistoriqueHCL, {_idm, _idSuc, debut.date().toString(QStringLiteral("yyyy-MM-dd")),
+                            fin.date().toString(QStringLiteral("yyyy-MM-dd"))});
+  }
   co_return filtrerHistorique(std::move(tous), debut, fin, recherche);
 }

@@ -1,5 +1,7 @@
 // The occupation planning: 14 days of every room, from the rooms, the stays in progress and the
 // pending reservations.
+#include <optional>
+
 #include "core/en_texte.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -7,12 +9,30 @@
 namespace {
 constexpr int kJoursHPL = 14;
 
-// A day lies within the calendar dates of a start and an end, both included; unreadable ends cover nothing.
-bool couvreHPL(const QDate& jour, const QVariant& debut, const QVariant& fin) {
+// A booking's calendar dates, both included; nothing when either end cannot be read.
+struct PeriodeHPL {
+  QDate debut;
+  QDate fin;
+};
+std::optional<PeriodeHPL> periodeHPL(const QVariant& debut, const QVariant& fin) {
   const auto d = hotelCalculs::lireDate(debut);
   const auto f = hotelCalculs::lireDate(fin);
-  if (!d || !f) return false;
-  return jour >= d->date() && jour <= f->date();
+  if (!d || !f) return std::nullopt;
+  return PeriodeHPL{d->date(), f->date()};
+}
+// Each room number's readable periods, in the order the rows came: dates are read once per row rather
+// than once per room and day.
+QHash<QString, QList<PeriodeHPL>> parChambreHPL(const Rows& lignes, const char* debut, const char* fin) {
+  QHash<QString, QList<PeriodeHPL>> r;
+  for (const Row& l : lignes)
+    if (const auto p = periodeHPL(l.value(QLatin1String(debut)), l.value(QLatin1String(fin))))
+      r[enTexte::champ(l, "chambre_numero")].append(*p);
+  return r;
+}
+bool couvreHPL(const QList<PeriodeHPL>& periodes, const QDate& jour) {
+  for (const PeriodeHPL& p : periodes)
+    if (jour >= p.debut && jour <= p.fin) return true;
+  return false;
 }
 }  // namespace
 
@@ -22,6 +42,9 @@ HotelService::PlanningHotel HotelService::planningDepuis(const Rows& chambres, c
                                                          const Rows& reservations, const QDateTime& debut) {
   PlanningHotel p;
   const QDate premier = debut.date();
+  const QHash<QString, QList<PeriodeHPL>> occupations =
+      parChambreHPL(sejours, "date_entree", "date_sortie_prevue");
+  const QHash<QString, QList<PeriodeHPL>> reservees = parChambreHPL(reservations, "date_debut", "date_fin");
   for (const Row& c : chambres) {
     const QString numero = enTexte::champ(c, "numero");
     QString statut = enTexte::champ(c, "statut");
@@ -30,20 +53,10 @@ HotelService::PlanningHotel HotelService::planningDepuis(const Rows& chambres, c
     for (int i = 0; i < kJoursHPL; ++i) {
       const QDate jour = premier.addDays(i);
       QString etat;
-      for (const Row& s : sejours)
-        if (enTexte::champ(s, "chambre_numero") == numero &&
-            couvreHPL(jour, s.value(QStringLiteral("date_entree")),
-                      s.value(QStringLiteral("date_sortie_prevue")))) {
-          etat = QStringLiteral("occupee");
-          break;
-        }
-      if (etat.isEmpty())
-        for (const Row& r : reservations)
-          if (enTexte::champ(r, "chambre_numero") == numero &&
-              couvreHPL(jour, r.value(QStringLiteral("date_debut")), r.value(QStringLiteral("date_fin")))) {
-            etat = QStringLiteral("reservee");
-            break;
-          }
+      if (couvreHPL(occupations.value(numero), jour))
+        etat = QStringLiteral("occupee");
+      else if (couvreHPL(reservees.value(numero), jour))
+        etat = QStringLiteral("reservee");
       if (etat.isEmpty())
         etat = statut == QLatin1String("occupee") || statut == QLatin1String("maintenance")
                    ? statut
