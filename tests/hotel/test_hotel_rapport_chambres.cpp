@@ -139,6 +139,11 @@ TEST_F(HotelRapportChambres, PdfEtClasseur) {
   QCoro::Task<> tache = e->_excel();
   QDialog* proposition = attendreDialogue("dialogueFichierExcel");
   ASSERT_TRUE(proposition);
+  // One export at a time: the PDF asked meanwhile is not made.
+  EXPECT_TRUE(e->enExport());
+  attendre(e->_pdf());
+  pomper(10);
+  EXPECT_FALSE(dialogue("dialogueRapportGenere"));
   proposition->reject();
   attendre(std::move(tache));
   const LignesTableur relues = SpreadsheetReader::readRows(chemin);
