@@ -423,9 +423,21 @@ void HotelRapportChambresScreen::_afficher() {
     auto* carte = new QFrame;
     carte->setObjectName(QStringLiteral("carteChambre"));
     carte->setProperty("role", "carte");
-    auto* l = new QVBoxLayout(carte);
-    l->setContentsMargins(14, 10, 14, 10);
+    auto* rangee = new QHBoxLayout(carte);
+    rangee->setContentsMargins(14, 10, 14, 10);
+    const QColor teinte = couleurRC(statut);
+    auto* icone = texteRCE(QStringLiteral("🚪"), "iconeChambre", carte);
+    icone->setFixedSize(36, 36);
+    icone->setAlignment(Qt::AlignCenter);
+    icone->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1,%2,%3,38); color: %4;")
+                             .arg(teinte.red())
+                             .arg(teinte.green())
+                             .arg(teinte.blue())
+                             .arg(teinte.name()));
+    rangee->addWidget(icone, 0, Qt::AlignTop);
+    auto* l = new QVBoxLayout;
     l->setSpacing(2);
+    rangee->addLayout(l, 1);
     auto* titre =
         texteRCE(QStringLiteral("Ch. ") + champRC(e, "numero") + QStringLiteral("  ·  ") + champRC(e, "type"),
                  "titreCarte", carte);
