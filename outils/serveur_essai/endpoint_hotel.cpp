@@ -14,6 +14,7 @@
 #include "serveur_essai/serveur_essai.h"
 
 std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& action);
+std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& action);
 
 namespace {
 
@@ -166,6 +167,7 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   if (idm.isEmpty()) return refusHE();
   if (action.startsWith(QLatin1String("get_"))) return lireHE(b, r, action);
   if (std::optional<ReponseHttp> locataires = locatairesHotelEssai(b, r, action)) return *locataires;
+  if (std::optional<ReponseHttp> factures = facturesHotelEssai(b, r, action)) return *factures;
 
   static const QHash<QString, QString> sauvegardes{
       {QStringLiteral("save_chambre"), QStringLiteral("hotel_chambres")},

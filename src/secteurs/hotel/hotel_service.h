@@ -2,12 +2,14 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <functional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -65,6 +67,35 @@ struct ReglementConsoHotel {
   QString reference;
   int lignes = 0;
   QStringList marquesEchouees;
+};
+
+// An invoice's figures per currency, each list in the order its currencies are first met: the total,
+// what was collected, and what is still due on each currency of the totals (never below 0).
+struct SoldesFactureHotel {
+  QList<QPair<QString, double>> totaux;
+  QList<QPair<QString, double>> payes;
+  QList<QPair<QString, double>> soldes;
+};
+
+// One stay from the guest's side: the room, the consumptions, the totals per currency (the stay's
+// currency first, then the others as the consumptions first name them), what was already paid and
+// what remains.
+struct ActiviteSejourHotel {
+  QString devise;
+  double montantChambre = 0;
+  int nbJours = 1;
+  double nbUnites = 0;
+  double unitesFacturees = 0;
+  QString mode;
+  Rows consommations;
+  double totalConso = 0;
+  QList<QPair<QString, double>> consoParDevise;
+  QList<QPair<QString, double>> totalParDevise;
+  QList<QPair<QString, double>> resteParDevise;
+  double totalGeneral = 0;
+  double acompte = 0;
+  double dejaPaye = 0;
+  double reste = 0;
 };
 
 // The hotel front office's one data service. Each screen makes its own; every operation reloads the
@@ -248,6 +279,53 @@ class HotelService {
   QCoro::Task<double> soldeGarantie(QString iuLocataire);
   QCoro::Task<QString> enregistrerGarantieVente(QString nom, QString tel, QString devise, QString iuLocataire,
                                                 QString mode, double montant, QString numBordereau);
+
+  // ---- invoices
+  // Gives the new invoice's `iu`. A negative discount counts as none.
+  QCoro::Task<QString> genererFactureSejour(Row sejour, double remise);
+  // Nothing (and nothing stored) when no stay of the company began in the period.
+  QCoro::Task<std::optional<QString>> genererFactureSociete(QDateTime debut, QDateTime fin, QString societe,
+                                                            double remise);
+  QCoro::Task<> _insererFacture(Row facture);
+  // "FH" and 8 digits, drawn again while a live invoice of the firm on this device carries it.
+  QString _numeroFacture() const;
+  // Tests: the 8 digits a clashing number is drawn again from (random ones otherwise).
+  static void _setTirageNumero(std::function<QString()> tirage);
+  static QList<QPair<QString, double>> totauxFactureParDevise(const Row& facture);
+  QCoro::Task<SoldesFactureHotel> soldesFacture(Row facture);
+  // One instalment: the payment row and the invoice's collected amount, balance and status, locally
+  // in one transaction. An empty currency is the invoice's.
+  QCoro::Task<> encaisser(QString devise, Row facture, QString modePaiement, QString note, QString numBordereau,
+                          double montant);
+  QCoro::Task<> annulerFacture(QString iu);
+
+  // ---- guests
+  QCoro::Task<ActiviteSejourHotel> activiteSejour(Row sejour);
+  static ActiviteSejourHotel activiteDepuis(const Row& sejour, const Row& config, const Rows& consommations,
+                                            const QDateTime& maintenant);
+  // Stays in progress and closed whose arrival falls within the days of the period (an unreadable
+  // arrival is always kept) and whose name, company, telephone and room hold the search; newest first.
+  QCoro::Task<Rows> historiqueClients(QDateTime debut, QDateTime fin, QString recherche);
+  static Rows filtrerHistorique(Rows sejours, const QDateTime& debut, const QDateTime& fin,
+                                const QString& recherche);
+
+  // ---- occupation planning
+  // Per room, in the rooms' order (a number met twice keeps its first place and its last states): the
+  // state of each of the 14 days from the start's date, by day key "yyyy-MM-dd".
+  using PlanningHotel = QList<QPair<QString, QHash<QString, QString>>>;
+  static QString _jour(const QDate& jour);
+  QCoro::Task<PlanningHotel> planning(QDateTime debut);
+  static PlanningHotel planningDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
+                                      const QDateTime& debut);
+
+  // ---- room status report
+  // Natural order of room numbers: 2 before 10, A2 before A10 before B1, 101 before 101b.
+  static int comparerNumeros(const QString& a, const QString& b);
+  // Every live room with its state derived now from the stays in progress and the pending
+  // reservations, its occupant and its next reservation; in natural order of numbers.
+  QCoro::Task<Rows> etatChambres();
+  static Rows etatsDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
+                          const QDateTime& maintenant);
 
  private:
   // The online action's rows, or the local statement's; a link table and `iu` add the linked row's

@@ -1,11 +1,17 @@
 #include "secteurs/hotel/raccordement_hotel.h"
 
 #include "secteurs/hotel/hotel_chambres_screen.h"
+#include "secteurs/hotel/hotel_clients_screen.h"
 #include "secteurs/hotel/hotel_config_screen.h"
 #include "secteurs/hotel/hotel_consommations_screen.h"
 #include "secteurs/hotel/hotel_dashboard.h"
+#include "secteurs/hotel/hotel_facture_detail_screen.h"
+#include "secteurs/hotel/hotel_factures_screen.h"
+#include "secteurs/hotel/hotel_fiche_client_screen.h"
 #include "secteurs/hotel/hotel_locataire_detail_screen.h"
 #include "secteurs/hotel/hotel_locataires_screen.h"
+#include "secteurs/hotel/hotel_planning_screen.h"
+#include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
 #include "secteurs/hotel/saisie_locataires.h"
@@ -32,4 +38,19 @@ void raccorderHotel() {
   });
   // The tenant's money: collection, deposit movements, statements and the tenants report.
   saisieLocataires::raccorder();
+  Pages::enregistrer(QStringLiteral("HotelFacturesScreen"), [](const QVariantMap& a) {
+    return new HotelFacturesScreen(a.value(QStringLiteral("sejour")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelFactureDetailScreen"), [](const QVariantMap& a) {
+    return new HotelFactureDetailScreen(a.value(QStringLiteral("facture")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelFicheClientScreen"), [](const QVariantMap& a) {
+    return new HotelFicheClientScreen(a.value(QStringLiteral("sejour")).toMap());
+  });
+  Pages::enregistrer(QStringLiteral("HotelRapportChambresScreen"),
+                     [](const QVariantMap&) { return new HotelRapportChambresScreen; });
+  Pages::enregistrer(QStringLiteral("HotelPlanningScreen"),
+                     [](const QVariantMap&) { return new HotelPlanningScreen; });
+  Pages::enregistrer(QStringLiteral("HotelClientsScreen"),
+                     [](const QVariantMap&) { return new HotelClientsScreen; });
 }

@@ -1,0 +1,226 @@
+// The hotel's views over a large hotel: 300 rooms, 1,000 pending reservations and 20,000 stays (250 of them
+// in progress). The occupation planning of 14 days, the room status report with its A4 landscape PDF, and
+// a month of the clients' history, each worst of five beside the bare sqlite3 reads of the same rows.
+// Exits non-zero when the planning takes 300 ms or more, the room report 300 ms, its PDF 2 s or the
+// history 300 ms.
+#include <sqlite3.h>
+
+#include "mesure_bench.h"
+#include "outils_bench.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_rapport_chambres_screen.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+constexpr int kChambresVH = 300;
+constexpr int kReservationsVH = 1000;
+constexpr int kSejoursVH = 20000;
+constexpr int kEnCoursVH = 250;
+constexpr int kPassesVH = 5;
+constexpr double kObjectifPlanningVH = 300;
+constexpr double kObjectifRapportVH = 300;
+constexpr double kObjectifPdfVH = 2000;
+constexpr double kObjectifHistoriqueVH = 300;
+
+void lierVH(sqlite3_stmt* st, int i, const std::string& t) {
+  sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
+}
+std::string dateVH(const QDateTime& d) { return hotelCalculs::ecrireDate(d).toStdString(); }
+
+void remplirVH(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  const QDateTime maintenant = QDateTime::currentDateTime();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO hotel_chambres (iu, numero, type, capacite, statut, idm, id_suc, status) "
+                     "VALUES (?, ?, 'Double', 2, ?, 'M1', 'S1', '0')",
+                     -1, &st, nullptr);
+  for (int i = 0; i < kChambresVH; ++i) {
+    lierVH(st, 1, "HCH" + std::to_string(i));
+    lierVH(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i));
+    lierVH(st, 3, i % 40 == 0 ? "maintenance" : "libre");
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_reservations (iu, chambre_numero, client_nom, date_debut, date_fin, statut, "
+      "idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 'reservee', 'M1', 'S1', '0')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kReservationsVH; ++i) {
+    const QDateTime d = maintenant.addDays(-3 + i % 40);
+    lierVH(st, 1, "HRE" + std::to_string(i));
+    lierVH(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i % kChambresVH));
+    lierVH(st, 3, "Client R" + std::to_string(i));
+    lierVH(st, 4, dateVH(d));
+    lierVH(st, 5, dateVH(d.addDays(2)));
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_sejours (iu, chambre_numero, client_nom, client_tel, societe, date_entree, "
+      "date_sortie_prevue, mode_tarif, prix_unitaire, nb_unites, devise, statut, idm, id_suc) VALUES "
+      "(?, ?, ?, '0990', ?, ?, ?, 'nuitee', 40, 2, 'FC', ?, 'M1', 'S1')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kSejoursVH; ++i) {
+    const bool enCours = i < kEnCoursVH;
+    const QDateTime e =
+        enCours ? maintenant.addSecs(-3600LL * (1 + i % 90)) : maintenant.addDays(-1 - i % 700);
+    lierVH(st, 1, "HSE" + std::to_string(i));
+    lierVH(st, 2, (i % 3 ? "" : "A") + std::to_string(100 + i % kChambresVH));
+    lierVH(st, 3, "Client " + std::to_string(i));
+    lierVH(st, 4, "Societe " + std::to_string(i % 90));
+    lierVH(st, 5, dateVH(e));
+    lierVH(st, 6, dateVH(e.addDays(2)));
+    lierVH(st, 7, enCours ? "en_cours" : "cloture");
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
+}
+
+std::size_t lireVH(sqlite3* db, const char* sql) {
+  std::size_t o = 0;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < sqlite3_column_count(st); ++c) o += std::size_t(sqlite3_column_bytes(st, c));
+  sqlite3_finalize(st);
+  return o;
+}
+
+// What the planning and the room report read: rooms, stays in progress, pending reservations.
+double plancherTroisListesVH(sqlite3* db) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::size_t o = lireVH(db,
+                         "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
+                         "ORDER BY numero COLLATE NOCASE");
+  o += lireVH(db,
+              "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
+              "'en_cours' ORDER BY date_entree DESC");
+  o += lireVH(
+      db,
+      "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut "
+      "= 'reservee' ORDER BY date_debut DESC");
+  const double ms = msDepuisBench(t0);
+  if (o == std::size_t(-1)) std::fputs("", stderr);
+  return ms;
+}
+
+// What the history reads: the stays of both states whose arrival the period can keep.
+double plancherHistoriqueVH(sqlite3* db, const std::string& debut, const std::string& fin) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::string sql =
+      "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut IN "
+      "('en_cours', "
+      "'cloture') AND (substr(date_entree, 1, 10) BETWEEN '" +
+      debut + "' AND '" + fin + "' OR date(substr(date_entree, 1, 10)) IS NOT substr(date_entree, 1, 10))";
+  const std::size_t o = lireVH(db, sql.c_str());
+  const double ms = msDepuisBench(t0);
+  if (o == std::size_t(-1)) std::fputs("", stderr);
+  return ms;
+}
+
+double pireVH(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+double medianeVH(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+QCoro::Task<> mesurerVH(int& code, QString chemin) {
+  co_await DatabaseService::instance().database();
+  sqlite3* nu = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &nu);
+  HotelService service;
+  std::vector<double> planning, rapport, pdf, historique, p3, ph;
+  int chambresPlanning = 0, etats = 0, lignesHistorique = 0;
+  const QDateTime maintenant = QDateTime::currentDateTime();
+  for (int i = 0; i < kPassesVH; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    chambresPlanning = int((co_await service.planning(maintenant)).size());
+    planning.push_back(msDepuisBench(t0));
+    t0 = std::chrono::steady_clock::now();
+    etats = int((co_await service.etatChambres()).size());
+    rapport.push_back(msDepuisBench(t0));
+    t0 = std::chrono::steady_clock::now();
+    lignesHistorique =
+        int((co_await service.historiqueClients(maintenant.addDays(-30), maintenant, QString())).size());
+    historique.push_back(msDepuisBench(t0));
+    p3.push_back(plancherTroisListesVH(nu));
+    ph.push_back(plancherHistoriqueVH(nu, maintenant.addDays(-30).date().toString(Qt::ISODate).toStdString(),
+                                      maintenant.date().toString(Qt::ISODate).toStdString()));
+  }
+  auto* ecran = new HotelRapportChambresScreen;
+  ecran->resize(1000, 700);
+  while (ecran->enChargement()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  qsizetype octets = 0;
+  for (int i = 0; i < kPassesVH; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    octets = ecran->_construirePdf().size();
+    pdf.push_back(msDepuisBench(t0));
+  }
+  delete ecran;
+  sqlite3_close(nu);
+  std::printf(
+      "planning de %d chambres sur 14 jours : médiane %.1f ms, pire %.1f ms (plancher sqlite3 nu %.1f ms), "
+      "objectif %.0f ms\n",
+      chambresPlanning, medianeVH(planning), pireVH(planning), medianeVH(p3), kObjectifPlanningVH);
+  std::printf(
+      "état de %d chambres : médiane %.1f ms, pire %.1f ms (plancher sqlite3 nu %.1f ms), objectif %.0f ms\n",
+      etats, medianeVH(rapport), pireVH(rapport), medianeVH(p3), kObjectifRapportVH);
+  std::printf("PDF de l'état des chambres (%lld Ko) : médiane %.1f ms, pire %.1f ms, objectif %.0f ms\n",
+              static_cast<long long>(octets / 1024), medianeVH(pdf), pireVH(pdf), kObjectifPdfVH);
+  std::printf(
+      "historique d'un mois sur %d séjours (%d gardés) : médiane %.1f ms, pire %.1f ms (plancher sqlite3 nu "
+      "%.1f ms), objectif %.0f ms\n",
+      kSejoursVH, lignesHistorique, medianeVH(historique), pireVH(historique), medianeVH(ph),
+      kObjectifHistoriqueVH);
+  code = 0;
+  const auto echec = [&code](bool hors, const char* quoi) {
+    if (!hors) return;
+    std::printf("ÉCHEC : %s hors objectif\n", quoi);
+    code = 1;
+  };
+  echec(pireVH(planning) >= kObjectifPlanningVH, "planning");
+  echec(pireVH(rapport) >= kObjectifRapportVH, "état des chambres");
+  echec(pireVH(pdf) >= kObjectifPdfVH, "PDF de l'état des chambres");
+  echec(pireVH(historique) >= kObjectifHistoriqueVH, "historique");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir donnees;
+  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  p.ecrireEnLot([&] {
+    p.setString(QStringLiteral("idm"), QStringLiteral("M1"));
+    p.setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+    p.setString(QStringLiteral("role"), QStringLiteral("Admin"));
+  });
+  silencerJournalBench();
+  const QString chemin = baseMigreeSansIndexBench();
+  const auto t0 = std::chrono::steady_clock::now();
+  remplirVH(chemin);
+  std::printf("Base remplie en %.1f s\n", msDepuisBench(t0) / 1000);
+  return executerMesureBench(
+      app, [chemin](int& code) { return mesurerVH(code, chemin); }, QStringLiteral("bench_vues_hotel"));
+}

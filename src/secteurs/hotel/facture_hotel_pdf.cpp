@@ -1,0 +1,275 @@
+#include "secteurs/hotel/facture_hotel_pdf.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "documents/fichiers_temporaires.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/recus_locataires.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+QString prefFHP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+StylePdf styleFHP(double nominale, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
+  StylePdf s;
+  s.taille = PoliceRecu::auto_(nominale);
+  s.gras = gras;
+  s.alignement = a;
+  return s;
+}
+
+double largeurNaturelleFHP(const QString& texte, const StylePdf& style) {
+  const TexteMesurePdf m = mesurerTextePdf(texte, style, 100000);
+  double l = 0;
+  for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
+  return std::ceil(l) + 1;
+}
+
+// A ticket row: the label on the left, wrapping within what the value leaves; the value on the right.
+class CleValeurFHP : public BlocPdf {
+ public:
+  CleValeurFHP(QString libelle, QString valeur, StylePdf style)
+      : _libelle(std::move(libelle)), _valeur(std::move(valeur)), _style(std::move(style)) {}
+  DecoupePdf decouper(double largeur) const override {
+    StylePdf sv = _style;
+    sv.alignement = AlignementPdf::droite;
+    const double lv = std::min(largeurNaturelleFHP(_valeur, sv), largeur * 0.6);
+    const TexteMesurePdf l = mesurerTextePdf(_libelle, _style, std::max(10.0, largeur - lv - 4));
+    const TexteMesurePdf v = mesurerTextePdf(_valeur, sv, lv);
+    TranchePdf t;
+    t.hauteur = std::max(l.hauteur, v.hauteur) + 2;
+    t.dessiner = [l, v, lv](QPainter& p, double x, double y, double w) {
+      l.dessiner(p, x, y + 1);
+      v.dessiner(p, x + w - lv, y + 1);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QString _libelle, _valeur;
+  StylePdf _style;
+};
+
+// The A4 header: the firm and its branch on the left, "FACTURE", the number and the time on the
+// right, the two blocks centred on each other.
+class EnteteFHP : public BlocPdf {
+ public:
+  EnteteFHP(QString numero, QString quand) : _numero(std::move(numero)), _quand(std::move(quand)) {}
+  DecoupePdf decouper(double largeur) const override {
+    const StylePdf sTitre = styleFHP(18, true, AlignementPdf::droite);
+    const StylePdf sNumero = styleFHP(11, false, AlignementPdf::droite);
+    const StylePdf sQuand = styleFHP(10, false, AlignementPdf::droite);
+    const QString titre = QStringLiteral("FACTURE");
+    const double ld = std::min(
+        largeur * 0.45, std::max({largeurNaturelleFHP(titre, sTitre), largeurNaturelleFHP(_numero, sNumero),
+                                  largeurNaturelleFHP(_quand, sQuand)}));
+    const double lg = std::max(10.0, largeur - ld - 12);
+    const TexteMesurePdf firme = mesurerTextePdf(prefFHP("entreprise"), styleFHP(16, true), lg);
+    const TexteMesurePdf succ = mesurerTextePdf(prefFHP("nomsuccursale"), styleFHP(10), lg);
+    const TexteMesurePdf t = mesurerTextePdf(titre, sTitre, ld);
+    const TexteMesurePdf n = mesurerTextePdf(_numero, sNumero, ld);
+    const TexteMesurePdf q = mesurerTextePdf(_quand, sQuand, ld);
+    const double hg = firme.hauteur + succ.hauteur;
+    const double hd = t.hauteur + n.hauteur + q.hauteur;
+    TranchePdf tr;
+    tr.hauteur = std::max(hg, hd);
+    tr.dessiner = [=](QPainter& p, double x, double y, double w) {
+      const double yg = y + (tr.hauteur - hg) / 2;
+      firme.dessiner(p, x, yg);
+      succ.dessiner(p, x, yg + firme.hauteur);
+      const double xd = x + w - ld;
+      const double yd = y + (tr.hauteur - hd) / 2;
+      t.dessiner(p, xd, yd);
+      n.dessiner(p, xd, yd + t.hauteur);
+      q.dessiner(p, xd, yd + t.hauteur + n.hauteur);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(tr));
+    return d;
+  }
+
+ private:
+  QString _numero, _quand;
+};
+
+QString deviseFHP(const Row& f) {
+  const QString d = enTexte::champ(f, "devise");
+  return d.isEmpty() ? QStringLiteral("FC") : d;
+}
+QString montantFHP(double v, const QString& devise) {
+  return montants::formatFr(v) + QLatin1Char(' ') + devise;
+}
+QString avantTFHP(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+
+struct RangeeFHP {
+  QString libelle;
+  QString montant;
+};
+QList<RangeeFHP> rangeesFHP(const factureHotelPdf::Donnees& d) {
+  const QString devise = deviseFHP(d.facture);
+  QList<RangeeFHP> r;
+  for (const Row& l : d.lignes) {
+    QString dl = enTexte::champ(l, "devise");
+    if (dl.isEmpty()) dl = devise;
+    r.append({enTexte::champ(l, "libelle"),
+              montantFHP(hotelCalculs::nombre(l.value(QStringLiteral("montant"))), dl)});
+  }
+  return r;
+}
+
+std::unique_ptr<DocumentPdf> ticketFHP(const factureHotelPdf::Donnees& d, const QList<RangeeFHP>& rangees,
+                                       const QString& quand) {
+  using namespace factureHotelPdf;
+  auto doc = std::make_unique<DocumentPdf>(
+      FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
+  doc->ajouter<TextePdf>(prefFHP("entreprise"), styleFHP(11, true, AlignementPdf::centre));
+  doc->ajouter<TextePdf>(prefFHP("nomsuccursale"), styleFHP(8, false, AlignementPdf::centre));
+  doc->ajouter<EspacePdf>(4);
+  doc->ajouter<TextePdf>(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"), styleFHP(8));
+  doc->ajouter<TextePdf>(QStringLiteral("Client: ") + enTexte::champ(d.facture, "client_nom"), styleFHP(8));
+  doc->ajouter<TextePdf>(quand, styleFHP(8));
+  doc->ajouter<FiletPdf>();
+  for (const RangeeFHP& r : rangees) doc->ajouter<CleValeurFHP>(r.libelle, r.montant, styleFHP(8));
+  doc->ajouter<FiletPdf>();
+  for (const auto& [dv, v] : d.figures.totaux)
+    doc->ajouter<CleValeurFHP>(QStringLiteral("TOTAL ") + dv, montantFHP(v, dv), styleFHP(9, true));
+  for (const auto& [dv, v] : d.figures.payes)
+    if (montants::centimes(v) > 0)
+      doc->ajouter<CleValeurFHP>(QStringLiteral("Payé ") + dv, montantFHP(v, dv), styleFHP(8));
+  for (const auto& [dv, v] : d.figures.soldes)
+    doc->ajouter<CleValeurFHP>(QStringLiteral("Solde ") + dv, montantFHP(v, dv), styleFHP(8));
+  doc->ajouter<EspacePdf>(6);
+  doc->ajouter<TextePdf>(QStringLiteral("Merci de votre visite"), styleFHP(8, false, AlignementPdf::centre));
+  return doc;
+}
+
+std::unique_ptr<DocumentPdf> a4FHP(const factureHotelPdf::Donnees& d, const QList<RangeeFHP>& rangees,
+                                   const QString& quand) {
+  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(factureHotelPdf::kMargeA4));
+  doc->ajouter<EnteteFHP>(enTexte::champ(d.facture, "numero"), quand);
+  doc->ajouter<EspacePdf>(10);
+  doc->ajouter<TextePdf>(QStringLiteral("Client : ") + enTexte::champ(d.facture, "client_nom"), styleFHP(12));
+  if (enTexte::champ(d.facture, "type") == QLatin1String("consolidee"))
+    doc->ajouter<TextePdf>(QStringLiteral("Période : ") +
+                               avantTFHP(enTexte::champ(d.facture, "periode_debut")) + QStringLiteral(" - ") +
+                               avantTFHP(enTexte::champ(d.facture, "periode_fin")),
+                           styleFHP(10));
+  doc->ajouter<EspacePdf>(12);
+  auto& table = doc->ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{{QStringLiteral("Désignation"), 0, 1, AlignementPdf::gauche},
+                              {QStringLiteral("Montant"), 150, 0, AlignementPdf::droite}});
+  table.styleEntete = styleFHP(10, true);
+  table.styleCorps = styleFHP(10);
+  for (const RangeeFHP& r : rangees) table.ajouterLigne({r.libelle, r.montant});
+  doc->ajouter<EspacePdf>(10);
+  const auto droite = [&doc](const QString& mot, const QString& dv, double v, double taille, bool gras) {
+    doc->ajouter<TextePdf>(mot + dv + QStringLiteral(" : ") + montantFHP(v, dv),
+                           styleFHP(taille, gras, AlignementPdf::droite));
+  };
+  for (const auto& [dv, v] : d.figures.totaux) droite(QStringLiteral("Total "), dv, v, 13, true);
+  for (const auto& [dv, v] : d.figures.payes)
+    if (montants::centimes(v) > 0) droite(QStringLiteral("Payé "), dv, v, 11, false);
+  for (const auto& [dv, v] : d.figures.soldes) droite(QStringLiteral("Solde "), dv, v, 11, false);
+  return doc;
+}
+
+QPushButton* boutonFHP(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
+  auto* b = new QPushButton(texte, d);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", role);
+  b->setMinimumHeight(44);
+  l->addWidget(b);
+  return b;
+}
+
+void afficherFHP(QWidget* ecran, const QString& chemin) {
+  if (auto* nav = Navigateur::de(ecran))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+}
+}  // namespace
+
+namespace factureHotelPdf {
+
+QString prefixe(bool thermique) {
+  return thermique ? QStringLiteral("facture_thermique") : QStringLiteral("facture_a4");
+}
+
+std::unique_ptr<DocumentPdf> document(const Donnees& d, bool thermique) {
+  const QString quand = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  const QList<RangeeFHP> rangees = rangeesFHP(d);
+  auto doc = thermique ? ticketFHP(d, rangees, quand) : a4FHP(d, rangees, quand);
+  doc->setTitre(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"));
+  return doc;
+}
+
+QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
+  QPointer<QWidget> ecran(ecranBrut);
+  const QString base = prefixe(thermique);
+  QByteArray pdf;
+  QString chemin;
+  try {
+    pdf = document(donnees, thermique)->produire();
+    chemin = fichiersTemporaires::ecrire(base + QLatin1Char('_'), QStringLiteral(".pdf"), pdf);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (!ecran) return chemin;
+  const QString titre = thermique ? QStringLiteral("Reçu thermique") : QStringLiteral("Facture A4");
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("dialogueExportFacture"));
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->setSpacing(10);
+  auto* t = new QLabel(titre, d);
+  t->setObjectName(QStringLiteral("titreDialogue"));
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  auto* x = new QLabel(QStringLiteral("Que voulez-vous faire ?"), d);
+  x->setObjectName(QStringLiteral("texteDialogue"));
+  l->addWidget(x);
+  QObject::connect(boutonFHP(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire"),
+                   &QPushButton::clicked, d, [d, ecran, chemin] {
+                     d->accept();
+                     if (ecran) afficherFHP(ecran, chemin);
+                   });
+  QObject::connect(boutonFHP(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
+                   &QPushButton::clicked, d, [d, chemin] {
+                     d->accept();
+                     partage::partager({chemin, QString(), QString()});
+                   });
+  // A failed save says nothing: the dialog is already gone.
+  QObject::connect(boutonFHP(d, l, QStringLiteral("⤓  Sauvegarder"), "boutonSauvegarder", "secondaire"),
+                   &QPushButton::clicked, d, [d, ecran, pdf, base] {
+                     d->accept();
+                     const QString copie = recusLocataires::sauvegarder(pdf, base);
+                     if (!copie.isEmpty() && ecran) afficherFHP(ecran, copie);
+                   });
+  clavier::retour(d);
+  QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
+  return chemin;
+}
+
+}  // namespace factureHotelPdf

@@ -1,0 +1,222 @@
+#include "secteurs/hotel/hotel_clients_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+
+namespace {
+const QString kTacheHCS = QStringLiteral("Historique clients");
+constexpr qint64 kTrenteJoursHCS = 2592000;
+constexpr qint64 kUnAnHCS = 31536000;
+
+void viderHCS(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+
+QPixmap loupeHCS() {
+  const qreal ratio = 2;
+  QPixmap p(QSize(18, 18) * ratio);
+  p.setDevicePixelRatio(ratio);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+  g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
+  g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
+  return p;
+}
+
+// A card that opens the stay's file when tapped.
+class CarteHCS : public QFrame {
+ public:
+  std::function<void()> clic;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QFrame::mouseReleaseEvent(e);
+    if (clic && rect().contains(e->pos())) clic();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (clic && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+      clic();
+      return;
+    }
+    QFrame::keyPressEvent(e);
+  }
+};
+}  // namespace
+
+HotelClientsScreen::HotelClientsScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HotelClientsScreen"));
+  _fin = horloge::maintenant();
+  _debut = _fin.addSecs(-kTrenteJoursHCS);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Historique clients"), nullptr, QSize(30, 30)));
+
+  auto* haut = new QWidget(this);
+  haut->setProperty("role", "transparent");
+  auto* lh = new QVBoxLayout(haut);
+  lh->setContentsMargins(12, 12, 12, 4);
+  lh->setSpacing(8);
+  auto* ligne = new QHBoxLayout;
+  _recherche = new QLineEdit(haut);
+  _recherche->setObjectName(QStringLiteral("champRecherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, société, tél, chambre)"));
+  _recherche->setAccessibleName(_recherche->placeholderText());
+  _recherche->addAction(QIcon(loupeHCS()), QLineEdit::LeadingPosition);
+  connect(_recherche, &QLineEdit::returnPressed, this, [this] { lancerTache(_load(), kTacheHCS); });
+  ligne->addWidget(_recherche, 1);
+  auto* chercher = new QPushButton(QStringLiteral("→"), haut);
+  chercher->setObjectName(QStringLiteral("boutonChercher"));
+  chercher->setAccessibleName(QStringLiteral("Rechercher"));
+  chercher->setToolTip(chercher->accessibleName());
+  chercher->setProperty("role", "secondaire");
+  connect(chercher, &QPushButton::clicked, this, [this] { lancerTache(_load(), kTacheHCS); });
+  ligne->addWidget(chercher);
+  lh->addLayout(ligne);
+  auto* dates = new QHBoxLayout;
+  _du = new QPushButton(haut);
+  _du->setObjectName(QStringLiteral("boutonDu"));
+  _au = new QPushButton(haut);
+  _au->setObjectName(QStringLiteral("boutonAu"));
+  connect(_du, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(true), kTacheHCS); });
+  connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(false), kTacheHCS); });
+  dates->addWidget(_du, 1);
+  dates->addWidget(_au, 1);
+  lh->addLayout(dates);
+  racine->addWidget(haut);
+  _majDates();
+
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 4, 12, 0);
+  _vide = elementsHotel::texte(QStringLiteral("Aucun client sur cette période."), "texteVide", contenu,
+                               "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  QWidget* cartes = nullptr;
+  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileClients"), &cartes, &_cartes, [] {});
+  lc->addWidget(_defile, 1);
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), kTacheHCS); });
+  racine->addWidget(_pile, 1);
+  clavier::retour(this);
+  clavier::premierFocus(this, _recherche);
+  lancerTache(_load(), kTacheHCS);
+}
+
+void HotelClientsScreen::_majDates() {
+  _du->setText(QStringLiteral("📅  Du ") + _debut.toString(QStringLiteral("dd/MM/yy")));
+  _au->setText(QStringLiteral("📆  Au ") + _fin.toString(QStringLiteral("dd/MM/yy")));
+}
+
+QCoro::Task<> HotelClientsScreen::_load() {
+  QPointer<HotelClientsScreen> self(this);
+  // Only the answer to the latest request is shown.
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows liste = co_await _service.historiqueClients(_debut, _fin, _recherche->text());
+    if (!self || demande != _demande) co_return;
+    _sejours = std::move(liste);
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+QCoro::Task<> HotelClientsScreen::_pickDate(bool debut) {
+  QPointer<HotelClientsScreen> self(this);
+  const QDateTime maintenant = horloge::maintenant();
+  const std::optional<QDate> jour = co_await dialogueDate::choisir(
+      this, debut ? QStringLiteral("Du") : QStringLiteral("Au"), (debut ? _debut : _fin).date(),
+      QDate(2020, 1, 1), maintenant.addSecs(kUnAnHCS).date());
+  if (!jour || !self) co_return;
+  (debut ? _debut : _fin) = QDateTime(*jour, QTime(0, 0));
+  _majDates();
+  co_await _load();
+}
+
+void HotelClientsScreen::_afficher() {
+  viderHCS(_cartes);
+  for (const Row& s : _sejours) {
+    auto* carte = new CarteHCS;
+    carte->setObjectName(QStringLiteral("carteClient"));
+    carte->setProperty("role", "carte");
+    carte->setFocusPolicy(Qt::StrongFocus);
+    carte->setCursor(Qt::PointingHandCursor);
+    carte->clic = [this, s] {
+      if (auto* nav = Navigateur::de(this))
+        nav->push(QStringLiteral("HotelFicheClientScreen"), {{QStringLiteral("sejour"), s}});
+    };
+    auto* l = new QHBoxLayout(carte);
+    l->setContentsMargins(12, 8, 12, 8);
+    const bool clos = enTexte::champ(s, "statut") == QLatin1String("cloture");
+    auto* badge =
+        elementsHotel::texte(clos ? QStringLiteral("✔") : QStringLiteral("🛏"), "badgeStatut", carte);
+    badge->setFixedSize(36, 36);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(clos ? QStringLiteral("border-radius: 18px; background: #E3EAF0; color: #546E7A;")
+                              : QStringLiteral("border-radius: 18px; background: #E3F4E5; color: #2E7D32;"));
+    l->addWidget(badge, 0, Qt::AlignTop);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(2);
+    auto* titre = elementsHotel::texte(
+        enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
+        "titreCarte", carte);
+    QFont f = titre->font();
+    f.setBold(true);
+    titre->setFont(f);
+    textes->addWidget(titre);
+    QString sous = QStringLiteral("Entrée ") +
+                   enTexte::champ(s, "date_entree").section(QLatin1Char('T'), 0, 0) + QStringLiteral(" · ") +
+                   (clos ? QStringLiteral("Clôturé") : QStringLiteral("En cours"));
+    if (const QString so = enTexte::champ(s, "societe"); !so.isEmpty())
+      sous += QStringLiteral("\nSociété : ") + so;
+    if (const QString t = enTexte::champ(s, "client_tel"); !t.isEmpty())
+      sous += QStringLiteral("\nTél : ") + t;
+    textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
+    l->addLayout(textes, 1);
+    auto* chevron = elementsHotel::texte(QStringLiteral("›"), "chevron", carte, "discret");
+    QFont fc = chevron->font();
+    fc.setPixelSize(22);
+    chevron->setFont(fc);
+    l->addWidget(chevron);
+    _cartes->addWidget(carte);
+  }
+  _cartes->addStretch();
+  _vide->setVisible(_sejours.isEmpty());
+  _defile->setVisible(!_sejours.isEmpty());
+}

@@ -1,0 +1,528 @@
+#include "secteurs/hotel/hotel_factures_screen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace {
+// Out of sight at once, deleted once the click that may be running on it is over.
+void viderHFS(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+const QString kTacheHFS = QStringLiteral("Factures");
+constexpr int kDureeMessageHFS = 4000;
+constexpr qint64 kTrenteJoursHFS = 2592000;
+
+QLabel* texteHFS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+  return elementsHotel::texte(t, nom, parent, role);
+}
+
+QColor couleurStatutHFS(const QString& statut) {
+  if (statut == QLatin1String("payee")) return {0x2E, 0x7D, 0x32};
+  if (statut == QLatin1String("partiel")) return {0xEF, 0x6C, 0x00};
+  if (statut == QLatin1String("annulee")) return {0x9E, 0x9E, 0x9E};
+  return {0x1E, 0x63, 0xC8};
+}
+
+// A receipt in the status colour on a disc of the same colour at 15 %.
+QPixmap iconeRecuHFS(const QColor& c) {
+  const qreal ratio = 2;
+  QPixmap p(QSize(40, 40) * ratio);
+  p.setDevicePixelRatio(ratio);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  QColor fond = c;
+  fond.setAlphaF(0.15);
+  g.setPen(Qt::NoPen);
+  g.setBrush(fond);
+  g.drawEllipse(QRectF(0, 0, 40, 40));
+  g.setPen(QPen(c, 2));
+  g.setBrush(Qt::NoBrush);
+  QPainterPath bord;
+  bord.moveTo(13, 10);
+  bord.lineTo(27, 10);
+  bord.lineTo(27, 30);
+  for (int i = 0; i < 4; ++i) bord.lineTo(27 - 3.5 * (i + 0.5), i % 2 ? 30 : 28);
+  bord.lineTo(13, 30);
+  bord.closeSubpath();
+  g.drawPath(bord);
+  for (int y : {15, 19, 23}) g.drawLine(QPointF(16, y), QPointF(24, y));
+  return p;
+}
+
+// The search field's magnifier, in the secondary text colour.
+QPixmap iconeLoupeHFS() {
+  const qreal ratio = 2;
+  QPixmap p(QSize(18, 18) * ratio);
+  p.setDevicePixelRatio(ratio);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
+  g.drawEllipse(QRectF(2.5, 2.5, 9, 9));
+  g.drawLine(QPointF(10.5, 10.5), QPointF(15.5, 15.5));
+  return p;
+}
+
+// A card that runs its action when tapped.
+class CarteHFS : public QFrame {
+ public:
+  std::function<void()> clic;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QFrame::mouseReleaseEvent(e);
+    if (clic && rect().contains(e->pos())) clic();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (clic && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+      clic();
+      return;
+    }
+    QFrame::keyPressEvent(e);
+  }
+};
+
+QString avantTHFS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+}  // namespace
+
+HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
+    : QWidget(parent), _sejour(std::move(sejour)) {
+  setObjectName(QStringLiteral("HotelFacturesScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Factures"), nullptr, QSize(30, 30)));
+
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 12, 12, 0);
+  lc->setSpacing(8);
+  _recherche = new QLineEdit(contenu);
+  _recherche->setObjectName(QStringLiteral("champRecherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher (n°, client, société, statut)"));
+  _recherche->setAccessibleName(_recherche->placeholderText());
+  _recherche->setClearButtonEnabled(true);
+  _recherche->addAction(QIcon(iconeLoupeHFS()), QLineEdit::LeadingPosition);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
+  lc->addWidget(_recherche);
+  _vide = texteHFS(QStringLiteral("Aucune facture."), "texteVide", contenu, "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  QWidget* cartes = nullptr;
+  _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileFactures"), &cartes, &_cartes, [] {});
+  lc->addWidget(_defile, 1);
+
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this,
+          [this] { lancerTache(_load(), kTacheHFS); });
+  racine->addWidget(_pile, 1);
+
+  _plus = new QPushButton(QStringLiteral("+"), this);
+  _plus->setObjectName(QStringLiteral("boutonNouvelleFacture"));
+  _plus->setAccessibleName(QStringLiteral("Nouvelle facture"));
+  _plus->setToolTip(_plus->accessibleName());
+  _plus->setProperty("role", "primaire");
+  _plus->setProperty("forme", "rond");
+  _plus->setFixedSize(52, 52);
+  _menu = new QMenu(this);
+  _menu->setObjectName(QStringLiteral("menuNouvelleFacture"));
+  QAction* sejourAction = _menu->addAction(QStringLiteral("Facture d'un séjour"));
+  sejourAction->setObjectName(QStringLiteral("actionFactureSejour"));
+  QAction* societeAction = _menu->addAction(QStringLiteral("Facture société"));
+  societeAction->setObjectName(QStringLiteral("actionFactureSociete"));
+  connect(sejourAction, &QAction::triggered, this, [this] { lancerTache(_choisirSejour(), kTacheHFS); });
+  connect(societeAction, &QAction::triggered, this, [this] { lancerTache(_factureSociete(), kTacheHFS); });
+  connect(_plus, &QPushButton::clicked, this, [this] {
+    _menu->popup(_plus->mapToGlobal(QPoint(_plus->width(), 0) -
+                                    QPoint(_menu->sizeHint().width(), _menu->sizeHint().height())));
+  });
+
+  clavier::retour(this);
+  clavier::actionPrincipale(this, _plus);
+  clavier::premierFocus(this, _recherche);
+  lancerTache(_demarrer(), kTacheHFS);
+}
+
+void HotelFacturesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _plus->move(width() - _plus->width() - 20, height() - _plus->height() - 20);
+  _plus->raise();
+}
+
+void HotelFacturesScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  QTimer::singleShot(0, this, [this] {
+    _plus->move(width() - _plus->width() - 20, height() - _plus->height() - 20);
+    _plus->raise();
+  });
+}
+
+QCoro::Task<> HotelFacturesScreen::_demarrer() {
+  QPointer<HotelFacturesScreen> self(this);
+  co_await _load();
+  if (self && !_sejour.isEmpty()) co_await _facturerSejour(_sejour);
+}
+
+QCoro::Task<> HotelFacturesScreen::_load() {
+  QPointer<HotelFacturesScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _pile->chargement();
+  try {
+    Rows liste = co_await _service.getFactures();
+    if (!self || demande != _demande) co_return;
+    _factures = std::move(liste);
+    _loading = false;
+    _afficher();
+    _pile->contenu();
+  } catch (const std::exception& e) {
+    if (!self || demande != _demande) co_return;
+    _pile->erreur(texteErreur(e));
+  }
+}
+
+Rows HotelFacturesScreen::_facturesFiltrees() const {
+  const QString q = _recherche->text().trimmed().toLower();
+  if (q.isEmpty()) return _factures;
+  Rows r;
+  for (const Row& f : _factures) {
+    const QString t = enTexte::champ(f, "numero") + QLatin1Char(' ') + enTexte::champ(f, "client_nom") +
+                      QLatin1Char(' ') + enTexte::champ(f, "societe") + QLatin1Char(' ') +
+                      enTexte::champ(f, "statut");
+    if (t.toLower().contains(q)) r << f;
+  }
+  return r;
+}
+
+void HotelFacturesScreen::_afficher() {
+  viderHFS(_cartes);
+  const Rows liste = _facturesFiltrees();
+  for (const Row& f : liste) _cartes->addWidget(_carte(f));
+  _cartes->addStretch();
+  _vide->setVisible(liste.isEmpty());
+  _defile->setVisible(!liste.isEmpty());
+}
+
+QWidget* HotelFacturesScreen::_carte(const Row& f) {
+  auto* carte = new CarteHFS;
+  carte->setObjectName(QStringLiteral("carteFacture"));
+  carte->setProperty("role", "carte");
+  carte->setFocusPolicy(Qt::StrongFocus);
+  carte->setCursor(Qt::PointingHandCursor);
+  carte->clic = [this, f] { _ouvrir(f); };
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(12, 8, 12, 8);
+  auto* icone = new QLabel(carte);
+  icone->setObjectName(QStringLiteral("iconeStatut"));
+  icone->setPixmap(iconeRecuHFS(couleurStatutHFS(enTexte::champ(f, "statut"))));
+  icone->setProperty("statut", enTexte::champ(f, "statut"));
+  l->addWidget(icone);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  QString titre = enTexte::champ(f, "numero") + QStringLiteral(" · ") + enTexte::champ(f, "client_nom");
+  if (enTexte::champ(f, "type") == QLatin1String("consolidee")) titre += QStringLiteral(" (société)");
+  auto* t = texteHFS(titre, "titreCarte", carte);
+  QFont ft = t->font();
+  ft.setBold(true);
+  t->setFont(ft);
+  textes->addWidget(t);
+  textes->addWidget(texteHFS(
+      QStringLiteral("Total ") +
+          montants::formatFr(hotelCalculs::nombre(f.value(QStringLiteral("montant_total")))) +
+          QStringLiteral(" · Solde ") +
+          montants::formatFr(hotelCalculs::nombre(f.value(QStringLiteral("solde")))) + QLatin1Char(' ') +
+          enTexte::champ(f, "devise") + QStringLiteral(" · ") + enTexte::champ(f, "statut"),
+      "sousTitreCarte", carte, "discret"));
+  l->addLayout(textes, 1);
+  auto* chevron = texteHFS(QStringLiteral("›"), "chevron", carte, "discret");
+  QFont fc = chevron->font();
+  fc.setPixelSize(22);
+  chevron->setFont(fc);
+  l->addWidget(chevron);
+  return carte;
+}
+
+void HotelFacturesScreen::_ouvrir(const Row& f) {
+  auto* nav = Navigateur::de(this);
+  if (!nav) return;
+  QWidget* page = nav->push(QStringLiteral("HotelFactureDetailScreen"), {{QStringLiteral("facture"), f}});
+  // At the next turn: the page may go with the whole window, this screen after it.
+  if (page)
+    connect(page, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, [this] { lancerTache(_load(), kTacheHFS); }); });
+}
+
+void HotelFacturesScreen::_message(const QString& texte) { Avis::info(texte, kDureeMessageHFS, window()); }
+
+QCoro::Task<Rows> HotelFacturesScreen::_sejours() {
+  Rows tous = co_await _service.getSejours(QStringLiteral("en_cours"));
+  tous += co_await _service.getSejours(QStringLiteral("cloture"));
+  co_return tous;
+}
+
+QCoro::Task<> HotelFacturesScreen::_ouvrirIssue(QString iu) {
+  QPointer<HotelFacturesScreen> self(this);
+  co_await _load();
+  if (!self) co_return;
+  for (const Row& f : _factures)
+    if (enTexte::champ(f, "iu") == iu) {
+      _ouvrir(f);
+      co_return;
+    }
+}
+
+QCoro::Task<> HotelFacturesScreen::_choisirSejour() {
+  QPointer<HotelFacturesScreen> self(this);
+  Rows sejours;
+  try {
+    sejours = co_await _sejours();
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  if (sejours.isEmpty()) {
+    _message(QStringLiteral("Aucun séjour à facturer."));
+    co_return;
+  }
+  QVBoxLayout* col = nullptr;
+  QPointer<QDialog> d = elementsHotel::feuille(this, QStringLiteral("feuilleChoixSejour"),
+                                               QStringLiteral("Choisir le séjour à facturer"), &col);
+  auto choisi = std::make_shared<int>(-1);
+  auto* defile = new QScrollArea(d);
+  defile->setObjectName(QStringLiteral("defileSejours"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* liste = new QWidget;
+  liste->setProperty("role", "transparent");
+  auto* ll = new QVBoxLayout(liste);
+  ll->setContentsMargins(0, 0, 0, 0);
+  ll->setSpacing(4);
+  for (int i = 0; i < sejours.size(); ++i) {
+    const Row& s = sejours.at(i);
+    auto* b = new QPushButton(liste);
+    b->setObjectName(QStringLiteral("entreeSejour"));
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 8px;"));
+    b->setText(QStringLiteral("🛏  ") + enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
+               enTexte::champ(s, "chambre_numero") + QStringLiteral("\n      ") +
+               avantTHFS(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
+               enTexte::champ(s, "statut"));
+    connect(b, &QPushButton::clicked, d, [d, choisi, i] {
+      *choisi = i;
+      d->accept();
+    });
+    ll->addWidget(b);
+  }
+  ll->addStretch();
+  defile->setWidget(liste);
+  defile->setMinimumHeight(std::min<int>(int(sejours.size()) * 56, 360));
+  col->addWidget(defile, 1);
+  elementsHotel::ouvrir(d, this);
+  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  if (d) d->deleteLater();
+  if (!oui || !self || *choisi < 0) co_return;
+  co_await _facturerSejour(sejours.at(*choisi));
+}
+
+QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
+  QPointer<QDialog> d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueRemise"));
+  d->setWindowTitle(QStringLiteral("Remise sur la facture"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d.data());
+  l->addWidget(texteHFS(QStringLiteral("Remise sur la facture"), "titreDialogue", d, "titre"));
+  auto* champ = new QLineEdit(QStringLiteral("0"), d);
+  champ->setObjectName(QStringLiteral("champRemise"));
+  champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Montant de la remise (0 si aucune)"), champ, d));
+  auto* erreur = texteHFS(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
+  erreur->hide();
+  l->addWidget(erreur);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+  annuler->setProperty("role", "discret");
+  auto* generer = new QPushButton(QStringLiteral("Générer"), d);
+  generer->setObjectName(QStringLiteral("boutonGenerer"));
+  generer->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(generer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  // Text that is no number is said so rather than read as no discount.
+  connect(generer, &QPushButton::clicked, d, [d, champ, erreur] {
+    const QString t = champ->text().trimmed();
+    if (!t.isEmpty() && !lecteurNombre::lire(t)) {
+      erreur->show();
+      return;
+    }
+    d->accept();
+  });
+  clavier::retour(d);
+  clavier::actionPrincipale(d, generer);
+  clavier::premierFocus(d, champ);
+  champ->selectAll();
+  poserVoile(d);
+  d->open();
+  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  std::optional<double> r;
+  if (oui && d) r = std::max(0.0, lecteurNombre::lire(champ->text().trimmed()).value_or(0));
+  if (d) d->deleteLater();
+  co_return r;
+}
+
+QCoro::Task<> HotelFacturesScreen::_facturerSejour(Row s) {
+  QPointer<HotelFacturesScreen> self(this);
+  const std::optional<double> remise = co_await _demanderRemise();
+  if (!remise || !self) co_return;
+  QString iu;
+  try {
+    iu = co_await _service.genererFactureSejour(s, *remise);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (self) co_await _ouvrirIssue(iu);
+}
+
+QCoro::Task<> HotelFacturesScreen::_factureSociete() {
+  QPointer<HotelFacturesScreen> self(this);
+  Rows sejours;
+  try {
+    sejours = co_await _sejours();
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  QStringList societes;
+  for (const Row& s : sejours) {
+    const QString n = enTexte::champ(s, "societe").trimmed();
+    if (!n.isEmpty() && !societes.contains(n)) societes << n;
+  }
+  if (societes.isEmpty()) {
+    _message(QStringLiteral("Aucun séjour « société ». Faites un check-in de type Société."));
+    co_return;
+  }
+  const QDateTime maintenant = horloge::maintenant();
+  auto debut = std::make_shared<QDateTime>(maintenant.addSecs(-kTrenteJoursHFS));
+  auto fin = std::make_shared<QDateTime>(maintenant);
+
+  QVBoxLayout* col = nullptr;
+  QPointer<QDialog> d = elementsHotel::feuille(this, QStringLiteral("feuilleFactureSociete"),
+                                               QStringLiteral("Facture société (consolidée)"), &col);
+  auto* choix = new QComboBox(d);
+  choix->setObjectName(QStringLiteral("choixSociete"));
+  choix->setFocusPolicy(Qt::StrongFocus);
+  choix->addItems(societes);
+  col->addWidget(elementsHotel::avecLibelle(QStringLiteral("Société"), choix, d));
+  auto* dates = new QHBoxLayout;
+  auto* du = new QPushButton(d);
+  du->setObjectName(QStringLiteral("boutonDu"));
+  auto* au = new QPushButton(d);
+  au->setObjectName(QStringLiteral("boutonAu"));
+  const std::function<void()> maj = [du, au, debut, fin] {
+    du->setText(debut->toString(QStringLiteral("dd/MM/yyyy")));
+    au->setText(fin->toString(QStringLiteral("dd/MM/yyyy")));
+  };
+  maj();
+  dates->addWidget(elementsHotel::avecLibelle(QStringLiteral("Du"), du, d), 1);
+  dates->addWidget(elementsHotel::avecLibelle(QStringLiteral("Au"), au, d), 1);
+  col->addLayout(dates);
+  QPointer<QWidget> feuille(d.data());
+  const std::function<void(std::shared_ptr<QDateTime>, QString)> choisirDate =
+      [feuille, maj](std::shared_ptr<QDateTime> cible, QString titre) {
+        lancerTache(
+            [](QPointer<QWidget> f, std::shared_ptr<QDateTime> c, QString t,
+               std::function<void()> m) -> QCoro::Task<> {
+              if (!f) co_return;
+              const std::optional<QDate> jour = co_await dialogueDate::choisir(
+                  f, t, c->date(), QDate(2020, 1, 1), horloge::maintenant().date());
+              if (!jour || !f) co_return;
+              *c = QDateTime(*jour, QTime(0, 0));
+              m();
+            }(feuille, cible, titre, maj),
+            kTacheHFS);
+      };
+  connect(du, &QPushButton::clicked, d, [choisirDate, debut] { choisirDate(debut, QStringLiteral("Du")); });
+  connect(au, &QPushButton::clicked, d, [choisirDate, fin] { choisirDate(fin, QStringLiteral("Au")); });
+  auto* remiseChamp = new QLineEdit(QStringLiteral("0"), d);
+  remiseChamp->setObjectName(QStringLiteral("champRemise"));
+  remiseChamp->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  col->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise"), remiseChamp, d));
+  auto* erreur = texteHFS(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
+  erreur->hide();
+  col->addWidget(erreur);
+  auto* generer = new QPushButton(QStringLiteral("🧾  Générer la facture consolidée"), d);
+  generer->setObjectName(QStringLiteral("boutonGenererSociete"));
+  generer->setProperty("role", "primaire");
+  generer->setMinimumHeight(44);
+  connect(generer, &QPushButton::clicked, d, [d, remiseChamp, erreur] {
+    const QString t = remiseChamp->text().trimmed();
+    if (!t.isEmpty() && !lecteurNombre::lire(t)) {
+      erreur->show();
+      return;
+    }
+    d->accept();
+  });
+  col->addWidget(generer);
+  clavier::actionPrincipale(d, generer);
+  clavier::premierFocus(d, choix);
+  elementsHotel::ouvrir(d, this);
+  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  const QString societe = d ? choix->currentText() : QString();
+  const double remise = d ? std::max(0.0, lecteurNombre::lire(remiseChamp->text().trimmed()).value_or(0)) : 0;
+  if (d) d->deleteLater();
+  if (!oui || !self) co_return;
+  std::optional<QString> iu;
+  try {
+    iu = co_await _service.genererFactureSociete(*debut, *fin, societe, remise);
+  } catch (const std::exception& e) {
+    if (self) elementsHotel::echecEnregistrement(this, texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  if (!iu) {
+    _message(QStringLiteral("Aucun séjour de cette société sur la période."));
+    co_return;
+  }
+  co_await _ouvrirIssue(*iu);
+}

@@ -1,0 +1,713 @@
+#include "secteurs/hotel/hotel_fiche_client_screen.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "documents/fichiers_temporaires.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "profil/logo_profil.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheFC = QStringLiteral("Fiche client");
+const QColor kBleuFonceFC(0x0D, 0x47, 0xA1);
+const QColor kBleuClairFC(0xE3, 0xF2, 0xFD);
+const QColor kBleuMoyenFC(0x64, 0xB5, 0xF6);
+const QColor kGrisFC(0x75, 0x75, 0x75);
+const QColor kGrisLibelleFC(0x61, 0x61, 0x61);
+const QColor kGrisBordFC(0xBD, 0xBD, 0xBD);
+
+const QList<QPair<const char*, const char*>>& identiteFC() {
+  static const QList<QPair<const char*, const char*>> t{{"email", "Email"},
+                                                        {"adresse", "Adresse / Domicile"},
+                                                        {"piece_type", "Pièce d'identité"},
+                                                        {"piece_numero", "N° de pièce"},
+                                                        {"nationalite", "Nationalité"},
+                                                        {"date_naissance", "Date de naissance"},
+                                                        {"lieu_naissance", "Lieu de naissance"},
+                                                        {"profession", "Profession"},
+                                                        {"provenance", "Provenance"},
+                                                        {"motif", "Motif du séjour"},
+                                                        {"plaque", "Plaque véhicule"},
+                                                        {"contact_urgence_nom", "Personne à prévenir"},
+                                                        {"contact_urgence_tel", "Tél. à prévenir"},
+                                                        {"soc_rccm", "RCCM"},
+                                                        {"soc_idnat", "ID Nat. / N° impôt"},
+                                                        {"soc_adresse", "Adresse société"},
+                                                        {"soc_secteur", "Secteur d'activité"},
+                                                        {"rep_nom", "Représentant"},
+                                                        {"rep_fonction", "Fonction du représentant"},
+                                                        {"rep_piece", "Pièce du représentant"},
+                                                        {"rep_tel", "Tél. représentant"}};
+  return t;
+}
+
+QString champFC(const Row& r, const char* cle) { return enTexte::champ(r, cle); }
+QString avantTFC(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
+QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
+// A quantity: no decimals when whole, two otherwise.
+QString qteFC(double q) {
+  return q == std::trunc(q) ? QString::number(qint64(q)) : QString::number(q, 'f', 2);
+}
+
+struct LigneTotalFC {
+  QString libelle;
+  QString valeur;
+  bool faible = false;
+  bool separateur = false;  // a rule, no text
+  bool ecart = false;       // a gap before it
+};
+
+// The totals lines shared by the screen's card and the PDF's box.
+QList<LigneTotalFC> totauxFC(const ActiviteSejourHotel& a, const QString& devise) {
+  QList<LigneTotalFC> l;
+  const bool uneTotal = a.totalParDevise.size() < 2;
+  for (const auto& [d, v] : a.totalParDevise)
+    l.append({uneTotal ? QStringLiteral("TOTAL GÉNÉRAL") : QStringLiteral("Total (") + d + QLatin1Char(')'),
+              montantFC(v, d)});
+  if (montants::centimes(a.dejaPaye) > 0)
+    l.append({QStringLiteral("Déjà payé"), QStringLiteral("- ") + montantFC(a.dejaPaye, devise), true, false,
+              true});
+  l.append({{}, {}, false, true});
+  if (a.resteParDevise.isEmpty())
+    l.append({QStringLiteral("RESTE À PAYER"), QStringLiteral("0.00 ") + devise});
+  const bool unReste = a.resteParDevise.size() < 2;
+  for (const auto& [d, v] : a.resteParDevise)
+    l.append({unReste ? QStringLiteral("RESTE À PAYER") : QStringLiteral("Reste (") + d + QLatin1Char(')'),
+              montantFC(v, d)});
+  return l;
+}
+
+// ---- PDF blocks ---------------------------------------------------------------------------------
+
+StylePdf styleFCP(double taille, bool gras = false, QColor c = Qt::black,
+                  AlignementPdf a = AlignementPdf::gauche) {
+  StylePdf s;
+  s.taille = taille;
+  s.gras = gras;
+  s.couleur = c;
+  s.alignement = a;
+  return s;
+}
+double largeurNaturelleFCP(const QString& t, const StylePdf& s) {
+  const TexteMesurePdf m = mesurerTextePdf(t, s, 100000);
+  double l = 0;
+  for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
+  return std::ceil(l) + 1;
+}
+
+// A piece of a block's content, measured at the block's inner width.
+using PieceFCP = std::function<TranchePdf(double largeur)>;
+
+PieceFCP texteFCP(QString t, StylePdf s, double apres = 0) {
+  return [t, s, apres](double largeur) {
+    const TexteMesurePdf m = mesurerTextePdf(t, s, largeur);
+    TranchePdf tr;
+    tr.hauteur = m.hauteur + apres;
+    tr.dessiner = [m](QPainter& p, double x, double y, double) { m.dessiner(p, x, y); };
+    return tr;
+  };
+}
+PieceFCP kvFCP(QString libelle, QString valeur) {
+  return [libelle, valeur](double largeur) {
+    const TexteMesurePdf l = mesurerTextePdf(libelle, styleFCP(9, false, kGrisLibelleFC), 146);
+    const TexteMesurePdf v = mesurerTextePdf(valeur, styleFCP(9), std::max(10.0, largeur - 150));
+    TranchePdf tr;
+    tr.hauteur = std::max(l.hauteur, v.hauteur) + 2;
+    tr.dessiner = [l, v](QPainter& p, double x, double y, double) {
+      l.dessiner(p, x, y);
+      v.dessiner(p, x + 150, y);
+    };
+    return tr;
+  };
+}
+// Label on the left, value on the right.
+PieceFCP rangeeFCP(QString gauche, QString droite, StylePdf s, double marge) {
+  return [gauche, droite, s, marge](double largeur) {
+    StylePdf sd = s;
+    sd.alignement = AlignementPdf::droite;
+    const double ld = std::min(largeurNaturelleFCP(droite, sd), largeur * 0.5);
+    const TexteMesurePdf g = mesurerTextePdf(gauche, s, std::max(10.0, largeur - ld - 6));
+    const TexteMesurePdf d = mesurerTextePdf(droite, sd, ld);
+    TranchePdf tr;
+    tr.hauteur = std::max(g.hauteur, d.hauteur) + 2 * marge;
+    tr.dessiner = [g, d, ld, marge](QPainter& p, double x, double y, double w) {
+      g.dessiner(p, x, y + marge);
+      d.dessiner(p, x + w - ld, y + marge);
+    };
+    return tr;
+  };
+}
+PieceFCP filetFCP(QColor c, double hauteur) {
+  return [c, hauteur](double) {
+    TranchePdf tr;
+    tr.hauteur = hauteur;
+    tr.dessiner = [c, hauteur](QPainter& p, double x, double y, double w) {
+      p.save();
+      p.setPen(QPen(c, 0.6));
+      p.drawLine(QPointF(x, y + hauteur / 2), QPointF(x + w, y + hauteur / 2));
+      p.restore();
+    };
+    return tr;
+  };
+}
+
+// A framed block: its pieces, each a slice that keeps the frame's sides, so that a long block runs
+// over pages with its frame broken only at the page's edge. `fond` fills it (the totals box).
+class BlocFCP : public BlocPdf {
+ public:
+  BlocFCP(std::vector<PieceFCP> pieces, double marge, std::optional<QColor> fond, double apres)
+      : _pieces(std::move(pieces)), _marge(marge), _fond(fond), _apres(apres) {}
+  DecoupePdf decouper(double largeur) const override {
+    DecoupePdf d;
+    const double m = _marge;
+    const auto fond = _fond;
+    const auto cadre = [fond](QPainter& p, const QRectF& r, bool haut, bool bas) {
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      QPainterPath chemin;
+      chemin.addRoundedRect(r.adjusted(0, haut ? 0 : -6, 0, bas ? 0 : 6), 4, 4);
+      p.setClipRect(r);
+      if (fond) {
+        p.fillPath(chemin, *fond);
+      } else {
+        p.setPen(QPen(kGrisBordFC, 0.5));
+        p.drawPath(chemin);
+      }
+      p.restore();
+    };
+    const int n = int(_pieces.size());
+    for (int i = 0; i < n; ++i) {
+      TranchePdf contenu = _pieces[size_t(i)](largeur - 2 * m);
+      TranchePdf t;
+      const bool premier = i == 0, dernier = i == n - 1;
+      const double haut = premier ? m : 0, bas = dernier ? m : 0;
+      t.hauteur = contenu.hauteur + haut + bas;
+      auto dessin = contenu.dessiner;
+      t.dessiner = [=](QPainter& p, double x, double y, double w) {
+        cadre(p, QRectF(x, y, w, t.hauteur), premier, dernier);
+        if (dessin) dessin(p, x + m, y + haut, w - 2 * m);
+      };
+      d.tranches.push_back(std::move(t));
+    }
+    if (_apres > 0) {
+      TranchePdf e;
+      e.hauteur = _apres;
+      e.dessiner = [](QPainter&, double, double, double) {};
+      d.tranches.push_back(std::move(e));
+    }
+    return d;
+  }
+
+ private:
+  std::vector<PieceFCP> _pieces;
+  double _marge;
+  std::optional<QColor> _fond;
+  double _apres;
+};
+
+// The header: the firm (logo, name, address, telephone) on the left, the titled box on the right.
+class EnteteFCP : public BlocPdf {
+ public:
+  EnteteFCP(QByteArray logo, QString nom, QString adresse, QString tel)
+      : _logo(std::move(logo)), _nom(std::move(nom)), _adresse(std::move(adresse)), _tel(std::move(tel)) {}
+  DecoupePdf decouper(double largeur) const override {
+    const StylePdf sTitre = styleFCP(12, true, Qt::black, AlignementPdf::droite);
+    const StylePdf sEdite = styleFCP(8, false, Qt::black, AlignementPdf::droite);
+    const QString edite =
+        QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const double interieur = std::max(largeurNaturelleFCP(QStringLiteral("FICHE CLIENT"), sTitre),
+                                      largeurNaturelleFCP(edite, sEdite));
+    const double boite = interieur + 16;
+    const double gauche = std::max(10.0, largeur - boite - 12);
+    QImage image;
+    if (!_logo.isEmpty()) image.loadFromData(_logo);
+    const double hLogo = image.isNull() ? 0 : 46;
+    const TexteMesurePdf nom = mesurerTextePdf(_nom.toUpper(), styleFCP(15, true, kBleuFonceFC), gauche);
+    const std::optional<TexteMesurePdf> adresse =
+        _adresse.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(_adresse, styleFCP(9), gauche));
+    const std::optional<TexteMesurePdf> tel =
+        _tel.isEmpty() ? std::nullopt
+                       : std::optional(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleFCP(9), gauche));
+    const TexteMesurePdf titre = mesurerTextePdf(QStringLiteral("FICHE CLIENT"), sTitre, interieur);
+    const TexteMesurePdf quand = mesurerTextePdf(edite, sEdite, interieur);
+    const double hGauche = hLogo + nom.hauteur + (adresse ? adresse->hauteur : 0) + (tel ? tel->hauteur : 0);
+    const double hBoite = titre.hauteur + 2 + quand.hauteur + 16;
+    TranchePdf t;
+    t.hauteur = std::max(hGauche, hBoite);
+    t.dessiner = [=](QPainter& p, double x, double y, double w) {
+      double yg = y;
+      if (!image.isNull()) {
+        dessinerImageAjusteePdf(p, QRectF(x, y, 42, 42), image, 1);
+        yg += hLogo;
+      }
+      nom.dessiner(p, x, yg);
+      yg += nom.hauteur;
+      if (adresse) {
+        adresse->dessiner(p, x, yg);
+        yg += adresse->hauteur;
+      }
+      if (tel) tel->dessiner(p, x, yg);
+      const QRectF r(x + w - boite, y, boite, hBoite);
+      QPainterPath chemin;
+      chemin.addRoundedRect(r, 4, 4);
+      p.save();
+      p.setRenderHint(QPainter::Antialiasing);
+      p.fillPath(chemin, kBleuClairFC);
+      p.setPen(QPen(kBleuMoyenFC, 0.8));
+      p.drawPath(chemin);
+      p.restore();
+      titre.dessiner(p, r.x() + 8, r.y() + 8);
+      quand.dessiner(p, r.x() + 8, r.y() + 8 + titre.hauteur + 2);
+    };
+    DecoupePdf d;
+    d.tranches.push_back(std::move(t));
+    return d;
+  }
+
+ private:
+  QByteArray _logo;
+  QString _nom, _adresse, _tel;
+};
+
+// ---- screen pieces ------------------------------------------------------------------------------
+
+QLabel* texteFCE(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+  return elementsHotel::texte(t, nom, parent, role);
+}
+
+QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("ligneKv"));
+  w->setProperty("role", "transparent");
+  auto* l = new QHBoxLayout(w);
+  l->setContentsMargins(0, 2, 0, 2);
+  auto* g = texteFCE(libelle, "libelleKv", w, "discret");
+  g->setFixedWidth(150);
+  QFont fg = g->font();
+  fg.setPixelSize(13);
+  g->setFont(fg);
+  auto* v = texteFCE(valeur, "valeurKv", w);
+  QFont fv = v->font();
+  fv.setPixelSize(14);
+  fv.setWeight(QFont::Medium);
+  v->setFont(fv);
+  l->addWidget(g, 0, Qt::AlignTop);
+  l->addWidget(v, 1);
+  return w;
+}
+
+QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QVBoxLayout** colonne) {
+  auto* c = new QFrame;
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setProperty("role", "carte");
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(14, 10, 14, 12);
+  l->setSpacing(2);
+  auto* t = texteFCE(icone + QStringLiteral("  ") + titre, "titreCarte", c, "sous-titre");
+  l->addWidget(t);
+  l->addSpacing(4);
+  *colonne = l;
+  return c;
+}
+}  // namespace
+
+HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
+    : QWidget(parent), _sejour(std::move(sejour)) {
+  setObjectName(QStringLiteral("HotelFicheClientScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Fiche client"), &droite, QSize(30, 30)));
+  _pdf = new QToolButton(this);
+  _pdf->setObjectName(QStringLiteral("boutonPdf"));
+  _pdf->setText(QStringLiteral("PDF"));
+  _pdf->setToolTip(QStringLiteral("Exporter en PDF (A4)"));
+  _pdf->setAccessibleName(_pdf->toolTip());
+  _pdf->setAutoRaise(true);
+  _pdf->setEnabled(false);
+  connect(_pdf, &QToolButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
+  droite->addWidget(_pdf);
+
+  auto* defile = new QScrollArea;
+  defile->setObjectName(QStringLiteral("defileFiche"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  _contenu = new QVBoxLayout(contenu);
+  _contenu->setContentsMargins(12, 12, 12, 24);
+  _contenu->setSpacing(10);
+  defile->setWidget(contenu);
+  _pile = new elementsHotel::PileChargement(defile, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheFC); });
+  racine->addWidget(_pile, 1);
+  clavier::retour(this);
+  lancerTache(_load(), kTacheFC);
+}
+
+bool HotelFicheClientScreen::_estSociete() const {
+  return champFC(_sejour, "client_type") == QLatin1String("societe");
+}
+
+QString HotelFicheClientScreen::_devise() const {
+  return _activite.devise.isEmpty() ? QStringLiteral("FC") : _activite.devise;
+}
+
+QList<QPair<QString, QString>> HotelFicheClientScreen::_identiteLignes() const {
+  QList<QPair<QString, QString>> r;
+  for (const auto& [cle, libelle] : identiteFC()) {
+    const QString v = enTexte::valeur(_identite.value(QString::fromLatin1(cle)));
+    if (!v.isEmpty()) r.append({QString::fromUtf8(libelle), v});
+  }
+  return r;
+}
+
+QCoro::Task<> HotelFicheClientScreen::_load() {
+  QPointer<HotelFicheClientScreen> self(this);
+  _loading = true;
+  _pile->chargement();
+  ActiviteSejourHotel activite;
+  try {
+    activite = co_await _service.activiteSejour(_sejour);
+  } catch (const std::exception& e) {
+    if (self) _pile->erreur(texteErreur(e));
+    co_return;
+  }
+  if (!self) co_return;
+  _identite.clear();
+  if (const QString infos = champFC(_sejour, "infos_json"); !infos.isEmpty()) {
+    const QJsonDocument doc = QJsonDocument::fromJson(infos.toUtf8());
+    if (doc.isObject()) _identite = doc.object().toVariantMap();
+  }
+  _logo.clear();
+  if (const std::optional<QString> logo = LogoProfil::resoudreLocal()) {
+    QFile f(*logo);
+    if (f.open(QIODevice::ReadOnly)) _logo = f.readAll();
+  }
+  const PreferencesStore& p = PreferencesStore::instance();
+  _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QStringLiteral("Entreprise"));
+  _adresse = p.texte(QStringLiteral("adresse"));
+  _telephone = p.texte(QStringLiteral("telephone"));
+  _activite = std::move(activite);
+  _loading = false;
+  _afficher();
+  _pile->contenu();
+  _pdf->setEnabled(true);
+}
+
+void HotelFicheClientScreen::_afficher() {
+  while (QLayoutItem* it = _contenu->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+  const QString devise = _devise();
+  QVBoxLayout* c = nullptr;
+  QFrame* client = carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
+  c->addWidget(kvFCE(QStringLiteral("Nom"), champFC(_sejour, "client_nom"), client));
+  c->addWidget(kvFCE(QStringLiteral("Type"),
+                     _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier"), client));
+  if (const QString t = champFC(_sejour, "client_tel"); !t.isEmpty())
+    c->addWidget(kvFCE(QStringLiteral("Téléphone"), t, client));
+  if (const QString so = champFC(_sejour, "societe"); _estSociete() && !so.isEmpty())
+    c->addWidget(kvFCE(QStringLiteral("Société"), so, client));
+  for (const auto& [l, v] : _identiteLignes()) c->addWidget(kvFCE(l, v, client));
+  _contenu->addWidget(client);
+
+  QFrame* sejour = carteFCE(QStringLiteral("Séjour"), QStringLiteral("🛏"), "carteSejour", &c);
+  const QString sortie = champFC(_sejour, "date_sortie_reelle").isEmpty()
+                             ? champFC(_sejour, "date_sortie_prevue")
+                             : champFC(_sejour, "date_sortie_reelle");
+  c->addWidget(kvFCE(QStringLiteral("Chambre"), champFC(_sejour, "chambre_numero"), sejour));
+  c->addWidget(kvFCE(QStringLiteral("Entrée"), avantTFC(champFC(_sejour, "date_entree")), sejour));
+  c->addWidget(kvFCE(QStringLiteral("Sortie"), avantTFC(sortie), sejour));
+  c->addWidget(kvFCE(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours), sejour));
+  c->addWidget(kvFCE(QStringLiteral("Durée facturée"),
+                     hotelCalculs::fmtQte(_activite.unitesFacturees) + QLatin1Char(' ') +
+                         (_activite.mode.isEmpty() ? champFC(_sejour, "mode_tarif") : _activite.mode),
+                     sejour));
+  c->addWidget(
+      kvFCE(QStringLiteral("Mode / tarif"),
+            champFC(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+                montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
+            sejour));
+  c->addWidget(kvFCE(QStringLiteral("Statut"),
+                     champFC(_sejour, "statut") == QLatin1String("cloture") ? QStringLiteral("Clôturé")
+                                                                            : QStringLiteral("En cours"),
+                     sejour));
+  _contenu->addWidget(sejour);
+
+  QFrame* activite =
+      carteFCE(QStringLiteral("Activités & consommations"), QStringLiteral("🍽"), "carteActivite", &c);
+  c->addWidget(
+      kvFCE(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise), activite));
+  if (_activite.consommations.isEmpty())
+    c->addWidget(texteFCE(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite, "discret"));
+  for (const Row& k : _activite.consommations) {
+    auto* w = new QWidget(activite);
+    w->setObjectName(QStringLiteral("ligneConso"));
+    w->setProperty("role", "transparent");
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 3, 0, 3);
+    auto* g = new QVBoxLayout;
+    g->setSpacing(0);
+    const QVariant qv = k.value(QStringLiteral("qte"));
+    const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
+    g->addWidget(texteFCE(champFC(k, "libelle") + QStringLiteral(" ×") + qteFC(qte), "libelleConso", w));
+    if (const QString quand = HotelService::fmtDateConso(k.value(QStringLiteral("date_conso")));
+        !quand.isEmpty())
+      g->addWidget(texteFCE(quand, "dateConso", w, "petit"));
+    l->addLayout(g, 1);
+    const QString dk = champFC(k, "devise").isEmpty() ? devise : champFC(k, "devise");
+    auto* m =
+        texteFCE(montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk), "montantConso", w);
+    m->setWordWrap(false);
+    l->addWidget(m, 0, Qt::AlignTop);
+    c->addWidget(w);
+  }
+  auto* filet = new QFrame(activite);
+  filet->setProperty("role", "separateur");
+  filet->setFrameShape(QFrame::HLine);
+  c->addWidget(filet);
+  if (_activite.consoParDevise.isEmpty())
+    c->addWidget(kvFCE(QStringLiteral("Total consommations"), QStringLiteral("0.00 ") + devise, activite));
+  for (const auto& [d, v] : _activite.consoParDevise)
+    c->addWidget(
+        kvFCE(QStringLiteral("Total consommations (") + d + QLatin1Char(')'), montantFC(v, d), activite));
+  _contenu->addWidget(activite);
+
+  auto* totaux = new QFrame;
+  totaux->setObjectName(QStringLiteral("carteTotaux"));
+  totaux->setAttribute(Qt::WA_StyledBackground);
+  totaux->setStyleSheet(QStringLiteral("QFrame#carteTotaux { background: %1; border-radius: 10px; } "
+                                       "QFrame#carteTotaux QLabel { color: white; background: transparent; }")
+                            .arg(theme::kBleuMarque.name()));
+  auto* lt = new QVBoxLayout(totaux);
+  lt->setContentsMargins(16, 12, 16, 12);
+  lt->setSpacing(4);
+  for (const LigneTotalFC& t : totauxFC(_activite, devise)) {
+    if (t.separateur) {
+      auto* s = new QFrame(totaux);
+      s->setFixedHeight(1);
+      s->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.5);"));
+      lt->addWidget(s);
+      continue;
+    }
+    if (t.ecart) lt->addSpacing(6);
+    auto* w = new QWidget(totaux);
+    w->setObjectName(QStringLiteral("ligneTotal"));
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (const QString& x : {t.libelle, t.valeur}) {
+      auto* lab = texteFCE(x, x == t.libelle ? "libelleTotal" : "valeurTotal", w);
+      QFont f = lab->font();
+      f.setPixelSize(t.faible ? 14 : 16);
+      f.setBold(!t.faible);
+      lab->setFont(f);
+      if (x == t.valeur) lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      l->addWidget(lab, x == t.libelle ? 1 : 0);
+    }
+    lt->addWidget(w);
+  }
+  _contenu->addWidget(totaux);
+  _contenu->addSpacing(20);
+  _generer = new QPushButton(QStringLiteral("📄  Générer la fiche PDF (A4)"));
+  _generer->setObjectName(QStringLiteral("boutonGenererPdf"));
+  _generer->setProperty("role", "primaire");
+  _generer->setMinimumHeight(44);
+  _generer->setEnabled(!_exporting);
+  connect(_generer, &QPushButton::clicked, this, [this] { lancerTache(_exporterPdf(), kTacheFC); });
+  _contenu->addWidget(_generer);
+  _contenu->addStretch();
+}
+
+QByteArray HotelFicheClientScreen::_genererPdf() const {
+  const QString devise = _devise();
+  DocumentPdf doc(FormatPdf::a4(20));
+  doc.setTitre(QStringLiteral("Fiche client"));
+  doc.ajouter<EnteteFCP>(_logo, _entreprise, _adresse, _telephone);
+  doc.ajouter<EspacePdf>(12);
+  const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
+    lignes.insert(lignes.begin(), texteFCP(titre, styleFCP(11, true, kBleuFonceFC), 4));
+    doc.ajouter<BlocFCP>(std::move(lignes), 8, std::nullopt, 8);
+  };
+  std::vector<PieceFCP> l;
+  l.push_back(kvFCP(QStringLiteral("Nom"), champFC(_sejour, "client_nom")));
+  l.push_back(kvFCP(QStringLiteral("Type"),
+                    _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier")));
+  if (const QString t = champFC(_sejour, "client_tel"); !t.isEmpty())
+    l.push_back(kvFCP(QStringLiteral("Téléphone"), t));
+  if (const QString so = champFC(_sejour, "societe"); _estSociete() && !so.isEmpty())
+    l.push_back(kvFCP(QStringLiteral("Société"), so));
+  for (const auto& [lib, v] : _identiteLignes()) l.push_back(kvFCP(lib, v));
+  bloc(_estSociete() ? QStringLiteral("IDENTITÉ (SOCIÉTÉ)") : QStringLiteral("IDENTITÉ (PARTICULIER)"),
+       std::move(l));
+
+  l.clear();
+  const QString sortie = champFC(_sejour, "date_sortie_reelle").isEmpty()
+                             ? champFC(_sejour, "date_sortie_prevue")
+                             : champFC(_sejour, "date_sortie_reelle");
+  l.push_back(kvFCP(QStringLiteral("Chambre"), champFC(_sejour, "chambre_numero")));
+  l.push_back(kvFCP(QStringLiteral("Entrée"), avantTFC(champFC(_sejour, "date_entree"))));
+  l.push_back(kvFCP(QStringLiteral("Sortie"), avantTFC(sortie)));
+  l.push_back(kvFCP(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours)));
+  l.push_back(
+      kvFCP(QStringLiteral("Mode / tarif"),
+            champFC(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+                montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
+  l.push_back(kvFCP(QStringLiteral("Statut"), champFC(_sejour, "statut") == QLatin1String("cloture")
+                                                  ? QStringLiteral("Clôturé")
+                                                  : QStringLiteral("En cours")));
+  bloc(QStringLiteral("SÉJOUR"), std::move(l));
+
+  l.clear();
+  l.push_back(kvFCP(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise)));
+  if (_activite.consommations.isEmpty())
+    l.push_back(texteFCP(QStringLiteral("Aucune consommation."), styleFCP(9, false, kGrisFC)));
+  for (const Row& k : _activite.consommations) {
+    const QVariant qv = k.value(QStringLiteral("qte"));
+    const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
+    QString gauche = champFC(k, "libelle") + QStringLiteral(" x") + qteFC(qte);
+    if (const QString quand = HotelService::fmtDateConso(k.value(QStringLiteral("date_conso")));
+        !quand.isEmpty())
+      gauche += QStringLiteral("  (") + quand + QLatin1Char(')');
+    const QString dk = champFC(k, "devise").isEmpty() ? devise : champFC(k, "devise");
+    l.push_back(rangeeFCP(gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
+                          styleFCP(9), 1));
+  }
+  l.push_back(filetFCP(kGrisBordFC, 6));
+  for (const auto& [d, v] : _activite.consoParDevise)
+    l.push_back(kvFCP(QStringLiteral("Total consommations (") + d + QLatin1Char(')'), montantFC(v, d)));
+  bloc(QStringLiteral("ACTIVITÉS & CONSOMMATIONS"), std::move(l));
+
+  std::vector<PieceFCP> t;
+  for (const LigneTotalFC& x : totauxFC(_activite, devise)) {
+    if (x.separateur) {
+      t.push_back(filetFCP(Qt::white, 10));
+      continue;
+    }
+    if (x.ecart)
+      t.push_back([](double) {
+        TranchePdf e;
+        e.hauteur = 4;
+        return e;
+      });
+    t.push_back(rangeeFCP(x.libelle, x.valeur, styleFCP(x.faible ? 11 : 13, !x.faible, Qt::white), 1));
+  }
+  doc.ajouter<BlocFCP>(std::move(t), 10, kBleuFonceFC, 0);
+  return doc.produire();
+}
+
+QCoro::Task<> HotelFicheClientScreen::_exporterPdf() {
+  if (_exporting) co_return;
+  _exporting = true;
+  _pdf->setEnabled(false);
+  if (_generer) _generer->setEnabled(false);
+  try {
+    const QByteArray pdf = _genererPdf();
+    const QString chemin =
+        fichiersTemporaires::ecrire(QStringLiteral("fiche_client_"), QStringLiteral(".pdf"), pdf);
+    _showPdfOptions(chemin);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur PDF : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+  }
+  _exporting = false;
+  _pdf->setEnabled(true);
+  if (_generer) _generer->setEnabled(true);
+  co_return;
+}
+
+void HotelFicheClientScreen::_showPdfOptions(const QString& fichier) {
+  QPointer<HotelFicheClientScreen> self(this);
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueFicheGeneree"));
+  d->setWindowTitle(QStringLiteral("Fiche générée"));
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(texteFCE(QStringLiteral("Fiche générée"), "titreDialogue", d, "titre"));
+  l->addWidget(texteFCE(QStringLiteral("Choisissez une action"), "texteDialogue", d));
+  const auto bouton = [d, l](const QString& t, const char* nom) {
+    auto* b = new QPushButton(t, d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "lien");
+    l->addWidget(b);
+    return b;
+  };
+  const auto afficher = [self](const QString& chemin) {
+    if (!self) return;
+    if (auto* nav = Navigateur::de(self))
+      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  };
+  connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
+          [d, fichier, afficher] {
+            d->accept();
+            afficher(fichier);
+          });
+  const QString sujet = QStringLiteral("Fiche client - ") + _entreprise;
+  connect(bouton(QStringLiteral("Partager"), "boutonPartager"), &QPushButton::clicked, d,
+          [d, fichier, sujet] {
+            d->accept();
+            partage::partager({fichier, sujet, QString()});
+          });
+  connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
+          [d, fichier, afficher, self] {
+            d->accept();
+            const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+            const QString copie = QDir(dossier).filePath(
+                QStringLiteral("fiche_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                QStringLiteral(".pdf"));
+            QString erreur;
+            if (dossier.isEmpty() || !QDir().mkpath(dossier)) {
+              erreur = QStringLiteral("dossier impossible à créer");
+            } else {
+              QFile::remove(copie);
+              QFile source(fichier);
+              if (!source.copy(copie)) erreur = source.errorString();
+            }
+            if (!erreur.isEmpty()) {
+              if (self)
+                Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,
+                             self->window());
+              return;
+            }
+            afficher(copie);
+          });
+  clavier::retour(d);
+  connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
+}

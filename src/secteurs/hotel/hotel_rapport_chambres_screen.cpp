@@ -1,0 +1,654 @@
+#include "secteurs/hotel/hotel_rapport_chambres_screen.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/chemins.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "documents/fichiers_temporaires.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "profil/logo_profil.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "tableur/export_excel_service.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheRC = QStringLiteral("État des chambres");
+const QColor kBleuFonceRC(0x0D, 0x47, 0xA1);
+constexpr int kLargeurTableauRC = 820;
+
+QString libelleRC(const QString& s) {
+  if (s == QLatin1String("occupee")) return QStringLiteral("Occupée");
+  if (s == QLatin1String("reservee")) return QStringLiteral("Réservée");
+  if (s == QLatin1String("maintenance")) return QStringLiteral("Maintenance");
+  return QStringLiteral("Libre");
+}
+QColor couleurRC(const QString& s) {
+  if (s == QLatin1String("occupee")) return {0xD3, 0x2F, 0x2F};
+  if (s == QLatin1String("reservee")) return {0xF5, 0x7C, 0x00};
+  if (s == QLatin1String("maintenance")) return {0x75, 0x75, 0x75};
+  return {0x38, 0x8E, 0x3C};
+}
+QString champRC(const Row& r, const char* cle) { return enTexte::champ(r, cle); }
+// dd/MM/yyyy HH:mm, "-" when empty, the text before "T" when it is no date.
+QString dateRC(const QString& t) {
+  if (t.isEmpty()) return QStringLiteral("-");
+  if (const auto d = hotelCalculs::lireDate(t)) return d->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  return t.section(QLatin1Char('T'), 0, 0);
+}
+QString clientRC(const Row& e) {
+  const QString n = champRC(e, "client_nom");
+  if (n.isEmpty()) return QStringLiteral("-");
+  const QString s = champRC(e, "societe");
+  return s.isEmpty() ? n : n + QStringLiteral(" (") + s + QLatin1Char(')');
+}
+QString tarifRC(const Row& e) {
+  const double p = hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")));
+  if (montants::centimes(p) <= 0) return QStringLiteral("-");
+  return montants::formatCourt(p) + QLatin1Char(' ') + champRC(e, "devise") + QStringLiteral(" / ") +
+         champRC(e, "mode_tarif");
+}
+QString ouTiretRC(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
+
+StylePdf styleRCP(double taille, bool gras = false, QColor c = Qt::black,
+                  AlignementPdf a = AlignementPdf::gauche) {
+  StylePdf s;
+  s.taille = taille;
+  s.gras = gras;
+  s.couleur = c;
+  s.alignement = a;
+  return s;
+}
+
+// The header: the firm on the left, the title, time and branch on the right.
+class EnteteRCP : public BlocPdf {
+ public:
+  EnteteRCP(QByteArray logo, QString nom, QString adresse, QString tel, QString succursale)
+      : _logo(std::move(logo)),
+        _nom(std::move(nom)),
+        _adresse(std::move(adresse)),
+        _tel(std::move(tel)),
+        _succ(std::move(succursale)) {}
+  DecoupePdf decouper(double largeur) const override {
+    const double moitie = largeur / 2 - 6;
+    QImage image;
+    if (!_logo.isEmpty()) image.loadFromData(_logo);
+    std::vector<TexteMesurePdf> g, d;
+    g.push_back(mesurerTextePdf(_nom.toUpper(), styleRCP(14, true, kBleuFonceRC), moitie));
+    if (!_adresse.isEmpty()) g.push_back(mesurerTextePdf(_adresse, styleRCP(8), moitie));
+    if (!_tel.isEmpty()) g.push_back(mesurerTextePdf(QStringLiteral("Tel: ") + _tel, styleRCP(8), moitie));
+    const AlignementPdf dr = AlignementPdf::droite;
+    d.push_back(
+        mesurerTextePdf(QStringLiteral("ETAT DES CHAMBRES"), styleRCP(15, true, Qt::black, dr), moitie));
+    d.push_back(mesurerTextePdf(
+        QStringLiteral("Arrete au ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'a' HH:mm")),
+        styleRCP(9, false, Qt::black, dr), moitie));
+    if (!_succ.isEmpty()) d.push_back(mesurerTextePdf(_succ, styleRCP(9, false, Qt::black, dr), moitie));
+    double hg = image.isNull() ? 0 : 44, hd = 0;
+    for (const auto& t : g) hg += t.hauteur;
+    for (const auto& t : d) hd += t.hauteur;
+    TranchePdf tr;
+    tr.hauteur = std::max(hg, hd);
+    tr.dessiner = [=](QPainter& p, double x, double y, double w) {
+      double yg = y;
+      if (!image.isNull()) {
+        dessinerImageAjusteePdf(p, QRectF(x, y, 40, 40), image, 1);
+        yg += 44;
+      }
+      for (const auto& t : g) {
+        t.dessiner(p, x, yg);
+        yg += t.hauteur;
+      }
+      double yd = y;
+      for (const auto& t : d) {
+        t.dessiner(p, x + w - moitie, yd);
+        yd += t.hauteur;
+      }
+    };
+    DecoupePdf r;
+    r.tranches.push_back(std::move(tr));
+    return r;
+  }
+
+ private:
+  QByteArray _logo;
+  QString _nom, _adresse, _tel, _succ;
+};
+
+// The summary band: its items spread across a light grey band.
+class BandeRCP : public BlocPdf {
+ public:
+  explicit BandeRCP(QList<QPair<QString, StylePdf>> items) : _items(std::move(items)) {}
+  DecoupePdf decouper(double largeur) const override {
+    const double part = (largeur - 12) / std::max<qsizetype>(1, _items.size());
+    std::vector<TexteMesurePdf> t;
+    double h = 0;
+    for (const auto& [texte, style] : _items) {
+      t.push_back(mesurerTextePdf(texte, style, part - 4));
+      h = std::max(h, t.back().hauteur);
+    }
+    TranchePdf tr;
+    tr.hauteur = h + 12;
+    tr.dessiner = [t, part](QPainter& p, double x, double y, double w) {
+      QPainterPath chemin;
+      chemin.addRoundedRect(QRectF(x, y, w, t.empty() ? 0 : t.front().hauteur + 12), 3, 3);
+      p.fillPath(chemin, QColor(0xEE, 0xEE, 0xEE));
+      for (size_t i = 0; i < t.size(); ++i) t[i].dessiner(p, x + 6 + double(i) * part, y + 6);
+    };
+    DecoupePdf r;
+    r.tranches.push_back(std::move(tr));
+    return r;
+  }
+
+ private:
+  QList<QPair<QString, StylePdf>> _items;
+};
+
+QLabel* texteRCE(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
+  return elementsHotel::texte(t, nom, parent, role);
+}
+void viderRCE(QLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+}  // namespace
+
+HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("HotelRapportChambresScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("État des chambres"), &droite, QSize(30, 30)));
+  _actualiser = new QToolButton(this);
+  _actualiser->setObjectName(QStringLiteral("boutonActualiser"));
+  _actualiser->setText(QStringLiteral("⟳"));
+  _actualiser->setToolTip(QStringLiteral("Actualiser"));
+  _actualiser->setAccessibleName(_actualiser->toolTip());
+  _actualiser->setProperty("role", "icone");
+  _actualiser->setAutoRaise(true);
+  connect(_actualiser, &QToolButton::clicked, this, [this] { lancerTache(_load(), kTacheRC); });
+  droite->addWidget(_actualiser);
+  auto* exporter = boutonMenu(this, QStringLiteral("boutonExporter"), QStringLiteral("Exporter"));
+  exporter->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(exporter);
+  menu->setObjectName(QStringLiteral("menuExporter"));
+  QAction* pdf = menu->addAction(QStringLiteral("Rapport PDF"));
+  pdf->setObjectName(QStringLiteral("actionRapportPdf"));
+  QAction* excel = menu->addAction(QStringLiteral("Rapport Excel"));
+  excel->setObjectName(QStringLiteral("actionRapportExcel"));
+  connect(pdf, &QAction::triggered, this, [this] { lancerTache(_pdf(), kTacheRC); });
+  connect(excel, &QAction::triggered, this, [this] { lancerTache(_excel(), kTacheRC); });
+  exporter->setMenu(menu);
+  droite->addWidget(exporter);
+
+  auto* contenu = new QWidget;
+  contenu->setProperty("role", "transparent");
+  auto* lc = new QVBoxLayout(contenu);
+  lc->setContentsMargins(12, 8, 12, 12);
+  lc->setSpacing(8);
+  _barre = new QProgressBar(contenu);
+  _barre->setObjectName(QStringLiteral("barreExport"));
+  _barre->setRange(0, 0);
+  _barre->setTextVisible(false);
+  _barre->setFixedHeight(4);
+  _barre->hide();
+  lc->addWidget(_barre);
+  auto* compteurs = new QWidget(contenu);
+  compteurs->setProperty("role", "transparent");
+  _compteurs = new QVBoxLayout(compteurs);
+  _compteurs->setContentsMargins(0, 0, 0, 0);
+  lc->addWidget(compteurs);
+  auto* puces = new QHBoxLayout;
+  for (const auto& [cle, libelle] :
+       {std::pair{"toutes", "Toutes"}, std::pair{"occupees", "Occupées"}, std::pair{"libres", "Libres"},
+        std::pair{"retard", "Départs en retard"}}) {
+    auto* b = new QPushButton(QString::fromUtf8(libelle), contenu);
+    b->setObjectName(QStringLiteral("vue_") + QString::fromLatin1(cle));
+    b->setProperty("role", "puce");
+    b->setCheckable(true);
+    const QString c = QString::fromLatin1(cle);
+    connect(b, &QPushButton::clicked, this, [this, c] { choisirVue(c); });
+    puces->addWidget(b);
+    _puces << b;
+  }
+  puces->addStretch();
+  lc->addLayout(puces);
+  _vide = texteRCE(QStringLiteral("Aucune chambre dans cette vue."), "texteVide", contenu, "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  lc->addWidget(_vide, 1);
+  _vues = new QStackedWidget(contenu);
+  _table = new QTableWidget(_vues);
+  _table->setObjectName(QStringLiteral("tableChambres"));
+  _table->setColumnCount(9);
+  _table->setHorizontalHeaderLabels(
+      {QStringLiteral("Chambre"), QStringLiteral("Type"), QStringLiteral("Cap."), QStringLiteral("Statut"),
+       QStringLiteral("Client"), QStringLiteral("Téléphone"), QStringLiteral("Entré le"),
+       QStringLiteral("Doit sortir le"), QStringLiteral("Tarif")});
+  _table->verticalHeader()->hide();
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->horizontalHeader()->setStretchLastSection(true);
+  _vues->addWidget(_table);
+  auto* defile = new QScrollArea(_vues);
+  defile->setObjectName(QStringLiteral("defileCartes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* cartes = new QWidget;
+  cartes->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(cartes);
+  _cartes->setContentsMargins(0, 0, 0, 12);
+  _cartes->setSpacing(8);
+  defile->setWidget(cartes);
+  _vues->addWidget(defile);
+  lc->addWidget(_vues, 1);
+  _pile = new elementsHotel::PileChargement(contenu, this);
+  connect(_pile, &elementsHotel::PileChargement::reessayer, this, [this] { lancerTache(_load(), kTacheRC); });
+  racine->addWidget(_pile, 1);
+  clavier::retour(this);
+  lancerTache(_load(), kTacheRC);
+}
+
+void HotelRapportChambresScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!_loading) _vues->setCurrentIndex(enTableau() ? 0 : 1);
+}
+
+bool HotelRapportChambresScreen::enTableau() const { return width() >= kLargeurTableauRC; }
+
+void HotelRapportChambresScreen::choisirVue(const QString& cle) {
+  _vueCle = cle;
+  _afficher();
+}
+
+Rows HotelRapportChambresScreen::_vue() const {
+  Rows r;
+  for (const Row& e : _etats) {
+    const QString s = champRC(e, "statut");
+    if (_vueCle == QLatin1String("occupees") && s != QLatin1String("occupee")) continue;
+    if (_vueCle == QLatin1String("libres") && s != QLatin1String("libre")) continue;
+    if (_vueCle == QLatin1String("retard") && !e.value(QStringLiteral("retard")).toBool()) continue;
+    r << e;
+  }
+  return r;
+}
+
+int HotelRapportChambresScreen::_compte(const QString& statut) const {
+  return int(std::count_if(_etats.begin(), _etats.end(),
+                           [&](const Row& e) { return champRC(e, "statut") == statut; }));
+}
+int HotelRapportChambresScreen::_enRetard() const {
+  return int(std::count_if(_etats.begin(), _etats.end(),
+                           [](const Row& e) { return e.value(QStringLiteral("retard")).toBool(); }));
+}
+
+QCoro::Task<> HotelRapportChambresScreen::_load() {
+  QPointer<HotelRapportChambresScreen> self(this);
+  const int demande = ++_demande;
+  _loading = true;
+  _actualiser->setEnabled(false);
+  _pile->chargement();
+  Rows etats;
+  try {
+    etats = co_await _service.etatChambres();
+  } catch (const std::exception& e) {
+    // Shown as a failure with "Réessayer": an empty report would read as a hotel without rooms.
+    if (!self || demande != _demande) co_return;
+    qDebug().noquote() << QStringLiteral("Rapport chambres : ") + texteErreur(e);
+    _actualiser->setEnabled(true);
+    _pile->erreur(texteErreur(e));
+    co_return;
+  }
+  if (!self || demande != _demande) co_return;
+  _logo.clear();
+  if (const std::optional<QString> logo = LogoProfil::resoudreLocal()) {
+    QFile f(*logo);
+    if (f.open(QIODevice::ReadOnly)) _logo = f.readAll();
+  }
+  const PreferencesStore& p = PreferencesStore::instance();
+  _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QStringLiteral("Entreprise"));
+  _adresse = p.texte(QStringLiteral("adresse"));
+  _telephone = p.texte(QStringLiteral("telephone"));
+  _succursale = p.texte(QStringLiteral("nomsuccursale"));
+  _etats = std::move(etats);
+  _loading = false;
+  _actualiser->setEnabled(true);
+  _afficher();
+  _pile->contenu();
+}
+
+void HotelRapportChambresScreen::_afficher() {
+  for (QPushButton* b : _puces) b->setChecked(b->objectName() == QStringLiteral("vue_") + _vueCle);
+  viderRCE(_compteurs);
+  auto* bande = new QWidget;
+  bande->setProperty("role", "transparent");
+  auto* lb = new QHBoxLayout(bande);
+  lb->setContentsMargins(0, 0, 0, 0);
+  const QColor orangeFonce(0xE6, 0x4A, 0x19);
+  for (const auto& [libelle, n, couleur] :
+       {std::tuple{"Occupées", _compte(QStringLiteral("occupee")), couleurRC(QStringLiteral("occupee"))},
+        std::tuple{"Libres", _compte(QStringLiteral("libre")), couleurRC(QStringLiteral("libre"))},
+        std::tuple{"Réservées", _compte(QStringLiteral("reservee")), couleurRC(QStringLiteral("reservee"))},
+        std::tuple{"En retard", _enRetard(), orangeFonce}}) {
+    auto* c = new QFrame(bande);
+    c->setObjectName(QStringLiteral("compteur"));
+    c->setAttribute(Qt::WA_StyledBackground);
+    QColor fond = couleur;
+    fond.setAlphaF(0.14);
+    c->setStyleSheet(QStringLiteral("QFrame#compteur { background: rgba(%1,%2,%3,36); border-radius: 10px; }")
+                         .arg(fond.red())
+                         .arg(fond.green())
+                         .arg(fond.blue()));
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(8, 6, 8, 6);
+    auto* nombre = texteRCE(QString::number(n), "nombreCompteur", c);
+    QFont f = nombre->font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    nombre->setFont(f);
+    nombre->setStyleSheet(QStringLiteral("color: %1;").arg(couleur.name()));
+    nombre->setAlignment(Qt::AlignCenter);
+    auto* lib = texteRCE(QString::fromUtf8(libelle), "libelleCompteur", c);
+    lib->setAlignment(Qt::AlignCenter);
+    l->addWidget(nombre);
+    l->addWidget(lib);
+    lb->addWidget(c, 1);
+  }
+  _compteurs->addWidget(bande);
+
+  const Rows vue = _vue();
+  _vide->setVisible(vue.isEmpty());
+  _vues->setVisible(!vue.isEmpty());
+  _vues->setCurrentIndex(enTableau() ? 0 : 1);
+  _table->setRowCount(int(vue.size()));
+  viderRCE(_cartes);
+  for (int i = 0; i < vue.size(); ++i) {
+    const Row& e = vue.at(i);
+    const QString statut = champRC(e, "statut");
+    const bool retard = e.value(QStringLiteral("retard")).toBool();
+    const QStringList cellules{champRC(e, "numero"),
+                               champRC(e, "type"),
+                               champRC(e, "capacite"),
+                               libelleRC(statut),
+                               clientRC(e),
+                               ouTiretRC(champRC(e, "client_tel")),
+                               dateRC(champRC(e, "date_entree")),
+                               dateRC(champRC(e, "date_sortie_prevue")),
+                               tarifRC(e)};
+    for (int c = 0; c < cellules.size(); ++c) {
+      auto* it = new QTableWidgetItem(cellules.at(c));
+      if (c == 0 || (c == 7 && retard)) {
+        QFont f = it->font();
+        f.setBold(true);
+        it->setFont(f);
+      }
+      if (c == 3) it->setForeground(couleurRC(statut));
+      if (c == 7 && retard) it->setForeground(couleurRC(QStringLiteral("occupee")));
+      _table->setItem(i, c, it);
+    }
+    auto* carte = new QFrame;
+    carte->setObjectName(QStringLiteral("carteChambre"));
+    carte->setProperty("role", "carte");
+    auto* rangee = new QHBoxLayout(carte);
+    rangee->setContentsMargins(14, 10, 14, 10);
+    const QColor teinte = couleurRC(statut);
+    auto* icone = texteRCE(QStringLiteral("🚪"), "iconeChambre", carte);
+    icone->setFixedSize(36, 36);
+    icone->setAlignment(Qt::AlignCenter);
+    icone->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1,%2,%3,38); color: %4;")
+                             .arg(teinte.red())
+                             .arg(teinte.green())
+                             .arg(teinte.blue())
+                             .arg(teinte.name()));
+    rangee->addWidget(icone, 0, Qt::AlignTop);
+    auto* l = new QVBoxLayout;
+    l->setSpacing(2);
+    rangee->addLayout(l, 1);
+    auto* titre =
+        texteRCE(QStringLiteral("Ch. ") + champRC(e, "numero") + QStringLiteral("  ·  ") + champRC(e, "type"),
+                 "titreCarte", carte);
+    QFont ft = titre->font();
+    ft.setBold(true);
+    titre->setFont(ft);
+    l->addWidget(titre);
+    auto* etat = texteRCE(libelleRC(statut), "etatCarte", carte);
+    etat->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(couleurRC(statut).name()));
+    l->addWidget(etat);
+    if (statut == QLatin1String("occupee")) {
+      l->addWidget(texteRCE(clientRC(e), "clientCarte", carte));
+      if (!champRC(e, "client_tel").isEmpty())
+        l->addWidget(texteRCE(QStringLiteral("Tél. ") + champRC(e, "client_tel"), "telCarte", carte));
+      l->addWidget(
+          texteRCE(QStringLiteral("Entré le ") + dateRC(champRC(e, "date_entree")), "entreeCarte", carte));
+      auto* sortie = texteRCE(QStringLiteral("Doit sortir le ") + dateRC(champRC(e, "date_sortie_prevue")),
+                              "sortieCarte", carte);
+      if (retard) sortie->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
+      l->addWidget(sortie);
+      if (retard) {
+        auto* d = texteRCE(QStringLiteral("Départ dépassé"), "retardCarte", carte);
+        d->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
+        l->addWidget(d);
+      }
+    }
+    if (!champRC(e, "resa_client").isEmpty()) {
+      auto* r = texteRCE(QStringLiteral("Réservée : ") + champRC(e, "resa_client") +
+                             QStringLiteral(" dès le ") + dateRC(champRC(e, "resa_debut")),
+                         "resaCarte", carte);
+      r->setStyleSheet(QStringLiteral("color: #E65100;"));
+      l->addWidget(r);
+    }
+    _cartes->addWidget(carte);
+  }
+  _cartes->addStretch();
+  _table->resizeColumnsToContents();
+}
+
+QByteArray HotelRapportChambresScreen::_construirePdf() const {
+  FormatPdf f = FormatPdf::a4(18);
+  std::swap(f.largeur, f.hauteur);
+  DocumentPdf doc(f);
+  doc.setTitre(QStringLiteral("Etat des chambres"));
+  doc.setPagination(true, QStringLiteral("Page %1 / %2"));
+  doc.ajouter<EnteteRCP>(_logo, _entreprise, _adresse, _telephone, _succursale);
+  doc.ajouter<EspacePdf>(8);
+  const QColor rouge = couleurRC(QStringLiteral("occupee")), vert = couleurRC(QStringLiteral("libre")),
+               orange = couleurRC(QStringLiteral("reservee"));
+  doc.ajouter<BandeRCP>(QList<QPair<QString, StylePdf>>{
+      {QStringLiteral("Total : ") + QString::number(_etats.size()), styleRCP(9, true)},
+      {QStringLiteral("Occupees : ") + QString::number(_compte(QStringLiteral("occupee"))),
+       styleRCP(9, true, rouge)},
+      {QStringLiteral("Libres : ") + QString::number(_compte(QStringLiteral("libre"))),
+       styleRCP(9, true, vert)},
+      {QStringLiteral("Reservees : ") + QString::number(_compte(QStringLiteral("reservee"))),
+       styleRCP(9, false, orange)},
+      {QStringLiteral("Maintenance : ") + QString::number(_compte(QStringLiteral("maintenance"))),
+       styleRCP(9)},
+      {QStringLiteral("Departs en retard : ") + QString::number(_enRetard()), styleRCP(9, true, rouge)}});
+  doc.ajouter<EspacePdf>(8);
+  const double poids[] = {1.1, 1.2, 0.7, 1.3, 2.4, 1.4, 1.7, 1.7, 1.6};
+  const char* const titres[] = {"Chambre",   "Type",     "Cap.",           "Statut", "Client",
+                                "Telephone", "Entre le", "Doit sortir le", "Tarif"};
+  std::vector<ColonnePdf> colonnes;
+  for (int i = 0; i < 9; ++i)
+    colonnes.push_back({QString::fromLatin1(titres[i]), 0, poids[i], AlignementPdf::gauche});
+  auto& table = doc.ajouter<TableauPdf>(colonnes);
+  table.styleEntete = styleRCP(8.5, true, Qt::white);
+  table.styleCorps = styleRCP(8);
+  table.fondEntete = kBleuFonceRC;
+  table.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
+  const Rows vue = _vue();
+  for (const Row& e : vue) {
+    QString sortie = dateRC(champRC(e, "date_sortie_prevue"));
+    if (e.value(QStringLiteral("retard")).toBool()) sortie += QStringLiteral("  (depasse)");
+    table.ajouterLigne({champRC(e, "numero"), champRC(e, "type"), champRC(e, "capacite"),
+                        libelleRC(champRC(e, "statut")), clientRC(e), ouTiretRC(champRC(e, "client_tel")),
+                        dateRC(champRC(e, "date_entree")), sortie, tarifRC(e)});
+  }
+  bool resa = false;
+  for (const Row& e : vue) resa = resa || !champRC(e, "resa_client").isEmpty();
+  if (resa) {
+    doc.ajouter<EspacePdf>(10);
+    doc.ajouter<TextePdf>(QStringLiteral("PROCHAINES RESERVATIONS"), styleRCP(10, true, kBleuFonceRC));
+    doc.ajouter<EspacePdf>(3);
+    for (const Row& e : vue)
+      if (!champRC(e, "resa_client").isEmpty())
+        doc.ajouter<TextePdf>(QStringLiteral("Ch. ") + champRC(e, "numero") + QStringLiteral(" : ") +
+                                  champRC(e, "resa_client") + QStringLiteral(" du ") +
+                                  dateRC(champRC(e, "resa_debut")) + QStringLiteral(" au ") +
+                                  dateRC(champRC(e, "resa_fin")),
+                              styleRCP(8.5));
+  }
+  return doc.produire();
+}
+
+QCoro::Task<> HotelRapportChambresScreen::_pdf() {
+  if (_busy) co_return;
+  _busy = true;
+  _barre->show();
+  try {
+    const QByteArray pdf = _construirePdf();
+    _optionsPdf(
+        fichiersTemporaires::ecrire(QStringLiteral("rapport_chambres_"), QStringLiteral(".pdf"), pdf));
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur PDF : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+  }
+  _busy = false;
+  _barre->hide();
+}
+
+void HotelRapportChambresScreen::_optionsPdf(const QString& fichier) {
+  QPointer<HotelRapportChambresScreen> self(this);
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueRapportGenere"));
+  d->setWindowTitle(QStringLiteral("Rapport généré"));
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(texteRCE(QStringLiteral("Rapport généré"), "titreDialogue", d, "titre"));
+  l->addWidget(texteRCE(QStringLiteral("Choisissez une action"), "texteDialogue", d));
+  const auto bouton = [d, l](const QString& t, const char* nom) {
+    auto* b = new QPushButton(t, d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "lien");
+    l->addWidget(b);
+    return b;
+  };
+  const auto afficher = [self](const QString& chemin) {
+    if (auto* nav = self ? Navigateur::de(self) : nullptr)
+      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  };
+  connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
+          [d, fichier, afficher] {
+            d->accept();
+            afficher(fichier);
+          });
+  const QString texte = QStringLiteral("Etat des chambres - ") + _entreprise;
+  connect(bouton(QStringLiteral("Partager"), "boutonPartager"), &QPushButton::clicked, d,
+          [d, fichier, texte] {
+            d->accept();
+            partage::partager({fichier, QString(), texte});
+          });
+  connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
+          [d, fichier, afficher, self] {
+            d->accept();
+            const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+            const QString copie = QDir(dossier).filePath(
+                QStringLiteral("chambres_") +
+                horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+            QString erreur;
+            if (dossier.isEmpty() || !QDir().mkpath(dossier)) {
+              erreur = QStringLiteral("dossier impossible à créer");
+            } else {
+              QFile::remove(copie);
+              QFile source(fichier);
+              if (!source.copy(copie)) erreur = source.errorString();
+            }
+            if (!erreur.isEmpty()) {
+              if (self)
+                Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,
+                             self->window());
+              return;
+            }
+            afficher(copie);
+          });
+  clavier::retour(d);
+  connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
+}
+
+QList<QStringList> HotelRapportChambresScreen::lignesExcel() const {
+  QList<QStringList> lignes{{QStringLiteral("Chambre"), QStringLiteral("Type"), QStringLiteral("Etage"),
+                             QStringLiteral("Capacite"), QStringLiteral("Statut"), QStringLiteral("Client"),
+                             QStringLiteral("Telephone"), QStringLiteral("Societe"),
+                             QStringLiteral("Entre le"), QStringLiteral("Doit sortir le"),
+                             QStringLiteral("Retard"), QStringLiteral("Tarif"), QStringLiteral("Devise"),
+                             QStringLiteral("Mode"), QStringLiteral("Prochaine reservation")}};
+  for (const Row& e : _vue()) {
+    const QString resa = champRC(e, "resa_client");
+    lignes << QStringList{
+        champRC(e, "numero"),
+        champRC(e, "type"),
+        champRC(e, "etage"),
+        QString::number(qRound64(hotelCalculs::nombre(e.value(QStringLiteral("capacite"))))),
+        libelleRC(champRC(e, "statut")),
+        champRC(e, "client_nom"),
+        champRC(e, "client_tel"),
+        champRC(e, "societe"),
+        dateRC(champRC(e, "date_entree")),
+        dateRC(champRC(e, "date_sortie_prevue")),
+        e.value(QStringLiteral("retard")).toBool() ? QStringLiteral("OUI") : QString(),
+        montants::formatFixe(hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")))),
+        champRC(e, "devise"),
+        champRC(e, "mode_tarif"),
+        resa.isEmpty() ? QString()
+                       : resa + QStringLiteral(" (") + dateRC(champRC(e, "resa_debut")) + QLatin1Char(')')};
+  }
+  return lignes;
+}
+
+QCoro::Task<> HotelRapportChambresScreen::_excel() {
+  if (_busy) co_return;
+  QPointer<HotelRapportChambresScreen> self(this);
+  _busy = true;
+  _barre->show();
+  const QString nom =
+      QStringLiteral("rapport_chambres_") + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmm"));
+  co_await ExportExcelService::exporter(this, lignesExcel(), nom, QStringLiteral("Chambres"));
+  if (!self) co_return;
+  _busy = false;
+  _barre->hide();
+}

@@ -1,0 +1,113 @@
+// The guests' side of the stays: one stay's activity for the client file, and the clients' history.
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+const QString kSqlHistoriqueHCL = QStringLiteral(
+    "SELECT * FROM hotel_sejours WHERE idm = ? AND id_suc = ? AND status = '0' AND statut IN ('en_cours', "
+    "'cloture') AND (substr(COALESCE(date_entree, ''), 1, 10) BETWEEN ?3 AND ?4 OR "
+    "date(substr(COALESCE(date_entree, ''), 1, 10)) IS NOT substr(COALESCE(date_entree, ''), 1, 10)) "
+    "ORDER BY CASE statut WHEN 'en_cours' THEN 0 ELSE 1 END, date_entree DESC");
+
+QString texteHCL(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  const QString t = v.isNull() || !v.isValid() ? QString() : v.toString();
+  return t.isEmpty() ? defaut : t;
+}
+double nombreHCL(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
+
+void ajouterHCL(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
+  for (auto& [d, v] : m)
+    if (d == devise) {
+      v += montant;
+      return;
+    }
+  m.append({devise, montant});
+}
+}  // namespace
+
+ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config, const Rows& consos,
+                                                 const QDateTime& maintenant) {
+  ActiviteSejourHotel a;
+  a.devise = texteHCL(s, "devise", QStringLiteral("FC"));
+  a.montantChambre = hotelCalculs::montantChambre(s, config, maintenant);
+  a.nbUnites = nombreHCL(s, "nb_unites");
+  a.unitesFacturees = texteHCL(s, "statut") == QLatin1String("cloture")
+                          ? a.nbUnites
+                          : hotelCalculs::unitesFacturees(s, config, maintenant);
+  a.mode = texteHCL(s, "mode_tarif", QStringLiteral("nuitee"));
+  const QString sortie = texteHCL(s, "date_sortie_reelle", texteHCL(s, "date_sortie_prevue"));
+  const QDateTime entree =
+      hotelCalculs::lireDate(s.value(QStringLiteral("date_entree"))).value_or(maintenant);
+  const QDateTime fin = hotelCalculs::lireDate(sortie).value_or(maintenant);
+  a.nbJours = int(std::max<qint64>(1, entree.secsTo(fin) / 86400));
+  a.consommations = consos;
+  for (const Row& c : consos) {
+    const double m = nombreHCL(c, "montant");
+    a.totalConso += m;
+    ajouterHCL(a.consoParDevise, texteHCL(c, "devise", a.devise), m);
+  }
+  a.totalParDevise.append({a.devise, a.montantChambre});
+  for (const auto& [d, v] : a.consoParDevise) ajouterHCL(a.totalParDevise, d, v);
+  a.acompte = nombreHCL(s, "acompte");
+  a.dejaPaye = std::max(nombreHCL(s, "montant_paye"), a.acompte);
+  for (const auto& [d, v] : a.totalParDevise) {
+    const double reste = d == a.devise ? std::max(0.0, v - a.dejaPaye) : v;
+    if (montants::centimes(reste) > 0) a.resteParDevise.append({d, reste});
+  }
+  const double total = a.totalParDevise.first().second;
+  a.reste = montants::centimes(total - a.dejaPaye) > 0 ? total - a.dejaPaye : 0.0;
+  a.totalGeneral = a.montantChambre + a.totalConso;
+  return a;
+}
+
+QCoro::Task<ActiviteSejourHotel> HotelService::activiteSejour(Row sejour) {
+  _ensure();
+  const Row config = co_await getConfig();
+  const Rows consos = co_await getConsommations(texteHCL(sejour, "iu"));
+  co_return activiteDepuis(sejour, config, consos, horloge::maintenant());
+}
+
+Rows HotelService::filtrerHistorique(Rows sejours, const QDateTime& debut, const QDateTime& fin,
+                                     const QString& recherche) {
+  const QDateTime premier(debut.date(), QTime(0, 0));
+  const QDateTime dernier(fin.date(), QTime(23, 59, 59));
+  const QString q = recherche.trimmed().toLower();
+  Rows r;
+  for (const Row& s : sejours) {
+    if (const auto entree = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree")));
+        entree && (*entree < premier || *entree > dernier))
+      continue;
+    const QString texte = texteHCL(s, "client_nom") + QLatin1Char(' ') + texteHCL(s, "societe") +
+                          QLatin1Char(' ') + texteHCL(s, "client_tel") + QLatin1Char(' ') +
+                          texteHCL(s, "chambre_numero");
+    if (!q.isEmpty() && !texte.toLower().contains(q)) continue;
+    r << s;
+  }
+  std::stable_sort(r.begin(), r.end(), [](const Row& a, const Row& b) {
+    return texteHCL(a, "date_entree") > texteHCL(b, "date_entree");
+  });
+  return r;
+}
+
+QCoro::Task<Rows> HotelService::historiqueClients(QDateTime debut, QDateTime fin, QString recherche) {
+  _ensure();
+  Rows tous;
+  if (online()) {
+    tous = co_await getSejours(QStringLiteral("en_cours"));
+    tous += co_await getSejours(QStringLiteral("cloture"));
+  } else {
+    // Years of closed stays: only those the period can keep leave the database, the arrivals within
+    // its days and those that read as no date; the exact rule then applies to them.
+    co_await DatabaseService::instance().database();
+    tous = DatabaseService::instance().rawQuery(
+        kSqlHistoriqueHCL, {_idm, _idSuc, debut.date().toString(QStringLiteral("yyyy-MM-dd")),
+                            fin.date().toString(QStringLiteral("yyyy-MM-dd"))});
+  }
+  co_return filtrerHistorique(std::move(tous), debut, fin, recherche);
+}

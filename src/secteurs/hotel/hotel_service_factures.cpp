@@ -1,0 +1,409 @@
+// Hotel invoices: issue per stay and per company, figures per currency, instalments and cancellation.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include "core/bordereau.h"
+#include "core/database_service.h"
+#include "core/ecrivain_json.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+const QString kFacturesHF = QStringLiteral("hotel_factures");
+const QString kPaiementsHF = QStringLiteral("hotel_paiements");
+const QString kSqlNumeroPrisHF = QStringLiteral(
+    "SELECT 1 FROM hotel_factures WHERE idm = ? AND numero = ? AND CAST(status AS TEXT) = '0' LIMIT 1");
+constexpr qint64 kUnJourSecHF = 86400;
+const QString kSqlConsosParIdHF = QStringLiteral(
+    "SELECT * FROM hotel_consommations WHERE idm = ? AND id_sejour = ? AND status = '0' ORDER BY id DESC");
+
+using ParDeviseHF = QList<QPair<QString, double>>;
+
+std::function<QString()>& tirageHF() {
+  static std::function<QString()> t;
+  return t;
+}
+
+QString texteHF(const Row& r, const char* cle, const QString& defaut = {}) {
+  const QVariant v = r.value(QLatin1String(cle));
+  const QString t = v.isNull() ? QString() : v.toString();
+  return t.isEmpty() ? defaut : t;
+}
+double nombreHF(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
+bool positifHF(double m) { return montants::centimes(m) > 0; }
+// A figure that cannot go below nothing: compared in cents, so 1e-13 left over is 0.
+double auMoinsZeroHF(double m) { return positifHF(m) ? m : 0.0; }
+
+void ajouterHF(ParDeviseHF& m, const QString& devise, double montant) {
+  for (auto& [d, v] : m)
+    if (d == devise) {
+      v += montant;
+      return;
+    }
+  m.append({devise, montant});
+}
+double valeurHF(const ParDeviseHF& m, const QString& devise) {
+  for (const auto& [d, v] : m)
+    if (d == devise) return v;
+  return 0;
+}
+
+}  // namespace
+
+// Outside the anonymous namespace: coroutine frames hold these.
+namespace facturesHotelHF {
+struct Ligne {
+  QString libelle;
+  double montant;
+  QString devise;
+};
+}  // namespace facturesHotelHF
+using LigneFactureHF = facturesHotelHF::Ligne;
+
+namespace {
+QString jsonLignesHF(const QList<LigneFactureHF>& lignes) {
+  EcrivainJson j;
+  j.debutTableau();
+  for (const LigneFactureHF& l : lignes)
+    j.debutObjet()
+        .cle(u"libelle")
+        .chaine(l.libelle)
+        .cle(u"montant")
+        .reel(l.montant)
+        .cle(u"devise")
+        .chaine(l.devise)
+        .finObjet();
+  j.finTableau();
+  return QString::fromUtf8(j.texte());
+}
+
+double unitesHF(const Row& sejour, const Row& config) {
+  if (texteHF(sejour, "statut") == QLatin1String("cloture")) return nombreHF(sejour, "nb_unites");
+  return hotelCalculs::unitesFacturees(sejour, config, horloge::maintenant());
+}
+
+// " x<qte>" and, when it shows, " · <date>".
+QString suiteConsoHF(const Row& c) {
+  const QVariant q = c.value(QStringLiteral("qte"));
+  const double qte = q.isNull() || !q.isValid() ? 1.0 : hotelCalculs::nombre(q);
+  QString t = QStringLiteral(" x") + hotelCalculs::fmtQte(qte);
+  if (const QString d = hotelCalculs::fmtDateConso(c.value(QStringLiteral("date_conso"))); !d.isEmpty())
+    t += QStringLiteral(" · ") + d;
+  return t;
+}
+
+// The form of "save_facture": every value as text, absent ones as their defaults.
+ChampsFormulaire champsFactureHF(const Row& f) {
+  const auto reel = [&f](const char* cle, const QString& defaut) {
+    const QVariant v = f.value(QLatin1String(cle));
+    return v.isNull() || !v.isValid() ? defaut : enTexte::decimal(hotelCalculs::nombre(v));
+  };
+  const auto txt = [&f](const char* cle, const QString& defaut = {}) {
+    const QVariant v = f.value(QLatin1String(cle));
+    return v.isNull() || !v.isValid() ? defaut : enTexte::valeur(v);
+  };
+  return {{QStringLiteral("iu"), txt("iu")},
+          {QStringLiteral("numero"), txt("numero")},
+          {QStringLiteral("sejour_iu"), txt("sejour_iu")},
+          {QStringLiteral("type"), txt("type", QStringLiteral("chambre"))},
+          {QStringLiteral("client_nom"), txt("client_nom")},
+          {QStringLiteral("societe"), txt("societe")},
+          {QStringLiteral("lignes_json"), txt("lignes_json", QStringLiteral("[]"))},
+          {QStringLiteral("montant_total"), reel("montant_total", QStringLiteral("0.0"))},
+          {QStringLiteral("remise"), reel("remise", QStringLiteral("0"))},
+          {QStringLiteral("devise"), txt("devise", QStringLiteral("FC"))},
+          {QStringLiteral("periode_debut"), txt("periode_debut")},
+          {QStringLiteral("periode_fin"), txt("periode_fin")}};
+}
+// The local row of an issued invoice: nothing collected yet, the whole total due.
+Row ligneFactureHF(const Row& f, const QString& idm, const QString& idSuc) {
+  const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
+  const auto ou = [&f](const char* cle, const QVariant& defaut) {
+    const QVariant v = f.value(QLatin1String(cle));
+    return v.isNull() || !v.isValid() ? defaut : v;
+  };
+  const double total = hotelCalculs::nombre(f.value(QStringLiteral("montant_total")));
+  return Row{{QStringLiteral("iu"), ou("iu", QString())},
+             {QStringLiteral("numero"), ou("numero", QString())},
+             {QStringLiteral("sejour_iu"), ou("sejour_iu", QString())},
+             {QStringLiteral("id_sejour"), ou("id_sejour", 0)},
+             {QStringLiteral("id_client"), ou("id_client", 0)},
+             {QStringLiteral("type"), ou("type", QStringLiteral("chambre"))},
+             {QStringLiteral("client_nom"), ou("client_nom", QString())},
+             {QStringLiteral("societe"), ou("societe", QString())},
+             {QStringLiteral("lignes_json"), ou("lignes_json", QStringLiteral("[]"))},
+             {QStringLiteral("montant_total"), total},
+             {QStringLiteral("montant_paye"), 0.0},
+             {QStringLiteral("solde"), total},
+             {QStringLiteral("remise"), hotelCalculs::nombre(f.value(QStringLiteral("remise")))},
+             {QStringLiteral("devise"), ou("devise", QStringLiteral("FC"))},
+             {QStringLiteral("statut"), QStringLiteral("emise")},
+             {QStringLiteral("date_emission"), maintenant},
+             {QStringLiteral("periode_debut"), ou("periode_debut", QString())},
+             {QStringLiteral("periode_fin"), ou("periode_fin", QString())},
+             {QStringLiteral("idm"), idm},
+             {QStringLiteral("id_suc"), idSuc},
+             {QStringLiteral("status"), QStringLiteral("0")},
+             {QStringLiteral("etat"), QStringLiteral("no")},
+             {QStringLiteral("id_enligne"), 0},
+             {QStringLiteral("date_creation"), maintenant}};
+}
+}  // namespace
+
+void HotelService::_setTirageNumero(std::function<QString()> tirage) { tirageHF() = std::move(tirage); }
+
+QString HotelService::_numeroFacture() const {
+  QString chiffres = QString::number(horloge::epochMs() * 1000).right(8);
+  // Numbers taken from the clock repeat over time; a clash is drawn again.
+  for (int essai = 0; essai < 1000; ++essai) {
+    const QString numero = QStringLiteral("FH") + chiffres;
+    if (DatabaseService::instance().rawQuery(kSqlNumeroPrisHF, {_idm, numero}).isEmpty()) return numero;
+    chiffres = tirageHF() ? tirageHF()()
+                          : QString::number(QRandomGenerator::global()->bounded(100000000u))
+                                .rightJustified(8, QLatin1Char('0'));
+  }
+  throw ErreurMeruva(QStringLiteral("Aucun numéro de facture libre."));
+}
+
+QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
+  _ensure();
+  // As at check-out: a negative discount would raise the total without a line to show it.
+  const double d = std::max(0.0, remise);
+  const QString devise = texteHF(s, "devise", QStringLiteral("FC"));
+  const Row config = co_await getConfig();
+  const double chambre = hotelCalculs::montantChambre(s, config, horloge::maintenant());
+  const Rows consos = co_await getConsommations(texteHF(s, "iu"));
+  QList<LigneFactureHF> lignes{{QStringLiteral("Chambre ") + texteHF(s, "chambre_numero") +
+                                    QStringLiteral(" · ") + hotelCalculs::fmtQte(unitesHF(s, config)) +
+                                    QLatin1Char(' ') + texteHF(s, "mode_tarif", QStringLiteral("nuitee")),
+                                chambre, devise}};
+  double k = 0;
+  for (const Row& c : consos) {
+    const QString dc = texteHF(c, "devise", devise);
+    const double m = nombreHF(c, "montant");
+    lignes.append({texteHF(c, "libelle") + suiteConsoHF(c), m, dc});
+    // A consumption already paid during the stay is listed, not charged again.
+    if (dc == devise && !consoReglee(c)) k += m;
+  }
+  double total = auMoinsZeroHF(chambre + k - d);
+  const double acompte = nombreHF(s, "acompte");
+  if (positifHF(acompte)) {
+    lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
+    total = auMoinsZeroHF(total - acompte);
+  }
+  if (positifHF(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  const QString iu = _iu(QStringLiteral("HFA"));
+  co_await DatabaseService::instance().database();
+  const Row f{{QStringLiteral("iu"), iu},
+              {QStringLiteral("numero"), _numeroFacture()},
+              {QStringLiteral("sejour_iu"), texteHF(s, "iu")},
+              {QStringLiteral("id_sejour"), s.value(QStringLiteral("id")).toLongLong()},
+              {QStringLiteral("type"), QStringLiteral("chambre")},
+              {QStringLiteral("client_nom"), texteHF(s, "client_nom")},
+              {QStringLiteral("societe"), texteHF(s, "societe")},
+              {QStringLiteral("lignes_json"), jsonLignesHF(lignes)},
+              {QStringLiteral("montant_total"), total},
+              {QStringLiteral("remise"), d},
+              {QStringLiteral("devise"), devise}};
+  co_await _insererFacture(f);
+  co_return iu;
+}
+
+QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTime debut, QDateTime fin,
+                                                                        QString societe, double remise) {
+  _ensure();
+  const double d = std::max(0.0, remise);
+  Rows tous = co_await getSejours(QStringLiteral("en_cours"));
+  tous += co_await getSejours(QStringLiteral("cloture"));
+  const QString cle = societe.trimmed().toLower();
+  const QDateTime borne = fin.addSecs(kUnJourSecHF);
+  Rows retenus;
+  for (const Row& s : tous) {
+    if (texteHF(s, "societe").trimmed().toLower() != cle) continue;
+    const auto entree = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree")));
+    if (!entree || *entree < debut || *entree > borne) continue;
+    retenus << s;
+  }
+  if (retenus.isEmpty()) co_return std::nullopt;
+  const QString devise = texteHF(retenus.first(), "devise", QStringLiteral("FC"));
+  const Row config = co_await getConfig();
+  const QDateTime maintenant = horloge::maintenant();
+  double k = 0;
+  ParDeviseHF acomptes;
+  QList<LigneFactureHF> lignes;
+  for (const Row& s : retenus) {
+    const double chambre = hotelCalculs::montantChambre(s, config, maintenant);
+    const QString ds = texteHF(s, "devise", devise);
+    if (ds == devise) k += chambre;
+    if (const double a = nombreHF(s, "acompte"); a != 0) ajouterHF(acomptes, ds, a);
+    lignes.append({texteHF(s, "client_nom") + QStringLiteral(" · Ch. ") + texteHF(s, "chambre_numero") +
+                       QStringLiteral(" · ") + hotelCalculs::fmtQte(unitesHF(s, config)) + QLatin1Char(' ') +
+                       texteHF(s, "mode_tarif"),
+                   chambre, ds});
+    // A local stay row carries its own id: no lookup by `iu` for each of hundreds of stays.
+    const qint64 idLocal = s.value(QStringLiteral("id")).toLongLong();
+    Rows consos;
+    if (!online() && idLocal > 0)
+      consos = DatabaseService::instance().rawQuery(kSqlConsosParIdHF, {_idm, idLocal});
+    else
+      consos = co_await getConsommations(texteHF(s, "iu"));
+    for (const Row& c : consos) {
+      const QString dc = texteHF(c, "devise", devise);
+      const double m = nombreHF(c, "montant");
+      lignes.append({QStringLiteral("   • ") + texteHF(c, "libelle") + suiteConsoHF(c), m, dc});
+      if (dc == devise) k += m;
+    }
+  }
+  // One deposits line per currency; only the invoice currency's come off its total.
+  for (const auto& [da, a] : acomptes)
+    if (positifHF(a)) lignes.append({QStringLiteral("Acomptes déjà versés (réservations)"), -a, da});
+  if (positifHF(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
+  const double total = auMoinsZeroHF(k - d - auMoinsZeroHF(valeurHF(acomptes, devise)));
+  const QString iu = _iu(QStringLiteral("HFA"));
+  co_await DatabaseService::instance().database();
+  const Row f{{QStringLiteral("iu"), iu},
+              {QStringLiteral("numero"), _numeroFacture()},
+              {QStringLiteral("type"), QStringLiteral("consolidee")},
+              {QStringLiteral("client_nom"), societe},
+              {QStringLiteral("societe"), societe},
+              {QStringLiteral("lignes_json"), jsonLignesHF(lignes)},
+              {QStringLiteral("montant_total"), total},
+              {QStringLiteral("remise"), d},
+              {QStringLiteral("devise"), devise},
+              {QStringLiteral("periode_debut"), hotelCalculs::ecrireDate(debut)},
+              {QStringLiteral("periode_fin"), hotelCalculs::ecrireDate(fin)}};
+  co_await _insererFacture(f);
+  co_return iu;
+}
+
+QCoro::Task<> HotelService::_insererFacture(Row f) {
+  _ensure();
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("save_facture"));
+    c.append(champsFactureHF(f));
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(kFacturesHF, ligneFactureHF(f, _idm, _idSuc), Conflit::Replace);
+}
+
+// ---- figures and collection ------------------------------------------------------------------------
+
+QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f) {
+  const QString devise = texteHF(f, "devise", QStringLiteral("FC"));
+  ParDeviseHF totaux;
+  const QJsonDocument doc = QJsonDocument::fromJson(texteHF(f, "lignes_json", QStringLiteral("[]")).toUtf8());
+  if (doc.isArray())
+    for (const QJsonValue& v : doc.array()) {
+      if (!v.isObject()) continue;
+      const Row l = v.toObject().toVariantMap();
+      ajouterHF(totaux, texteHF(l, "devise", devise), nombreHF(l, "montant"));
+    }
+  if (totaux.isEmpty()) totaux.append({devise, nombreHF(f, "montant_total")});
+  return totaux;
+}
+
+namespace {
+ParDeviseHF payesHF(const Rows& paiements, const QString& devise) {
+  ParDeviseHF p;
+  for (const Row& r : paiements) ajouterHF(p, texteHF(r, "devise", devise), nombreHF(r, "montant"));
+  return p;
+}
+double resteHF(double total, double paye) { return auMoinsZeroHF(montants::arrondi(total - paye)); }
+}  // namespace
+
+QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
+  const Rows paiements = co_await getPaiements(texteHF(f, "iu"));
+  SoldesFactureHotel r;
+  r.totaux = totauxFactureParDevise(f);
+  r.payes = payesHF(paiements, texteHF(f, "devise", QStringLiteral("FC")));
+  for (const auto& [d, t] : r.totaux) r.soldes.append({d, resteHF(t, valeurHF(r.payes, d))});
+  co_return r;
+}
+
+QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QString note, QString numBordereau,
+                                      double montant) {
+  _ensure();
+  const QString c = texteHF(f, "devise", QStringLiteral("FC"));
+  if (devise.isEmpty()) devise = c;
+  const QString iuFacture = texteHF(f, "iu");
+  const Rows paiements = co_await getPaiements(iuFacture);
+  const ParDeviseHF totaux = totauxFactureParDevise(f);
+  ParDeviseHF payes = payesHF(paiements, c);
+  ajouterHF(payes, devise, montant);
+  bool toutPaye = true;
+  for (const auto& [d, t] : totaux)
+    if (positifHF(resteHF(t, valeurHF(payes, d)))) toutPaye = false;
+  const QString statut = toutPaye ? QStringLiteral("payee") : QStringLiteral("partiel");
+  const double paye = valeurHF(payes, c);
+  const double solde = resteHF(valeurHF(totaux, c), paye);
+  const QString iu = _iu(QStringLiteral("HPA"));
+  if (online()) {
+    ChampsFormulaire champs = _base(QStringLiteral("encaisser_facture"));
+    champs.append({{QStringLiteral("iu"), iu},
+                   {QStringLiteral("iu_facture"), iuFacture},
+                   {QStringLiteral("montant"), enTexte::decimal(montant)},
+                   {QStringLiteral("devise"), devise},
+                   {QStringLiteral("mode_paiement"), mode},
+                   {QStringLiteral("note"), note},
+                   {QStringLiteral("montant_paye"), enTexte::decimal(paye)},
+                   {QStringLiteral("solde"), enTexte::decimal(solde)},
+                   {QStringLiteral("statut"), statut},
+                   {QStringLiteral("user"), _user}});
+    if (const QString b = Bordereau::propre(numBordereau); !b.isEmpty())
+      champs.append({QStringLiteral("num_bordereau"), b});
+    co_await _post(champs);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QString maintenant = hotelCalculs::ecrireDate(horloge::maintenant());
+  Row ligne{{QStringLiteral("iu"), iu},
+            {QStringLiteral("id_facture"), _idLocal(kFacturesHF, iuFacture)},
+            {QStringLiteral("montant"), montant},
+            {QStringLiteral("devise"), devise},
+            {QStringLiteral("mode_paiement"), mode},
+            {QStringLiteral("date_paiement"), maintenant},
+            {QStringLiteral("user"), _user},
+            {QStringLiteral("note"), note},
+            {QStringLiteral("idm"), _idm},
+            {QStringLiteral("id_suc"), _idSuc},
+            {QStringLiteral("status"), QStringLiteral("0")},
+            {QStringLiteral("etat"), QStringLiteral("no")},
+            {QStringLiteral("id_enligne"), 0},
+            {QStringLiteral("date_creation"), maintenant}};
+  Bordereau::poser(ligne, numBordereau);
+  const QString idm = _idm;
+  // The instalment and the invoice it settles go together or not at all.
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.insert(kPaiementsHF, ligne, Conflit::Replace);
+    ex.update(kFacturesHF,
+              {{QStringLiteral("montant_paye"), paye},
+               {QStringLiteral("solde"), solde},
+               {QStringLiteral("statut"), statut},
+               {QStringLiteral("etat"), QStringLiteral("no")}},
+              QStringLiteral("iu = ? AND idm = ?"), {iuFacture, idm});
+  });
+  DatabaseService::instance().signalerEcriture(kPaiementsHF);
+  DatabaseService::instance().signalerEcriture(kFacturesHF);
+}
+
+QCoro::Task<> HotelService::annulerFacture(QString iu) {
+  _ensure();
+  if (online()) {
+    ChampsFormulaire c = _base(QStringLiteral("annuler_facture"));
+    c.append({QStringLiteral("iu"), iu});
+    co_await _post(c);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(
+      kFacturesHF,
+      {{QStringLiteral("statut"), QStringLiteral("annulee")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("iu = ? AND idm = ?"), {iu, _idm});
+}

@@ -1,0 +1,83 @@
+// The occupation planning: 14 days of every room, from the rooms, the stays in progress and the
+// pending reservations.
+#include <optional>
+
+#include "core/en_texte.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_service.h"
+
+namespace {
+constexpr int kJoursHPL = 14;
+
+// A booking's calendar dates, both included; nothing when either end cannot be read.
+struct PeriodeHPL {
+  QDate debut;
+  QDate fin;
+};
+std::optional<PeriodeHPL> periodeHPL(const QVariant& debut, const QVariant& fin) {
+  const auto d = hotelCalculs::lireDate(debut);
+  const auto f = hotelCalculs::lireDate(fin);
+  if (!d || !f) return std::nullopt;
+  return PeriodeHPL{d->date(), f->date()};
+}
+// Each room number's readable periods, in the order the rows came: dates are read once per row rather
+// than once per room and day.
+QHash<QString, QList<PeriodeHPL>> parChambreHPL(const Rows& lignes, const char* debut, const char* fin) {
+  QHash<QString, QList<PeriodeHPL>> r;
+  for (const Row& l : lignes)
+    if (const auto p = periodeHPL(l.value(QLatin1String(debut)), l.value(QLatin1String(fin))))
+      r[enTexte::champ(l, "chambre_numero")].append(*p);
+  return r;
+}
+bool couvreHPL(const QList<PeriodeHPL>& periodes, const QDate& jour) {
+  for (const PeriodeHPL& p : periodes)
+    if (jour >= p.debut && jour <= p.fin) return true;
+  return false;
+}
+}  // namespace
+
+QString HotelService::_jour(const QDate& jour) { return jour.toString(QStringLiteral("yyyy-MM-dd")); }
+
+HotelService::PlanningHotel HotelService::planningDepuis(const Rows& chambres, const Rows& sejours,
+                                                         const Rows& reservations, const QDateTime& debut) {
+  PlanningHotel p;
+  const QDate premier = debut.date();
+  const QHash<QString, QList<PeriodeHPL>> occupations =
+      parChambreHPL(sejours, "date_entree", "date_sortie_prevue");
+  const QHash<QString, QList<PeriodeHPL>> reservees = parChambreHPL(reservations, "date_debut", "date_fin");
+  for (const Row& c : chambres) {
+    const QString numero = enTexte::champ(c, "numero");
+    QString statut = enTexte::champ(c, "statut");
+    if (statut.isEmpty()) statut = QStringLiteral("libre");
+    QHash<QString, QString> jours;
+    for (int i = 0; i < kJoursHPL; ++i) {
+      const QDate jour = premier.addDays(i);
+      QString etat;
+      if (couvreHPL(occupations.value(numero), jour))
+        etat = QStringLiteral("occupee");
+      else if (couvreHPL(reservees.value(numero), jour))
+        etat = QStringLiteral("reservee");
+      if (etat.isEmpty())
+        etat = statut == QLatin1String("occupee") || statut == QLatin1String("maintenance")
+                   ? statut
+                   : QStringLiteral("libre");
+      jours.insert(_jour(jour), etat);
+    }
+    bool remplace = false;
+    for (auto& [n, j] : p)
+      if (n == numero) {
+        j = jours;
+        remplace = true;
+      }
+    if (!remplace) p.append({numero, jours});
+  }
+  return p;
+}
+
+QCoro::Task<HotelService::PlanningHotel> HotelService::planning(QDateTime debut) {
+  _ensure();
+  const Rows chambres = co_await getChambres();
+  const Rows sejours = co_await getSejours(QStringLiteral("en_cours"));
+  const Rows reservations = co_await getReservations();
+  co_return planningDepuis(chambres, sejours, reservations, debut);
+}
