@@ -131,8 +131,8 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
 }
 
 GestesTuiles::GestesTuiles(QListView* liste, ModeleLignes* modele)
-    : QObject(liste), _liste(liste), _modele(modele) {
-  _liste->viewport()->installEventFilter(this);
+    : QObject(liste), _liste(liste), _viewport(liste->viewport()), _modele(modele) {
+  _viewport->installEventFilter(this);
   _liste->installEventFilter(this);
 }
 
@@ -153,7 +153,8 @@ bool GestesTuiles::eventFilter(QObject* o, QEvent* e) {
     }
     return false;
   }
-  if (o != _liste->viewport()) return false;
+  // Compared with the pointer kept: while the list is destroyed its viewport still sends events.
+  if (o != _viewport) return false;
   if (e->type() == QEvent::MouseButtonPress) {
     _depart = static_cast<QMouseEvent*>(e)->position().toPoint();
     _appui = _liste->indexAt(_depart);

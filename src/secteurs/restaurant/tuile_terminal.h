@@ -52,6 +52,7 @@ class GestesTuiles : public QObject {
   Row produitA(const QModelIndex& index) const;
 
   QListView* _liste;
+  QObject* _viewport;
   ModeleLignes* _modele;
   QPoint _depart;
   QPersistentModelIndex _appui;
