@@ -562,6 +562,8 @@ class ClientRired : public TerminalRired {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kVariablePosteRired), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    _journal.clear();
+    _poste.disconnect();
     _poste.setProcessEnvironment(env);
     _poste.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&_poste, &QProcess::readyRead, [this] {
@@ -739,11 +741,16 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_EQ(lignesClient(_riz).last().value("print_rired").toString(), "no");
 
   // Without stock: the tap is refused, unless selling without stock, which tells -1.
-  taperClient(e, "Cola");
+  cliquerTuile(e->liste(), "Cola", false);
+  pomper(100);
+  EXPECT_EQ(BarreMessage::dernier(), "Quantité insuffisante dans le stock pour ce produit");
   EXPECT_TRUE(lignesClient(_cola).isEmpty());
   pref("vendre_sans_stock", "oui");
   taperClient(e, "Cola");
   EXPECT_EQ(lignesClient(_cola).size(), 1);
+  // The serving terminal's log of the notice it received.
+  const QString notice = QStringLiteral("/produits/updateStock/%1/-1.0/").arg(_cola);
+  EXPECT_TRUE(attendreQue([&] { return _journal.filter(notice).size() == 1; })) << _journal.join('\n').toStdString();
   pref("vendre_sans_stock", "non");
 
   // A refused stock notice writes nothing.
