@@ -46,7 +46,7 @@ class VentesRiredClientScreen : public QWidget {
   QListView* liste() const { return _liste; }
   QMenu* menu() const { return _barre.menu; }
   QPushButton* boutonValider() const { return _valider; }
-  QDialog* dialogueAdresse() const { return _dialogueAdresse; }
+  QDialog* dialogueAdresse() const;
 
   QCoro::Task<> _showServerUrlDialog();
   QCoro::Task<> checkServer(QString url);
