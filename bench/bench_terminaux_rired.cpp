@@ -135,19 +135,27 @@ QCoro::Task<> mesurerTR(int& code) {
   QObject::connect(modele, &QAbstractItemModel::rowsRemoved, compter);
   QObject::connect(modele, &QAbstractItemModel::dataChanged,
                    [&](const QModelIndex& a, const QModelIndex& b) { reconstruites += b.row() - a.row() + 1; });
-  std::vector<double> pauses, durees, nus;
-  for (int i = 0; i < kEssaisTR; ++i) {
+  // Every other read follows a change of one product's stock, as after a tap on another terminal.
+  Executor* db = co_await DatabaseService::instance().database();
+  std::vector<double> pauses, pausesChange, durees, nus;
+  int refaitesChange = 0;
+  for (int i = 0; i < 2 * kEssaisTR; ++i) {
+    const bool change = i % 2 == 1;
+    if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
+    const int avant = reconstruites;
     const auto t0 = std::chrono::steady_clock::now();
-    pauses.push_back(co_await pauseMaxTR([&] { return serveur->fetchProduits(); }));
-    durees.push_back(msDepuisBench(t0));
-    nus.push_back(nuSqlBench(brut, kSqlProduitsTR, {"M1", "S1"}));
+    const double p = co_await pauseMaxTR([&] { return serveur->fetchProduits(); });
+    (change ? pausesChange : pauses).push_back(p);
+    if (!change) {
+      durees.push_back(msDepuisBench(t0));
+      nus.push_back(nuSqlBench(brut, kSqlProduitsTR, {"M1", "S1"}));
+    } else {
+      refaitesChange = std::max(refaitesChange, reconstruites - avant);
+      reconstruites = avant;
+    }
   }
-  if (serveur->produits().size() != kProduitsTR)
-    std::printf("contrôle : %d produits au poste serveur\n", int(serveur->produits().size()));
-
   // A visible card's figures, as each redraw reads them.
   std::vector<double> cartes, cartesNu;
-  Executor* db = co_await DatabaseService::instance().database();
   for (int i = 0; i < 200; ++i) {
     const qint64 id = 1 + (i * 37) % kProduitsTR;
     const auto t0 = std::chrono::steady_clock::now();
@@ -168,31 +176,34 @@ QCoro::Task<> mesurerTR(int& code) {
   client->show();
   restaurant_bench::attendre([&] { return client->listeRecue(); });
   QNetworkAccessManager nam;
-  std::vector<double> lectures, lecturesNu, pausesClient;
-  for (int i = 0; i < kEssaisTR; ++i) {
+  std::vector<double> lectures, lecturesChange, lecturesNu, pausesClient;
+  for (int i = 0; i < 2 * kEssaisTR; ++i) {
+    const bool change = i % 2 == 1;
+    if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
     const auto t0 = std::chrono::steady_clock::now();
     pausesClient.push_back(co_await pauseMaxTR([&] { return client->fetchProduits(); }));
-    lectures.push_back(msDepuisBench(t0));
-    lecturesNu.push_back(co_await getNuTR(nam, base + QStringLiteral("/produits/M1/S1")));
+    (change ? lecturesChange : lectures).push_back(msDepuisBench(t0));
+    if (!change) lecturesNu.push_back(co_await getNuTR(nam, base + QStringLiteral("/produits/M1/S1")));
   }
   if (client->produits().size() != kProduitsTR)
     std::printf("contrôle : %d produits au poste client\n", int(client->produits().size()));
   client.reset();
   serverApi::stopServer();
 
-  const double pause = restaurant_bench::mediane(pauses);
-  const double lecture = restaurant_bench::mediane(lectures);
+  const double pause = std::max(restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange));
+  const double lecture = std::max(restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange));
   const double carte = restaurant_bench::mediane(cartes);
   std::printf(
-      "rafraîchissement du poste serveur (%d produits) : plus longue pause de l'interface, médiane %.2f ms, pire "
-      "%.2f ms (objectif %.0f) ; durée %.2f ms ; lecture nue sqlite3 %.2f ms ; lignes refaites sans changement : "
-      "%d\n",
-      kProduitsTR, pause, *std::max_element(pauses.begin(), pauses.end()), kObjectifPauseMs,
-      restaurant_bench::mediane(durees), restaurant_bench::mediane(nus), reconstruites);
+      "rafraîchissement du poste serveur (%d produits) : plus longue pause de l'interface, médiane %.2f ms "
+      "sans changement, %.2f ms après un stock changé (objectif %.0f) ; durée %.2f ms ; lecture nue sqlite3 "
+      "%.2f ms ; lignes refaites : %d sans changement, %d pour un produit changé\n",
+      kProduitsTR, restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange), kObjectifPauseMs,
+      restaurant_bench::mediane(durees), restaurant_bench::mediane(nus), reconstruites, refaitesChange);
   std::printf(
-      "lecture du poste client (transfert, lecture, publication) : médiane %.2f ms (objectif %.0f), plus longue "
-      "pause %.2f ms ; GET nu %.2f ms\n",
-      lecture, kObjectifClientMs, restaurant_bench::mediane(pausesClient), restaurant_bench::mediane(lecturesNu));
+      "lecture du poste client (transfert, lecture, publication) : médiane %.2f ms sans changement, %.2f ms "
+      "après un stock changé (objectif %.0f), plus longue pause %.2f ms ; GET nu %.2f ms\n",
+      restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange), kObjectifClientMs,
+      restaurant_bench::mediane(pausesClient), restaurant_bench::mediane(lecturesNu));
   std::printf("chiffres d'une carte (%d lignes de vente) : médiane %.3f ms, pire %.3f ms (objectif %.0f) ; SQL nu "
               "%.3f ms\nplan : %s\n",
               kLignesTR, carte, *std::max_element(cartes.begin(), cartes.end()), kObjectifCarteMs,
@@ -201,8 +212,8 @@ QCoro::Task<> mesurerTR(int& code) {
   restaurant_bench::verifier(code, pause, kObjectifPauseMs, "pause du rafraîchissement");
   restaurant_bench::verifier(code, lecture, kObjectifClientMs, "lecture du poste client");
   restaurant_bench::verifier(code, carte, kObjectifCarteMs, "chiffres d'une carte");
-  if (reconstruites > 0) {
-    std::printf("ÉCHEC : %d lignes refaites sans changement\n", reconstruites);
+  if (reconstruites > 0 || refaitesChange > 1) {
+    std::printf("ÉCHEC : lignes refaites au-delà de celle qui a changé\n");
     code = 1;
   }
 }

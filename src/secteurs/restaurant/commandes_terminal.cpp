@@ -1,5 +1,6 @@
 #include "secteurs/restaurant/commandes_terminal.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <functional>
 
@@ -258,8 +259,9 @@ int purgerZeroOuNegatif(Executor& db) {
 
 Rows produitsServeur(Executor& db, const QString& idm, const QString& idSuc) {
   return db.rawQuery(
-      QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> 'Consommable' AND idm = ? AND "
-                     "id_suc = ?"),
+      QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, nature, id_categorie, devise, qte_par_gros, "
+                     "prix_gros, remise, tva FROM produits WHERE status = '0' AND nature <> 'Consommable' AND "
+                     "idm = ? AND id_suc = ?"),
       {idm, idSuc});
 }
 
@@ -379,6 +381,20 @@ double totalClient(Executor& db, const QString& idm, const QString& idSuc, const
                      "AND tableid = ?"),
       {idm, idSuc, table});
   return r.isEmpty() ? 0 : commandesRestaurant::nombre(r.first().value(QStringLiteral("t")));
+}
+
+QByteArray empreinte(const Rows& lignes) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  for (const Row& l : lignes) {
+    for (auto it = l.cbegin(); it != l.cend(); ++it) {
+      h.addData(it.key().toUtf8());
+      h.addData(QByteArrayView("\x1f"));
+      h.addData(it.value().isNull() ? QByteArray("\x00", 1) : it.value().toString().toUtf8());
+      h.addData(QByteArrayView("\x1f"));
+    }
+    h.addData(QByteArrayView("\x1e"));
+  }
+  return h.result();
 }
 
 }  // namespace commandesTerminal

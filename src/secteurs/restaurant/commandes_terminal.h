@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -59,7 +60,7 @@ void retirerLigneServeur(Executor& t, const Row& ligne);
 // Every open line of the device whose quantity is 0 or below (a line without a quantity stays).
 int purgerZeroOuNegatif(Executor& db);
 
-// Live products of the branch, as the serving terminal lists them.
+// Live products of the branch, as the serving terminal lists them: the columns its cards and taps read.
 Rows produitsServeur(Executor& db, const QString& idm, const QString& idSuc);
 // Open lines of the table not yet printed: their currencies and their total with tax.
 int nombreDevises(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
@@ -77,5 +78,8 @@ void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, con
 // Every open line of the table in this device's database (quantity 0 included) and their total.
 int nombreLignesClient(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 double totalClient(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
+
+// What a list holds, to tell a read that changed nothing without comparing it row by row.
+QByteArray empreinte(const Rows& lignes);
 
 }  // namespace commandesTerminal

@@ -3,6 +3,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "auth/admin_guard.h"
@@ -63,13 +66,33 @@ void journalVRCl(const QString& t) { qInfo().noquote() << t; }
 // The list under "produits", or why the body is not one; read off the screen's thread.
 struct ListeLueVRCl {
   bool ok = false;
+  bool inchangee = false;  // the same body as the last list shown
   Rows produits;
   QString erreur;
+  QByteArray empreinte;
 };
 
 namespace {
-ListeLueVRCl lireListeVRCl(const QByteArray& corps) {
+void convertirVRCl(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
+  static const QStringList kCles{"id",  "produit",      "barcode",      "pa",        "pv",     "qte", "nature",
+                                 "id_categorie", "devise", "qte_par_gros", "prix_gros", "remise", "tva"};
+  sortie.reserve(fin - debut);
+  for (qsizetype i = debut; i < fin; ++i) {
+    const QJsonObject o = a.at(i).toObject();
+    Row p;
+    for (const QString& c : kCles)
+      if (const auto it = o.constFind(c); it != o.constEnd()) p.insert(c, it->toVariant());
+    sortie << std::move(p);
+  }
+}
+
+ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente) {
   ListeLueVRCl r;
+  r.empreinte = QCryptographicHash::hash(corps, QCryptographicHash::Sha1);
+  if (r.empreinte == precedente) {
+    r.ok = r.inchangee = true;
+    return r;
+  }
   QJsonParseError e{};
   const QJsonDocument doc = QJsonDocument::fromJson(corps, &e);
   if (e.error != QJsonParseError::NoError) {
@@ -83,14 +106,25 @@ ListeLueVRCl lireListeVRCl(const QByteArray& corps) {
   }
   const QJsonArray a = liste.toArray();
   r.produits.reserve(a.size());
-  for (const QJsonValue& v : a) r.produits << v.toObject().toVariantMap();
+  // Only what the cards, the taps and the editor read: a branch sends thousands of wide rows, turned
+  // into maps a few parts at once.
+  const qsizetype n = a.size();
+  const int parts = int(std::clamp<qsizetype>(n / 2000, 1, 4));
+  std::vector<Rows> morceaux(parts);
+  QList<QFuture<void>> autres;
+  for (int k = 1; k < parts; ++k)
+    autres << QtConcurrent::run([&a, &morceaux, k, n, parts] { convertirVRCl(a, k * n / parts, (k + 1) * n / parts, morceaux[k]); });
+  convertirVRCl(a, 0, n / parts, morceaux[0]);
+  for (QFuture<void>& f : autres) f.waitForFinished();
+  r.produits.reserve(n);
+  for (Rows& m : morceaux) r.produits += std::move(m);
   r.ok = true;
   return r;
 }
 
 // Not a coroutine: no frame holds the job's lambda.
-QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps) {
-  return QtConcurrent::run([corps] { return lireListeVRCl(corps); });
+QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente) {
+  return QtConcurrent::run([corps, precedente] { return lireListeVRCl(corps, precedente); });
 }
 
 // A refused answer as the error the caller raises: "Erreur serveur: 500".
@@ -426,10 +460,17 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
   if (!self) co_return;
   QString echec;
   if (r.ok()) {
-    ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps);
+    // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
+    QByteArray precedente;
+    if (_listeRecue) precedente = _empreinte;
+    ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps, precedente);
     if (!self) co_return;
-    if (lue.ok) {
+    if (lue.ok && lue.inchangee) {
+      _liste->viewport()->update();
+      if (demande == _demandeListe) Q_EMIT listePubliee();
+    } else if (lue.ok) {
       if (demande == _demandeListe) {
+        _empreinte = lue.empreinte;
         _produits = std::move(lue.produits);
         _listeRecue = true;
         publier();

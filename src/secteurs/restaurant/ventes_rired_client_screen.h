@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -104,6 +105,7 @@ class VentesRiredClientScreen : public QWidget {
   QString _secteur;
   QString _conditionnerSuppression;
   Rows _produits;
+  QByteArray _empreinte;
   bool _listeRecue = false;
   int _salesCount = 0;
   double _totalVentes = 0;

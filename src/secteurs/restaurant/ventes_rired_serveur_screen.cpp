@@ -57,11 +57,30 @@ TravailleurBase& filProduitsVRS() {
   static TravailleurBase fil;
   return fil;
 }
-QCoro::Task<Rows> lireProduitsVRS(QString idm, QString idSuc) {
-  return filProduitsVRS().executer(
-      [idm, idSuc](ConnexionSqlite& c) { return commandesTerminal::produitsServeur(c, idm, idSuc); });
-}
+}  // namespace
 
+// A read of the list: unchanged since the last one, or the new rows. An unchanged list is dropped on
+// the worker, so that neither its comparison nor its freeing costs the screen anything.
+struct LectureProduitsVRS {
+  bool inchangee = false;
+  Rows produits;
+  QByteArray empreinte;
+};
+
+namespace {
+// Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<LectureProduitsVRS> lireProduitsVRS(QString idm, QString idSuc, QByteArray precedente) {
+  return filProduitsVRS().executer([idm, idSuc, precedente](ConnexionSqlite& c) {
+    LectureProduitsVRS l;
+    l.produits = commandesTerminal::produitsServeur(c, idm, idSuc);
+    l.empreinte = commandesTerminal::empreinte(l.produits);
+    if (l.empreinte == precedente) {
+      l.inchangee = true;
+      l.produits.clear();
+    }
+    return l;
+  });
+}
 }  // namespace
 
 VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomTable, QString serveur,
@@ -317,11 +336,19 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
     try {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      Rows lus = co_await lireProduitsVRS(prefVRS("idm"), prefVRS("idsuc"));
+      // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
+      QByteArray precedente;
+      if (_listeRecue) precedente = _empreinte;
+      LectureProduitsVRS lue = co_await lireProduitsVRS(prefVRS("idm"), prefVRS("idsuc"), precedente);
       if (!self) co_return;
-      _produits = std::move(lus);
-      _listeRecue = true;
-      publier();
+      if (!lue.inchangee) {
+        _produits = std::move(lue.produits);
+        _empreinte = lue.empreinte;
+        _listeRecue = true;
+        publier();
+      }
+      // The cards' figures may have moved with the order even when the products did not.
+      _liste->viewport()->update();
       Q_EMIT listePubliee();
     } catch (const std::exception& e) {
       if (!self) co_return;

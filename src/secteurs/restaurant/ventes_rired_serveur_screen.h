@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -106,6 +107,7 @@ class VentesRiredServeurScreen : public QWidget {
   int _nombreDevises = 0;
   Executor* _db = nullptr;
   Rows _produits;
+  QByteArray _empreinte;
   bool _listeRecue = false;
   bool _lectureEnCours = false;
   bool _relire = false;
