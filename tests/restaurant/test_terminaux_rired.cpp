@@ -458,8 +458,32 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   const auto travaux = spool->travaux();
   ASSERT_EQ(travaux.size(), 1u);
   EXPECT_EQ(travaux.front().value("imprimante").toString(), "Cuisine 80");
+  EXPECT_NEAR(travaux.front().value("largeur").toDouble(), FormatPdf::a4().largeur, 1);
+  EXPECT_NEAR(travaux.front().value("hauteur").toDouble(), FormatPdf::a4().hauteur, 1);
   EXPECT_TRUE(spool->dialogues.empty());
   ImprimantesChoisies::choisirRecu({});
+}
+
+TEST_F(TerminalRired, MenusSelonLeSecteur) {
+  const auto entrees = [](QMenu* m) {
+    Q_EMIT m->aboutToShow();
+    QStringList t;
+    for (QAction* a : m->actions()) t << a->text();
+    return t;
+  };
+  const QStringList restaurant{"Imprimer Commandes Cuisine", "Imprimer Commandes Boisson", "Imprimer Commandes Divers",
+                               "Addition", "Importer les Ventes", "Exporter les Ventes"};
+  EXPECT_EQ(entrees(ouvrirServeur()->menu()), restaurant);
+  pref("secteur", "BOUTIQUE");
+  EXPECT_EQ(entrees(ouvrirServeur()->menu()), (QStringList{"Importer les Ventes", "Exporter les Ventes"}));
+  // The client's, with its address entry; no address asked here since one is stored.
+  pref("server_url", "http://127.0.0.1:1");
+  auto* client = qobject_cast<VentesRiredClientScreen*>(nav->replaceAll(
+      QStringLiteral("VentesRiredClientScreen"),
+      {{QStringLiteral("idTable"), "T1"}, {QStringLiteral("nomTable"), "Terrasse"}, {QStringLiteral("serveur"), "Marc"}}));
+  pomper(100);
+  EXPECT_EQ(entrees(client->menu()), (QStringList{"Importer les Ventes", "Exporter les Ventes", "Configurer Serveur"}));
+  EXPECT_EQ(client->dialogueAdresse(), nullptr);
 }
 
 TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
