@@ -133,8 +133,9 @@ QCoro::Task<> mesurerTR(int& code) {
   QObject::connect(modele, &QAbstractItemModel::modelReset, compter);
   QObject::connect(modele, &QAbstractItemModel::rowsInserted, compter);
   QObject::connect(modele, &QAbstractItemModel::rowsRemoved, compter);
-  QObject::connect(modele, &QAbstractItemModel::dataChanged,
-                   [&](const QModelIndex& a, const QModelIndex& b) { reconstruites += b.row() - a.row() + 1; });
+  QObject::connect(modele, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+    reconstruites += b.row() - a.row() + 1;
+  });
   // Every other read follows a change of one product's stock, as after a tap on another terminal.
   Executor* db = co_await DatabaseService::instance().database();
   std::vector<double> pauses, pausesChange, durees, nus;
@@ -191,23 +192,26 @@ QCoro::Task<> mesurerTR(int& code) {
   serverApi::stopServer();
 
   const double pause = std::max(restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange));
-  const double lecture = std::max(restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange));
+  const double lecture =
+      std::max(restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange));
   const double carte = restaurant_bench::mediane(cartes);
   std::printf(
       "rafraîchissement du poste serveur (%d produits) : plus longue pause de l'interface, médiane %.2f ms "
       "sans changement, %.2f ms après un stock changé (objectif %.0f) ; durée %.2f ms ; lecture nue sqlite3 "
       "%.2f ms ; lignes refaites : %d sans changement, %d pour un produit changé\n",
-      kProduitsTR, restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange), kObjectifPauseMs,
-      restaurant_bench::mediane(durees), restaurant_bench::mediane(nus), reconstruites, refaitesChange);
+      kProduitsTR, restaurant_bench::mediane(pauses), restaurant_bench::mediane(pausesChange),
+      kObjectifPauseMs, restaurant_bench::mediane(durees), restaurant_bench::mediane(nus), reconstruites,
+      refaitesChange);
   std::printf(
       "lecture du poste client (transfert, lecture, publication) : médiane %.2f ms sans changement, %.2f ms "
       "après un stock changé (objectif %.0f), plus longue pause %.2f ms ; GET nu %.2f ms\n",
       restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange), kObjectifClientMs,
       restaurant_bench::mediane(pausesClient), restaurant_bench::mediane(lecturesNu));
-  std::printf("chiffres d'une carte (%d lignes de vente) : médiane %.3f ms, pire %.3f ms (objectif %.0f) ; SQL nu "
-              "%.3f ms\nplan : %s\n",
-              kLignesTR, carte, *std::max_element(cartes.begin(), cartes.end()), kObjectifCarteMs,
-              restaurant_bench::mediane(cartesNu), planSqlBench(brut, kSqlCarteTR).toUtf8().constData());
+  std::printf(
+      "chiffres d'une carte (%d lignes de vente) : médiane %.3f ms, pire %.3f ms (objectif %.0f) ; SQL nu "
+      "%.3f ms\nplan : %s\n",
+      kLignesTR, carte, *std::max_element(cartes.begin(), cartes.end()), kObjectifCarteMs,
+      restaurant_bench::mediane(cartesNu), planSqlBench(brut, kSqlCarteTR).toUtf8().constData());
   sqlite3_close(brut);
   restaurant_bench::verifier(code, pause, kObjectifPauseMs, "pause du rafraîchissement");
   restaurant_bench::verifier(code, lecture, kObjectifClientMs, "lecture du poste client");
@@ -228,8 +232,7 @@ int main(int argc, char** argv) {
                                                                 {"devise", "FC"},
                                                                 {"secteur", "RESTAURANT"},
                                                                 {"entreprise", "Chez Mama"}},
-                                  remplirTR, mesurerTR, QStringLiteral("bench_terminaux_rired"),
-                                  [] {
+                                  remplirTR, mesurerTR, QStringLiteral("bench_terminaux_rired"), [] {
                                     horloge::fixer(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
                                     // The screens' own 3-second reads stay out of the measures.
                                     horloge::setFacteurDelais(1000);

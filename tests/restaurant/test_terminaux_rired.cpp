@@ -31,8 +31,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/taches.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
 #include "impression/imprimantes_choisies.h"
 #include "secteurs/restaurant/commandes_terminal.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
@@ -163,7 +163,9 @@ class TerminalRired : public TestDonnees {
     theme::appliquer(false);
     TestDonnees::TearDown();
   }
-  static void pref(const QString& cle, const QString& valeur) { PreferencesStore::instance().setString(cle, valeur); }
+  static void pref(const QString& cle, const QString& valeur) {
+    PreferencesStore::instance().setString(cle, valeur);
+  }
 
   Row produit(const QString& nom, double pv, double stock = 10, const QString& nature = "Produit",
               const QString& categorie = "7", const QString& devise = "FC") {
@@ -186,29 +188,36 @@ class TerminalRired : public TestDonnees {
   ContexteTerminal ctx() const { return ContexteTerminal::depuisPreferences("T1", "Marc"); }
   void taper(const Row& p, int fois = 1) {
     for (int i = 0; i < fois; ++i)
-      DatabaseService::instance().transaction(
-          [&](Executor& t) { commandesTerminal::tapServeur(t, p, ctx(), QStringLiteral("IU%1").arg(++_iu)); });
+      DatabaseService::instance().transaction([&](Executor& t) {
+        commandesTerminal::tapServeur(t, p, ctx(), QStringLiteral("IU%1").arg(++_iu));
+      });
   }
   void editer(const Row& p, double q, bool gros = false, double prix = -1) {
-    const SaisieTerminal s{p.value("id").toLongLong(), gros, q, 0, prix < 0 ? p.value("pv").toDouble() : prix};
-    DatabaseService::instance().transaction(
-        [&](Executor& t) { commandesTerminal::editionServeur(t, s, ctx(), QStringLiteral("IU%1").arg(++_iu)); });
+    const SaisieTerminal s{p.value("id").toLongLong(), gros, q, 0,
+                           prix < 0 ? p.value("pv").toDouble() : prix};
+    DatabaseService::instance().transaction([&](Executor& t) {
+      commandesTerminal::editionServeur(t, s, ctx(), QStringLiteral("IU%1").arg(++_iu));
+    });
   }
   // Prints the table's kitchen ticket and marks what it printed; its text.
   QString ticket(const QString& categorie = "CUISINE", bool seulementNon = false) {
     const ContenuTicket c = ticketsRestaurant::lireTicketTerminal(
-        *db, categorie, seulementNon, EnteteTicket::depuisPreferences({"T1", "Terrasse", "Marc", false, false}), "M1",
-        "S1", "T1");
+        *db, categorie, seulementNon,
+        EnteteTicket::depuisPreferences({"T1", "Terrasse", "Marc", false, false}), "M1", "S1", "T1");
     const QString texte = textePdfTR(ticketsRestaurant::pdfTicketTable(c, categorie, FormatPdf::a4(), false));
     DatabaseService::instance().transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, c); });
     return texte;
   }
   Rows lignes(const Row& p) {
-    return db->rawQuery("SELECT * FROM ventes WHERE status = 3 AND tableid = 'T1' AND id_produit = ? ORDER BY id",
-                        {p.value("id")});
+    return db->rawQuery(
+        "SELECT * FROM ventes WHERE status = 3 AND tableid = 'T1' AND id_produit = ? ORDER BY id",
+        {p.value("id")});
   }
   double stock(const Row& p) {
-    return db->rawQuery("SELECT qte FROM produits WHERE id = ?", {p.value("id")}).first().value("qte").toDouble();
+    return db->rawQuery("SELECT qte FROM produits WHERE id = ?", {p.value("id")})
+        .first()
+        .value("qte")
+        .toDouble();
   }
   // Printed and still-to-print quantities of the product's lines.
   QPair<double, double> parts(const Row& p) {
@@ -231,9 +240,10 @@ class TerminalRired : public TestDonnees {
           return w;
         });
     }
-    auto* e = qobject_cast<VentesRiredServeurScreen*>(nav->replaceAll(
-        QStringLiteral("VentesRiredServeurScreen"),
-        {{QStringLiteral("idTable"), "T1"}, {QStringLiteral("nomTable"), "Terrasse"}, {QStringLiteral("serveur"), "Marc"}}));
+    auto* e = qobject_cast<VentesRiredServeurScreen*>(
+        nav->replaceAll(QStringLiteral("VentesRiredServeurScreen"), {{QStringLiteral("idTable"), "T1"},
+                                                                     {QStringLiteral("nomTable"), "Terrasse"},
+                                                                     {QStringLiteral("serveur"), "Marc"}}));
     EXPECT_TRUE(attendreQue([e] { return e->listeRecue(); }));
     pomper(30);
     return e;
@@ -307,7 +317,8 @@ TEST_F(TerminalRired, ServeurRetraitRendLeStockEtUnePanneAnnuleTout) {
   EXPECT_EQ(stock(riz), 7);
   // A failing stock rewrite undoes the tap and the removal whole.
   db->execute(
-      "CREATE TRIGGER panne_stock BEFORE UPDATE OF qte ON produits BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+      "CREATE TRIGGER panne_stock BEFORE UPDATE OF qte ON produits BEGIN SELECT RAISE(ABORT, 'disque "
+      "plein'); END");
   EXPECT_ANY_THROW(taper(riz));
   EXPECT_EQ(lignes(riz).first().value("qte").toDouble(), 3);
   const Row ligne = lignes(riz).first();
@@ -315,7 +326,8 @@ TEST_F(TerminalRired, ServeurRetraitRendLeStockEtUnePanneAnnuleTout) {
       [&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); }));
   EXPECT_EQ(lignes(riz).size(), 1);
   db->execute("DROP TRIGGER panne_stock");
-  DatabaseService::instance().transaction([&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
+  DatabaseService::instance().transaction(
+      [&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
   EXPECT_TRUE(lignes(riz).isEmpty());
   EXPECT_EQ(stock(riz), 10);
   // A line whose product is gone leaves without stock steps.
@@ -345,7 +357,8 @@ TEST_F(TerminalRired, ServeurChiffresEtNettoyage) {
   db->insert("ventes", Row{{"status", 3}, {"qte", 0}, {"tableid", "T9"}, {"idm", "M2"}});
   db->insert("ventes", Row{{"status", 3}, {"qte", 1}, {"tableid", "T9"}, {"idm", "M2"}});
   commandesTerminal::purgerZeroOuNegatif(*db);
-  EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T9'").first().value("n").toInt(), 1);
+  EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE tableid = 'T9'").first().value("n").toInt(),
+            1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,10 +376,24 @@ TEST_F(TerminalRired, TicketsDuClientSelonLeurSorte) {
   EXPECT_EQ(lignes(cola).size(), 1);
   EXPECT_EQ(lignes(cola).first().value("qte").toDouble(), 2);
   // A bar line without a mark is taken by no ticket; a kitchen line marked otherwise is.
-  db->insert("ventes", Row{{"status", 3}, {"tableid", "T1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"produit", "Vin"},
-                           {"qte", 1}, {"pv", 10}, {"categorie_rired", "BOISSON"}, {"print_rired", "x"}});
-  db->insert("ventes", Row{{"status", 3}, {"tableid", "T1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"produit", "Soupe"},
-                           {"qte", 1}, {"pv", 10}, {"categorie_rired", "CUISINE"}, {"print_rired", "x"}});
+  db->insert("ventes", Row{{"status", 3},
+                           {"tableid", "T1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"produit", "Vin"},
+                           {"qte", 1},
+                           {"pv", 10},
+                           {"categorie_rired", "BOISSON"},
+                           {"print_rired", "x"}});
+  db->insert("ventes", Row{{"status", 3},
+                           {"tableid", "T1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"produit", "Soupe"},
+                           {"qte", 1},
+                           {"pv", 10},
+                           {"categorie_rired", "CUISINE"},
+                           {"print_rired", "x"}});
   const QString bar = ticket("BOISSON", true);
   EXPECT_TRUE(bar.contains("Cola2.0")) << bar.toStdString();
   EXPECT_FALSE(bar.contains("Vin"));
@@ -399,7 +426,8 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
     pref("devise", c.devise);
     pref("taux", c.taux);
     const QByteArray pdf = ticketsRestaurant::pdfAdditionTerminal(
-        ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}), deux, FormatPdf::a4());
+        ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}), deux,
+        FormatPdf::a4());
     const QString t = textePdfTR(pdf).remove(QChar(0x202F));
     EXPECT_TRUE(t.contains("USD:") && t.contains("FC:")) << t.toStdString();
     EXPECT_TRUE(t.contains("TotalTTC2,00USD") && t.contains("TotalTTC2000,00FC")) << t.toStdString();
@@ -420,8 +448,8 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
   EXPECT_TRUE(casse.contains("usd:") && casse.contains("USD:")) << casse.toStdString();
   EXPECT_TRUE(casse.contains("PUSD1.05000.005000.00")) << casse.toStdString();
   const QString seule = textePdfTR(ticketsRestaurant::pdfAdditionTerminal(
-      ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}), {ligne("FC", 1, 5)},
-      FormatPdf::a4()));
+      ticketsRestaurant::enteteAdditionTerminal({"T1", "Terrasse", "Marc", false, false}),
+      {ligne("FC", 1, 5)}, FormatPdf::a4()));
   EXPECT_FALSE(seule.contains("Converti"));
 }
 
@@ -471,18 +499,21 @@ TEST_F(TerminalRired, MenusSelonLeSecteur) {
     for (QAction* a : m->actions()) t << a->text();
     return t;
   };
-  const QStringList restaurant{"Imprimer Commandes Cuisine", "Imprimer Commandes Boisson", "Imprimer Commandes Divers",
-                               "Addition", "Importer les Ventes", "Exporter les Ventes"};
+  const QStringList restaurant{"Imprimer Commandes Cuisine", "Imprimer Commandes Boisson",
+                               "Imprimer Commandes Divers",  "Addition",
+                               "Importer les Ventes",        "Exporter les Ventes"};
   EXPECT_EQ(entrees(ouvrirServeur()->menu()), restaurant);
   pref("secteur", "BOUTIQUE");
   EXPECT_EQ(entrees(ouvrirServeur()->menu()), (QStringList{"Importer les Ventes", "Exporter les Ventes"}));
   // The client's, with its address entry; no address asked here since one is stored.
   pref("server_url", "http://127.0.0.1:1");
-  auto* client = qobject_cast<VentesRiredClientScreen*>(nav->replaceAll(
-      QStringLiteral("VentesRiredClientScreen"),
-      {{QStringLiteral("idTable"), "T1"}, {QStringLiteral("nomTable"), "Terrasse"}, {QStringLiteral("serveur"), "Marc"}}));
+  auto* client = qobject_cast<VentesRiredClientScreen*>(
+      nav->replaceAll(QStringLiteral("VentesRiredClientScreen"), {{QStringLiteral("idTable"), "T1"},
+                                                                  {QStringLiteral("nomTable"), "Terrasse"},
+                                                                  {QStringLiteral("serveur"), "Marc"}}));
   pomper(100);
-  EXPECT_EQ(entrees(client->menu()), (QStringList{"Importer les Ventes", "Exporter les Ventes", "Configurer Serveur"}));
+  EXPECT_EQ(entrees(client->menu()),
+            (QStringList{"Importer les Ventes", "Exporter les Ventes", "Configurer Serveur"}));
   EXPECT_EQ(client->dialogueAdresse(), nullptr);
 }
 
@@ -512,12 +543,14 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   lancerTache(e->afficherArticlesVentes(), "test");
   ASSERT_TRUE(attendreQue([&] { return !panneau.isEmpty(); }));
   auto* p = panneau.first().first().value<QDialog*>();
-  auto* x = p->findChild<QPushButton*>(QStringLiteral("supprimerLigneRiredServeur_") + lignes(riz).first().value("id").toString());
+  auto* x = p->findChild<QPushButton*>(QStringLiteral("supprimerLigneRiredServeur_") +
+                                       lignes(riz).first().value("id").toString());
   ASSERT_NE(x, nullptr);
   capturerTR(nav.get(), "serveur_commande");
   x->click();
   QDialog* confirmer = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (confirmer = p->findChild<QDialog*>("confirmerSuppressionTerminal")); }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (confirmer = p->findChild<QDialog*>("confirmerSuppressionTerminal")); }));
   QSignalSpy fin(e, &VentesRiredServeurScreen::operationTerminee);
   confirmer->findChild<QPushButton*>("supprimerTerminal")->click();
   ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty(); }));
@@ -535,7 +568,8 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
 class PosteServeurRired : public TerminalRired {};
 
 TEST_F(PosteServeurRired, Sert) {
-  if (qEnvironmentVariable(kVariablePosteRired) != QLatin1String("1")) GTEST_SKIP() << "lancé par les tests du client";
+  if (qEnvironmentVariable(kVariablePosteRired) != QLatin1String("1"))
+    GTEST_SKIP() << "lancé par les tests du client";
   const Row riz = produit("Riz", 1000);
   const Row cola = produit("Cola", 1500, 0, "Produit", "8");
   const Row coupe = produit("Coupe", 50, 0, "Service", "9");
@@ -593,8 +627,9 @@ class ClientRired : public TerminalRired {
     QObject::connect(&_poste, &QProcess::readyRead, [this] {
       while (_poste.canReadLine()) _journal << QString::fromUtf8(_poste.readLine()).trimmed();
     });
-    _poste.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=PosteServeurRired.Sert"), QStringLiteral("--gtest_brief=1")});
+    _poste.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=PosteServeurRired.Sert"), QStringLiteral("--gtest_brief=1")});
     ASSERT_TRUE(attendreQue(
         [&] {
           for (const QString& l : std::as_const(_journal))
@@ -622,13 +657,14 @@ class ClientRired : public TerminalRired {
   // Where the serving terminal looks for what the test asks of it.
   QString _dossierPoste() const { return _dossier; }
   Row produitPoste(qint64 id) {
-    const ReponseServeur r = attendre(reseauLocalClient::get(_base, reseauLocalClient::routeSearchProduit(id)));
+    const ReponseServeur r =
+        attendre(reseauLocalClient::get(_base, reseauLocalClient::routeSearchProduit(id)));
     const QJsonArray a = QJsonDocument::fromJson(r.corps).array();
     return a.isEmpty() ? Row() : a.first().toObject().toVariantMap();
   }
   Rows lignesClient(qint64 id) {
-    return db->rawQuery("SELECT * FROM ventes WHERE status = 3 AND tableid = 'T1' AND id_produit = ? ORDER BY id",
-                        {id});
+    return db->rawQuery(
+        "SELECT * FROM ventes WHERE status = 3 AND tableid = 'T1' AND id_produit = ? ORDER BY id", {id});
   }
   VentesRiredClientScreen* ouvrirClient(bool attendreListe = true) {
     if (!nav) {
@@ -643,9 +679,10 @@ class ClientRired : public TerminalRired {
           return w;
         });
     }
-    auto* e = qobject_cast<VentesRiredClientScreen*>(nav->replaceAll(
-        QStringLiteral("VentesRiredClientScreen"),
-        {{QStringLiteral("idTable"), "T1"}, {QStringLiteral("nomTable"), "Terrasse"}, {QStringLiteral("serveur"), "Marc"}}));
+    auto* e = qobject_cast<VentesRiredClientScreen*>(
+        nav->replaceAll(QStringLiteral("VentesRiredClientScreen"), {{QStringLiteral("idTable"), "T1"},
+                                                                    {QStringLiteral("nomTable"), "Terrasse"},
+                                                                    {QStringLiteral("serveur"), "Marc"}}));
     if (attendreListe) {
       EXPECT_TRUE(attendreQue([e] { return e->listeRecue(); }, 20000));
     }
@@ -774,7 +811,8 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_EQ(lignesClient(_cola).size(), 1);
   // The serving terminal's log of the notice it received.
   const QString notice = QStringLiteral("/produits/updateStock/%1/-1.0/").arg(_cola);
-  EXPECT_TRUE(attendreQue([&] { return _journal.filter(notice).size() == 1; })) << _journal.join('\n').toStdString();
+  EXPECT_TRUE(attendreQue([&] { return _journal.filter(notice).size() == 1; }))
+      << _journal.join('\n').toStdString();
   pref("vendre_sans_stock", "non");
 
   // A refused stock notice writes nothing.

@@ -19,7 +19,9 @@ const QString kVentesCT = QStringLiteral("ventes");
 QString prefCT(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 QString ouNoCT(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
 double nCT(const Row& r, const char* cle) { return commandesRestaurant::nombre(r.value(QLatin1String(cle))); }
-bool estProduitCT(const Row& p) { return p.value(QStringLiteral("nature")).toString() == QLatin1String("Produit"); }
+bool estProduitCT(const Row& p) {
+  return p.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+}
 
 // The columns every line of a network terminal carries.
 void contexteCT(Row& l, const ContexteTerminal& c) {
@@ -74,7 +76,8 @@ void ecrireLigneCT(Executor& t, const Rows& lignes, Row l) {
 }
 
 void supprimerCT(Executor& t, const Rows& lignes) {
-  for (const Row& x : lignes) t.deleteRows(kVentesCT, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
+  for (const Row& x : lignes)
+    t.deleteRows(kVentesCT, QStringLiteral("id = ?"), {x.value(QStringLiteral("id"))});
 }
 
 // The editor's rule for printed lines, shared by both terminals: what was printed stays, the rest
@@ -163,7 +166,8 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
     Row l;
     identiteCT(l, produit);
     contexteCT(l, c);
-    l.insert(QStringLiteral("categorie_rired"), categorieServeur(t, produit.value(QStringLiteral("id_categorie"))));
+    l.insert(QStringLiteral("categorie_rired"),
+             categorieServeur(t, produit.value(QStringLiteral("id_categorie"))));
     l.insert(QStringLiteral("qte"), 1.0);
     l.insert(QStringLiteral("pa"), pa);
     l.insert(QStringLiteral("pv"), pv);
@@ -174,7 +178,8 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
     l.insert(QStringLiteral("client"), stocke ? QVariant() : QVariant(QString()));
     l.insert(QStringLiteral("tel_client"), stocke ? QVariant() : QVariant(QString()));
     l.insert(QStringLiteral("iu"), iu);
-    l.insert(QStringLiteral("vendre_sans_stock"), c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
+    l.insert(QStringLiteral("vendre_sans_stock"),
+             c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
     insererCT(t, l);
   } else {
     const double q = nCT(aImprimer.first(), "qte") + 1;
@@ -193,7 +198,8 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
 
 std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const ContexteTerminal& c,
                                      const QString& iu) {
-  const Rows produits = t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {s.idProduit});
+  const Rows produits =
+      t.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {s.idProduit});
   if (produits.isEmpty()) throw ErreurMeruva(CommandesRestaurant::kProduitNonTrouve);
   const Row& produit = produits.first();
   const bool stocke = estProduitCT(produit);
@@ -234,14 +240,16 @@ std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const
 }
 
 void retirerLigneServeur(Executor& t, const Row& ligne) {
-  const Rows produits = t.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc FROM produits WHERE id = ? LIMIT 1"),
-                                   {ligne.value(QStringLiteral("id_produit"))});
+  const Rows produits =
+      t.rawQuery(QStringLiteral("SELECT barcode, idm, id_suc FROM produits WHERE id = ? LIMIT 1"),
+                 {ligne.value(QStringLiteral("id_produit"))});
   QString barcode, idm, idSuc;
   if (!produits.isEmpty()) {
     const Row& p = produits.first();
     barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
     idm = p.value(QStringLiteral("idm")).isNull() ? QString() : p.value(QStringLiteral("idm")).toString();
-    idSuc = p.value(QStringLiteral("id_suc")).isNull() ? QString() : p.value(QStringLiteral("id_suc")).toString();
+    idSuc =
+        p.value(QStringLiteral("id_suc")).isNull() ? QString() : p.value(QStringLiteral("id_suc")).toString();
   }
   const bool etapesStock = !produits.isEmpty() &&
                            ligne.value(QStringLiteral("nature")).toString() != QLatin1String("Service") &&
@@ -259,9 +267,10 @@ int purgerZeroOuNegatif(Executor& db) {
 
 Rows produitsServeur(Executor& db, const QString& idm, const QString& idSuc) {
   return db.rawQuery(
-      QStringLiteral("SELECT id, produit, barcode, pa, pv, qte, nature, id_categorie, devise, qte_par_gros, "
-                     "prix_gros, remise, tva FROM produits WHERE status = '0' AND nature <> 'Consommable' AND "
-                     "idm = ? AND id_suc = ?"),
+      QStringLiteral(
+          "SELECT id, produit, barcode, pa, pv, qte, nature, id_categorie, devise, qte_par_gros, "
+          "prix_gros, remise, tva FROM produits WHERE status = '0' AND nature <> 'Consommable' AND "
+          "idm = ? AND id_suc = ?"),
       {idm, idSuc});
 }
 
@@ -312,7 +321,8 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
     l.insert(QStringLiteral("tot_pv"), pv);
     l.insert(QStringLiteral("tva"), pv * taux / 100);
     l.insert(QStringLiteral("remise"), 0.0);
-    l.insert(QStringLiteral("categorie_rired"), categorieClient(t, produit.value(QStringLiteral("id_categorie"))));
+    l.insert(QStringLiteral("categorie_rired"),
+             categorieClient(t, produit.value(QStringLiteral("id_categorie"))));
     l.insert(QStringLiteral("iu"), iu);
     if (c.vendreSansStock) l.insert(QStringLiteral("vendre_sans_stock"), QStringLiteral("oui"));
     insererCT(t, l);

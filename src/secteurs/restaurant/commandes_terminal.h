@@ -19,7 +19,7 @@ struct ContexteTerminal {
   QString email;
   QString idm;
   QString idSuc;
-  bool vendreSansStock = false;       // preference vendre_sans_stock "oui"
+  bool vendreSansStock = false;        // preference vendre_sans_stock "oui"
   bool venteStockInsuffisant = false;  // preference vente_stock_insuffisant "oui"
   QDateTime quand;
 
@@ -49,7 +49,8 @@ QString categorieClient(Executor& db, const QVariant& idCategorie);
 
 // Serving terminal: one unit more on the product's line still to print, with the opening report and
 // the stock recomputation, on the caller's transaction. The recomputed stock of a "Produit".
-std::optional<double> tapServeur(Executor& t, const Row& produit, const ContexteTerminal& c, const QString& iu);
+std::optional<double> tapServeur(Executor& t, const Row& produit, const ContexteTerminal& c,
+                                 const QString& iu);
 // The editor's quantity set on the order: the part not yet printed goes on one line to print; a
 // reduction below what was printed rewrites the printed lines as one printed line. Throws
 // "Produit non trouvé." when the product row is gone.

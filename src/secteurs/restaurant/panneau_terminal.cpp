@@ -49,7 +49,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   const int d = o.suppression ? 1 : 0;
   auto* table = new QTableWidget(int(lignes.size()), 4 + d, panneau);
   table->setObjectName(QStringLiteral("tableArticles") + o.nom);
-  QStringList titres{QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"), QStringLiteral("Total")};
+  QStringList titres{QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"),
+                     QStringLiteral("Total")};
   if (o.suppression) titres.prepend(QStringLiteral(" "));
   table->setHorizontalHeaderLabels(titres);
   table->verticalHeader()->hide();
@@ -84,8 +85,8 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     table->setCellWidget(i, d, article);
     const double total = totalPT(ligne);
     general += total;
-    const QStringList cellules{montants::formatQuantite(nPT(ligne, "qte")), montants::formatFr(nPT(ligne, "pv")),
-                               montants::formatFr(total)};
+    const QStringList cellules{montants::formatQuantite(nPT(ligne, "qte")),
+                               montants::formatFr(nPT(ligne, "pv")), montants::formatFr(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -124,9 +125,10 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne) {
   dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
   auto* l = new QVBoxLayout(dlg);
   l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(elementsVentes::etiquette(
-      QStringLiteral("Supprimer \"") + ligne.value(QStringLiteral("produit")).toString() + QStringLiteral("\" ?"),
-      dlg));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
+                                             ligne.value(QStringLiteral("produit")).toString() +
+                                             QStringLiteral("\" ?"),
+                                         dlg));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);

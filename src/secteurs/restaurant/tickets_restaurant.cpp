@@ -718,8 +718,13 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
     if (devise.isEmpty()) devise = entete.devise;
     const double qte = nTR(l.value(QStringLiteral("qte")));
     const double pv = nTR(l.value(QStringLiteral("pv")));
-    c.rangees.append(RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, qte * pv, devise,
-                                  {l.value(QStringLiteral("id"))}, {qte}});
+    c.rangees.append(RangeeTicket{l.value(QStringLiteral("produit")).toString(),
+                                  qte,
+                                  pv,
+                                  qte * pv,
+                                  devise,
+                                  {l.value(QStringLiteral("id"))},
+                                  {qte}});
     ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
     ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
   }
@@ -729,8 +734,8 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
 void marquerTerminal(Executor& db, const ContenuTicket& c) {
   for (const RangeeTicket& r : c.rangees)
     for (const QVariant& id : r.ids)
-      db.update(QStringLiteral("ventes"), Row{{"print_rired", QStringLiteral("ok")}}, QStringLiteral("id = ?"),
-                {id});
+      db.update(QStringLiteral("ventes"), Row{{"print_rired", QStringLiteral("ok")}},
+                QStringLiteral("id = ?"), {id});
 }
 
 EnteteTicket enteteAdditionTerminal(const ContexteTicket& c) {
@@ -792,8 +797,8 @@ QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>
                                                 {QStringLiteral("TVA"), b.tva}};
     for (const auto& [libelle, v] : rangees)
       doc.ajouterBloc(LignePdf::libelleValeur(libelle, montants::formatFr(v) + code, styleTR(11)));
-    doc.ajouterBloc(
-        LignePdf::libelleValeur(QStringLiteral("Total TTC"), montants::formatFr(ttc) + code, styleTR(11, true)));
+    doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Total TTC"), montants::formatFr(ttc) + code,
+                                            styleTR(11, true)));
     doc.ajouter<EspacePdf>(10);
     if (e.devise == QLatin1String("FC"))
       converti += devise == QLatin1String("FC") ? ttc : ttc * e.taux;

@@ -13,13 +13,17 @@
 namespace {
 constexpr int kBoutonTuileT = 92;
 constexpr int kGlissementTuileT = 40;
-double nTuileT(const Row& r, const char* cle) { return commandesRestaurant::nombre(r.value(QLatin1String(cle))); }
+double nTuileT(const Row& r, const char* cle) {
+  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
+}
 }  // namespace
 
 TuileTerminal::TuileTerminal(Stats stats, std::function<int(int)> glissement, QObject* parent)
     : QStyledItemDelegate(parent), _stats(std::move(stats)), _glissement(std::move(glissement)) {}
 
-QRect TuileTerminal::bouton(const QRect& r) { return QRect(r.right() - kBoutonTuileT - 10, r.bottom() - 38, kBoutonTuileT, 30); }
+QRect TuileTerminal::bouton(const QRect& r) {
+  return QRect(r.right() - kBoutonTuileT - 10, r.bottom() - 38, kBoutonTuileT, 30);
+}
 
 QSize TuileTerminal::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return QSize(option.rect.width(), kHauteur);
@@ -97,7 +101,8 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
   const int hPetit = QFontMetrics(petit).height();
   if (!s) {
     p->setPen(c.erreur);
-    p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Erreur"));
+    p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("Erreur"));
   } else {
     p->setPen(encre);
     p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
@@ -120,7 +125,8 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
   p->drawText(QRect(droite.left(), droite.top(), droite.width(), hPrix), Qt::AlignRight | Qt::AlignVCenter,
               QFontMetrics(prixF).elidedText(prix, Qt::ElideLeft, droite.width()));
   p->setFont(petit);
-  p->drawText(QRect(droite.left(), droite.top() + hPrix + 2, droite.width(), hPetit), Qt::AlignRight | Qt::AlignVCenter,
+  p->drawText(QRect(droite.left(), droite.top() + hPrix + 2, droite.width(), hPetit),
+              Qt::AlignRight | Qt::AlignVCenter,
               QStringLiteral("En stock : ") + montants::formatQuantite(nTuileT(produit, "qte")));
   p->setPen(Qt::NoPen);
   p->setBrush(commande ? (sombre ? QColor(0x3D, 0x5A, 0xFE) : theme::kBleuMarque) : theme::kVertSucces);

@@ -18,9 +18,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <vector>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
@@ -58,7 +58,9 @@ namespace rlcVRC = reseauLocalClient;
 QString prefVRCl(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
 }
-double nVRCl(const Row& r, const char* cle) { return commandesRestaurant::nombre(r.value(QLatin1String(cle))); }
+double nVRCl(const Row& r, const char* cle) {
+  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
+}
 void journalVRCl(const QString& t) { qInfo().noquote() << t; }
 
 }  // namespace
@@ -74,8 +76,9 @@ struct ListeLueVRCl {
 
 namespace {
 void convertirVRCl(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
-  static const QStringList kCles{"id",  "produit",      "barcode",      "pa",        "pv",     "qte", "nature",
-                                 "id_categorie", "devise", "qte_par_gros", "prix_gros", "remise", "tva"};
+  static const QStringList kCles{"id",        "produit", "barcode",      "pa",     "pv",
+                                 "qte",       "nature",  "id_categorie", "devise", "qte_par_gros",
+                                 "prix_gros", "remise",  "tva"};
   sortie.reserve(fin - debut);
   for (qsizetype i = debut; i < fin; ++i) {
     const QJsonObject o = a.at(i).toObject();
@@ -113,7 +116,8 @@ ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente
   std::vector<Rows> morceaux(parts);
   QList<QFuture<void>> autres;
   for (int k = 1; k < parts; ++k)
-    autres << QtConcurrent::run([&a, &morceaux, k, n, parts] { convertirVRCl(a, k * n / parts, (k + 1) * n / parts, morceaux[k]); });
+    autres << QtConcurrent::run(
+        [&a, &morceaux, k, n, parts] { convertirVRCl(a, k * n / parts, (k + 1) * n / parts, morceaux[k]); });
   convertirVRCl(a, 0, n / parts, morceaux[0]);
   for (QFuture<void>& f : autres) f.waitForFinished();
   r.produits.reserve(n);
@@ -147,7 +151,8 @@ VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTab
   connect(_minuterie, &Minuterie::ecoulee, this,
           [this] { lancerTache(tick(), QStringLiteral("Produits du poste serveur")); });
   connect(_searchController, &QLineEdit::textChanged, this, [this] { publier(); });
-  QTimer::singleShot(0, this, [this] { lancerTache(demarrer(), QStringLiteral("Ouverture de la table client")); });
+  QTimer::singleShot(0, this,
+                     [this] { lancerTache(demarrer(), QStringLiteral("Ouverture de la table client")); });
 }
 
 // Leaving stops the reads: a read under way finds no timer to re-arm and no screen to tell.
@@ -200,14 +205,15 @@ void VentesRiredClientScreen::construire() {
       this);
   _liste->setModel(_modele);
   _gestes = new GestesTuiles(_liste, _modele);
-  _liste->setItemDelegate(new TuileTerminal([this](qint64 id) { return _getMontantEtNombreVentes(id); },
-                                            [this](int rang) { return rang == _gestes->rangGlisse() ? _gestes->decalage() : 0; },
-                                            _liste));
+  _liste->setItemDelegate(new TuileTerminal(
+      [this](qint64 id) { return _getMontantEtNombreVentes(id); },
+      [this](int rang) { return rang == _gestes->rangGlisse() ? _gestes->decalage() : 0; }, _liste));
   connect(_gestes, &GestesTuiles::touche, this,
           [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
   connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
-    const bool commande =
-        _getMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{}).totalCount > 0;
+    const bool commande = _getMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong())
+                              .value_or(StatsTable{})
+                              .totalCount > 0;
     // "Ajouter" starts from nothing; a swipe and "Modifier" from what the table holds.
     ouvrirEditeur(p, !bouton || commande);
   });
@@ -237,9 +243,12 @@ void VentesRiredClientScreen::resizeEvent(QResizeEvent* e) {
 void VentesRiredClientScreen::remplirMenu() {
   _barre.menu->clear();
   if (_secteur == QLatin1String("RESTAURANT")) {
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))->setData(QStringLiteral("Commandes Cuisine"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))->setData(QStringLiteral("Commandes Boisson"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))->setData(QStringLiteral("Commandes Divers"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
+        ->setData(QStringLiteral("Commandes Cuisine"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
+        ->setData(QStringLiteral("Commandes Boisson"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))
+        ->setData(QStringLiteral("Commandes Divers"));
     _barre.menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
   }
   _barre.menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
@@ -321,8 +330,8 @@ QCoro::Task<> VentesRiredClientScreen::demarrer() {
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
   _db = db;
-  SchemaVentes::ajouterColonneDevise(DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "),
-                                     QStringLiteral("EUR"));
+  SchemaVentes::ajouterColonneDevise(
+      DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
   // Each card reads its product's open lines at every redraw.
   SchemaVentes::_createPerfIndexes(DatabaseService::instance());
   co_await _loadServerUrl();
@@ -603,8 +612,9 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
 
 void VentesRiredClientScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
   const StatsTable s =
-      avecCommande ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
-                   : StatsTable{};
+      avecCommande
+          ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
+          : StatsTable{};
   const bool garde = _conditionnerSuppression == QLatin1String("oui") &&
                      !AdminGuard::mdpDepuis(PreferencesStore::instance()).isEmpty();
   lancerTache(
@@ -695,11 +705,13 @@ QCoro::Task<> VentesRiredClientScreen::_showModifyModal(Row produit, double quan
         [self, id, stock, quantite](double q, double r, double prix, bool enGros) {
           if (!self) return;
           lancerTache(
-              [](QPointer<VentesRiredClientScreen> ecran, SaisieTerminal s, double st, double avant) -> QCoro::Task<> {
+              [](QPointer<VentesRiredClientScreen> ecran, SaisieTerminal s, double st,
+                 double avant) -> QCoro::Task<> {
                 try {
                   if (ecran) co_await ecran->enregistrerVente2(s, st, avant);
                 } catch (const std::exception& ex) {
-                  if (ecran) ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
+                  if (ecran)
+                    ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
                 }
               }(self, SaisieTerminal{id, enGros, q, r, prix}, stock, quantite),
               QStringLiteral("Modification de la table client"));
@@ -716,7 +728,8 @@ QCoro::Task<> VentesRiredClientScreen::_showModifyModal(Row produit, double quan
   co_return;
 }
 
-QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, double stock, double quantiteAvant) {
+QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, double stock,
+                                                         double quantiteAvant) {
   QPointer<VentesRiredClientScreen> self(this);
   _isLoading = true;
   publier();
@@ -787,15 +800,16 @@ QCoro::Task<> VentesRiredClientScreen::_printCommande(QString categorie) {
   auto imprime = std::make_shared<ContenuTicket>();
   const bool seulementNon = categorie == QLatin1String("BOISSON");
   try {
-    ConstructeurPdf constructeur = [c, categorie, seulementNon, imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
+    ConstructeurPdf constructeur = [c, categorie, seulementNon,
+                                    imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
       Executor* db = co_await DatabaseService::instance().database();
-      *imprime = ticketsRestaurant::lireTicketTerminal(*db, categorie, seulementNon, EnteteTicket::depuisPreferences(c),
-                                                       prefVRCl("idm", QStringLiteral("no")),
-                                                       prefVRCl("idsuc", QStringLiteral("no")), c.table);
+      *imprime = ticketsRestaurant::lireTicketTerminal(
+          *db, categorie, seulementNon, EnteteTicket::depuisPreferences(c),
+          prefVRCl("idm", QStringLiteral("no")), prefVRCl("idsuc", QStringLiteral("no")), c.table);
       co_return ticketsRestaurant::pdfTicketTable(*imprime, categorie, f, false);
     };
-    const bool fait =
-        co_await ServiceImpression::instance().dialogue(constructeur, QStringLiteral("Document"), FormatPdf::a4());
+    const bool fait = co_await ServiceImpression::instance().dialogue(
+        constructeur, QStringLiteral("Document"), FormatPdf::a4());
     if (!self || !fait) co_return;
     try {
       auto& db = DatabaseService::instance();
@@ -816,11 +830,13 @@ QCoro::Task<> VentesRiredClientScreen::_openPrintDialogAddition() {
   try {
     ConstructeurPdf constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
       Executor* db = co_await DatabaseService::instance().database();
-      const Rows lignes = ticketsRestaurant::lireAdditionTable(*db, prefVRCl("idm"), prefVRCl("idsuc"), c.table);
+      const Rows lignes =
+          ticketsRestaurant::lireAdditionTable(*db, prefVRCl("idm"), prefVRCl("idsuc"), c.table);
       co_return ticketsRestaurant::pdfAdditionTerminal(ticketsRestaurant::enteteAdditionTerminal(c),
                                                        ticketsRestaurant::lignesAddition(lignes), f);
     };
-    co_await ServiceImpression::instance().dialogue(constructeur, QStringLiteral("Document"), FormatPdf::a4());
+    co_await ServiceImpression::instance().dialogue(constructeur, QStringLiteral("Document"),
+                                                    FormatPdf::a4());
   } catch (const std::exception& e) {
     journalVRCl(QStringLiteral("Addition non imprimée : ") + texteErreur(e));
   }
@@ -830,7 +846,9 @@ QCoro::Task<> VentesRiredClientScreen::_openPrintDialogAddition() {
 // ---------------------------------------------------------------------------------------------
 // Messages and sounds
 
-void VentesRiredClientScreen::message(const QString& texte, int dureeMs) { BarreMessage::montrer(this, texte, dureeMs); }
+void VentesRiredClientScreen::message(const QString& texte, int dureeMs) {
+  BarreMessage::montrer(this, texte, dureeMs);
+}
 
 void VentesRiredClientScreen::erreurRouge(const QString& texte) {
   Avis::toast(texte, Avis::Longueur::Longue, theme::kRougeErreur, window());

@@ -50,7 +50,9 @@ namespace {
 QString prefVRS(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
 }
-double nVRS(const Row& r, const char* cle) { return commandesRestaurant::nombre(r.value(QLatin1String(cle))); }
+double nVRS(const Row& r, const char* cle) {
+  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
+}
 
 // The whole product list is read away from the screen: a branch holds thousands of rows.
 TravailleurBase& filProduitsVRS() {
@@ -133,14 +135,15 @@ void VentesRiredServeurScreen::construire() {
     lancerTache(
         [](QPointer<VentesRiredServeurScreen> self) -> QCoro::Task<> {
           while (self) {
-            const QVariant code = co_await attentePage::pousserEtAttendreReponse(Navigateur::de(self.data()),
-                                                                                 QStringLiteral("ScannerScreen"));
+            const QVariant code = co_await attentePage::pousserEtAttendreReponse(
+                Navigateur::de(self.data()), QStringLiteral("ScannerScreen"));
             if (!self || !code.isValid() || code.toString().isEmpty()) co_return;
             self->_searchController->setText(code.toString());
             self->jouer(sons::kBip);
             Executor* db = co_await DatabaseService::instance().database();
             if (!self) co_return;
-            const std::optional<Row> p = tableRired::produitParCode(*db, code.toString(), self->_idm, self->_idSuc);
+            const std::optional<Row> p =
+                tableRired::produitParCode(*db, code.toString(), self->_idm, self->_idSuc);
             if (p) {
               co_await self->_enregistrerVente(*p);
               if (self) self->_searchController->clear();
@@ -177,9 +180,9 @@ void VentesRiredServeurScreen::construire() {
       this);
   _liste->setModel(_modele);
   _gestes = new GestesTuiles(_liste, _modele);
-  _liste->setItemDelegate(new TuileTerminal([this](qint64 id) { return _getMontantEtNombreVentes(id); },
-                                            [this](int rang) { return rang == _gestes->rangGlisse() ? _gestes->decalage() : 0; },
-                                            _liste));
+  _liste->setItemDelegate(new TuileTerminal(
+      [this](qint64 id) { return _getMontantEtNombreVentes(id); },
+      [this](int rang) { return rang == _gestes->rangGlisse() ? _gestes->decalage() : 0; }, _liste));
   connect(_gestes, &GestesTuiles::touche, this,
           [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
   connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
@@ -187,7 +190,8 @@ void VentesRiredServeurScreen::construire() {
                               .value_or(StatsTable{})
                               .totalCount > 0;
     if (bouton && commande)
-      qInfo().noquote() << QStringLiteral("Bouton pressé pour ") + p.value(QStringLiteral("produit")).toString();
+      qInfo().noquote() << QStringLiteral("Bouton pressé pour ") +
+                               p.value(QStringLiteral("produit")).toString();
     // "Ajouter" starts from nothing; a swipe and "Modifier" from what the table holds.
     ouvrirEditeur(p, !bouton || commande);
   });
@@ -217,9 +221,12 @@ void VentesRiredServeurScreen::resizeEvent(QResizeEvent* e) {
 void VentesRiredServeurScreen::remplirMenu() {
   _barre.menu->clear();
   if (_secteur == QLatin1String("RESTAURANT")) {
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))->setData(QStringLiteral("Commandes Cuisine"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))->setData(QStringLiteral("Commandes Boisson"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))->setData(QStringLiteral("Commandes Divers"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
+        ->setData(QStringLiteral("Commandes Cuisine"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
+        ->setData(QStringLiteral("Commandes Boisson"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))
+        ->setData(QStringLiteral("Commandes Divers"));
     _barre.menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
   }
   _barre.menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
@@ -278,8 +285,9 @@ void VentesRiredServeurScreen::publier() {
 
 void VentesRiredServeurScreen::dessinerFigures() {
   elementsVentes::afficherNombre(_barre.badge, _salesCount);
-  _valider->setText(_nombreDevises == 1 ? QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes)
-                                        : QStringLiteral("Valider Total"));
+  _valider->setText(_nombreDevises == 1
+                        ? QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes)
+                        : QStringLiteral("Valider Total"));
   elementsVentes::placerEnBas(_valider, this);
   _liste->viewport()->update();
 }
@@ -305,8 +313,8 @@ QCoro::Task<> VentesRiredServeurScreen::initti() {
   if (!self) co_return;
   co_await _getSalesCount();
   if (!self) co_return;
-  SchemaVentes::ajouterColonneDevise(DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "),
-                                     QStringLiteral("EUR"));
+  SchemaVentes::ajouterColonneDevise(
+      DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
   // Each card reads its product's open lines at every redraw.
   SchemaVentes::_createPerfIndexes(DatabaseService::instance());
   planifier();
@@ -463,10 +471,11 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
   try {
     const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
     const QString iu = newIu(prefVRS("id"));
-    qInfo().noquote() << QStringLiteral("**************devise : ") + produit.value(QStringLiteral("devise")).toString() +
+    qInfo().noquote() << QStringLiteral("**************devise : ") +
+                             produit.value(QStringLiteral("devise")).toString() +
                              QStringLiteral("***************");
-    if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") && !c.vendreSansStock &&
-        !c.venteStockInsuffisant && nVRS(produit, "qte") <= 0) {
+    if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
+        !c.vendreSansStock && !c.venteStockInsuffisant && nVRS(produit, "qte") <= 0) {
       const QString t = CommandesRestaurant::kStockInsuffisant;
       message(t, 4000);
       Avis::toast(t, Avis::Longueur::Longue, theme::kRougeErreur, window());
@@ -490,8 +499,9 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
 
 void VentesRiredServeurScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
   const StatsTable s =
-      avecCommande ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
-                   : StatsTable{};
+      avecCommande
+          ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
+          : StatsTable{};
   if (_conditionnerSuppression == QLatin1String("oui")) {
     lancerTache(handleDismiss(produit, s.totalCount, s.remise), QStringLiteral("Mot de passe de l'éditeur"));
   } else {
@@ -502,7 +512,8 @@ void VentesRiredServeurScreen::ouvrirEditeur(const Row& produit, bool avecComman
 
 QCoro::Task<> VentesRiredServeurScreen::handleDismiss(Row produit, double quantite, double remise) {
   QPointer<VentesRiredServeurScreen> self(this);
-  const bool ok = co_await AdminGuard::verifier(this, QStringLiteral("modifier ou retirer une ligne du panier"));
+  const bool ok =
+      co_await AdminGuard::verifier(this, QStringLiteral("modifier ou retirer une ligne du panier"));
   if (!self || !ok) co_return;
   lancerTache(_showModifyModal(produit, quantite, remise), QStringLiteral("Éditeur de la table"));
   jouer(sons::kTape);
@@ -536,7 +547,8 @@ QCoro::Task<> VentesRiredServeurScreen::_showModifyModal(Row produit, double qua
                 try {
                   if (ecran) co_await ecran->enregistrerVente2(saisie);
                 } catch (const std::exception& ex) {
-                  if (ecran) ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
+                  if (ecran)
+                    ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
                 }
               }(self, s),
               QStringLiteral("Modification de la table"));
@@ -618,7 +630,8 @@ QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> pann
     db.transaction([&](Executor& t) { commandesTerminal::retirerLigneServeur(t, ligne); });
     db.signalerEcriture(QStringLiteral("ventes"));
   } catch (const std::exception& e) {
-    if (self && panneau) message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
+    if (self && panneau)
+      message(QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000, true);
     co_return;
   }
   if (!self || !panneau) co_return;
@@ -637,9 +650,9 @@ QCoro::Task<> VentesRiredServeurScreen::_printCommande(QString categorie) {
   try {
     ConstructeurPdf constructeur = [c, categorie, imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
       Executor* db = co_await DatabaseService::instance().database();
-      *imprime = ticketsRestaurant::lireTicketTerminal(*db, categorie, false, EnteteTicket::depuisPreferences(c),
-                                                       prefVRS("idm", QStringLiteral("no")),
-                                                       prefVRS("idsuc", QStringLiteral("no")), c.table);
+      *imprime = ticketsRestaurant::lireTicketTerminal(
+          *db, categorie, false, EnteteTicket::depuisPreferences(c), prefVRS("idm", QStringLiteral("no")),
+          prefVRS("idsuc", QStringLiteral("no")), c.table);
       co_return ticketsRestaurant::pdfTicketTable(*imprime, categorie, f, false);
     };
     const bool fait = co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
@@ -663,7 +676,8 @@ QCoro::Task<> VentesRiredServeurScreen::_openPrintDialogAddition() {
   try {
     ConstructeurPdf constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
       Executor* db = co_await DatabaseService::instance().database();
-      const Rows lignes = ticketsRestaurant::lireAdditionTable(*db, prefVRS("idm"), prefVRS("idsuc"), c.table);
+      const Rows lignes =
+          ticketsRestaurant::lireAdditionTable(*db, prefVRS("idm"), prefVRS("idsuc"), c.table);
       co_return ticketsRestaurant::pdfAdditionTerminal(ticketsRestaurant::enteteAdditionTerminal(c),
                                                        ticketsRestaurant::lignesAddition(lignes), f);
     };
