@@ -784,6 +784,12 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   ASSERT_EQ(lignesClient(_riz).size(), 1);
   EXPECT_EQ(lignesClient(_riz).first().value("qte").toDouble(), 2);
   EXPECT_EQ(e->salesCount(), 1);
+  // Both windows side by side: the client's order and the serving terminal's own screen.
+  if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
+    capturerTR(nav.get(), "client_commande");
+    QFile(_dossierPoste() + "/capturer").open(QIODevice::WriteOnly);
+    EXPECT_TRUE(attendreQue([&] { return _journal.contains("CAPTURE"); }, 20000));
+  }
   EXPECT_TRUE(e->boutonValider()->text().startsWith("Valider Total : "));
   // After printing, a new line; a line at 2.5 becomes 3 at the next tap.
   auto spool = SpoolImpression::installer();

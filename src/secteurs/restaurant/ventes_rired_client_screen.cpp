@@ -174,7 +174,9 @@ void VentesRiredClientScreen::construire() {
   o.retour = [this] { retour(); };
   _barre = elementsVentes::construireBarre(this, o);
   _barre.titre->setText(_nomTable);
+  // The client's order is seen in its title and at the checkout: no basket in its bar.
   _barre.badge->hide();
+  if (auto* panier = _barre.widget->findChild<QWidget*>(QStringLiteral("panierRiredClient"))) panier->hide();
   connect(_barre.menu, &QMenu::aboutToShow, this, [this] { remplirMenu(); });
   const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 12);
 
