@@ -177,14 +177,17 @@ QCoro::Task<> mesurerTR(int& code) {
   client->show();
   restaurant_bench::attendre([&] { return client->listeRecue(); });
   QNetworkAccessManager nam;
-  std::vector<double> lectures, lecturesChange, lecturesNu, pausesClient;
+  std::vector<double> lectures, lecturesChange, lecturesNu, lecturesNuChange, pausesClient;
   for (int i = 0; i < 2 * kEssaisTR; ++i) {
     const bool change = i % 2 == 1;
     if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
     const auto t0 = std::chrono::steady_clock::now();
     pausesClient.push_back(co_await pauseMaxTR([&] { return client->fetchProduits(); }));
     (change ? lecturesChange : lectures).push_back(msDepuisBench(t0));
-    if (!change) lecturesNu.push_back(co_await getNuTR(nam, base + QStringLiteral("/produits/M1/S1")));
+    // The floor of a changed read: the serving terminal lists its products again for a bare GET too.
+    if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
+    (change ? lecturesNuChange : lecturesNu)
+        .push_back(co_await getNuTR(nam, base + QStringLiteral("/produits/M1/S1")));
   }
   if (client->produits().size() != kProduitsTR)
     std::printf("contrôle : %d produits au poste client\n", int(client->produits().size()));
@@ -204,9 +207,12 @@ QCoro::Task<> mesurerTR(int& code) {
       refaitesChange);
   std::printf(
       "lecture du poste client (transfert, lecture, publication) : médiane %.2f ms sans changement, %.2f ms "
-      "après un stock changé (objectif %.0f), plus longue pause %.2f ms ; GET nu %.2f ms\n",
+      "après un stock changé (objectif %.0f), plus longue pause %.2f ms ; GET nu %.2f ms, %.2f ms après un "
+      "stock "
+      "changé\n",
       restaurant_bench::mediane(lectures), restaurant_bench::mediane(lecturesChange), kObjectifClientMs,
-      restaurant_bench::mediane(pausesClient), restaurant_bench::mediane(lecturesNu));
+      restaurant_bench::mediane(pausesClient), restaurant_bench::mediane(lecturesNu),
+      restaurant_bench::mediane(lecturesNuChange));
   std::printf(
       "chiffres d'une carte (%d lignes de vente) : médiane %.3f ms, pire %.3f ms (objectif %.0f) ; SQL nu "
       "%.3f ms\nplan : %s\n",

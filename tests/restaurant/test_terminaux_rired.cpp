@@ -453,6 +453,25 @@ TEST_F(TerminalRired, AdditionUnBlocParDeviseEtTotalConverti) {
   EXPECT_FALSE(seule.contains("Converti"));
 }
 
+TEST(DecoupageProduits, SuitLaStructureEtRefuseLeReste) {
+  const QByteArray corps =
+      R"( {"total": [1, 2], "x": "produits", "produits" : [ {"produit": "a \" ] } ,", "t": [1, {"b": 2}]},
+    {"produit": "b"} ,{} ] , "fin": {"produits": []} } )";
+  QList<QByteArrayView> e;
+  ASSERT_TRUE(commandesTerminal::decouperProduits(corps, e));
+  ASSERT_EQ(e.size(), 3);
+  EXPECT_EQ(e[0], QByteArrayView(R"({"produit": "a \" ] } ,", "t": [1, {"b": 2}]})"));
+  EXPECT_EQ(e[1], QByteArrayView(R"({"produit": "b"})"));
+  EXPECT_EQ(e[2], QByteArrayView("{}"));
+  for (const QByteArray& faux :
+       {QByteArray(R"({"produits": [{"a": 1}] } x)"), QByteArray(R"({"produits": [{"a": 1},]})"),
+        QByteArray(R"({"produits": [{"a": "1}]})"), QByteArray(R"({"autres": []})"),
+        QByteArray(R"([{"produits": []}])"), QByteArray(R"({"produits": [1], "produits": [2]})")})
+    EXPECT_FALSE(commandesTerminal::decouperProduits(faux, e)) << faux.constData();
+  EXPECT_TRUE(commandesTerminal::decouperProduits(R"({"produits": []})", e));
+  EXPECT_TRUE(e.isEmpty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Serving terminal screen
 

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QHash>
 #include <functional>
 
 #include "core/database_service.h"
@@ -391,6 +392,98 @@ double totalClient(Executor& db, const QString& idm, const QString& idSuc, const
                      "AND tableid = ?"),
       {idm, idSuc, table});
   return r.isEmpty() ? 0 : commandesRestaurant::nombre(r.first().value(QStringLiteral("t")));
+}
+
+void partagerInchangees(Rows& lignes, const Rows& precedentes) {
+  QHash<QString, qsizetype> rang;
+  rang.reserve(precedentes.size());
+  for (qsizetype i = 0; i < precedentes.size(); ++i)
+    rang.insert(precedentes[i].value(QStringLiteral("id")).toString(), i);
+  for (Row& l : lignes) {
+    const auto it = rang.constFind(l.value(QStringLiteral("id")).toString());
+    if (it != rang.cend() && precedentes[*it] == l) l = precedentes[*it];
+  }
+}
+
+bool decouperProduits(const QByteArray& corps, QList<QByteArrayView>& elements) {
+  elements.clear();
+  const char* p = corps.constData();
+  const qsizetype n = corps.size();
+  int profondeur = 0;
+  bool dansListe = false, vue = false, attendListe = false, ouvert = false, virgule = false;
+  QByteArrayView cle;
+  qsizetype debut = -1;
+  const auto fermer = [&](qsizetype fin) {
+    while (fin > debut &&
+           (p[fin - 1] == ' ' || p[fin - 1] == '\n' || p[fin - 1] == '\r' || p[fin - 1] == '\t'))
+      --fin;
+    elements << QByteArrayView(p + debut, fin - debut);
+    debut = -1;
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    const bool element = dansListe && profondeur == 2;
+    if (element && c != ',' && c != ']' && c != ' ' && c != '\n' && c != '\r' && c != '\t') virgule = false;
+    if (c == '"') {
+      const qsizetype d = i;
+      for (++i; i < n && p[i] != '"'; ++i)
+        if (p[i] == '\\') ++i;
+      if (i >= n) return false;
+      if (element && debut < 0) debut = d;
+      if (profondeur == 1) cle = QByteArrayView(p + d + 1, i - d - 1);
+      continue;
+    }
+    switch (c) {
+      case '{':
+      case '[':
+        if (element && debut < 0) debut = i;
+        if (profondeur == 0 && c != '{') return false;
+        ouvert = true;
+        ++profondeur;
+        if (c == '[' && profondeur == 2 && attendListe) {
+          if (vue) return false;  // a second list under the same name
+          dansListe = vue = true;
+        }
+        attendListe = false;
+        break;
+      case '}':
+      case ']':
+        if (element) {
+          if (c != ']' || virgule) return false;
+          if (debut >= 0) fermer(i);
+          dansListe = false;
+        }
+        if (--profondeur < 0) return false;
+        break;
+      case ',':
+        if (element) {
+          if (debut < 0) return false;
+          fermer(i);
+          virgule = true;
+        }
+        if (profondeur == 1) attendListe = false;
+        break;
+      case ':':
+        if (profondeur == 1) attendListe = cle == QByteArrayView("produits");
+        break;
+      case ' ':
+      case '\n':
+      case '\r':
+      case '\t':
+        break;
+      default:
+        if (element && debut < 0) debut = i;
+        if (profondeur == 1) attendListe = false;
+        break;
+    }
+    if (ouvert && profondeur == 0) {
+      // Only blanks may follow the answer's object.
+      for (qsizetype j = i + 1; j < n; ++j)
+        if (p[j] != ' ' && p[j] != '\n' && p[j] != '\r' && p[j] != '\t') return false;
+      break;
+    }
+  }
+  return ouvert && profondeur == 0 && vue && !dansListe;
 }
 
 QByteArray empreinte(const Rows& lignes) {

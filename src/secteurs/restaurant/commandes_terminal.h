@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -82,5 +84,12 @@ double totalClient(Executor& db, const QString& idm, const QString& idSuc, const
 
 // What a list holds, to tell a read that changed nothing without comparing it row by row.
 QByteArray empreinte(const Rows& lignes);
+// Gives each row equal to the previous list's row of the same id that row's own copy, so that the
+// screen's model finds it unchanged at once (shared rows compare equal without reading them).
+void partagerInchangees(Rows& lignes, const Rows& precedentes);
+
+// The JSON texts of the elements of the "produits" array of an answer `{"produits": [...], ...}`, in
+// order, without parsing them; false when the body is not so made (the caller then parses it whole).
+bool decouperProduits(const QByteArray& corps, QList<QByteArrayView>& elements);
 
 }  // namespace commandesTerminal

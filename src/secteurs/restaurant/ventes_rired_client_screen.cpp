@@ -70,32 +70,91 @@ struct ListeLueVRCl {
   bool ok = false;
   bool inchangee = false;  // the same body as the last list shown
   Rows produits;
+  QList<QByteArray> octets;  // each product's JSON text, when the body could be split
   QString erreur;
   QByteArray empreinte;
 };
 
 namespace {
-void convertirVRCl(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
+const QStringList& clesVRCl() {
   static const QStringList kCles{"id",        "produit", "barcode",      "pa",     "pv",
                                  "qte",       "nature",  "id_categorie", "devise", "qte_par_gros",
                                  "prix_gros", "remise",  "tva"};
-  sortie.reserve(fin - debut);
-  for (qsizetype i = debut; i < fin; ++i) {
-    const QJsonObject o = a.at(i).toObject();
-    Row p;
-    for (const QString& c : kCles)
-      if (const auto it = o.constFind(c); it != o.constEnd()) p.insert(c, it->toVariant());
-    sortie << std::move(p);
-  }
+  return kCles;
 }
 
-ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente) {
+// Only what the cards, the taps and the editor read: a branch sends thousands of wide rows.
+Row ligneVRCl(const QJsonObject& o) {
+  Row p;
+  for (const QString& c : clesVRCl())
+    if (const auto it = o.constFind(c); it != o.constEnd()) p.insert(c, it->toVariant());
+  return p;
+}
+
+void convertirVRCl(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
+  sortie.reserve(fin - debut);
+  for (qsizetype i = debut; i < fin; ++i) sortie << ligneVRCl(a.at(i).toObject());
+}
+
+// Runs travail(debut, fin) over [0, n) in up to four parts at once.
+void enPartiesVRCl(qsizetype n, const std::function<void(qsizetype, qsizetype)>& travail) {
+  const int parts = int(std::clamp<qsizetype>(n / 2000, 1, 4));
+  QList<QFuture<void>> autres;
+  for (int k = 1; k < parts; ++k)
+    autres << QtConcurrent::run([&travail, k, n, parts] { travail(k * n / parts, (k + 1) * n / parts); });
+  travail(0, n / parts);
+  for (QFuture<void>& f : autres) f.waitForFinished();
+}
+
+// Product by product: a product whose text did not change keeps the row read before, unparsed. False
+// when a product's text is no JSON (the whole body is then parsed for its error).
+bool lireParProduitVRCl(const QByteArray& corps, const Rows& precedentes, const QList<QByteArray>& octets,
+                        ListeLueVRCl& r) {
+  QList<QByteArrayView> elements;
+  if (!commandesTerminal::decouperProduits(corps, elements)) return false;
+  QHash<QByteArray, qsizetype> avant;
+  if (octets.size() == precedentes.size()) {
+    avant.reserve(octets.size());
+    for (qsizetype i = 0; i < octets.size(); ++i) avant.insert(octets[i], i);
+  }
+  const qsizetype n = elements.size();
+  r.produits.resize(n);
+  r.octets.resize(n);
+  QList<qsizetype> aLire;
+  for (qsizetype i = 0; i < n; ++i) {
+    r.octets[i] = elements[i].toByteArray();
+    if (const auto it = avant.constFind(r.octets[i]); it != avant.cend())
+      r.produits[i] = precedentes[*it];
+    else
+      aLire << i;
+  }
+  std::atomic<bool> illisible = false;
+  enPartiesVRCl(aLire.size(), [&](qsizetype debut, qsizetype fin) {
+    for (qsizetype k = debut; k < fin; ++k) {
+      const qsizetype i = aLire[k];
+      QJsonParseError e{};
+      const QJsonDocument doc = QJsonDocument::fromJson(r.octets[i], &e);
+      if (e.error != QJsonParseError::NoError) illisible = true;
+      r.produits[i] = ligneVRCl(doc.object());
+    }
+  });
+  return !illisible;
+}
+
+ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente, const Rows& precedentes,
+                           const QList<QByteArray>& octetsPrecedents) {
   ListeLueVRCl r;
   r.empreinte = QCryptographicHash::hash(corps, QCryptographicHash::Sha1);
   if (r.empreinte == precedente) {
     r.ok = r.inchangee = true;
     return r;
   }
+  if (lireParProduitVRCl(corps, precedentes, octetsPrecedents, r)) {
+    r.ok = true;
+    return r;
+  }
+  r.produits.clear();
+  r.octets.clear();
   QJsonParseError e{};
   const QJsonDocument doc = QJsonDocument::fromJson(corps, &e);
   if (e.error != QJsonParseError::NoError) {
@@ -108,27 +167,31 @@ ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente
     return r;
   }
   const QJsonArray a = liste.toArray();
-  r.produits.reserve(a.size());
-  // Only what the cards, the taps and the editor read: a branch sends thousands of wide rows, turned
-  // into maps a few parts at once.
   const qsizetype n = a.size();
-  const int parts = int(std::clamp<qsizetype>(n / 2000, 1, 4));
-  std::vector<Rows> morceaux(parts);
-  QList<QFuture<void>> autres;
-  for (int k = 1; k < parts; ++k)
-    autres << QtConcurrent::run(
-        [&a, &morceaux, k, n, parts] { convertirVRCl(a, k * n / parts, (k + 1) * n / parts, morceaux[k]); });
-  convertirVRCl(a, 0, n / parts, morceaux[0]);
-  for (QFuture<void>& f : autres) f.waitForFinished();
+  std::vector<Rows> morceaux(4);
+  std::atomic<int> rangMorceau = 0;
+  QList<QPair<qsizetype, int>> ordre;
+  QMutex verrou;
+  enPartiesVRCl(n, [&](qsizetype debut, qsizetype fin) {
+    const int m = rangMorceau++;
+    convertirVRCl(a, debut, fin, morceaux[m]);
+    const QMutexLocker l(&verrou);
+    ordre << QPair<qsizetype, int>{debut, m};
+  });
+  std::sort(ordre.begin(), ordre.end());
   r.produits.reserve(n);
-  for (Rows& m : morceaux) r.produits += std::move(m);
+  for (const auto& [debut, m] : ordre) r.produits += std::move(morceaux[m]);
+  commandesTerminal::partagerInchangees(r.produits, precedentes);
   r.ok = true;
   return r;
 }
 
 // Not a coroutine: no frame holds the job's lambda.
-QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente) {
-  return QtConcurrent::run([corps, precedente] { return lireListeVRCl(corps, precedente); });
+QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente, Rows precedentes,
+                                     QList<QByteArray> octets) {
+  return QtConcurrent::run([corps, precedente, precedentes, octets] {
+    return lireListeVRCl(corps, precedente, precedentes, octets);
+  });
 }
 
 // A refused answer as the error the caller raises: "Erreur serveur: 500".
@@ -474,7 +537,7 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
     // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
     QByteArray precedente;
     if (_listeRecue) precedente = _empreinte;
-    ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps, precedente);
+    ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps, precedente, _produits, _octets);
     if (!self) co_return;
     if (lue.ok && lue.inchangee) {
       _liste->viewport()->update();
@@ -482,6 +545,7 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
     } else if (lue.ok) {
       if (demande == _demandeListe) {
         _empreinte = lue.empreinte;
+        _octets = std::move(lue.octets);
         _produits = std::move(lue.produits);
         _listeRecue = true;
         publier();

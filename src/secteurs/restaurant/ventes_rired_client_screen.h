@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -106,6 +107,7 @@ class VentesRiredClientScreen : public QWidget {
   QString _conditionnerSuppression;
   Rows _produits;
   QByteArray _empreinte;
+  QList<QByteArray> _octets;  // each product's text as last read
   bool _listeRecue = false;
   int _salesCount = 0;
   double _totalVentes = 0;

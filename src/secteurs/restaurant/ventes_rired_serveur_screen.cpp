@@ -71,14 +71,17 @@ struct LectureProduitsVRS {
 
 namespace {
 // Not a coroutine: no frame holds the job's lambda.
-QCoro::Task<LectureProduitsVRS> lireProduitsVRS(QString idm, QString idSuc, QByteArray precedente) {
-  return filProduitsVRS().executer([idm, idSuc, precedente](ConnexionSqlite& c) {
+QCoro::Task<LectureProduitsVRS> lireProduitsVRS(QString idm, QString idSuc, QByteArray precedente,
+                                                Rows precedentes) {
+  return filProduitsVRS().executer([idm, idSuc, precedente, precedentes](ConnexionSqlite& c) {
     LectureProduitsVRS l;
     l.produits = commandesTerminal::produitsServeur(c, idm, idSuc);
     l.empreinte = commandesTerminal::empreinte(l.produits);
     if (l.empreinte == precedente) {
       l.inchangee = true;
       l.produits.clear();
+    } else {
+      commandesTerminal::partagerInchangees(l.produits, precedentes);
     }
     return l;
   });
@@ -347,7 +350,8 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
       QByteArray precedente;
       if (_listeRecue) precedente = _empreinte;
-      LectureProduitsVRS lue = co_await lireProduitsVRS(prefVRS("idm"), prefVRS("idsuc"), precedente);
+      LectureProduitsVRS lue =
+          co_await lireProduitsVRS(prefVRS("idm"), prefVRS("idsuc"), precedente, _produits);
       if (!self) co_return;
       if (!lue.inchangee) {
         _produits = std::move(lue.produits);
