@@ -6,7 +6,9 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 #include "secteurs/restaurant/serveurs_screen.h"
 #include "secteurs/restaurant/tables_screen.h"
+#include "secteurs/restaurant/ventes_rired_client_screen.h"
 #include "secteurs/restaurant/ventes_rired_screen.h"
+#include "secteurs/restaurant/ventes_rired_serveur_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderRestaurant(ActionsRestaurant actions) {
@@ -28,5 +30,15 @@ void raccorderRestaurant(ActionsRestaurant actions) {
     return new VentesRiredScreen(a.value(QStringLiteral("idTable")).toString(),
                                  a.value(QStringLiteral("nomTable")).toString(),
                                  a.value(QStringLiteral("serveur")).toString());
+  });
+  Pages::enregistrer(QStringLiteral("VentesRiredServeurScreen"), [](const QVariantMap& a) {
+    return new VentesRiredServeurScreen(a.value(QStringLiteral("idTable")).toString(),
+                                        a.value(QStringLiteral("nomTable")).toString(),
+                                        a.value(QStringLiteral("serveur")).toString());
+  });
+  Pages::enregistrer(QStringLiteral("VentesRiredClientScreen"), [](const QVariantMap& a) {
+    return new VentesRiredClientScreen(a.value(QStringLiteral("idTable")).toString(),
+                                       a.value(QStringLiteral("nomTable")).toString(),
+                                       a.value(QStringLiteral("serveur")).toString());
   });
 }

@@ -696,3 +696,124 @@ QCoro::Task<bool> imprimerAddition(ContexteTicket c) {
 }
 
 }  // namespace ticketsRestaurant
+
+// ---------------------------------------------------------------------------------------------
+// The network terminals' documents
+
+namespace ticketsRestaurant {
+
+ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool seulementNon,
+                                 const EnteteTicket& entete, const QString& idm, const QString& idSuc,
+                                 const QString& table) {
+  ContenuTicket c;
+  c.entete = entete;
+  const Rows lignes = db.rawQuery(
+      QStringLiteral("SELECT id, produit, qte, pv, devise, remise, tva FROM ventes WHERE categorie_rired = ? "
+                     "AND idm = ? AND id_suc = ? AND status = 3 AND tableid = ? AND ") +
+          (seulementNon ? QStringLiteral("print_rired = 'no'") : QStringLiteral("print_rired <> 'ok'")) +
+          QStringLiteral(" ORDER BY id"),
+      {categorie, idm, idSuc, table});
+  for (const Row& l : lignes) {
+    QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
+    if (devise.isEmpty()) devise = entete.devise;
+    const double qte = nTR(l.value(QStringLiteral("qte")));
+    const double pv = nTR(l.value(QStringLiteral("pv")));
+    c.rangees.append(RangeeTicket{l.value(QStringLiteral("produit")).toString(),
+                                  qte,
+                                  pv,
+                                  qte * pv,
+                                  devise,
+                                  {l.value(QStringLiteral("id"))},
+                                  {qte}});
+    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
+    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
+  }
+  return c;
+}
+
+void marquerTerminal(Executor& db, const ContenuTicket& c) {
+  for (const RangeeTicket& r : c.rangees)
+    for (const QVariant& id : r.ids)
+      db.update(QStringLiteral("ventes"), Row{{"print_rired", QStringLiteral("ok")}},
+                QStringLiteral("id = ?"), {id});
+}
+
+EnteteTicket enteteAdditionTerminal(const ContexteTicket& c) {
+  EnteteTicket e = EnteteTicket::depuisPreferences(c);
+  const auto devise = PreferencesStore::instance().getString(QStringLiteral("devise"));
+  e.devise = devise ? *devise : QStringLiteral("FC");
+  const auto taux = PreferencesStore::instance().getString(QStringLiteral("taux"));
+  e.taux = !taux ? 0 : lecteurNombre::lire(*taux).value_or(2800);
+  return e;
+}
+
+QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>& lignes,
+                               const FormatPdf& format) {
+  struct Bloc {
+    double ht = 0, remise = 0, tva = 0;
+  };
+  QList<QPair<QString, Bloc>> blocs;
+  for (const LigneAddition& l : lignes) {
+    const QString devise = l.devise.isEmpty() ? QStringLiteral("FC") : l.devise;
+    auto it = std::find_if(blocs.begin(), blocs.end(), [&](const auto& b) { return b.first == devise; });
+    if (it == blocs.end()) {
+      blocs.append({devise, Bloc{}});
+      it = blocs.end() - 1;
+    }
+    it->second.ht += l.qte * l.pv;
+    it->second.remise += l.remise;
+    it->second.tva += l.tva;
+  }
+
+  DocumentPdf doc(formatTableTR(format));
+  doc.setTitre(QStringLiteral("ADDITION"));
+  titresTableTR(doc, e, QStringLiteral("ADDITION"));
+  const QList<QPair<QString, QString>> rangs{{QString(), e.info},
+                                             {QStringLiteral("Adresse:"), e.adresse},
+                                             {QStringLiteral("Téléphone:"), e.telephone},
+                                             {QStringLiteral("Agent:"), e.agent},
+                                             {QStringLiteral("Date:"), e.date},
+                                             {QStringLiteral("Table:"), e.table},
+                                             {QStringLiteral("Serveur(euse):"), e.serveur}};
+  for (const auto& [libelle, valeur] : rangs)
+    doc.ajouterBloc(LignePdf::libelleValeur(libelle, valeur, styleTR(12)));
+  doc.ajouter<EspacePdf>(10);
+  auto& t = tableauTR(doc, 11);
+  t.remplissage = 4;
+  for (const LigneAddition& l : lignes) {
+    // Dollar lines in francs when the firm prints them so, at a real rate only.
+    const double f = e.convertir && e.taux > 0 && l.devise == QLatin1String("USD") ? e.taux : 1;
+    t.ajouterLigne({l.produit, quantiteBrute(l.qte), deuxTR(l.pv * f), deuxTR(l.qte * l.pv * f)});
+  }
+  doc.ajouter<EspacePdf>(10);
+  double converti = 0;
+  for (const auto& [devise, b] : blocs) {
+    const QString code = QLatin1Char(' ') + devise;
+    const double ttc = b.ht - b.remise + b.tva;
+    doc.ajouter<TextePdf>(devise + QLatin1Char(':'), styleTR(12, true));
+    const QList<QPair<QString, double>> rangees{{QStringLiteral("Total Hors Taxe"), b.ht},
+                                                {QStringLiteral("Remise"), b.remise},
+                                                {QStringLiteral("Total Après Remise"), b.ht - b.remise},
+                                                {QStringLiteral("TVA"), b.tva}};
+    for (const auto& [libelle, v] : rangees)
+      doc.ajouterBloc(LignePdf::libelleValeur(libelle, montants::formatFr(v) + code, styleTR(11)));
+    doc.ajouterBloc(LignePdf::libelleValeur(QStringLiteral("Total TTC"), montants::formatFr(ttc) + code,
+                                            styleTR(11, true)));
+    doc.ajouter<EspacePdf>(10);
+    if (e.devise == QLatin1String("FC"))
+      converti += devise == QLatin1String("FC") ? ttc : ttc * e.taux;
+    else
+      converti += devise == QLatin1String("USD") ? ttc : (e.taux > 0 ? ttc / e.taux : 0);
+  }
+  // Without a real rate a converted total would divide by 0 or drop a currency: none is printed.
+  if (blocs.size() > 1 && e.taux > 0) {
+    doc.ajouter<EspacePdf>(10);
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC Converti (") + e.devise + QStringLiteral("): ") +
+                              montants::formatFr(converti),
+                          styleTR(13, true));
+  }
+  piedTableTR(doc, e, 15, 12);
+  return doc.produire();
+}
+
+}  // namespace ticketsRestaurant

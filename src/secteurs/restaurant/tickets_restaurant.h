@@ -116,6 +116,21 @@ void marquerTicketTable(Executor& db, const ContenuTicket& c);
 // A quantity as stored: a whole one keeps one decimal (2 prints as 2.0).
 QString quantiteBrute(double q);
 
+// The network terminals' tickets: one row per open line of the category still to print (with
+// `seulementNon`, only lines marked "no"), each with its id so that only what printed is marked.
+ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool seulementNon,
+                                 const EnteteTicket& entete, const QString& idm, const QString& idSuc,
+                                 const QString& table);
+// Marks the ticket's lines printed; nothing else of a line changes.
+void marquerTerminal(Executor& db, const ContenuTicket& c);
+// The bill's header: the firm's currency as stored ("FC" when absent), a rate that is no number
+// read as 2800.
+EnteteTicket enteteAdditionTerminal(const ContexteTicket& c);
+// The network terminals' bill: every open line, one block of figures per currency as the lines
+// hold it, and with several currencies their total converted into the firm's at a real rate.
+QByteArray pdfAdditionTerminal(const EnteteTicket& e, const QList<LigneAddition>& lignes,
+                               const FormatPdf& format);
+
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c);
 QCoro::Task<bool> imprimerAddition(ContexteTicket c);
 }  // namespace ticketsRestaurant

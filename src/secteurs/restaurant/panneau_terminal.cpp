@@ -1,0 +1,152 @@
+#include "secteurs/restaurant/panneau_terminal.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/montants.h"
+#include "secteurs/restaurant/commandes_restaurant.h"
+#include "ui/clavier.h"
+#include "ui/voile.h"
+#include "vente/elements_ventes.h"
+
+namespace {
+double nPT(const Row& l, const char* cle) { return commandesRestaurant::nombre(l.value(QLatin1String(cle))); }
+double totalPT(const Row& l) {
+  const QVariant totPv = l.value(QStringLiteral("tot_pv"));
+  const double base = totPv.isValid() && !totPv.isNull() ? nPT(l, "tot_pv") : nPT(l, "qte") * nPT(l, "pv");
+  return base + nPT(l, "tva") - nPT(l, "remise");
+}
+}  // namespace
+
+namespace PanneauTerminal {
+
+QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
+  auto* panneau = new QDialog(ecran);
+  panneau->setObjectName(QStringLiteral("panneauArticles") + o.nom);
+  panneau->setAttribute(Qt::WA_DeleteOnClose);
+  panneau->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  panneau->setProperty("role", "feuille");
+  auto* l = new QVBoxLayout(panneau);
+  l->setContentsMargins(20, 14, 20, 16);
+  auto* entete = new QHBoxLayout;
+  auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), panneau, "titre");
+  entete->addWidget(titre, 1);
+  auto* fermer = new QToolButton(panneau);
+  fermer->setObjectName(QStringLiteral("fermerArticles") + o.nom);
+  fermer->setText(QStringLiteral("✕"));
+  fermer->setToolTip(QStringLiteral("Fermer"));
+  QObject::connect(fermer, &QToolButton::clicked, panneau, &QDialog::close);
+  entete->addWidget(fermer);
+  l->addLayout(entete);
+
+  const int d = o.suppression ? 1 : 0;
+  auto* table = new QTableWidget(int(lignes.size()), 4 + d, panneau);
+  table->setObjectName(QStringLiteral("tableArticles") + o.nom);
+  QStringList titres{QStringLiteral("Article"), QStringLiteral("Qté"), QStringLiteral("P.U"),
+                     QStringLiteral("Total")};
+  if (o.suppression) titres.prepend(QStringLiteral(" "));
+  table->setHorizontalHeaderLabels(titres);
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setSectionResizeMode(d, QHeaderView::Stretch);
+  if (o.suppression) table->setColumnWidth(0, 48);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionMode(QAbstractItemView::NoSelection);
+  QPointer<QDialog> p(panneau);
+  double general = 0;
+  for (int i = 0; i < int(lignes.size()); ++i) {
+    const Row& ligne = lignes[i];
+    const QString id = ligne.value(QStringLiteral("id")).toString();
+    if (o.suppression) {
+      auto* x = new QPushButton(QStringLiteral("✕"), table);
+      x->setObjectName(QStringLiteral("supprimerLigne") + o.nom + QLatin1Char('_') + id);
+      x->setToolTip(QStringLiteral("Supprimer"));
+      x->setProperty("role", "danger");
+      const auto supprimer = o.supprimer;
+      QObject::connect(x, &QPushButton::clicked, panneau, [supprimer, p, ligne] {
+        if (supprimer) supprimer(p, ligne);
+      });
+      table->setCellWidget(i, 0, x);
+    }
+    auto* article = new QPushButton(ligne.value(QStringLiteral("produit")).toString(), table);
+    article->setObjectName(QStringLiteral("article") + o.nom + QLatin1Char('_') + id);
+    article->setProperty("role", "lien");
+    const auto surArticle = o.article;
+    QObject::connect(article, &QPushButton::clicked, panneau, [surArticle, p, ligne] {
+      if (surArticle) surArticle(ligne);
+      if (p) p->close();
+    });
+    table->setCellWidget(i, d, article);
+    const double total = totalPT(ligne);
+    general += total;
+    const QStringList cellules{montants::formatQuantite(nPT(ligne, "qte")),
+                               montants::formatFr(nPT(ligne, "pv")), montants::formatFr(total)};
+    for (int c = 0; c < 3; ++c) {
+      auto* it = new QTableWidgetItem(cellules[c]);
+      it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(i, d + 1 + c, it);
+    }
+  }
+  l->addWidget(table, 1);
+  auto* pied = new QFrame(panneau);
+  pied->setProperty("role", "carte");
+  auto* lp = new QHBoxLayout(pied);
+  auto* libelle = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), pied);
+  QFont fg = libelle->font();
+  fg.setBold(true);
+  libelle->setFont(fg);
+  lp->addWidget(libelle, 1);
+  auto* valeur = elementsVentes::etiquette(montants::formatFr(general), pied);
+  valeur->setObjectName(QStringLiteral("totalGeneral") + o.nom);
+  valeur->setFont(fg);
+  lp->addWidget(valeur);
+  l->addWidget(pied);
+  clavier::retour(panneau);
+
+  const QWidget* fen = ecran->window();
+  const int largeur = std::min(fen->width(), 720);
+  panneau->resize(largeur, int(fen->height() * 0.8));
+  panneau->move(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - panneau->height())));
+  poserVoile(panneau);
+  panneau->open();
+  return panneau;
+}
+
+QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne) {
+  if (!panneau) co_return false;
+  QPointer<QDialog> dlg = new QDialog(panneau);
+  dlg->setObjectName(QStringLiteral("confirmerSuppressionTerminal"));
+  dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
+  auto* l = new QVBoxLayout(dlg);
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
+                                             ligne.value(QStringLiteral("produit")).toString() +
+                                             QStringLiteral("\" ?"),
+                                         dlg));
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);
+  annuler->setObjectName(QStringLiteral("annulerSuppressionTerminal"));
+  annuler->setProperty("role", "discret");
+  auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), dlg);
+  supprimer->setObjectName(QStringLiteral("supprimerTerminal"));
+  supprimer->setProperty("role", "danger");
+  QObject::connect(annuler, &QPushButton::clicked, dlg, &QDialog::reject);
+  QObject::connect(supprimer, &QPushButton::clicked, dlg, &QDialog::accept);
+  boutons->addWidget(annuler);
+  boutons->addWidget(supprimer);
+  l->addLayout(boutons);
+  clavier::retour(dlg);
+  dlg->open();
+  const int reponse = co_await qCoro(dlg.data(), &QDialog::finished);
+  if (dlg) dlg->deleteLater();
+  co_return reponse == QDialog::Accepted;
+}
+
+}  // namespace PanneauTerminal

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <optional>
+
+#include "core/types.h"
+#include "secteurs/restaurant/table_rired.h"
+
+class QListView;
+class ModeleLignes;
+
+// A product card of the network terminals' table screens: name and what the table holds of it at
+// the left, price, stock and "Ajouter" or "Modifier" at the right, yellow once ordered. The figures
+// are read each time the card is drawn (none: "Erreur").
+class TuileTerminal : public QStyledItemDelegate {
+ public:
+  using Stats = std::function<std::optional<StatsTable>(qint64 id)>;
+  TuileTerminal(Stats stats, std::function<int(int rang)> glissement, QObject* parent);
+
+  static constexpr int kHauteur = 96;
+  static QRect bouton(const QRect& carte);
+  static QRect carte(const QRect& cellule) { return cellule.adjusted(4, 3, -4, -3); }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  Stats _stats;
+  std::function<int(int)> _glissement;
+};
+
+// Taps, swipes and the card's button on a list of TuileTerminal cards, mouse or keyboard.
+class GestesTuiles : public QObject {
+  Q_OBJECT
+ public:
+  GestesTuiles(QListView* liste, ModeleLignes* modele);
+  int rangGlisse() const { return _rangGlisse; }
+  int decalage() const { return _decalage; }
+
+ Q_SIGNALS:
+  void touche(const Row& produit);
+  void edition(const Row& produit, bool bouton);
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  Row produitA(const QModelIndex& index) const;
+
+  QListView* _liste;
+  QObject* _viewport;
+  ModeleLignes* _modele;
+  QPoint _depart;
+  QPersistentModelIndex _appui;
+  int _rangGlisse = -1;
+  int _decalage = 0;
+};

@@ -1,0 +1,930 @@
+#include "secteurs/restaurant/ventes_rired_client_screen.h"
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <vector>
+
+#include "auth/admin_guard.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/minuterie.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/service_impression.h"
+#include "secteurs/restaurant/commandes_restaurant.h"
+#include "secteurs/restaurant/commandes_terminal.h"
+#include "secteurs/restaurant/tickets_restaurant.h"
+#include "secteurs/restaurant/tuile_terminal.h"
+#include "sync/echange_ventes.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/lecteur_son.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+#include "vente/modify_product_dialog.h"
+#include "vente/schema_ventes.h"
+#include "vente/ventes_client_service.h"
+
+namespace {
+
+namespace rlcVRC = reseauLocalClient;
+
+QString prefVRCl(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+double nVRCl(const Row& r, const char* cle) {
+  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
+}
+void journalVRCl(const QString& t) { qInfo().noquote() << t; }
+
+}  // namespace
+
+// The list under "produits", or why the body is not one; read off the screen's thread.
+struct ListeLueVRCl {
+  bool ok = false;
+  bool inchangee = false;  // the same body as the last list shown
+  Rows produits;
+  QList<QByteArray> octets;  // each product's JSON text, when the body could be split
+  QString erreur;
+  QByteArray empreinte;
+};
+
+namespace {
+const QStringList& clesVRCl() {
+  static const QStringList kCles{"id",        "produit", "barcode",      "pa",     "pv",
+                                 "qte",       "nature",  "id_categorie", "devise", "qte_par_gros",
+                                 "prix_gros", "remise",  "tva"};
+  return kCles;
+}
+
+// Only what the cards, the taps and the editor read: a branch sends thousands of wide rows.
+Row ligneVRCl(const QJsonObject& o) {
+  Row p;
+  for (const QString& c : clesVRCl())
+    if (const auto it = o.constFind(c); it != o.constEnd()) p.insert(c, it->toVariant());
+  return p;
+}
+
+void convertirVRCl(const QJsonArray& a, qsizetype debut, qsizetype fin, Rows& sortie) {
+  sortie.reserve(fin - debut);
+  for (qsizetype i = debut; i < fin; ++i) sortie << ligneVRCl(a.at(i).toObject());
+}
+
+// Runs travail(debut, fin) over [0, n) in up to four parts at once.
+void enPartiesVRCl(qsizetype n, const std::function<void(qsizetype, qsizetype)>& travail) {
+  const int parts = int(std::clamp<qsizetype>(n / 2000, 1, 4));
+  QList<QFuture<void>> autres;
+  for (int k = 1; k < parts; ++k)
+    autres << QtConcurrent::run([&travail, k, n, parts] { travail(k * n / parts, (k + 1) * n / parts); });
+  travail(0, n / parts);
+  for (QFuture<void>& f : autres) f.waitForFinished();
+}
+
+// Product by product: a product whose text did not change keeps the row read before, unparsed. False
+// when a product's text is no JSON (the whole body is then parsed for its error).
+bool lireParProduitVRCl(const QByteArray& corps, const Rows& precedentes, const QList<QByteArray>& octets,
+                        ListeLueVRCl& r) {
+  QList<QByteArrayView> elements;
+  if (!commandesTerminal::decouperProduits(corps, elements)) return false;
+  QHash<QByteArray, qsizetype> avant;
+  if (octets.size() == precedentes.size()) {
+    avant.reserve(octets.size());
+    for (qsizetype i = 0; i < octets.size(); ++i) avant.insert(octets[i], i);
+  }
+  const qsizetype n = elements.size();
+  r.produits.resize(n);
+  r.octets.resize(n);
+  QList<qsizetype> aLire;
+  for (qsizetype i = 0; i < n; ++i) {
+    r.octets[i] = elements[i].toByteArray();
+    if (const auto it = avant.constFind(r.octets[i]); it != avant.cend())
+      r.produits[i] = precedentes[*it];
+    else
+      aLire << i;
+  }
+  std::atomic<bool> illisible = false;
+  enPartiesVRCl(aLire.size(), [&](qsizetype debut, qsizetype fin) {
+    for (qsizetype k = debut; k < fin; ++k) {
+      const qsizetype i = aLire[k];
+      QJsonParseError e{};
+      const QJsonDocument doc = QJsonDocument::fromJson(r.octets[i], &e);
+      if (e.error != QJsonParseError::NoError) illisible = true;
+      r.produits[i] = ligneVRCl(doc.object());
+    }
+  });
+  return !illisible;
+}
+
+ListeLueVRCl lireListeVRCl(const QByteArray& corps, const QByteArray& precedente, const Rows& precedentes,
+                           const QList<QByteArray>& octetsPrecedents) {
+  ListeLueVRCl r;
+  r.empreinte = QCryptographicHash::hash(corps, QCryptographicHash::Sha1);
+  if (r.empreinte == precedente) {
+    r.ok = r.inchangee = true;
+    return r;
+  }
+  if (lireParProduitVRCl(corps, precedentes, octetsPrecedents, r)) {
+    r.ok = true;
+    return r;
+  }
+  r.produits.clear();
+  r.octets.clear();
+  QJsonParseError e{};
+  const QJsonDocument doc = QJsonDocument::fromJson(corps, &e);
+  if (e.error != QJsonParseError::NoError) {
+    r.erreur = QStringLiteral("FormatException: ") + e.errorString();
+    return r;
+  }
+  const QJsonValue liste = doc.object().value(QStringLiteral("produits"));
+  if (!doc.isObject() || !liste.isArray()) {
+    r.erreur = QStringLiteral("Réponse inattendue du serveur");
+    return r;
+  }
+  const QJsonArray a = liste.toArray();
+  const qsizetype n = a.size();
+  std::vector<Rows> morceaux(4);
+  std::atomic<int> rangMorceau = 0;
+  QList<QPair<qsizetype, int>> ordre;
+  QMutex verrou;
+  enPartiesVRCl(n, [&](qsizetype debut, qsizetype fin) {
+    const int m = rangMorceau++;
+    convertirVRCl(a, debut, fin, morceaux[m]);
+    const QMutexLocker l(&verrou);
+    ordre << QPair<qsizetype, int>{debut, m};
+  });
+  std::sort(ordre.begin(), ordre.end());
+  r.produits.reserve(n);
+  for (const auto& [debut, m] : ordre) r.produits += std::move(morceaux[m]);
+  commandesTerminal::partagerInchangees(r.produits, precedentes);
+  r.ok = true;
+  return r;
+}
+
+// Not a coroutine: no frame holds the job's lambda.
+QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente, Rows precedentes,
+                                     QList<QByteArray> octets) {
+  return QtConcurrent::run([corps, precedente, precedentes, octets] {
+    return lireListeVRCl(corps, precedente, precedentes, octets);
+  });
+}
+
+// A refused answer as the error the caller raises: "Erreur serveur: 500".
+[[noreturn]] void leverRefusVRCl(const ReponseServeur& r) {
+  throw ErreurMeruva(rlcVRC::texteEchec(r).mid(QStringLiteral("Exception: ").size()));
+}
+
+}  // namespace
+
+VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTable, QString serveur,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      _idTable(std::move(idTable)),
+      _nomTable(std::move(nomTable)),
+      _serveur(std::move(serveur)) {
+  setObjectName(QStringLiteral("VentesRiredClientScreen"));
+  setAutoFillBackground(true);
+  construire();
+  _minuterie = new Minuterie(this);
+  connect(_minuterie, &Minuterie::ecoulee, this,
+          [this] { lancerTache(tick(), QStringLiteral("Produits du poste serveur")); });
+  connect(_searchController, &QLineEdit::textChanged, this, [this] { publier(); });
+  QTimer::singleShot(0, this,
+                     [this] { lancerTache(demarrer(), QStringLiteral("Ouverture de la table client")); });
+}
+
+// Leaving stops the reads: a read under way finds no timer to re-arm and no screen to tell.
+VentesRiredClientScreen::~VentesRiredClientScreen() {
+  _refreshActif = false;
+  _minuterie->arreter();
+}
+
+QDialog* VentesRiredClientScreen::dialogueAdresse() const { return _dialogueAdresse; }
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void VentesRiredClientScreen::construire() {
+  elementsVentes::OptionsBarre o;
+  o.nom = QStringLiteral("RiredClient");
+  o.nomBadge = QStringLiteral("badgeRiredClient");
+  o.choix = [this](const QString& v) { choixMenu(v); };
+  o.retour = [this] { retour(); };
+  _barre = elementsVentes::construireBarre(this, o);
+  _barre.titre->setText(_nomTable);
+  // The client's order is seen in its title and at the checkout: no basket in its bar.
+  _barre.badge->hide();
+  if (auto* panier = _barre.widget->findChild<QWidget*>(QStringLiteral("panierRiredClient"))) panier->hide();
+  connect(_barre.menu, &QMenu::aboutToShow, this, [this] { remplirMenu(); });
+  const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 12);
+
+  _searchController = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheRiredClient"));
+  _searchController->setMinimumHeight(40);
+  corps.lignes->addWidget(_searchController);
+
+  _pile = new QStackedWidget(corps.widget);
+  elementsVentes::pageAttente(_pile);
+  _messageListe = elementsVentes::etiquette(QString(), _pile, "discret");
+  _messageListe->setObjectName(QStringLiteral("messageListeRiredClient"));
+  _messageListe->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(_messageListe);
+  _liste = new QListView(_pile);
+  _liste->setObjectName(QStringLiteral("listeProduitsRiredClient"));
+  _liste->setFrameShape(QFrame::NoFrame);
+  _liste->setProperty("role", "transparent");
+  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _liste->setUniformItemSizes(true);
+  _liste->setSelectionMode(QAbstractItemView::NoSelection);
+  _modele = new ModeleLignes(
+      QStringLiteral("id"),
+      [](const Row& l, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole) return l.value(QStringLiteral("produit"));
+        if (role == Qt::UserRole + 1) return l;
+        return {};
+      },
+      this);
+  _liste->setModel(_modele);
+  _gestes = new GestesTuiles(_liste, _modele);
+  _liste->setItemDelegate(new TuileTerminal(
+      [this](qint64 id) { return _getMontantEtNombreVentes(id); },
+      [this](int rang) { return rang == _gestes->rangGlisse() ? _gestes->decalage() : 0; }, _liste));
+  connect(_gestes, &GestesTuiles::touche, this,
+          [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
+  connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
+    const bool commande = _getMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong())
+                              .value_or(StatsTable{})
+                              .totalCount > 0;
+    // "Ajouter" starts from nothing; a swipe and "Modifier" from what the table holds.
+    ouvrirEditeur(p, !bouton || commande);
+  });
+  _pile->addWidget(_liste);
+  corps.lignes->addWidget(_pile, 1);
+  corps.lignes->addSpacing(70);
+
+  _voile = new QWidget(_pile);
+  _voile->setObjectName(QStringLiteral("chargementRiredClient"));
+  auto* lv = new QVBoxLayout(_voile);
+  lv->addWidget(new Anneau(36, _voile), 0, Qt::AlignCenter);
+  _voile->hide();
+
+  _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotalRiredClient"));
+  connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
+  elementsVentes::raccourcis(this, _searchController, _valider, [this] { retour(); });
+  dessinerFigures();
+  publier();
+}
+
+void VentesRiredClientScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  elementsVentes::placerEnBas(_valider, this);
+  _voile->setGeometry(_pile->rect());
+}
+
+void VentesRiredClientScreen::remplirMenu() {
+  _barre.menu->clear();
+  if (_secteur == QLatin1String("RESTAURANT")) {
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
+        ->setData(QStringLiteral("Commandes Cuisine"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
+        ->setData(QStringLiteral("Commandes Boisson"));
+    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))
+        ->setData(QStringLiteral("Commandes Divers"));
+    _barre.menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
+  }
+  _barre.menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
+  _barre.menu->addAction(QStringLiteral("Exporter les Ventes"))->setData(QStringLiteral("Exporter"));
+  _barre.menu->addAction(QStringLiteral("Configurer Serveur"))->setData(QStringLiteral("Configurer Serveur"));
+}
+
+void VentesRiredClientScreen::choixMenu(const QString& valeur) {
+  if (valeur == QLatin1String("Commandes Cuisine"))
+    lancerTache(_printCommande(QStringLiteral("CUISINE")), QStringLiteral("Ticket cuisine"));
+  else if (valeur == QLatin1String("Commandes Boisson"))
+    lancerTache(_printCommande(QStringLiteral("BOISSON")), QStringLiteral("Ticket boisson"));
+  else if (valeur == QLatin1String("Commandes Divers"))
+    lancerTache(_printCommande(QStringLiteral("DIVERS")), QStringLiteral("Ticket divers"));
+  else if (valeur == QLatin1String("Addition"))
+    lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table"));
+  else if (valeur == QLatin1String("Importer"))
+    EchangeVentes::recevoirVentesEtJournaliers(this);
+  else if (valeur == QLatin1String("Exporter"))
+    EchangeVentes::envoiVentesEtJournaliers(this);
+  else if (valeur == QLatin1String("Configurer Serveur"))
+    lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du poste serveur"));
+}
+
+void VentesRiredClientScreen::retour() { Navigateur::de(this)->replace(QStringLiteral("TablesScreen")); }
+
+void VentesRiredClientScreen::valider() {
+  auto& p = PreferencesStore::instance();
+  p.setString(QStringLiteral("serveur"), _serveur);
+  p.setString(QStringLiteral("iu"), _idTable);
+  p.setString(QStringLiteral("tab"), _nomTable);
+  try {
+    VentesClientService::deleteZeroQuantityVentes();
+  } catch (const std::exception& e) {
+    journalVRCl(QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e));
+  }
+  Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
+}
+
+void VentesRiredClientScreen::publier() {
+  const QString texte = _searchController->text().toLower();
+  Rows filtres;
+  if (texte.isEmpty()) {
+    filtres = _produits;
+  } else {
+    for (const Row& p : std::as_const(_produits))
+      if (p.value(QStringLiteral("produit")).toString().toLower().contains(texte) ||
+          p.value(QStringLiteral("barcode")).toString().toLower().contains(texte))
+        filtres << p;
+  }
+  _modele->remplacer(std::move(filtres));
+  if (!_listeRecue) {
+    _pile->setCurrentIndex(0);
+  } else if (_modele->rowCount() == 0) {
+    _messageListe->setText(QStringLiteral("Aucun produit trouvé."));
+    _pile->setCurrentWidget(_messageListe);
+  } else {
+    _pile->setCurrentWidget(_liste);
+  }
+  _voile->setGeometry(_pile->rect());
+  _voile->setVisible(_isLoading);
+  _voile->raise();
+}
+
+void VentesRiredClientScreen::dessinerFigures() {
+  _barre.sousTitre->setText(QString::number(_salesCount) + QStringLiteral(" article·s"));
+  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes));
+  elementsVentes::placerEnBas(_valider, this);
+  _liste->viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and the link to the serving terminal
+
+QCoro::Task<> VentesRiredClientScreen::demarrer() {
+  QPointer<VentesRiredClientScreen> self(this);
+  _secteur = prefVRCl("secteur", QStringLiteral("secteur"));
+  _conditionnerSuppression = prefVRCl("conditionner_suppression_commande");
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!self) co_return;
+  _db = db;
+  SchemaVentes::ajouterColonneDevise(
+      DatabaseService::instance(), QStringLiteral("Erreur lors de la mise à jour: "), QStringLiteral("EUR"));
+  // Each card reads its product's open lines at every redraw.
+  SchemaVentes::_createPerfIndexes(DatabaseService::instance());
+  co_await _loadServerUrl();
+  if (!self) co_return;
+  try {
+    co_await _initializeDatabase();
+    if (!self) co_return;
+    lancerTache(_initializeRealTimeUpdates(), QStringLiteral("Produits du poste serveur"));
+    lancerTache(_getSalesCount(), QStringLiteral("Lignes de la table"));
+    _refreshActif = true;
+    planifier();
+    lancerTache(_loadTotalVentes(), QStringLiteral("Total de la table"));
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> VentesRiredClientScreen::_loadServerUrl() {
+  _serverUrl = prefVRCl("server_url");
+  _isServerUrlSet = !_serverUrl.isEmpty();
+  publier();
+  if (!_isServerUrlSet) co_await _showServerUrlDialog();
+}
+
+QCoro::Task<> VentesRiredClientScreen::_initializeDatabase() {
+  QPointer<VentesRiredClientScreen> self(this);
+  try {
+    co_await _getSalesCount();
+    if (!self) co_return;
+    co_await fetchProduits();
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur générale : ") + texteErreur(e));
+  }
+  if (self) publier();
+}
+
+QCoro::Task<> VentesRiredClientScreen::_initializeRealTimeUpdates() {
+  QPointer<VentesRiredClientScreen> self(this);
+  co_await fetchProduits();
+  if (self) lancerTache(_getSalesCount(), QStringLiteral("Lignes de la table"));
+}
+
+QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
+  QPointer<VentesRiredClientScreen> self(this);
+  if (_dialogueAdresse) co_return;
+  QPointer<QDialog> d = new QDialog(this);
+  _dialogueAdresse = d;
+  d->setObjectName(QStringLiteral("dialogueServeurRiredClient"));
+  d->setWindowTitle(QStringLiteral("Configuration du serveur"));
+  d->setModal(true);
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->setSpacing(12);
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Configuration du serveur"), d, "titre"));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
+  auto* exemple = elementsVentes::etiquette(QStringLiteral("http://192.168.x.x:8080"), d, "discret");
+  l->addWidget(exemple);
+  auto* champ = new QLineEdit(d);
+  champ->setObjectName(QStringLiteral("adresseServeurRiredClient"));
+  champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
+  champ->setText(prefVRCl("server_url"));
+  champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+  exemple->setBuddy(champ);
+  l->addWidget(champ);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerServeurRiredClient"));
+  annuler->setProperty("role", "lien");
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerServeurRiredClient"));
+  enregistrer->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(enregistrer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(enregistrer, &QPushButton::clicked, d, [self, d, champ] {
+    // Stored as typed: the address is the user's, the client only refuses one that is not http(s).
+    const QString texte = champ->text();
+    if (texte.isEmpty()) {
+      Avis::info(QStringLiteral("Veuillez entrer une URL valide"), 3000, d);
+      return;
+    }
+    PreferencesStore::instance().setString(QStringLiteral("server_url"), texte);
+    if (self) {
+      self->_serverUrl = texte;
+      self->_isServerUrlSet = true;
+    }
+    d->accept();
+    if (self) lancerTache(self->checkServer(texte), QStringLiteral("Vérification du poste serveur"));
+  });
+  clavier::premierFocus(d, champ);
+  clavier::actionPrincipale(d, enregistrer);
+  poserVoile(d);
+  d->open();
+  co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+}
+
+QCoro::Task<> VentesRiredClientScreen::checkServer(QString url) {
+  QPointer<VentesRiredClientScreen> self(this);
+  const ReponseServeur r = co_await rlcVRC::get(url, QStringLiteral("/utilisateurs"));
+  if (r.ok()) {
+    journalVRCl(QStringLiteral("✅ Connexion réussie au serveur."));
+    if (self) lancerTache(fetchProduits(), QStringLiteral("Produits du poste serveur"));
+  } else if (r.echec == EchecServeur::ErreurHttp) {
+    journalVRCl(QStringLiteral("❌ Réponse du serveur non valide : ") + QString::number(r.statutHttp));
+  } else if (rlcVRC::genre(r) == rlcVRC::Genre::Delai) {
+    journalVRCl(QStringLiteral("⏱️ Le serveur a mis trop de temps à répondre."));
+  } else {
+    journalVRCl(QStringLiteral("⚠️ Erreur lors de la connexion : ") + rlcVRC::texteEchec(r));
+  }
+}
+
+void VentesRiredClientScreen::planifier() {
+  if (_refreshActif) _minuterie->demarrer(horloge::delaiMs(kRafraichissementMs));
+}
+
+QCoro::Task<> VentesRiredClientScreen::tick() {
+  QPointer<VentesRiredClientScreen> self(this);
+  co_await fetchProduits();
+  // The next read begins 3 s after this one ended.
+  if (self) planifier();
+}
+
+QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
+  QPointer<VentesRiredClientScreen> self(this);
+  if (!_isServerUrlSet) co_return;
+  journalVRCl(QStringLiteral("ID utilisateur : ") + prefVRCl("id"));
+  const int demande = ++_demandeListe;
+  ++_lectures;
+  const ReponseServeur r =
+      co_await rlcVRC::get(_serverUrl, rlcVRC::routeProduits(prefVRCl("idm"), prefVRCl("idsuc")));
+  if (!self) co_return;
+  QString echec;
+  if (r.ok()) {
+    // Out of the awaited expression: GCC 12 frees a conditional's temporary there too early.
+    QByteArray precedente;
+    if (_listeRecue) precedente = _empreinte;
+    ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps, precedente, _produits, _octets);
+    if (!self) co_return;
+    if (lue.ok && lue.inchangee) {
+      _liste->viewport()->update();
+      if (demande == _demandeListe) Q_EMIT listePubliee();
+    } else if (lue.ok) {
+      if (demande == _demandeListe) {
+        _empreinte = lue.empreinte;
+        _octets = std::move(lue.octets);
+        _produits = std::move(lue.produits);
+        _listeRecue = true;
+        publier();
+        journalVRCl(QStringLiteral("Produits mis à jour : ") + QString::number(_produits.size()) +
+                    QStringLiteral(" produits"));
+        Q_EMIT listePubliee();
+      }
+    } else {
+      echec = QStringLiteral("Exception: ") + lue.erreur;
+    }
+  } else if (rlcVRC::genre(r) != rlcVRC::Genre::Autre) {
+    // Shown at every failed read, so that a stopped serving terminal is seen at once.
+    const QString texte = rlcVRC::texteEchec(r);
+    journalVRCl(texte);
+    if (demande == _demandeListe) Avis::toast(texte, Avis::Longueur::Courte, theme::kRougeErreur, window());
+  } else {
+    echec = rlcVRC::texteEchec(r);
+  }
+  if (!echec.isEmpty()) journalVRCl(QStringLiteral("Erreur lors de la récupération des produits : ") + echec);
+  Q_EMIT lectureFinie();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Figures
+
+std::optional<StatsTable> VentesRiredClientScreen::_getMontantEtNombreVentes(qint64 idProduit) {
+  if (!_db) return StatsTable{};
+  try {
+    return commandesTerminal::statsProduit(*_db, _idTable, idProduit);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<> VentesRiredClientScreen::_getSalesCount() {
+  QPointer<VentesRiredClientScreen> self(this);
+  const QString id = prefVRCl("id"), idm = prefVRCl("idm"), idSuc = prefVRCl("idsuc");
+  if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
+    journalVRCl(QStringLiteral("Certains paramètres sont manquants dans les préférences."));
+    co_return;
+  }
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    _salesCount = commandesTerminal::nombreLignesClient(*db, idm, idSuc, _idTable);
+    dessinerFigures();
+  } catch (const std::exception& e) {
+    journalVRCl(QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e));
+  }
+}
+
+QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
+  QPointer<VentesRiredClientScreen> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    _totalVentes = commandesTerminal::totalClient(*db, prefVRCl("idm", QStringLiteral("no")),
+                                                  prefVRCl("idsuc", QStringLiteral("no")), _idTable);
+    dessinerFigures();
+  } catch (const std::exception& e) {
+    journalVRCl(QStringLiteral("Erreur du total des ventes : ") + texteErreur(e));
+  }
+}
+
+void VentesRiredClientScreen::rechargerFigures() {
+  lancerTache(_getSalesCount(), QStringLiteral("Lignes de la table"));
+  lancerTache(fetchProduits(), QStringLiteral("Produits du poste serveur"));
+  lancerTache(_loadTotalVentes(), QStringLiteral("Total de la table"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+QCoro::Task<> VentesRiredClientScreen::toucherProduit(Row produit) {
+  if (_isLoading) co_return;
+  if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
+      prefVRCl("vendre_sans_stock") != QLatin1String("oui") && !(nVRCl(produit, "qte") > 0)) {
+    message(QStringLiteral("Quantité insuffisante dans le stock pour ce produit"), 4000);
+    co_return;
+  }
+  QPointer<VentesRiredClientScreen> self(this);
+  co_await _enregistrerVente(std::move(produit));
+  if (!self) co_return;
+  jouer(sons::kClic);
+  co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(150)));
+}
+
+QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
+  QPointer<VentesRiredClientScreen> self(this);
+  _isLoading = true;
+  publier();
+  const QString adresse = _serverUrl;
+  try {
+    const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
+    const QString iu = newIu(prefVRCl("id"));
+    const bool stocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+    const double stock = nVRCl(produit, "qte");
+    if (stocke) {
+      const double n = stock - 1;
+      const ReponseServeur r = co_await rlcVRC::get(
+          adresse, rlcVRC::routeUpdateStock(produit.value(QStringLiteral("id")).toLongLong(), n,
+                                            nVRCl(produit, "pa") * n, nVRCl(produit, "pv") * n));
+      if (!self) co_return;
+      if (!r.ok()) {
+        if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
+        journalVRCl(rlcVRC::texteEchec(r));
+      }
+    }
+    if (stocke && !c.vendreSansStock && stock <= 0) {
+      const QString t = CommandesRestaurant::kStockInsuffisant;
+      message(t, 4000);
+      erreurRouge(t);
+    } else {
+      co_await DatabaseService::instance().database();
+      if (!self) co_return;
+      auto& db = DatabaseService::instance();
+      db.transaction([&](Executor& t) { commandesTerminal::tapClient(t, produit, c, iu); });
+      db.signalerEcriture(QStringLiteral("ventes"));
+    }
+    rechargerFigures();
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  _isLoading = false;
+  publier();
+  _liste->viewport()->update();
+  Q_EMIT operationTerminee();
+}
+
+void VentesRiredClientScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
+  const StatsTable s =
+      avecCommande
+          ? _getMontantEtNombreVentes(produit.value(QStringLiteral("id")).toLongLong()).value_or(StatsTable{})
+          : StatsTable{};
+  const bool garde = _conditionnerSuppression == QLatin1String("oui") &&
+                     !AdminGuard::mdpDepuis(PreferencesStore::instance()).isEmpty();
+  lancerTache(
+      [](QPointer<VentesRiredClientScreen> self, Row p, StatsTable st, bool demander) -> QCoro::Task<> {
+        if (demander) {
+          const bool ok = co_await self->handleDismiss();
+          if (!self || !ok) co_return;
+        }
+        co_await self->_showModifyModal(p, st.totalCount, st.remise);
+      }(this, produit, s, garde),
+      QStringLiteral("Éditeur de la table client"));
+  jouer(sons::kTape);
+}
+
+QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
+  QPointer<VentesRiredClientScreen> self(this);
+  QPointer<QDialog> d = new QDialog(this);
+  d->setObjectName(QStringLiteral("verificationRiredClient"));
+  d->setWindowTitle(QStringLiteral("Vérification"));
+  d->setModal(true);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Vérification"), d, "titre"));
+  l->addWidget(elementsVentes::etiquette(QStringLiteral("Veuillez entrer le mot de passe :"), d));
+  auto* libelle = elementsVentes::etiquette(QStringLiteral("Mot de passe"), d, "petit");
+  l->addWidget(libelle);
+  auto* champ = new QLineEdit(d);
+  champ->setObjectName(QStringLiteral("motDePasseRiredClient"));
+  champ->setEchoMode(QLineEdit::Password);
+  champ->setPlaceholderText(QStringLiteral("Mot de passe"));
+  libelle->setBuddy(champ);
+  l->addWidget(champ);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerMotDePasseRiredClient"));
+  annuler->setProperty("role", "lien");
+  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
+  valider->setObjectName(QStringLiteral("validerMotDePasseRiredClient"));
+  valider->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(valider);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(valider, &QPushButton::clicked, d, [d, champ] {
+    // The firm's admin password, compared by the guard's own check.
+    if (AdminGuard::_correspond(champ->text(), AdminGuard::mdpDepuis(PreferencesStore::instance()), {})) {
+      d->accept();
+    } else {
+      BarreMessage::montrer(d->parentWidget(), QStringLiteral("Mot de passe incorrect"), 4000);
+      champ->selectAll();
+    }
+  });
+  clavier::premierFocus(d, champ);
+  clavier::actionPrincipale(d, valider);
+  poserVoile(d);
+  d->open();
+  Q_EMIT motDePasseOuvert(d);
+  const int reponse = co_await qCoro(d.data(), &QDialog::finished);
+  if (d) d->deleteLater();
+  if (!self || reponse != QDialog::Accepted) co_return false;
+  jouer(sons::kTape);
+  co_return true;
+}
+
+QCoro::Task<> VentesRiredClientScreen::_showModifyModal(Row produit, double quantite, double remise) {
+  QPointer<VentesRiredClientScreen> self(this);
+  try {
+    ModifyProductDialog::Entrees e;
+    e.produit = produit.value(QStringLiteral("produit")).toString();
+    if (e.produit.isEmpty()) e.produit = QStringLiteral("Sans nom");
+    e.qte = quantite;
+    e.remise = remise;
+    e.remiseProduit = nVRCl(produit, "remise");
+    e.pv = nVRCl(produit, "pv");
+    const QVariant gros = produit.value(QStringLiteral("prix_gros"));
+    e.prixGros = gros.isValid() && !gros.isNull() ? nVRCl(produit, "prix_gros") : e.pv;
+    e.stock = nVRCl(produit, "qte");
+    e.nature = produit.value(QStringLiteral("nature")).toString();
+    e.qteParGros = nVRCl(produit, "qte_par_gros");
+    e.prixModifiable = prefVRCl("modifier_vente") == QLatin1String("oui");
+    e.venteSansStock = prefVRCl("vendre_sans_stock") == QLatin1String("oui");
+    const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
+    const double stock = e.stock;
+    auto* d = new ModifyProductDialog(
+        e,
+        [self, id, stock, quantite](double q, double r, double prix, bool enGros) {
+          if (!self) return;
+          lancerTache(
+              [](QPointer<VentesRiredClientScreen> ecran, SaisieTerminal s, double st,
+                 double avant) -> QCoro::Task<> {
+                try {
+                  if (ecran) co_await ecran->enregistrerVente2(s, st, avant);
+                } catch (const std::exception& ex) {
+                  if (ecran)
+                    ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
+                }
+              }(self, SaisieTerminal{id, enGros, q, r, prix}, stock, quantite),
+              QStringLiteral("Modification de la table client"));
+        },
+        {}, this);
+    d->setObjectName(QStringLiteral("editeurRiredClient"));
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    poserVoile(d);
+    d->open();
+    Q_EMIT editeurOuvert(d);
+  } catch (const std::exception& ex) {
+    erreurRouge(QStringLiteral("Erreur lors de l'affichage du modal: ") + texteErreur(ex));
+  }
+  co_return;
+}
+
+QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, double stock,
+                                                         double quantiteAvant) {
+  QPointer<VentesRiredClientScreen> self(this);
+  _isLoading = true;
+  publier();
+  const QString adresse = _serverUrl;
+  try {
+    const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
+    const QString iu = newIu(prefVRCl("id"));
+    const ReponseServeur r = co_await rlcVRC::get(adresse, rlcVRC::routeSearchProduit(s.idProduit));
+    if (!self) co_return;
+    if (!r.ok()) {
+      if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
+      journalVRCl(rlcVRC::texteEchec(r));
+    } else {
+      const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+      if (!doc.isArray() || doc.array().isEmpty() || !doc.array().first().isObject()) {
+        erreurRouge(CommandesRestaurant::kProduitNonTrouve);
+      } else {
+        const Row produit = doc.array().first().toObject().toVariantMap();
+        const bool stocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
+        const double parPaquet = nVRCl(produit, "qte_par_gros");
+        const double detail = s.gros && parPaquet > 0 ? s.quantite * parPaquet : s.quantite;
+        // The stock shown excludes what the table already holds: the test takes both.
+        if (stocke && !c.vendreSansStock && stock + quantiteAvant < detail) {
+          const QString t = CommandesRestaurant::kStockInsuffisant;
+          message(t, 4000);
+          erreurRouge(t);
+        } else {
+          co_await DatabaseService::instance().database();
+          if (!self) co_return;
+          auto& db = DatabaseService::instance();
+          db.transaction([&](Executor& t) { commandesTerminal::editionClient(t, produit, s, c, iu); });
+          db.signalerEcriture(QStringLiteral("ventes"));
+          if (stocke) {
+            const double n = stock + quantiteAvant - detail;
+            const ReponseServeur notice = co_await rlcVRC::get(
+                adresse, rlcVRC::routeActualiserStock(s.idProduit, n, nVRCl(produit, "pa") * n,
+                                                      nVRCl(produit, "pv") * n));
+            if (!self) co_return;
+            if (!notice.ok()) {
+              if (rlcVRC::genre(notice) == rlcVRC::Genre::Autre) {
+                rechargerFigures();
+                leverRefusVRCl(notice);
+              }
+              journalVRCl(rlcVRC::texteEchec(notice));
+            }
+          }
+          rechargerFigures();
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+  }
+  if (!self) co_return;
+  _isLoading = false;
+  publier();
+  _liste->viewport()->update();
+  Q_EMIT operationTerminee();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tickets and bill
+
+QCoro::Task<> VentesRiredClientScreen::_printCommande(QString categorie) {
+  QPointer<VentesRiredClientScreen> self(this);
+  const ContexteTicket c{_idTable, _nomTable, _serveur, false, false};
+  // Only what the dialog's document held is marked: a line added meanwhile stays to print.
+  auto imprime = std::make_shared<ContenuTicket>();
+  const bool seulementNon = categorie == QLatin1String("BOISSON");
+  try {
+    ConstructeurPdf constructeur = [c, categorie, seulementNon,
+                                    imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
+      Executor* db = co_await DatabaseService::instance().database();
+      *imprime = ticketsRestaurant::lireTicketTerminal(
+          *db, categorie, seulementNon, EnteteTicket::depuisPreferences(c),
+          prefVRCl("idm", QStringLiteral("no")), prefVRCl("idsuc", QStringLiteral("no")), c.table);
+      co_return ticketsRestaurant::pdfTicketTable(*imprime, categorie, f, false);
+    };
+    const bool fait = co_await ServiceImpression::instance().dialogue(
+        constructeur, QStringLiteral("Document"), FormatPdf::a4());
+    if (!self || !fait) co_return;
+    try {
+      auto& db = DatabaseService::instance();
+      db.transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, *imprime); });
+      db.signalerEcriture(QStringLiteral("ventes"));
+    } catch (const std::exception& e) {
+      message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000);
+    }
+  } catch (const std::exception& e) {
+    journalVRCl(QStringLiteral("Ticket non imprimé : ") + texteErreur(e));
+  }
+  if (self) Q_EMIT operationTerminee();
+}
+
+QCoro::Task<> VentesRiredClientScreen::_openPrintDialogAddition() {
+  QPointer<VentesRiredClientScreen> self(this);
+  const ContexteTicket c{_idTable, _nomTable, _serveur, false, false};
+  try {
+    ConstructeurPdf constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
+      Executor* db = co_await DatabaseService::instance().database();
+      const Rows lignes =
+          ticketsRestaurant::lireAdditionTable(*db, prefVRCl("idm"), prefVRCl("idsuc"), c.table);
+      co_return ticketsRestaurant::pdfAdditionTerminal(ticketsRestaurant::enteteAdditionTerminal(c),
+                                                       ticketsRestaurant::lignesAddition(lignes), f);
+    };
+    co_await ServiceImpression::instance().dialogue(constructeur, QStringLiteral("Document"),
+                                                    FormatPdf::a4());
+  } catch (const std::exception& e) {
+    journalVRCl(QStringLiteral("Addition non imprimée : ") + texteErreur(e));
+  }
+  if (self) Q_EMIT operationTerminee();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages and sounds
+
+void VentesRiredClientScreen::message(const QString& texte, int dureeMs) {
+  BarreMessage::montrer(this, texte, dureeMs);
+}
+
+void VentesRiredClientScreen::erreurRouge(const QString& texte) {
+  Avis::toast(texte, Avis::Longueur::Longue, theme::kRougeErreur, window());
+}
+
+void VentesRiredClientScreen::jouer(const QString& son) {
+  try {
+    LecteurSon::instance().jouer(son);
+  } catch (const std::exception& e) {
+    Avis::toast(QStringLiteral("Erreur son : ") + texteErreur(e), Avis::Longueur::Courte, theme::kRougeErreur,
+                window());
+  }
+}
