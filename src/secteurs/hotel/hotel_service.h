@@ -228,7 +228,7 @@ class HotelService {
   // A month settled without money (months paid before the tenant was followed here).
   QCoro::Task<> enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du, double paye);
   // One instalment: the month, the deposit drawn for it and the money received, locally together.
-  // Gives {montant_paye, statut, date_paiement}.
+  // Gives {montant_paye, statut, date_paiement}; online, only those the answer holds.
   QCoro::Task<Row> ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire,
                                        QString mode, double deduit, double du, double recu, QString numBordereau,
                                        QString periode);

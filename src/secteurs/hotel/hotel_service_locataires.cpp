@@ -291,10 +291,15 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     c.append({QStringLiteral("mode"), mode});
     c.append({QStringLiteral("note"), QString()});
     const QJsonObject r = co_await _post(c);
-    const Row resultat{
-        {QStringLiteral("montant_paye"), nombreJsonHL(r.value(QStringLiteral("montant_paye")))},
-        {QStringLiteral("statut"), r.value(QStringLiteral("statut")).toString()},
-        {QStringLiteral("date_paiement"), r.value(QStringLiteral("date_paiement")).toString()}};
+    // A field the answer leaves out stays out: the caller then works it out itself.
+    Row resultat;
+    for (const QString& cle : {QStringLiteral("montant_paye"), QStringLiteral("statut"),
+                               QStringLiteral("date_paiement")}) {
+      const QJsonValue v = r.value(cle);
+      if (v.isUndefined() || v.isNull()) continue;
+      resultat.insert(cle, cle == QLatin1String("montant_paye") ? QVariant(nombreJsonHL(v))
+                                                                 : QVariant(v.toVariant().toString()));
+    }
     if (positifHL(deduit))
       co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
     if (positifHL(recu))

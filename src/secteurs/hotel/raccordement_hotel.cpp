@@ -8,6 +8,7 @@
 #include "secteurs/hotel/hotel_locataires_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
+#include "secteurs/hotel/saisie_locataires.h"
 #include "ui/navigateur.h"
 
 void raccorderHotel() {
@@ -29,4 +30,6 @@ void raccorderHotel() {
   Pages::enregistrer(QStringLiteral("HotelLocataireDetailScreen"), [](const QVariantMap& a) {
     return new HotelLocataireDetailScreen(a.value(QStringLiteral("locataire")).toMap());
   });
+  // The tenant's money: collection, deposit movements, statements and the tenants report.
+  saisieLocataires::raccorder();
 }

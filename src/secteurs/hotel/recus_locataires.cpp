@@ -196,6 +196,10 @@ LignesRecu lignesGarantie(const Row& loc, double solde, const QString& motif, co
   return l;
 }
 
+std::unique_ptr<BlocPdf> _kvRecu(const QString& libelle, const QString& valeur, bool bold) {
+  return std::make_unique<CleValeurRL>(libelle, valeur, tailleRL(11), bold, 2);
+}
+
 std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
   auto pile = std::make_unique<PileRL>();
   pile->ajouter(std::make_unique<HautEnteteRL>(titre));

@@ -36,6 +36,8 @@ LignesRecu lignesLoyer(const Row& locataire, double soldeGarantie, const QString
 LignesRecu lignesGarantie(const Row& locataire, double soldeGarantie, const QString& motif,
                           const QString& type, double montant);
 
+// One A4 key/value line: the label at the left edge, the value at the right, size 11.
+std::unique_ptr<BlocPdf> _kvRecu(const QString& libelle, const QString& valeur, bool bold = false);
 // The A4 header: the firm on the left, the titled box on the right, then the tenant's lines.
 std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& locataire);
 // The receipt laid out for "thermique" (the roll) or any other format (A4).

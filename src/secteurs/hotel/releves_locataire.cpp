@@ -1,0 +1,392 @@
+#include "secteurs/hotel/releves_locataire.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+#include "core/en_texte.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/police_recu.h"
+#include "secteurs/hotel/elements_hotel.h"
+#include "secteurs/hotel/hotel_calculs.h"
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/hotel_loyers_mois.h"
+#include "secteurs/hotel/recus_locataires.h"
+#include "secteurs/hotel/saisie_locataires.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheRV = QStringLiteral("Relevé locataire");
+constexpr double kMargeRV = 22;
+
+QString fmtRV(double m) { return montants::formatFr(m); }
+double nombreRV(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
+
+StylePdf styleRV(double base, bool gras = false, QColor couleur = Qt::black) {
+  StylePdf s;
+  s.taille = PoliceRecu::auto_(base);
+  s.gras = gras;
+  s.couleur = couleur;
+  return s;
+}
+
+std::unique_ptr<TableauPdf> tableauRV(const QStringList& titres, int colonnesTexte) {
+  std::vector<ColonnePdf> c;
+  for (int i = 0; i < titres.size(); ++i) {
+    ColonnePdf col;
+    col.titre = titres[i];
+    // The month, the dates, statuses and reasons read left; the amounts right.
+    const bool texte = i == 0 || i >= titres.size() - colonnesTexte;
+    col.alignement = texte ? AlignementPdf::gauche : AlignementPdf::droite;
+    c.push_back(col);
+  }
+  auto t = std::make_unique<TableauPdf>(std::move(c));
+  t->styleEntete = styleRV(9, true);
+  t->styleCorps = styleRV(9);
+  return t;
+}
+
+// A heading of the situation: a gap, the bold title, a smaller gap.
+void rubriqueRV(DocumentPdf& doc, double avant, const QString& titre, QColor couleur = Qt::black) {
+  doc.ajouter<EspacePdf>(avant);
+  doc.ajouter<TextePdf>(titre, styleRV(13, true, couleur));
+  doc.ajouter<EspacePdf>(4);
+}
+
+QString moisRV(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM")); }
+
+using BornesRV = std::shared_ptr<std::pair<QDate, QDate>>;
+
+// A tap on "Du" or "Au": the picker on that line's date; a date picked shows at once.
+QCoro::Task<> choisirBorneRV(QPointer<QPushButton> bouton, bool debut, BornesRV bornes,
+                             std::function<void()> montrer) {
+  const QDate initiale = debut ? bornes->first : bornes->second;
+  const QString titre = debut ? QStringLiteral("Du") : QStringLiteral("Au");
+  const std::optional<QDate> date =
+      co_await dialogueDate::choisir(bouton, titre, initiale, QDate(2018, 1, 1), QDate(2100, 1, 1));
+  if (!date || !bouton) co_return;
+  (debut ? bornes->first : bornes->second) = *date;
+  montrer();
+}
+}  // namespace
+
+namespace relevesLocataire {
+
+QVariantList tranches(const Row& mois) {
+  const QVariant v = mois.value(QStringLiteral("paiements_json"));
+  const QString t = v.isValid() && !v.isNull() ? enTexte::valeur(v) : QStringLiteral("[]");
+  const QJsonDocument d = QJsonDocument::fromJson(t.toUtf8());
+  return d.isArray() ? d.array().toVariantList() : QVariantList();
+}
+
+QString sousTitreTranche(const QVariant& tranche) {
+  if (tranche.typeId() != QMetaType::QVariantMap) return {};
+  const QVariantMap t = tranche.toMap();
+  QStringList parties;
+  const QString date = HotelService::fmtDateConso(t.value(QStringLiteral("date")));
+  if (!date.isEmpty()) parties << date;
+  const QString mode = enTexte::valeur(t.value(QStringLiteral("mode")));
+  if (!mode.isEmpty()) parties << mode;
+  const double deduit = hotelCalculs::nombre(t.value(QStringLiteral("deduit_garantie")));
+  if (montants::centimes(deduit) > 0) parties << QStringLiteral("dont garantie ") + fmtRV(deduit);
+  const QString note = enTexte::valeur(t.value(QStringLiteral("note")));
+  if (!note.isEmpty()) parties << note;
+  return parties.join(QStringLiteral(" · "));
+}
+
+Rows moisEntre(const Rows& loyers, const QString& de, const QString& a) {
+  const QString bas = std::min(de, a);
+  const QString haut = std::max(de, a);
+  Rows r;
+  for (const Row& l : loyers) {
+    const QString p = enTexte::champ(l, "periode");
+    if (!p.isEmpty() && p >= bas && p <= haut) r << l;
+  }
+  std::stable_sort(r.begin(), r.end(), [](const Row& x, const Row& y) {
+    return enTexte::champ(x, "periode") < enTexte::champ(y, "periode");
+  });
+  return r;
+}
+
+std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loyers, QString de, QString a) {
+  if (a < de) std::swap(de, a);
+  const Rows mois = moisEntre(loyers, de, a);
+  qint64 du = 0;
+  qint64 paye = 0;
+  auto table =
+      tableauRV({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
+                 QStringLiteral("Dont garantie"), QStringLiteral("Date paiement"), QStringLiteral("Statut")},
+                2);
+  for (const Row& m : mois) {
+    du += montants::centimes(nombreRV(m, "montant_du"));
+    paye += montants::centimes(nombreRV(m, "montant_paye"));
+    table->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(nombreRV(m, "montant_du")),
+                         fmtRV(nombreRV(m, "montant_paye")), fmtRV(nombreRV(m, "deduit_garantie")),
+                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
+                         enTexte::champ(m, "statut")});
+  }
+  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
+  doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
+  doc->ajouter<EspacePdf>(6);
+  doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Période"), de + QStringLiteral(" → ") + a));
+  doc->ajouter<EspacePdf>(8);
+  doc->ajouterBloc(std::move(table));
+  doc->ajouter<EspacePdf>(8);
+  doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Total dû"),
+                                            recusLocataires::montantTexte(du / 100.0, loc), true));
+  doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Total payé"),
+                                            recusLocataires::montantTexte(paye / 100.0, loc), true));
+  doc->ajouterBloc(recusLocataires::_kvRecu(
+      QStringLiteral("Reste"), recusLocataires::montantTexte(std::max<qint64>(0, du - paye) / 100.0, loc),
+      true));
+  doc->setTitre(QStringLiteral("HISTORIQUE DES LOYERS"));
+  return doc;
+}
+
+std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyers, const Rows& garanties,
+                                               double solde, const QString& equivalent) {
+  const Rows impayes = loyersMois::moisImpayesReels(loc, loyers);
+  const QString debut = loyersMois::moisDebutLoc(loc, loyers);
+  auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
+  doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("SITUATION DU LOCATAIRE"), loc));
+  doc->ajouter<EspacePdf>(8);
+  const auto kv = [&doc](const QString& l, const QString& v, bool gras = false) {
+    doc->ajouterBloc(recusLocataires::_kvRecu(l, v, gras));
+  };
+  kv(QStringLiteral("Loyer mensuel"), recusLocataires::montantTexte(nombreRV(loc, "loyer_mensuel"), loc));
+  if (!debut.isEmpty()) kv(QStringLiteral("Début de paiement"), debut);
+  kv(QStringLiteral("Jour d'échéance"), enTexte::champ(loc, "jour_echeance"));
+  kv(QStringLiteral("Solde de garantie"), recusLocataires::montantTexte(solde, loc), true);
+  if (!equivalent.isEmpty()) kv(QStringLiteral("Équivalent garantie"), equivalent);
+  kv(QStringLiteral("Mois impayés"), QString::number(impayes.size()), true);
+  kv(QStringLiteral("Arriérés de loyer"),
+     recusLocataires::montantTexte(loyersMois::arrieresCentimes(impayes) / 100.0, loc), true);
+
+  if (!impayes.isEmpty()) {
+    rubriqueRV(*doc, 12, QStringLiteral("Détail des mois impayés"), QColor(theme::kRougeErreur));
+    auto t = tableauRV(
+        {QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"), QStringLiteral("Reste")},
+        0);
+    for (const Row& m : impayes) {
+      const double du = nombreRV(m, "montant_du");
+      const double paye = nombreRV(m, "montant_paye");
+      t->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(du), fmtRV(paye), fmtRV(du - paye)});
+    }
+    doc->ajouterBloc(std::move(t));
+  }
+
+  rubriqueRV(*doc, 14, QStringLiteral("Historique des loyers"));
+  auto h = tableauRV({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
+                      QStringLiteral("Dont garantie"), QStringLiteral("Statut")},
+                     1);
+  // The stored codes, as the ledger holds them.
+  for (const Row& m : loyers)
+    h->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(nombreRV(m, "montant_du")),
+                     fmtRV(nombreRV(m, "montant_paye")), fmtRV(nombreRV(m, "deduit_garantie")),
+                     enTexte::champ(m, "statut")});
+  doc->ajouterBloc(std::move(h));
+
+  rubriqueRV(*doc, 14, QStringLiteral("Mouvements de garantie"));
+  auto g = tableauRV({QStringLiteral("Type"), QStringLiteral("Montant"), QStringLiteral("Motif")}, 1);
+  for (const Row& m : garanties)
+    g->ajouterLigne({enTexte::champ(m, "type"), fmtRV(nombreRV(m, "montant")), enTexte::champ(m, "motif")});
+  doc->ajouterBloc(std::move(g));
+  doc->setTitre(QStringLiteral("SITUATION DU LOCATAIRE"));
+  return doc;
+}
+
+}  // namespace relevesLocataire
+
+namespace {
+QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row mois) {
+  if (!ecran) co_return;
+  const QVariantList liste = relevesLocataire::tranches(mois);
+  const double du = nombreRV(mois, "montant_du");
+  const double paye = nombreRV(mois, "montant_paye");
+  const double reste = std::max(0.0, du - paye);
+  QString devise = enTexte::champ(mois, "devise");
+  if (devise.isEmpty()) devise = ecran->_devise();
+  const QString periode = enTexte::champ(mois, "periode");
+
+  QVBoxLayout* bas = nullptr;
+  QPointer<QDialog> d = elementsHotel::feuille(ecran, QStringLiteral("feuilleVersements"),
+                                               QStringLiteral("Versements — ") + periode, &bas);
+  d->setStyleSheet(
+      QStringLiteral("QLabel[pastille=\"vert\"] { color: white; background: %1; border-radius: 16px; "
+                     "font-weight: 600; }")
+          .arg(QColor(theme::kVertSucces).name()));
+  if (auto* titre = d->findChild<QLabel*>(QStringLiteral("titreFeuille"))) {
+    QFont f = titre->font();
+    f.setBold(true);
+    f.setPixelSize(17);
+    titre->setFont(f);
+  }
+  QLabel* resume =
+      elementsHotel::texte(QStringLiteral("Dû ") + fmtRV(du) + QStringLiteral(" · Payé ") + fmtRV(paye) +
+                               QStringLiteral(" · Reste ") + fmtRV(reste) + QLatin1Char(' ') + devise,
+                           "resumeVersements", d, "discret");
+  QFont fr = resume->font();
+  fr.setPointSizeF(fr.pointSizeF() * 12.5 / 13);
+  resume->setFont(fr);
+  bas->addWidget(resume);
+  auto* filet = new QFrame(d);
+  filet->setFrameShape(QFrame::HLine);
+  filet->setFrameShadow(QFrame::Plain);
+  filet->setForegroundRole(QPalette::Midlight);
+  bas->addWidget(filet);
+  QVBoxLayout* l = saisieLocataires::corps(d, bas);
+  if (liste.isEmpty())
+    l->addWidget(elementsHotel::texte(QStringLiteral("Aucun versement enregistré."), "texteAucunVersement", d,
+                                      "discret"));
+  for (auto it = liste.crbegin(); it != liste.crend(); ++it) {
+    auto* ligne = new QWidget(d);
+    ligne->setObjectName(QStringLiteral("ligneVersement"));
+    ligne->setProperty("role", "transparent");
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(0, 4, 0, 4);
+    auto* signe = elementsHotel::texte(QStringLiteral("$"), "signeVersement", ligne);
+    signe->setProperty("pastille", "vert");
+    signe->setFixedSize(32, 32);
+    signe->setAlignment(Qt::AlignCenter);
+    h->addWidget(signe);
+    auto* textes = new QVBoxLayout;
+    textes->setSpacing(1);
+    const double montant = it->typeId() == QMetaType::QVariantMap
+                               ? hotelCalculs::nombre(it->toMap().value(QStringLiteral("montant")))
+                               : 0.0;
+    auto* titre = elementsHotel::texte(fmtRV(montant) + QLatin1Char(' ') + devise, "montantVersement", ligne);
+    QFont f = titre->font();
+    f.setBold(true);
+    titre->setFont(f);
+    textes->addWidget(titre);
+    const QString sous = relevesLocataire::sousTitreTranche(*it);
+    if (!sous.isEmpty())
+      textes->addWidget(elementsHotel::texte(sous, "sousTitreVersement", ligne, "discret"));
+    h->addLayout(textes, 1);
+    l->addWidget(ligne);
+  }
+  l->addStretch();
+  auto* recu = new QPushButton(QStringLiteral("🖨  Reçu du loyer (cumul)"), d);
+  recu->setObjectName(QStringLiteral("boutonRecuCumul"));
+  recu->setAccessibleName(QStringLiteral("Reçu du loyer (cumul)"));
+  recu->setProperty("role", "secondaire");
+  recu->setMinimumHeight(44);
+  bas->addWidget(recu);
+  QObject::connect(recu, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::premierFocus(d, recu);
+  elementsHotel::ouvrir(d, ecran);
+  const bool imprimer = co_await elementsHotel::attendreFeuille(d);
+  if (d) d->deleteLater();
+  if (!imprimer || !ecran) co_return;
+  // Named first: GCC 12 destroys the temporaries of an awaited call twice.
+  const QString date = enTexte::champ(mois, "date_paiement");
+  const QString statut = enTexte::champ(mois, "statut");
+  co_await ecran->_recuLoyer(date, periode, statut, nombreRV(mois, "deduit_garantie"), du, paye, reste);
+}
+
+QCoro::Task<> historiqueRV(QPointer<HotelLocataireDetailScreen> ecran) {
+  if (!ecran) co_return;
+  const QDate aujourdhui = horloge::maintenant().date();
+  BornesRV bornes = std::make_shared<std::pair<QDate, QDate>>(QDate(aujourdhui.year(), 1, 1), aujourdhui);
+
+  QPointer<QDialog> d = new QDialog(ecran->window());
+  d->setObjectName(QStringLiteral("dialogueHistoriqueLoyers"));
+  d->setWindowTitle(QStringLiteral("Historique loyers — période"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d.data());
+  l->setSpacing(10);
+  l->addWidget(
+      elementsHotel::texte(QStringLiteral("Historique loyers — période"), "titreDialogue", d, "titre"));
+  const auto ligne = [&](const char* nom, const QString& signe, const QString& libelle) {
+    auto* b = new QPushButton(d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("signe", signe);
+    b->setProperty("libelle", libelle);
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(40);
+    l->addWidget(b);
+    return b;
+  };
+  QPushButton* du = ligne("ligneDu", QStringLiteral("📅"), QStringLiteral("Du"));
+  QPushButton* au = ligne("ligneAu", QStringLiteral("🗓"), QStringLiteral("Au"));
+  const auto montrer = [du, au, bornes] {
+    for (auto [b, date] : {std::pair{du, bornes->first}, std::pair{au, bornes->second}})
+      b->setText(b->property("signe").toString() + QStringLiteral("  ") + b->property("libelle").toString() +
+                 QStringLiteral("  ") + date.toString(QStringLiteral("MM/yyyy")));
+  };
+  montrer();
+  for (QPushButton* b : {du, au}) {
+    QPointer<QPushButton> bouton(b);
+    const bool debut = b == du;
+    QObject::connect(b, &QPushButton::clicked, d, [bouton, debut, bornes, montrer] {
+      lancerTache(choisirBorneRV(bouton, debut, bornes, montrer), kTacheRV);
+    });
+  }
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("boutonAnnuler"));
+  annuler->setProperty("role", "discret");
+  auto* generer = new QPushButton(QStringLiteral("Générer"), d);
+  generer->setObjectName(QStringLiteral("boutonGenerer"));
+  generer->setProperty("role", "primaire");
+  rangee->addWidget(annuler);
+  rangee->addWidget(generer);
+  l->addLayout(rangee);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(generer, &QPushButton::clicked, d, &QDialog::accept);
+  clavier::retour(d);
+  clavier::actionPrincipale(d, generer);
+  clavier::premierFocus(d, generer);
+  poserVoile(d);
+  d->open();
+  const bool oui = co_await elementsHotel::attendreFeuille(d);
+  if (d) d->deleteLater();
+  if (!oui || !ecran) co_return;
+  std::unique_ptr<DocumentPdf> doc = relevesLocataire::documentHistorique(
+      ecran->locataire(), ecran->loyers(), moisRV(bornes->first), moisRV(bornes->second));
+  recusLocataires::_showRecuOptions(ecran, *doc, QStringLiteral("historique_loyers"));
+}
+
+QCoro::Task<> situationRV(QPointer<HotelLocataireDetailScreen> ecran) {
+  if (!ecran) co_return;
+  std::unique_ptr<DocumentPdf> doc = relevesLocataire::documentSituation(
+      ecran->locataire(), ecran->loyers(), ecran->garanties(), ecran->solde(), ecran->_garantieEquiv());
+  recusLocataires::_showRecuOptions(ecran, *doc, QStringLiteral("situation_locataire"));
+  co_return;
+}
+}  // namespace
+
+namespace relevesLocataire {
+
+QCoro::Task<> _detailTranches(QPointer<HotelLocataireDetailScreen> ecran, Row mois) {
+  return detailTranchesRV(ecran, std::move(mois));
+}
+QCoro::Task<> _historiqueLoyersDates(QPointer<HotelLocataireDetailScreen> ecran) {
+  return historiqueRV(ecran);
+}
+QCoro::Task<> _situationClientPdf(QPointer<HotelLocataireDetailScreen> ecran) { return situationRV(ecran); }
+
+void lancerDetailTranches(HotelLocataireDetailScreen* ecran, const Row& mois) {
+  lancerTache(_detailTranches(ecran, mois), kTacheRV);
+}
+void lancerHistorique(HotelLocataireDetailScreen* ecran) {
+  lancerTache(_historiqueLoyersDates(ecran), kTacheRV);
+}
+void lancerSituation(HotelLocataireDetailScreen* ecran) { lancerTache(_situationClientPdf(ecran), kTacheRV); }
+
+}  // namespace relevesLocataire

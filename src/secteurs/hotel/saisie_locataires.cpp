@@ -1,0 +1,92 @@
+#include "secteurs/hotel/saisie_locataires.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/lecteur_nombre.h"
+#include "secteurs/hotel/encaissement_loyer.h"
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/hotel_locataires_screen.h"
+#include "secteurs/hotel/mouvement_garantie.h"
+#include "secteurs/hotel/rapport_locataires.h"
+#include "secteurs/hotel/releves_locataire.h"
+
+namespace {
+// Scrolls its content, and asks for the content's whole height so the sheet grows with it.
+class DefileSL : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    return widget() ? widget()->sizeHint() + QSize(0, 2 * frameWidth()) : QScrollArea::sizeHint();
+  }
+};
+}  // namespace
+
+namespace saisieLocataires {
+
+QVBoxLayout* corps(QDialog* d, QVBoxLayout* colonne) {
+  auto* defile = new DefileSL;
+  defile->setObjectName(QStringLiteral("defileFeuille"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* contenu = new QWidget(d);
+  contenu->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(contenu);
+  l->setContentsMargins(0, 0, 6, 0);
+  l->setSpacing(10);
+  defile->setWidget(contenu);
+  colonne->addWidget(defile, 1);
+  return l;
+}
+
+void ajuster(QWidget* feuille) {
+  QPointer<QWidget> d(feuille);
+  QTimer::singleShot(0, feuille, [d] {
+    QWidget* f = d && d->parentWidget() ? d->parentWidget()->window() : nullptr;
+    if (!f || !d->isVisible()) return;
+    const int h = std::min(d->sizeHint().height(), f->height() * 9 / 10);
+    const QRect g = d->geometry();
+    d->setGeometry(QRect(QPoint(g.x(), f->mapToGlobal(QPoint(0, f->height() - h)).y()), QSize(g.width(), h)));
+  });
+}
+
+double montantAffiche(const QString& texte) { return lecteurNombre::lire(texte.trimmed()).value_or(0); }
+
+std::optional<double> montant(const QString& texte, QString* erreur) {
+  const QString t = texte.trimmed();
+  if (t.isEmpty()) return 0.0;
+  const std::optional<double> v = lecteurNombre::lire(t);
+  if (!v) {
+    *erreur = lecteurNombre::messageInvalide();
+    return std::nullopt;
+  }
+  // A negative amount would lower what was paid without any money moving.
+  if (*v < 0) {
+    *erreur = QStringLiteral("Montant invalide");
+    return std::nullopt;
+  }
+  return v;
+}
+
+bool periodeValide(const QString& periode) {
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-(0[1-9]|1[0-2])$"));
+  return re.match(periode).hasMatch();
+}
+
+void raccorder() {
+  HotelLocataireDetailScreen::Entrees e;
+  e.encaisserLoyer = encaissementLoyer::lancerEncaissement;
+  e.regulariserMois = encaissementLoyer::lancerRegularisation;
+  e.mouvementGarantie = mouvementGarantie::lancer;
+  e.historiqueLoyersDates = relevesLocataire::lancerHistorique;
+  e.situationClientPdf = relevesLocataire::lancerSituation;
+  e.detailTranches = relevesLocataire::lancerDetailTranches;
+  HotelLocataireDetailScreen::setEntrees(std::move(e));
+  HotelLocatairesScreen::setRapport(rapportLocataires::lancer);
+}
+
+}  // namespace saisieLocataires

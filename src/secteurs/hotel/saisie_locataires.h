@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QDialog;
+class QVBoxLayout;
+class QWidget;
+
+// What the money sheets of a tenant's file share.
+namespace saisieLocataires {
+// A scrolling body between the sheet's title and its last button; the sheet grows with it up to
+// nine tenths of the window. Gives the body's column.
+QVBoxLayout* corps(QDialog* feuille, QVBoxLayout* colonne);
+// The sheet keeps to its content's height, from the bottom of the window, when a part shows or hides.
+void ajuster(QWidget* feuille);
+// An amount as the recaps read it while it is typed: comma or point, 0 when empty or unreadable.
+double montantAffiche(const QString& texte);
+// An amount as a sheet takes it: empty is 0; text that is no number, or a number below 0, gives
+// nothing and the message to show.
+std::optional<double> montant(const QString& texte, QString* erreur);
+// "yyyy-MM" with a month from 01 to 12.
+bool periodeValide(const QString& periode);
+
+// Gives the tenant's file its money entries and the tenants screen its report.
+void raccorder();
+}  // namespace saisieLocataires

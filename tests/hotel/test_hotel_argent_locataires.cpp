@@ -1,0 +1,645 @@
+#include <QBuffer>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <tuple>
+
+#include "core/chemins.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "documents/fichiers_temporaires.h"
+#include "hotel_fixture.h"
+#include "impression/document_pdf.h"
+#include "impression/imprimantes_choisies.h"
+#include "secteurs/hotel/encaissement_loyer.h"
+#include "secteurs/hotel/hotel_locataire_detail_screen.h"
+#include "secteurs/hotel/hotel_locataires_screen.h"
+#include "secteurs/hotel/rapport_locataires.h"
+#include "secteurs/hotel/releves_locataire.h"
+#include "secteurs/hotel/saisie_locataires.h"
+#include "support/spool_impression.h"
+#include "ui/avis.h"
+#include "ui/champ_bordereau.h"
+
+namespace {
+QString texteAL(QWidget* w, const QString& nom) {
+  // Lists redrawn by a reload leave their old rows for the next turn of the loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* l = w ? w->findChild<QLabel*>(nom) : nullptr;
+  return l ? l->text() : QStringLiteral("<absent>");
+}
+// Every page's text, from the bytes or from a file.
+QString textePdfAL(const QByteArray& pdf) {
+  QBuffer b;
+  b.setData(pdf);
+  b.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&b);
+  QString t;
+  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
+  return t;
+}
+QByteArray lireAL(const QString& chemin) {
+  QFile f(chemin);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// The newest temporary PDF of that base name.
+QString temporaireAL(const QString& base) {
+  const QDir d(fichiersTemporaires::dossier());
+  const QStringList l = d.entryList({base + "_*.pdf"}, QDir::Files, QDir::Name);
+  return l.isEmpty() ? QString() : d.filePath(l.last());
+}
+// The first page on white, twice its size, for review.
+void capturePdfAL(const QByteArray& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  QBuffer b;
+  b.setData(pdf);
+  b.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&b);
+  const QImage page = doc.render(0, (doc.pagePointSize(0) * 2).toSize());
+  QImage fond(page.size(), QImage::Format_RGB32);
+  fond.fill(Qt::white);
+  QPainter p(&fond);
+  p.drawImage(0, 0, page);
+  p.end();
+  fond.save(dossier + "/hotel_" + nom + ".png");
+}
+qint64 cAL(const QVariant& v) { return montants::centimes(v.toDouble()); }
+}  // namespace
+
+// A tenant's money on its file, over the local database (the clock on 7 March 2025) unless told.
+class HotelArgentLocataires : public HotelEcrans {
+ protected:
+  void SetUp() override {
+    HotelEcrans::SetUp();
+    if (HasFatalFailure()) return;
+    saisieLocataires::raccorder();
+  }
+  void TearDown() override {
+    serveurEssai().effacerComportements();
+    HotelEcrans::TearDown();
+  }
+  QString locataire(const QString& nom, double loyer, const QString& debut, double garantie = 0,
+                    const QString& bien = {}) {
+    HotelService s;
+    return attendre(s.saveLocataire({{"nom", nom},
+                                     {"tel", "0990001"},
+                                     {"loyer_mensuel", loyer},
+                                     {"date_debut_bail", debut},
+                                     {"bien", bien},
+                                     {"devise", "USD"}},
+                                    garantie));
+  }
+  HotelLocataireDetailScreen* fiche(const QString& iu) {
+    Row ligne;
+    HotelService s;
+    for (const Row& r : attendre(s.getLocataires()))
+      if (r.value("iu") == iu) ligne = r;
+    auto* e = montrer(new HotelLocataireDetailScreen(ligne));
+    attendreQue([e] { return !e->enChargement(); });
+    return e;
+  }
+  QDialog* ouvrir(HotelLocataireDetailScreen* e, const char* bouton, const QString& feuille) {
+    auto* b = enfant<QAbstractButton>(e, bouton);
+    if (!b || !b->isEnabled()) return nullptr;
+    b->click();
+    return attendreDialogue(feuille);
+  }
+  Row mois(const QString& iu, const QString& periode) {
+    HotelService s;
+    for (const Row& r : attendre(s.getLoyers(iu)))
+      if (r.value("periode") == periode) return r;
+    return {};
+  }
+  // The format asked, then the action dialog: the receipt's text from its temporary file.
+  QString recuA4(const QString& base) {
+    QDialog* format = attendreDialogue("dialogueFormatRecu");
+    if (!format) return QStringLiteral("<pas de format>");
+    cliquer(format, "formatA4");
+    QDialog* actions = attendreDialogue("dialogueDocument");
+    if (!actions) return QStringLiteral("<pas d'actions>");
+    const QString t = textePdfAL(lireAL(temporaireAL(base)));
+    actions->reject();
+    pomper(20);
+    return t;
+  }
+};
+
+TEST_F(HotelArgentLocataires, EncaissementRecapSolderEtRefus) {
+  const QString iu = locataire("Amani", 450, "2025-01-01");
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Amani", "", "USD", iu, "Cash", 0, 450, 300, "", "2025-03"));
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QDialog* f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(enfant<QLineEdit>(f, "champPeriode")->text(), "2025-03");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champDu")->text(), "450.0");
+  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "450.0");
+  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "300,00 USD");
+  EXPECT_EQ(texteAL(f, "recapResteAvant"), "150,00 USD");
+  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00 USD");
+  EXPECT_EQ(texteAL(f, "titreTranches"), "Tranches déjà versées (1)");
+  auto* solder = enfant<QPushButton>(f, "boutonSolderReste");
+  EXPECT_EQ(solder->text(), "Solder le reste (150,00)");
+  solder->click();
+  EXPECT_EQ(enfant<QLineEdit>(f, "champVersement")->text(), "150.00");
+  EXPECT_EQ(texteAL(f, "recapResteApres"), "0,00 USD");
+  capturer("locataire_encaissement", f);
+
+  // A month without a row: nothing paid, no instalments; a due of 0 leaves nothing to settle.
+  saisir(f, "champPeriode", "2025-02");
+  EXPECT_EQ(texteAL(f, "recapDejaPaye"), "0,00 USD");
+  EXPECT_FALSE(enfant<QWidget>(f, "titreTranches"));
+  EXPECT_TRUE(solder->isEnabled());
+  saisir(f, "champDu", "0");
+  EXPECT_FALSE(solder->isEnabled());
+
+  // Refused without closing: a malformed month, a negative or unreadable amount; empty does nothing.
+  const struct {
+    const char* periode;
+    const char* champ;
+    const char* valeur;
+    const char* message;
+  } refus[] = {{"2025-3", "champVersement", "10", "Période invalide (AAAA-MM)"},
+               {"2025-13", "champVersement", "10", "Période invalide (AAAA-MM)"},
+               {"2025-02", "champVersement", "-5", "Montant invalide"},
+               {"2025-02", "champDeduction", "-1", "Montant invalide"},
+               {"2025-02", "champDu", "douze", "Veuillez saisir un nombre valide"},
+               {"  ", "champVersement", "10", ""}};
+  for (const auto& r : refus) {
+    saisir(f, "champDu", "450");
+    saisir(f, "champVersement", "450");
+    saisir(f, "champDeduction", "0");
+    saisir(f, "champPeriode", r.periode);
+    saisir(f, r.champ, r.valeur);
+    cliquer(f, "boutonEnregistrerVersement");
+    pomper(20);
+    EXPECT_TRUE(f->isVisible()) << r.periode << " " << r.valeur;
+    auto* erreur = enfant<QLabel>(f, "erreurEncaissement");
+    EXPECT_EQ(erreur->isVisible() ? erreur->text() : QString(), QString::fromUtf8(r.message)) << r.valeur;
+  }
+  EXPECT_EQ(cAL(mois(iu, "2025-03").value("montant_paye")), 30000);
+
+  // 150,00 by card: the month is settled, the cleaned reference kept with the money received.
+  saisir(f, "champPeriode", "2025-03");
+  saisir(f, "champVersement", "150,00");
+  enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
+  auto* bordereau = enfant<ChampBordereau>(f, "champBordereau");
+  ASSERT_TRUE(bordereau && bordereau->pertinent());
+  bordereau->champ()->setText("  VIR   2025 ");
+  cliquer(f, "boutonEnregistrerVersement");
+  const QString recu = recuA4("recu_loyer");
+  for (const char* attendu : {"Versement de ce jour", "150,00 USD", "Total payé (cumul)", "450,00 USD",
+                              "payé", "Reste à payer", "0,00 USD"})
+    EXPECT_TRUE(recu.contains(QString::fromUtf8(attendu))) << attendu << "\n" << recu.toStdString();
+  const Row m = mois(iu, "2025-03");
+  EXPECT_EQ(m.value("statut"), "paye");
+  EXPECT_EQ(cAL(m.value("montant_paye")), 45000);
+  EXPECT_EQ(valeur("SELECT num_bordereau FROM ventes WHERE tot_pv = 150"), "VIR 2025");
+  EXPECT_EQ(valeur("SELECT mode_paiement FROM ventes WHERE tot_pv = 150"), "Carte bancaire");
+  EXPECT_EQ(e->loyers().size(), 1);
+}
+
+TEST_F(HotelArgentLocataires, EncaissementExcedentStatutsEtEchecEnLigne) {
+  const QString iu = locataire("Bisimwa", 450, "2025-01-01", 80);
+  HotelLocataireDetailScreen* e = fiche(iu);
+  // 600 on 450 with nothing paid, 50 drawn from the deposit: "payé", nothing left, March untouched.
+  QDialog* f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
+  ASSERT_TRUE(f);
+  saisir(f, "champPeriode", "2025-02");
+  saisir(f, "champVersement", "600");
+  saisir(f, "champDeduction", "50");
+  cliquer(f, "boutonEnregistrerVersement");
+  const QString recu = recuA4("recu_loyer");
+  EXPECT_TRUE(recu.contains("Total payé (cumul)")) << recu.toStdString();
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("600,00 USD")));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Solde de garantie après")));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("30,00 USD")));  // 80 less 50, as reloaded
+  const Row fev = mois(iu, "2025-02");
+  EXPECT_EQ(cAL(fev.value("montant_paye")), 60000);
+  EXPECT_EQ(fev.value("statut"), "paye");
+  EXPECT_TRUE(mois(iu, "2025-03").isEmpty());
+
+  // The receipt's word: the answer's status when given, else from the figures, in cents.
+  const struct {
+    const char* statut;
+    double du, paye;
+    const char* attendu;
+  } statuts[] = {{"paye", 450, 0, "payé"},     {"partiel", 450, 450, "partiel"}, {"", 450, 449.995, "payé"},
+                 {"", 450, 449.99, "partiel"}, {"", 0, 10, "partiel"},           {"", 0, 0, "impayé"}};
+  for (const auto& c : statuts)
+    EXPECT_EQ(encaissementLoyer::libelleStatut(c.statut, c.du, c.paye), QString::fromUtf8(c.attendu))
+        << c.statut << c.paye;
+  nav->back();
+
+  // Online: an answer without the paid total gives P + V; a refusal shows the error, reloads and
+  // opens no receipt.
+  enLigne(true);
+  const QString enLigneIu = locataire("Chiza", 100, "2025-01-01");
+  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != "payer_tranche_loyer") return std::nullopt;
+    if (q.valeur("montant_tranche") == "7.0")
+      return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Mois clôturé"}});
+    return ReponseHttp::json(QJsonObject{{"status", "success"}});
+  });
+  e = fiche(enLigneIu);
+  f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
+  ASSERT_TRUE(f);
+  saisir(f, "champVersement", "40");
+  cliquer(f, "boutonEnregistrerVersement");
+  const QString partiel = recuA4("recu_loyer");
+  EXPECT_TRUE(partiel.contains("partiel")) << partiel.toStdString();
+  EXPECT_TRUE(partiel.contains(QString::fromUtf8("40,00 USD")));
+  EXPECT_TRUE(partiel.contains(QString::fromUtf8("60,00 USD")));
+
+  f = ouvrir(e, "boutonLoyer", "feuilleEncaisserLoyer");
+  ASSERT_TRUE(f);
+  saisir(f, "champVersement", "7");
+  const int avant = requetesHotel().size();
+  cliquer(f, "boutonEnregistrerVersement");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : Mois clôturé"; }));
+  ASSERT_TRUE(attendreQue([&] {
+    for (const RequeteHttp& q : requetesHotel().mid(avant))
+      if (q.valeur("action") == "get_loyers") return !e->enChargement();
+    return false;
+  }));
+  pomper(50);
+  EXPECT_FALSE(dialogue("dialogueFormatRecu"));
+  for (const RequeteHttp& q : requetesHotel().mid(avant))
+    EXPECT_NE(q.valeur("action"), "enregistrer_acompte");
+}
+
+TEST_F(HotelArgentLocataires, RegularisationConditionsCasesEtEnregistrement) {
+  // Neither start nor rows, then no rent: the two messages, no sheet.
+  for (const auto& [loyer, debut, message] : QList<std::tuple<double, QString, QString>>{
+           {100, "", "Renseignez d'abord le « Mois de début de paiement » (Modifier le locataire)."},
+           {0, "2025-01-01", "Définissez d'abord le loyer mensuel du locataire."}}) {
+    HotelLocataireDetailScreen* e = fiche(locataire("Sans", loyer, debut));
+    enfant<QAbstractButton>(e, "boutonRegulariser")->click();
+    ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == message; })) << message.toStdString();
+    EXPECT_FALSE(dialogue("feuilleRegulariser"));
+    nav->back();
+  }
+
+  const QString iu = locataire("Dunia", 100, "2025-01-01");
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Dunia", "", "USD", iu, "Cash", 0, 100, 100, "", "2025-02"));
+  attendre(s.ajouterTrancheLoyer("Dunia", "", "USD", iu, "Cash", 0, 100, 40, "", "2025-03"));
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QDialog* f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(texteAL(f, "aideRegulariser"),
+            "Cochez les mois déjà payés (loyer 100,00 USD). Les mois non cochés restent dus.");
+  const QList<QCheckBox*> cases = f->findChildren<QCheckBox*>("caseMois");
+  ASSERT_EQ(cases.size(), 3);
+  const auto etat = [&] {
+    QStringList t;
+    for (QCheckBox* c : cases) t << c->text() + (c->isChecked() ? "+" : "-") + (c->isEnabled() ? "" : "!");
+    return t.join(' ');
+  };
+  // February is settled and locked; a partly paid March is not.
+  EXPECT_EQ(etat(), "2025-01- 2025-02+! 2025-03-");
+  EXPECT_EQ(f->findChildren<QLabel*>("sousTitreMois").size(), 1);
+  cliquer(f, "boutonToutCocher");
+  EXPECT_EQ(etat(), "2025-01+ 2025-02+! 2025-03+");
+  cliquer(f, "boutonDecocher");
+  EXPECT_EQ(etat(), "2025-01- 2025-02+! 2025-03-");
+  cases[0]->setChecked(true);
+  cases[2]->setChecked(true);
+  capturer("locataire_regularisation", f);
+  cliquer(f, "boutonEnregistrerMois");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "2 mois marqué(s) payé(s)."; }));
+  EXPECT_EQ(cAL(mois(iu, "2025-01").value("montant_paye")), 10000);
+  EXPECT_EQ(mois(iu, "2025-03").value("statut"), "paye");
+  EXPECT_EQ(cAL(mois(iu, "2025-03").value("montant_paye")), 10000);
+  EXPECT_TRUE(e->_moisImpayes().isEmpty());
+  // No money moves: only the two instalments taken before are in the takings.
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 2);
+  nav->back();
+
+  // A start after today: no month to tick, and 0 marked.
+  e = fiche(locataire("Futur", 100, "2025-06-01"));
+  f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->findChildren<QCheckBox*>("caseMois").isEmpty());
+  cliquer(f, "boutonEnregistrerMois");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "0 mois marqué(s) payé(s)."; }));
+}
+
+TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
+  const QString iu = locataire("Espoir", 100, "2025-03-01");
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QDialog* f = ouvrir(e, "boutonGarantie", "feuilleGarantie");
+  ASSERT_TRUE(f);
+  auto* type = enfant<QComboBox>(f, "choixType");
+  EXPECT_EQ(type->count(), 3);
+  EXPECT_EQ(type->itemText(0), "Dépôt (+)");
+  EXPECT_EQ(texteAL(f, "libelleMode"), "Mode de paiement (entrée caisse)");
+  // Nothing, 0 and below keep the sheet.
+  for (const char* montant : {"", "0", "-5", "cent"}) {
+    saisir(f, "champMontant", montant);
+    cliquer(f, "boutonEnregistrerGarantie");
+    pomper(20);
+    EXPECT_TRUE(f->isVisible()) << montant;
+  }
+  EXPECT_EQ(texteAL(f, "erreurGarantie"), "Veuillez saisir un nombre valide");
+  // A deposit of 100 by card, its reference cleaned and kept with the money received.
+  saisir(f, "champMontant", "100");
+  enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
+  enfant<ChampBordereau>(f, "champBordereau")->champ()->setText(" CHQ   77 ");
+  saisir(f, "champMotif", "  Caution  ");
+  capturer("locataire_garantie", f);
+  cliquer(f, "boutonEnregistrerGarantie");
+  QString recu = recuA4("recu_garantie");
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Dépôt"))) << recu.toStdString();
+  EXPECT_TRUE(recu.contains("Motif"));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Nouveau solde de garantie")));
+  EXPECT_EQ(valeur("SELECT num_bordereau FROM ventes WHERE nature = 'GARANTIE LOCATAIRE'"), "CHQ 77");
+  EXPECT_EQ(valeur("SELECT motif FROM hotel_garanties WHERE type = 'depot'"), "Caution");
+
+  // A deduction moves no money and ignores a reference typed before switching to it.
+  f = ouvrir(e, "boutonGarantie", "feuilleGarantie");
+  ASSERT_TRUE(f);
+  enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
+  enfant<ChampBordereau>(f, "champBordereau")->champ()->setText("REF 1");
+  type = enfant<QComboBox>(f, "choixType");
+  type->setCurrentIndex(type->findData("deduction"));
+  EXPECT_TRUE(enfant<QLabel>(f, "noteDeduction")->isVisible());
+  EXPECT_FALSE(enfant<QComboBox>(f, "choixMode")->isVisible());
+  saisir(f, "champMontant", "40");
+  cliquer(f, "boutonEnregistrerGarantie");
+  recu = recuA4("recu_garantie");
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduction"))) << recu.toStdString();
+  EXPECT_FALSE(recu.contains("Motif"));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 1);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);
+
+  // A restitution larger than what is left: its expense with the reference, the balance red.
+  f = ouvrir(e, "boutonGarantie", "feuilleGarantie");
+  ASSERT_TRUE(f);
+  type = enfant<QComboBox>(f, "choixType");
+  type->setCurrentIndex(type->findData("restitution"));
+  EXPECT_EQ(texteAL(f, "libelleMode"), "Mode de paiement (sortie caisse)");
+  enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
+  enfant<ChampBordereau>(f, "champBordereau")->champ()->setText("RB 9");
+  saisir(f, "champMontant", "70");
+  cliquer(f, "boutonEnregistrerGarantie");
+  recuA4("recu_garantie");
+  EXPECT_EQ(valeur("SELECT categorie FROM depenses"), "Restitution garantie");
+  EXPECT_EQ(valeur("SELECT num_bordereau FROM depenses"), "RB 9");
+  EXPECT_EQ(cAL(valeur("SELECT montant FROM depenses")), 7000);
+  EXPECT_EQ(montants::centimes(e->solde()), -1000);
+  EXPECT_EQ(texteAL(e, "texteSolde"), "Solde garantie : -10,00 USD");
+  EXPECT_EQ(e->findChild<QLabel*>("texteSolde")->property("couleur").toString(),
+            QColor(theme::kRougeErreur).name());
+
+  // Online, a refused movement: the error, the file reloaded, no receipt.
+  enLigne(true);
+  nav->back();
+  e = fiche(locataire("Faida", 100, "2025-03-01"));
+  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != "add_garantie") return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Caisse fermée"}});
+  });
+  f = ouvrir(e, "boutonGarantie", "feuilleGarantie");
+  ASSERT_TRUE(f);
+  saisir(f, "champMontant", "5");
+  cliquer(f, "boutonEnregistrerGarantie");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : Caisse fermée"; }));
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  pomper(50);
+  EXPECT_FALSE(dialogue("dialogueFormatRecu"));
+}
+
+TEST_F(HotelArgentLocataires, VersementsDuMoisEtRecuCumule) {
+  const QString iu = locataire("Gloire", 300, "2025-03-01", 100);
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Gloire", "", "USD", iu, "Cash", 0, 300, 100, "", "2025-03"));
+  attendre(s.ajouterTrancheLoyer("Gloire", "", "USD", iu, "Orange Money", 40, 300, 50, "", "2025-03"));
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QWidget* ligne = e->findChild<QWidget*>("ligneLoyer");
+  ASSERT_TRUE(ligne);
+  QTest::mouseClick(ligne, Qt::LeftButton, {}, QPoint(ligne->width() / 3, ligne->height() / 2));
+  QDialog* f = attendreDialogue("feuilleVersements");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(texteAL(f, "titreFeuille"), "Versements — 2025-03");
+  EXPECT_EQ(texteAL(f, "resumeVersements"), "Dû 300,00 · Payé 150,00 · Reste 150,00 USD");
+  const QList<QLabel*> montantsV = f->findChildren<QLabel*>("montantVersement");
+  const QList<QLabel*> sous = f->findChildren<QLabel*>("sousTitreVersement");
+  ASSERT_EQ(montantsV.size(), 2);
+  ASSERT_EQ(sous.size(), 2);
+  // The last recorded first, the deposit drawn with it in its line.
+  EXPECT_EQ(montantsV[0]->text(), "50,00 USD");
+  EXPECT_EQ(sous[0]->text(), "07/03/2025 11:00 · Orange Money · dont garantie 40,00");
+  EXPECT_EQ(sous[1]->text(), "07/03/2025 11:00 · Cash");
+  capturer("locataire_versements", f);
+  cliquer(f, "boutonRecuCumul");
+  const QString recu = recuA4("recu_loyer");
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Montant payé"))) << recu.toStdString();
+  EXPECT_FALSE(recu.contains(QString::fromUtf8("Versement de ce jour")));
+  EXPECT_TRUE(recu.contains("partiel"));
+  EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduit de la garantie")));
+
+  // An unreadable list shows none; an entry that is no object is 0 without a subtitle.
+  for (const auto& [json, attendu] :
+       QList<QPair<QString, QString>>{{"pas du json", "Aucun versement enregistré."}, {"[7]", "0,00 USD"}}) {
+    Row m = e->loyers().first();
+    m.insert("paiements_json", json);
+    lancerTache(relevesLocataire::_detailTranches(e, m), "test");
+    f = attendreDialogue("feuilleVersements");
+    ASSERT_TRUE(f);
+    const QString vu =
+        json.startsWith('[') ? texteAL(f, "montantVersement") : texteAL(f, "texteAucunVersement");
+    EXPECT_EQ(vu, attendu);
+    EXPECT_FALSE(f->findChild<QLabel*>("sousTitreVersement"));
+    f->reject();
+    pomper(20);
+  }
+}
+
+TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
+  const Rows loyers{{{"periode", "2025-04"}, {"montant_du", 100}, {"montant_paye", 100}, {"statut", "paye"}},
+                    {{"periode", "2025-03"},
+                     {"montant_du", 100},
+                     {"montant_paye", 40},
+                     {"deduit_garantie", 10},
+                     {"date_paiement", "2025-03-05"},
+                     {"statut", "partiel"}},
+                    {{"montant_du", 999}, {"montant_paye", 0}},
+                    {{"periode", "2024-12"}, {"montant_du", 100}, {"montant_paye", 0}, {"statut", "impaye"}}};
+  const auto periodes = [](const Rows& r) {
+    QStringList t;
+    for (const Row& x : r) t << x.value("periode").toString();
+    return t;
+  };
+  // Whole months, bounds included, a reversed range swapped, rows without a month never kept.
+  EXPECT_EQ(periodes(relevesLocataire::moisEntre(loyers, "2025-03", "2025-04")),
+            QStringList({"2025-03", "2025-04"}));
+  EXPECT_EQ(periodes(relevesLocataire::moisEntre(loyers, "2025-04", "2024-01")),
+            QStringList({"2024-12", "2025-03", "2025-04"}));
+  EXPECT_TRUE(relevesLocataire::moisEntre(loyers, "2023-01", "2023-12").isEmpty());
+  const Row loc{{"nom", "Imani"}, {"devise", "USD"}};
+  const QString vide =
+      textePdfAL(relevesLocataire::documentHistorique(loc, loyers, "2023-01", "2023-12")->produire());
+  EXPECT_TRUE(vide.contains("Dont garantie")) << vide.toStdString();
+  EXPECT_TRUE(vide.contains("Date paiement"));
+  EXPECT_EQ(vide.count(QString::fromUtf8("0,00 USD")), 3);
+  const QByteArray pdf = relevesLocataire::documentHistorique(loc, loyers, "2025-04", "2025-03")->produire();
+  const QString t = textePdfAL(pdf);
+  for (const char* attendu : {"HISTORIQUE DES LOYERS", "2025-03 → 2025-04", "2025-03-05", "partiel",
+                              "Total dû", "200,00 USD", "140,00 USD", "Reste", "60,00 USD"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+  EXPECT_FALSE(t.contains("999"));
+  capturePdfAL(pdf, "historique_loyers");
+
+  // From the file: the range starts on 1 January and today; a date picked shows its month at once.
+  const QString iu = locataire("Imani", 100, "2025-01-01");
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Imani", "", "USD", iu, "Cash", 0, 100, 100, "", "2025-03"));
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QDialog* d = ouvrir(e, "boutonFiltrerPdf", "dialogueHistoriqueLoyers");
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(enfant<QPushButton>(d, "ligneDu")->text().endsWith("Du  01/2025"));
+  EXPECT_TRUE(enfant<QPushButton>(d, "ligneAu")->text().endsWith("Au  03/2025"));
+  cliquer(d, "ligneDu");
+  QDialog* choix = attendreDialogue("selecteurDate");
+  ASSERT_TRUE(choix);
+  choix->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(QDate(2025, 3, 15));
+  cliquer(choix, "okDate");
+  ASSERT_TRUE(attendreQue([&] { return enfant<QPushButton>(d, "ligneDu")->text().endsWith("Du  03/2025"); }));
+  cliquer(d, "boutonGenerer");
+  QDialog* actions = attendreDialogue("dialogueDocument");
+  ASSERT_TRUE(actions);
+  const QString chemin = temporaireAL("historique_loyers");
+  EXPECT_TRUE(QRegularExpression("historique_loyers_\\d{13}\\.pdf$").match(chemin).hasMatch())
+      << chemin.toStdString();
+  const QString lu = textePdfAL(lireAL(chemin));
+  EXPECT_TRUE(lu.contains(QString::fromUtf8("2025-03 → 2025-03"))) << lu.toStdString();
+  EXPECT_TRUE(lu.contains("Imani"));
+  actions->reject();
+  pomper(20);
+  // "Annuler" makes nothing.
+  const int avant = QDir(fichiersTemporaires::dossier()).entryList({"historique_loyers_*"}).size();
+  d = ouvrir(e, "boutonFiltrerPdf", "dialogueHistoriqueLoyers");
+  cliquer(d, "boutonAnnuler");
+  pomper(30);
+  EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"historique_loyers_*"}).size(), avant);
+}
+
+TEST_F(HotelArgentLocataires, SituationDuLocataireImprimee) {
+  const QString iu = locataire("Jolie", 100, "2025-01-01", 250);
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Jolie", "", "USD", iu, "Cash", 0, 100, 40, "", "2025-02"));
+  attendre(s.ajouterTrancheLoyer("Jolie", "", "USD", iu, "Cash", 0, 100, 100, "", "2025-03"));
+  HotelLocataireDetailScreen* e = fiche(iu);
+  auto spool = SpoolImpression::installer();
+  ImprimantesChoisies::choisirDocument("Bureau");
+  cliquer(e, "boutonSituationPdf");
+  QDialog* actions = attendreDialogue("dialogueDocument");
+  ASSERT_TRUE(actions);
+  const QByteArray pdf = lireAL(temporaireAL("situation_locataire"));
+  const QString t = textePdfAL(pdf);
+  for (const char* attendu :
+       {"SITUATION DU LOCATAIRE", "Loyer mensuel", "100,00 USD", "Début de paiement", "2025-01",
+        "Jour d'échéance", "Solde de garantie", "250,00 USD", "Équivalent garantie", "≈ 2.5 mois",
+        "Mois impayés", "Arriérés de loyer", "160,00 USD", "Détail des mois impayés", "Historique des loyers",
+        "partiel", "Mouvements de garantie", "depot", "Garantie initiale"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+  // Stored codes, not their words.
+  EXPECT_FALSE(t.contains(QString::fromUtf8("Dépôt")));
+  capturePdfAL(pdf, "situation_locataire");
+  cliquer(actions, "documentImprimer");
+  ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 1; }));
+  EXPECT_EQ(spool->travaux()[0].value("imprimante").toString(), "Bureau");
+  ImprimantesChoisies::choisirDocument({});
+
+  // Nothing unpaid: 0, 0,00 and no table of unpaid months.
+  const QString aJour = textePdfAL(relevesLocataire::documentSituation(
+                                       {{"nom", "X"}, {"loyer_mensuel", 0}, {"devise", "FC"}}, {}, {}, 0, {})
+                                       ->produire());
+  EXPECT_TRUE(aJour.contains(QString::fromUtf8("0,00 FC"))) << aJour.toStdString();
+  EXPECT_FALSE(aJour.contains(QString::fromUtf8("Détail des mois impayés")));
+  EXPECT_FALSE(aJour.contains(QString::fromUtf8("Début de paiement")));
+}
+
+TEST_F(HotelArgentLocataires, RapportSituationDesLocataires) {
+  const Row sansBien{{"nom", "Kahindo"}, {"loyer_mensuel", 100}, {"statut", "actif"}, {"devise", "USD"}};
+  const Row deuxMois{{"nom", "Lumbu"},       {"bien", "Studio 4"},
+                     {"loyer_mensuel", 100}, {"date_debut_bail", "2025-02-01"},
+                     {"statut", "actif"},    {"devise", "FC"}};
+  const Rows paye40{{{"periode", "2025-02"}, {"montant_du", 100}, {"montant_paye", 40}}};
+  EXPECT_EQ(rapportLocataires::ligne(1, sansBien, 0, {}),
+            QStringList({"1", "Kahindo", "-", "100,00", "0,00", "0", "0,00", "actif", "USD"}));
+  EXPECT_EQ(rapportLocataires::ligne(2, deuxMois, 12.5, paye40),
+            QStringList({"2", "Lumbu", "Studio 4", "100,00", "12,50", "2", "160,00", "actif", "FC"}));
+
+  // From the screen: the balances of its last load, the heading without a firm name, the names on disk.
+  const QString iu = locataire("Lumbu", 100, "2025-02-01", 30, "Studio 4");
+  HotelService s;
+  attendre(s.ajouterTrancheLoyer("Lumbu", "", "USD", iu, "Cash", 0, 100, 40, "", "2025-02"));
+  auto* liste = montrer(new HotelLocatairesScreen);
+  ASSERT_TRUE(attendreQue([liste] { return !liste->enChargement(); }));
+  cliquer(liste, "boutonRapportSituation");
+  QDialog* d = attendreDialogue("dialogueRapport");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(texteAL(d, "texteDialogue"), "Que voulez-vous faire ?");
+  const QString chemin = temporaireAL("situation_locataires");
+  EXPECT_TRUE(QRegularExpression("situation_locataires_\\d{13}\\.pdf$").match(chemin).hasMatch())
+      << chemin.toStdString();
+  const QByteArray pdf = lireAL(chemin);
+  const QString t = textePdfAL(pdf);
+  EXPECT_EQ(t.section(QLatin1Char('\n'), 0, 0).trimmed(), "Situation des locataires -");
+  for (const char* attendu : {"Édité le 2025-03-07 11:00", "Arriérés", "Studio 4", "30,00", "160,00", "Dev."})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+  capturePdfAL(pdf, "situation_locataires");
+  cliquer(d, "rapportSauvegarder");
+  const QString copie =
+      QDir(chemins::dossierDocuments("Quovane")).filePath("situation_locataires_250307_110000.pdf");
+  ASSERT_TRUE(attendreQue([&] { return QFile::exists(copie); }));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
+
+  // A tenant whose months cannot be read: the error, no report.
+  nav->back();
+  enLigne(true);
+  comportement(500, "{}");
+  const int avant = QDir(fichiersTemporaires::dossier()).entryList({"situation_locataires_*"}).size();
+  rapportLocataires::lancer(liste, liste->locataires(), liste->soldes());
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Erreur : HTTP 500"; }));
+  EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"situation_locataires_*"}).size(), avant);
+}
+
+TEST_F(HotelArgentLocataires, RegularisationEnLigneArreteeParUnServeurQuiNeRepondPas) {
+  enLigne(true);
+  const QString iu = locataire("Malaika", 100, "2025-01-01");
+  horloge::setFacteurDelais(0.01);
+  // February hangs past the time-out (and is refused should it ever be answered).
+  serveurEssai().setIntercepteur([](const RequeteHttp& q) -> std::optional<ReponseHttp> {
+    if (q.valeur("action") != "enregistrer_loyer" || q.valeur("periode") != "2025-02") return std::nullopt;
+    QThread::msleep(800);
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "trop tard"}});
+  });
+  HotelLocataireDetailScreen* e = fiche(iu);
+  QDialog* f = ouvrir(e, "boutonRegulariser", "feuilleRegulariser");
+  ASSERT_TRUE(f);
+  cliquer(f, "boutonToutCocher");
+  cliquer(f, "boutonEnregistrerMois");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().contains("Délai"); })) << Avis::dernier().toStdString();
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  pomper(50);
+  EXPECT_FALSE(Avis::dernier().contains("marqué"));
+  QStringList envoyes;
+  for (const RequeteHttp& q : requetesHotel())
+    if (q.valeur("action") == "enregistrer_loyer") envoyes << q.valeur("periode");
+  // The month written before the failure stays; the next one is never sent.
+  EXPECT_EQ(envoyes, QStringList({"2025-01", "2025-02"}));
+  EXPECT_EQ(e->loyers().size(), 1);
+}
