@@ -4,6 +4,7 @@
 #include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/recouvrement_membres_screen.h"
+#include "secteurs/cooperative/impression_transaction.h"
 #include "ui/navigateur.h"
 
 void raccorderCooperative() {
@@ -15,6 +16,8 @@ void raccorderCooperative() {
                      [](const QVariantMap&) { return new ProduitCreditScreen; });
   Pages::enregistrer(QStringLiteral("RecouvrementMembresScreen"),
                      [](const QVariantMap&) { return new RecouvrementMembresScreen; });
+  Pages::enregistrer(QStringLiteral("ImpressionTransaction"),
+                     [](const QVariantMap& a) -> QWidget* { return new ImpressionTransaction(a); });
   Pages::enregistrer(QStringLiteral("OperationsScreen"),
                      [](const QVariantMap& a) { return new OperationsScreen(a); });
 }
