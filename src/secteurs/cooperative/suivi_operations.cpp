@@ -219,7 +219,7 @@ QCoro::Task<Rows> getAllOperations(QPointer<OperationsScreenState> etat) {
       co_return OperationsScreenState::_apiListe(o.value(QStringLiteral("data")));
     }
     co_return DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT * FROM operations WHERE iu_membre = ? AND status = ? ORDER BY id DESC"),
+        suiviOperations::kSelectionHistorique,
         {etat->membreIu, QStringLiteral("0")});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors du chargement des opérations: ") + texteErreur(e);
