@@ -353,7 +353,9 @@ void enregistrerCooperative(ServeurEssai& serveur) {
       {"sync_produits_epargne.php", &syncEpargneCoop},
       {"sync_produits_credit.php", &syncCreditCoop},
       {"recuperer_produits_epargne.php", &recupererEpargneCoop},
-      {"recuperer_produits_credit.php", &recupererCreditCoop}};
+      {"recuperer_produits_credit.php", &recupererCreditCoop},
+      {"sync_operationsFinances.php", &syncOperationsCooperative},
+      {"recuperer_operations.php", &recupererOperationsCooperative}};
   for (const auto& [chemin, f] : chemins)
     serveur.endpoint(QStringLiteral("/meruva/mob/") + QLatin1String(chemin),
                      [&serveur, f](const RequeteHttp& r) {

@@ -127,6 +127,8 @@ void enregistrerCooperative(ServeurEssai& serveur);
 // any other action), over the server's own operations table
 std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, const RequeteHttp& r);
 void creerTableOperationsCooperative(ConnexionSqlite& b);
+ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r);       // sync_operationsFinances.php
+ReponseHttp recupererOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r);  // recuperer_operations.php
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);
 // api_epargne_carte_mobile.php: the savings-card sector's actions over its own three tables

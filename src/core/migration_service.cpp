@@ -377,6 +377,12 @@ const IndexSchema kIndexesLecture[] = {
     // A co-operative member's figures, balance checks and account totals from the index alone.
     {"idx_operations_compte", "operations",
      "iu_membre, numero_compte, iu_produit, devise, status, type, operation, montant"},
+    // The co-operative home's tick every 3 s: the day's entries and exits of the branch from the index
+    // alone, the day's expenses, the members count; the exchange finds a reference among the rows.
+    {"idx_operations_jour", "operations", "date_operation, idm, id_suc, id_user, operation, status, devise, montant"},
+    {"idx_operations_iu", "operations", "iu, idm, id_suc"},
+    {"idx_depenses_jour", "depenses", "date_operation, idm, id_suc, status, devise, montant"},
+    {"idx_membres_epargne_succursale", "membres_epargne", "idm, id_suc, status"},
     // The bank's pulls update a member by its server id and a balance by its merge key.
     {"idx_membres_tmp", "membres", "tmp, idm, idsuc"},
     {"idx_solde_epargne_iu", "solde_epargne", "iu, idm, idsuc"},

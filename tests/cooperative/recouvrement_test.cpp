@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include "core/erreur.h"
 #include "cooperative_support.h"
 #include "impression/blocs_pdf.h"
 #include "secteurs/cooperative/produits_cooperative.h"

@@ -9,7 +9,7 @@
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
 #include "secteurs/banque_coop/operations_coopec.h"
-#include "secteurs/banque_coop/pile_pdf_coopec.h"
+#include "impression/blocs_recu_pdf.h"
 
 namespace {
 const QColor kEnteteRTC(0x19, 0x76, 0xD2);
@@ -93,7 +93,7 @@ RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut,
 QByteArray RapportTresorerieCoopec::pdf() const {
   DocumentPdf doc(FormatPdf::a4(20));
   doc.setTitre(QStringLiteral("Rapport de Trésorerie"));
-  auto gauche = std::make_unique<PilePdfCoopec>();
+  auto gauche = std::make_unique<PilePdf>();
   gauche->ajouterBloc(texteRTC(entreprise, 16, true));
   gauche->ajouter<EspacePdf>(5);
   gauche->ajouterBloc(texteRTC(QStringLiteral("Succursale: ") + succursale, 12));
@@ -102,7 +102,7 @@ QByteArray RapportTresorerieCoopec::pdf() const {
   gauche->ajouter<EspacePdf>(5);
   gauche->ajouterBloc(texteRTC(QStringLiteral("Téléphone: ") + telephone, 10));
   const auto d = AlignementPdf::droite;
-  auto droite = std::make_unique<PilePdfCoopec>();
+  auto droite = std::make_unique<PilePdf>();
   droite->ajouterBloc(texteRTC(QStringLiteral("Rapport de Trésorerie"), 14, true, d));
   droite->ajouter<EspacePdf>(5);
   droite->ajouterBloc(texteRTC(QStringLiteral("Agent: ") + agent, 10, false, d));
@@ -126,7 +126,7 @@ QByteArray RapportTresorerieCoopec::pdf() const {
   doc.ajouterBloc(tableauRTC({QStringLiteral("Devise"), QStringLiteral("Montant Total")}, lignesTotaux, 10,
                              {A::gauche, A::droite}, {{0, 1}, {0, 2}}));
   doc.ajouter<EspacePdf>(20);
-  auto signature = std::make_unique<PilePdfCoopec>();
+  auto signature = std::make_unique<PilePdf>();
   signature->ajouterBloc(texteRTC(QStringLiteral("Signature"), 10, false, A::centre));
   signature->ajouter<EspacePdf>(30);
   signature->ajouterBloc(texteRTC(agent, 10, false, A::centre));

@@ -11,11 +11,11 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "impression/polices_pdf.h"
-#include "secteurs/banque_coop/pile_pdf_coopec.h"
 
 namespace {
 const QColor kBleuRC(0x19, 0x76, 0xD2);
@@ -32,48 +32,6 @@ StylePdf styleRC(double taille, bool gras = false, QColor couleur = Qt::black,
                  AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
   return StylePdf{pRC(taille), gras, italique, couleur, a};
 }
-
-// The amount box: a caption, then the amount and its currency centred on one line.
-struct BoiteMontantRC : BlocPdf {
-  QString legende, montant, devise;
-  StylePdf sLegende, sMontant, sDevise;
-  QColor bordure;
-  double epaisseur = 1, rayon = 0, marge = 6, espaceLegende = 4, ecart = 4;
-
-  DecoupePdf decouper(double largeur) const override {
-    const TexteMesurePdf cap = mesurerTextePdf(legende, sLegende, largeur - 2 * marge);
-    const QFont fm = polices_pdf::police(sMontant.taille, sMontant.gras);
-    const QFont fd = polices_pdf::police(sDevise.taille, sDevise.gras);
-    const double hLigne = std::max(QFontMetricsF(fm, appareilMesurePdf()).height(),
-                                   QFontMetricsF(fd, appareilMesurePdf()).height());
-    TranchePdf t;
-    t.hauteur = 2 * marge + cap.hauteur + espaceLegende + hLigne;
-    t.dessiner = [self = *this, cap, fm, fd, hLigne, h = t.hauteur](QPainter& p, double x, double y,
-                                                                    double l) {
-      p.setPen(QPen(self.bordure, self.epaisseur));
-      p.setBrush(Qt::NoBrush);
-      const QRectF cadre(x + self.epaisseur / 2, y + self.epaisseur / 2, l - self.epaisseur,
-                         h - self.epaisseur);
-      if (self.rayon > 0)
-        p.drawRoundedRect(cadre, self.rayon, self.rayon);
-      else
-        p.drawRect(cadre);
-      cap.dessiner(p, x + self.marge, y + self.marge);
-      const QFontMetricsF mm(fm, appareilMesurePdf()), md(fd, appareilMesurePdf());
-      const double lm = mm.horizontalAdvance(self.montant), ld = md.horizontalAdvance(self.devise);
-      double cx = x + (l - lm - self.ecart - ld) / 2;
-      const double base =
-          y + self.marge + cap.hauteur + self.espaceLegende + hLigne - std::max(mm.descent(), md.descent());
-      p.setFont(fm);
-      p.setPen(self.sMontant.couleur);
-      p.drawText(QPointF(cx, base), self.montant);
-      p.setFont(fd);
-      p.setPen(self.sDevise.couleur);
-      p.drawText(QPointF(cx + lm + self.ecart, base), self.devise);
-    };
-    return {{t}, std::nullopt};
-  }
-};
 
 std::unique_ptr<BlocPdf> texteRC(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
 
@@ -149,24 +107,7 @@ QString RecuCoopec::textePartage() const {
 }
 
 namespace recuCoopec {
-QByteArray chargerLogo() {
-  try {
-    const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
-    if (chemins::dossierDocuments().isEmpty() || !img.exists()) return {};
-    for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
-      const QString nom = f.fileName().toLower();
-      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
-          nom != QLatin1String("logo.jpeg"))
-        continue;
-      QFile fichier(f.filePath());
-      if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());
-      return fichier.readAll();
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + QString::fromUtf8(e.what());
-  }
-  return {};
-}
+QByteArray chargerLogo() { return blocsRecu::logoDocuments(); }
 
 QByteArray pdfA4(const RecuCoopec& r) {
   const QVariantMap& t = r.transaction;
@@ -174,7 +115,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("REÇU DE DÉPÔT"));
 
-  auto gauche = std::make_unique<PilePdfCoopec>();
+  auto gauche = std::make_unique<PilePdf>();
   if (auto logo = logoRC(r.logo, 60, AlignementPdf::gauche)) {
     gauche->ajouterBloc(std::move(logo));
     gauche->ajouter<EspacePdf>(5);
@@ -183,7 +124,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   gauche->ajouter<EspacePdf>(4);
   gauche->ajouterBloc(texteRC(r.adresse, styleRC(11)));
   gauche->ajouterBloc(texteRC(QStringLiteral("Tel: ") + r.telephone, styleRC(11)));
-  auto droite = std::make_unique<PilePdfCoopec>();
+  auto droite = std::make_unique<PilePdf>();
   if (r.duplicata) {
     droite->ajouterBloc(
         texteRC(QStringLiteral("DUPLICATA"), styleRC(16, true, kRougeRC, AlignementPdf::droite)));
@@ -198,7 +139,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.ajouter<EspacePdf>(20);
 
   auto details = [&](std::initializer_list<std::pair<QString, QString>> lignes, AlignementPdf a) {
-    auto pile = std::make_unique<PilePdfCoopec>();
+    auto pile = std::make_unique<PilePdf>();
     for (const auto& [libelle, valeur] : lignes)
       pile->ajouterBloc(texteRC(libelle + valeur, styleRC(11, false, Qt::black, a)));
     return pile;
@@ -214,7 +155,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
                        AlignementPdf::droite));
   doc.ajouter<EspacePdf>(20);
 
-  auto& boite = doc.ajouter<BoiteMontantRC>();
+  auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
   boite.sLegende = styleRC(16, true, kBleuRC, AlignementPdf::centre);
   boite.montant = r.montantTexte();
@@ -230,7 +171,7 @@ QByteArray pdfA4(const RecuCoopec& r) {
   doc.ajouter<EspacePdf>(30);
 
   auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
-    auto pile = std::make_unique<PilePdfCoopec>();
+    auto pile = std::make_unique<PilePdf>();
     pile->ajouterBloc(texteRC(titre, styleRC(11, false, Qt::black, a)));
     pile->ajouter<EspacePdf>(40);
     pile->ajouterBloc(texteRC(kSoulignesRC, styleRC(11, false, Qt::black, a)));
@@ -285,7 +226,7 @@ QByteArray pdfThermique(const RecuCoopec& r) {
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  auto& boite = doc.ajouter<BoiteMontantRC>();
+  auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT");
   boite.sLegende = centre(9, true);
   boite.montant = r.montantTexte();

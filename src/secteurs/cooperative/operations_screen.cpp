@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -14,7 +15,9 @@
 #include "core/en_texte.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "secteurs/cooperative/feuilles_operations.h"
 #include "secteurs/cooperative/operations_cooperative.h"
+#include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/navigateur.h"
@@ -127,7 +130,29 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, _etat->membreNomComplet));
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, _etat->membreNomComplet, &droite));
+  QToolButton* menu = boutonMenu(this, QStringLiteral("menuOperations"));
+  auto* m = new QMenu(menu);
+  m->setObjectName(QStringLiteral("menuOperationsListe"));
+  for (const char* entree : {"Situation", "Historique", "Importer", "Exporter"}) {
+    QAction* a = m->addAction(QString::fromUtf8(entree));
+    a->setObjectName(QString::fromUtf8(entree));
+  }
+  connect(m, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->objectName();
+    if (v == u"Situation")
+      _showSituationMembreBottomSheet();
+    else if (v == u"Historique")
+      _showHistoriqueOperationsBottomSheet();
+    else if (v == u"Importer")
+      lancerTache(recevoirOperations(), QStringLiteral("Import des opérations"));
+    else
+      lancerTache(envoiOperations(), QStringLiteral("Envoi des opérations"));
+  });
+  menu->setMenu(m);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  droite->addWidget(menu);
   auto* sous = new QLabel(_etat->membreTelephone + QStringLiteral(" - ") + _etat->membreType, this);
   sous->setObjectName(QStringLiteral("sousTitreMembre"));
   sous->setTextFormat(Qt::PlainText);
@@ -180,24 +205,66 @@ OperationsScreen::OperationsScreen(const QVariantMap& args, QWidget* parent)
                 Avis::info(t, 4000, f);
             }
           });
-  connect(_etat, &OperationsScreenState::ouvrirRecu, this, &OperationsScreen::ouvrirRecu);
+  connect(_etat, &OperationsScreenState::ouvrirRecu, this, [this](const QVariantMap& t) { ouvrirRecu(t); });
   lancerTache(_etat->_initApp(), QStringLiteral("Opérations du membre"));
 }
 
-void OperationsScreen::ouvrirRecu(const QVariantMap& transaction) {
+void OperationsScreen::ouvrirRecu(const QVariantMap& transaction, QDialog* feuille) {
   Navigateur* nav = Navigateur::de(this);
   if (!nav) return;
+  QPointer<QDialog> f = feuille ? feuille : _feuille.data();
   // The receipt covers the screen: the sheet waits under it until the screen is shown again.
-  if (_feuille && _feuille->isVisible()) {
-    _feuille->hide();
-    _feuilleCachee = true;
-    connect(nav, &Navigateur::pageChangee, _feuille, [this](QWidget* page) {
-      if (page != this || !_feuille || !_feuilleCachee) return;
-      _feuilleCachee = false;
-      _feuille->show();
+  if (f && f->isVisible()) {
+    f->hide();
+    auto cachee = std::make_shared<bool>(true);
+    connect(nav, &Navigateur::pageChangee, f, [this, f, cachee](QWidget* page) {
+      if (page != this || !f || !*cachee) return;
+      *cachee = false;
+      f->show();
     });
   }
   nav->push(QStringLiteral("ImpressionTransaction"), transaction);
+}
+
+void OperationsScreen::_showSituationMembreBottomSheet() {
+  auto* d = new FeuilleSituationMembre(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->open();
+}
+
+void OperationsScreen::_showHistoriqueOperationsBottomSheet() {
+  auto* d = new FeuilleHistoriqueOperations(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->open();
+}
+
+QCoro::Task<> OperationsScreen::recevoirOperations() {
+  QPointer<OperationsScreen> self(this);
+  _etat->_chargement = true;
+  emit _etat->change();
+  const suiviOperations::Reception r = co_await suiviOperations::recevoirOperations(_etat->membreIu);
+  if (!self) co_return;
+  if (!r.message.isEmpty()) {
+    if (r.ok)
+      Avis::info(r.message, 4000, window());
+    else
+      Avis::erreur(r.message, 4000, window());
+  }
+  if (r.ok) co_await _etat->_chargerStatistiques();
+  if (!self) co_return;
+  _etat->_chargement = false;
+  emit _etat->change();
+}
+
+QCoro::Task<> OperationsScreen::envoiOperations() {
+  QPointer<OperationsScreen> self(this);
+  _etat->_chargement = true;
+  emit _etat->change();
+  const QString echec = co_await suiviOperations::envoiOperations(_etat->membreIu);
+  if (!self) co_return;
+  if (echec.isEmpty()) Avis::info(QStringLiteral("opérations synchronisés en ligne avec succès !"), 4000, window());
+  _etat->_chargement = false;
+  emit _etat->change();
 }
 
 void OperationsScreen::redessiner() {
@@ -326,7 +393,6 @@ void OperationsScreen::_showOperationBottomSheet() {
   new QVBoxLayout(_formulaire);
   defil->setWidget(_formulaire);
   connect(_feuille, &QDialog::finished, this, [this] {
-    _feuilleCachee = false;
     lancerTache(_etat->_chargerStatistiques(), QStringLiteral("Statistiques du membre"));
   });
   remplirFeuille();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +21,13 @@ class OperationsScreen : public QWidget {
   void _showOperationBottomSheet();
   void _showAjouterCompteBottomSheet(const QString& kind);
   static QString _formatMontant(double v);
+  // The receipt over the screen; a sheet open over it waits under the receipt.
+  void ouvrirRecu(const QVariantMap& transaction, QDialog* feuille = nullptr);
+  void _showSituationMembreBottomSheet();
+  void _showHistoriqueOperationsBottomSheet();
+  // "Importer" and "Exporter" of the menu.
+  QCoro::Task<> recevoirOperations();
+  QCoro::Task<> envoiOperations();
 
  private:
   void redessiner();
@@ -27,7 +36,6 @@ class OperationsScreen : public QWidget {
   QWidget* _buildStatCard(const QString& devise, const QColor& couleur, const QString& icone,
                           const QString& titre, double montant);
   void remplirFeuille();
-  void ouvrirRecu(const QVariantMap& transaction);
 
   OperationsScreenState* _etat;
   QVBoxLayout* _corps = nullptr;
@@ -36,5 +44,4 @@ class OperationsScreen : public QWidget {
   QPointer<QDialog> _feuille;
   QWidget* _formulaire = nullptr;
   QPushButton* _enregistrer = nullptr;
-  bool _feuilleCachee = false;  // hidden under a page pushed over the screen
 };

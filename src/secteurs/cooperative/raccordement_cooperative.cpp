@@ -4,6 +4,8 @@
 #include "secteurs/cooperative/operations_screen.h"
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/recouvrement_membres_screen.h"
+#include "secteurs/cooperative/dashboard_cooperative.h"
+#include "secteurs/cooperative/impression_transaction.h"
 #include "ui/navigateur.h"
 
 void raccorderCooperative() {
@@ -15,6 +17,9 @@ void raccorderCooperative() {
                      [](const QVariantMap&) { return new ProduitCreditScreen; });
   Pages::enregistrer(QStringLiteral("RecouvrementMembresScreen"),
                      [](const QVariantMap&) { return new RecouvrementMembresScreen; });
+  Pages::enregistrer(QStringLiteral("DashboardPage"), [](const QVariantMap&) -> QWidget* { return new DashboardPage; });
+  Pages::enregistrer(QStringLiteral("ImpressionTransaction"),
+                     [](const QVariantMap& a) -> QWidget* { return new ImpressionTransaction(a); });
   Pages::enregistrer(QStringLiteral("OperationsScreen"),
                      [](const QVariantMap& a) { return new OperationsScreen(a); });
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "impression/blocs_pdf.h"
+
+// Blocks one under the other as one slice: a column of a header or signature row.
+class PilePdf : public BlocPdf {
+ public:
+  template <class B, class... A>
+  void ajouter(A&&... args) {
+    _blocs.push_back(std::make_unique<B>(std::forward<A>(args)...));
+  }
+  // A null block (no logo) adds nothing.
+  void ajouterBloc(std::unique_ptr<BlocPdf> bloc) {
+    if (bloc) _blocs.push_back(std::move(bloc));
+  }
+  DecoupePdf decouper(double largeur) const override;
+
+ private:
+  std::vector<std::unique_ptr<BlocPdf>> _blocs;
+};
+
+// A receipt's amount box: a caption, then the amount and its currency centred on one line.
+struct BoiteMontantPdf : BlocPdf {
+  QString legende, montant, devise;
+  StylePdf sLegende, sMontant, sDevise;
+  QColor bordure;
+  double epaisseur = 1, rayon = 0, marge = 6, espaceLegende = 4, ecart = 4;
+  DecoupePdf decouper(double largeur) const override;
+};
+
+namespace blocsRecu {
+// The firm's logo of the receipts: the first "logo.png", "logo.jpg" or "logo.jpeg" (any case) of the
+// documents' img folder; empty when none or unreadable (logged "Erreur loadLogo: ").
+QByteArray logoDocuments();
+}  // namespace blocsRecu

@@ -1,0 +1,585 @@
+#include "secteurs/cooperative/dashboard_cooperative.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
+#include "auth/logout_service.h"
+#include "core/autorisations.h"
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/minuterie.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "secteurs/cooperative/operations_cooperative.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme_provider.h"
+
+namespace {
+constexpr int kPeriodeDP = 3000;
+constexpr int kEspacementEnLigneS = 30;
+constexpr int kDelaiStatsMs = 20000;
+
+QString prefDP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+void ajouterDP(MontantsDevises& m, const QString& devise, double montant) {
+  for (auto& [d, v] : m)
+    if (d == devise) {
+      v += montant;
+      return;
+    }
+  m.append({devise, montant});
+}
+
+void poserDP(MontantsDevises& m, const QString& devise, double montant) {
+  for (auto& [d, v] : m)
+    if (d == devise) {
+      v = montant;
+      return;
+    }
+  m.append({devise, montant});
+}
+
+struct EntreeMenuDP {
+  const char* label;
+  const char* labelOng;
+  const char* description;
+  const char* descriptionOng;
+  const char* valeur;
+  const char* icone;
+  bool admin;
+};
+
+const QList<EntreeMenuDP>& entreesDP() {
+  static const QList<EntreeMenuDP> e{
+      {"Produits Epargne", "Catégories Cotisations", "Produits d'épargne proposés et leurs conditions.",
+       "Types de cotisations proposés et leurs montants.", "Produits Epargne", "☰", false},
+      {"Produits Crédit", "Catégories Emprunts", "Produits de crédit proposés, taux et durées.",
+       "Types d'emprunts accordés et leurs conditions.", "Produits Crédit", "💳", false},
+      {"Comptes de Trésorerie", nullptr, "Caisses et comptes bancaires de l'entreprise.", nullptr,
+       "Comptes de Trésorerie", "🏦", false},
+      {"Importer les opérations", nullptr, "Récupère les données du serveur sur cet appareil.", nullptr, "Importer",
+       "⬇", false},
+      {"Profil", nullptr, "Informations de l'entreprise, réglages et options.", nullptr, "Profil", "👤", false},
+      {"Exporter les opérations", nullptr, "Envoie vos données locales vers le serveur.", nullptr, "Exporter", "⬆",
+       false},
+      {"Rapport de Trésorerie", nullptr, "Mouvements et solde d'une caisse sur une période.", nullptr,
+       "Rapport de Trésorerie", "📊", false},
+      {"Situation des Membres", nullptr, "Situation de chaque membre : épargne, crédit, reste dû.", nullptr,
+       "Rapport Membres", "📋", false},
+      {"Dépenses", nullptr, "Charges payées, par catégorie et par période.", nullptr, "Dépenses", "🧾", false},
+      {"Succursales", nullptr, "Points de vente de l'entreprise et leurs utilisateurs.", nullptr, "Succursales",
+       "🏬", true},
+      {"Travailleurs", nullptr, "Fiches du personnel, présences, salaires et avances.", nullptr, "Travailleurs",
+       "👥", true},
+      {"Transactions Mobile Money", nullptr, "Paiements reçus par Mobile Money et leur statut.", nullptr,
+       "Transactions Mobile Money", "📱", true},
+      {"Fichiers Sauvegardés", nullptr, "Documents PDF et Excel produits depuis l'application.", nullptr,
+       "Fichiers Sauvegardés", "📁", false},
+      {"Télécharger logo", nullptr, "Récupère le logo de l'entreprise pour vos documents.", nullptr, "Télécharger",
+       "⬇", false},
+  };
+  return e;
+}
+
+bool adminDP(const QString& role) { return role.toLower() == QLatin1String("admin"); }
+
+// A card that opens its screen on a tap or on Enter.
+class CarteDP : public QFrame {
+ public:
+  CarteDP(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
+    setProperty("role", "carte");
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+      _tap();
+    else
+      QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _tap;
+};
+
+QLabel* texteDP(const QString& t, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+// The firm's logo into the documents' img folder, with this home's messages.
+QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
+  const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
+  if (adresse.isEmpty()) co_return;
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  QString erreur;
+  if (t.statutHttp != 0 && t.statutHttp != 200)
+    erreur = QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp);
+  else if (!t.ok())
+    erreur = t.erreur;
+  if (!erreur.isEmpty()) qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
+  if (!ecran || !ecran->isVisible()) co_return;
+  if (erreur.isEmpty())
+    Avis::succes(QStringLiteral("Logo mis à jour avec succès"), 4000, ecran->window());
+  else
+    Avis::erreur(QStringLiteral("Erreur: ") + erreur, 4000, ecran->window());
+}
+
+QCoro::Task<> verifierStockageDP() {
+  if (co_await Autorisations::accordee(Permission::Stockage)) co_return;
+  if (co_await Autorisations::accordee(Permission::Photos)) co_return;
+  const StatutAutorisation s = co_await Autorisations::demander(Permission::Stockage);
+  if (s == StatutAutorisation::RefuseeDefinitivement) Autorisations::ouvrirReglagesApplication();
+  Avis::toast(QStringLiteral("Permission refusée"));
+}
+}  // namespace
+
+DashboardController::DashboardController(QObject* parent) : QObject(parent) {}
+
+DashboardController& DashboardController::instance() {
+  static DashboardController* c = new DashboardController;
+  if (!c->_demarre) {
+    c->_demarre = true;
+    c->onInit();
+  }
+  return *c;
+}
+
+void DashboardController::onInit() {
+  _loadUserInfo();
+  _enCours = true;
+  lancerTache(
+      [](DashboardController* c) -> QCoro::Task<> {
+        co_await c->_loadDashboardData();
+        c->_enCours = false;
+      }(this),
+      QStringLiteral("Tableau de bord coopérative"));
+  delete _minuteur;
+  _minuteur = new Minuterie(this);
+  _minuteur->setRepetee(true);
+  connect(_minuteur, &Minuterie::ecoulee, this, [this] {
+    // A tick still running keeps the next one from adding its figures again.
+    if (!_enCours) lancerTache(tic(), QStringLiteral("Tableau de bord coopérative"));
+  });
+  _minuteur->demarrer(kPeriodeDP);
+}
+
+void DashboardController::onClose() {
+  if (_minuteur) _minuteur->arreter();
+}
+
+QCoro::Task<> DashboardController::tic() {
+  _enCours = true;
+  _loadUserInfo();
+  co_await _loadDashboardData1();
+  _enCours = false;
+}
+
+void DashboardController::_loadUserInfo() {
+  try {
+    idm = prefDP("idm");
+    idsuc = prefDP("idsuc");
+    email = prefDP("email");
+    entreprise = prefDP("entreprise");
+    secteur = prefDP("secteur");
+    role = prefDP("role");
+    modeEnLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
+                  QLatin1String("oui");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement user info: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> DashboardController::_loadDashboardData() {
+  chargement = true;
+  Q_EMIT change();
+  try {
+    if (modeEnLigne) {
+      co_await _loadStatsOnline(true);
+    } else {
+      _loadTotalMembres();
+      _loadTotauxJour();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
+  }
+  chargement = false;
+  Q_EMIT change();
+}
+
+QCoro::Task<> DashboardController::_loadDashboardData1() {
+  try {
+    if (modeEnLigne) {
+      co_await _loadStatsOnline(false);
+    } else {
+      _loadTotalMembres();
+      _loadTotauxJour();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement dashboard: ") + texteErreur(e);
+  }
+  Q_EMIT change();
+}
+
+void DashboardController::_loadTotalMembres() {
+  try {
+    idm = prefDP("idm");
+    idsuc = prefDP("idsuc");
+    const Rows l = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"),
+        {idm, idsuc});
+    totalMembres = l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement total membres: ") + texteErreur(e);
+  }
+}
+
+MontantsDevises DashboardController::soldesDe(const MontantsDevises& entrees, const MontantsDevises& sorties) {
+  MontantsDevises soldes;
+  const auto de = [](const MontantsDevises& m, const QString& d) {
+    for (const auto& [devise, v] : m)
+      if (devise == d) return v;
+    return 0.0;
+  };
+  for (const auto& [d, v] : entrees) soldes.append({d, v - de(sorties, d)});
+  for (const auto& [d, v] : sorties)
+    if (std::none_of(entrees.begin(), entrees.end(), [&](const auto& e) { return e.first == d; }))
+      soldes.append({d, -v});
+  return soldes;
+}
+
+DashboardController::Totaux DashboardController::totauxJour(const QString& idm, const QString& idsuc,
+                                                            const QString& email, const QString& jour) {
+  auto& db = DatabaseService::instance();
+  Totaux t;
+  const QString sql = QStringLiteral(
+      "SELECT devise, SUM(montant) AS total FROM operations WHERE idm = ? AND id_suc = ? AND operation IN (%1) "
+      "AND status = '0' AND date_operation = ? AND id_user = ? GROUP BY devise");
+  for (const Row& r : db.rawQuery(sql.arg(QStringLiteral("'depot', 'rembours'")), {idm, idsuc, jour, email}))
+    poserDP(t.entrees, enTexte::valeur(r.value(QStringLiteral("devise"))),
+            operationsCooperative::nombre(r.value(QStringLiteral("total"))));
+  for (const Row& r : db.rawQuery(sql.arg(QStringLiteral("'retrait', 'octroi'")), {idm, idsuc, jour, email}))
+    ajouterDP(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
+              operationsCooperative::nombre(r.value(QStringLiteral("total"))));
+  for (const Row& r : db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? "
+                                                 "AND id_suc = ? AND status = '0' AND date_operation = ? GROUP BY devise"),
+                                  {idm, idsuc, jour}))
+    ajouterDP(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
+              operationsCooperative::nombre(r.value(QStringLiteral("total"))));
+  t.soldes = soldesDe(t.entrees, t.sorties);
+  return t;
+}
+
+void DashboardController::_loadTotauxJour() {
+  try {
+    // Built apart and put in place whole: a failure leaves the former figures.
+    const Totaux t =
+        totauxJour(idm, idsuc, email, horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+    entrees = t.entrees;
+    sorties = t.sorties;
+    soldes = t.soldes;
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur chargement totaux jour: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
+  const QDateTime maintenant = horloge::maintenant();
+  if (!force && _dernierChargementEnLigne.secsTo(maintenant) < kEspacementEnLigneS) co_return;
+  // Before the request: a failed one also waits its 30 seconds.
+  _dernierChargementEnLigne = maintenant;
+  QList<QPair<QString, QString>> champs{{QStringLiteral("action"), QStringLiteral("get_stats_jour")},
+                                        {QStringLiteral("idm"), idm},
+                                        {QStringLiteral("id_suc"), idsuc},
+                                        {QStringLiteral("date"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                                        {QStringLiteral("id_user"), email}};
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+      operationsCooperative::kEndpoint, champs, horloge::delaiMs(kDelaiStatsMs));
+  if (r.statutHttp == 0) r.leverSiEchec();
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Réponse invalide"));
+  const QJsonObject o = doc.object();
+  if (!serveur::status(o)) throw ErreurMeruva(serveur::message(o));
+  totalMembres = int(operationsCooperative::nombre(o.value(QStringLiteral("total_membres")).toVariant()));
+  MontantsDevises e, s;
+  for (const QJsonValue& v : o.value(QStringLiteral("entrees")).toArray())
+    poserDP(e, serveur::texte(v[QStringLiteral("devise")]),
+            operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
+  for (const char* liste : {"sorties", "depenses"})
+    for (const QJsonValue& v : o.value(QString::fromLatin1(liste)).toArray())
+      ajouterDP(s, serveur::texte(v[QStringLiteral("devise")]),
+                operationsCooperative::nombre(v[QStringLiteral("total")].toVariant()));
+  entrees = e;
+  sorties = s;
+  soldes = soldesDe(e, s);
+}
+
+DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent), _controleur(&DashboardController::instance()) {
+  setObjectName(QStringLiteral("DashboardPage"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreTitre"));
+  barre->setProperty("role", "barre");
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 8, 8, 8);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  _titre = texteDP(_controleur->entreprise, barre);
+  _titre->setObjectName(QStringLiteral("nomEntreprise"));
+  QFont ft = _titre->font();
+  ft.setBold(true);
+  ft.setPointSizeF(ft.pointSizeF() * 1.25);
+  _titre->setFont(ft);
+  titres->addWidget(_titre);
+  titres->addWidget(texteDP(QStringLiteral("Tableau de bord"), barre));
+  lb->addLayout(titres, 1);
+  lb->addWidget(new SuccursaleSwitcher([](const QString&, const QString&) {}, barre));
+  lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAccueil"));
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* contenu = new QWidget(defile);
+  contenu->setProperty("role", "transparent");
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(16, 16, 16, 16);
+  _grille = new QGridLayout;
+  _grille->setSpacing(12);
+  col->addLayout(_grille);
+  col->addStretch(1);
+  defile->setWidget(contenu);
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+
+  const struct {
+    const char* nom;
+    const char* titre;
+    const char* icone;
+    QColor couleur;
+    const char* cible;
+  } cartes[] = {{"carteMembres", "Membres", "👥", QColor(0x19, 0x76, 0xD2), "MembresEpargneScreen"},
+                {"carteEntrees", "Entrées", "⬇", QColor(0x2E, 0x7D, 0x32), "RecouvrementMembresScreen"},
+                {"carteSorties", "Sorties", "⬆", QColor(0xD3, 0x2F, 0x2F), "DepensesScreen"},
+                {"carteSolde", "Solde", "⚖", QColor(0xEF, 0x6C, 0x00), "RapportCaisseScreenFinances"}};
+  for (const auto& c : cartes) {
+    const QString cible = QString::fromLatin1(c.cible);
+    auto* carte = new CarteDP(
+        [this, cible] {
+          if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(cible));
+        },
+        contenu);
+    carte->setObjectName(QString::fromLatin1(c.nom));
+    carte->setMinimumHeight(150);
+    carte->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
+                             .arg(QString::fromLatin1(c.nom), c.couleur.name()));
+    auto* lc = new QVBoxLayout(carte);
+    lc->setContentsMargins(14, 12, 14, 12);
+    auto* icone = texteDP(QString::fromUtf8(c.icone), carte);
+    icone->setAlignment(Qt::AlignCenter);
+    QFont fi = icone->font();
+    fi.setPointSizeF(fi.pointSizeF() * 1.8);
+    icone->setFont(fi);
+    lc->addWidget(icone);
+    auto* titre = texteDP(QString::fromUtf8(c.titre), carte);
+    titre->setAlignment(Qt::AlignCenter);
+    titre->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(c.couleur.name()));
+    lc->addWidget(titre);
+    if (cible == u"MembresEpargneScreen") {
+      _membres = texteDP(QStringLiteral("0"), carte);
+      _membres->setObjectName(QStringLiteral("totalMembres"));
+      _membres->setAlignment(Qt::AlignCenter);
+      QFont fm = _membres->font();
+      fm.setBold(true);
+      fm.setPointSizeF(fm.pointSizeF() * 2);
+      _membres->setFont(fm);
+      _membres->setStyleSheet(QStringLiteral("color: %1;").arg(c.couleur.name()));
+      lc->addWidget(_membres);
+    } else {
+      // The currency lines scroll inside the card when they do not fit.
+      auto* d = new QScrollArea(carte);
+      d->setWidgetResizable(true);
+      d->setFrameShape(QFrame::NoFrame);
+      auto* lignes = new QWidget(d);
+      lignes->setObjectName(QString::fromLatin1(c.nom) + QStringLiteral("Lignes"));
+      lignes->setProperty("role", "transparent");
+      lignes->setProperty("couleur", c.couleur);
+      new QVBoxLayout(lignes);
+      d->setWidget(lignes);
+      lc->addWidget(d, 1);
+      _lignes << lignes;
+    }
+    lc->addStretch(1);
+    _cartes << carte;
+  }
+  connect(_controleur, &DashboardController::change, this, &DashboardPage::redessiner);
+  if (ThemeProvider* t = ThemeProvider::instance()) connect(t, &ThemeProvider::modeChange, this, [this] { entree(); });
+  entree();
+  disposer();
+  redessiner();
+}
+
+void DashboardPage::entree() {
+  lancerTache(verifierStockageDP(), QStringLiteral("Accès aux fichiers"));
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+}
+
+void DashboardPage::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  disposer();
+}
+
+void DashboardPage::disposer() {
+  const int largeur = width() - 32;
+  const int n = largeur < 600 ? 2 : largeur < 1000 ? 3 : 4;
+  if (n == _colonnes) return;
+  _colonnes = n;
+  for (QWidget* c : std::as_const(_cartes)) _grille->removeWidget(c);
+  for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes[i], i / n, i % n);
+  for (int c = 0; c < 4; ++c) _grille->setColumnStretch(c, c < n ? 1 : 0);
+}
+
+void DashboardPage::redessiner() {
+  const DashboardController& c = *_controleur;
+  _pile->setCurrentIndex(c.chargement ? 0 : 1);
+  _titre->setText(c.entreprise);
+  _membres->setText(montants::formatFr(c.totalMembres, 0));
+  const MontantsDevises* listes[] = {&c.entrees, &c.sorties, &c.soldes};
+  for (int i = 0; i < 3; ++i) {
+    QWidget* porteur = _lignes[i];
+    auto* l = static_cast<QVBoxLayout*>(porteur->layout());
+    while (QLayoutItem* item = l->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    const QColor couleur = porteur->property("couleur").value<QColor>();
+    for (const auto& [devise, montant] : *listes[i]) {
+      auto* ligne = texteDP(montants::formatFr(montant) + QLatin1Char(' ') + devise, porteur);
+      ligne->setObjectName(QStringLiteral("ligne_") + devise);
+      ligne->setAlignment(Qt::AlignCenter);
+      ligne->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(couleur.name()));
+      l->addWidget(ligne);
+    }
+  }
+}
+
+QStringList DashboardPage::valeursMenu(const QString& role) {
+  QStringList v;
+  for (const EntreeMenuDP& e : entreesDP())
+    if (!e.admin || adminDP(role)) v << QString::fromUtf8(e.valeur);
+  return v;
+}
+
+QMenu* DashboardPage::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuAccueilOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const bool ong = _controleur->secteur == QLatin1String("ONG");
+  for (const EntreeMenuDP& e : entreesDP()) {
+    if (e.admin && !adminDP(_controleur->role)) continue;
+    const bool autre = ong && e.labelOng;
+    itemMenuDecrit(menu, QString::fromUtf8(autre ? e.descriptionOng : e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(autre ? e.labelOng : e.label), QString::fromUtf8(e.valeur));
+  }
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) onMenu(v);
+  });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+void DashboardPage::onMenu(const QString& v) {
+  Navigateur* nav = Navigateur::de(this);
+  if (!nav) return;
+  const auto remplacer = [nav](const char* page) { nav->replace(Pages::creer(QString::fromLatin1(page))); };
+  const auto ouvrir = [nav](const char* page, const QVariantMap& args = {}) {
+    nav->push(QString::fromLatin1(page), args);
+  };
+  const bool admin = adminDP(_controleur->role);
+  if (v == u"Produits Epargne")
+    remplacer("ProduitEpargneScreen");
+  else if (v == u"Produits Crédit")
+    remplacer("ProduitCreditScreen");
+  else if (v == u"Comptes de Trésorerie")
+    ouvrir("GestionCompteScreen");
+  else if (v == u"Importer")
+    ouvrir("SyncStatsScreen", {{QStringLiteral("initialTab"), 1}});
+  else if (v == u"Profil")
+    ouvrir("ProfileScreen");
+  else if (v == u"Exporter")
+    ouvrir("SyncStatsScreen", {{QStringLiteral("initialTab"), 0}});
+  else if (v == u"Rapport de Trésorerie")
+    ouvrir("RapportCaisseScreenFinances");
+  else if (v == u"Rapport Membres")
+    ouvrir("RecouvrementMembresScreen");
+  else if (v == u"Dépenses")
+    remplacer("DepensesScreen");
+  else if (admin && v == u"Succursales")
+    ouvrir("SuccursalPage");
+  else if (admin && v == u"Travailleurs")
+    ouvrir("GestionPersonnel");
+  else if (admin && v == u"Transactions Mobile Money")
+    ouvrir("TransactionMobileMoneyScreen");
+  else if (v == u"Fichiers Sauvegardés")
+    ouvrir("MesFichiers");
+  else if (v == u"Télécharger")
+    lancerTache(telechargerLogoDP(this), QStringLiteral("Logo de l'entreprise"));
+  else if (v == u"BoutiqueVorsa")
+    LiensMeruva::ouvrir(this);
+  else if (v == u"ManuelSecteur")
+    LiensMeruva::ouvrirManuel(this, _controleur->secteur);
+  else if (v == u"DemandeAssistance")
+    LiensMeruva::ouvrirDemande(this);
+  else if (v == u"NotreEquipe")
+    LiensMeruva::ouvrirEquipe(this);
+  else if (v == u"Déconnexion")
+    LogoutService::logout(this);
+}

@@ -1,0 +1,513 @@
+#include "secteurs/cooperative/feuilles_operations.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/cooperative/operations_cooperative.h"
+#include "secteurs/cooperative/operations_screen.h"
+#include "secteurs/cooperative/suivi_operations.h"
+#include "ui/avis.h"
+#include "ui/modele_lignes.h"
+#include "ui/question_confirmation.h"
+#include "ui/theme.h"
+
+namespace {
+namespace so = suiviOperations;
+
+QString texteFO(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
+QString ouNA(const QString& t) { return t.isEmpty() ? QStringLiteral("N/A") : t; }
+
+QColor couleurTypeFO(const QString& type) {
+  if (type == u"Epargne" || type == u"Cotisation") return QColor(0x2E, 0x7D, 0x32);
+  if (type == u"Credit") return QColor(0xEF, 0x6C, 0x00);
+  return QColor(0x19, 0x76, 0xD2);
+}
+
+QString iconeOperationFO(const QString& op) {
+  if (op == u"depot") return QStringLiteral("↓");
+  if (op == u"retrait") return QStringLiteral("↑");
+  if (op == u"octroi") return QStringLiteral("+");
+  if (op == u"rembours") return QStringLiteral("▭");
+  return QStringLiteral("⇄");
+}
+
+QString montantFO(const Row& r) {
+  return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QStringLiteral("montant")))) +
+         QLatin1Char(' ') + texteFO(r, "devise");
+}
+
+constexpr int kHauteurCarteFO = 150;
+
+// The two buttons at the foot of a card, from its right edge.
+QRect boutonReimprimerFO(const QRect& carte, bool admin) {
+  const int droite = carte.right() - 14 - (admin ? 118 : 0);
+  return QRect(droite - 112, carte.bottom() - 34, 112, 26);
+}
+QRect boutonSupprimerFO(const QRect& carte) { return QRect(carte.right() - 14 - 108, carte.bottom() - 34, 108, 26); }
+
+// The cards of the history, painted: the header band in the type's colour, then the amounts and references.
+class DelegueHistoriqueFO : public QStyledItemDelegate {
+ public:
+  DelegueHistoriqueFO(ModeleLignes* modele, bool admin, std::function<void(const Row&, bool)> action,
+                      QObject* parent)
+      : QStyledItemDelegate(parent), _modele(modele), _admin(admin), _action(std::move(action)) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+    return {std::max(0, o.rect.width()), kHauteurCarteFO + 10};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const Row& l = _modele->ligne(i.row());
+    const auto& c = theme::couleurs();
+    const QColor teinte = couleurTypeFO(texteFO(l, "type"));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = o.rect.adjusted(4, 5, -4, -5);
+    QPainterPath face;
+    face.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p->fillPath(face, c.surface);
+    QColor bord = teinte;
+    bord.setAlphaF(0.3);
+    const bool focus = (o.state & QStyle::State_HasFocus) && (o.state & QStyle::State_Active);
+    p->setPen(focus ? QPen(c.anneau, 2) : QPen(bord, 1));
+    p->drawPath(face);
+    // Header band.
+    QColor bande = teinte;
+    bande.setAlphaF(0.1);
+    QPainterPath haut;
+    haut.addRoundedRect(QRectF(carte.left() + 1, carte.top() + 1, carte.width() - 2, 46), 11, 11);
+    p->fillPath(haut, bande);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::white);
+    const QRectF badge(carte.left() + 12, carte.top() + 8, 30, 30);
+    p->drawEllipse(badge);
+    QFont f = o.font;
+    QFont gras = f;
+    gras.setBold(true);
+    p->setPen(teinte);
+    p->setFont(gras);
+    const QString op = texteFO(l, "operation");
+    p->drawText(badge, Qt::AlignCenter, iconeOperationFO(op));
+    p->drawText(QRect(carte.left() + 52, carte.top() + 6, carte.width() - 220, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                operationsCooperative::libelleOperation(op).toUpper());
+    p->setFont(f);
+    p->setPen(c.discret);
+    p->drawText(QRect(carte.left() + 52, carte.top() + 24, carte.width() - 220, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                texteFO(l, "date_operation"));
+    p->setPen(teinte);
+    p->drawText(QRect(carte.right() - 170, carte.top() + 8, 158, 30), Qt::AlignRight | Qt::AlignVCenter,
+                QFontMetrics(f).elidedText(QStringLiteral("#") + texteFO(l, "iu"), Qt::ElideMiddle, 158));
+    // Body.
+    const auto paire = [&](int x, int y, int largeur, const QString& titre, const QString& valeur, bool droite) {
+      const Qt::Alignment a = (droite ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+      p->setFont(f);
+      p->setPen(c.discret);
+      p->drawText(QRect(x, y, largeur, 16), a, titre);
+      p->setFont(gras);
+      p->setPen(c.texte);
+      p->drawText(QRect(x, y + 16, largeur, 18), a, QFontMetrics(gras).elidedText(valeur, Qt::ElideRight, largeur));
+    };
+    const int moitie = (carte.width() - 28) / 2;
+    paire(carte.left() + 14, carte.top() + 52, moitie, QStringLiteral("Type"), ouNA(texteFO(l, "type")), false);
+    p->setFont(gras);
+    p->setPen(teinte);
+    p->drawText(QRect(carte.left() + 14 + moitie, carte.top() + 54, moitie, 30), Qt::AlignRight | Qt::AlignVCenter,
+                montantFO(l));
+    paire(carte.left() + 14, carte.top() + 86, moitie, QStringLiteral("N° Compte"), ouNA(texteFO(l, "numero_compte")),
+          false);
+    paire(carte.left() + 14 + moitie, carte.top() + 86, moitie, QStringLiteral("Produit"),
+          ouNA(texteFO(l, "nom_produit")), true);
+    p->setFont(f);
+    if (const QString mode = texteFO(l, "mode_paiement"); !mode.isEmpty()) {
+      p->setPen(c.discret);
+      p->drawText(QRect(carte.left() + 14, carte.bottom() - 34, moitie, 26), Qt::AlignLeft | Qt::AlignVCenter,
+                  QStringLiteral("💳 Mode: ") + mode);
+    }
+    p->setPen(c.lien);
+    p->drawText(boutonReimprimerFO(carte, _admin), Qt::AlignCenter, QStringLiteral("🖨 Réimprimer"));
+    if (_admin) {
+      p->setPen(c.erreur);
+      p->drawText(boutonSupprimerFO(carte), Qt::AlignCenter, QStringLiteral("🗑 Supprimer"));
+    }
+    p->restore();
+  }
+
+  bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+    if (e->type() != QEvent::MouseButtonRelease) return false;
+    const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
+    const QRect carte = o.rect.adjusted(4, 5, -4, -5);
+    const Row l = _modele->ligne(i.row());
+    if (boutonReimprimerFO(carte, _admin).contains(pos)) {
+      _action(l, false);
+      return true;
+    }
+    if (_admin && boutonSupprimerFO(carte).contains(pos)) {
+      _action(l, true);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  ModeleLignes* _modele;
+  bool _admin;
+  std::function<void(const Row&, bool)> _action;
+};
+
+QCoro::Task<Rows> chargerFO(QPointer<OperationsScreenState> etat) { co_return co_await so::getAllOperations(etat); }
+
+QLabel* titreFO(const QString& t, QWidget* parent, double facteur = 1.15) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  QFont f = l->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * facteur);
+  l->setFont(f);
+  return l;
+}
+
+QDialog* cadreFeuilleFO(QDialog* d, QWidget* ecran, double part) {
+  d->setModal(true);
+  const QWidget* w = ecran->window();
+  d->resize(std::min(760, w->width()), int(w->height() * part));
+  return d;
+}
+
+// The sheet's header: the icon, the title over its line, the close button.
+QHBoxLayout* enteteFO(QDialog* d, const QString& icone, const QString& titre, const QString& sous) {
+  auto* h = new QHBoxLayout;
+  auto* i = new QLabel(icone, d);
+  i->setAlignment(Qt::AlignCenter);
+  i->setFixedSize(40, 40);
+  i->setStyleSheet(QStringLiteral("background: rgba(25,118,210,0.12); border-radius: 8px;"));
+  h->addWidget(i);
+  auto* t = new QVBoxLayout;
+  t->addWidget(titreFO(titre, d));
+  auto* s = new QLabel(sous, d);
+  s->setTextFormat(Qt::PlainText);
+  s->setProperty("role", "discret");
+  t->addWidget(s);
+  h->addLayout(t, 1);
+  auto* fermer = new QPushButton(QStringLiteral("✕"), d);
+  fermer->setObjectName(QStringLiteral("fermerFeuille"));
+  fermer->setAccessibleName(QStringLiteral("Fermer"));
+  fermer->setFlat(true);
+  QObject::connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
+  h->addWidget(fermer);
+  return h;
+}
+}  // namespace
+
+FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran)
+    : QDialog(ecran->window()), _ecran(ecran) {
+  setObjectName(QStringLiteral("HistoriqueOperations"));
+  cadreFeuilleFO(this, ecran, 0.9);
+  auto* l = new QVBoxLayout(this);
+  l->addLayout(enteteFO(this, QStringLiteral("🕘"), QStringLiteral("Historique des opérations"),
+                        QStringLiteral("Toutes les transactions")));
+  _champ = new QLineEdit(this);
+  _champ->setObjectName(QStringLiteral("rechercheHistorique"));
+  _champ->setPlaceholderText(QStringLiteral("Rechercher par N° opération, montant, date..."));
+  _champ->setClearButtonEnabled(true);
+  l->addWidget(_champ);
+  _pile = new QStackedWidget(this);
+  auto* attente = new QLabel(QStringLiteral("Chargement des opérations..."), _pile);
+  attente->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _modele = new ModeleLignes(QStringLiteral("iu"), [](const Row& r, int, int role) -> QVariant {
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+      return operationsCooperative::libelleOperation(texteFO(r, "operation")) + QStringLiteral(", ") + montantFO(r);
+    return {};
+  }, this);
+  _liste = new QListView(_pile);
+  _liste->setObjectName(QStringLiteral("listeHistorique"));
+  _liste->setModel(_modele);
+  _liste->setUniformItemSizes(true);
+  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _liste->setMouseTracking(true);
+  _liste->setProperty("role", "transparent");
+  const bool admin = ecran->etat()->_role == QLatin1String("Admin");
+  _liste->setItemDelegate(new DelegueHistoriqueFO(_modele, admin,
+                                                  [this](const Row& r, bool supprimer) {
+                                                    if (supprimer)
+                                                      confirmerSuppression(r);
+                                                    else
+                                                      reimprimer(r);
+                                                  },
+                                                  _liste));
+  _pile->addWidget(_liste);
+  auto* vide = new QWidget(_pile);
+  auto* lv = new QVBoxLayout(vide);
+  lv->addStretch();
+  _vide = new QLabel(vide);
+  _vide->setObjectName(QStringLiteral("historiqueVide"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _vide->setTextFormat(Qt::PlainText);
+  _vide->setWordWrap(true);
+  lv->addWidget(_vide);
+  _effacer = new QPushButton(QStringLiteral("Effacer la recherche"), vide);
+  _effacer->setObjectName(QStringLiteral("effacerRecherche"));
+  lv->addWidget(_effacer, 0, Qt::AlignHCenter);
+  lv->addStretch();
+  _pile->addWidget(vide);
+  l->addWidget(_pile, 1);
+  auto* pied = new QHBoxLayout;
+  _total = new QLabel(this);
+  _total->setObjectName(QStringLiteral("totalHistorique"));
+  _resultats = new QLabel(this);
+  _resultats->setObjectName(QStringLiteral("resultatsHistorique"));
+  pied->addWidget(_total, 1);
+  pied->addWidget(_resultats);
+  l->addLayout(pied);
+  connect(_champ, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _recherche = t.toLower();
+    filtrer();
+  });
+  connect(_effacer, &QPushButton::clicked, _champ, &QLineEdit::clear);
+  recharger();
+}
+
+void FeuilleHistoriqueOperations::recharger() {
+  _pile->setCurrentIndex(0);
+  _total->clear();
+  _resultats->clear();
+  const int n = ++_chargement;
+  QPointer<FeuilleHistoriqueOperations> self(this);
+  QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
+  lancerTache(
+      [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, int n) -> QCoro::Task<> {
+        Rows lignes = co_await chargerFO(e);
+        if (!f || n != f->_chargement) co_return;
+        f->_lignes = std::move(lignes);
+        f->filtrer();
+      }(self, etat, n),
+      QStringLiteral("Historique des opérations"));
+}
+
+void FeuilleHistoriqueOperations::filtrer() {
+  Rows visibles;
+  for (const Row& r : std::as_const(_lignes))
+    if (so::correspond(r, _recherche)) visibles << r;
+  _modele->remplacer(visibles);
+  if (visibles.isEmpty()) {
+    _vide->setText(_recherche.isEmpty() ? QStringLiteral("📥\nAucune opération trouvée")
+                                        : QStringLiteral("🔍\nAucun résultat pour \"") + _champ->text() +
+                                              QLatin1Char('"'));
+    _effacer->setVisible(!_recherche.isEmpty());
+    _pile->setCurrentIndex(2);
+  } else {
+    _pile->setCurrentIndex(1);
+  }
+  _total->setText(QStringLiteral("Total: ") + QString::number(_lignes.size()) + QStringLiteral(" opération(s)"));
+  if (_recherche.isEmpty()) {
+    _resultats->clear();
+  } else {
+    int n = 0;
+    for (const Row& r : std::as_const(_lignes))
+      if (so::correspondPied(r, _recherche)) ++n;
+    _resultats->setText(QString::number(n) + QStringLiteral(" résultat(s)"));
+  }
+}
+
+QString FeuilleHistoriqueOperations::pied() const {
+  return _resultats->text().isEmpty() ? _total->text() : _total->text() + QStringLiteral(" | ") + _resultats->text();
+}
+
+void FeuilleHistoriqueOperations::reimprimer(const Row& ligne) {
+  if (!_ecran) return;
+  try {
+    const QVariantMap t = so::transactionReimpression(ligne, _ecran->etat()->membreNomSuccursale);
+    _ecran->ouvrirRecu(t, this);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur lors de la réimpression: ") + texteErreur(e), 4000, this);
+  }
+}
+
+void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
+  QPointer<FeuilleHistoriqueOperations> self(this);
+  QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
+  const QString texte = QStringLiteral("Voulez-vous vraiment supprimer cette opération ?\n\nOpération: ") +
+                        operationsCooperative::libelleOperation(texteFO(ligne, "operation")) +
+                        QStringLiteral("\nMontant: ") + montantFO(ligne);
+  lancerTache(
+      [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, Row l,
+         QString texte) -> QCoro::Task<> {
+        if (!f) co_return;
+        const bool oui = co_await questionConfirmation::demander(
+            f, QStringLiteral("ConfirmerSuppressionOperation"), QStringLiteral("⚠ Confirmation"), texte,
+            QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+        if (!oui || !f) co_return;
+        try {
+          co_await so::supprimerOperationHybride(e, l);
+        } catch (const std::exception& ex) {
+          if (f) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(ex), 4000, f);
+          co_return;
+        }
+        if (!f) co_return;
+        Avis::succes(QStringLiteral("Opération supprimée avec succès"), 4000, f);
+        f->recharger();
+        if (e) lancerTache([](QString m) -> QCoro::Task<> { co_await so::envoiOperations(m); }(e->membreIu),
+                           QStringLiteral("Envoi des opérations"));
+      }(self, etat, ligne, texte),
+      QStringLiteral("Suppression d'opération"));
+}
+
+FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran) : QDialog(ecran->window()), _ecran(ecran) {
+  setObjectName(QStringLiteral("SituationMembre"));
+  cadreFeuilleFO(this, ecran, 0.8);
+  auto* l = new QVBoxLayout(this);
+  l->addLayout(enteteFO(this, QStringLiteral("◔"), QStringLiteral("Situation financière"),
+                        ecran->etat()->membreNomComplet));
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _corps = new QVBoxLayout(porteur);
+  auto* attente = new QLabel(QStringLiteral("Chargement de la situation..."), porteur);
+  attente->setObjectName(QStringLiteral("chargementSituation"));
+  attente->setAlignment(Qt::AlignCenter);
+  _corps->addWidget(attente);
+  defile->setWidget(porteur);
+  l->addWidget(defile, 1);
+  QPointer<FeuilleSituationMembre> self(this);
+  lancerTache(
+      [](QPointer<FeuilleSituationMembre> f, QPointer<OperationsScreenState> e) -> QCoro::Task<> {
+        try {
+          const auto [epargne, credit] = co_await so::chargerSituationComptes(e);
+          if (f) f->afficher(epargne, credit);
+        } catch (const std::exception& ex) {
+          if (f) f->afficherErreur(texteErreur(ex));
+        }
+      }(self, ecran->etat()),
+      QStringLiteral("Situation du membre"));
+}
+
+namespace {
+QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStringList& entetes,
+                                 const char* entree, const char* sortie, double (*solde)(const Row&)) {
+  auto* t = new QTableWidget(int(lignes.size()), 6, parent);
+  t->setHorizontalHeaderLabels(entetes);
+  t->verticalHeader()->hide();
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  t->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  t->horizontalHeader()->setStretchLastSection(true);
+  QFont gras = t->font();
+  gras.setBold(true);
+  for (int i = 0; i < lignes.size(); ++i) {
+    const Row& r = lignes[i];
+    const auto montant = [&](const char* c) {
+      return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
+    };
+    const QStringList cellules{texteFO(r, "numero_compte"), texteFO(r, "nom_produit"), texteFO(r, "devise"),
+                               montant(entree), montant(sortie), OperationsScreen::_formatMontant(solde(r))};
+    for (int c = 0; c < cellules.size(); ++c) {
+      auto* item = new QTableWidgetItem(cellules[c]);
+      if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (c == 5) item->setFont(gras);
+      t->setItem(i, c, item);
+    }
+  }
+  t->setFixedHeight(t->horizontalHeader()->height() + int(lignes.size()) * t->verticalHeader()->defaultSectionSize() + 4);
+  return t;
+}
+
+// Coloured by the theme's style sheet, so that a theme switch reaches it.
+QLabel* etiquetteFO(const QString& texte, const char* role, QWidget* parent) {
+  QLabel* l = titreFO(texte, parent, 1.0);
+  l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
+  while (QLayoutItem* i = _corps->takeAt(0)) {
+    if (i->widget()) {
+      i->widget()->hide();
+      i->widget()->deleteLater();
+    }
+    delete i;
+  }
+  QWidget* p = _corps->parentWidget();
+  const bool ong = _ecran && _ecran->etat()->estOng();
+  if (!epargne.isEmpty()) {
+    QLabel* e = etiquetteFO(ong ? QStringLiteral("COMPTE COTISATION") : QStringLiteral("COMPTES ÉPARGNE"),
+                            "succes", p);
+    e->setObjectName(QStringLiteral("titreEpargne"));
+    _corps->addWidget(e);
+    QTableWidget* t = tableauSituationFO(p, epargne,
+                                         {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
+                                          QStringLiteral("Dépôt"), QStringLiteral("Retrait"), QStringLiteral("Solde")},
+                                         "entree", "sortie", &so::soldeEpargne);
+    t->setObjectName(QStringLiteral("tableEpargne"));
+    _corps->addWidget(t);
+  }
+  if (!credit.isEmpty()) {
+    _corps->addWidget(etiquetteFO(QStringLiteral("COMPTES CRÉDIT"), "attention", p));
+    QTableWidget* t = tableauSituationFO(p, credit,
+                                         {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
+                                          QStringLiteral("Octroi"), QStringLiteral("Rembours."), QStringLiteral("Solde")},
+                                         "octroi", "rembours", &so::soldeCredit);
+    t->setObjectName(QStringLiteral("tableCredit"));
+    _corps->addWidget(t);
+  }
+  if (epargne.isEmpty() && credit.isEmpty()) {
+    auto* v = new QLabel(QStringLiteral("ⓘ  Aucun compte trouvé"), p);
+    v->setObjectName(QStringLiteral("situationVide"));
+    v->setAlignment(Qt::AlignCenter);
+    _corps->addWidget(v);
+  } else {
+    auto* pied = new QHBoxLayout;
+    pied->addWidget(titreFO(QStringLiteral("Total général"), p, 1.0), 1, Qt::AlignTop);
+    auto* totaux = new QVBoxLayout;
+    for (const auto& [devise, total] : so::totauxParDevise(epargne, credit)) {
+      auto* t = new QLabel(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p);
+      t->setObjectName(QStringLiteral("total_") + devise);
+      t->setTextFormat(Qt::PlainText);
+      t->setAlignment(Qt::AlignRight);
+      t->setProperty("role", "accent");
+      QFont g = t->font();
+      g.setBold(true);
+      t->setFont(g);
+      totaux->addWidget(t);
+    }
+    pied->addLayout(totaux);
+    _corps->addLayout(pied);
+  }
+  _corps->addStretch(1);
+  _chargee = true;
+}
+
+void FeuilleSituationMembre::afficherErreur(const QString& texte) {
+  while (QLayoutItem* i = _corps->takeAt(0)) {
+    if (i->widget()) {
+      i->widget()->hide();
+      i->widget()->deleteLater();
+    }
+    delete i;
+  }
+  auto* e = new QLabel(QStringLiteral("⚠  Erreur: ") + texte, _corps->parentWidget());
+  e->setObjectName(QStringLiteral("erreurSituation"));
+  e->setTextFormat(Qt::PlainText);
+  e->setWordWrap(true);
+  e->setAlignment(Qt::AlignCenter);
+  _corps->addWidget(e);
+  _chargee = true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include "core/types.h"
+
+class ModeleLignes;
+class OperationsScreen;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+
+// The member's operations, newest first: a search over the cards, a reprint on each, a deletion for an
+// administrator.
+class FeuilleHistoriqueOperations : public QDialog {
+ public:
+  explicit FeuilleHistoriqueOperations(OperationsScreen* ecran);
+  ModeleLignes* modele() const { return _modele; }
+  const Rows& lignes() const { return _lignes; }
+  QString pied() const;
+  // Loads the rows again (at opening and after a deletion).
+  void recharger();
+  void reimprimer(const Row& ligne);
+  void confirmerSuppression(const Row& ligne);
+
+ private:
+  void filtrer();
+  QPointer<OperationsScreen> _ecran;
+  ModeleLignes* _modele;
+  Rows _lignes;
+  QString _recherche;
+  int _chargement = 0;  // the latest load: an older answer is dropped
+  QLineEdit* _champ;
+  QStackedWidget* _pile;
+  QListView* _liste;
+  QLabel* _vide;
+  QPushButton* _effacer;
+  QLabel* _total;
+  QLabel* _resultats;
+};
+
+// The member's accounts with their balances and a total per currency.
+class FeuilleSituationMembre : public QDialog {
+ public:
+  explicit FeuilleSituationMembre(OperationsScreen* ecran);
+  bool chargee() const { return _chargee; }
+
+ private:
+  void afficher(const Rows& epargne, const Rows& credit);
+  void afficherErreur(const QString& texte);
+  QPointer<OperationsScreen> _ecran;
+  class QVBoxLayout* _corps;
+  bool _chargee = false;
+};

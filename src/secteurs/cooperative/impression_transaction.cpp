@@ -1,0 +1,448 @@
+#include "secteurs/cooperative/impression_transaction.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
+#include "impression/cachet_recu.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/impression_routee.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "secteurs/cooperative/operations_cooperative.h"
+#include "secteurs/cooperative/suivi_operations.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace {
+const QColor kBleuIT(0x21, 0x96, 0xF3);
+const QColor kVertIT(0x4C, 0xAF, 0x50);
+
+QString valeurIT(const QVariantMap& t, const char* cle) { return enTexte::valeur(t.value(QString::fromLatin1(cle))); }
+double montantIT(const QVariantMap& t) { return operationsCooperative::nombre(t.value(QStringLiteral("montant"))); }
+
+StylePdf styleIT(double taille, bool gras = false, QColor couleur = Qt::black, AlignementPdf a = AlignementPdf::gauche,
+                 bool italique = false) {
+  return StylePdf{PoliceRecu::auto_(taille), gras, italique, couleur, a};
+}
+
+std::unique_ptr<BlocPdf> texteIT(const QString& t, StylePdf s) { return std::make_unique<TextePdf>(t, s); }
+
+std::unique_ptr<BlocPdf> qrIT(const QString& payload, double cote, AlignementPdf a) {
+  return std::make_unique<CodeBarresPdf>(SymboleCode::qr, payload, cote, cote, a);
+}
+
+QString dateIT(const RecuTransaction& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+// The amount as stored: its plain decimal text.
+QString montantBrutIT(const QVariantMap& t) { return montants::formatSimple(montantIT(t)); }
+}  // namespace
+
+RecuTransaction RecuTransaction::depuisPreferences(QVariantMap transaction) {
+  const auto& p = PreferencesStore::instance();
+  RecuTransaction r;
+  r.transaction = std::move(transaction);
+  r.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Mon Entreprise"));
+  r.adresse = p.texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie"));
+  r.telephone = p.texte(QStringLiteral("telephone"), QStringLiteral("Non disponible"));
+  r.infos = p.texte(QStringLiteral("infos"));
+  r.caissier = p.texte(QStringLiteral("nom"));
+  r.enteteEntreprise = p.texte(QStringLiteral("entreprise"));
+  r.enteteAdresse = p.texte(QStringLiteral("adresse"));
+  r.enteteTelephone = p.texte(QStringLiteral("telephone"));
+  r.mention = p.texte(QStringLiteral("mention_facture"));
+  r.creditsProduit = p.texte(QStringLiteral("meruva"));
+  r.logo = blocsRecu::logoDocuments();
+  r.moment = horloge::maintenant();
+  return r;
+}
+
+QString RecuTransaction::numero() const {
+  const QString iu = valeurIT(transaction, "iu");
+  return iu.isEmpty() ? valeurIT(transaction, "numero_compte") : iu;
+}
+
+QString RecuTransaction::qrA4() const {
+  return QStringLiteral("ID:") + numero() + QStringLiteral("|DATE:") + dateIT(*this) + QStringLiteral("|MONTANT:") +
+         montantBrutIT(transaction) + valeurIT(transaction, "devise") + QStringLiteral("|TYPE:") +
+         valeurIT(transaction, "type") + QStringLiteral("|OPERATION:") + valeurIT(transaction, "operation");
+}
+
+QString RecuTransaction::qrThermique() const {
+  return numero() + QLatin1Char('|') + moment.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') +
+         montantBrutIT(transaction) + valeurIT(transaction, "devise");
+}
+
+namespace recuTransaction {
+QByteArray pdfA4(const RecuTransaction& r) {
+  const QVariantMap& t = r.transaction;
+  const QString numero = r.numero();
+  const QString caissier = r.caissier.isEmpty() ? QStringLiteral("N/A") : r.caissier;
+  DocumentPdf doc(FormatPdf::a4(56.69));
+  doc.setTitre(QStringLiteral("REÇU DE TRANSACTION"));
+
+  auto gauche = std::make_unique<PilePdf>();
+  if (!r.logo.isEmpty()) {
+    gauche->ajouterBloc(ImagePdf::depuisOctets(r.logo, 40, AlignementPdf::gauche));
+    gauche->ajouter<EspacePdf>(5);
+  }
+  gauche->ajouterBloc(texteIT(r.entreprise, styleIT(24, true, kBleuIT)));
+  gauche->ajouter<EspacePdf>(4);
+  gauche->ajouterBloc(texteIT(r.adresse, styleIT(11)));
+  gauche->ajouterBloc(texteIT(QStringLiteral("Téléphone: ") + r.telephone, styleIT(11)));
+  if (!r.infos.isEmpty()) gauche->ajouterBloc(texteIT(r.infos, styleIT(10, false, Qt::black, AlignementPdf::gauche, true)));
+  auto droite = std::make_unique<PilePdf>();
+  droite->ajouterBloc(texteIT(QStringLiteral("REÇU DE TRANSACTION"), styleIT(20, true, kBleuIT, AlignementPdf::droite)));
+  droite->ajouter<EspacePdf>(8);
+  droite->ajouterBloc(qrIT(r.qrA4(), 80, AlignementPdf::droite));
+  droite->ajouter<EspacePdf>(8);
+  droite->ajouterBloc(texteIT(QStringLiteral("N°: ") + numero, styleIT(10, true, Qt::black, AlignementPdf::droite)));
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(2, kBleuIT, false, 0);
+  doc.ajouter<EspacePdf>(20);
+
+  const auto pile = [](std::initializer_list<QString> lignes, AlignementPdf a) {
+    auto p = std::make_unique<PilePdf>();
+    for (const QString& l : lignes) p->ajouterBloc(texteIT(l, styleIT(11, false, Qt::black, a)));
+    return p;
+  };
+  doc.ajouter<LignePdf>()
+      .colonne(pile({QStringLiteral("Date: ") + dateIT(r), QStringLiteral("Caissier: ") + caissier},
+                    AlignementPdf::gauche))
+      .colonne(pile({QStringLiteral("Client: ") + valeurIT(t, "client"), QStringLiteral("Réf: ") + numero},
+                    AlignementPdf::droite));
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouterBloc(texteIT(QStringLiteral("DÉTAILS DE LA TRANSACTION"), styleIT(14, true, kBleuIT)));
+  doc.ajouter<EspacePdf>(10);
+  // The first row is the table's bold header row.
+  auto& tableau = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
+      ColonnePdf{QStringLiteral("Type d'opération"), 0, 1}, ColonnePdf{valeurIT(t, "type"), 0, 2}});
+  tableau.styleEntete = styleIT(11, true);
+  tableau.styleCorps = styleIT(11);
+  tableau.fondEntete = Qt::white;
+  tableau.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
+  tableau.remplissage = 6;
+  tableau.ajouterLigne({QStringLiteral("Produit"), valeurIT(t, "produit")});
+  tableau.ajouterLigne(
+      {QStringLiteral("Opération"), operationsCooperative::libelleOperation(valeurIT(t, "operation"))});
+  tableau.ajouterLigne({QStringLiteral("Référence"), numero});
+  doc.ajouter<EspacePdf>(20);
+
+  auto& boite = doc.ajouter<BoiteMontantPdf>();
+  boite.legende = QStringLiteral("MONTANT TOTAL");
+  boite.sLegende = styleIT(16, true, kBleuIT, AlignementPdf::centre);
+  boite.montant = montants::formatFixe(montantIT(t));
+  boite.sMontant = styleIT(36, true, kVertIT);
+  boite.devise = valeurIT(t, "devise");
+  boite.sDevise = styleIT(24, true, kVertIT);
+  boite.bordure = kBleuIT;
+  boite.epaisseur = 2;
+  boite.rayon = 8;
+  boite.marge = 20;
+  boite.espaceLegende = 10;
+  boite.ecart = 10;
+  doc.ajouter<EspacePdf>(20);
+
+  const QVariantMap details = t.value(QStringLiteral("produit_details")).toMap();
+  if (!details.isEmpty()) {
+    const bool credit = valeurIT(t, "type") == QLatin1String("Credit");
+    const auto v = [&](const char* cle) { return valeurIT(details, cle); };
+    const QList<std::pair<QString, QString>> lignes =
+        credit ? QList<std::pair<QString, QString>>{{QStringLiteral("Taux d'intérêt:"), v("taux") + QStringLiteral("%")},
+                                                    {QStringLiteral("Taux de pénalité:"),
+                                                     v("pourcentage_penalite") + QStringLiteral("%")},
+                                                    {QStringLiteral("Mode de remboursement:"), v("mode_remboursement")}}
+               : QList<std::pair<QString, QString>>{{QStringLiteral("Taux DAT:"), v("pourcentage_dat") + QStringLiteral("%")},
+                                                    {QStringLiteral("Taux de retrait:"),
+                                                     v("pourcentage_retrait") + QStringLiteral("%")},
+                                                    {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
+    doc.ajouterBloc(texteIT(QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"), styleIT(14, true, kBleuIT)));
+    doc.ajouter<EspacePdf>(10);
+    for (const auto& [libelle, valeur] : lignes) {
+      doc.ajouter<EspacePdf>(4);
+      doc.ajouter<LignePdf>()
+          .colonneFixe(texteIT(QStringLiteral("    • ") + libelle, styleIT(11, true)), 190)
+          .colonne(texteIT(valeur, styleIT(11)));
+      doc.ajouter<EspacePdf>(4);
+    }
+    doc.ajouter<EspacePdf>(10);
+  }
+
+  doc.ajouter<EspacePdf>(30);
+  const QString kSoulignes(27, QLatin1Char('_'));
+  const auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
+    auto p = std::make_unique<PilePdf>();
+    p->ajouterBloc(texteIT(titre, styleIT(11, false, Qt::black, a)));
+    p->ajouter<EspacePdf>(40);
+    p->ajouterBloc(texteIT(kSoulignes, styleIT(11, false, Qt::black, a)));
+    p->ajouterBloc(texteIT(nom, styleIT(11, true, Qt::black, a)));
+    return p;
+  };
+  const QString client = valeurIT(t, "client").isEmpty() ? QStringLiteral("Client") : valeurIT(t, "client");
+  doc.ajouter<LignePdf>()
+      .colonne(signature(QStringLiteral("Signature du caissier"),
+                         r.caissier.isEmpty() ? QStringLiteral("Caissier") : r.caissier, AlignementPdf::gauche))
+      .colonne(signature(QStringLiteral("Signature du client"), client, AlignementPdf::droite));
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
+  doc.ajouterBloc(qrIT(r.qrA4(), 60, AlignementPdf::centre));
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(texteIT(QStringLiteral("Scannez pour vérifier la transaction"),
+                          styleIT(9, false, Qt::black, AlignementPdf::centre, true)));
+  doc.ajouterBloc(texteIT(QStringLiteral("Réf: ") + numero, styleIT(8, false, Qt::black, AlignementPdf::centre)));
+  return doc.produire();
+}
+
+QByteArray pdfThermique(const RecuTransaction& r) {
+  const QVariantMap& t = r.transaction;
+  const double largeur = LargeurTicket::largeurPdfOu(58 * kPointsParMm);
+  FormatPdf format;
+  format.largeur = largeur;
+  format.hauteur = 80 * kPointsParMm;
+  DocumentPdf doc(format.avecMarge(2));
+  doc.setTitre(QStringLiteral("REÇU DE PAIEMENT"));
+  if (auto calque = CachetRecu::calque(largeur)) doc.setPremierPlan(std::move(*calque));
+  const auto centre = [](double taille, bool gras = false, bool italique = false) {
+    return styleIT(taille, gras, Qt::black, AlignementPdf::centre, italique);
+  };
+  if (!r.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(r.logo, 40, AlignementPdf::centre));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouterBloc(texteIT(r.enteteEntreprise, centre(13, true)));
+  doc.ajouter<EspacePdf>(2);
+  doc.ajouterBloc(texteIT(r.enteteAdresse, centre(8)));
+  doc.ajouterBloc(texteIT(QStringLiteral("Tel: ") + r.enteteTelephone, centre(8)));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 1);
+  doc.ajouterBloc(texteIT(QStringLiteral("REÇU DE PAIEMENT"), centre(10, true)));
+  doc.ajouterBloc(texteIT(valeurIT(t, "produit"), centre(10, true)));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  const QString type = valeurIT(t, "type");
+  const QString op = valeurIT(t, "operation");
+  const QString client = valeurIT(t, "client");
+  QList<std::pair<QString, QString>> lignes{
+      {QStringLiteral("Date:"), dateIT(r)},
+      {QStringLiteral("N° Transaction:"), valeurIT(t, "iu")},
+      {QStringLiteral("Membre:"), client.isEmpty() ? QStringLiteral("Non spécifié") : client},
+      {QStringLiteral("N° Compte:"), valeurIT(t, "numero_compte")},
+      {QStringLiteral("Type:"), valeurIT(t, "type_client")},
+      {QStringLiteral("Catégorie:"), type},
+      {QStringLiteral("Succursale:"), valeurIT(t, "succursaleNom")},
+      {QStringLiteral("Opération:"), operationsCooperative::libelleOperation(op)},
+      {QStringLiteral("Mode paiement:"), valeurIT(t, "mode_paiement")},
+      {QStringLiteral("Caissier:"), r.caissier}};
+  const QString frais = montants::formatSimple(operationsCooperative::nombre(t.value(QStringLiteral("frais"))));
+  if (type == QLatin1String("Epargne") && op == QLatin1String("retrait")) lignes.append({QStringLiteral("Frais:"), frais});
+  if (type == QLatin1String("Credit") && op == QLatin1String("octroi"))
+    lignes.append({QStringLiteral("Taux intérêt:"), frais});
+  for (const auto& [libelle, valeur] : lignes) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>()
+        .colonneFixe(texteIT(libelle, styleIT(8)), 72)
+        .colonne(texteIT(valeur, styleIT(8, true, Qt::black, AlignementPdf::droite)));
+    doc.ajouter<EspacePdf>(1);
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  auto& boite = doc.ajouter<BoiteMontantPdf>();
+  boite.legende = QStringLiteral("MONTANT");
+  boite.sLegende = centre(9, true);
+  boite.montant = montants::formatFr(montantIT(t));
+  boite.sMontant = styleIT(14, true);
+  boite.devise = valeurIT(t, "devise");
+  boite.sDevise = styleIT(12, true);
+  boite.bordure = Qt::black;
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouterBloc(qrIT(r.qrThermique(), 50, AlignementPdf::centre));
+  doc.ajouter<EspacePdf>(8);
+  if (!r.mention.isEmpty() && r.mention != QLatin1String("null")) {
+    doc.ajouterBloc(texteIT(r.mention, centre(11, false, true)));
+    doc.ajouter<EspacePdf>(10);
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
+  if (r.creditsProduit == QLatin1String("oui")) {
+    doc.ajouterBloc(texteIT(QStringLiteral("Application: MERUVA"), centre(10)));
+    doc.ajouterBloc(texteIT(QStringLiteral("par Quovane"), centre(10)));
+  }
+  return doc.produire();
+}
+}  // namespace recuTransaction
+
+ImpressionTransaction::ImpressionTransaction(QVariantMap transaction, QWidget* parent)
+    : QWidget(parent), _transaction(std::move(transaction)) {
+  setObjectName(QStringLiteral("ImpressionTransaction"));
+  _recu.transaction = _transaction;
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Imprimer"), &droite));
+  const QString numero = _recu.numero().isEmpty() ? QStringLiteral("N/A") : _recu.numero();
+  auto* sous = new QLabel(numero, this);
+  sous->setObjectName(QStringLiteral("numeroRecu"));
+  sous->setTextFormat(Qt::PlainText);
+  sous->setProperty("role", "discret");
+  droite->addWidget(sous);
+  _imprimerBarre = new QPushButton(QStringLiteral("🖨"), this);
+  _imprimerBarre->setObjectName(QStringLiteral("imprimerBarre"));
+  _imprimerBarre->setToolTip(QStringLiteral("Imprimer"));
+  _imprimerBarre->setAccessibleName(QStringLiteral("Imprimer"));
+  connect(_imprimerBarre, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);
+  droite->addWidget(_imprimerBarre);
+  // The bar's arrow goes back to the co-operative's home, not to the counter below.
+  if (auto* retour = findChild<QAbstractButton*>(QStringLiteral("retour"))) {
+    retour->disconnect();
+    connect(retour, &QAbstractButton::clicked, this, [this] {
+      if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("DashboardPage"));
+    });
+  }
+
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(20, 20, 20, 20);
+  auto* carte = new QFrame(this);
+  carte->setObjectName(QStringLiteral("carteRecu"));
+  carte->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(carte);
+  lc->setContentsMargins(20, 24, 20, 24);
+  auto* titre = new QLabel(QStringLiteral("REÇU DE TRANSACTION"), carte);
+  titre->setProperty("role", "titre");
+  titre->setAlignment(Qt::AlignCenter);
+  lc->addWidget(titre);
+  auto* n = new QLabel(QStringLiteral("N°: ") + numero, carte);
+  n->setTextFormat(Qt::PlainText);
+  n->setAlignment(Qt::AlignCenter);
+  lc->addWidget(n);
+  corps->addWidget(carte);
+  corps->addStretch(1);
+  auto* bas = new QHBoxLayout;
+  bas->addStretch(1);
+  _flottant = new QPushButton(QStringLiteral("🖨"), this);
+  _flottant->setObjectName(QStringLiteral("imprimerFlottant"));
+  _flottant->setAccessibleName(QStringLiteral("Imprimer"));
+  _flottant->setProperty("role", "primaire");
+  _flottant->setFixedSize(56, 56);
+  _flottant->setStyleSheet(QStringLiteral("border-radius: 28px; font-size: 20px;"));
+  connect(_flottant, &QPushButton::clicked, this, &ImpressionTransaction::_showFormatDialog);
+  bas->addWidget(_flottant);
+  corps->addLayout(bas);
+  racine->addLayout(corps, 1);
+  clavier::premierFocus(this, _flottant);
+  lancerTache(iitiii(), QStringLiteral("Reçu de transaction"));
+}
+
+QCoro::Task<> ImpressionTransaction::iitiii() {
+  QPointer<ImpressionTransaction> self(this);
+  _recu = RecuTransaction::depuisPreferences(_transaction);
+  // Once the first frame is up: one A4 print without a tap.
+  _format = QStringLiteral("a4");
+  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), QStringLiteral("Impression du reçu")); });
+  // The operation reaches the server while the print runs; its outcome is only logged.
+  const QString echec = co_await suiviOperations::envoiOperations(QString(), valeurIT(_transaction, "iu"));
+  if (self && echec.isEmpty())
+    Avis::info(QStringLiteral("opérations synchronisés en ligne avec succès !"), 4000, window());
+}
+
+void ImpressionTransaction::majBoutons() {
+  _flottant->setEnabled(!_impressionEnCours);
+  _flottant->setText(_impressionEnCours ? QStringLiteral("…") : QStringLiteral("🖨"));
+  _imprimerBarre->setEnabled(!_impressionEnCours);
+}
+
+QCoro::Task<> ImpressionTransaction::_imprimer() {
+  if (_impressionEnCours) co_return;
+  _impressionEnCours = true;
+  majBoutons();
+  QPointer<ImpressionTransaction> self(this);
+  try {
+    RecuTransaction r = _recu;
+    r.moment = horloge::maintenant();
+    const bool thermique = _format == QLatin1String("thermique");
+    const QByteArray pdf = thermique ? recuTransaction::pdfThermique(r) : recuTransaction::pdfA4(r);
+    OptionsImpression options;
+    options.nom = QStringLiteral("Reçu_Transaction_") + r.numero();
+    if (thermique) options.format = FormatPdf::rouleau(LargeurTicket::largeurPdfOu(58 * kPointsParMm));
+    ConstructeurPdf constructeur = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
+    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu, options);
+  } catch (const std::exception& e) {
+    const QString texte = texteErreur(e);
+    qInfo().noquote() << QStringLiteral("Erreur impression: ") + texte;
+    if (self) {
+      auto* m = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erreur d'impression"),
+                                QStringLiteral("Impossible d'imprimer: ") + texte, QMessageBox::Ok, self->window());
+      m->setObjectName(QStringLiteral("ErreurImpression"));
+      m->setTextFormat(Qt::PlainText);
+      m->setAttribute(Qt::WA_DeleteOnClose);
+      m->open();
+    }
+  }
+  if (!self) co_return;
+  _impressionEnCours = false;
+  majBoutons();
+}
+
+void ImpressionTransaction::_showFormatDialog() {
+  if (_impressionEnCours) return;
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("formatImpression"));
+  d->setWindowTitle(QStringLiteral("Format d'impression"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  auto* titre = new QLabel(QStringLiteral("Format d'impression"), d);
+  titre->setProperty("role", "titre");
+  l->addWidget(titre);
+  const struct {
+    const char* valeur;
+    const char* libelle;
+    const char* ligne;
+  } choix[] = {{"thermique", "Format Thermique (80mm)", "Pour imprimantes thermiques"},
+               {"a4", "Format A4", "Pour imprimantes standards"}};
+  for (const auto& c : choix) {
+    auto* radio = new QRadioButton(QString::fromUtf8(c.libelle), d);
+    radio->setObjectName(QStringLiteral("format_") + QString::fromLatin1(c.valeur));
+    radio->setChecked(_format == QLatin1String(c.valeur));
+    connect(radio, &QRadioButton::toggled, this, [this, v = QString::fromLatin1(c.valeur)](bool oui) {
+      if (oui) _format = v;
+    });
+    l->addWidget(radio);
+    auto* sous = new QLabel(QString::fromUtf8(c.ligne), d);
+    sous->setProperty("role", "discret");
+    sous->setContentsMargins(26, 0, 0, 6);
+    l->addWidget(sous);
+  }
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerFormat"));
+  annuler->setProperty("role", "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
+  imprimer->setObjectName(QStringLiteral("imprimerFormat"));
+  imprimer->setProperty("role", "primaire");
+  connect(imprimer, &QPushButton::clicked, d, [this, d] {
+    d->accept();
+    lancerTache(_imprimer(), QStringLiteral("Impression du reçu"));
+  });
+  boutons->addWidget(annuler);
+  boutons->addWidget(imprimer);
+  l->addLayout(boutons);
+  poserVoile(d);
+  d->open();
+}

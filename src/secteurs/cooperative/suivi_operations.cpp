@@ -1,0 +1,376 @@
+#include "secteurs/cooperative/suivi_operations.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/database_service.h"
+#include "core/en_texte.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "secteurs/cooperative/operations_cooperative.h"
+#include "sync/envoi_manuel.h"
+
+namespace {
+namespace oc = operationsCooperative;
+
+QString texteSO(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
+QString prefSO(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+// One fetch and one send at a time: two interleaved fetches would both insert the same new rows.
+bool& receptionEnCoursSO() {
+  static bool enCours = false;
+  return enCours;
+}
+
+bool& envoiEnCoursSO() {
+  static bool enCours = false;
+  return enCours;
+}
+
+const char* const kColonnesInsertionSO[] = {
+    "iu_membre", "iu_produit", "nom_produit", "numero_compte", "type",  "montant",
+    "devise",    "operation",  "sys",         "id_user",       "date_operation", "telephone",
+    "depose_par", "idm",       "id_suc",      "iu",            "mode_paiement",  "status"};
+
+// Built before the await: GCC 12 mishandles an initializer list inside an awaited expression.
+QList<QPair<QString, QString>> champsSO(const QString& a, const QString& va, const QString& b, const QString& vb,
+                                        const QString& c, const QString& vc, const QString& d = {},
+                                        const QString& vd = {}) {
+  QList<QPair<QString, QString>> l{{a, va}, {b, vb}, {c, vc}};
+  if (!d.isEmpty()) l.append({d, vd});
+  return l;
+}
+}  // namespace
+
+namespace suiviOperations {
+QCoro::Task<QString> envoyerSO(QString membreIu, QString iu);
+
+QCoro::Task<QString> envoiOperations(QString membreIu, QString iu) {
+  // One send of the member's rows at a time; the receipt's send of its one row runs beside it.
+  const bool membre = iu.isEmpty();
+  if (membre && envoiEnCoursSO()) co_return QStringLiteral("Envoi déjà en cours");
+  if (membre) envoiEnCoursSO() = true;
+  const QString echec = co_await envoyerSO(std::move(membreIu), std::move(iu));
+  if (membre) envoiEnCoursSO() = false;
+  co_return echec;
+}
+
+QCoro::Task<QString> envoyerSO(QString membreIu, QString iu) {
+  const QString idm = prefSO("idm");
+  const QString idSuc = prefSO("idsuc");
+  EnvoiManuel e;
+  e.table = QStringLiteral("operations");
+  e.selection = iu.isEmpty() ? QStringLiteral("idm = ? AND id_suc = ? AND iu_membre = ?")
+                             : QStringLiteral("idm = ? AND id_suc = ? AND iu = ?");
+  e.arguments = {idm, idSuc, iu.isEmpty() ? membreIu : iu};
+  e.chemin = kEnvoi;
+  e.champ = QStringLiteral("operations");
+  e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
+  e.tranche = 0;
+  e.delaiMs = kDelaiEnvoiMs;
+  // The table keeps no sending state: every later send sends the rows again.
+  e.marquer = false;
+  QString echec;
+  try {
+    const ResultatEnvoiManuel r = co_await envoiManuel::envoyer(e);
+    switch (r.issue) {
+      case ResultatEnvoiManuel::Issue::Envoye:
+        co_return QString();
+      case ResultatEnvoiManuel::Issue::Rien:
+        echec = QStringLiteral("Aucune donnée à synchroniser !");
+        break;
+      default:
+        echec = r.statutHttp != 200 && r.statutHttp != 0
+                    ? QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp)
+                    : r.message;
+    }
+  } catch (const std::exception& ex) {
+    echec = texteErreur(ex);
+  }
+  qInfo().noquote() << QStringLiteral("Envoi des opérations : ") + echec;
+  co_return echec;
+}
+
+Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) {
+  Fusion f;
+  auto& db = DatabaseService::instance();
+  QStringList ids;
+  for (const Row& r : serveur)
+    if (const QString iu = texteSO(r, "iu"); !iu.isEmpty()) ids << iu;
+  // The local statuses, read once before the writes, by slices the database accepts.
+  QHash<QString, QString> locaux;
+  for (qsizetype debut = 0; debut < ids.size(); debut += kIdentifiantsParRequete) {
+    const QStringList tranche = ids.mid(debut, kIdentifiantsParRequete);
+    QVariantList args;
+    for (const QString& i : tranche) args << i;
+    args << idm << idSuc;
+    QStringList marques(tranche.size(), QStringLiteral("?"));
+    for (const Row& l : db.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (") +
+                                        marques.join(QLatin1Char(',')) +
+                                        QStringLiteral(") AND idm = ? AND id_suc = ?"),
+                                    args))
+      locaux.insert(texteSO(l, "iu"), texteSO(l, "status"));
+  }
+  for (const Row& r : serveur) {
+    const QString iu = texteSO(r, "iu");
+    if (iu.isEmpty()) continue;
+    // A value the answer leaves out, or sends as null, takes its default.
+    const QString rIdm = texteSO(r, "idm").isEmpty() ? idm : texteSO(r, "idm");
+    const QString rSuc = texteSO(r, "id_suc").isEmpty() ? idSuc : texteSO(r, "id_suc");
+    const QString statut = texteSO(r, "status").isEmpty() ? QStringLiteral("0") : texteSO(r, "status");
+    const auto it = locaux.constFind(iu);
+    if (it != locaux.constEnd()) {
+      if (*it == statut) {
+        ++f.inchangees;
+        continue;
+      }
+      db.update(QStringLiteral("operations"), {{QStringLiteral("status"), statut}},
+                QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"), {iu, rIdm, rSuc});
+      locaux.insert(iu, statut);
+      ++f.modifiees;
+      continue;
+    }
+    Row nouvelle;
+    for (const char* c : kColonnesInsertionSO) nouvelle.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
+    nouvelle.insert(QStringLiteral("idm"), rIdm);
+    nouvelle.insert(QStringLiteral("id_suc"), rSuc);
+    nouvelle.insert(QStringLiteral("status"), statut);
+    if (texteSO(r, "devise").isEmpty()) nouvelle.insert(QStringLiteral("devise"), QStringLiteral("USD"));
+    db.insert(QStringLiteral("operations"), nouvelle, Conflit::Replace);
+    // A reference twice in one answer is inserted once.
+    locaux.insert(iu, statut);
+    ++f.nouvelles;
+  }
+  return f;
+}
+
+QString texteFusion(const Fusion& f) {
+  return QStringLiteral("Opérations synchronisées : ") + QString::number(f.nouvelles) +
+         QStringLiteral(" nouvelles, ") + QString::number(f.modifiees) + QStringLiteral(" status modifiés, ") +
+         QString::number(f.inchangees) + QStringLiteral(" inchangées");
+}
+
+QCoro::Task<Reception> recevoirSO(QString membreIu);
+
+QCoro::Task<Reception> recevoirOperations(QString membreIu) {
+  Reception res;
+  if (receptionEnCoursSO()) co_return res;
+  receptionEnCoursSO() = true;
+  res = co_await recevoirSO(membreIu);
+  receptionEnCoursSO() = false;
+  co_return res;
+}
+
+QCoro::Task<Reception> recevoirSO(QString membreIu) {
+  Reception res;
+  const QString idm = prefSO("idm");
+  const QString idSuc = prefSO("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    res.message = QStringLiteral("Erreur : ID utilisateur ou succursale manquant !");
+    co_return res;
+  }
+  try {
+    const QList<QPair<QString, QString>> champs =
+        champsSO(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc, QStringLiteral("iumembre"), membreIu);
+    const ReponseServeur r =
+        co_await ServeurClient::instance().postFormulaire(kReception, champs, horloge::delaiMs(kDelaiReceptionMs));
+    if (r.statutHttp == 0) {
+      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse ? QStringLiteral("Délai d'attente de la requête dépassé")
+                                                               : r.texteEchec());
+    }
+    if (r.statutHttp != 200) {
+      res.message = QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp) + QLatin1Char('.');
+      co_return res;
+    }
+    QJsonParseError erreur;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !doc.isObject())
+      throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
+    const QJsonObject o = doc.object();
+    if (serveur::status(o) && o.contains(QStringLiteral("data"))) {
+      Rows lignes;
+      for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) lignes << v.toObject().toVariantMap();
+      res.fusion = fusionner(lignes, idm, idSuc);
+      res.ok = true;
+      res.message = texteFusion(res.fusion);
+      co_return res;
+    }
+    const QString m = serveur::message(o);
+    res.message = m.isEmpty() ? QStringLiteral("Aucune opération trouvée") : m;
+  } catch (const std::exception& e) {
+    res.message = QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e);
+  }
+  co_return res;
+}
+
+QCoro::Task<Rows> getAllOperations(QPointer<OperationsScreenState> etat) {
+  try {
+    if (!etat) co_return Rows();
+    if (etat->_modeEnLigne) {
+      const QList<QPair<QString, QString>> champs =
+          champsSO(QStringLiteral("action"), QStringLiteral("get_operations_membre"), QStringLiteral("idm"),
+                   etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
+      const QJsonObject o = co_await etat->_apiEpargnePost(champs);
+      co_return OperationsScreenState::_apiListe(o.value(QStringLiteral("data")));
+    }
+    co_return DatabaseService::instance().rawQuery(
+        suiviOperations::kSelectionHistorique,
+        {etat->membreIu, QStringLiteral("0")});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des opérations: ") + texteErreur(e);
+  }
+  co_return Rows();
+}
+
+namespace {
+bool contientSO(const Row& l, const char* cle, const QString& recherche) {
+  const QVariant v = l.value(QString::fromLatin1(cle));
+  if (!v.isValid() || v.isNull()) return false;
+  return enTexte::valeur(v).toLower().contains(recherche);
+}
+}  // namespace
+
+bool correspond(const Row& l, const QString& recherche) {
+  if (recherche.isEmpty()) return true;
+  for (const char* c : {"iu", "date_operation", "montant", "devise", "operation", "type", "numero_compte"})
+    if (contientSO(l, c, recherche)) return true;
+  return false;
+}
+
+bool correspondPied(const Row& l, const QString& recherche) {
+  for (const char* c : {"iu", "date_operation", "montant", "devise"})
+    if (contientSO(l, c, recherche)) return true;
+  return false;
+}
+
+QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Row ligne) {
+  if (!etat) co_return;
+  // The button is hidden from the others; the deletion checks it again.
+  if (etat->_role != QLatin1String("Admin"))
+    throw ErreurMeruva(QStringLiteral("Seul un administrateur peut supprimer une opération"));
+  const QString iu = texteSO(ligne, "iu");
+  const QString op = texteSO(ligne, "operation");
+  const QString type = texteSO(ligne, "type");
+  // The fee of a withdrawal and the interest of a grant go with it.
+  QString compagnon;
+  if (op == QLatin1String("retrait") && type == QLatin1String("Epargne"))
+    compagnon = oc::referenceCompagnon(QLatin1Char('F'), iu);
+  else if (op == QLatin1String("octroi"))
+    compagnon = oc::referenceCompagnon(QLatin1Char('I'), iu);
+  if (etat->_modeEnLigne) {
+    const QList<QPair<QString, QString>> champs =
+        champsSO(QStringLiteral("action"), QStringLiteral("delete_operation"), QStringLiteral("idm"),
+                 etat->_idmFirme, QStringLiteral("id"), texteSO(ligne, "id"), QStringLiteral("iu"), iu);
+    co_await etat->_apiEpargnePost(champs);
+    co_return;
+  }
+  const QString id = texteSO(ligne, "id");
+  const QString membre = texteSO(ligne, "iu_membre");
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    ex.rawUpdate(QStringLiteral("UPDATE operations SET status = '1' WHERE id = ?"), {id});
+    if (!compagnon.isEmpty() && iu.size() > 1)
+      ex.rawUpdate(QStringLiteral("UPDATE operations SET status = '1' WHERE iu = ? AND iu_membre = ? AND "
+                                  "operation IN ('frais', 'Taux interet')"),
+                   {compagnon, membre});
+  });
+}
+
+QVariantMap transactionReimpression(const Row& o, const QString& succursaleNom) {
+  auto& db = DatabaseService::instance();
+  const QString type = texteSO(o, "type");
+  Row membre;
+  if (const QString m = texteSO(o, "iu_membre"); !m.isEmpty()) {
+    const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE iu = ? LIMIT 1"), {m});
+    if (!l.isEmpty()) membre = l.first();
+  }
+  QString client;
+  if (!membre.isEmpty())
+    client = (texteSO(membre, "nom") + QLatin1Char(' ') + texteSO(membre, "postnom") + QLatin1Char(' ') +
+              texteSO(membre, "prenom"))
+                 .trimmed();
+  else
+    client = texteSO(o, "depose_par").isEmpty() ? QStringLiteral("Client") : texteSO(o, "depose_par");
+  Row produit;
+  if (const QString p = texteSO(o, "iu_produit"); !p.isEmpty()) {
+    const QString table = type == QLatin1String("Credit") ? QStringLiteral("produit_credit")
+                                                          : QStringLiteral("produit_epargne");
+    const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE iu = ? LIMIT 1"), {p});
+    if (!l.isEmpty()) produit = l.first();
+  }
+  const double montant = oc::nombre(o.value(QStringLiteral("montant")));
+  double frais = 0;
+  if (texteSO(o, "operation") == QLatin1String("retrait") && type == QLatin1String("Epargne"))
+    frais = montant * oc::nombre(produit.value(QStringLiteral("pourcentage_retrait"))) / 100;
+  return {{QStringLiteral("type"), type},
+          {QStringLiteral("produit"), texteSO(o, "nom_produit")},
+          {QStringLiteral("operation"), texteSO(o, "operation")},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), texteSO(o, "devise")},
+          {QStringLiteral("client"), client},
+          {QStringLiteral("type_client"), membre.isEmpty() ? QString() : texteSO(membre, "type_membre")},
+          {QStringLiteral("numero_compte"), texteSO(o, "numero_compte")},
+          {QStringLiteral("frais"), frais},
+          {QStringLiteral("mode_paiement"), texteSO(o, "mode_paiement")},
+          {QStringLiteral("succursaleNom"), succursaleNom},
+          {QStringLiteral("date"), texteSO(o, "date_operation")},
+          {QStringLiteral("iu"), texteSO(o, "iu")},
+          {QStringLiteral("produit_details"), QVariantMap(produit)}};
+}
+
+QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsScreenState> etat) {
+  if (!etat) co_return std::pair<Rows, Rows>();
+  if (etat->_modeEnLigne) {
+    const QList<QPair<QString, QString>> champs =
+        champsSO(QStringLiteral("action"), QStringLiteral("get_situation_membre"), QStringLiteral("idm"),
+                 etat->_idmFirme, QStringLiteral("iu_membre"), etat->membreIu);
+    const QJsonObject o = co_await etat->_apiEpargnePost(champs);
+    Rows epargne = OperationsScreenState::_apiListe(o.value(QStringLiteral("comptes_epargne")));
+    Rows credit = OperationsScreenState::_apiListe(o.value(QStringLiteral("comptes_credit")));
+    for (Rows* l : {&epargne, &credit})
+      for (Row& r : *l)
+        for (const char* c : {"entree", "sortie", "interet", "octroi", "rembours", "penalite"})
+          if (r.contains(QString::fromLatin1(c)))
+            r.insert(QString::fromLatin1(c), oc::nombre(r.value(QString::fromLatin1(c))));
+    co_return std::pair{epargne, credit};
+  }
+  auto& db = DatabaseService::instance();
+  const QString membre = etat->membreIu;
+  co_return std::pair{
+      db.rawQuery(QStringLiteral("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id"),
+                  {membre}),
+      db.rawQuery(QStringLiteral("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id"),
+                  {membre})};
+}
+
+// `entree` already holds the interest rows: adding `interet` again would count them twice.
+double soldeEpargne(const Row& c) {
+  return oc::nombre(c.value(QStringLiteral("entree"))) - oc::nombre(c.value(QStringLiteral("sortie")));
+}
+
+double soldeCredit(const Row& c) {
+  return oc::nombre(c.value(QStringLiteral("octroi"))) - oc::nombre(c.value(QStringLiteral("rembours"))) -
+         oc::nombre(c.value(QStringLiteral("penalite")));
+}
+
+QList<std::pair<QString, double>> totauxParDevise(const Rows& epargne, const Rows& credit) {
+  QList<std::pair<QString, double>> totaux;
+  const auto ajouter = [&](const Row& r, double solde) {
+    QString devise = texteSO(r, "devise");
+    if (devise.isEmpty()) devise = QStringLiteral("N/A");
+    for (auto& [d, t] : totaux)
+      if (d == devise) {
+        t += solde;
+        return;
+      }
+    totaux.append({devise, solde});
+  };
+  for (const Row& r : epargne) ajouter(r, soldeEpargne(r));
+  for (const Row& r : credit) ajouter(r, soldeCredit(r));
+  return totaux;
+}
+}  // namespace suiviOperations

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <utility>
+
+#include "core/types.h"
+
+class OperationsScreenState;
+
+// A member's operations after they are recorded: the exchange with the server by hand, the history with
+// its reprint and deletion, and the member's situation. No widget.
+namespace suiviOperations {
+inline const QString kEnvoi = QStringLiteral("/meruva/mob/sync_operationsFinances.php");
+inline const QString kReception = QStringLiteral("/meruva/mob/recuperer_operations.php");
+inline constexpr int kDelaiEnvoiMs = 10000;
+inline constexpr int kDelaiReceptionMs = 30000;
+inline constexpr int kIdentifiantsParRequete = 500;
+// The history reads only what its cards, its search and a reprint use.
+inline const QString kSelectionHistorique = QStringLiteral(
+    "SELECT id, iu, type, operation, montant, devise, numero_compte, nom_produit, mode_paiement, date_operation, "
+    "iu_membre, iu_produit, depose_par, status FROM operations WHERE iu_membre = ? AND status = ? ORDER BY id DESC");
+
+// Every local row of the member (or the one reference) under the signed-in firm and branch, deleted ones
+// too, in one post. Empty on success, else the failure's text, which is only logged.
+QCoro::Task<QString> envoiOperations(QString membreIu, QString iu = {});
+
+struct Fusion {
+  int nouvelles = 0, modifiees = 0, inchangees = 0;
+};
+// The server's rows merged into the local table: an existing row takes only its status, a new one is
+// inserted once. Throws on a database error (rows merged before it stay).
+Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc);
+struct Reception {
+  bool ok = false;
+  Fusion fusion;
+  QString message;  // what the message bar shows
+};
+// Fetches the member's rows and merges them; one fetch at a time (a second one gives an empty message).
+QCoro::Task<Reception> recevoirOperations(QString membreIu);
+QString texteFusion(const Fusion& f);
+
+// The member's live operations, newest first, locally or from the server; empty on any failure.
+QCoro::Task<Rows> getAllOperations(QPointer<OperationsScreenState> etat);
+// Whether a row shows under the search (lower-cased): seven columns for the cards, four for the footer.
+bool correspond(const Row& ligne, const QString& recherche);
+bool correspondPied(const Row& ligne, const QString& recherche);
+// Deletes the operation and, for a withdrawal or a grant, its fee or interest row, in one transaction (or
+// by the server). Only an "Admin" may; throws the refusal or the failure.
+QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Row ligne);
+// The receipt's arguments rebuilt from a stored operation.
+QVariantMap transactionReimpression(const Row& operation, const QString& succursaleNom);
+
+// The member's savings-like and credit accounts, locally or from the server (amounts as numbers).
+QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsScreenState> etat);
+double soldeEpargne(const Row& compte);
+double soldeCredit(const Row& compte);
+// One total per currency, in the order each first appears, savings-like rows first.
+QList<std::pair<QString, double>> totauxParDevise(const Rows& epargne, const Rows& credit);
+}  // namespace suiviOperations

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
+
+#include "cooperative_support.h"
+#include "secteurs/cooperative/dashboard_cooperative.h"
+#include "secteurs/cooperative/operations_cooperative.h"
+#include "secteurs/cooperative/raccordement_cooperative.h"
+#include "support/fixtures.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+void operationDC(const char* iu, const char* op, double montant, const char* devise, const char* user = "caisse@c.cd",
+                 const char* jour = "2027-03-05") {
+  DatabaseService::instance().insert("operations", {{"iu", iu},
+                                                    {"operation", op},
+                                                    {"montant", montant},
+                                                    {"devise", devise},
+                                                    {"id_user", user},
+                                                    {"date_operation", jour},
+                                                    {"idm", "M1"},
+                                                    {"id_suc", "S1"},
+                                                    {"status", "0"}});
+}
+}  // namespace
+
+class AccueilCooperative : public TestCooperative {
+ protected:
+  void SetUp() override {
+    TestCooperative::SetUp();
+    raccorderCooperative();
+    auto& p = PreferencesStore::instance();
+    p.setString("email", "caisse@c.cd");
+    p.setString("entreprise", "Coopec Umoja");
+    p.setString("secteur", "EPARGNE ET CREDIT");
+    _nav = new Navigateur;
+    _nav->resize(1100, 720);
+    _nav->show();
+  }
+  void TearDown() override {
+    DashboardController::instance().onClose();
+    horloge::simulerDelais(false);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    theme::appliquer(false);
+    TestCooperative::TearDown();
+  }
+  DashboardPage* ouvrir() {
+    auto* p = dynamic_cast<DashboardPage*>(_nav->push("DashboardPage"));
+    EXPECT_NE(p, nullptr);
+    // The controller lives for the process: each test starts it again on its own data.
+    DashboardController& c = p->controleur();
+    c.onClose();
+    c.onInit();
+    EXPECT_TRUE(attendreQue([&] { return !c.enCours() && !c.chargement; }));
+    pomper(20);
+    return p;
+  }
+  Navigateur* _nav = nullptr;
+};
+
+TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
+  semerLocal(membre("Bora"));
+  semerLocal(membre("Amani"));
+  semerLocal(membre("Autre", {{"id_suc", "S2"}}));
+  operationDC("C1", "depot", 500, "USD");
+  operationDC("C2", "rembours", 100, "USD");
+  operationDC("C3", "retrait", 120, "USD");
+  operationDC("C4", "octroi", 1000, "FC");
+  operationDC("F3", "frais", 2.4, "USD");
+  operationDC("C5", "retrait", 999, "USD", "autre@c.cd");   // another cashier's withdrawal
+  operationDC("C6", "depot", 999, "USD", "caisse@c.cd", "2027-03-04");  // yesterday
+  DatabaseService::instance().insert("depenses", {{"montant", 30.0}, {"devise", "EURO"}, {"date_operation", "2027-03-05"},
+                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  DashboardPage* p = ouvrir();
+  const DashboardController& c = p->controleur();
+  EXPECT_EQ(c.totalMembres, 2);
+  ASSERT_EQ(c.entrees.size(), 1);
+  EXPECT_EQ(c.entrees[0], std::make_pair(QString("USD"), 600.0));
+  ASSERT_EQ(c.sorties.size(), 3);
+  // Grouped by currency as the database returns them, operations first, then the expenses.
+  EXPECT_EQ(c.sorties[0], std::make_pair(QString("FC"), 1000.0));
+  EXPECT_EQ(c.sorties[1], std::make_pair(QString("USD"), 120.0));
+  EXPECT_EQ(c.sorties[2], std::make_pair(QString("EURO"), 30.0));
+  // Balances: the currencies with entries first, then an expense's currency, negative.
+  ASSERT_EQ(c.soldes.size(), 3);
+  EXPECT_EQ(c.soldes[0], std::make_pair(QString("USD"), 480.0));
+  EXPECT_EQ(c.soldes[1], std::make_pair(QString("FC"), -1000.0));
+  EXPECT_EQ(c.soldes[2], std::make_pair(QString("EURO"), -30.0));
+  EXPECT_EQ(p->findChild<QLabel*>("totalMembres")->text(), "2");
+  auto* solde = p->findChild<QWidget*>("carteSoldeLignes");
+  ASSERT_NE(solde, nullptr);
+  EXPECT_EQ(solde->findChild<QLabel*>("ligne_EURO")->text(), "-30,00 EURO");
+  EXPECT_EQ(p->findChild<QLabel*>("nomEntreprise")->text(), "Coopec Umoja");
+
+  for (auto [largeur, colonnes] : {std::pair{599 + 32, 2}, {600 + 32, 3}, {999 + 32, 3}, {1000 + 32, 4}}) {
+    _nav->resize(largeur, 720);
+    pomper(30);
+    EXPECT_EQ(p->colonnes(), colonnes) << largeur;
+  }
+  _nav->resize(1100, 720);
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (!dossier.isEmpty()) {
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      pomper(120);
+      _nav->grab().save(dossier + "/cooperative_accueil" + (sombre ? "_sombre" : "_clair") + ".png");
+    }
+    theme::appliquer(false);
+  }
+
+  // A tick picks up a new deposit without a spinner.
+  horloge::simulerDelais(true);
+  DashboardController::instance().onClose();
+  DashboardController::instance().onInit();
+  ASSERT_TRUE(attendreQue([&] { return !c.enCours(); }));
+  operationDC("C7", "depot", 50, "FC");
+  avancerHorloge(3000);
+  ASSERT_TRUE(attendreQue([&] { return !c.enCours(); }));
+  EXPECT_EQ(c.entrees.size(), 2);
+}
+
+TEST_F(AccueilCooperative, MenuSelonLeRoleEtLeSecteur) {
+  EXPECT_EQ(DashboardPage::valeursMenu("User").size() + 6, 17);
+  EXPECT_EQ(DashboardPage::valeursMenu("Admin").size() + 6, 20);
+  PreferencesStore::instance().setString("secteur", "ONG");
+  PreferencesStore::instance().setString("role", "User");
+  DashboardPage* p = ouvrir();
+  QMenu* m = p->ouvrirMenu();
+  ASSERT_NE(m, nullptr);
+  QStringList textes;
+  int entrees = 0;
+  for (QAction* a : m->actions())
+    if (!a->isSeparator()) {
+      ++entrees;
+      textes << a->text();
+    }
+  EXPECT_EQ(entrees, 17);
+  EXPECT_TRUE(textes.join('|').contains("Catégories Cotisations")) << textes.join('|').toStdString();
+  EXPECT_TRUE(textes.join('|').contains("Catégories Emprunts"));
+  m->close();
+  p->onMenu("Rapport Membres");
+  EXPECT_EQ(_nav->courant()->objectName(), "RecouvrementMembresScreen");
+}
+
+// Online: the server asked at most once every 30 seconds, a failure included; its figures taken whole.
+TEST_F(AccueilCooperative, StatistiquesEnLigneEspacees) {
+  enLigne(true);
+  horloge::simulerDelais(true);
+  ComportementEssai panne;
+  panne.statut = 500;
+  panne.corps = "panne";
+  serveurEssai().setComportement(operationsCooperative::kEndpoint, panne);
+  DashboardPage* p = ouvrir();
+  const DashboardController& c = p->controleur();
+  const qsizetype apresOuverture = serveurEssai().requetesRecues(operationsCooperative::kEndpoint).size();
+  EXPECT_GE(apresOuverture, 1);
+  serveurEssai().effacerComportements();
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") != "get_stats_jour") return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "success"},
+                                         {"total_membres", "12"},
+                                         {"entrees", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", "250.5"}}}},
+                                         {"sorties", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", 50}}}},
+                                         {"depenses", QJsonArray{QJsonObject{{"devise", "FC"}, {"total", 10}}}}});
+  });
+  for (int i = 0; i < 9; ++i) {  // 27 s: no new request
+    avancerHorloge(3000);
+    attendreQue([&] { return !c.enCours(); });
+  }
+  EXPECT_EQ(serveurEssai().requetesRecues(operationsCooperative::kEndpoint).size(), apresOuverture);
+  avancerHorloge(3000);
+  ASSERT_TRUE(attendreQue([&] { return c.totalMembres == 12; }));
+  EXPECT_EQ(c.soldes.size(), 2);
+  EXPECT_EQ(c.soldes[0], std::make_pair(QString("USD"), 200.5));
+  EXPECT_EQ(c.soldes[1], std::make_pair(QString("FC"), -10.0));
+  serveurEssai().effacerComportements();
+}
