@@ -18,11 +18,14 @@ QString textePR(const Row& r, const char* col) { return r.value(QString::fromLat
 }  // namespace
 
 namespace patientsRegistre {
-Rows charger(const QString& recherche) {
+LignesBrutes charger(const QString& recherche) {
   const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
-  return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM patients WHERE idm=? AND id_suc=? AND status=? AND (nom LIKE ? OR prenom "
-                     "LIKE ?)"),
+  return DatabaseService::instance().rawQueryListes(
+      QStringLiteral(
+          "SELECT id, nom, prenom, adresse, telephone, email, total_facture, total_paye, genre, "
+          "groupe_sanguin, code_chambre, code_lit, date_sortie, type, tutaire, tel_tutaire, iu, "
+          "iu_hospital, derniere_consultation FROM patients WHERE idm=? AND id_suc=? AND status=? AND "
+          "(nom LIKE ? OR prenom LIKE ?)"),
       {prefPR("idm"), prefPR("idsuc"), 0, motif, motif});
 }
 

@@ -5,12 +5,14 @@
 #include <QUrl>
 #include <optional>
 
+#include "core/executor.h"
 #include "core/types.h"
 
 // The patient register's rules over the local `patients` table, without its widgets.
 namespace patientsRegistre {
-// The live patients of the firm and branch whose name or first name holds the text.
-Rows charger(const QString& recherche);
+// The live patients of the firm and branch whose name or first name holds the text, with the columns
+// the register shows, edits and decides its menu by.
+LignesBrutes charger(const QString& recherche);
 // A live patient of exactly these names, whatever its firm or branch.
 std::optional<Row> doublon(const QString& nom, const QString& prenom);
 // The question asked about that patient.

@@ -40,29 +40,47 @@ constexpr int kMenuPS = 48;     // the menu button's width at the card's right e
 const QColor kBleuPS(0x00, 0x20, 0x60);
 
 QString textePS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-bool hospitalisePS(const Row& r) { return textePS(r, "iu_hospital") != QLatin1String("no"); }
 }  // namespace
 
 // The shown rows; the dragged one carries its offset for the painter.
 class ModelePatientsPS : public QAbstractListModel {
  public:
   using QAbstractListModel::QAbstractListModel;
-  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_lignes.size()); }
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(_l.lignes.size()); }
   QVariant data(const QModelIndex& i, int role) const override {
-    if (!i.isValid() || i.row() >= _lignes.size()) return {};
-    const Row& r = _lignes[i.row()];
+    if (!i.isValid() || i.row() >= _l.lignes.size()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-      return textePS(r, "nom") + QLatin1Char(' ') + textePS(r, "prenom");
+      return valeur(i.row(), _nom).toString() + QLatin1Char(' ') + valeur(i.row(), _prenom).toString();
     return {};
   }
-  void remplacer(const Rows& l) {
+  // Rows stay as lists; a whole row is made only for the one a menu or a dialog needs.
+  void remplacer(LignesBrutes l) {
     beginResetModel();
-    _lignes = l;
+    _l = std::move(l);
+    _nom = _l.colonnes.indexOf(QStringLiteral("nom"));
+    _prenom = _l.colonnes.indexOf(QStringLiteral("prenom"));
+    _tel = _l.colonnes.indexOf(QStringLiteral("telephone"));
+    _hospit = _l.colonnes.indexOf(QStringLiteral("iu_hospital"));
     _decalage = 0;
     _glisse = -1;
     endResetModel();
   }
-  const Row& ligne(int i) const { return _lignes[i]; }
+  QVariant valeur(int rang, int colonne) const {
+    const QVariantList& l = _l.lignes[rang];
+    return colonne >= 0 && colonne < l.size() ? l[colonne] : QVariant();
+  }
+  QString telephone(int rang) const { return valeur(rang, _tel).toString(); }
+  bool hospitalise(int rang) const { return valeur(rang, _hospit).toString() != QLatin1String("no"); }
+  Row ligne(int rang) const {
+    Row r;
+    for (int c = 0; c < _l.colonnes.size(); ++c) r.insert(_l.colonnes[c], valeur(rang, c));
+    return r;
+  }
+  Rows lignes() const {
+    Rows r;
+    for (int i = 0; i < _l.lignes.size(); ++i) r << ligne(i);
+    return r;
+  }
   void glisser(int rang, int dx) {
     _glisse = rang;
     _decalage = dx;
@@ -72,7 +90,8 @@ class ModelePatientsPS : public QAbstractListModel {
   int decalage() const { return _decalage; }
 
  private:
-  Rows _lignes;
+  LignesBrutes _l;
+  int _nom = -1, _prenom = -1, _tel = -1, _hospit = -1;
   int _glisse = -1;
   int _decalage = 0;
 };
@@ -85,7 +104,6 @@ class DelegatePatientsPS : public QStyledItemDelegate {
   explicit DelegatePatientsPS(ModelePatientsPS* m, QObject* parent) : QStyledItemDelegate(parent), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {300, kHauteurPS}; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    const Row& r = _m->ligne(i.row());
     const auto& c = theme::couleurs();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -106,7 +124,7 @@ class DelegatePatientsPS : public QStyledItemDelegate {
     p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
     p->setBrush(c.surface);
     p->drawRoundedRect(carte, 15, 15);
-    const bool vert = hospitalisePS(r);
+    const bool vert = _m->hospitalise(i.row());
     const QRectF disque(carte.left() + 14, carte.center().y() - 25, 50, 50);
     p->setPen(Qt::NoPen);
     p->setBrush(QColor(0x9E, 0x9E, 0x9E));
@@ -130,7 +148,7 @@ class DelegatePatientsPS : public QStyledItemDelegate {
     tel.setPixelSize(14);
     p->setFont(tel);
     p->setPen(vert ? theme::kVertSucces : c.discret);
-    p->drawText(textes.adjusted(0, 28, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, textePS(r, "telephone"));
+    p->drawText(textes.adjusted(0, 28, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, _m->telephone(i.row()));
     p->setPen(c.texte);
     p->setFont(nom);
     p->drawText(QRectF(carte.right() - kMenuPS, carte.top(), kMenuPS, carte.height()), Qt::AlignCenter,
@@ -298,15 +316,18 @@ void PatientsScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void PatientsScreen::refreshPatients() {
+  LignesBrutes l;
   try {
-    _lignes = patientsRegistre::charger(_recherche);
+    l = patientsRegistre::charger(_recherche);
   } catch (const std::exception& e) {
     // The previous list stays.
     qInfo().noquote() << QStringLiteral("Erreur chargement patients : ") + texteErreur(e);
     return;
   }
-  _modele->remplacer(_lignes);
+  _modele->remplacer(std::move(l));
 }
+
+Rows PatientsScreen::lignes() const { return _modele->lignes(); }
 
 void PatientsScreen::showSuccess() {
   Avis::succes(QStringLiteral("✅ Patient ajouté avec succès !"), 3000, window());

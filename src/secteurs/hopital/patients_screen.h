@@ -23,7 +23,8 @@ class PatientsScreen : public QWidget {
   explicit PatientsScreen(QWidget* parent = nullptr);
   ~PatientsScreen() override;
 
-  const Rows& lignes() const { return _lignes; }
+  // The rows shown, whole (tests read them).
+  Rows lignes() const;
   bool envoiEnCours() const { return _envoiEnCours; }
   QListView* liste() const { return _vue; }
 
@@ -49,7 +50,6 @@ class PatientsScreen : public QWidget {
   void setEnvoiEnCours(bool oui);
   void choisirMenuTitre(const QString& valeur);
 
-  Rows _lignes;
   QString _recherche;
   bool _envoiEnCours = false;
   QLineEdit* _champRecherche = nullptr;
