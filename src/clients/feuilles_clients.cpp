@@ -1,6 +1,5 @@
 #include "clients/feuilles_clients.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,16 +8,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "documents/selecteur_image.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 
 namespace feuillesClients {
 namespace {
-Ouvreur& ouvreurFC() {
-  static Ouvreur o;
-  return o;
-}
 
 QLabel* texteFC(const QString& t, const char* role, QWidget* parent) {
   auto* l = new QLabel(t, parent);
@@ -130,31 +126,11 @@ QCoro::Task<> informer(QPointer<QWidget> ecran, QString nom, QString titre, QStr
   co_await dialogueDate::attendre(d);
 }
 
-void setOuvreur(Ouvreur ouvreur) { ouvreurFC() = std::move(ouvreur); }
-
-bool ouvrir(const QUrl& lien) {
-  if (ouvreurFC()) return ouvreurFC()(lien);
-  return QDesktopServices::openUrl(lien);
-}
-
-QUrl lienAppel(const QString& tel) {
-  QUrl u;
-  u.setScheme(QStringLiteral("tel"));
-  u.setPath(tel);
-  return u;
-}
-
-QUrl lienWhatsApp(const QString& tel) {
-  QUrl u(QStringLiteral("https://wa.me"));
-  u.setPath(QLatin1Char('/') + tel);
-  return u;
-}
-
 void ouvrirPage(QWidget* ecran, const QUrl& lien) {
   if (Pages::existe(QStringLiteral("MyInAppWebView"))) {
     Navigateur::de(ecran)->push(QStringLiteral("MyInAppWebView"), {{QStringLiteral("url"), lien}});
     return;
   }
-  ouvrir(lien);
+  ouvreurLien::ouvrirExterne(lien);
 }
 }  // namespace feuillesClients

@@ -26,13 +26,7 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
 // A message with one button.
 QCoro::Task<> informer(QPointer<QWidget> ecran, QString nom, QString titre, QString texte, QString bouton);
 
-// Links open through this opener; tests replace it. It answers whether the link could be opened.
-using Ouvreur = std::function<bool(const QUrl&)>;
-void setOuvreur(Ouvreur ouvreur);  // empty: the system's
-bool ouvrir(const QUrl& lien);
-QUrl lienAppel(const QString& tel);
-// The click-to-chat address with the number as stored.
-QUrl lienWhatsApp(const QString& tel);
+// Telephone and chat links go through `ouvreurLien` (documents), which tests replace.
 // A server page in the embedded browser when the build has one, else in the system browser.
 void ouvrirPage(QWidget* ecran, const QUrl& lien);
 }  // namespace feuillesClients

@@ -36,6 +36,7 @@
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "documents/selecteur_image.h"
 #include "impression/impression_routee.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
@@ -595,9 +596,9 @@ void GestionClients::_handlePopupMenu(const QString& entree, const Row& carte) {
                      QStringLiteral("Fermer")),
         QStringLiteral("Détails du client"));
   } else if (entree == QLatin1String("Appeler")) {
-    fc::ouvrir(fc::lienAppel(tel));
+    ouvreurLien::ouvrirExterne(ouvreurLien::lienAppel(tel));
   } else if (entree == QLatin1String("WhatsApp")) {
-    fc::ouvrir(fc::lienWhatsApp(tel));
+    ouvreurLien::ouvrirExterne(ouvreurLien::lienWhatsApp(tel));
   } else if (entree == QLatin1String("Modifier")) {
     _showEditClientModal(r);
   } else if (entree == QLatin1String("Enregistrer une Prestation")) {

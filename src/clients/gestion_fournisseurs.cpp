@@ -19,6 +19,7 @@
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "documents/selecteur_image.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
@@ -195,10 +196,10 @@ void GestionFournisseurs::_handlePopupMenu(const QString& entree, const Row& r) 
                      QStringLiteral("Fermer")),
         QStringLiteral("Détails du fournisseur"));
   } else if (entree == QLatin1String("Appeler")) {
-    if (!fc::ouvrir(fc::lienAppel(tel)))
+    if (!ouvreurLien::ouvrirExterne(ouvreurLien::lienAppel(tel)))
       Avis::info(QStringLiteral("Impossible d'ouvrir l'application de téléphonie."), 3000, window());
   } else if (entree == QLatin1String("Envoyer message WhatsApp")) {
-    if (!fc::ouvrir(fc::lienWhatsApp(tel)))
+    if (!ouvreurLien::ouvrirExterne(ouvreurLien::lienWhatsApp(tel)))
       Avis::info(QStringLiteral("Impossible d'ouvrir WhatsApp."), 3000, window());
   } else if (entree == QLatin1String("Modifier")) {
     _showEditClientModal(r);

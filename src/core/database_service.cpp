@@ -183,6 +183,10 @@ Rows DatabaseService::rawQuery(const QString& sql, const QVariantList& args) {
   return connexion().rawQuery(sql, args);
 }
 
+LignesBrutes DatabaseService::rawQueryListes(const QString& sql, const QVariantList& args) {
+  return connexion().rawQueryListes(sql, args);
+}
+
 int DatabaseService::rawUpdate(const QString& sql, const QVariantList& args) {
   const int n = connexion().rawUpdate(sql, args);
   notifier(QString());

@@ -36,6 +36,8 @@ class DatabaseService : public QObject {
              const QVariantList& whereArgs = {});
   int deleteRows(const QString& table, const QString& where, const QVariantList& whereArgs = {});
   Rows rawQuery(const QString& sql, const QVariantList& args = {});
+  // The same without a map per row: for long lists that read their rows one at a time.
+  LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {});
   int rawUpdate(const QString& sql, const QVariantList& args = {});
   void execute(const QString& sql, const QVariantList& args = {});
 

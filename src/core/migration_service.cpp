@@ -398,6 +398,9 @@ const IndexSchema kIndexesLecture[] = {
     {"idx_ventes_idproduit_status", "ventes", "id_produit, status"},
     // The till's invoice count and its "number already taken?" check, from the index alone.
     {"idx_ventes_facture_status", "ventes", "idm, id_suc, facture, status"},
+    // The bus-hire firm's paid invoices, grouped and searched by number from the index alone.
+    {"idx_ventes_payees_facture", "ventes",
+     "idm, id_suc, status, facture, client, devise, tot_pv, date_expiration, id_produit"},
     // The rows still without a currency or a merge key, which the catalogue, the till and the sync
     // fill in at each opening: found without reading the whole table.
     {"idx_produits_sans_devise", "produits", "idm", "devise IS NULL OR devise = ''"},

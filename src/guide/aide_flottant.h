@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
 
 class QDialog;
@@ -8,6 +10,23 @@ class QDialog;
 // sign-in. The parents' tab comes from the page registry ("_ParentTabView"), so the guide needs
 // no part of the portal. The sheet deletes itself when closed.
 QDialog* showAideSheet(QWidget* page);
+
+// What the sheet's header and "À propos" tab show, apart from their widgets.
+namespace aideFlottant {
+// "Version 1.4.0 (build 12)" from the running application; empty when it has no version.
+QString ligneVersion();
+// The database line for the schema version reached; empty for 0. Behind the build's own version
+// (`cible`), it says the update is under way and reads in orange.
+struct LigneBase {
+  QString texte;
+  bool enRetard = false;
+};
+LigneBase ligneBase(int atteinte, int cible);
+// "Notre boutique" from 360 wide, "Boutique" below.
+QString libelleBoutique(int largeurFenetre);
+// The sector names of the chips, in their order.
+const QStringList& secteurs();
+}  // namespace aideFlottant
 
 // The small floating button "Aide & à propos" that opens the sheet, kept at the page's bottom right.
 class AideFab : public QToolButton {

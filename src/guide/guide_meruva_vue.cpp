@@ -976,6 +976,18 @@ void enregistrerPagesGuide() {
   Pages::enregistrer(QStringLiteral("_VueWeb"), [](const QVariantMap& args) -> QWidget* {
     return new _VueWeb(args.value(QStringLiteral("url")).toString());
   });
+  // A web page under the brand bar with its title: the maker's shop from the sign-in help sheet.
+  Pages::enregistrer(QStringLiteral("_EcranWeb"), [](const QVariantMap& args) -> QWidget* {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("_EcranWeb"));
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(_barreMeruva(page, args.value(QStringLiteral("titre")).toString()));
+    l->addWidget(new _VueWeb(args.value(QStringLiteral("url")).toString(), page), 1);
+    clavier::retour(page);
+    return page;
+  });
   Pages::enregistrer(QStringLiteral("_LeconMeruva"), [](const QVariantMap& args) -> QWidget* {
     QList<_Lecon> lecons;
     for (const QVariant& v : args.value(QStringLiteral("lecons")).toList())

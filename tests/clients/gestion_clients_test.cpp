@@ -21,6 +21,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
@@ -89,7 +90,7 @@ class RegistreClients : public TestServeurEssai {
     p.setString("credit_backfill_v1", "M1");
     p.setString("journaliers_date_fix_v1", "1");
     spool = SpoolImpression::installer();
-    feuillesClients::setOuvreur([this](const QUrl& u) {
+    ouvreurLien::setOuvertureExterne([this](const QUrl& u) {
       liens << u;
       return true;
     });
@@ -102,7 +103,7 @@ class RegistreClients : public TestServeurEssai {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->close();
     nav.reset();
-    feuillesClients::setOuvreur({});
+    ouvreurLien::setOuvertureExterne({});
     spool.reset();
     horloge::reinitialiser();
     TestServeurEssai::TearDown();

@@ -19,6 +19,7 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "documents/selecteur_image.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -94,7 +95,7 @@ class PagesJournalFournisseurs : public TestServeurEssai {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->close();
     nav.reset();
-    feuillesClients::setOuvreur({});
+    ouvreurLien::setOuvertureExterne({});
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }

@@ -9,12 +9,14 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include "core/migration_service.h"
 #include "core/preferences_store.h"
 #include "documents/selecteur_image.h"
 #include "guide/aide_flottant.h"
 #include "guide/contact_page.h"
 #include "guide/demande_assistance.h"
 #include "guide/guide_meruva_vue.h"
+#include "guide/liens_meruva.h"
 #include "guide/notre_equipe.h"
 #include "guide/pages_guide.h"
 #include "guide_fixture.h"
@@ -22,6 +24,7 @@
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
+#include "ui/theme_provider.h"
 
 namespace {
 
@@ -453,7 +456,7 @@ TEST_F(EquipeMeruva, FeuilleAideOutilsTutorielEquipe) {
     EXPECT_NE(qobject_cast<GuideMeruvaVue*>(onglets->widget(3)), nullptr);
     EXPECT_EQ(onglets->widget(4)->objectName(), QStringLiteral("NotreEquipeVue"));
     onglets->setCurrentIndex(2);
-    d->findChild<QPushButton*>(QStringLiteral("outil_") + QString::fromLatin1(nom))->click();
+    d->findChild<QAbstractButton*>(QStringLiteral("outil_") + QString::fromLatin1(nom))->click();
     pomper(20);
     EXPECT_TRUE(d.isNull() || !d->isVisible());
     nav->back();
@@ -472,4 +475,140 @@ TEST_F(EquipeMeruva, FeuilleAideOutilsTutorielEquipe) {
   d->reject();
   for (const char* nom : {"CallivaScreen", "PrinterServicesScreen", "BrivexBareCodeScreen"})
     Pages::retirer(QString::fromLatin1(nom));
+}
+
+TEST(FeuilleAideTextes, VersionBaseEtBoutique) {
+  QCoreApplication::setApplicationVersion(QStringLiteral("2.3.1"));
+  QCoreApplication::instance()->setProperty("buildNumber", QStringLiteral("57"));
+  EXPECT_EQ(aideFlottant::ligneVersion(), QStringLiteral("Version 2.3.1 (build 57)"));
+  QCoreApplication::setApplicationVersion(QString());
+  EXPECT_EQ(aideFlottant::ligneVersion(), QString());
+  struct Cas {
+    int atteinte;
+    QString texte;
+    bool enRetard;
+  };
+  for (const Cas& c : {Cas{63, QStringLiteral("Base de données : v63 sur v64 — mise à jour en cours"), true},
+                       Cas{64, QStringLiteral("Base de données : v64"), false},
+                       Cas{65, QStringLiteral("Base de données : v65"), false}, Cas{0, QString(), false}}) {
+    const aideFlottant::LigneBase l = aideFlottant::ligneBase(c.atteinte, 64);
+    EXPECT_EQ(l.texte, c.texte) << c.atteinte;
+    EXPECT_EQ(l.enRetard, c.enRetard) << c.atteinte;
+  }
+  EXPECT_EQ(aideFlottant::libelleBoutique(359), QStringLiteral("Boutique"));
+  EXPECT_EQ(aideFlottant::libelleBoutique(360), QStringLiteral("Notre boutique"));
+  const QStringList& s = aideFlottant::secteurs();
+  EXPECT_EQ(s.size(), 38);
+  EXPECT_EQ(s.first(), QStringLiteral("Vente en gros et détail"));
+  EXPECT_EQ(s.last(), QStringLiteral("Parking"));
+}
+
+// The header, the "À propos" tab's actions and the colours that follow the theme, before sign-in.
+TEST_F(EquipeMeruva, FeuilleAideEnTeteAProposEtTheme) {
+  QCoreApplication::setApplicationVersion(QStringLiteral("2.3.1"));
+  QCoreApplication::instance()->setProperty("buildNumber", QStringLiteral("57"));
+  ouvrirBasePrete();
+  QVariantMap pousse;
+  Pages::enregistrer(QStringLiteral("_EcranWeb"), [&pousse](const QVariantMap& a) {
+    pousse = a;
+    return new QWidget;
+  });
+  nav = std::make_unique<Navigateur>();
+  nav->resize(1366, 768);
+  nav->push(new QWidget);
+  nav->show();
+  auto* themes = new ThemeProvider(nav.get());
+  pomper(20);
+  ASSERT_FALSE(themes->isDarkMode());
+
+  QPointer<QDialog> d = showAideSheet(nav->courant());
+  EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("texteVersion"))->text(),
+            QStringLiteral("Version 2.3.1 (build 57)"));
+  auto* base = d->findChild<QLabel*>(QStringLiteral("_VersionBase"));
+  ASSERT_TRUE(attendreQue([&] { return base->isVisible(); }));
+  EXPECT_EQ(base->text(),
+            QStringLiteral("Base de données : v") + QString::number(MigrationService::kVersionCible));
+  auto* boutique = d->findChild<QPushButton*>(QStringLiteral("_BoutonBoutique"));
+  EXPECT_EQ(boutique->text(), QStringLiteral("Notre boutique"));
+  auto* theme = d->findChild<QAbstractButton*>(QStringLiteral("boutonTheme"));
+  EXPECT_EQ(theme->accessibleName(), QStringLiteral("Passer en mode sombre"));
+  EXPECT_EQ(d->findChildren<QLabel*>(QStringLiteral("puceSecteur")).size(), 38);
+  EXPECT_EQ(d->findChildren<QWidget*>(QStringLiteral("_feature")).size(), 7);
+  const auto style = [&](const char* tuile) {
+    return d->findChild<QWidget*>(QString::fromLatin1(tuile))
+        ->findChild<QLabel*>(QStringLiteral("libelleAction"))
+        ->styleSheet();
+  };
+  EXPECT_TRUE(style("actionWhatsApp").contains(QStringLiteral("128c4b")))
+      << style("actionWhatsApp").toStdString();
+  EXPECT_TRUE(style("actionEmail").contains(QStringLiteral("002060")));
+
+  // Each tab at both sizes, in both themes.
+  auto* onglets = d->findChild<QTabWidget*>(QStringLiteral("ongletsAide"));
+  const char* noms[] = {"a_propos", "espace_parent", "outils", "tutoriel", "equipe"};
+  for (const QSize taille : {QSize(1366, 768), QSize(1024, 600)}) {
+    nav->resize(taille);
+    pomper(20);
+    d->setGeometry(QRect(nav->mapToGlobal(QPoint((taille.width() - 760) / 2, taille.height() * 14 / 100)),
+                         QSize(760, taille.height() * 86 / 100)));
+    for (int i = 0; i < onglets->count(); ++i) {
+      onglets->setCurrentIndex(i);
+      pomper(i == 4 ? 300 : 30);
+      capturerDemande(
+          d, QStringLiteral("feuille_aide_%1_%2").arg(QString::fromLatin1(noms[i])).arg(taille.width()));
+    }
+  }
+
+  // The tools' heading follows a theme switch while the sheet is open.
+  auto* titreOutils = d->findChild<QLabel*>(QStringLiteral("titreOutils"));
+  EXPECT_TRUE(titreOutils->styleSheet().contains(QStringLiteral("002060")));
+  theme::appliquer(true);
+  pomper(20);
+  EXPECT_FALSE(titreOutils->styleSheet().contains(QStringLiteral("002060")))
+      << titreOutils->styleSheet().toStdString();
+  EXPECT_TRUE(d->findChild<QLabel*>(QStringLiteral("puceSecteur"))
+                  ->styleSheet()
+                  .contains(QStringLiteral("255, 255, 255")));
+  theme::appliquer(false);
+  pomper(20);
+  EXPECT_TRUE(titreOutils->styleSheet().contains(QStringLiteral("002060")));
+
+  // The links close the sheet first; the shop opens its web screen.
+  d->findChild<QAbstractButton*>(QStringLiteral("actionWhatsApp"))->click();
+  pomper(20);
+  EXPECT_TRUE(d.isNull() || !d->isVisible());
+  d = showAideSheet(nav->courant());
+  d->findChild<QAbstractButton*>(QStringLiteral("actionEmail"))->click();
+  EXPECT_EQ(ouverts, (QStringList{QStringLiteral("https://wa.me/243815550100"),
+                                  QStringLiteral("mailto:contact@meruva.invalid?subject=Contact%20MERUVA")}));
+  pomper(20);
+  d = showAideSheet(nav->courant());
+  d->findChild<QPushButton*>(QStringLiteral("_BoutonBoutique"))->click();
+  pomper(20);
+  EXPECT_TRUE(d.isNull() || !d->isVisible());
+  EXPECT_EQ(pousse.value(QStringLiteral("titre")).toString(), QStringLiteral("Notre boutique"));
+  EXPECT_EQ(pousse.value(QStringLiteral("url")).toString(), LiensMeruva::adresseBoutique().toString());
+  nav->back();
+
+  // The theme tile switches, and the next sheet offers the way back.
+  d = showAideSheet(nav->courant());
+  d->findChild<QAbstractButton*>(QStringLiteral("boutonTheme"))->click();
+  pomper(20);
+  EXPECT_TRUE(themes->isDarkMode());
+  d = showAideSheet(nav->courant());
+  EXPECT_EQ(d->findChild<QAbstractButton*>(QStringLiteral("boutonTheme"))->accessibleName(),
+            QStringLiteral("Passer en mode clair"));
+  d->reject();
+  themes->toggleTheme();
+  pomper(20);
+
+  // A narrow window: the short label.
+  nav->resize(340, 600);
+  pomper(20);
+  d = showAideSheet(nav->courant());
+  EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("_BoutonBoutique"))->text(),
+            QStringLiteral("Boutique"));
+  d->reject();
+  Pages::retirer(QStringLiteral("_EcranWeb"));
+  QCoreApplication::setApplicationVersion(QString());
 }

@@ -6,22 +6,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPdfDocument>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
+#include <tuple>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client.h"
 #include "core/taches.h"
 #include "recus/facture_service.h"
 #include "secteurs/transport/dashboard_bus_screen.h"
+#include "secteurs/transport/entree_form.h"
 #include "secteurs/transport/factures_location_onglets.h"
+#include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/champ_suggestions.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -44,6 +54,7 @@ void capturerDBT(QWidget* w, const QString& nom) {
   QDir().mkpath(dossier);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a closed selector's veil
     pomper(150);
     QWidget* cible = w->window();
     for (QWidget* haut : QApplication::topLevelWidgets())
@@ -116,7 +127,12 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
   bool enLigne() const { return GetParam(); }
   QString table(const QString& t) const {
     const TablesLocationBus& s = location_bus_essai::tables();
-    return !enLigne() ? t : t == "ventes" ? s.ventes : t == "clients" ? s.clients : s.depenses;
+    if (!enLigne()) return t;
+    return t == "ventes"     ? s.ventes
+           : t == "clients"  ? s.clients
+           : t == "produits" ? s.produits
+           : t == "bus"      ? s.bus
+                             : s.depenses;
   }
   void semer(const QString& t, Row r) {
     if (!r.contains("idm")) r.insert("idm", "M1");
@@ -345,4 +361,275 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   p->effacer();
   ASSERT_TRUE(attendreQue([&] { return !p->enChargement() && p->entrees().size() == 1; }));  // Gamma's
   EXPECT_EQ(lignes("facture = '" + numero + "' AND status = '1'").size(), 3);
+}
+
+class DashboardBusPannesTest : public DashboardBusTest {
+ protected:
+  // `action` answered with `statut` and `corps` in place of the endpoint; the other actions as usual.
+  void forcer(const QString& action, int statut, const QByteArray& corps) {
+    serveurEssai().setIntercepteur([=](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+      if (r.champ("action") != action) return std::nullopt;
+      ReponseHttp rep;
+      rep.statut = statut;
+      rep.corps = corps;
+      rep.typeContenu = "application/json";
+      return rep;
+    });
+  }
+  ClientFacturesTab* ongletClients(FeuilleLocationBus* f) {
+    f->findChild<QTabWidget*>("ongletsFactures")->setCurrentIndex(1);
+    ClientFacturesTab* t = nullptr;
+    EXPECT_TRUE(
+        attendreQue([&] { return (t = f->findChild<ClientFacturesTab*>()) && !t->groupes().isEmpty(); }));
+    return t;
+  }
+};
+INSTANTIATE_TEST_SUITE_P(EnLigne, DashboardBusPannesTest, ::testing::Values(true));
+
+// A load that fails, whatever the way, logs its prefix and keeps the figures it had; a failed
+// "get_factures" drops the month entries read just before it.
+TEST_P(DashboardBusPannesTest, ChargementsEnEchecGardentLeursChiffres) {
+  fixture();
+  semer("produits", {{"produit", "Navette"}, {"status", "0"}});
+  semer("bus", {{"immatriculation", "1234AB"}, {"status", "0"}});
+  DashboardBusScreen* e = ouvrir();
+  ASSERT_EQ(e->services(), 1);
+  ASSERT_EQ(e->nombreBus(), 1);
+  ASSERT_EQ(e->clients(), 2);
+  // Before each refresh, what a successful one would show differently on every figure.
+  int rang = 0;
+  const auto ajouter = [&] {
+    const QString n = QString::number(++rang);
+    vente("Beta", "CB", "USD", rang, "2024-03-02", "08:00", "0");
+    vente("Beta", "CB", "FC", rang, "2024-03-02", "09:00");
+    semer("depenses",
+          {{"devise", "USD"}, {"montant", 1.0}, {"date_operation", "2024-03-03"}, {"status", "0"}});
+    semer("produits", {{"produit", "Service " + n}, {"status", "0"}});
+    semer("bus", {{"immatriculation", "BUS" + n}, {"status", "0"}});
+    semer("clients", {{"client", "Client " + n}, {"iu", "C" + n}, {"status", "0"}});
+  };
+  using Chiffres = std::tuple<int, int, int, TotauxDevises, TotauxDevises, TotauxDevises>;
+  const auto chiffres = [e] {
+    return Chiffres{e->services(), e->nombreBus(), e->clients(), e->entrees(), e->impayes(), e->sorties()};
+  };
+
+  struct Cas {
+    QString action;
+    int statut;
+    QByteArray corps;
+    QString ligne;
+  };
+  const QString illisible = texteEchecServeur(EchecServeur::ReponseIllisible);
+  const QList<Cas> cas = {
+      {"get_entrees_mois", 200, R"({"status":"success","data":[1,2]})",
+       "Erreur chargement ventes: Format des totaux invalide"},
+      {"get_factures", 200, R"({"status":"success","factures":[]})",
+       "Erreur chargement ventes: Format des totaux invalide"},
+      {"get_factures", 200, R"({"status":"success","totals":{"USD":1}})",
+       "Erreur chargement ventes: Format des factures invalide"},
+      {"get_factures", 500, R"({"status":"success","factures":[],"totals":{}})",
+       "Erreur chargement ventes: HTTP 500"},
+      {"get_depenses_mois", 200, R"({"status":"success","data":{"USD":"3"}})",
+       "Erreur chargement dépenses: Format des totaux invalide"},
+      {"get_depenses_mois", 500, "", "Erreur chargement dépenses: HTTP 500"},
+      {"count_services", 200, "<html>Fatal error</html>", "Erreur comptage services: " + illisible},
+      {"count_bus", 200, R"({"status":"success","total":"2"})",
+       "Erreur comptage bus: Format de 'total' invalide"},
+      {"count_clients", 200, R"({"status":"error","message":"Firme inconnue"})",
+       "Erreur comptage clients: Firme inconnue"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE((c.action + " " + c.corps).toStdString());
+    forcer(c.action, c.statut, c.corps);
+    ajouter();
+    const Chiffres avant = chiffres();
+    CaptureJournal journal;
+    attendre(e->_loadAllData());
+    EXPECT_TRUE(journal.contient(c.ligne)) << journal.lignes().join('\n').toStdString();
+    EXPECT_EQ(journal.compte("Erreur "), 1);
+    EXPECT_EQ(e->marques(), (QList<bool>{false, false, false, false, false}));
+    const Chiffres apres = chiffres();
+    // The figures of the failed load stay; every other one moves.
+    const bool ventes = c.action == "get_entrees_mois" || c.action == "get_factures";
+    const QList<bool> gardes = {
+        c.action == "count_services",   c.action == "count_bus", c.action == "count_clients", ventes, ventes,
+        c.action == "get_depenses_mois"};
+    const QList<bool> vus = {
+        std::get<0>(apres) == std::get<0>(avant), std::get<1>(apres) == std::get<1>(avant),
+        std::get<2>(apres) == std::get<2>(avant), std::get<3>(apres) == std::get<3>(avant),
+        std::get<4>(apres) == std::get<4>(avant), std::get<5>(apres) == std::get<5>(avant)};
+    EXPECT_EQ(vus, gardes);
+  }
+
+  // A hang: every load gives up at its limit on the fake clock, and nothing moves.
+  serveurEssai().effacerComportements();
+  ajouter();
+  const Chiffres avant = chiffres();
+  horloge::simulerDelais(true);
+  ComportementEssai pendu;
+  pendu.delaiMs = 60000;
+  serveurEssai().setComportement(QString::fromLatin1(locationBus::kChemin), pendu);
+  CaptureJournal journal;
+  lancerTache(e->_loadAllData(), "test");
+  ASSERT_TRUE(expirerRequetes(14000));
+  pomper(50);
+  EXPECT_EQ(e->marques(), (QList<bool>{true, true, true, true, true}));
+  ASSERT_TRUE(expirerRequetes(1500));
+  ASSERT_TRUE(attendreQue([e] { return e->marques() == QList<bool>{false, false, false, false, false}; }));
+  const QString delai = texteEchecServeur(EchecServeur::DelaiDepasse);
+  for (const char* prefixe :
+       {"Erreur comptage services: ", "Erreur comptage bus: ", "Erreur comptage clients: ",
+        "Erreur chargement ventes: ", "Erreur chargement dépenses: "})
+    EXPECT_TRUE(journal.contient(QString::fromUtf8(prefixe) + delai)) << prefixe;
+  EXPECT_EQ(chiffres(), avant);
+  horloge::simulerDelais(false);
+}
+
+// A refused collection or deletion keeps the sheet, the lines unpaid and the home as they were.
+TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
+  fixture();
+  DashboardBusScreen* e = ouvrir();
+  const int refreshs = e->refreshs();
+  FeuilleLocationBus* f = e->_showFacturesBottomSheet();
+  QPointer<FeuilleLocationBus> feuille(f);
+  ClientFacturesTab* tab = ongletClients(f);
+  ASSERT_TRUE(tab);
+  struct Cas {
+    int statut;
+    QByteArray corps;
+    QString ligne;
+  };
+  for (const Cas& c :
+       QList<Cas>{{500, R"({"status":"success"})", "Erreur encaissement: HTTP 500"},
+                  {200, R"({"status":"error","message":"Facture verrouillée"})",
+                   "Erreur encaissement: Facture verrouillée"},
+                  {200, "Fatal error",
+                   "Erreur encaissement: " + texteEchecServeur(EchecServeur::ReponseIllisible)}}) {
+    SCOPED_TRACE(c.corps.toStdString());
+    forcer("update_status_by_client", c.statut, c.corps);
+    CaptureJournal journal;
+    lancerTache(tab->_payerClient("CA", "Alpha"), "test");
+    repondreDBT("oui");
+    ASSERT_TRUE(attendreQue([&] { return journal.contient(c.ligne); }));
+    pomper(50);
+    ASSERT_FALSE(feuille.isNull());
+    EXPECT_TRUE(feuille->isVisible());
+    EXPECT_EQ(dialogueDBT("optionsFactureA4"), nullptr);
+    EXPECT_EQ(lignes("status = '6' AND id_produit = 'CA' AND id_suc = 'S1'").size(), 3);
+    EXPECT_TRUE(lignes("facture LIKE 'FACT%'").isEmpty());
+    EXPECT_EQ(e->refreshs(), refreshs);
+  }
+
+  // The same collection hung until its limit.
+  serveurEssai().effacerComportements();
+  horloge::simulerDelais(true);
+  ComportementEssai pendu;
+  pendu.delaiMs = 60000;
+  pendu.fois = 1;
+  serveurEssai().setComportement(QString::fromLatin1(locationBus::kChemin), pendu);
+  CaptureJournal journal;
+  lancerTache(tab->_payerClient("CA", "Alpha"), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(expirerRequetes(15500));
+  ASSERT_TRUE(attendreQue([&] {
+    return journal.contient("Erreur encaissement: " + texteEchecServeur(EchecServeur::DelaiDepasse));
+  }));
+  horloge::simulerDelais(false);
+  EXPECT_TRUE(feuille->isVisible());
+  EXPECT_EQ(lignes("status = '6' AND id_produit = 'CA' AND id_suc = 'S1'").size(), 3);
+
+  // An unpaid line whose deletion the server refuses stays listed and unpaid.
+  f->findChild<QTabWidget*>("ongletsFactures")->setCurrentIndex(0);
+  auto* nonPayees = f->findChild<UnpaidFacturesTab*>();
+  ASSERT_TRUE(attendreQue([&] { return !nonPayees->enChargement() && nonPayees->lignes().size() == 7; }));
+  const qint64 id = nonPayees->lignes()[0].value("id").toLongLong();
+  forcer("delete_facture", 500, "");
+  CaptureJournal journalSup;
+  lancerTache(nonPayees->_deleteFacture(id), "test");
+  repondreDBT("oui");
+  ASSERT_TRUE(attendreQue([&] { return journalSup.contient("Erreur suppression facture: HTTP 500"); }));
+  pomper(50);
+  EXPECT_EQ(nonPayees->lignes().size(), 7);
+  EXPECT_EQ(lignes("id = " + QString::number(id) + " AND status = '6'").size(), 1);
+  EXPECT_EQ(e->refreshs(), refreshs);
+
+  // A "get_factures" answer without its list leaves the tab as it was, not empty.
+  forcer("get_factures", 200, R"({"status":"success","totals":{"USD":1}})");
+  CaptureJournal journalListe;
+  attendre(nonPayees->_loadData());
+  EXPECT_TRUE(journalListe.contient("Erreur chargement factures: Format des factures invalide"));
+  EXPECT_EQ(nonPayees->lignes().size(), 7);
+}
+
+// The new hire sheet: a failed save keeps it open with what was typed; a saved one closes it and
+// refreshes the home once.
+TEST_P(DashboardBusPannesTest, NouvelleOperationEchecPuisEnregistree) {
+  semer("produits", {{"produit", "Navette"}, {"pv", 150.0}, {"devise", "USD"}, {"status", "0"}});
+  DashboardBusScreen* e = ouvrir();
+  _nav->resize(1000, 760);
+  FeuilleLocationBus* f = e->_showNewOperationSheet();
+  QPointer<FeuilleLocationBus> feuille(f);
+  auto* form = f->findChild<EntreeForm*>();
+  ASSERT_TRUE(form);
+  capturerDBT(e, "nouvelle_operation");
+
+  bool choisi = false;
+  auto choix = [](EntreeForm* fo, bool& fin) -> QCoro::Task<> {
+    co_await fo->choisirService();
+    fin = true;
+  }(form, choisi);
+  ASSERT_TRUE(attendreQue([] { return dialogueDBT("selecteurService") != nullptr; }));
+  dialogueDBT("selecteurService")->findChild<QPushButton*>("choix_0")->click();
+  ASSERT_TRUE(attendreQue([&] { return choisi; }));
+  form->findChild<ChampSuggestions*>()->champ()->setText("Client de passage");
+  capturerDBT(e, "nouvelle_operation_remplie");
+
+  const int refreshs = e->refreshs();
+  forcer("add_operation", 500, "");
+  attendre(form->enregistrer());
+  EXPECT_EQ(Avis::dernier(), "Erreur: HTTP 500");
+  ASSERT_FALSE(feuille.isNull());
+  EXPECT_TRUE(feuille->isVisible());
+  EXPECT_EQ(form->findChild<QLineEdit*>("service")->text(), "Navette");
+  EXPECT_EQ(form->findChild<QLineEdit*>("montant")->text(), "150.0");
+  EXPECT_EQ(form->findChild<ChampSuggestions*>()->champ()->text(), "Client de passage");
+  EXPECT_TRUE(lignes("1").isEmpty());
+  EXPECT_EQ(e->refreshs(), refreshs);
+
+  serveurEssai().effacerComportements();
+  attendre(form->enregistrer());
+  ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
+  ASSERT_TRUE(attendreQue([&] { return e->refreshs() == refreshs + 1; }));
+  const Rows r = lignes("1");
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r[0].value("client").toString(), "Client de passage");
+  EXPECT_EQ(r[0].value("status").toString(), "6");
+}
+
+// A long list is built a batch at a time as it is scrolled, up to its last card.
+TEST_P(DashboardBusPannesTest, ListeLongueConstruiteEnDefilant) {
+  for (int i = 0; i < 95; ++i)
+    semer("ventes", {{"produit", "Navette"},
+                     {"client", "Alpha"},
+                     {"id_produit", "CA"},
+                     {"devise", "USD"},
+                     {"tot_pv", 10.0},
+                     {"date_operation", "2024-03-01"},
+                     {"status", "0"},
+                     {"facture", QString("FACT202403011200%1").arg(i, 2, 10, QChar('0'))},
+                     {"date_expiration", "2024-03-01"}});
+  PaidFacturesTab tab("admin", {}, "oui", QString::fromLatin1(locationBus::kChemin), "M1", "S1");
+  tab.resize(430, 500);
+  tab.show();
+  ASSERT_TRUE(attendreQue([&] { return !tab.enChargement() && tab.entrees().size() == 95; }));
+  EXPECT_EQ(tab.cartes(), 40);
+  auto* barre = tab.findChild<QScrollArea*>()->verticalScrollBar();
+  for (int essai = 0; essai < 10 && tab.cartes() < 95; ++essai) {
+    barre->setValue(barre->maximum());
+    pomper(20);
+  }
+  EXPECT_EQ(tab.cartes(), 95);
+  QSet<QString> numeros;
+  for (QLabel* l : tab.findChildren<QLabel*>("numeroFacture")) numeros.insert(l->text());
+  EXPECT_EQ(numeros.size(), 95);  // each card once
 }

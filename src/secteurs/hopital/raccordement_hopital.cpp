@@ -2,6 +2,7 @@
 
 #include "secteurs/hopital/historique_consulations_screen.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
+#include "secteurs/hopital/patients_screen.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "ui/navigateur.h"
 
@@ -13,4 +14,5 @@ void raccorderHopital() {
                      [](const QVariantMap&) { return new ImprimerConsultationScreen; });
   Pages::enregistrer(QStringLiteral("HistoriqueConsulationsScreen"),
                      [](const QVariantMap&) { return new HistoriqueConsulationsScreen; });
+  Pages::enregistrer(QStringLiteral("PatientsScreen"), [](const QVariantMap&) { return new PatientsScreen; });
 }

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -73,8 +75,12 @@ OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, 
   _vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_vide);
   auto* defile = new QScrollArea(_pile);
+  _defile = defile;
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
+  // Near the end of what is built, or a page not yet filled: the next batch.
+  connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { suiteSiBesoin(); });
+  connect(defile->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { suiteSiBesoin(); });
   _liste = new QWidget;
   _liste->setObjectName(QStringLiteral("listeFactures"));
   _liste->setProperty("role", QStringLiteral("transparent"));
@@ -97,6 +103,28 @@ void OngletFacturesLocation::montrerAttente() { _pile->setCurrentIndex(0); }
 void OngletFacturesLocation::montrerVide(const QString& texte) {
   _vide->setText(texte);
   _pile->setCurrentIndex(1);
+}
+
+void OngletFacturesLocation::listerParLots(int total, std::function<QWidget*(int)> carte) {
+  QVBoxLayout* l = viderListe();
+  l->addStretch();
+  _carte = std::move(carte);
+  _total = total;
+  _faites = 0;
+  ajouterLot();
+}
+
+void OngletFacturesLocation::ajouterLot() {
+  constexpr int kLot = 40;
+  auto* l = static_cast<QVBoxLayout*>(_liste->layout());
+  const int fin = std::min(_total, _faites + kLot);
+  for (; _faites < fin; ++_faites) l->insertWidget(l->count() - 1, _carte(_faites));
+}
+
+void OngletFacturesLocation::suiteSiBesoin() {
+  const QScrollBar* b = _defile->verticalScrollBar();
+  if (_pile->currentIndex() == 2 && _faites < _total && b->value() >= b->maximum() - b->pageStep())
+    ajouterLot();
 }
 
 QVBoxLayout* OngletFacturesLocation::viderListe() {
@@ -167,8 +195,8 @@ QCoro::Task<> UnpaidFacturesTab::_loadData() {
 void UnpaidFacturesTab::afficher() {
   if (_chargement) return montrerAttente();
   if (_lignes.isEmpty()) return montrerVide(QStringLiteral("Aucune facture non payée"));
-  QVBoxLayout* l = viderListe();
-  for (const Row& r : _lignes) {
+  listerParLots(int(_lignes.size()), [this](int i) -> QWidget* {
+    const Row& r = _lignes[i];
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
     QFrame* c = carteFLO(_liste, QStringLiteral("carteNonPayee"));
     auto* h = new QHBoxLayout(c);
@@ -200,9 +228,8 @@ void UnpaidFacturesTab::afficher() {
     connect(sup, &QPushButton::clicked, this,
             [this, id] { lancerTache(_deleteFacture(id), QStringLiteral("Suppression de facture")); });
     h->addWidget(sup, 0, Qt::AlignVCenter);
-    l->addWidget(c);
-  }
-  l->addStretch();
+    return c;
+  });
 }
 
 QCoro::Task<> UnpaidFacturesTab::_deleteFacture(qint64 id) {
@@ -285,8 +312,8 @@ QCoro::Task<> ClientFacturesTab::_loadClients() {
 
 void ClientFacturesTab::afficher() {
   if (_groupes.isEmpty()) return montrerVide(QStringLiteral("Aucun client avec factures impayées"));
-  QVBoxLayout* l = viderListe();
-  for (const Row& r : _groupes) {
+  listerParLots(int(_groupes.size()), [this](int i) -> QWidget* {
+    const Row& r = _groupes[i];
     const QString iu = r.value(QStringLiteral("id_produit")).toString();
     const QString nom = r.value(QStringLiteral("client")).toString();
     QFrame* c = carteFLO(_liste, QStringLiteral("carteClient"));
@@ -318,9 +345,8 @@ void ClientFacturesTab::afficher() {
     h->addWidget(generer);
     h->addStretch();
     v->addLayout(h);
-    l->addWidget(c);
-  }
-  l->addStretch();
+    return c;
+  });
 }
 
 QCoro::Task<> ClientFacturesTab::_genererFactureClient(QString iu, QString nom) {
@@ -424,8 +450,11 @@ void PaidFacturesTab::setFin(std::optional<QDate> d) {
 }
 
 void PaidFacturesTab::setRecherche(const QString& texte) {
+  if (_champ->text() != texte) {
+    _champ->setText(texte);  // its signal comes back here: one load, not two
+    return;
+  }
   _recherche = texte;
-  if (_champ->text() != texte) _champ->setText(texte);
   lancerTache(_loadData(), QStringLiteral("Factures payées"));
 }
 
@@ -479,8 +508,8 @@ void PaidFacturesTab::afficher() {
   if (_chargement) return montrerAttente();
   if (_entrees.isEmpty()) return montrerVide(QStringLiteral("Aucune facture payée"));
   const bool admin = _role.toLower() == QLatin1String("admin");
-  QVBoxLayout* l = viderListe();
-  for (const Row& r : _entrees) {
+  listerParLots(int(_entrees.size()), [this, admin](int i) -> QWidget* {
+    const Row& r = _entrees[i];
     const QString facture = r.value(QStringLiteral("facture")).toString();
     const QString iu = r.value(QStringLiteral("client_iu")).toString();
     QFrame* c = carteFLO(_liste, QStringLiteral("cartePayee"));
@@ -517,9 +546,8 @@ void PaidFacturesTab::afficher() {
     }
     h->addStretch();
     v->addLayout(h);
-    l->addWidget(c);
-  }
-  l->addStretch();
+    return c;
+  });
 }
 
 QCoro::Task<> PaidFacturesTab::_rePrint(QString facture, QString iuClient) {

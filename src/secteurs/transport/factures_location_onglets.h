@@ -37,6 +37,9 @@ class OngletFacturesLocation : public QWidget {
   void montrerAttente();
   void montrerVide(const QString& texte);
   QVBoxLayout* viderListe();
+  // The cards of a list, built a batch at a time as it is scrolled near its end: a branch's
+  // thousands of invoices would otherwise take seconds to lay out on each keystroke.
+  void listerParLots(int total, std::function<QWidget*(int)> carte);
   // The A4 invoice of `lignes` offered over `ecran`; false when there was no line.
   QCoro::Task<bool> offrirFacture(QPointer<QWidget> ecran, Rows lignes, QString iuClient, QDateTime moment,
                                   QString numero);
@@ -48,6 +51,13 @@ class OngletFacturesLocation : public QWidget {
   QLabel* _vide;
   QWidget* _liste;
   std::shared_ptr<class LocationBusDonnees> _donnees;
+
+ private:
+  void ajouterLot();
+  void suiteSiBesoin();
+  class QScrollArea* _defile;
+  std::function<QWidget*(int)> _carte;
+  int _total = 0, _faites = 0;
 };
 
 // "Non payées": the unpaid hire lines, newest first, each deletable.

@@ -170,8 +170,11 @@ class LocationBusEnLigne final : public LocationBusDonnees {
   QCoro::Task<FacturesLocation> factures() override {
     auto tache = brut("get_factures", portee());
     const locationBus::ReponseApi r = co_await std::move(tache);
+    // An answer without its list would show the branch as owing nothing.
+    const QJsonValue lignes = r.json.value(QStringLiteral("factures"));
+    if (!lignes.isArray()) throw ErreurMeruva(QStringLiteral("Format des factures invalide"));
     FacturesLocation f;
-    f.lignes = TransportApi::liste(r.json.value(QStringLiteral("factures")));
+    f.lignes = TransportApi::liste(lignes);
     f.totaux = locationBus::totaux(r.corps, QStringLiteral("totals"));
     co_return f;
   }

@@ -1,0 +1,106 @@
+#include "secteurs/hopital/patients_registre.h"
+
+#include <QUrlQuery>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "secteurs/hopital/tables_hopital.h"
+
+namespace {
+QString prefPR(const char* cle) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
+}
+QString textePR(const Row& r, const char* col) { return r.value(QString::fromLatin1(col)).toString(); }
+}  // namespace
+
+namespace patientsRegistre {
+LignesBrutes charger(const QString& recherche) {
+  const QString motif = QLatin1Char('%') + recherche + QLatin1Char('%');
+  return DatabaseService::instance().rawQueryListes(
+      QStringLiteral(
+          "SELECT id, nom, prenom, adresse, telephone, email, total_facture, total_paye, genre, "
+          "groupe_sanguin, code_chambre, code_lit, date_sortie, type, tutaire, tel_tutaire, iu, "
+          "iu_hospital, derniere_consultation FROM patients WHERE idm=? AND id_suc=? AND status=? AND "
+          "(nom LIKE ? OR prenom LIKE ?)"),
+      {prefPR("idm"), prefPR("idsuc"), 0, motif, motif});
+}
+
+std::optional<Row> doublon(const QString& nom, const QString& prenom) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM patients WHERE status=0 AND nom = ? AND prenom = ? LIMIT 1"),
+      {nom, prenom});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+QString questionDoublon(const Row& e) {
+  return QStringLiteral("Un patient avec le nom ") + textePR(e, "nom") + QLatin1Char(' ') +
+         textePR(e, "prenom") + QStringLiteral(" et le numéro de téléphone ") + textePR(e, "telephone") +
+         QStringLiteral(" existe déjà. Voulez-vous insérer quand même ?");
+}
+
+Row nouveau(Row s) {
+  s.insert(QStringLiteral("type"), QString());
+  for (const char* c : {"code_chambre", "code_lit", "date_sortie"})
+    s.insert(QString::fromLatin1(c), QStringLiteral("no"));
+  s.insert(QStringLiteral("idm"), prefPR("idm"));
+  s.insert(QStringLiteral("id_suc"), prefPR("idsuc"));
+  // Two patients added in one second keep distinct keys.
+  s.insert(QStringLiteral("iu"), identifiantHopital(QStringLiteral("P")));
+  return s;
+}
+
+void ajouter(const Row& patient) {
+  DatabaseService::instance().insert(QStringLiteral("patients"), patient, Conflit::Replace);
+}
+
+const QStringList& champsModification() {
+  static const QStringList c = {"nom",           "prenom", "adresse",        "telephone",    "email",
+                                "total_facture", "genre",  "groupe_sanguin", "code_chambre", "code_lit",
+                                "date_sortie",   "type",   "tutaire",        "tel_tutaire"};
+  return c;
+}
+
+void modifier(qint64 id, const QMap<QString, QString>& champs) {
+  Row r;
+  for (auto it = champs.begin(); it != champs.end(); ++it) r.insert(it.key(), it.value());
+  const QString total = champs.value(QStringLiteral("total_facture")).trimmed();
+  if (total.isEmpty()) {
+    r.insert(QStringLiteral("total_facture"), 0.0);
+  } else {
+    const std::optional<double> v = lecteurNombre::lire(total);
+    if (!v) throw ErreurMeruva(lecteurNombre::messageInvalide());
+    r.insert(QStringLiteral("total_facture"), *v);
+  }
+  DatabaseService::instance().update(QStringLiteral("patients"), r, QStringLiteral("id = ?"), {id});
+}
+
+void supprimer(qint64 id) {
+  DatabaseService::instance().update(QStringLiteral("patients"), {{QStringLiteral("status"), 1}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+QStringList entreesMenu(const Row& p) {
+  QStringList e{QStringLiteral("Consultation")};
+  if (textePR(p, "code_chambre") == QLatin1String("no")) e << QStringLiteral("Hospitaliser");
+  if (montants::centimes(p.value(QStringLiteral("total_paye")).toDouble()) <
+      montants::centimes(p.value(QStringLiteral("total_facture")).toDouble()))
+    e << QStringLiteral("Paiement");
+  e << QStringLiteral("Rendez-vous") << QStringLiteral("Modifier");
+  if (textePR(p, "derniere_consultation") != QLatin1String("no")) e << QStringLiteral("Imprimer");
+  return e;
+}
+
+QUrl adresseMessages() {
+  QUrlQuery q;
+  for (const char* cle : {"secteur", "idm", "idsuc"}) q.addQueryItem(QString::fromLatin1(cle), prefPR(cle));
+  q.addQueryItem(QStringLiteral("categorie"), QStringLiteral("patients"));
+  QUrl u = ServeurClient::url(QStringLiteral("/meruva/mob/connexion_envoisms.php"));
+  u.setQuery(q);
+  return u;
+}
+}  // namespace patientsRegistre

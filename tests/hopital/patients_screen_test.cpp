@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/hopital/patients_registre.h"
+#include "secteurs/hopital/patients_screen.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* dialoguePST(const QString& nom) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+void capturerPST(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(100);
+    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+QStringList nomsPST(const Rows& r) {
+  QStringList n;
+  for (const Row& l : r) n << l.value("nom").toString();
+  n.sort();
+  return n;
+}
+}  // namespace
+
+class PatientsHopital : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("secteur", "HOPITAL");
+    p.setString("auto_sync_active", "non");
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    delete _nav;
+    TestServeurEssai::TearDown();
+  }
+  static void semer(Row r) {
+    for (const char* c : {"idm", "id_suc"})
+      if (!r.contains(c)) r.insert(c, QString(c) == "idm" ? "M1" : "S1");
+    if (!r.contains("status")) r.insert("status", "0");
+    DatabaseService::instance().insert("patients", r);
+  }
+  static Rows patients(const QString& where = "1") {
+    return DatabaseService::instance().rawQuery("SELECT * FROM patients WHERE " + where + " ORDER BY id");
+  }
+  PatientsScreen* ouvrir() {
+    auto* e = new PatientsScreen;
+    _nav->push(e);
+    pomper(30);
+    return e;
+  }
+  // Fills the add dialog's two names and saves.
+  static void ajouter(const QString& nom, const QString& prenom) {
+    QDialog* d = dialoguePST("dialogueAjoutPatient");
+    ASSERT_TRUE(d);
+    d->findChild<QLineEdit*>("nom")->setText(nom);
+    d->findChild<QLineEdit*>("prenom")->setText(prenom);
+    d->findChild<QPushButton*>("enregistrer")->click();
+    pomper(30);
+  }
+  Navigateur* _nav = nullptr;
+};
+
+// By name or first name only, the firm's branch and live rows, plain letters in any case.
+TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
+  semer({{"nom", "Kabila"}, {"prenom", "Alice"}, {"telephone", "0810001"}});
+  semer({{"nom", "Mwamba"}, {"prenom", "Jean"}, {"telephone", "0990002"}});
+  semer({{"nom", "Kalala"}, {"prenom", "Alain"}, {"status", "1"}});
+  semer({{"nom", "Kasongo"}, {"prenom", "Ali"}, {"id_suc", "S2"}});
+  PatientsScreen* e = ouvrir();
+  EXPECT_EQ(nomsPST(e->lignes()), (QStringList{"Kabila", "Mwamba"}));
+  EXPECT_EQ(e->liste()->model()->rowCount(), 2);
+  capturerPST(e, "patients");
+  struct Cas {
+    QString recherche;
+    QStringList attendus;
+  };
+  for (const Cas& c : {Cas{"ALI", {"Kabila"}}, Cas{"mwa", {"Mwamba"}}, Cas{"0810", {}}, Cas{"Kalala", {}},
+                       Cas{"zzz", {}}, Cas{"", {"Kabila", "Mwamba"}}}) {
+    e->findChild<QLineEdit*>()->setText(c.recherche);
+    pomper(10);
+    EXPECT_EQ(nomsPST(e->lignes()), c.attendus) << c.recherche.toStdString();
+  }
+}
+
+// A new patient: the typed values as they are, the room "no", its own key; the duplicate question only
+// for exact names, and "Insérer quand même" a second row.
+TEST_F(PatientsHopital, AjoutEtDoublon) {
+  PatientsScreen* e = ouvrir();
+  e->showAddDialog();
+  capturerPST(dialoguePST("dialogueAjoutPatient"), "patient_ajout");
+  EXPECT_EQ(dialoguePST("dialogueAjoutPatient")->findChild<QComboBox*>("genre")->currentText(), "Mr.");
+  QDialog* d = dialoguePST("dialogueAjoutPatient");
+  d->findChild<QLineEdit*>("nom")->setText("Kabila");
+  d->findChild<QLineEdit*>("prenom")->setText("Alice");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  EXPECT_EQ(Avis::dernier(), "✅ Patient ajouté avec succès !");  // before the upload's own notice
+  pomper(30);
+  Rows r = patients();
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_TRUE(r[0].value("iu").toString().startsWith("P20")) << r[0].value("iu").toString().toStdString();
+  EXPECT_EQ(r[0].value("adresse").toString(), "");
+  EXPECT_EQ(r[0].value("status").toString(), "0");
+  EXPECT_EQ(r[0].value("genre").toString(), "Mr.");
+  EXPECT_EQ(r[0].value("groupe_sanguin").toString(), "O+");
+  for (const char* c : {"code_chambre", "code_lit", "date_sortie"})
+    EXPECT_EQ(r[0].value(c).toString(), "no") << c;
+  EXPECT_EQ(e->lignes().size(), 1);
+
+  // The same names: the question; "Annuler" writes nothing.
+  e->showAddDialog();
+  ajouter("Kabila", "Alice");
+  ASSERT_TRUE(attendreQue([] { return dialoguePST("patientExistant") != nullptr; }));
+  capturerPST(dialoguePST("patientExistant"), "patient_doublon");
+  dialoguePST("patientExistant")->findChild<QPushButton*>("non")->click();
+  pomper(30);
+  EXPECT_EQ(patients().size(), 1);
+  e->showAddDialog();
+  ajouter("Kabila", "Alice");
+  ASSERT_TRUE(attendreQue([] { return dialoguePST("patientExistant") != nullptr; }));
+  dialoguePST("patientExistant")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([] { return patients().size() == 2; }));
+  r = patients();
+  EXPECT_NE(r[0].value("iu"), r[1].value("iu"));
+  // Another case or a trailing blank is another patient: no question.
+  for (const QString& prenom : {QString("alice"), QString("Alice ")}) {
+    e->showAddDialog();
+    ajouter("Kabila", prenom);
+    pomper(30);
+    EXPECT_EQ(dialoguePST("patientExistant"), nullptr);
+  }
+  EXPECT_EQ(patients().size(), 4);
+}
+
+TEST(PatientsMenu, EntreesSelonLaLigne) {
+  const Row neuf{
+      {"code_chambre", "no"}, {"total_facture", 0.0}, {"total_paye", 0.0}, {"derniere_consultation", "no"}};
+  EXPECT_EQ(patientsRegistre::entreesMenu(neuf),
+            (QStringList{"Consultation", "Hospitaliser", "Rendez-vous", "Modifier"}));
+  Row r = neuf;
+  r["total_facture"] = 0.8;
+  r["total_paye"] = 0.7 + 0.1;  // 0.7999999999999999: the same cents
+  EXPECT_FALSE(patientsRegistre::entreesMenu(r).contains("Paiement"));
+  r["total_paye"] = 0.5;
+  EXPECT_TRUE(patientsRegistre::entreesMenu(r).contains("Paiement"));
+  r["code_chambre"] = "C1";
+  r["derniere_consultation"] = "FS2024";
+  EXPECT_EQ(patientsRegistre::entreesMenu(r),
+            (QStringList{"Consultation", "Paiement", "Rendez-vous", "Modifier", "Imprimer"}));
+}
+
+// The fourteen fields saved as typed, the bill read as a number; a deletion marks the row.
+TEST_F(PatientsHopital, ModificationMenuEtSuppression) {
+  semer({{"nom", "Kabila"}, {"prenom", "Alice"}, {"total_facture", 15000.0}, {"code_chambre", "C1"}});
+  PatientsScreen* e = ouvrir();
+  ASSERT_EQ(e->lignes().size(), 1);
+  QMenu* m = e->menuPatient(e->lignes()[0]);
+  QStringList libelles;
+  for (QAction* a : m->actions())
+    if (!a->isSeparator()) libelles << a->text();
+  EXPECT_EQ(libelles, (QStringList{"Kabila Alice", "Nouvelle Consultation", "Payer frais de Consultation",
+                                   "Programmer rendez-vous", "Modifier"}));
+  delete m;
+
+  e->showEditDialog(e->lignes()[0]);
+  QDialog* d = dialoguePST("dialogueModifPatient");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("total_facture")->text(), "15000.0");
+  capturerPST(d, "patient_modification");
+  d->findChild<QLineEdit*>("total_facture")->setText("abc");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  pomper(20);
+  EXPECT_TRUE(d->isVisible());  // refused, nothing written
+  EXPECT_EQ(patients()[0].value("total_facture").toDouble(), 15000.0);
+  d->findChild<QLineEdit*>("total_facture")->setText("1 500,50");
+  d->findChild<QLineEdit*>("code_chambre")->setText("no");
+  d->findChild<QLineEdit*>("code_lit")->setText(" L9 ");
+  d->findChild<QPushButton*>("enregistrer")->click();
+  pomper(20);
+  Row r = patients()[0];
+  EXPECT_DOUBLE_EQ(r.value("total_facture").toDouble(), 1500.5);
+  EXPECT_EQ(r.value("code_lit").toString(), " L9 ");
+  // The room given back by hand brings the admission back.
+  EXPECT_TRUE(patientsRegistre::entreesMenu(e->lignes()[0]).contains("Hospitaliser"));
+
+  lancerTache(e->showDeleteDialog(r.value("id").toLongLong()), "test");
+  ASSERT_TRUE(attendreQue([] { return dialoguePST("confirmationSuppression") != nullptr; }));
+  dialoguePST("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->lignes().isEmpty(); }));
+  EXPECT_EQ(patients()[0].value("status").toString(), "1");
+  const QUrlQuery q(patientsRegistre::adresseMessages());
+  EXPECT_EQ(q.queryItemValue("categorie"), "patients");
+  EXPECT_EQ(q.queryItemValue("secteur"), "HOPITAL");
+}
+
+// A card dragged right asks for its edit, left for its deletion, and stays listed either way.
+TEST_F(PatientsHopital, GlisserUneCarte) {
+  semer({{"nom", "Kabila"}, {"prenom", "Alice"}, {"telephone", "0810001"}, {"iu_hospital", "UH1"}});
+  PatientsScreen* e = ouvrir();
+  QWidget* vp = e->liste()->viewport();
+  const auto glisser = [vp](int dx) {
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(200, 50));
+    QTest::mouseMove(vp, QPoint(200 + dx / 2, 50));
+    QTest::mouseMove(vp, QPoint(200 + dx, 50));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200 + dx, 50));
+    pomper(30);
+  };
+  capturerPST(e, "patients_hospitalise");
+  glisser(120);
+  ASSERT_TRUE(dialoguePST("dialogueModifPatient"));
+  dialoguePST("dialogueModifPatient")->reject();
+  pomper(20);
+  glisser(-120);
+  ASSERT_TRUE(attendreQue([] { return dialoguePST("confirmationSuppression") != nullptr; }));
+  dialoguePST("confirmationSuppression")->findChild<QPushButton*>("non")->click();
+  pomper(20);
+  glisser(30);  // too short: nothing
+  EXPECT_EQ(dialoguePST("dialogueModifPatient"), nullptr);
+  EXPECT_EQ(e->liste()->model()->rowCount(), 1);
+  EXPECT_EQ(patients()[0].value("status").toString(), "0");
+}
