@@ -188,6 +188,16 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
     EXPECT_EQ(e->phase(), "envoi");
   }
   EXPECT_EQ(serveurEssai().requetesRecues(kDemandePMA).size(), demandes);
+
+  // A gateway that never answers gives up at 20 s, on the fake clock.
+  serveurEssai().setComportement(kDemandePMA, {.delaiMs = 120000, .fois = 1});
+  champ(e, "telephoneMobile")->setText("0812345678");
+  champ(e, "montantMobile")->setText("10");
+  e->_confirmerPaiement();
+  ASSERT_TRUE(expirerRequetes(20000));
+  reponsesPMA();
+  EXPECT_EQ(e->message(), "Erreur! Veuillez vérifier votre connexion internet, puis réessayez.");
+  EXPECT_FALSE(e->occupe());
 }
 
 TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
