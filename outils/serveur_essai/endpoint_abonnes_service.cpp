@@ -147,10 +147,7 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
     if (vivanteAB(l.o) && texteAB(l.o, "iu_client") == iuClient &&
         texteAB(l.o, "status_paie") != QLatin1String("paid"))
       lignes << l;
-  std::stable_sort(lignes.begin(), lignes.end(), [](const LigneAB& a, const LigneAB& z) {
-    return texteAB(a.o, "date_operation") + texteAB(a.o, "heure_operation") <
-           texteAB(z.o, "date_operation") + texteAB(z.o, "heure_operation");
-  });
+  // Oldest first, as the device allocates: in the order the lines were recorded.
   QJsonArray ventes;
   b.commencer();
   try {

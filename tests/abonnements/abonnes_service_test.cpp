@@ -249,7 +249,7 @@ TEST_F(AbonnesServiceTest, AbonnesEtPaiementsEnLigneSurLeServeurDEssai) {
   EXPECT_GT(abonnes.first().toObject().value("id").toInteger(), 0);
 
   // Three lines of 10 USD, the oldest first: 25 USD settles two and lowers the third to 5.
-  for (const char* jour : {"2026-12-03", "2026-12-01", "2026-12-02"})
+  for (const char* jour : {"2026-12-01", "2026-12-02", "2026-12-03"})
     attendre(s.addPrestation(c, {{"iu", QString("L") + jour}, {"iu_client", "A1"}, {"nom_client", "Zoé"},
                                  {"date_operation", jour}, {"heure_operation", "10:00"}, {"montant", 10.0}, {"devise", "USD"}}));
   abonnes::PaiementAbonne p{"A1", "Zoé", "0812", "2026-12-18", "10:00", "Awa", "a@x.cd", "Cash", {{"USD", 25.0}}};

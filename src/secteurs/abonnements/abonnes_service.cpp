@@ -55,15 +55,16 @@ ChampsFormulaire champsZoneAS(const char* action, const QString& idm) {
 }
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-EnvoiManuel envoiAbonneAS(const QString& idSuc, const QString& idm, const QString& iu) {
+EnvoiManuel envoiLigneAS(const QString& table, const QString& chemin, const QString& idSuc, const QString& idm,
+                         const QString& iu) {
   EnvoiManuel e;
-  e.table = QStringLiteral("abonnes_service");
+  e.table = table;
   // One row at most, read when it leaves: the push carries the row's latest state.
-  e.selection = QStringLiteral(
-      "id = (SELECT id FROM abonnes_service WHERE iu = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1)");
+  e.selection = QStringLiteral("id = (SELECT id FROM ") + table +
+                QStringLiteral(" WHERE iu = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1)");
   e.arguments = {iu, idm, idSuc};
-  e.chemin = abonnes::kSyncAbonnes;
-  e.champ = QStringLiteral("abonnes_service");
+  e.chemin = chemin;
+  e.champ = table;
   e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
   e.tranche = 0;
   e.delaiMs = 10000;
@@ -303,7 +304,7 @@ Rows AbonnesService::zonesLocales(Executor& db, const QString& idm) {
 QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu) {
   if (iu.isEmpty()) co_return;
   try {
-    const EnvoiManuel e = envoiAbonneAS(idSuc, idm, iu);
+    const EnvoiManuel e = envoiLigneAS(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes, idSuc, idm, iu);
     co_await envoiManuel::envoyer(e);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Envoi de l'abonné ") + iu + QStringLiteral(" : ") + texteErreur(e);
@@ -312,6 +313,25 @@ QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, Q
 
 void AbonnesService::lancerSyncAbonne(const QString& idSuc, const QString& idm, const QString& iu) {
   lancerTache(syncAbonneBackground(idSuc, idm, iu), QStringLiteral("Envoi d'un abonné"));
+}
+
+QCoro::Task<> AbonnesService::syncPrestationBackground(QString idSuc, QString idm, QString iu) {
+  if (iu.isEmpty()) co_return;
+  try {
+    const EnvoiManuel e =
+        envoiLigneAS(QStringLiteral("prestation_abonnes"), abonnes::kSyncPrestations, idSuc, idm, iu);
+    co_await envoiManuel::envoyer(e);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Envoi de la prestation ") + iu + QStringLiteral(" : ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> AbonnesService::syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm) {
+  for (const QString& iu : ius) co_await syncPrestationBackground(idSuc, idm, iu);
+}
+
+void AbonnesService::lancerSyncPrestations(const QStringList& ius, const QString& idSuc, const QString& idm) {
+  lancerTache(syncPrestationsBatchBackground(ius, idSuc, idm), QStringLiteral("Envoi des prestations"));
 }
 
 QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {

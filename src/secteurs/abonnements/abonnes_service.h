@@ -98,6 +98,12 @@ class AbonnesService {
   // The same, started without waiting.
   void lancerSyncAbonne(const QString& idSuc, const QString& idm, const QString& iu);
 
+  // Its twin for one service line, to sync_prestation_abonnes.php; and several lines one after the
+  // other, each send finished before the next starts.
+  QCoro::Task<> syncPrestationBackground(QString idSuc, QString idm, QString iu);
+  QCoro::Task<> syncPrestationsBatchBackground(QStringList ius, QString idSuc, QString idm);
+  void lancerSyncPrestations(const QStringList& ius, const QString& idSuc, const QString& idm);
+
   // Every zone of the firm (deleted ones too) to sync_zones, and the server's answer merged into
   // zones_abonnes. Never fails.
   QCoro::Task<> syncZones(QString idm, QString idSuc);
