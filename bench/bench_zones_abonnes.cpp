@@ -30,10 +30,11 @@ QString iuBZA(int i) { return QStringLiteral("Z%1").arg(i, 6, 10, QLatin1Char('0
 void remplirBZA(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO zones_abonnes (nom, idm, id_suc, status, iu, status_sync, etat, id_enligne, "
-                     "date_creation) VALUES (?, 'M1', 'S1', '0', ?, 'no', 'no', 0, '2026-12-18T09:00:00.000000')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO zones_abonnes (nom, idm, id_suc, status, iu, status_sync, etat, id_enligne, "
+      "date_creation) VALUES (?, 'M1', 'S1', '0', ?, 'no', 'no', 0, '2026-12-18T09:00:00.000000')",
+      -1, &st, nullptr);
   for (int i = 0; i < kZonesBZA; i += 2) {
     const std::string nom = "Zone " + std::to_string(i), iu = iuBZA(i).toStdString();
     sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
@@ -49,8 +50,12 @@ void remplirBZA(const QString& chemin) {
 QJsonArray reponseBZA() {
   QJsonArray a;
   for (int i = 0; i < kZonesBZA; ++i)
-    a.append(QJsonObject{{"iu", iuBZA(i)}, {"id_enligne", i + 1}, {"nom", QStringLiteral("Zone %1").arg(i)},
-                         {"id_suc", "S2"}, {"status", "0"}, {"date_creation", "2026-12-18T09:00:00.000000"}});
+    a.append(QJsonObject{{"iu", iuBZA(i)},
+                         {"id_enligne", i + 1},
+                         {"nom", QStringLiteral("Zone %1").arg(i)},
+                         {"id_suc", "S2"},
+                         {"status", "0"},
+                         {"date_creation", "2026-12-18T09:00:00.000000"}});
   return a;
 }
 
@@ -67,8 +72,9 @@ double plancherBZA(const QString& chemin, const QJsonArray& zones) {
   const auto t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
   sqlite3_stmt *maj = nullptr, *ins = nullptr;
-  sqlite3_prepare_v2(db, "UPDATE zones_abonnes SET id_enligne = ?, status_sync = 'ok', etat = 'ok' WHERE iu = ?", -1,
-                     &maj, nullptr);
+  sqlite3_prepare_v2(db,
+                     "UPDATE zones_abonnes SET id_enligne = ?, status_sync = 'ok', etat = 'ok' WHERE iu = ?",
+                     -1, &maj, nullptr);
   sqlite3_prepare_v2(db,
                      "INSERT OR REPLACE INTO zones_abonnes (nom, idm, id_suc, status, iu, status_sync, etat, "
                      "id_enligne, date_creation) VALUES (?, 'M1', 'S2', '0', ?, 'ok', 'ok', ?, ?)",
@@ -122,12 +128,16 @@ QCoro::Task<> mesurerBZA(int& code, ServeurEssai* serveur) {
   const auto t0 = std::chrono::steady_clock::now();
   co_await AbonnesService::instance().syncZones("M1", "S1");
   const double pousse = msDepuisBench(t0);
-  const int acquittees =
-      DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM zones_abonnes WHERE etat = 'ok'").value(0).value("n").toInt();
+  const int acquittees = DatabaseService::instance()
+                             .rawQuery("SELECT COUNT(*) AS n FROM zones_abonnes WHERE etat = 'ok'")
+                             .value(0)
+                             .value("n")
+                             .toInt();
 
   DatabaseService::instance().close();
   const double plancher = plancherBZA(chemin, zones);
-  std::printf("fusion de %d zones par le service (pire de 3) : %.1f ms (objectif 1000 ms)\n", kZonesBZA, pire);
+  std::printf("fusion de %d zones par le service (pire de 3) : %.1f ms (objectif 1000 ms)\n", kZonesBZA,
+              pire);
   std::printf("plancher sqlite3 nu, mêmes écritures préparées une fois : %.1f ms\n", plancher);
   std::printf("poussée complète au serveur d'essai en boucle locale : %.1f ms, %d zones acquittées\n", pousse,
               acquittees);

@@ -50,7 +50,8 @@ struct LigneAB {
   QJsonObject o;
 };
 
-QList<LigneAB> lignesAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& idSuc = {}) {
+QList<LigneAB> lignesAB(ConnexionSqlite& b, const QString& table, const QString& idm,
+                        const QString& idSuc = {}) {
   QString sql = QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ?");
   QVariantList args{table, idm};
   if (!idSuc.isEmpty()) {
@@ -81,22 +82,27 @@ qint64 ajouterAB(ConnexionSqlite& b, const QString& table, const QString& idm, c
                       QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))});
 }
 
-std::optional<LigneAB> parIuAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& iu) {
-  const Rows r = b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
-                                           "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
-                            {table, idm, iu});
+std::optional<LigneAB> parIuAB(ConnexionSqlite& b, const QString& table, const QString& idm,
+                               const QString& iu) {
+  const Rows r =
+      b.rawQuery(QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? "
+                                "AND json_extract(donnees, '$.iu') = ? ORDER BY id LIMIT 1"),
+                 {table, idm, iu});
   if (r.isEmpty()) return std::nullopt;
-  return LigneAB{r.first().value(QStringLiteral("id")).toLongLong(),
-                 QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
+  return LigneAB{
+      r.first().value(QStringLiteral("id")).toLongLong(),
+      QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
 }
 
-std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const QString& idm, const QString& id) {
+std::optional<LigneAB> parIdAB(ConnexionSqlite& b, const QString& table, const QString& idm,
+                               const QString& id) {
   const Rows r = b.rawQuery(
       QStringLiteral("SELECT id, donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND id = ?"),
       {table, idm, id.toLongLong()});
   if (r.isEmpty()) return std::nullopt;
-  return LigneAB{r.first().value(QStringLiteral("id")).toLongLong(),
-                 QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
+  return LigneAB{
+      r.first().value(QStringLiteral("id")).toLongLong(),
+      QJsonDocument::fromJson(r.first().value(QStringLiteral("donnees")).toString().toUtf8()).object()};
 }
 
 // The row as a read gives it: the server's own id in place of the device's.
@@ -120,9 +126,9 @@ void upsertAB(ConnexionSqlite& b, const QString& table, const QString& idm, cons
   ajouterAB(b, table, idm, texteAB(o, "id_suc"), o);
 }
 
-const char* const kChampsAbonneAB[] = {"nom",   "categorie",         "telephone",           "adresse",
-                                       "email", "nombre_prestation", "cout_unit_prestation", "devise",
-                                       "password", "zone"};
+const char* const kChampsAbonneAB[] = {
+    "nom",    "categorie", "telephone", "adresse", "email", "nombre_prestation", "cout_unit_prestation",
+    "devise", "password",  "zone"};
 
 QJsonObject champsAbonneAB(const RequeteHttp& r) {
   QJsonObject o;
@@ -177,10 +183,9 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
         }
         ecrireAB(b, l.id, l.o);
       }
-      lignes.erase(std::remove_if(lignes.begin(), lignes.end(),
-                                  [](const LigneAB& l) {
-                                    return texteAB(l.o, "status_paie") == QLatin1String("paid");
-                                  }),
+      lignes.erase(std::remove_if(
+                       lignes.begin(), lignes.end(),
+                       [](const LigneAB& l) { return texteAB(l.o, "status_paie") == QLatin1String("paid"); }),
                    lignes.end());
       const QString nom = r.valeur(QStringLiteral("nom_client"));
       QJsonObject v{{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
@@ -215,7 +220,8 @@ ReponseHttp payerAB(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
   return succesAB(ventes);
 }
 
-ReponseHttp supprimerPaiementAB(ConnexionSqlite& b, const QString& idm, const QString& idSuc, const QString& iu) {
+ReponseHttp supprimerPaiementAB(ConnexionSqlite& b, const QString& idm, const QString& idSuc,
+                                const QString& iu) {
   auto vente = parIuAB(b, QStringLiteral("ventes_abonnes"), idm, iu);
   if (!vente || !vivanteAB(vente->o)) return refusAB(QStringLiteral("Paiement introuvable"));
   b.commencer();
@@ -357,8 +363,9 @@ QJsonObject zoneServeurAB(const LigneAB& l) {
   QJsonObject o;
   for (const char* c : {"iu", "nom", "id_suc", "status", "date_creation"})
     if (l.o.contains(QLatin1String(c))) o.insert(QString::fromLatin1(c), l.o.value(QLatin1String(c)));
-  o.insert(QStringLiteral("id_enligne"),
-           l.o.contains(QStringLiteral("id_enligne")) ? l.o.value(QStringLiteral("id_enligne")) : QJsonValue(l.id));
+  o.insert(QStringLiteral("id_enligne"), l.o.contains(QStringLiteral("id_enligne"))
+                                             ? l.o.value(QStringLiteral("id_enligne"))
+                                             : QJsonValue(l.id));
   return o;
 }
 

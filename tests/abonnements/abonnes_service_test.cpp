@@ -51,10 +51,17 @@ class AbonnesServiceTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   static void abonne(const QString& iu, const QString& idSuc = "S1", const QString& nom = "Kabila Awa") {
-    DatabaseService::instance().insert(
-        "abonnes_service", {{"nom", nom}, {"telephone", "0812345678"}, {"idm", "M1"}, {"id_suc", idSuc},
-                            {"status", "0"}, {"iu", iu}, {"etat", "no"}, {"status_sync", "no"},
-                            {"password", AbonnesService::hacherMotDePasse("1234")}, {"date_creation", "2026-12-18 09:00:00"}});
+    DatabaseService::instance().insert("abonnes_service",
+                                       {{"nom", nom},
+                                        {"telephone", "0812345678"},
+                                        {"idm", "M1"},
+                                        {"id_suc", idSuc},
+                                        {"status", "0"},
+                                        {"iu", iu},
+                                        {"etat", "no"},
+                                        {"status_sync", "no"},
+                                        {"password", AbonnesService::hacherMotDePasse("1234")},
+                                        {"date_creation", "2026-12-18 09:00:00"}});
   }
   static QString etat(const QString& iu, const QString& idSuc = "S1") {
     return DatabaseService::instance()
@@ -66,9 +73,15 @@ class AbonnesServiceTest : public TestServeurEssai {
   static Row zone(const QString& iu) {
     return DatabaseService::instance().rawQuery("SELECT * FROM zones_abonnes WHERE iu = ?", {iu}).value(0);
   }
-  static void zoneLocale(const QString& iu, const QString& nom, const QString& status = "0", const QString& idm = "M1") {
-    DatabaseService::instance().insert("zones_abonnes", {{"nom", nom}, {"idm", idm}, {"id_suc", "S1"}, {"status", status},
-                                                         {"iu", iu}, {"status_sync", "no"}, {"etat", "no"},
+  static void zoneLocale(const QString& iu, const QString& nom, const QString& status = "0",
+                         const QString& idm = "M1") {
+    DatabaseService::instance().insert("zones_abonnes", {{"nom", nom},
+                                                         {"idm", idm},
+                                                         {"id_suc", "S1"},
+                                                         {"status", status},
+                                                         {"iu", iu},
+                                                         {"status_sync", "no"},
+                                                         {"etat", "no"},
                                                          {"date_creation", "2026-12-18T09:00:00.000000"}});
   }
 };
@@ -86,9 +99,10 @@ TEST_F(AbonnesServiceTest, EnvoiDUnAbonneSelonLaReponse) {
     const char* nom;
     ComportementEssai c;
   };
-  const QList<Cas> echecs{{"500", {.statut = 500, .corps = "panne", .fois = 1}},
-                          {"pas du JSON", {.statut = 200, .corps = "<html>", .fois = 1}},
-                          {"refus", {.statut = 200, .corps = R"({"status":"error","message":"non"})", .fois = 1}}};
+  const QList<Cas> echecs{
+      {"500", {.statut = 500, .corps = "panne", .fois = 1}},
+      {"pas du JSON", {.statut = 200, .corps = "<html>", .fois = 1}},
+      {"refus", {.statut = 200, .corps = R"({"status":"error","message":"non"})", .fois = 1}}};
   for (const Cas& c : echecs) {
     SCOPED_TRACE(c.nom);
     serveurEssai().setComportement(kSyncAS, c.c);
@@ -119,7 +133,8 @@ TEST_F(AbonnesServiceTest, UnAbonneModifiePendantLEnvoiResteAEnvoyer) {
   bool fini = false;
   auto t = pousserAST(&fini);
   ASSERT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(kSyncAS).isEmpty(); }));
-  DatabaseService::instance().update("abonnes_service", {{"nom", "Kabila Awa Marie"}, {"etat", "no"}}, "iu = ?", {"A1"});
+  DatabaseService::instance().update("abonnes_service", {{"nom", "Kabila Awa Marie"}, {"etat", "no"}},
+                                     "iu = ?", {"A1"});
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_EQ(etat("A1"), "no");
 }
@@ -132,7 +147,8 @@ TEST_F(AbonnesServiceTest, FusionDesZones) {
       {"iu":"Z2","id_enligne":5},
       {"iu":"Z3","id_enligne":"abc"},
       {"iu":"Z4","id_enligne":8.0,"nom":"Est","id_suc":"S4","status":"1","date_creation":"2026-01-02T03:04:05.000000"},
-      {"id_enligne":9,"nom":"Sans clé"}])").array();
+      {"id_enligne":9,"nom":"Sans clé"}])")
+                                 .array();
   const int n = DatabaseService::instance().transaction(
       [&](Executor& ex) { return AbonnesService::fusionnerZones(ex, "M1", "S1", serveur); });
   EXPECT_EQ(n, 4);
@@ -161,18 +177,25 @@ TEST_F(AbonnesServiceTest, FusionDesZones) {
     EXPECT_EQ(z.value("etat").toString(), "ok");
     EXPECT_EQ(z.value("status_sync").toString(), "ok");
   }
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM zones_abonnes").value(0).value("n").toInt(), 4);
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT COUNT(*) AS n FROM zones_abonnes")
+                .value(0)
+                .value("n")
+                .toInt(),
+            4);
 }
 
 TEST_F(AbonnesServiceTest, PousseeDesZonesAvecLeServeurDEssai) {
   zoneLocale("Z1", "Nord");
   zoneLocale("Z2", "Ancienne", "1");  // deleted: it must reach the server too
-  import_essai::deposer(serveurEssai(), "zones_abonnes",
-                        {QJsonObject{{"iu", "ZA"}, {"nom", "Autre poste"}, {"id_suc", "S2"}, {"status", "0"}}}, "M1", "S2");
+  import_essai::deposer(
+      serveurEssai(), "zones_abonnes",
+      {QJsonObject{{"iu", "ZA"}, {"nom", "Autre poste"}, {"id_suc", "S2"}, {"status", "0"}}}, "M1", "S2");
   // Failures merge nothing.
-  for (const ComportementEssai& c : {ComportementEssai{.statut = 500, .corps = "x", .fois = 1},
-                                     ComportementEssai{.statut = 200, .corps = "pas json", .fois = 1},
-                                     ComportementEssai{.statut = 200, .corps = R"({"status":"error"})", .fois = 1}}) {
+  for (const ComportementEssai& c :
+       {ComportementEssai{.statut = 500, .corps = "x", .fois = 1},
+        ComportementEssai{.statut = 200, .corps = "pas json", .fois = 1},
+        ComportementEssai{.statut = 200, .corps = R"({"status":"error"})", .fois = 1}}) {
     serveurEssai().setComportement(kZonesAST, c);
     attendre(AbonnesService::instance().syncZones("M1", "S1"));
     EXPECT_EQ(zone("Z1").value("etat").toString(), "no");
@@ -181,9 +204,10 @@ TEST_F(AbonnesServiceTest, PousseeDesZonesAvecLeServeurDEssai) {
   attendre(AbonnesService::instance().syncZones("M1", "S1"));
   const RequeteHttp r = serveurEssai().requetesRecues(kZonesAST).last();
   EXPECT_EQ(r.valeur("action"), "sync_zones");
-  EXPECT_EQ(r.valeur("zones"),
-            R"([{"nom":"Nord","iu":"Z1","id_suc":"S1","status":"0","date_creation":"2026-12-18T09:00:00.000000"},)"
-            R"({"nom":"Ancienne","iu":"Z2","id_suc":"S1","status":"1","date_creation":"2026-12-18T09:00:00.000000"}])");
+  EXPECT_EQ(
+      r.valeur("zones"),
+      R"([{"nom":"Nord","iu":"Z1","id_suc":"S1","status":"0","date_creation":"2026-12-18T09:00:00.000000"},)"
+      R"({"nom":"Ancienne","iu":"Z2","id_suc":"S1","status":"1","date_creation":"2026-12-18T09:00:00.000000"}])");
   EXPECT_EQ(zone("Z2").value("etat").toString(), "ok");
   EXPECT_EQ(zone("Z2").value("status").toString(), "1");
   EXPECT_GT(zone("Z1").value("id_enligne").toLongLong(), 0);
@@ -199,10 +223,12 @@ TEST_F(AbonnesServiceTest, LesQuatreFaconsDeLire) {
     ComportementEssai c;
     QString message;
   };
-  const QList<Cas> cas{{"refus", {.statut = 200, .corps = R"({"status":"error","message":"Abonné inconnu"})", .fois = 1},
-                        "Exception: Abonné inconnu"},
-                       {"liste", {.statut = 200, .corps = "[1]", .fois = 1}, "Exception: Erreur API"},
-                       {"500 en HTML", {.statut = 500, .corps = "<b>panne</b>", .fois = 1}, ""}};
+  const QList<Cas> cas{
+      {"refus",
+       {.statut = 200, .corps = R"({"status":"error","message":"Abonné inconnu"})", .fois = 1},
+       "Exception: Abonné inconnu"},
+      {"liste", {.statut = 200, .corps = "[1]", .fois = 1}, "Exception: Erreur API"},
+      {"500 en HTML", {.statut = 500, .corps = "<b>panne</b>", .fois = 1}, ""}};
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
     serveurEssai().setComportement(kApiAST, k.c);
@@ -218,7 +244,8 @@ TEST_F(AbonnesServiceTest, LesQuatreFaconsDeLire) {
     EXPECT_TRUE(attendre(s.getPrestations(c, "A1", true)).isEmpty());
   }
   // A get_abonnes whose data is no list fails the register's load; the home count takes 0.
-  serveurEssai().setComportement(kApiAST, {.statut = 200, .corps = R"({"status":"success","data":{}})", .fois = 2});
+  serveurEssai().setComportement(kApiAST,
+                                 {.statut = 200, .corps = R"({"status":"success","data":{}})", .fois = 2});
   EXPECT_THROW(attendre(s.getAbonnes(c)), ErreurMeruva);
   EXPECT_EQ(attendre(s.compterAbonnes(c)), 0);
 
@@ -234,14 +261,20 @@ TEST_F(AbonnesServiceTest, LesQuatreFaconsDeLire) {
 TEST_F(AbonnesServiceTest, AbonnesEtPaiementsEnLigneSurLeServeurDEssai) {
   auto& s = AbonnesService::instance();
   const abonnes::Contexte c{"M1", "S1"};
-  Row a{{"iu", "A1"}, {"date_creation", "2026-12-18 09:00:00"}, {"nom", "Zoé"}, {"nombre_prestation", 3},
-        {"cout_unit_prestation", 12.5}, {"devise", "USD"}, {"password", AbonnesService::hacherMotDePasse("1234")}};
+  Row a{{"iu", "A1"},
+        {"date_creation", "2026-12-18 09:00:00"},
+        {"nom", "Zoé"},
+        {"nombre_prestation", 3},
+        {"cout_unit_prestation", 12.5},
+        {"devise", "USD"},
+        {"password", AbonnesService::hacherMotDePasse("1234")}};
   attendre(s.addAbonne(c, a));
   const RequeteHttp r = serveurEssai().requetesRecues(kApiAST).last();
   QStringList ordre;
   for (const auto& ch : r.champs) ordre << ch.first;
-  EXPECT_EQ(ordre, (QStringList{"action", "idm", "id_suc", "iu", "date_creation", "nom", "categorie", "telephone", "adresse",
-                                "email", "nombre_prestation", "cout_unit_prestation", "devise", "password", "zone"}));
+  EXPECT_EQ(ordre, (QStringList{"action", "idm", "id_suc", "iu", "date_creation", "nom", "categorie",
+                                "telephone", "adresse", "email", "nombre_prestation", "cout_unit_prestation",
+                                "devise", "password", "zone"}));
   EXPECT_EQ(r.valeur("nombre_prestation"), "3.0");
   EXPECT_EQ(r.valeur("cout_unit_prestation"), "12.5");
   const QJsonArray abonnes = attendre(s.getAbonnes(c));
@@ -250,9 +283,15 @@ TEST_F(AbonnesServiceTest, AbonnesEtPaiementsEnLigneSurLeServeurDEssai) {
 
   // Three lines of 10 USD, the oldest first: 25 USD settles two and lowers the third to 5.
   for (const char* jour : {"2026-12-01", "2026-12-02", "2026-12-03"})
-    attendre(s.addPrestation(c, {{"iu", QString("L") + jour}, {"iu_client", "A1"}, {"nom_client", "Zoé"},
-                                 {"date_operation", jour}, {"heure_operation", "10:00"}, {"montant", 10.0}, {"devise", "USD"}}));
-  abonnes::PaiementAbonne p{"A1", "Zoé", "0812", "2026-12-18", "10:00", "Awa", "a@x.cd", "Cash", {{"USD", 25.0}}};
+    attendre(s.addPrestation(c, {{"iu", QString("L") + jour},
+                                 {"iu_client", "A1"},
+                                 {"nom_client", "Zoé"},
+                                 {"date_operation", jour},
+                                 {"heure_operation", "10:00"},
+                                 {"montant", 10.0},
+                                 {"devise", "USD"}}));
+  abonnes::PaiementAbonne p{"A1",  "Zoé",    "0812", "2026-12-18",   "10:00",
+                            "Awa", "a@x.cd", "Cash", {{"USD", 25.0}}};
   const QJsonObject rep = attendre(s.payAbonne(c, p));
   EXPECT_EQ(serveurEssai().requetesRecues(kApiAST).last().valeur("montants"), R"({"USD":25.0})");
   const QString iuVente = rep.value("data").toArray().first().toObject().value("iu").toString();

@@ -35,7 +35,8 @@ void capturerPMA(QWidget* w, const QString& nom) {
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    w->window()->grab().save(dossier + "/abonnements_mobile_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+    w->window()->grab().save(dossier + "/abonnements_mobile_" + nom + (sombre ? "_sombre" : "_clair") +
+                             ".png");
   }
   theme::appliquer(false);
 }
@@ -71,7 +72,8 @@ class PaiementMobileAbonneTest : public TestServeurEssai {
     theme::appliquer(false);
     TestServeurEssai::TearDown();
   }
-  PaiementMobileAbonne* ouvrir(double montant = 10, const QString& devise = "USD", ActionPaiementMobile action = {}) {
+  PaiementMobileAbonne* ouvrir(double montant = 10, const QString& devise = "USD",
+                               ActionPaiementMobile action = {}) {
     auto* e = new PaiementMobileAbonne({{"modePaiement", "Orange Money"},
                                         {"nomClient", "Zoé Kabila"},
                                         {"telephone", "0812345678"},
@@ -170,16 +172,16 @@ TEST_F(PaiementMobileAbonneTest, TelephonesMontantEtCorpsDeLaDemande) {
     EXPECT_EQ(derniereDemande().value("Telephone").toString(), c.envoye);
   }
   const QByteArray corps = serveurEssai().requetesRecues(kDemandePMA).last().corps;
-  EXPECT_EQ(corps,
-            R"({"Amount":12.5,"Telephone":"24381234567","PayType":"1","CurrencyCode":"CDF",)"
-            R"("email":"firme@x.cd","nom":"Zoé Kabila","adresse":"","modePaiement":"Orange Money",)"
-            R"("produit":"FS20261216093005","montantTotal":10.0,"montantPaye":12.5,)"
-            R"("idm":"M1","idsuc":"S1","nomClient":"Zoé Kabila","user":"Awa","soldeLivraison":0})")
+  EXPECT_EQ(corps, R"({"Amount":12.5,"Telephone":"24381234567","PayType":"1","CurrencyCode":"CDF",)"
+                   R"("email":"firme@x.cd","nom":"Zoé Kabila","adresse":"","modePaiement":"Orange Money",)"
+                   R"("produit":"FS20261216093005","montantTotal":10.0,"montantPaye":12.5,)"
+                   R"("idm":"M1","idsuc":"S1","nomClient":"Zoé Kabila","user":"Awa","soldeLivraison":0})")
       << corps.toStdString();
   // Refused before any request: the phase stays.
   const qsizetype demandes = serveurEssai().requetesRecues(kDemandePMA).size();
   for (const auto& [tel, montant, message] :
-       {std::tuple{"", "10", "Veuillez remplir tous les champs obligatoires"}, std::tuple{"0812345678", "0", "Montant invalide"},
+       {std::tuple{"", "10", "Veuillez remplir tous les champs obligatoires"},
+        std::tuple{"0812345678", "0", "Montant invalide"},
         std::tuple{"0812345678", "dix", "Montant invalide"}}) {
     champ(e, "telephoneMobile")->setText(tel);
     champ(e, "montantMobile")->setText(montant);
@@ -205,8 +207,10 @@ TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
   auto* statut = e->findChild<QWidget*>("statutPaiement");
   ASSERT_TRUE(statut);
   // No transaction id: nothing to follow.
-  serveurEssai().setComportement(kDemandePMA, {.statut = 200, .corps = R"({"ResponseStatus":"Success"})",
-                                               .typeContenu = "application/json", .fois = 1});
+  serveurEssai().setComportement(kDemandePMA, {.statut = 200,
+                                               .corps = R"({"ResponseStatus":"Success"})",
+                                               .typeContenu = "application/json",
+                                               .fois = 1});
   confirmer(e);
   EXPECT_EQ(e->phase(), "pin");
   EXPECT_EQ(e->message(), "TransactionID non reçu");
@@ -215,9 +219,10 @@ TEST_F(PaiementMobileAbonneTest, ChaqueReponseDeLaPasserelle) {
 
   // A code that is the number 0 is not "0": still pending.
   scenarioPaiementSms(serveurEssai(), "accepte", 1);
-  serveurEssai().setComportement(
-      kStatutPMA, {.statut = 200, .corps = R"({"code":0,"message":"Toujours en cours"})",
-                   .typeContenu = "application/json", .fois = 1});
+  serveurEssai().setComportement(kStatutPMA, {.statut = 200,
+                                              .corps = R"({"code":0,"message":"Toujours en cours"})",
+                                              .typeContenu = "application/json",
+                                              .fois = 1});
   confirmer(e);
   EXPECT_EQ(e->phase(), "pin");
   EXPECT_EQ(e->message(), "En attente du PIN — le client doit valider sur son téléphone.");
@@ -334,7 +339,8 @@ TEST_F(PaiementMobileAbonneTest, EnregistrementEchoueFinaliseUneSeuleFois) {
   confirmer(e);
   sonder();
   QMessageBox* boite = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (boite = e->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (boite = e->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
   EXPECT_EQ(boite->windowTitle(), "Paiement non enregistré");
   EXPECT_TRUE(boite->text().contains("mais il n'a pas été enregistré. Le montant reste dû."));
   capturerPMA(boite, "non_enregistre");

@@ -40,13 +40,22 @@ class PaiementsAbonnesTest : public TestServeurEssai {
   static void lignes(const QList<QPair<double, QString>>& l) {
     int n = 0;
     for (const auto& [montant, devise] : l)
-      DatabaseService::instance().insert(
-          "prestation_abonnes", {{"iu_client", "A1"}, {"nom_client", "Zoé"}, {"montant", montant}, {"devise", devise},
-                                 {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"status_paie", "pending"},
-                                 {"iu", QStringLiteral("L%1").arg(++n)}, {"date_operation", "2026-12-01"}, {"etat", "ok"}});
+      DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A1"},
+                                                                {"nom_client", "Zoé"},
+                                                                {"montant", montant},
+                                                                {"devise", devise},
+                                                                {"idm", "M1"},
+                                                                {"id_suc", "S1"},
+                                                                {"status", "0"},
+                                                                {"status_paie", "pending"},
+                                                                {"iu", QStringLiteral("L%1").arg(++n)},
+                                                                {"date_operation", "2026-12-01"},
+                                                                {"etat", "ok"}});
   }
   static Row ligne(const QString& iu) {
-    return DatabaseService::instance().rawQuery("SELECT * FROM prestation_abonnes WHERE iu = ?", {iu}).value(0);
+    return DatabaseService::instance()
+        .rawQuery("SELECT * FROM prestation_abonnes WHERE iu = ?", {iu})
+        .value(0);
   }
   static Rows ventes() { return DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY id"); }
   Rows enAttente() { return attendre(paiementsAbonnes::prestations(c, "A1", true)); }
@@ -60,8 +69,9 @@ TEST(PaiementsAbonnesCalculs, LectureEtFormeSimple) {
     const char* texte;
     double attendu;
   };
-  for (const Cas& k : {Cas{"1.500,50", 1500.5}, Cas{"1 500,50", 1500.5}, Cas{"1\u00a0500,50", 1500.5}, Cas{"12,5", 12.5},
-                       Cas{"1,500.50", 1.5005}, Cas{"abc", 0}, Cas{"", 0}, Cas{" 25 ", 25}}) {
+  for (const Cas& k :
+       {Cas{"1.500,50", 1500.5}, Cas{"1 500,50", 1500.5}, Cas{"1\u00a0500,50", 1500.5}, Cas{"12,5", 12.5},
+        Cas{"1,500.50", 1.5005}, Cas{"abc", 0}, Cas{"", 0}, Cas{" 25 ", 25}}) {
     SCOPED_TRACE(k.texte);
     EXPECT_DOUBLE_EQ(paiementsAbonnes::_parseAmount(QString::fromUtf8(k.texte)), k.attendu);
   }
@@ -78,7 +88,10 @@ TEST(PaiementsAbonnesCalculs, RepartitionAuCentime) {
     QList<std::tuple<double, bool, double>> attendu;  // paid, full, newMontant
   };
   const QList<Cas> cas{
-      {"10 20 30 payés 25", {serviceTPA(1, 10), serviceTPA(2, 20), serviceTPA(3, 30)}, 25, {{10, true, 0}, {15, false, 5}}},
+      {"10 20 30 payés 25",
+       {serviceTPA(1, 10), serviceTPA(2, 20), serviceTPA(3, 30)},
+       25,
+       {{10, true, 0}, {15, false, 5}}},
       {"29.995 solde 30", {serviceTPA(1, 30)}, 29.995, {{30, true, 0}}},
       {"29.99 laisse 0.01", {serviceTPA(1, 30)}, 29.99, {{29.99, false, 0.01}}},
       {"excédent non réparti", {serviceTPA(1, 10), serviceTPA(2, 5)}, 100, {{10, true, 0}, {5, true, 0}}},
@@ -104,7 +117,8 @@ TEST_F(PaiementsAbonnesTest, PaiementLocalEnDeuxDevisesPuisSuppression) {
   // Newest first, as the register gives them: the FC line comes first, so FC is paid first.
   const Rows recu = attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}, {"FC", 2000}}));
   QStringList vus;
-  for (const Row& l : recu) vus << l.value("iu").toString() + "=" + QString::number(l.value("montant").toDouble());
+  for (const Row& l : recu)
+    vus << l.value("iu").toString() + "=" + QString::number(l.value("montant").toDouble());
   EXPECT_EQ(vus, (QStringList{"L4=2000", "L1=10", "L2=15"}));
   EXPECT_EQ(ligne("L1").value("status_paie").toString(), "paid");
   EXPECT_DOUBLE_EQ(ligne("L2").value("montant").toDouble(), 5);
@@ -127,7 +141,8 @@ TEST_F(PaiementsAbonnesTest, PaiementLocalEnDeuxDevisesPuisSuppression) {
   EXPECT_DOUBLE_EQ(ligne("L2").value("montant_reduit").toDouble(), 0);
   EXPECT_EQ(ligne("L2").value("iu_vente").toString(), "");
   EXPECT_EQ(ventes().at(1).value("status").toString(), "1");
-  EXPECT_EQ(attendre(paiementsAbonnes::paiements(c, "A1", "2026-12-01", "2026-12-31")).size(), 1);  // the FC one
+  EXPECT_EQ(attendre(paiementsAbonnes::paiements(c, "A1", "2026-12-01", "2026-12-31")).size(),
+            1);  // the FC one
 
   // A later payment of the same currency holds the earlier one back.
   attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 15}}));
@@ -160,15 +175,17 @@ TEST_F(PaiementsAbonnesTest, EnLigneLeServeurRepartitCommeLePoste) {
   c.enLigne = true;
   auto& s = AbonnesService::instance();
   for (int i = 1; i <= 3; ++i)
-    attendre(s.addPrestation({"M1", "S1"}, {{"iu", QStringLiteral("L%1").arg(i)}, {"iu_client", "A1"},
-                                            {"montant", 10.0 * i}, {"devise", "USD"}}));
+    attendre(s.addPrestation({"M1", "S1"}, {{"iu", QStringLiteral("L%1").arg(i)},
+                                            {"iu_client", "A1"},
+                                            {"montant", 10.0 * i},
+                                            {"devise", "USD"}}));
   const Rows recu = attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}}, "MPESA"));
   ASSERT_EQ(recu.size(), 2);  // the device's own allocation
   const RequeteHttp r = serveurEssai().requetesRecues("/meruva/mob/api_abonnes.php").last();
   QStringList champs;
   for (const auto& ch : r.champs) champs << ch.first;
-  EXPECT_EQ(champs, (QStringList{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client", "date_operation", "heure",
-                                 "user", "id_user", "mode_paiement", "montants"}));
+  EXPECT_EQ(champs, (QStringList{"action", "idm", "id_suc", "iu_client", "nom_client", "tel_client",
+                                 "date_operation", "heure", "user", "id_user", "mode_paiement", "montants"}));
   EXPECT_EQ(r.valeur("montants"), R"({"USD":25.0})");
   EXPECT_EQ(r.valeur("heure"), "10:20");
   Rows apres = enAttente();
@@ -177,8 +194,9 @@ TEST_F(PaiementsAbonnesTest, EnLigneLeServeurRepartitCommeLePoste) {
   for (const Row& l : apres) du += l.value("montant").toDouble();
   EXPECT_DOUBLE_EQ(du, 35);
   EXPECT_TRUE(attendre(DatabaseService::instance().database())->rawQuery("SELECT id FROM ventes").isEmpty());
-  serveurEssai().setComportement("/meruva/mob/api_abonnes.php",
-                                 {.statut = 200, .corps = R"({"status":"error","message":"Solde"})", .fois = 1});
+  serveurEssai().setComportement(
+      "/meruva/mob/api_abonnes.php",
+      {.statut = 200, .corps = R"({"status":"error","message":"Solde"})", .fois = 1});
   EXPECT_THROW(attendre(paiementsAbonnes::payer(c, abonne, apres, {{"USD", 5}})), ErreurMeruva);
 }
 }  // namespace

@@ -114,8 +114,9 @@ class ZonesAbonnesScreenTest : public TestServeurEssai {
 
 TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   // A zone made on another device comes with the push that the first load starts.
-  import_essai::deposer(serveurEssai(), "zones_abonnes",
-                        {QJsonObject{{"iu", "ZX"}, {"nom", "Autre poste"}, {"id_suc", "S2"}, {"status", "0"}}}, "M1", "S2");
+  import_essai::deposer(
+      serveurEssai(), "zones_abonnes",
+      {QJsonObject{{"iu", "ZX"}, {"nom", "Autre poste"}, {"id_suc", "S2"}, {"status", "0"}}}, "M1", "S2");
   auto* e = ouvrir();
   EXPECT_TRUE(e->zones().isEmpty());
   EXPECT_TRUE(e->findChild<QWidget*>("aucuneZone")->isVisibleTo(e));
@@ -139,7 +140,9 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   EXPECT_EQ(nord.value("etat").toString(), "no");
   EXPECT_EQ(nord.value("id_enligne").toLongLong(), 0);
   EXPECT_EQ(nord.value("id_suc").toString(), "S1");
-  EXPECT_TRUE(nord.value("date_creation").toString().contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}$")));
+  EXPECT_TRUE(nord.value("date_creation")
+                  .toString()
+                  .contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{6}$")));
   EXPECT_EQ(noms(e), (QStringList{"Autre poste", "Nord"}));
 
   // Acknowledged, then renamed to the same name: marked to send again, same key.
@@ -160,29 +163,39 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
 
   // A subscriber of the zone keeps it once the zone is deleted.
   const QString iu = nord.value("iu").toString();
-  DatabaseService::instance().insert("abonnes_service", {{"nom", "Zoé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A1"}, {"zone", iu}});
+  DatabaseService::instance().insert(
+      "abonnes_service", {{"nom", "Zoé"}, {"idm", "M1"}, {"id_suc", "S1"}, {"iu", "A1"}, {"zone", iu}});
   QPushButton* suppr = nullptr;
-  for (QWidget* carte : e->findChildren<QWidget*>("zone_" + iu)) suppr = carte->findChild<QPushButton*>("supprimerZone");
+  for (QWidget* carte : e->findChildren<QWidget*>("zone_" + iu))
+    suppr = carte->findChild<QPushButton*>("supprimerZone");
   ASSERT_TRUE(suppr);
   suppr->click();
   QDialog* q = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (q = dialogueZT("confirmationSuppressionZone")) != nullptr; }));
   QStringList textes;
   for (QLabel* l : q->findChildren<QLabel*>()) textes << l->text();
-  EXPECT_TRUE(textes.contains("Supprimer « Nord » ? Les abonnés ne sont pas supprimés.")) << textes.join('|').toStdString();
+  EXPECT_TRUE(textes.contains("Supprimer « Nord » ? Les abonnés ne sont pas supprimés."))
+      << textes.join('|').toStdString();
   capturerZT(q, "suppression");
   q->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return !noms(e).contains("Nord"); }));
   pousseesFinies();
   EXPECT_EQ(ligne("Nord").value("status").toString(), "1");
   EXPECT_EQ(ligne("Nord").value("etat").toString(), "no");
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT zone FROM abonnes_service").value(0).value("zone").toString(), iu);
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT zone FROM abonnes_service")
+                .value(0)
+                .value("zone")
+                .toString(),
+            iu);
 }
 
 TEST_F(ZonesAbonnesScreenTest, SeulUnAdministrateurSupprime) {
-  DatabaseService::instance().insert("zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "Z1"}});
-  for (const auto& [role, admin] : {std::pair{"Admin", true}, std::pair{"admin", true}, std::pair{"ADMIN", true},
-                                    std::pair{"Caissier", false}, std::pair{"", false}}) {
+  DatabaseService::instance().insert(
+      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "Z1"}});
+  for (const auto& [role, admin] :
+       {std::pair{"Admin", true}, std::pair{"admin", true}, std::pair{"ADMIN", true},
+        std::pair{"Caissier", false}, std::pair{"", false}}) {
     SCOPED_TRACE(role);
     PreferencesStore::instance().setString("role", role);
     auto* e = ouvrir();
@@ -190,7 +203,12 @@ TEST_F(ZonesAbonnesScreenTest, SeulUnAdministrateurSupprime) {
     EXPECT_NE(e->findChild<QPushButton*>("modifierZone"), nullptr);
     if (!admin) {
       attendre(e->_supprimer(e->zones().first()));  // refused without asking
-      EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM zones_abonnes").value(0).value("status").toString(), "0");
+      EXPECT_EQ(DatabaseService::instance()
+                    .rawQuery("SELECT status FROM zones_abonnes")
+                    .value(0)
+                    .value("status")
+                    .toString(),
+                "0");
     }
     nav->back();
   }
@@ -208,7 +226,8 @@ TEST_F(ZonesAbonnesScreenTest, SansSuccursaleLaZoneEstInconnue) {
 TEST_F(ZonesAbonnesScreenTest, EnLigneToutPasseParLeServeur) {
   PreferencesStore::instance().setString("internet_only", "oui");
   import_essai::deposer(serveurEssai(), "zones_abonnes",
-                        {QJsonObject{{"iu", "Z9"}, {"nom", "Centre"}, {"id_suc", "S1"}, {"status", "0"}}}, "M1", "S1");
+                        {QJsonObject{{"iu", "Z9"}, {"nom", "Centre"}, {"id_suc", "S1"}, {"status", "0"}}},
+                        "M1", "S1");
   auto* e = ouvrir();
   EXPECT_EQ(noms(e), QStringList{"Centre"});
   saisir(e, {}, "Lac");

@@ -40,7 +40,9 @@ ChampsFormulaire champsAbonneAS(const Row& a) {
 }
 
 ChampsFormulaire baseAS(const QString& action, const abonnes::Contexte& c) {
-  return {{QStringLiteral("action"), action}, {QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
+  return {{QStringLiteral("action"), action},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc}};
 }
 
 qint64 entierAS(const QJsonValue& v) {
@@ -55,8 +57,8 @@ ChampsFormulaire champsZoneAS(const char* action, const QString& idm) {
 }
 
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-EnvoiManuel envoiLigneAS(const QString& table, const QString& chemin, const QString& idSuc, const QString& idm,
-                         const QString& iu) {
+EnvoiManuel envoiLigneAS(const QString& table, const QString& chemin, const QString& idSuc,
+                         const QString& idm, const QString& iu) {
   EnvoiManuel e;
   e.table = table;
   // One row at most, read when it leaves: the push carries the row's latest state.
@@ -74,7 +76,8 @@ EnvoiManuel envoiLigneAS(const QString& table, const QString& chemin, const QStr
 // The firm's zones, each reduced to what the server keeps, as sync_zones carries them.
 QString zonesEnvoyeesAS(const QString& idm) {
   const Rows zones = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm = ? ORDER BY id"),
+      QStringLiteral(
+          "SELECT nom, iu, id_suc, status, date_creation FROM zones_abonnes WHERE idm = ? ORDER BY id"),
       {idm});
   EcrivainJson j;
   j.debutTableau();
@@ -113,7 +116,8 @@ QString AbonnesService::nouvelIuZone(const QString& idm) {
       if (donnes.contains(iu)) continue;
     }
     if (db.estPrete() &&
-        !db.rawQuery(QStringLiteral("SELECT 1 FROM zones_abonnes WHERE idm = ? AND iu = ? LIMIT 1"), {idm, iu})
+        !db.rawQuery(QStringLiteral("SELECT 1 FROM zones_abonnes WHERE idm = ? AND iu = ? LIMIT 1"),
+                     {idm, iu})
              .isEmpty())
       continue;
     QMutexLocker l(&verrou);
@@ -122,7 +126,9 @@ QString AbonnesService::nouvelIuZone(const QString& idm) {
   }
 }
 
-QString AbonnesService::hacherMotDePasse(const QString& motDePasse) { return MotDePasseLocal::hacher(motDePasse); }
+QString AbonnesService::hacherMotDePasse(const QString& motDePasse) {
+  return MotDePasseLocal::hacher(motDePasse);
+}
 
 bool AbonnesService::verifierMotDePasse(const QString& saisi, const QString& stocke) {
   // A value that is no hash is no password: a clear text received from elsewhere never confirms.
@@ -165,19 +171,22 @@ QCoro::Task<QJsonArray> AbonnesService::lecture(QString chemin, ChampsFormulaire
 }
 
 QCoro::Task<> AbonnesService::nonLu(QString chemin, ChampsFormulaire champs) {
-  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(std::move(chemin), std::move(champs), 0);
+  const ReponseServeur r =
+      co_await ServeurClient::instance().postFormulaire(std::move(chemin), std::move(champs), 0);
   if (r.statutHttp == 0) throw ErreurServeur(r.echec, r.texteEchec());
 }
 
 QCoro::Task<QJsonArray> AbonnesService::getAbonnes(abonnes::Contexte c) {
-  const QJsonObject o = co_await strict(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_abonnes"), c), 15000);
+  const QJsonObject o =
+      co_await strict(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_abonnes"), c), 15000);
   const QJsonValue data = o.value(QStringLiteral("data"));
   if (!data.isArray()) throw ErreurMeruva(QStringLiteral("Exception: Réponse sans liste d'abonnés"));
   co_return data.toArray();
 }
 
 QCoro::Task<int> AbonnesService::compterAbonnes(abonnes::Contexte c) {
-  const QJsonArray l = co_await lecture(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_abonnes"), c), 12000);
+  const QJsonArray l =
+      co_await lecture(abonnes::kApiAbonnes, baseAS(QStringLiteral("get_abonnes"), c), 12000);
   co_return int(l.size());
 }
 
@@ -191,7 +200,8 @@ QCoro::Task<> AbonnesService::addAbonne(abonnes::Contexte c, Row abonne) {
 
 QCoro::Task<> AbonnesService::updateAbonne(abonnes::Contexte c, QString idServeur, Row abonne) {
   ChampsFormulaire champs = baseAS(QStringLiteral("update_abonne"), c);
-  champs << qMakePair(QStringLiteral("id"), idServeur) << qMakePair(QStringLiteral("iu"), colonneAS(abonne, "iu"));
+  champs << qMakePair(QStringLiteral("id"), idServeur)
+         << qMakePair(QStringLiteral("iu"), colonneAS(abonne, "iu"));
   champs += champsAbonneAS(abonne);
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
@@ -202,10 +212,12 @@ QCoro::Task<> AbonnesService::deleteAbonne(abonnes::Contexte c, QString idServeu
   co_await strict(abonnes::kApiAbonnes, champs, 15000);
 }
 
-QCoro::Task<QJsonArray> AbonnesService::getPrestations(abonnes::Contexte c, QString iuClient, bool enAttenteSeules) {
+QCoro::Task<QJsonArray> AbonnesService::getPrestations(abonnes::Contexte c, QString iuClient,
+                                                       bool enAttenteSeules) {
   ChampsFormulaire champs = baseAS(QStringLiteral("get_prestations"), c);
   champs << qMakePair(QStringLiteral("iu_client"), iuClient)
-         << qMakePair(QStringLiteral("pending_only"), enAttenteSeules ? QStringLiteral("1") : QStringLiteral("0"));
+         << qMakePair(QStringLiteral("pending_only"),
+                      enAttenteSeules ? QStringLiteral("1") : QStringLiteral("0"));
   co_return co_await lecture(abonnes::kApiAbonnes, champs, 15000);
 }
 
@@ -240,10 +252,12 @@ QCoro::Task<QJsonObject> AbonnesService::payAbonne(abonnes::Contexte c, abonnes:
   for (const auto& [devise, montant] : p.montants) montants.cle(devise).reel(montant);
   montants.finObjet();
   ChampsFormulaire champs = baseAS(QStringLiteral("pay_abonne"), c);
-  champs << qMakePair(QStringLiteral("iu_client"), p.iuClient) << qMakePair(QStringLiteral("nom_client"), p.nomClient)
+  champs << qMakePair(QStringLiteral("iu_client"), p.iuClient)
+         << qMakePair(QStringLiteral("nom_client"), p.nomClient)
          << qMakePair(QStringLiteral("tel_client"), p.telClient)
-         << qMakePair(QStringLiteral("date_operation"), p.dateOperation) << qMakePair(QStringLiteral("heure"), p.heure)
-         << qMakePair(QStringLiteral("user"), p.user) << qMakePair(QStringLiteral("id_user"), p.idUser)
+         << qMakePair(QStringLiteral("date_operation"), p.dateOperation)
+         << qMakePair(QStringLiteral("heure"), p.heure) << qMakePair(QStringLiteral("user"), p.user)
+         << qMakePair(QStringLiteral("id_user"), p.idUser)
          << qMakePair(QStringLiteral("mode_paiement"), p.modePaiement)
          << qMakePair(QStringLiteral("montants"), QString::fromUtf8(montants.texte()));
   co_return co_await strict(abonnes::kApiAbonnes, champs, 20000);
@@ -269,15 +283,16 @@ QCoro::Task<QJsonArray> AbonnesService::getZones(QString idm, int delaiMs) {
 
 QCoro::Task<std::optional<QJsonArray>> AbonnesService::getZonesOuEchec(QString idm, int delaiMs) {
   const ChampsFormulaire champs = champsZoneAS("get_zones", idm);
-  const ReponseServeur r =
-      co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs, horloge::delaiMs(delaiMs));
+  const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs,
+                                                                             horloge::delaiMs(delaiMs));
   const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
   if (r.statutHttp == 0 || doc.isNull()) co_return std::nullopt;
   if (!doc.isObject() || !serveur::status(doc.object())) co_return QJsonArray{};
   co_return serveur::data(doc.object()).toArray();
 }
 
-QCoro::Task<> AbonnesService::addZone(QString idm, QString idSuc, QString nom, QString iu, QString dateCreation) {
+QCoro::Task<> AbonnesService::addZone(QString idm, QString idSuc, QString nom, QString iu,
+                                      QString dateCreation) {
   ChampsFormulaire champs = champsZoneAS("add_zone", idm);
   champs << qMakePair(QStringLiteral("id_suc"), idSuc) << qMakePair(QStringLiteral("nom"), nom)
          << qMakePair(QStringLiteral("iu"), iu) << qMakePair(QStringLiteral("date_creation"), dateCreation);
@@ -297,14 +312,16 @@ QCoro::Task<> AbonnesService::deleteZone(QString idm, QString iu) {
 }
 
 Rows AbonnesService::zonesLocales(Executor& db, const QString& idm) {
-  return db.rawQuery(QStringLiteral("SELECT * FROM zones_abonnes WHERE idm = ? AND status = ? ORDER BY nom ASC"),
-                     {idm, QStringLiteral("0")});
+  return db.rawQuery(
+      QStringLiteral("SELECT * FROM zones_abonnes WHERE idm = ? AND status = ? ORDER BY nom ASC"),
+      {idm, QStringLiteral("0")});
 }
 
 QCoro::Task<> AbonnesService::syncAbonneBackground(QString idSuc, QString idm, QString iu) {
   if (iu.isEmpty()) co_return;
   try {
-    const EnvoiManuel e = envoiLigneAS(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes, idSuc, idm, iu);
+    const EnvoiManuel e =
+        envoiLigneAS(QStringLiteral("abonnes_service"), abonnes::kSyncAbonnes, idSuc, idm, iu);
     co_await envoiManuel::envoyer(e);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Envoi de l'abonné ") + iu + QStringLiteral(" : ") + texteErreur(e);
@@ -322,7 +339,8 @@ QCoro::Task<> AbonnesService::syncPrestationBackground(QString idSuc, QString id
         envoiLigneAS(QStringLiteral("prestation_abonnes"), abonnes::kSyncPrestations, idSuc, idm, iu);
     co_await envoiManuel::envoyer(e);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Envoi de la prestation ") + iu + QStringLiteral(" : ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("Envoi de la prestation ") + iu + QStringLiteral(" : ") +
+                             texteErreur(e);
   }
 }
 
@@ -339,8 +357,8 @@ QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {
     co_await DatabaseService::instance().database();
     ChampsFormulaire champs = champsZoneAS("sync_zones", idm);
     champs << qMakePair(QStringLiteral("zones"), zonesEnvoyeesAS(idm));
-    const ReponseServeur r =
-        co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs, horloge::delaiMs(25000));
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(abonnes::kApiZones, champs,
+                                                                               horloge::delaiMs(25000));
     const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
     if (r.statutHttp == 0 || !doc.isObject() || !serveur::status(doc.object())) co_return;
     co_await DatabaseService::instance().database();
@@ -352,7 +370,8 @@ QCoro::Task<> AbonnesService::syncZones(QString idm, QString idSuc) {
   }
 }
 
-int AbonnesService::fusionnerZones(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& zones) {
+int AbonnesService::fusionnerZones(Executor& ex, const QString& idm, const QString& idSuc,
+                                   const QJsonArray& zones) {
   if (zones.isEmpty()) return 0;
   int ecrites = 0;
   {

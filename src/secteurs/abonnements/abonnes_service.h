@@ -107,8 +107,8 @@ class AbonnesService {
   // Every zone of the firm (deleted ones too) to sync_zones, and the server's answer merged into
   // zones_abonnes. Never fails.
   QCoro::Task<> syncZones(QString idm, QString idSuc);
-  // The merge alone (the caller opens the transaction): a known iu (of any firm) only takes the server's id and
-  // the acknowledgement; an unknown one is inserted. Gives the rows written.
+  // The merge alone (the caller opens the transaction): a known iu (of any firm) only takes the server's id
+  // and the acknowledgement; an unknown one is inserted. Gives the rows written.
   static int fusionnerZones(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& zones);
 
  private:

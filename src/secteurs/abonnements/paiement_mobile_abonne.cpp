@@ -15,11 +15,13 @@ QVariantMap PaiementMobileAbonne::argumentsAbonne(QVariantMap args) {
   return args;
 }
 
-double PaiementMobileAbonne::montantDansDevise(double montant, const QString& devise, const QString& deviseOpener,
-                                               double taux) {
+double PaiementMobileAbonne::montantDansDevise(double montant, const QString& devise,
+                                               const QString& deviseOpener, double taux) {
   if (devise == deviseOpener || taux <= 0) return montant;
-  if (devise == QLatin1String("FC") && deviseOpener == QLatin1String("USD")) return montants::arrondi(montant / taux);
-  if (devise == QLatin1String("USD") && deviseOpener == QLatin1String("FC")) return montants::arrondi(montant * taux);
+  if (devise == QLatin1String("FC") && deviseOpener == QLatin1String("USD"))
+    return montants::arrondi(montant / taux);
+  if (devise == QLatin1String("USD") && deviseOpener == QLatin1String("FC"))
+    return montants::arrondi(montant * taux);
   return montant;
 }
 
@@ -28,4 +30,6 @@ PaiementMobileAbonne::PaiementMobileAbonne(const QVariantMap& args, QWidget* par
   setObjectName(QStringLiteral("PaiementMobileAbonne"));
 }
 
-QWidget* PaiementMobileAbonne::depuisArguments(const QVariantMap& args) { return new PaiementMobileAbonne(args); }
+QWidget* PaiementMobileAbonne::depuisArguments(const QVariantMap& args) {
+  return new PaiementMobileAbonne(args);
+}

@@ -42,7 +42,8 @@ Rows lignesJsonPA(const QJsonArray& a) {
   return r;
 }
 
-QList<PartPA> repartirPA(const Contexte& c, const Rows& services, const QList<QPair<QString, double>>& sommes) {
+QList<PartPA> repartirPA(const Contexte& c, const Rows& services,
+                         const QList<QPair<QString, double>>& sommes) {
   QStringList ordre;
   QHash<QString, Rows> groupes;
   for (const Row& s : services) {
@@ -72,9 +73,10 @@ Rows lignesRecuPA(const QList<PartPA>& parts, const Contexte& c, const QString& 
   Rows lignes;
   for (const PartPA& p : parts)
     for (const Allocation& a : p.allocations)
-      lignes << Row{{QStringLiteral("date_operation"), jour},   {QStringLiteral("heure_operation"), heure},
-                    {QStringLiteral("montant"), a.paid},         {QStringLiteral("devise"), p.devise},
-                    {QStringLiteral("nom_user"), c.nom},         {QStringLiteral("iu"), a.p.value(QStringLiteral("iu"))}};
+      lignes << Row{
+          {QStringLiteral("date_operation"), jour}, {QStringLiteral("heure_operation"), heure},
+          {QStringLiteral("montant"), a.paid},      {QStringLiteral("devise"), p.devise},
+          {QStringLiteral("nom_user"), c.nom},      {QStringLiteral("iu"), a.p.value(QStringLiteral("iu"))}};
   return lignes;
 }
 
@@ -125,7 +127,8 @@ QStringList ecrirePaiementPA(QList<PartPA>& parts, const Contexte& c, const Row&
           maj.insert(QStringLiteral("montant"), a.newMontant);
           maj.insert(QStringLiteral("montant_reduit"), a.paid);
         }
-        ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"), {a.p.value(QStringLiteral("id"))});
+        ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"),
+                  {a.p.value(QStringLiteral("id"))});
         touchees << texteColPA(a.p, "iu");
       }
       if (p.centimesPayes > 0) ex.insert(QStringLiteral("ventes"), ventePA(c, abonne, p, mode, jour, heure));
@@ -139,15 +142,18 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
   QStringList touchees;
   DatabaseService::instance().transaction([&](Executor& ex) {
     const Rows plusRecents = ex.rawQuery(
-        QStringLiteral("SELECT id FROM ventes WHERE idm = ? AND id_suc = ? AND nature = 'Service' AND status = '0' "
-                       "AND id_produit = ? AND devise = ? AND id > (SELECT MAX(id) FROM ventes WHERE idm = ? AND "
-                       "iu = ?) LIMIT 1"),
-        {c.idm, c.idSuc, vente.value(QStringLiteral("id_produit")), vente.value(QStringLiteral("devise")), c.idm, iu});
+        QStringLiteral(
+            "SELECT id FROM ventes WHERE idm = ? AND id_suc = ? AND nature = 'Service' AND status = '0' "
+            "AND id_produit = ? AND devise = ? AND id > (SELECT MAX(id) FROM ventes WHERE idm = ? AND "
+            "iu = ?) LIMIT 1"),
+        {c.idm, c.idSuc, vente.value(QStringLiteral("id_produit")), vente.value(QStringLiteral("devise")),
+         c.idm, iu});
     if (!plusRecents.isEmpty())
       throw ErreurMeruva(QStringLiteral("Supprimez d'abord le paiement le plus récent de cet abonné."));
     for (const Row& l : ex.rawQuery(
-             QStringLiteral("SELECT id, iu, status_paie, montant, montant_reduit FROM prestation_abonnes WHERE idm = ? "
-                            "AND iu_vente = ?"),
+             QStringLiteral(
+                 "SELECT id, iu, status_paie, montant, montant_reduit FROM prestation_abonnes WHERE idm = ? "
+                 "AND iu_vente = ?"),
              {c.idm, iu})) {
       touchees << texteColPA(l, "iu");
       const double reduit = nombrePA(l.value(QStringLiteral("montant_reduit")));
@@ -156,21 +162,27 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
         maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
       } else if (montants::centimes(reduit) > 0) {
         maj.insert(QStringLiteral("montant"),
-                   double(montants::centimes(nombrePA(l.value(QStringLiteral("montant")))) + montants::centimes(reduit)) / 100);
+                   double(montants::centimes(nombrePA(l.value(QStringLiteral("montant")))) +
+                          montants::centimes(reduit)) /
+                       100);
         maj.insert(QStringLiteral("montant_reduit"), 0);
       } else {
         continue;
       }
-      ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"), {l.value(QStringLiteral("id"))});
+      ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"),
+                {l.value(QStringLiteral("id"))});
     }
-    ex.update(QStringLiteral("ventes"), {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-              QStringLiteral("idm = ? AND iu = ?"), {c.idm, iu});
+    ex.update(
+        QStringLiteral("ventes"),
+        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("idm = ? AND iu = ?"), {c.idm, iu});
   });
   return touchees;
 }
 
-abonnes::PaiementAbonne demandePA(const Contexte& c, const Row& abonne, const QList<QPair<QString, double>>& sommes,
-                                  const QString& mode, const QString& jour, const QString& heure) {
+abonnes::PaiementAbonne demandePA(const Contexte& c, const Row& abonne,
+                                  const QList<QPair<QString, double>>& sommes, const QString& mode,
+                                  const QString& jour, const QString& heure) {
   abonnes::PaiementAbonne p;
   p.iuClient = texteColPA(abonne, "iu");
   p.nomClient = texteColPA(abonne, "nom");
@@ -247,15 +259,17 @@ QString deviseDe(const Row& service, const Contexte& c) {
 QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules) {
   try {
     if (c.enLigne) {
-      const QJsonArray a = co_await AbonnesService::instance().getPrestations(contexteAbonnesPA(c), iuClient, enAttenteSeules);
+      const QJsonArray a =
+          co_await AbonnesService::instance().getPrestations(contexteAbonnesPA(c), iuClient, enAttenteSeules);
       co_return lignesJsonPA(a);
     }
     Executor* db = co_await DatabaseService::instance().database();
-    const QString sql = QStringLiteral(
-                            "SELECT * FROM prestation_abonnes WHERE idm = ? AND id_suc = ? AND iu_client = ? AND "
-                            "status = '0'") +
-                        (enAttenteSeules ? QStringLiteral(" AND status_paie = 'pending'") : QString()) +
-                        QStringLiteral(" ORDER BY id DESC");
+    const QString sql =
+        QStringLiteral(
+            "SELECT * FROM prestation_abonnes WHERE idm = ? AND id_suc = ? AND iu_client = ? AND "
+            "status = '0'") +
+        (enAttenteSeules ? QStringLiteral(" AND status_paie = 'pending'") : QString()) +
+        QStringLiteral(" ORDER BY id DESC");
     co_return db->rawQuery(sql, QVariantList() << c.idm << c.idSuc << iuClient);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Prestations : ") + texteErreur(e);
@@ -271,8 +285,9 @@ QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       lignes = db->rawQuery(
-          QStringLiteral("SELECT iu_client, devise, SUM(montant) AS total FROM prestation_abonnes WHERE idm = ? AND "
-                         "id_suc = ? AND status_paie = 'pending' AND status = '0' GROUP BY iu_client, devise"),
+          QStringLiteral(
+              "SELECT iu_client, devise, SUM(montant) AS total FROM prestation_abonnes WHERE idm = ? AND "
+              "id_suc = ? AND status_paie = 'pending' AND status = '0' GROUP BY iu_client, devise"),
           QVariantList() << c.idm << c.idSuc);
     }
   } catch (const std::exception& e) {
@@ -297,7 +312,8 @@ QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
 QString texteTotal(const QList<Total>& totaux, const QString& iuClient) {
   QStringList parts;
   for (const Total& t : totaux)
-    if (t.iuClient == iuClient) parts << montants::formatFr(double(t.centimes) / 100) + QLatin1Char(' ') + t.devise;
+    if (t.iuClient == iuClient)
+      parts << montants::formatFr(double(t.centimes) / 100) + QLatin1Char(' ') + t.devise;
   return parts.isEmpty() ? QStringLiteral("0.00") : parts.join(QStringLiteral(" • "));
 }
 
@@ -339,7 +355,8 @@ QCoro::Task<> supprimer(Contexte c, Row vente) {
 QCoro::Task<Rows> paiements(Contexte c, QString iuClient, QString debut, QString fin) {
   try {
     if (c.enLigne)
-      co_return lignesJsonPA(co_await AbonnesService::instance().getPaiements(contexteAbonnesPA(c), iuClient, debut, fin));
+      co_return lignesJsonPA(
+          co_await AbonnesService::instance().getPaiements(contexteAbonnesPA(c), iuClient, debut, fin));
     Executor* db = co_await DatabaseService::instance().database();
     QString sql = QStringLiteral(
         "SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND nature = 'Service' AND status = '0' AND "

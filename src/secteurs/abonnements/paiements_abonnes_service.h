@@ -17,8 +17,8 @@ namespace paiementsAbonnes {
 struct Contexte {
   QString idm;
   QString idSuc;
-  QString nom;    // the user's name
-  QString email;  // the user's e-mail
+  QString nom;                            // the user's name
+  QString email;                          // the user's e-mail
   QString devise = QStringLiteral("FC");  // the firm's currency, for lines without one
   bool enLigne = false;
   // From the preferences idm, idsuc, nom, email, devise ("FC") and internet_only ("oui": online).

@@ -52,7 +52,9 @@ Row nouvelleZoneZA(const QString& nom, const QString& idm, const QString& idSuc,
 // A local change: the new values and the zone marked to send again.
 void changerZoneZA(Executor& db, const QString& iu, const QString& colonne, const QString& valeur) {
   db.update(QStringLiteral("zones_abonnes"),
-            {{colonne, valeur}, {QStringLiteral("status_sync"), QStringLiteral("no")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+            {{colonne, valeur},
+             {QStringLiteral("status_sync"), QStringLiteral("no")},
+             {QStringLiteral("etat"), QStringLiteral("no")}},
             QStringLiteral("iu = ?"), {iu});
 }
 
@@ -100,8 +102,9 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
         f.setPixelSize(44);
         icone->setFont(f);
         lv->addWidget(icone, 0, Qt::AlignHCenter);
-        lv->addWidget(libelleZA(QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."), "discret", vide),
-                      0, Qt::AlignHCenter);
+        lv->addWidget(
+            libelleZA(QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."), "discret", vide), 0,
+            Qt::AlignHCenter);
         return vide;
       },
       Qt::AlignHCenter);
@@ -136,7 +139,8 @@ QCoro::Task<> ZonesAbonnesScreen::_charger() {
   std::optional<Rows> liste;
   try {
     if (_enLigne) {
-      const std::optional<QJsonArray> recues = co_await AbonnesService::instance().getZonesOuEchec(_idm, 25000);
+      const std::optional<QJsonArray> recues =
+          co_await AbonnesService::instance().getZonesOuEchec(_idm, 25000);
       if (recues) liste = lignesZA(*recues);
     } else {
       Executor* db = co_await DatabaseService::instance().database();
@@ -250,7 +254,8 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
         co_await service.addZone(_idm, _idSuc, nom, iu, date);
       } else {
         Executor* db = co_await DatabaseService::instance().database();
-        db->insert(QStringLiteral("zones_abonnes"), nouvelleZoneZA(nom, _idm, _idSuc, iu, date), Conflit::Replace);
+        db->insert(QStringLiteral("zones_abonnes"), nouvelleZoneZA(nom, _idm, _idSuc, iu, date),
+                   Conflit::Replace);
       }
     } else {
       const QString iu = zone.value(QStringLiteral("iu")).toString();
