@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -198,5 +199,40 @@ TEST_F(PaiementsAbonnesTest, EnLigneLeServeurRepartitCommeLePoste) {
       "/meruva/mob/api_abonnes.php",
       {.statut = 200, .corps = R"({"status":"error","message":"Solde"})", .fois = 1});
   EXPECT_THROW(attendre(paiementsAbonnes::payer(c, abonne, apres, {{"USD", 5}})), ErreurMeruva);
+}
+}  // namespace
+
+namespace {
+TEST_F(PaiementsAbonnesTest, PrestationEnregistreeEnvoyeePuisAnnulee) {
+  c.nom = "Awa";
+  const Row zoe{{"iu", "A1"}, {"nom", "Zoé"}, {"devise", ""}};
+  struct Cas {
+    QString devisePoste, deviseAbonne, attendu;
+  };
+  for (const Cas& k : {Cas{"FC", "", "FC"}, Cas{"", "", "FC"}, Cas{"EUR", "", "USD"},
+                       Cas{"FC", "EURO", "EURO"}, Cas{"FC", "CDF", "USD"}}) {
+    paiementsAbonnes::Contexte x = c;
+    x.devise = k.devisePoste.isEmpty() ? QStringLiteral("FC") : k.devisePoste;
+    EXPECT_EQ(paiementsAbonnes::deviseParDefaut({{"devise", k.deviseAbonne}}, x), k.attendu)
+        << k.devisePoste.toStdString();
+  }
+  const QString iu =
+      attendre(paiementsAbonnes::ajouterPrestation(c, zoe, "2026-12-17", "USD", "  coupe  ", 12.5));
+  EXPECT_TRUE(QRegularExpression("^\\d{12}[A-Z0-9]{4}$").match(iu).hasMatch());
+  Row l = ligne(iu);
+  EXPECT_EQ(l.value("observation").toString(), "coupe");
+  EXPECT_EQ(l.value("heure_operation").toString(), "10:20");
+  EXPECT_EQ(l.value("status_paie").toString(), "pending");
+  ASSERT_TRUE(attendreQue([&] { return ligne(iu).value("etat").toString() == "ok"; }));  // pushed
+  attendre(paiementsAbonnes::annulerPrestation(c, ligne(iu)));
+  EXPECT_EQ(ligne(iu).value("status").toString(), "1");
+  EXPECT_TRUE(enAttente().isEmpty());
+
+  // A paid line keeps its payment: cancelling it is refused, even when the history is older.
+  const QString payee = attendre(paiementsAbonnes::ajouterPrestation(c, zoe, "2026-12-17", "USD", "", 5));
+  const Row lue = ligne(payee);
+  attendre(paiementsAbonnes::payer(c, zoe, enAttente(), {{"USD", 5}}));
+  EXPECT_THROW(attendre(paiementsAbonnes::annulerPrestation(c, lue)), ErreurMeruva);
+  EXPECT_EQ(ligne(payee).value("status").toString(), "0");
 }
 }  // namespace

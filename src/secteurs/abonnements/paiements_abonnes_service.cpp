@@ -180,6 +180,33 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
   return touchees;
 }
 
+Row lignePrestationPA(const Contexte& c, const Row& abonne, const QString& iu, const QString& date,
+                      const QString& heure, const QString& devise, const QString& observation,
+                      double montant) {
+  return {{QStringLiteral("iu"), iu},
+          {QStringLiteral("iu_client"), abonne.value(QStringLiteral("iu"))},
+          {QStringLiteral("nom_client"), abonne.value(QStringLiteral("nom"))},
+          {QStringLiteral("date_operation"), date},
+          {QStringLiteral("heure_operation"), heure},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("observation"), observation},
+          {QStringLiteral("email_user"), c.email},
+          {QStringLiteral("nom_user"), c.nom},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("status_paie"), QStringLiteral("pending")},
+          {QStringLiteral("status_sync"), QStringLiteral("no")},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("date_creation"),
+           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+}
+
+Row annulationPA() {
+  return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
 abonnes::PaiementAbonne demandePA(const Contexte& c, const Row& abonne,
                                   const QList<QPair<QString, double>>& sommes, const QString& mode,
                                   const QString& jour, const QString& heure) {
@@ -254,6 +281,49 @@ QList<Allocation> _allocate(const Rows& services, double montant) {
 QString deviseDe(const Row& service, const Contexte& c) {
   const QString d = texteColPA(service, "devise");
   return d.isEmpty() ? c.devise : d;
+}
+
+QString deviseParDefaut(const Row& abonne, const Contexte& c) {
+  QString d = texteColPA(abonne, "devise");
+  if (d.isEmpty()) d = abonnes::kDevises.contains(c.devise) ? c.devise : QStringLiteral("USD");
+  return abonnes::kDevises.contains(d) ? d : QStringLiteral("USD");
+}
+
+QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QString devise,
+                                       QString observation, double montant) {
+  const QString iu = AbonnesService::nouvelIu();
+  const QString heure = horloge::maintenant().toString(QStringLiteral("HH:mm"));
+  const Row ligne = lignePrestationPA(c, abonne, iu, date, heure, devise, observation.trimmed(), montant);
+  if (c.enLigne) {
+    co_await AbonnesService::instance().addPrestation(contexteAbonnesPA(c), ligne);
+    co_return iu;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  db->insert(QStringLiteral("prestation_abonnes"), ligne, Conflit::Replace);
+  AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);
+  co_return iu;
+}
+
+QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
+  if (texteColPA(ligne, "status_paie") == QLatin1String("paid"))
+    throw ErreurMeruva(
+        QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
+  const QString iu = texteColPA(ligne, "iu");
+  if (c.enLigne) {
+    co_await AbonnesService::instance().cancelPrestation(contexteAbonnesPA(c), texteColPA(ligne, "id"), iu);
+    co_return;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  // Read again: a payment may have settled it since the history was drawn.
+  const Rows actuelle =
+      db->rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE id = ?"),
+                   QVariantList() << ligne.value(QStringLiteral("id")));
+  if (!actuelle.isEmpty() && texteColPA(actuelle.first(), "status_paie") == QLatin1String("paid"))
+    throw ErreurMeruva(
+        QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
+  db->update(QStringLiteral("prestation_abonnes"), annulationPA(), QStringLiteral("id = ?"),
+             QVariantList() << ligne.value(QStringLiteral("id")));
+  AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);
 }
 
 QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules) {

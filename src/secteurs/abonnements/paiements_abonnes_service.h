@@ -43,6 +43,15 @@ QList<Allocation> _allocate(const Rows& services, double montant);
 // The currency a line is due in.
 QString deviseDe(const Row& service, const Contexte& c);
 
+// A new service's currency: the subscriber's, else the firm's when it is one of the four, else USD.
+QString deviseParDefaut(const Row& abonne, const Contexte& c);
+// Records one service line (locally, then its push; online, add_prestation) and gives its number;
+// throws a French failure.
+QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QString devise,
+                                       QString observation, double montant);
+// Cancels a pending line; a paid one is refused (its payment first). Throws a French failure.
+QCoro::Task<> annulerPrestation(Contexte c, Row ligne);
+
 // The subscriber's live lines, newest first; no rows on any failure.
 QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules);
 
