@@ -8,7 +8,6 @@
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
-// api_zones.php             action get_zones -> zones_abonnes
 // recuperer_abonnes_service.php, recuperer_prestation_abonnes.php: no action, rows under the table's name
 namespace {
 
@@ -174,13 +173,7 @@ std::optional<ReponseHttp> repondre(ConnexionSqlite& b, const RequeteHttp& r, bo
 
 void enregistrerImportBranche(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) { creerTablesImportEssai(b); });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_zones.php"),
-                   tableImportEssai(serveur,
-                                    [](const QString& a) {
-                                      return a == QLatin1String("get_zones") ? QStringLiteral("zones_abonnes")
-                                                                             : QString();
-                                    },
-                                    {}));
+  // api_zones.php reads this store through the subscription group (endpoint_abonnes_service.cpp).
   for (const char* t : {"abonnes_service", "prestation_abonnes"}) {
     const QString table = QString::fromLatin1(t);
     const QString chemin = table == QLatin1String("abonnes_service")

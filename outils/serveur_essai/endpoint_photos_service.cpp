@@ -42,6 +42,7 @@ void enregistrerPhotosService(ServeurEssai& serveur) {
     return photoServicePS(serveur, r, "matricule", "trav_", "images_travailleurs");
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_abonnes.php"), [&serveur](const RequeteHttp& r) {
+    if (r.valeur(QStringLiteral("action")) != QLatin1String("upload_photo")) return abonnesServiceEssai(serveur, r);
     return photoServicePS(serveur, r, "iu", "abo_", "images_abonnes");
   });
 }

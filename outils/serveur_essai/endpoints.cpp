@@ -46,6 +46,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPagesWeb,
            &enregistrerPhotos,
            &enregistrerPhotosService,
+           &enregistrerAbonnesService,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,

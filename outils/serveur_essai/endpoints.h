@@ -24,7 +24,7 @@ void enregistrerTresorerie(ServeurEssai& serveur);
 void enregistrerRecus(ServeurEssai& serveur);  // api_imprimer.php
 
 void enregistrerPulls(ServeurEssai& serveur);  // api_dashboard_import.php, api_refs_sync.php
-// api_zones.php, recuperer_abonnes_service.php, recuperer_prestation_abonnes.php
+// recuperer_abonnes_service.php, recuperer_prestation_abonnes.php
 void enregistrerImportBranche(ServeurEssai& serveur);
 // api_hotel_mobile.php: the hotel's reads and writes over the import's store
 void enregistrerHotel(ServeurEssai& serveur);
@@ -91,6 +91,10 @@ void enregistrerRapports(ServeurEssai& serveur);         // api_dashboard_analyt
 void enregistrerPagesWeb(ServeurEssai& serveur);         // /essai/pages/... (embedded web views)
 void enregistrerPhotos(ServeurEssai& serveur);  // /meruva/images_apprenants|travailleurs|abonnes/<name>
 void enregistrerPhotosService(ServeurEssai& serveur);  // upload_photo of api_personnel.php, api_abonnes.php
+// api_zones.php, sync_abonnes_service.php, sync_prestation_abonnes.php over the import's store
+void enregistrerAbonnesService(ServeurEssai& serveur);
+// api_abonnes.php's actions other than upload_photo
+ReponseHttp abonnesServiceEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php

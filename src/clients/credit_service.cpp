@@ -74,15 +74,7 @@ double CreditService::nombre(const QVariant& v) {
   return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
-QString CreditService::nouvelIu() {
-  static QMutex verrou;
-  static qint64 dernier = 0;
-  QMutexLocker l(&verrou);
-  // A millisecond clock gives one value for every line of an allocation: each takes the next.
-  dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
-  const QString micro = QString::number(dernier);
-  return QStringLiteral("JCR") + micro.right(12) + queueIu();
-}
+QString CreditService::nouvelIu() { return QStringLiteral("JCR") + iuMicro12() + queueIu(); }
 
 void CreditService::assurerIndex(Executor& db) {
   static QMutex verrou;

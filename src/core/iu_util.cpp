@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 
 #include "core/horloge.h"
 
@@ -37,4 +38,12 @@ QString newIu(const QString& prefix) {
     iuQueuesDuMs.insert(queue);
   }
   return QStringLiteral("ZEV") + prefix + QString::number(ms) + queue;
+}
+
+QString iuMicro12() {
+  static QMutex verrou;
+  static qint64 dernier = 0;
+  QMutexLocker l(&verrou);
+  dernier = std::max(horloge::epochMs() * 1000, dernier + 1);
+  return QString::number(dernier).right(12);
 }

@@ -93,10 +93,7 @@ CategoriesDepensesService::Ctx CategoriesDepensesService::_ctx() {
   return {p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("internet_only"), QStringLiteral("non"))};
 }
 
-QString CategoriesDepensesService::_genIu(qint64 decalage) {
-  const qint64 micro = horloge::epochMs() * 1000 + decalage;
-  return QStringLiteral("CDP") + QString::number(micro).right(12) + queueIu();
-}
+QString CategoriesDepensesService::_genIu() { return QStringLiteral("CDP") + iuMicro12() + queueIu(); }
 
 Rows CategoriesDepensesService::_defautsMemoire() {
   Rows r;
@@ -127,7 +124,7 @@ void CategoriesDepensesService::_seedLocalSiVide(const QString& idm) {
     const QString date = maintenantIsoCD();
     db.transaction([&](Executor& ex) {
       for (int i = 0; i < defauts().size(); ++i)
-        ex.insert(kTableCD, ligneCD(_genIu(i), defauts().at(i), idm, date), Conflit::Replace);
+        ex.insert(kTableCD, ligneCD(_genIu(), defauts().at(i), idm, date), Conflit::Replace);
     });
     AutoSyncService::instance().notifyWrite(kTableCD);
   }

@@ -31,8 +31,8 @@ class CategoriesDepensesService {
   void _seedLocalSiVide(const QString& idm);
   static Rows _defautsMemoire();
   QCoro::Task<> _assurerCategoriesTransfrontalieres(QString idm);
-  // "CDP", the last 12 digits of the epoch in microseconds plus the offset, and the random tail.
-  static QString _genIu(qint64 decalage = 0);
+  // "CDP", the device's twelve microsecond digits and the random tail.
+  static QString _genIu();
   QCoro::Task<Rows> _brutes(QString idm);
   QCoro::Task<QJsonObject> _post(ChampsFormulaire champs);
 };

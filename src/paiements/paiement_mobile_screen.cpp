@@ -139,6 +139,9 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   _ouvrirRecu = args.value(QStringLiteral("ouvrirRecu"), true).toBool();
   _parking = args.value(QStringLiteral("parking")).toBool();
   _action = args.value(QStringLiteral("onFinalize")).value<ActionPaiementMobile>();
+  _son = args.value(QStringLiteral("son"), sons::kClic).toString();
+  _titreNonEnregistre = args.value(QStringLiteral("titreNonEnregistre")).toString();
+  _texteNonEnregistre = args.value(QStringLiteral("texteNonEnregistre")).toString();
   // What the checkout already took off (a discount) is not asked again.
   const double deja = lecteurNombre::lire(args.value(QStringLiteral("remise")).toString()).value_or(0);
   const QColor couleur = couleurMode(_modePaiement);
@@ -177,7 +180,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   lc->addWidget(_telephone);
   lc->addWidget(texteMM(QStringLiteral("Montant à payer"), carte));
   auto* rangee = new QHBoxLayout;
-  _montantChamp = new QLineEdit(QString::number(std::max(_montant - deja, 0.0), 'f', 2), carte);
+  _montantChamp = new QLineEdit(montants::formatFixe(std::max(_montant - deja, 0.0)), carte);
   _montantChamp->setObjectName(QStringLiteral("montantMobile"));
   _montantChamp->setPlaceholderText(QStringLiteral("Entrez le montant"));
   rangee->addWidget(_montantChamp, 1);
@@ -322,7 +325,7 @@ double PaiementMobileScreen::_montantTotalDansDeviseSelectionnee() const {
 void PaiementMobileScreen::_calculerResteAPayer() {
   const double saisi = lecteurNombre::lire(_montantChamp->text()).value_or(0);
   const double reste = _montantTotalDansDeviseSelectionnee() - saisi;
-  _reste->setText(QStringLiteral("Reste à payer: ") + montants::formatFr(reste) + QLatin1Char(' ') +
+  _reste->setText(QStringLiteral("Reste à payer: ") + montants::formatFixe(reste) + QLatin1Char(' ') +
                   _deviseChoix->currentText());
   const qint64 centimes = montants::centimes(reste);
   const char* role = centimes < 0 ? "erreur" : centimes == 0 ? "succes" : "attention";
@@ -334,9 +337,9 @@ void PaiementMobileScreen::_convertirMontant(const QString& devise) {
   const double t = taux();
   if (saisi > 0 && t > 0) {
     if (devise == QLatin1String("FC"))
-      _montantChamp->setText(QString::number(saisi * t, 'f', 2));
+      _montantChamp->setText(montants::formatFixe(saisi * t));
     else if (devise == QLatin1String("USD"))
-      _montantChamp->setText(QString::number(saisi / t, 'f', 2));
+      _montantChamp->setText(montants::formatFixe(saisi / t));
   }
   _calculerResteAPayer();
 }
@@ -461,7 +464,7 @@ QCoro::Task<> PaiementMobileScreen::sonder() {
     _paye = true;
     _phase = QStringLiteral("succes");
     try {
-      LecteurSon::instance().jouer(sons::kClic);
+      LecteurSon::instance().jouer(_son);
     } catch (const std::exception& e) {
       Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 2000);
     }
@@ -503,10 +506,12 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
     co_return;
   }
   // The customer paid: the record must not be lost, nor the receipt claim one that is not there.
-  const QString titre =
-      _parking ? QStringLiteral("Sortie non enregistrée") : QStringLiteral("Vente non enregistrée");
+  const QString titre = !_titreNonEnregistre.isEmpty() ? _titreNonEnregistre
+                        : _parking                     ? QStringLiteral("Sortie non enregistrée")
+                                                       : QStringLiteral("Vente non enregistrée");
   const QString texte =
-      _parking ? QStringLiteral(
+      !_texteNonEnregistre.isEmpty() ? _texteNonEnregistre
+      : _parking                     ? QStringLiteral(
                      "Le paiement de la transaction %1 est confirmé, mais la sortie du parking n'a pas "
                      "été enregistrée. Le ticket reste ouvert.")
                : QStringLiteral(
@@ -514,8 +519,9 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
                      "été enregistrée. Le panier reste ouvert.");
   auto* boite =
       new QMessageBox(QMessageBox::Warning, titre, texte.arg(_transactionId), QMessageBox::NoButton, this);
-  boite->setObjectName(_parking ? QStringLiteral("sortieNonEnregistree")
-                                : QStringLiteral("venteNonEnregistree"));
+  boite->setObjectName(!_titreNonEnregistre.isEmpty() ? QStringLiteral("paiementNonEnregistre")
+                       : _parking                     ? QStringLiteral("sortieNonEnregistree")
+                                                      : QStringLiteral("venteNonEnregistree"));
   boite->setAttribute(Qt::WA_DeleteOnClose);
   boite->setTextFormat(Qt::PlainText);
   QPushButton* encore = boite->addButton(QStringLiteral("Finaliser à nouveau"), QMessageBox::AcceptRole);

@@ -23,7 +23,8 @@ class QPushButton;
 // Page arguments: modePaiement, nomClient, telephone, montant (real), libelle, dateOperation,
 // remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
 // (ActionPaiementMobile), lignesDetail (label and value pairs in place of the detail card's own),
-// libelleMontant (its amount's label). A parking exit adds parking (true), ticketId, codeTicket, plaque,
+// libelleMontant (its amount's label), son (the sound of a confirmed payment), titreNonEnregistre and
+// texteNonEnregistre (the warning of a recording that failed, "%1" the transaction). A parking exit adds parking (true), ticketId, codeTicket, plaque,
 // deviseSortie and dureeMinutes: its finisher closes the ticket, and the screen then goes back.
 class PaiementMobileScreen : public QWidget {
   Q_OBJECT
@@ -73,6 +74,9 @@ class PaiementMobileScreen : public QWidget {
   bool _ouvrirRecu = true;
   bool _parking = false;
   ActionPaiementMobile _action;
+  QString _son;
+  QString _titreNonEnregistre;
+  QString _texteNonEnregistre;
   // What the gateway was asked to take, handed to the finisher.
   double _montantEnvoye = 0;
   QString _deviseEnvoyee;

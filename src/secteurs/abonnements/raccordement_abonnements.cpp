@@ -1,8 +1,13 @@
 #include "secteurs/abonnements/raccordement_abonnements.h"
 
 #include "secteurs/abonnements/imprimer_prestation_abonne.h"
+#include "secteurs/abonnements/paiement_mobile_abonne.h"
+#include "secteurs/abonnements/zones_abonnes_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderAbonnements() {
   Pages::enregistrer(QStringLiteral("ImprimerPrestationAbonne"), &ImprimerPrestationAbonne::depuisArguments);
+  Pages::enregistrer(QStringLiteral("PaiementMobileAbonne"), &PaiementMobileAbonne::depuisArguments);
+  Pages::enregistrer(QStringLiteral("ZonesAbonnesScreen"),
+                     [](const QVariantMap&) -> QWidget* { return new ZonesAbonnesScreen; });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
-// Plugs the subscription services into the shop at start-up: the service receipt screen, by name,
-// which the hotel's receipts open too. Calling it again changes nothing.
+// Plugs the subscription services into the shop at start-up, by name: the zones and mobile-money
+// screens and the service receipt screen, which the hotel's receipts open too. Calling it again
+// changes nothing.
 void raccorderAbonnements();

@@ -1,0 +1,115 @@
+// The subscription services' figures over 3,000 subscribers and 150,000 service lines: the branch's
+// pending totals (what the register shows beside each subscriber, goal 400 ms), one subscriber's
+// history (goal 100 ms) and a payment settling 500 pending lines in two currencies, in its transaction
+// (goal 200 ms). Floor: the same reads by bare sqlite3.
+//   ./build-bench/bench/bench_paiements_abonnes
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <string>
+
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
+#include "secteurs/abonnements/paiements_abonnes_service.h"
+
+namespace {
+constexpr int kAbonnesBPA = 3000;
+constexpr int kLignesBPA = 150000;
+
+// 50 lines per subscriber, half in USD, half in FC; the first subscriber has 500 pending lines.
+void remplirBPA(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO prestation_abonnes (iu_client, nom_client, date_operation, heure_operation, montant, "
+      "devise, idm, id_suc, status, iu, status_paie, etat) VALUES (?, 'Abonné', '2026-12-01', '10:00', "
+      "10, ?, 'M1', 'S1', '0', ?, ?, 'ok')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kLignesBPA; ++i) {
+    const int abonne = i < 500 ? 0 : 1 + i % (kAbonnesBPA - 1);
+    const std::string client = "A" + std::to_string(abonne), iu = "L" + std::to_string(i);
+    sqlite3_bind_text(st, 1, client.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, i % 2 ? "FC" : "USD", -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, iu.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, abonne == 0 || i % 3 ? "pending" : "paid", -1, SQLITE_STATIC);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
+QList<QPair<QString, double>> sommesBPA() {
+  return {{QStringLiteral("USD"), 2500}, {QStringLiteral("FC"), 2500}};
+}
+Row abonneBPA() { return {{QStringLiteral("iu"), QStringLiteral("A0")}}; }
+
+double plancherBPA(const QString& chemin, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(st);
+  const double ms = msDepuisBench(t0);
+  sqlite3_close(db);
+  return ms;
+}
+
+QCoro::Task<> mesurerBPA(int& code) {
+  const QString chemin = DatabaseService::instance().cheminFichier();
+  co_await DatabaseService::instance().database();
+  paiementsAbonnes::Contexte c;
+  c.idm = QStringLiteral("M1");
+  c.idSuc = QStringLiteral("S1");
+  auto t0 = std::chrono::steady_clock::now();
+  const auto totaux = co_await paiementsAbonnes::totauxEnAttente(c);
+  const double msTotaux = msDepuisBench(t0);
+  t0 = std::chrono::steady_clock::now();
+  const Rows historique = co_await paiementsAbonnes::prestations(c, QStringLiteral("A17"), false);
+  const double msHistorique = msDepuisBench(t0);
+  const Rows dues = co_await paiementsAbonnes::prestations(c, QStringLiteral("A0"), true);
+  t0 = std::chrono::steady_clock::now();
+  const Rows recu = co_await paiementsAbonnes::payer(c, abonneBPA(), dues, sommesBPA());
+  const double msPaiement = msDepuisBench(t0);
+  DatabaseService::instance().close();
+  const double plTotaux =
+      plancherBPA(chemin,
+                  "SELECT iu_client, devise, SUM(montant) FROM prestation_abonnes WHERE idm = 'M1' "
+                  "AND id_suc = 'S1' AND status_paie = 'pending' AND status = '0' GROUP BY "
+                  "iu_client, devise");
+  const double plHistorique =
+      plancherBPA(chemin,
+                  "SELECT * FROM prestation_abonnes WHERE idm = 'M1' AND id_suc = 'S1' AND "
+                  "iu_client = 'A17' AND status = '0' ORDER BY id DESC");
+  std::printf("totaux en attente (%lld entrées) : %.1f ms (objectif 400 ms), plancher sqlite3 nu %.1f ms\n",
+              static_cast<long long>(totaux.size()), msTotaux, plTotaux);
+  std::printf(
+      "historique d'un abonné (%lld lignes) : %.1f ms (objectif 100 ms), plancher sqlite3 nu %.1f ms\n",
+      static_cast<long long>(historique.size()), msHistorique, plHistorique);
+  std::printf("paiement de %lld lignes en USD et FC (%lld lignes de reçu) : %.1f ms (objectif 200 ms)\n",
+              static_cast<long long>(dues.size()), static_cast<long long>(recu.size()), msPaiement);
+  code = msTotaux < 400 && msHistorique < 100 && msPaiement < 200 && recu.size() == 500 ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  silencerJournalBench();
+  QTemporaryDir donnees;
+  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
+  // No server: the lines' pushes fail at once and change nothing measured.
+  qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9");
+  PreferencesStore::instance().ouvrir();
+  remplirBPA(baseMigreeBench());
+  return executerMesureBench(app, mesurerBPA, QStringLiteral("bench_paiements_abonnes"));
+}

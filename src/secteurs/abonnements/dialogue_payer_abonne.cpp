@@ -1,0 +1,162 @@
+#include "secteurs/abonnements/dialogue_payer_abonne.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/montants.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+
+namespace {
+QLabel* libelleDPA(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+double montantDPA(const Row& s) {
+  bool ok = false;
+  const double d = s.value(QStringLiteral("montant")).toString().toDouble(&ok);
+  return ok ? d : 0;
+}
+}  // namespace
+
+DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbonnes::Contexte c,
+                                         QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("dialoguePayerAbonne"));
+  setWindowTitle(QStringLiteral("Confirmer le paiement"));
+  setModal(true);
+  setMinimumWidth(460);
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(libelleDPA(QStringLiteral("Confirmer le paiement"), "titre", this));
+  l->addWidget(libelleDPA(abonne.value(QStringLiteral("nom")).toString(), "sous-titre", this));
+
+  auto* liste = new QWidget;
+  auto* ll = new QVBoxLayout(liste);
+  ll->setContentsMargins(0, 0, 0, 0);
+  int n = 0;
+  for (const Row& s : services) {
+    const QString d = paiementsAbonnes::deviseDe(s, c);
+    if (!_dus.contains(d)) _devises << d;
+    _dus[d] = double(montants::centimes(_dus.value(d)) + montants::centimes(montantDPA(s))) / 100;
+    auto* ligne =
+        libelleDPA(QStringLiteral("%1. %2 %3 — %4 %5")
+                       .arg(++n)
+                       .arg(s.value(QStringLiteral("date_operation")).toString(),
+                            s.value(QStringLiteral("heure_operation")).toString(),
+                            montants::formatFr(montantDPA(s)), s.value(QStringLiteral("devise")).toString()),
+                   nullptr, liste);
+    ll->addWidget(ligne);
+  }
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setWidget(liste);
+  defile->setMaximumHeight(180);
+  l->addWidget(defile);
+
+  l->addWidget(libelleDPA(QStringLiteral("Mode de paiement"), nullptr, this));
+  _mode = new QComboBox(this);
+  _mode->setObjectName(QStringLiteral("modePaiement"));
+  _mode->addItems({QStringLiteral("Cash"), QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
+                   QStringLiteral("Airtel Money"), QStringLiteral("AfriMoney")});
+  _mode->setFocusPolicy(Qt::StrongFocus);
+  l->addWidget(_mode);
+
+  auto* grille = new QGridLayout;
+  int r = 0;
+  for (const QString& d : _devises) {
+    grille->addWidget(libelleDPA(QStringLiteral("Total à payer (") + d + QLatin1Char(')'), nullptr, this), r,
+                      0);
+    auto* du = libelleDPA(montants::formatFr(_dus.value(d)) + QLatin1Char(' ') + d, "accent", this);
+    du->setObjectName(QStringLiteral("du_") + d);
+    grille->addWidget(du, r++, 1, Qt::AlignRight);
+    grille->addWidget(libelleDPA(QStringLiteral("Montant payé (") + d + QLatin1Char(')'), nullptr, this), r,
+                      0);
+    auto* champ = new QLineEdit(paiementsAbonnes::_plain(_dus.value(d)), this);
+    champ->setObjectName(QStringLiteral("montant_") + d);
+    champ->setAccessibleName(QStringLiteral("Montant payé (") + d + QLatin1Char(')'));
+    champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    grille->addWidget(champ, r++, 1);
+    _champs.insert(d, champ);
+  }
+  l->addLayout(grille);
+  _note = libelleDPA(QString(), "discret", this);
+  _note->setObjectName(QStringLiteral("notePaiement"));
+  l->addWidget(_note);
+
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  _ok = new QPushButton(this);
+  _ok->setObjectName(QStringLiteral("payer"));
+  _ok->setDefault(true);
+  rangee->addWidget(annuler);
+  rangee->addWidget(_ok);
+  l->addLayout(rangee);
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  connect(_ok, &QPushButton::clicked, this, &DialoguePayerAbonne::valider);
+  connect(_mode, &QComboBox::currentTextChanged, this, &DialoguePayerAbonne::majMode);
+  majMode();
+  if (!_devises.isEmpty()) clavier::premierFocus(this, _champs.value(_devises.first()));
+}
+
+QString DialoguePayerAbonne::mode() const { return _mode->currentText(); }
+
+bool DialoguePayerAbonne::mobileMoney() const { return mode() != QLatin1String("Cash"); }
+
+void DialoguePayerAbonne::majMode() {
+  if (mobileMoney()) {
+    _note->setText(
+        QStringLiteral("Paiement mobile money : une seule devise à la fois. Le reliquat reste dû."));
+    _ok->setText(QStringLiteral("Payer via ") + mode());
+    _ok->setProperty("role", "primaire");
+  } else {
+    _note->setText(QStringLiteral("Vous pouvez payer la totalité ou une partie. Le reliquat reste dû."));
+    _ok->setText(QStringLiteral("Enregistrer le paiement"));
+    _ok->setProperty("role", "succes");
+  }
+  _ok->style()->unpolish(_ok);
+  _ok->style()->polish(_ok);
+}
+
+QList<QPair<QString, double>> DialoguePayerAbonne::montants() const {
+  QList<QPair<QString, double>> r;
+  for (const QString& d : _devises) {
+    const double saisi = paiementsAbonnes::_parseAmount(_champs.value(d)->text());
+    const double du = _dus.value(d);
+    r.append({d, montants::centimes(saisi) < 0                        ? 0
+                 : montants::centimes(saisi) > montants::centimes(du) ? du
+                                                                      : saisi});
+  }
+  return r;
+}
+
+void DialoguePayerAbonne::valider() {
+  // Currencies are counted, never added: something to pay is one of them above 0.
+  int devises = 0;
+  for (const auto& [d, m] : montants())
+    if (montants::centimes(m) > 0) ++devises;
+  if (devises == 0) {
+    Avis::attention(QStringLiteral("Saisissez un montant à payer."), 3000, this);
+    return;
+  }
+  if (mobileMoney() && devises > 1) {
+    Avis::attention(QStringLiteral("Pour le mobile money, payez une seule devise à la fois."), 3000, this);
+    return;
+  }
+  accept();
+}

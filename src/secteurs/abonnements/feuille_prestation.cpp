@@ -1,0 +1,125 @@
+#include "secteurs/abonnements/feuille_prestation.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/taches.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+QLabel* libelleFP(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, QWidget* parent)
+    : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _date(horloge::maintenant().date()) {
+  setObjectName(QStringLiteral("feuillePrestation"));
+  setWindowTitle(QStringLiteral("Nouvelle prestation"));
+  setModal(true);
+  setMinimumWidth(440);
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(libelleFP(QStringLiteral("Nouvelle prestation"), "titre", this));
+  l->addWidget(libelleFP(_abonne.value(QStringLiteral("nom")).toString(), "sous-titre", this));
+  l->addWidget(libelleFP(QStringLiteral("Date"), nullptr, this));
+  _boutonDate = new QPushButton(this);
+  _boutonDate->setObjectName(QStringLiteral("datePrestation"));
+  _boutonDate->setProperty("role", "secondaire");
+  connect(_boutonDate, &QPushButton::clicked, this,
+          [this] { lancerTache(choisirDate(), QStringLiteral("Date")); });
+  l->addWidget(_boutonDate);
+  l->addWidget(libelleFP(QStringLiteral("Montant"), nullptr, this));
+  const QVariant cout = _abonne.value(QStringLiteral("cout_unit_prestation"));
+  _montant = new QLineEdit(cout.isNull() ? QString() : cout.toString(), this);
+  _montant->setObjectName(QStringLiteral("montantPrestation"));
+  _montant->setAccessibleName(QStringLiteral("Montant"));
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(_montant);
+  l->addWidget(libelleFP(QStringLiteral("Devise"), nullptr, this));
+  _devise = new QComboBox(this);
+  _devise->setObjectName(QStringLiteral("devisePrestation"));
+  _devise->addItems(abonnes::kDevises);
+  _devise->setCurrentText(paiementsAbonnes::deviseParDefaut(_abonne, _c));
+  _devise->setFocusPolicy(Qt::StrongFocus);
+  l->addWidget(_devise);
+  l->addWidget(libelleFP(QStringLiteral("Observation (facultatif)"), nullptr, this));
+  _observation = new QPlainTextEdit(this);
+  _observation->setObjectName(QStringLiteral("observationPrestation"));
+  _observation->setTabChangesFocus(true);
+  _observation->setFixedHeight(_observation->fontMetrics().lineSpacing() * 2 + 16);
+  l->addWidget(_observation);
+  l->addWidget(
+      libelleFP(QStringLiteral("Remettez l'appareil à l'abonné pour qu'il saisisse son mot de passe."),
+                "discret", this));
+  l->addWidget(libelleFP(QStringLiteral("Mot de passe de l'abonné"), nullptr, this));
+  _motDePasse = new QLineEdit(this);
+  _motDePasse->setObjectName(QStringLiteral("motDePasseAbonne"));
+  _motDePasse->setEchoMode(QLineEdit::Password);
+  _motDePasse->setAccessibleName(QStringLiteral("Mot de passe de l'abonné"));
+  l->addWidget(_motDePasse);
+  _ok = new BoutonOccupe(QStringLiteral("Enregistrer la prestation"), this);
+  _ok->setObjectName(QStringLiteral("enregistrerPrestation"));
+  _ok->setProperty("role", "primaire");
+  _ok->setDefault(true);
+  connect(_ok, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Prestation")); });
+  l->addWidget(_ok);
+  setDate(_date);
+  _montant->setFocus();
+}
+
+void FeuillePrestation::setDate(const QDate& d) {
+  _date = d;
+  _boutonDate->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QCoro::Task<> FeuillePrestation::choisirDate() {
+  QPointer<FeuillePrestation> self(this);
+  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Date"), _date,
+                                                                QDate(2020, 1, 1), QDate(2100, 1, 1));
+  if (self && d) setDate(*d);
+}
+
+QCoro::Task<> FeuillePrestation::enregistrer() {
+  QPointer<FeuillePrestation> self(this);
+  if (_ok->estOccupe()) co_return;
+  // A decimal comma is read as the operator types it; what is no number is refused.
+  const double montant = lecteurNombre::lire(_montant->text().trimmed()).value_or(0);
+  if (!(montant > 0)) {
+    Avis::attention(QStringLiteral("Montant invalide."), 3000, this);
+    co_return;
+  }
+  const QString saisi = _motDePasse->text().trimmed();
+  if (saisi.isEmpty() ||
+      !AbonnesService::verifierMotDePasse(saisi, _abonne.value(QStringLiteral("password")).toString())) {
+    Avis::erreur(QStringLiteral("Mot de passe incorrect."), 3000, this);
+    co_return;
+  }
+  _ok->setOccupe(true);
+  try {
+    const QString iu = co_await paiementsAbonnes::ajouterPrestation(
+        _c, _abonne, _date.toString(QStringLiteral("yyyy-MM-dd")), _devise->currentText(),
+        _observation->toPlainText(), montant);
+    if (!self) co_return;
+    _iu = iu;
+    accept();
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _ok->setOccupe(false);
+    Avis::erreur(QStringLiteral("Erreur enregistrement prestation: ") + texteErreur(e), 4000, this);
+  }
+}

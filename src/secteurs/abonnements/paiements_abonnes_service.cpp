@@ -1,0 +1,445 @@
+#include "secteurs/abonnements/paiements_abonnes_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "sync/auto_sync_service.h"
+
+namespace paiementsAbonnes {
+// One currency's share of a payment, ready to write (named: a coroutine frame holds it).
+struct PartPA {
+  QString devise;
+  QString facture;
+  QList<Allocation> allocations;
+  qint64 centimesPayes = 0;
+};
+
+namespace {
+double nombrePA(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 0;
+  bool ok = false;
+  const double d = v.toString().trimmed().toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QString texteColPA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+abonnes::Contexte contexteAbonnesPA(const Contexte& c) { return {c.idm, c.idSuc}; }
+
+Rows lignesJsonPA(const QJsonArray& a) {
+  Rows r;
+  for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
+  return r;
+}
+
+QList<PartPA> repartirPA(const Contexte& c, const Rows& services,
+                         const QList<QPair<QString, double>>& sommes) {
+  QStringList ordre;
+  QHash<QString, Rows> groupes;
+  for (const Row& s : services) {
+    const QString d = deviseDe(s, c);
+    if (!groupes.contains(d)) ordre << d;
+    groupes[d] << s;
+  }
+  QList<PartPA> parts;
+  for (const QString& d : ordre) {
+    Rows g = groupes.value(d);
+    std::stable_sort(g.begin(), g.end(), [](const Row& a, const Row& z) {
+      return a.value(QStringLiteral("id")).toLongLong() < z.value(QStringLiteral("id")).toLongLong();
+    });
+    double montant = 0;
+    for (const auto& [devise, m] : sommes)
+      if (devise == d) montant = m;
+    PartPA p;
+    p.devise = d;
+    p.allocations = _allocate(g, montant);
+    for (const Allocation& a : p.allocations) p.centimesPayes += montants::centimes(a.paid);
+    parts << p;
+  }
+  return parts;
+}
+
+Rows lignesRecuPA(const QList<PartPA>& parts, const Contexte& c, const QString& jour, const QString& heure) {
+  Rows lignes;
+  for (const PartPA& p : parts)
+    for (const Allocation& a : p.allocations)
+      lignes << Row{
+          {QStringLiteral("date_operation"), jour}, {QStringLiteral("heure_operation"), heure},
+          {QStringLiteral("montant"), a.paid},      {QStringLiteral("devise"), p.devise},
+          {QStringLiteral("nom_user"), c.nom},      {QStringLiteral("iu"), a.p.value(QStringLiteral("iu"))}};
+  return lignes;
+}
+
+Row ventePA(const Contexte& c, const Row& abonne, const PartPA& p, const QString& mode, const QString& jour,
+            const QString& heure) {
+  const double total = double(p.centimesPayes) / 100;
+  const QString nom = texteColPA(abonne, "nom");
+  return {{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
+          {QStringLiteral("id_produit"), abonne.value(QStringLiteral("iu"))},
+          {QStringLiteral("qte"), 1},
+          {QStringLiteral("qte_vente"), 0},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("tot_pa"), 0},
+          {QStringLiteral("pv"), total},
+          {QStringLiteral("tot_pv"), total},
+          {QStringLiteral("remise"), 0},
+          {QStringLiteral("tva"), 0},
+          {QStringLiteral("facture"), p.facture},
+          {QStringLiteral("iu"), p.facture},
+          {QStringLiteral("client"), nom},
+          {QStringLiteral("tel_client"), abonne.value(QStringLiteral("telephone"))},
+          {QStringLiteral("date_operation"), jour},
+          {QStringLiteral("heure"), heure},
+          {QStringLiteral("user"), c.nom},
+          {QStringLiteral("id_user"), c.email},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("devise"), p.devise},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("nature"), QStringLiteral("Service")}};
+}
+
+// The lines and sale rows of a payment, in one transaction; gives the lines touched.
+QStringList ecrirePaiementPA(QList<PartPA>& parts, const Contexte& c, const Row& abonne, const QString& mode,
+                             const QString& jour, const QString& heure) {
+  QStringList touchees;
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    for (PartPA& p : parts) {
+      for (const Allocation& a : p.allocations) {
+        Row maj{{QStringLiteral("iu_vente"), p.facture}, {QStringLiteral("etat"), QStringLiteral("no")}};
+        if (a.full) {
+          maj.insert(QStringLiteral("status_paie"), QStringLiteral("paid"));
+          maj.insert(QStringLiteral("montant_reduit"), 0);
+        } else {
+          maj.insert(QStringLiteral("montant"), a.newMontant);
+          maj.insert(QStringLiteral("montant_reduit"), a.paid);
+        }
+        ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"),
+                  {a.p.value(QStringLiteral("id"))});
+        touchees << texteColPA(a.p, "iu");
+      }
+      if (p.centimesPayes > 0) ex.insert(QStringLiteral("ventes"), ventePA(c, abonne, p, mode, jour, heure));
+    }
+  });
+  return touchees;
+}
+
+QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
+  const QString iu = texteColPA(vente, "iu");
+  QStringList touchees;
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    const Rows plusRecents = ex.rawQuery(
+        QStringLiteral(
+            "SELECT id FROM ventes WHERE idm = ? AND id_suc = ? AND nature = 'Service' AND status = '0' "
+            "AND id_produit = ? AND devise = ? AND id > (SELECT MAX(id) FROM ventes WHERE idm = ? AND "
+            "iu = ?) LIMIT 1"),
+        {c.idm, c.idSuc, vente.value(QStringLiteral("id_produit")), vente.value(QStringLiteral("devise")),
+         c.idm, iu});
+    if (!plusRecents.isEmpty())
+      throw ErreurMeruva(QStringLiteral("Supprimez d'abord le paiement le plus récent de cet abonné."));
+    for (const Row& l : ex.rawQuery(
+             QStringLiteral(
+                 "SELECT id, iu, status_paie, montant, montant_reduit FROM prestation_abonnes WHERE idm = ? "
+                 "AND iu_vente = ?"),
+             {c.idm, iu})) {
+      touchees << texteColPA(l, "iu");
+      const double reduit = nombrePA(l.value(QStringLiteral("montant_reduit")));
+      Row maj{{QStringLiteral("iu_vente"), QString()}, {QStringLiteral("etat"), QStringLiteral("no")}};
+      if (texteColPA(l, "status_paie") == QLatin1String("paid")) {
+        maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
+      } else if (montants::centimes(reduit) > 0) {
+        maj.insert(QStringLiteral("montant"),
+                   double(montants::centimes(nombrePA(l.value(QStringLiteral("montant")))) +
+                          montants::centimes(reduit)) /
+                       100);
+        maj.insert(QStringLiteral("montant_reduit"), 0);
+      } else {
+        continue;
+      }
+      ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"),
+                {l.value(QStringLiteral("id"))});
+    }
+    ex.update(
+        QStringLiteral("ventes"),
+        {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+        QStringLiteral("idm = ? AND iu = ?"), {c.idm, iu});
+  });
+  return touchees;
+}
+
+Row lignePrestationPA(const Contexte& c, const Row& abonne, const QString& iu, const QString& date,
+                      const QString& heure, const QString& devise, const QString& observation,
+                      double montant) {
+  return {{QStringLiteral("iu"), iu},
+          {QStringLiteral("iu_client"), abonne.value(QStringLiteral("iu"))},
+          {QStringLiteral("nom_client"), abonne.value(QStringLiteral("nom"))},
+          {QStringLiteral("date_operation"), date},
+          {QStringLiteral("heure_operation"), heure},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("observation"), observation},
+          {QStringLiteral("email_user"), c.email},
+          {QStringLiteral("nom_user"), c.nom},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("status_paie"), QStringLiteral("pending")},
+          {QStringLiteral("status_sync"), QStringLiteral("no")},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("date_creation"),
+           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}};
+}
+
+Row annulationPA() {
+  return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+abonnes::PaiementAbonne demandePA(const Contexte& c, const Row& abonne,
+                                  const QList<QPair<QString, double>>& sommes, const QString& mode,
+                                  const QString& jour, const QString& heure) {
+  abonnes::PaiementAbonne p;
+  p.iuClient = texteColPA(abonne, "iu");
+  p.nomClient = texteColPA(abonne, "nom");
+  p.telClient = texteColPA(abonne, "telephone");
+  p.dateOperation = jour;
+  p.heure = heure;
+  p.user = c.nom;
+  p.idUser = c.email;
+  p.modePaiement = mode;
+  p.montants = sommes;
+  return p;
+}
+}  // namespace
+
+Contexte Contexte::lire() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  Contexte c;
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.devise = p.texte(QStringLiteral("devise"));
+  if (c.devise.isEmpty()) c.devise = QStringLiteral("FC");
+  c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  return c;
+}
+
+double _parseAmount(const QString& texte) {
+  QString t = texte.trimmed();
+  t.remove(QRegularExpression(QStringLiteral("\\s")));
+  t.remove(QChar(0x00A0));
+  t.remove(QChar(0x202F));
+  if (t.isEmpty()) return 0;
+  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QString _plain(double montant) {
+  const qint64 c = montants::centimes(montant);
+  return c % 100 == 0 ? QString::number(c / 100) : montants::formatFixe(montant, 2);
+}
+
+QList<Allocation> _allocate(const Rows& services, double montant) {
+  QList<Allocation> r;
+  qint64 reste = montants::centimes(montant);
+  for (const Row& s : services) {
+    if (reste <= 0) break;
+    const double du = nombrePA(s.value(QStringLiteral("montant")));
+    const qint64 centimesDus = montants::centimes(du);
+    Allocation a;
+    a.p = s;
+    if (centimesDus <= reste) {
+      a.paid = double(centimesDus) / 100;
+      a.full = true;
+      reste -= centimesDus;
+    } else {
+      a.paid = double(reste) / 100;
+      a.newMontant = double(centimesDus - reste) / 100;
+      reste = 0;
+    }
+    r << a;
+  }
+  return r;
+}
+
+QString deviseDe(const Row& service, const Contexte& c) {
+  const QString d = texteColPA(service, "devise");
+  return d.isEmpty() ? c.devise : d;
+}
+
+QString deviseParDefaut(const Row& abonne, const Contexte& c) {
+  QString d = texteColPA(abonne, "devise");
+  if (d.isEmpty()) d = abonnes::kDevises.contains(c.devise) ? c.devise : QStringLiteral("USD");
+  return abonnes::kDevises.contains(d) ? d : QStringLiteral("USD");
+}
+
+QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QString devise,
+                                       QString observation, double montant) {
+  const QString iu = AbonnesService::nouvelIu();
+  const QString heure = horloge::maintenant().toString(QStringLiteral("HH:mm"));
+  const Row ligne = lignePrestationPA(c, abonne, iu, date, heure, devise, observation.trimmed(), montant);
+  if (c.enLigne) {
+    co_await AbonnesService::instance().addPrestation(contexteAbonnesPA(c), ligne);
+    co_return iu;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  db->insert(QStringLiteral("prestation_abonnes"), ligne, Conflit::Replace);
+  AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);
+  co_return iu;
+}
+
+QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
+  if (texteColPA(ligne, "status_paie") == QLatin1String("paid"))
+    throw ErreurMeruva(
+        QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
+  const QString iu = texteColPA(ligne, "iu");
+  if (c.enLigne) {
+    co_await AbonnesService::instance().cancelPrestation(contexteAbonnesPA(c), texteColPA(ligne, "id"), iu);
+    co_return;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  // Read again: a payment may have settled it since the history was drawn.
+  const Rows actuelle =
+      db->rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE id = ?"),
+                   QVariantList() << ligne.value(QStringLiteral("id")));
+  if (!actuelle.isEmpty() && texteColPA(actuelle.first(), "status_paie") == QLatin1String("paid"))
+    throw ErreurMeruva(
+        QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
+  db->update(QStringLiteral("prestation_abonnes"), annulationPA(), QStringLiteral("id = ?"),
+             QVariantList() << ligne.value(QStringLiteral("id")));
+  AbonnesService::instance().lancerSyncPrestations(QStringList{iu}, c.idSuc, c.idm);
+}
+
+QCoro::Task<Rows> prestations(Contexte c, QString iuClient, bool enAttenteSeules) {
+  try {
+    if (c.enLigne) {
+      const QJsonArray a =
+          co_await AbonnesService::instance().getPrestations(contexteAbonnesPA(c), iuClient, enAttenteSeules);
+      co_return lignesJsonPA(a);
+    }
+    Executor* db = co_await DatabaseService::instance().database();
+    const QString sql =
+        QStringLiteral(
+            "SELECT * FROM prestation_abonnes WHERE idm = ? AND id_suc = ? AND iu_client = ? AND "
+            "status = '0'") +
+        (enAttenteSeules ? QStringLiteral(" AND status_paie = 'pending'") : QString()) +
+        QStringLiteral(" ORDER BY id DESC");
+    co_return db->rawQuery(sql, QVariantList() << c.idm << c.idSuc << iuClient);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Prestations : ") + texteErreur(e);
+  }
+  co_return Rows();
+}
+
+QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
+  Rows lignes;
+  try {
+    if (c.enLigne) {
+      lignes = lignesJsonPA(co_await AbonnesService::instance().getPendingTotals(contexteAbonnesPA(c)));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      lignes = db->rawQuery(
+          QStringLiteral(
+              "SELECT iu_client, devise, SUM(montant) AS total FROM prestation_abonnes WHERE idm = ? AND "
+              "id_suc = ? AND status_paie = 'pending' AND status = '0' GROUP BY iu_client, devise"),
+          QVariantList() << c.idm << c.idSuc);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Totaux en attente : ") + texteErreur(e);
+  }
+  QList<Total> totaux;
+  for (const Row& l : lignes) {
+    Total t;
+    t.iuClient = texteColPA(l, "iu_client");
+    t.devise = deviseDe(l, c);
+    const qint64 n = montants::centimes(nombrePA(l.value(QStringLiteral("total"))));
+    auto it = std::find_if(totaux.begin(), totaux.end(),
+                           [&](const Total& x) { return x.iuClient == t.iuClient && x.devise == t.devise; });
+    if (it != totaux.end())
+      it->centimes += n;
+    else
+      totaux << Total{t.iuClient, t.devise, n};
+  }
+  co_return totaux;
+}
+
+QString texteTotal(const QList<Total>& totaux, const QString& iuClient) {
+  QStringList parts;
+  for (const Total& t : totaux)
+    if (t.iuClient == iuClient)
+      parts << montants::formatFr(double(t.centimes) / 100) + QLatin1Char(' ') + t.devise;
+  return parts.isEmpty() ? QStringLiteral("0.00") : parts.join(QStringLiteral(" • "));
+}
+
+QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QString, double>> sommes,
+                        QString modePaiement) {
+  if (services.isEmpty()) co_return Rows();
+  const QDateTime maintenant = horloge::maintenant();
+  const QString jour = maintenant.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString heure = maintenant.toString(QStringLiteral("HH:mm"));
+  QList<PartPA> parts = repartirPA(c, services, sommes);
+  // Each currency its own number: deleting one never cancels the other.
+  for (PartPA& p : parts) p.facture = AbonnesService::nouvelIu();
+  const Rows lignes = lignesRecuPA(parts, c, jour, heure);
+  if (c.enLigne) {
+    co_await AbonnesService::instance().payAbonne(contexteAbonnesPA(c),
+                                                  demandePA(c, abonne, sommes, modePaiement, jour, heure));
+    co_return lignes;
+  }
+  co_await DatabaseService::instance().database();
+  const QStringList touchees = ecrirePaiementPA(parts, c, abonne, modePaiement, jour, heure);
+  AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+  AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
+  co_return lignes;
+}
+
+QCoro::Task<> supprimer(Contexte c, Row vente) {
+  const QString iu = texteColPA(vente, "iu");
+  if (iu.isEmpty()) throw ErreurMeruva(QStringLiteral("Paiement sans numéro : suppression impossible."));
+  if (c.enLigne) {
+    co_await AbonnesService::instance().deletePaiement(contexteAbonnesPA(c), iu);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QStringList touchees = annulerPaiementPA(c, vente);
+  AutoSyncService::instance().notifyWrite(QStringLiteral("ventes"));
+  AbonnesService::instance().lancerSyncPrestations(touchees, c.idSuc, c.idm);
+}
+
+QCoro::Task<Rows> paiements(Contexte c, QString iuClient, QString debut, QString fin) {
+  try {
+    if (c.enLigne)
+      co_return lignesJsonPA(
+          co_await AbonnesService::instance().getPaiements(contexteAbonnesPA(c), iuClient, debut, fin));
+    Executor* db = co_await DatabaseService::instance().database();
+    QString sql = QStringLiteral(
+        "SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND nature = 'Service' AND status = '0' AND "
+        "date_operation BETWEEN ? AND ?");
+    QVariantList args = QVariantList() << c.idm << c.idSuc << debut << fin;
+    if (!iuClient.isEmpty()) {
+      sql += QStringLiteral(" AND id_produit = ?");
+      args << iuClient;
+    }
+    co_return db->rawQuery(sql + QStringLiteral(" ORDER BY date_operation DESC, id DESC"), args);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Paiements des abonnés : ") + texteErreur(e);
+  }
+  co_return Rows();
+}
+}  // namespace paiementsAbonnes

@@ -1,0 +1,302 @@
+#include "secteurs/abonnements/zones_abonnes_screen.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+const QString kTacheZA = QStringLiteral("Zones des abonnés");
+
+QLabel* libelleZA(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+Row nouvelleZoneZA(const QString& nom, const QString& idm, const QString& idSuc, const QString& iu,
+                   const QString& date) {
+  return {{QStringLiteral("nom"), nom},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status_sync"), QStringLiteral("no")},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("id_enligne"), 0},
+          {QStringLiteral("date_creation"), date}};
+}
+
+// A local change: the new values and the zone marked to send again.
+void changerZoneZA(Executor& db, const QString& iu, const QString& colonne, const QString& valeur) {
+  db.update(QStringLiteral("zones_abonnes"),
+            {{colonne, valeur},
+             {QStringLiteral("status_sync"), QStringLiteral("no")},
+             {QStringLiteral("etat"), QStringLiteral("no")}},
+            QStringLiteral("iu = ?"), {iu});
+}
+
+Rows lignesZA(const QJsonArray& a) {
+  Rows r;
+  for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
+  return r;
+}
+}  // namespace
+
+ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ZonesAbonnesScreen"));
+  setAutoFillBackground(true);
+  const PreferencesStore& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  if (_idSuc.isEmpty()) _idSuc = p.texte(QStringLiteral("id_suc"));
+  if (_idSuc.isEmpty()) _idSuc = QStringLiteral("inconnu");
+  _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _role = p.texte(QStringLiteral("role"));
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Zones"), &droite));
+  auto* actualiser = new QToolButton(this);
+  actualiser->setObjectName(QStringLiteral("actualiserZones"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  actualiser->setAccessibleName(QStringLiteral("Actualiser"));
+  actualiser->setAutoRaise(true);
+  droite->addWidget(actualiser);
+  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_charger(), kTacheZA); });
+
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide = new QWidget(porteur);
+        vide->setObjectName(QStringLiteral("aucuneZone"));
+        auto* lv = new QVBoxLayout(vide);
+        lv->setContentsMargins(0, 40, 0, 0);
+        auto* icone = libelleZA(QStringLiteral("🗺"), "discret", vide);
+        QFont f = icone->font();
+        f.setPixelSize(44);
+        icone->setFont(f);
+        lv->addWidget(icone, 0, Qt::AlignHCenter);
+        lv->addWidget(
+            libelleZA(QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."), "discret", vide), 0,
+            Qt::AlignHCenter);
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _cartes->setSpacing(8);
+  _vide = liste.vide;
+  racine->addWidget(_pile, 1);
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Zone"));
+  _ajouter->setObjectName(QStringLiteral("ajouterZone"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { _ouvrirDialogue({}); });
+
+  clavier::premierFocus(this, _ajouter);
+  clavier::actionPrincipale(this, _ajouter);
+  clavier::retour(this);
+  dessiner();
+  lancerTache(_charger(), kTacheZA);
+}
+
+bool ZonesAbonnesScreen::estAdmin() const { return _role.toLower() == QLatin1String("admin"); }
+
+void ZonesAbonnesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_ajouter, this);
+}
+
+QCoro::Task<> ZonesAbonnesScreen::_charger() {
+  QPointer<ZonesAbonnesScreen> self(this);
+  const quint64 demande = ++_demande;
+  _chargement = true;
+  dessiner();
+  std::optional<Rows> liste;
+  try {
+    if (_enLigne) {
+      const std::optional<QJsonArray> recues =
+          co_await AbonnesService::instance().getZonesOuEchec(_idm, 25000);
+      if (recues) liste = lignesZA(*recues);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      liste = AbonnesService::zonesLocales(*db, _idm);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Chargement des zones : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  if (!_enLigne) _syncArrierePlan();
+  if (demande != _demande) co_return;  // a later load shows its own answer
+  if (liste) _zones = *liste;
+  _chargement = false;
+  dessiner();
+  Q_EMIT charge();
+}
+
+void ZonesAbonnesScreen::_syncArrierePlan() {
+  lancerTache(AbonnesService::instance().syncZones(_idm, _idSuc), QStringLiteral("Envoi des zones"));
+}
+
+void ZonesAbonnesScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& z : _zones) {
+    const QString iu = z.value(QStringLiteral("iu")).toString();
+    auto* c = new QFrame;
+    c->setObjectName(QStringLiteral("zone_") + iu);
+    c->setProperty("role", "carte");
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(14, 8, 8, 8);
+    lc->addWidget(libelleZA(QStringLiteral("📍"), nullptr, c));
+    auto* nom = libelleZA(z.value(QStringLiteral("nom")).toString(), nullptr, c);
+    nom->setObjectName(QStringLiteral("nomZone"));
+    QFont f = nom->font();
+    f.setBold(true);
+    nom->setFont(f);
+    lc->addWidget(nom, 1);
+    auto* modifier = new QPushButton(QStringLiteral("✎"), c);
+    modifier->setObjectName(QStringLiteral("modifierZone"));
+    modifier->setToolTip(QStringLiteral("Modifier"));
+    modifier->setAccessibleName(QStringLiteral("Modifier"));
+    modifier->setProperty("role", "discret");
+    modifier->setFixedSize(36, 36);
+    lc->addWidget(modifier);
+    connect(modifier, &QPushButton::clicked, this, [this, z] { _ouvrirDialogue(z); });
+    if (estAdmin()) {
+      auto* suppr = new QPushButton(QStringLiteral("🗑"), c);
+      suppr->setObjectName(QStringLiteral("supprimerZone"));
+      suppr->setToolTip(QStringLiteral("Supprimer"));
+      suppr->setAccessibleName(QStringLiteral("Supprimer"));
+      suppr->setProperty("role", "danger");
+      suppr->setFixedSize(36, 36);
+      lc->addWidget(suppr);
+      connect(suppr, &QPushButton::clicked, this, [this, z] { lancerTache(_supprimer(z), kTacheZA); });
+    }
+    _cartes->addWidget(c);
+  }
+  _vide->setVisible(_zones.isEmpty());
+  _pile->setCurrentIndex(_chargement ? 0 : 1);
+}
+
+void ZonesAbonnesScreen::_ouvrirDialogue(const Row& zone) {
+  const bool nouvelle = zone.isEmpty();
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueZone"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  const QString titre = nouvelle ? QStringLiteral("Nouvelle zone") : QStringLiteral("Modifier la zone");
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libelleZA(titre, "titre", d));
+  l->addWidget(libelleZA(QStringLiteral("Nom de la zone"), nullptr, d));
+  auto* champ = new QLineEdit(nouvelle ? QString() : zone.value(QStringLiteral("nom")).toString(), d);
+  champ->setObjectName(QStringLiteral("nomZone"));
+  champ->setAccessibleName(QStringLiteral("Nom de la zone"));
+  l->addWidget(champ);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(QStringLiteral("Enregistrer"), d);
+  ok->setObjectName(QStringLiteral("enregistrerZone"));
+  ok->setProperty("role", "primaire");
+  ok->setDefault(true);
+  rangee->addWidget(annuler);
+  rangee->addWidget(ok);
+  l->addLayout(rangee);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(ok, &QPushButton::clicked, this, [this, d, champ, zone] {
+    const QString nom = champ->text();
+    d->accept();
+    lancerTache(_enregistrer(zone, nom), kTacheZA);
+  });
+  d->open();
+  champ->setFocus();
+}
+
+QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
+  QPointer<ZonesAbonnesScreen> self(this);
+  nom = nom.trimmed();
+  if (nom.isEmpty()) co_return;
+  AbonnesService& service = AbonnesService::instance();
+  try {
+    if (zone.isEmpty()) {
+      const QString iu = AbonnesService::nouvelIuZone(_idm);
+      const QString date =
+          horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+      if (_enLigne) {
+        co_await service.addZone(_idm, _idSuc, nom, iu, date);
+      } else {
+        Executor* db = co_await DatabaseService::instance().database();
+        db->insert(QStringLiteral("zones_abonnes"), nouvelleZoneZA(nom, _idm, _idSuc, iu, date),
+                   Conflit::Replace);
+      }
+    } else {
+      const QString iu = zone.value(QStringLiteral("iu")).toString();
+      if (_enLigne) {
+        co_await service.updateZone(_idm, iu, nom);
+      } else {
+        Executor* db = co_await DatabaseService::instance().database();
+        changerZoneZA(*db, iu, QStringLiteral("nom"), nom);
+      }
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Enregistrement de la zone : ") + texteErreur(e);
+    if (self) Avis::erreur(QStringLiteral("Enregistrement impossible."), 4000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (!_enLigne) _syncArrierePlan();
+  co_await _charger();
+}
+
+QCoro::Task<> ZonesAbonnesScreen::_supprimer(Row zone) {
+  QPointer<ZonesAbonnesScreen> self(this);
+  if (!estAdmin()) co_return;
+  const QString nom = zone.value(QStringLiteral("nom")).toString();
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppressionZone"), QStringLiteral("Supprimer la zone"),
+      QStringLiteral("Supprimer « ") + nom + QStringLiteral(" » ? Les abonnés ne sont pas supprimés."),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  const QString iu = zone.value(QStringLiteral("iu")).toString();
+  try {
+    if (_enLigne) {
+      co_await AbonnesService::instance().deleteZone(_idm, iu);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      changerZoneZA(*db, iu, QStringLiteral("status"), QStringLiteral("1"));
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Suppression de la zone : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  if (!_enLigne) _syncArrierePlan();
+  co_await _charger();
+}

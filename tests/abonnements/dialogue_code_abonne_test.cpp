@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "secteurs/abonnements/dialogue_code_abonne.h"
+#include "support/fixtures.h"
+
+namespace {
+TEST(DialogueCodeAbonne, UneDouchetteTermineParEntree) {
+  DialogueCodeAbonne d;
+  d.show();
+  auto* champ = d.findChild<QLineEdit*>("codeAbonne");
+  ASSERT_TRUE(champ);
+  QTest::keyClicks(champ, " 123456789012AB7Q ");
+  QTest::keyClick(champ, Qt::Key_Return);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  const Rows abonnes{{{"iu", "123456789012ab7q"}, {"nom", "Autre"}},
+                     {{"iu", "123456789012AB7Q"}, {"nom", "Zoé"}}};
+  EXPECT_EQ(DialogueCodeAbonne::trouver(abonnes, d.code()).value("nom").toString(),
+            "Zoé");  // trimmed, case kept
+  EXPECT_TRUE(DialogueCodeAbonne::trouver(abonnes, "123456789012ab7").isEmpty());
+  EXPECT_TRUE(DialogueCodeAbonne::trouver(abonnes, "   ").isEmpty());
+}
+}  // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/serveur_client_suivi.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "secteurs/abonnements/feuille_prestation.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/theme.h"
+
+namespace {
+class FeuillePrestationTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20)));
+    c.idm = "M1";
+    c.idSuc = "S1";
+    c.nom = "Awa";
+  }
+  void TearDown() override {
+    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
+    horloge::reinitialiser();
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  paiementsAbonnes::Contexte c;
+};
+
+TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {
+  const Row zoe{{"iu", "A1"},
+                {"nom", "Zoé"},
+                {"devise", "EURO"},
+                {"cout_unit_prestation", 12.5},
+                {"password", AbonnesService::hacherMotDePasse("1234")}};
+  FeuillePrestation f(zoe, c);
+  f.show();
+  EXPECT_EQ(f.findChild<QLineEdit*>("montantPrestation")->text(), "12.5");
+  EXPECT_EQ(f.findChild<QComboBox*>("devisePrestation")->currentText(), "EURO");
+  EXPECT_EQ(f.findChild<QPushButton*>("datePrestation")->text(), "18/12/2026");
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (!dossier.isEmpty()) {
+    QDir().mkpath(dossier);
+    for (const bool s : {false, true}) {
+      theme::appliquer(s);
+      pomper(80);
+      f.grab().save(dossier + "/abonnements_prestation_" + (s ? "sombre" : "clair") + ".png");
+    }
+  }
+  struct Cas {
+    const char* montant;
+    const char* motDePasse;
+    const char* message;
+  };
+  for (const Cas& k :
+       {Cas{"0", "1234", "Montant invalide."}, Cas{"douze", "1234", "Montant invalide."},
+        Cas{"12,5", "", "Mot de passe incorrect."}, Cas{"12,5", "4321", "Mot de passe incorrect."}}) {
+    SCOPED_TRACE(k.montant);
+    f.findChild<QLineEdit*>("montantPrestation")->setText(k.montant);
+    f.findChild<QLineEdit*>("motDePasseAbonne")->setText(k.motDePasse);
+    attendre(f.enregistrer());
+    EXPECT_EQ(Avis::dernier(), k.message);
+    EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT id FROM prestation_abonnes").isEmpty());
+  }
+  f.findChild<QLineEdit*>("motDePasseAbonne")->setText(" 1234 ");
+  f.setDate(QDate(2026, 12, 17));
+  attendre(f.enregistrer());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  const Row l = DatabaseService::instance().rawQuery("SELECT * FROM prestation_abonnes").value(0);
+  EXPECT_EQ(l.value("iu").toString(), f.iu());
+  EXPECT_DOUBLE_EQ(l.value("montant").toDouble(), 12.5);  // "12,5" read
+  EXPECT_EQ(l.value("date_operation").toString(), "2026-12-17");
+  EXPECT_EQ(l.value("devise").toString(), "EURO");
+}
+}  // namespace
