@@ -6,6 +6,7 @@
 #include "secteurs/transport/dashboard_bus_screen.h"
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
+#include "secteurs/transport/impression_transaction_transport.h"
 #include "secteurs/transport/passagers_page.h"
 #include "secteurs/transport/services_transport_screen.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -25,6 +26,8 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("PassagersPage"), [](const QVariantMap&) { return new PassagersPage; });
   Pages::enregistrer(QStringLiteral("CoursesPage"), [](const QVariantMap&) { return new CoursesPage; });
   Pages::enregistrer(QStringLiteral("DashboardBusScreen"), [](const QVariantMap&) { return new DashboardBusScreen; });
+  Pages::enregistrer(QStringLiteral("ImpressionTransactionTransport"),
+                     [](const QVariantMap& ticket) { return new ImpressionTransactionTransport(ticket); });
 }
 
 QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }
