@@ -58,6 +58,7 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString table = r.valeur(QStringLiteral("table"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (action == QLatin1String("stats_dashboard")) return statsTransportEssai(serveur, r);
+  if (action == QLatin1String("journal_courses")) return journalCoursesEssai(serveur, r);
   if (!tablesTransportEssai().contains(table))
     return reponseTransportEssai(false, QStringLiteral("Table inconnue"));
   const auto objet = [&](const char* champ) {

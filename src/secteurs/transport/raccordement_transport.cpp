@@ -7,6 +7,7 @@
 #include "secteurs/transport/destinations_page.h"
 #include "secteurs/transport/engins_page.h"
 #include "secteurs/transport/impression_transaction_transport.h"
+#include "secteurs/transport/journal_course_screen.h"
 #include "secteurs/transport/passagers_page.h"
 #include "secteurs/transport/services_transport_screen.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -28,6 +29,8 @@ void raccorderTransport() {
   Pages::enregistrer(QStringLiteral("DashboardBusScreen"), [](const QVariantMap&) { return new DashboardBusScreen; });
   Pages::enregistrer(QStringLiteral("ImpressionTransactionTransport"),
                      [](const QVariantMap& ticket) { return new ImpressionTransactionTransport(ticket); });
+  Pages::enregistrer(QStringLiteral("JournalCourseScreen"),
+                     [](const QVariantMap&) { return new JournalCourseScreen; });
 }
 
 QCoro::Task<bool> envoiBiensTransport() { return transfertManuel::envoiBiens(); }
