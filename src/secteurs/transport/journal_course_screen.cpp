@@ -268,7 +268,14 @@ void JournalCourseScreen::afficher() {
     v->setAlignment(Qt::AlignCenter);
     _zone->addWidget(v);
   } else {
-    for (const CourseJournal& c : _courses) _zone->addWidget(_carteCourse(c));
+    // Built apart, then shown at once: the page is laid out once for all the cards.
+    auto* cartes = new QWidget;
+    cartes->setProperty("role", "transparent");
+    auto* lc = new QVBoxLayout(cartes);
+    lc->setContentsMargins(0, 0, 0, 0);
+    lc->setSpacing(10);
+    for (const CourseJournal& c : _courses) lc->addWidget(_carteCourse(c));
+    _zone->addWidget(cartes);
   }
   if (!_courses.isEmpty()) _zone->addWidget(_piedTotaux());
 }

@@ -150,13 +150,26 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
   const QString numeros = QStringLiteral("(SELECT numero_course FROM ") + courses + filtre +
                           QStringLiteral(" AND numero_course IS NOT NULL AND numero_course <> '')");
   const QVariantList argsSommes = QVariantList{idm, idSuc} + args;
-  const auto recettes = parCourseJCS(db.rawQuery(
+  // A branch holds few sale statuses: found by index seeks, they let each trip's lines be reached
+  // through (idm, id_suc, status, tableid) rather than by reading every line of the branch.
+  const QString ventes = prefixe + QStringLiteral("ventes");
+  const QString etats =
+      QStringLiteral("WITH RECURSIVE etats(v) AS (SELECT (SELECT MIN(status) FROM ") + ventes +
+      QStringLiteral(" WHERE idm = ? AND id_suc = ?) UNION ALL SELECT (SELECT MIN(status) FROM ") + ventes +
       QStringLiteral(
-          "SELECT tableid AS numero, devise, COALESCE(SUM(COALESCE(tot_pv,0) - COALESCE(remise,0) + "
-          "COALESCE(tva,0)),0) AS total FROM ") +
-          prefixe + QStringLiteral("ventes WHERE idm = ? AND id_suc = ? AND tableid IN ") + numeros +
-          QStringLiteral(" AND CAST(status AS TEXT) NOT IN ('1','3') GROUP BY tableid, devise"),
-      argsSommes));
+          " WHERE idm = ? AND id_suc = ? AND status > etats.v) FROM etats WHERE etats.v "
+          "IS NOT NULL) ");
+  const auto recettes = parCourseJCS(db.rawQuery(
+      etats +
+          QStringLiteral(
+              "SELECT tableid AS numero, devise, COALESCE(SUM(COALESCE(tot_pv,0) - COALESCE(remise,0) + "
+              "COALESCE(tva,0)),0) AS total FROM ") +
+          ventes +
+          QStringLiteral(
+              " WHERE idm = ? AND id_suc = ? AND status IN (SELECT v FROM etats WHERE v IS NOT NULL AND "
+              "CAST(v AS TEXT) NOT IN ('1','3')) AND tableid IN ") +
+          numeros + QStringLiteral(" GROUP BY tableid, devise"),
+      QVariantList{idm, idSuc, idm, idSuc} + argsSommes));
   QHash<QString, QMap<QString, double>> depenses;
   try {
     depenses = parCourseJCS(db.rawQuery(
