@@ -131,6 +131,7 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   }
   capturer(e, "ticket_ecran");
   capturerPdf(a4, "transport_ticket_a4");
+  ::capturer(pages.at(0), "transport_ticket_a4");
 
   ImprimantesChoisies::choisirRecu("Imprimante");
   e->_showFormatDialog();
@@ -149,6 +150,9 @@ TEST_F(TicketTransport, OuvertureImprimeUnA4PuisLeRouleau) {
   }
   EXPECT_FALSE(lireCodes(rendrePagesPdf(rouleau, 300).back()).isEmpty());
   capturerPdf(rouleau, "transport_ticket_rouleau");
+  const std::vector<QImage> bandes = rendrePagesPdf(rouleau, 150);
+  for (size_t i = 0; i < bandes.size(); ++i)
+    ::capturer(bandes[i], QString("transport_ticket_rouleau_%1").arg(i + 1));
 
   ouvrir(ticketTT(), 3);
   EXPECT_NEAR(taillesPagesPdf(pdfDuTravailTT(*spool, 3))[0].width(), 595, 1);
