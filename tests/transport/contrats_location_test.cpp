@@ -270,6 +270,38 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_EQ(fin.value("montant_paye").toDouble(), 150);
   EXPECT_EQ(item("I2").value("etat").toString(), "DISPONIBLE");
   EXPECT_EQ(item("I2").value("occupant").toString(), "");
+  if (enLigne()) {
+    const auto q = serveurEssai().requetesRecues(TransportApi::kChemin).last();
+    EXPECT_EQ(q.valeur("action"), "cloturer_contrat");
+    EXPECT_EQ(q.valeur("contrat_iu"), "C1");
+    EXPECT_EQ(q.valeur("item_id"), item("I2").value("id").toString());
+    const QJsonObject champs = QJsonDocument::fromJson(q.valeur("champs").toUtf8()).object();
+    EXPECT_EQ(champs.keys(),
+              (QStringList{"date_retour_reelle", "etat_retour", "penalite", "statut", "total_final"}));
+    EXPECT_EQ(champs.value("date_retour_reelle").toString(), "2025-03-14 08:15:30");
+  }
+}
+
+// The board's columns are added once, each with its line; an empty branch says so.
+TEST_P(ContratsLocation, ColonnesAjouteesUneFoisEtTableauVide) {
+  if (!enLigne()) {
+    Executor* db = attendre(DatabaseService::instance().database());
+    db->execute("CREATE TABLE loc_items_copie AS SELECT * FROM loc_items");
+    db->execute("DROP TABLE loc_items");
+    db->execute(
+        "CREATE TABLE loc_items AS SELECT id, code, designation, categorie, type_tarification, "
+        "prix_unitaire, "
+        "caution_defaut, devise, etat, idm, id_suc, iu, status, sys, etat_sync FROM loc_items_copie WHERE 0");
+    CaptureJournal journal;
+    contratLocation::assurerColonnes(*db);
+    contratLocation::assurerColonnes(*db);
+    EXPECT_EQ(journal.lignes().count("Champ occupant ajouté à loc_items"), 1);
+  } else {
+    serveurEssai().avecBase([](ConnexionSqlite& b) { b.execute("DELETE FROM tr_loc_items"); });
+  }
+  auto* e = tableau();
+  EXPECT_TRUE(e->items().isEmpty());
+  EXPECT_TRUE(e->findChild<QLabel*>("aucunArticle")->isVisible());
 }
 
 // A failure at the item leaves no contract behind.
