@@ -122,6 +122,8 @@ std::vector<std::string> sqlsBJC() {
 double plancherBJC(const QString& chemin) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
+  // The page cache the application's connection uses.
+  exec(db, "PRAGMA cache_size = -65536");
   const std::vector<std::string> sqls = sqlsBJC();
   double ms = 1e9;
   for (int essai = 0; essai < 3; ++essai) {
