@@ -1,6 +1,6 @@
 // A ticket sold on a running trip of a large branch: the three lines (ticket and two services), the
 // passenger and the seat recorded locally, then each line pushed to the loopback stand-in. Goal: the
-// whole sale, up to the hand-over to the print screen, under 500 ms over 500,000 branch sale lines.
+// whole sale, up to the print screen built, under 500 ms over 500,000 branch sale lines.
 // Floor: the same four writes by bare sqlite3 in one transaction.
 //   ./build-bench/bench/bench_vente_billet
 #include <sqlite3.h>
@@ -14,6 +14,7 @@
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "secteurs/transport/impression_transaction_transport.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -29,8 +30,9 @@ void remplirBVB(const QString& chemin) {
       "iu, tableid, etat) VALUES ('Kananga', 1, 15, 15, 'FC', 'M1', 'S1', '0', '2026-12-01', ?, ?, 'ok')",
       -1, &st, nullptr);
   for (int i = 0; i < kVentesBVB; ++i) {
-    const std::string iu = "V" + std::to_string(i);
-    const std::string course = "202612" + std::to_string(100000 + i / 1700);
+    // Appended, not added to a literal: GCC 12 warns wrongly on that at -O2.
+    const std::string iu = std::string("V").append(std::to_string(i));
+    const std::string course = std::string("202612").append(std::to_string(100000 + i / 1700));
     sqlite3_bind_text(st, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, course.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
@@ -92,14 +94,18 @@ QCoro::Task<> mesurerBVB(int& code) {
     bool pousse = co_await venteBillet::envoiVente(v.ligneBillet.value(QStringLiteral("iu")).toString());
     for (const Row& l : v.lignesServices)
       pousse = co_await venteBillet::envoiVente(l.value(QStringLiteral("iu")).toString()) && pousse;
+    // The print screen as the sale opens it (its firm data and logo read), without its print.
+    delete new ImpressionTransactionTransport(v.ticket);
     const double ms = msDepuisBench(t0);
     pire = std::max(pire, ms);
     std::printf("essai %d : %.1f ms, dont écritures locales %.1f ms\n", essai + 1, ms, local);
     if (!pousse) std::printf("poussée refusée à l'essai %d\n", essai);
   }
   const double plancher = plancherBVB(chemin);
-  std::printf("vente d'un billet et 2 services, poussées comprises (pire de 5) : %.1f ms (objectif 500 ms)\n",
-              pire);
+  std::printf(
+      "vente d'un billet et 2 services, poussées et écran du ticket compris (pire de 5) : %.1f ms (objectif "
+      "500 ms)\n",
+      pire);
   std::printf("plancher sqlite3 nu, mêmes écritures sans poussée : %.2f ms\n", plancher);
   code = pire < 500 ? 0 : 1;
 }

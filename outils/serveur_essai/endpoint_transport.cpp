@@ -58,6 +58,9 @@ ReponseHttp tableTransportEssai(ServeurEssai& serveur, const RequeteHttp& r) {
   const QString table = r.valeur(QStringLiteral("table"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (action == QLatin1String("stats_dashboard")) return statsTransportEssai(serveur, r);
+  if (action == QLatin1String("journal_courses")) return journalCoursesEssai(serveur, r);
+  if (action == QLatin1String("save_contrat") || action == QLatin1String("cloturer_contrat"))
+    return contratsLocationEssai(serveur, r);
   if (!tablesTransportEssai().contains(table))
     return reponseTransportEssai(false, QStringLiteral("Table inconnue"));
   const auto objet = [&](const char* champ) {
@@ -227,6 +230,7 @@ void enregistrerTransport(ServeurEssai& serveur) {
     for (const QString& t : tablesTransportEssai() + QStringList{QStringLiteral("passagers")})
       base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS tr_") + t + QLatin1Char(' ') +
                    colonnesTransportEssai(t));
+    preparerContratsLocationEssai(base);
     for (const char* t : {"tr_envois", "tr_depots"})
       base.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QString::fromLatin1(t) +
                    QStringLiteral(" (tab TEXT NOT NULL, idm TEXT NOT NULL, idsuc TEXT NOT NULL, lignes TEXT, "

@@ -13,6 +13,12 @@ struct RequeteHttp;
 // The transport home's "stats_dashboard": the day's counts and per-currency totals over the
 // stand-in's copies (tr_ventes, tr_depenses and the registers).
 ReponseHttp statsTransportEssai(ServeurEssai& serveur, const RequeteHttp& r);
+// "journal_courses": the period's trips with their receipts and expenses per currency.
+ReponseHttp journalCoursesEssai(ServeurEssai& serveur, const RequeteHttp& r);
+// "save_contrat" and "cloturer_contrat" of the rental contracts, and the columns they need.
+class ConnexionSqlite;
+void preparerContratsLocationEssai(ConnexionSqlite& b);
+ReponseHttp contratsLocationEssai(ServeurEssai& serveur, const RequeteHttp& r);
 
 // The transport firm's tables: api_transport_mobile.php ("lister", "upsert" by iu in the firm,
 // "update_champs") over the stand-in's copies of its eight tables, api_chauffeurs.php over the same

@@ -31,13 +31,13 @@ DecoupePdf GroupePdf::decouper(double largeur) const {
   TranchePdf t;
   t.hauteur = hauteur + 2 * _marge;
   t.dessiner = [tranches, interieur, fond = _fond, bordure = _bordure, epaisseur = _epaisseur, marge = _marge,
-                hauteur = t.hauteur](QPainter& p, double x, double y, double l) {
+                rayon = _rayon, hauteur = t.hauteur](QPainter& p, double x, double y, double l) {
     if (fond.isValid() || bordure.isValid()) {
       p.save();
       p.setBrush(fond.isValid() ? QBrush(fond) : Qt::NoBrush);
       p.setPen(bordure.isValid() ? QPen(bordure, epaisseur) : Qt::NoPen);
-      p.drawRoundedRect(QRectF(x + epaisseur / 2, y + epaisseur / 2, l - epaisseur, hauteur - epaisseur), 3,
-                        3);
+      p.drawRoundedRect(QRectF(x + epaisseur / 2, y + epaisseur / 2, l - epaisseur, hauteur - epaisseur), rayon,
+                        rayon);
       p.restore();
     }
     double cy = y + marge;

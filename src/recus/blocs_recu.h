@@ -20,6 +20,11 @@ class GroupePdf : public BlocPdf {
   }
   GroupePdf& ajouterBloc(std::unique_ptr<BlocPdf> bloc);
   GroupePdf& carte(QColor fond, QColor bordure = QColor(), double epaisseur = 1, double marge = 6);
+  // The card's corner radius (3 unless set).
+  GroupePdf& arrondi(double rayon) {
+    _rayon = rayon;
+    return *this;
+  }
   bool vide() const { return _blocs.empty(); }
   DecoupePdf decouper(double largeur) const override;
 
@@ -29,6 +34,7 @@ class GroupePdf : public BlocPdf {
   QColor _bordure;
   double _epaisseur = 0;
   double _marge = 0;
+  double _rayon = 3;
 };
 
 // A block whose slices flow across pages without a header drawn again on the next page.

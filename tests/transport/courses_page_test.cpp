@@ -10,8 +10,10 @@
 #include "fixture_accueil_transport.h"
 #include "secteurs/transport/course_en_cours.h"
 #include "secteurs/transport/courses_page.h"
+#include "secteurs/transport/impression_transaction_transport.h"
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_courses.h"
+#include "support/spool_impression.h"
 
 namespace vb = venteBillet;
 
@@ -40,6 +42,8 @@ class CoursesTransport : public FixtureAccueilTransport {
  protected:
   void SetUp() override {
     FixtureAccueilTransport::SetUp();
+    // The ticket screen that a sale opens prints into the spool, not the system dialog.
+    spool = SpoolImpression::installer();
     auto& p = PreferencesStore::instance();
     p.setString("email", "agent@trans.cd");
     p.setString("numero_course", "20250314081530");
@@ -58,6 +62,11 @@ class CoursesTransport : public FixtureAccueilTransport {
     semer("sieges_engins",
           {{"nom", "B9"}, {"etat", "Disponible"}, {"occupant", ""}, {"iu", "S-B9"}, {"status", "1"}});
   }
+  void TearDown() override {
+    ServiceImpression::definir(nullptr);
+    FixtureAccueilTransport::TearDown();
+  }
+  std::shared_ptr<SpoolImpression> spool;
   void semerServices() {
     semer("services_transport", {{"iu", "SV1"}, {"libelle", "Bagage"}, {"montant", 2000}, {"devise", "FC"}});
     semer("services_transport", {{"iu", "SV2"},
@@ -147,6 +156,13 @@ TEST_P(CoursesTransport, VenteAvecServicesEcritLesTroisLignes) {
   EXPECT_EQ(lignes[2].value("id_produit").toString(), "SV2");
   EXPECT_EQ(e->dernierTicket().value("montant").toDouble(), 20500.5);
   EXPECT_EQ(e->dernierTicket().value("services").toList().size(), 2);
+  // The sale ends on its ticket, over the trip page, printed once as an A4 page.
+  ASSERT_TRUE(attendreQue([this] {
+    return _nav->courant() && _nav->courant()->objectName() == "ImpressionTransactionTransport" &&
+           spool->dialogues.size() == 1;
+  }));
+  EXPECT_EQ(static_cast<ImpressionTransactionTransport*>(_nav->courant())->ticket(), e->dernierTicket());
+  EXPECT_NEAR(spool->dialogues[0].format.largeur, FormatPdf::a4().largeur, 0.5);
 
   const Row s = siege("A1");
   EXPECT_EQ(s.value("etat").toString(), "Occupé");

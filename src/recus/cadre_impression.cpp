@@ -1,0 +1,215 @@
+#include "recus/cadre_impression.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "ui/avis.h"
+#include "ui/barre_message.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/partage.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+QToolButton* iconeCI(QWidget* parent, const QString& texte, const char* nom, const QString& info) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setProperty("role", "retour");
+  b->setText(texte);
+  b->setToolTip(info);
+  b->setAccessibleName(info);
+  return b;
+}
+
+QLabel* texteCI(const QString& t, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+}  // namespace
+
+CadreImpression::CadreImpression(const QString& nomObjet, QString titre, QString prefixe, QWidget* parent)
+    : QWidget(parent), _titre(std::move(titre)), _prefixe(std::move(prefixe)) {
+  setObjectName(nomObjet);
+}
+
+void CadreImpression::construire(const QList<std::pair<QString, QString>>& rangees) {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, _titre, &droite));
+  QToolButton* icImprimer =
+      iconeCI(this, QStringLiteral("🖨"), "iconeImprimer", QStringLiteral("Imprimer"));
+  QToolButton* icPartager = iconeCI(this, QStringLiteral("⇪"), "iconePartager", QStringLiteral("Partager"));
+  droite->addWidget(icImprimer);
+  droite->addWidget(icPartager);
+  connect(icImprimer, &QToolButton::clicked, this, &CadreImpression::_showFormatDialog);
+  connect(icPartager, &QToolButton::clicked, this, &CadreImpression::_partagerTicket);
+
+  auto* corps = new QVBoxLayout;
+  corps->setContentsMargins(16, 16, 16, 16);
+  corps->setSpacing(14);
+  auto* carte = new QFrame(this);
+  carte->setObjectName(QStringLiteral("recapitulatif"));
+  carte->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(carte);
+  lc->setContentsMargins(16, 14, 16, 14);
+  lc->setSpacing(8);
+  auto* titre = texteCI(QStringLiteral("Récapitulatif"), carte);
+  QFont ft = titre->font();
+  ft.setBold(true);
+  ft.setPixelSize(16);
+  titre->setFont(ft);
+  lc->addWidget(titre);
+  auto* filet = new QFrame(carte);
+  filet->setFrameShape(QFrame::HLine);
+  lc->addWidget(filet);
+  int rang = 0;
+  for (const auto& [libelle, valeur] : rangees) {
+    auto* ligne = new QHBoxLayout;
+    auto* g = texteCI(libelle, carte);
+    QFont fg = g->font();
+    fg.setWeight(QFont::DemiBold);
+    g->setFont(fg);
+    auto* d = texteCI(valeur, carte);
+    d->setObjectName(QStringLiteral("valeur_%1").arg(rang++));
+    d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    d->setWordWrap(true);
+    d->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ligne->addWidget(g);
+    ligne->addWidget(d, 1);
+    lc->addLayout(ligne);
+  }
+  corps->addWidget(carte);
+
+  auto* boutons = new QHBoxLayout;
+  _reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer"), this);
+  _reimprimer->setObjectName(QStringLiteral("reimprimer"));
+  _reimprimer->setProperty("role", "primaire");
+  _reimprimer->setMinimumHeight(44);
+  auto* partager = new QPushButton(QStringLiteral("⇪  Partager"), this);
+  partager->setObjectName(QStringLiteral("partager"));
+  partager->setProperty("role", "secondaire");
+  partager->setMinimumHeight(44);
+  boutons->addWidget(_reimprimer, 1);
+  boutons->addWidget(partager, 1);
+  corps->addLayout(boutons);
+  corps->addStretch(1);
+  racine->addLayout(corps, 1);
+  connect(_reimprimer, &QPushButton::clicked, this, &CadreImpression::_showFormatDialog);
+  connect(partager, &QPushButton::clicked, this, &CadreImpression::_partagerTicket);
+  clavier::premierFocus(this, _reimprimer);
+  clavier::retour(this);
+
+  _loadInfos();
+  // Every opening prints one A4 page, whatever was chosen on an earlier ticket.
+  _format = QStringLiteral("a4");
+}
+
+void CadreImpression::_loadInfos() { _etat = cadreImpression::lireEtat(); }
+
+void CadreImpression::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_premierAffichage) return;
+  _premierAffichage = false;
+  // After the first frame, so the screen is seen before the printer is reached.
+  QTimer::singleShot(0, this, [this] { lancerTache(_imprimer(), _titre); });
+}
+
+QCoro::Task<> CadreImpression::_imprimer() {
+  if (_printing) co_return;
+  QPointer<CadreImpression> self(this);
+  _printing = true;
+  if (_reimprimer) _reimprimer->setEnabled(false);
+  const bool rouleau = _format == QLatin1String("thermique");
+  try {
+    OptionsImpression o;
+    o.format = rouleau ? cadreImpression::formatRouleau() : cadreImpression::formatA4();
+    o.nom = _prefixe + QString::number(horloge::epochMs());
+    // Built inside the routed entry, once it has loaded the firm's receipt font sizes.
+    ConstructeurPdf constructeur = [self, rouleau](FormatPdf) -> QCoro::Task<QByteArray> {
+      if (!self) throw ErreurMeruva(QStringLiteral("écran fermé"));
+      const QDateTime moment = horloge::maintenant();
+      co_return rouleau ? self->pdfThermique(moment) : self->pdfA4(moment);
+    };
+    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu, o);
+  } catch (const std::exception& ex) {
+    qInfo().noquote() << QStringLiteral("Erreur impression: ") + texteErreur(ex);
+    if (self)
+      BarreMessage::montrer(this, QStringLiteral("Erreur impression: ") + texteErreur(ex), 4000,
+                            QColor(0xC6, 0x28, 0x28));
+  }
+  if (!self) co_return;
+  _printing = false;
+  if (_reimprimer) _reimprimer->setEnabled(true);
+}
+
+void CadreImpression::_showFormatDialog() {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueFormat"));
+  d->setWindowTitle(QStringLiteral("Format d'impression"));
+  d->setModal(true);
+  d->setMinimumWidth(340);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 20);
+  l->setSpacing(10);
+  auto* titre = texteCI(QStringLiteral("Format d'impression"), d);
+  theme::marquer(titre, "role", QStringLiteral("titre"));
+  l->addWidget(titre);
+  auto* groupe = new QButtonGroup(d);
+  QRadioButton* coche = nullptr;
+  for (const auto& [texte, valeur, nom] :
+       {std::tuple{"Format Thermique (80mm)", "thermique", "formatThermique"},
+        std::tuple{"Format A4", "a4", "formatA4"}}) {
+    auto* r = new QRadioButton(QString::fromUtf8(texte), d);
+    r->setObjectName(QString::fromLatin1(nom));
+    r->setChecked(_format == QLatin1String(valeur));
+    if (r->isChecked()) coche = r;
+    groupe->addButton(r);
+    l->addWidget(r);
+    const QString v = QString::fromLatin1(valeur);
+    QPointer<CadreImpression> self(this);
+    connect(r, &QRadioButton::toggled, d, [self, v](bool oui) {
+      if (oui && self) self->_format = v;
+    });
+  }
+  auto* bb = new QDialogButtonBox(d);
+  QPushButton* annuler = bb->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+  annuler->setObjectName(QStringLiteral("annulerFormat"));
+  QPushButton* imprimer = bb->addButton(QStringLiteral("Imprimer"), QDialogButtonBox::AcceptRole);
+  imprimer->setObjectName(QStringLiteral("imprimerFormat"));
+  imprimer->setProperty("role", "primaire");
+  l->addWidget(bb);
+  connect(bb, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  QPointer<CadreImpression> self(this);
+  connect(bb, &QDialogButtonBox::accepted, d, [d, self] {
+    d->accept();
+    if (self) lancerTache(self->_imprimer(), self->_titre);
+  });
+  clavier::premierFocus(d, coche ? static_cast<QWidget*>(coche) : imprimer);
+  poserVoile(d);
+  d->open();
+}
+
+void CadreImpression::_partagerTicket() {
+  const QString texte = textePartage(horloge::maintenant());
+  if (partage::partagerTexte(Partage{QString(), _titre, texte}))
+    Avis::info(QStringLiteral("Ticket copié : collez-le dans le message de votre choix."), 3000, window());
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <utility>
+
+#include "recus/etat_cadre_impression.h"
+
+class QPushButton;
+
+// The print screen of a sector ticket: its summary card, one A4 print once the screen is first
+// drawn, reprints on the receipt roll or A4 through the receipt printer, and the ticket shared as
+// text. A screen gives its title, rows, two pages, job prefix and share text.
+class CadreImpression : public QWidget {
+  Q_OBJECT
+ public:
+  const QString& format() const { return _format; }
+  bool impressionEnCours() const { return _printing; }
+  const EtatCadreImpression& etat() const { return _etat; }
+
+  QCoro::Task<> _imprimer();
+  void _showFormatDialog();
+  void _partagerTicket();
+
+ protected:
+  CadreImpression(const QString& nomObjet, QString titre, QString prefixe, QWidget* parent);
+  // Lays the screen out with the summary's rows and reads the firm's data; once, from the
+  // screen's constructor.
+  void construire(const QList<std::pair<QString, QString>>& rangees);
+
+  virtual QByteArray pdfA4(const QDateTime& moment) const = 0;
+  virtual QByteArray pdfThermique(const QDateTime& moment) const = 0;
+  virtual QString textePartage(const QDateTime& moment) const = 0;
+
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void _loadInfos();
+
+  QString _titre, _prefixe;
+  EtatCadreImpression _etat;
+  bool _printing = false;
+  bool _premierAffichage = true;
+  QString _format = QStringLiteral("thermique");
+  QPushButton* _reimprimer = nullptr;
+};

@@ -1,0 +1,155 @@
+#include "recus/etat_cadre_impression.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVariant>
+
+#include "core/chemins.h"
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/document_pdf.h"
+#include "impression/largeur_ticket.h"
+#include "impression/police_recu.h"
+#include "impression/polices_pdf.h"
+#include "recus/blocs_recu.h"
+
+namespace {
+class MontantDeviseECI : public BlocPdf {
+ public:
+  MontantDeviseECI(QString montant, QString devise, double tailleMontant, double tailleDevise, double ecart,
+                   QColor couleur)
+      : _montant(std::move(montant)),
+        _devise(std::move(devise)),
+        _fm(polices_pdf::police(PoliceRecu::auto_(tailleMontant), true)),
+        _fd(polices_pdf::police(PoliceRecu::auto_(tailleDevise), true)),
+        _ecart(ecart),
+        _couleur(couleur) {}
+  DecoupePdf decouper(double) const override {
+    const QFontMetricsF mm(_fm, appareilMesurePdf()), md(_fd, appareilMesurePdf());
+    const double h = std::max(mm.height(), md.height());
+    const double lm = mm.horizontalAdvance(_montant), ld = md.horizontalAdvance(_devise);
+    DecoupePdf d;
+    d.tranches.push_back(TranchePdf{h, [=, this](QPainter& p, double x, double y, double l) {
+                                      const double debut = x + std::max(0.0, (l - lm - _ecart - ld) / 2);
+                                      const double base = y + std::max(mm.ascent(), md.ascent());
+                                      p.setPen(_couleur);
+                                      p.setFont(_fm);
+                                      p.drawText(QPointF(debut, base), _montant);
+                                      p.setFont(_fd);
+                                      p.drawText(QPointF(debut + lm + _ecart, base), _devise);
+                                    }});
+    return d;
+  }
+
+ private:
+  QString _montant, _devise;
+  QFont _fm, _fd;
+  double _ecart;
+  QColor _couleur;
+};
+}  // namespace
+
+namespace cadreImpression {
+
+EtatCadreImpression lireEtat() {
+  EtatCadreImpression e;
+  e.logo = loadLogo();
+  const PreferencesStore& p = PreferencesStore::instance();
+  e.entreprise = p.texte(QStringLiteral("entreprise"), e.entreprise);
+  e.adresse = p.texte(QStringLiteral("adresse"), e.adresse);
+  e.telephone = p.texte(QStringLiteral("telephone"), e.telephone);
+  e.mention = p.texte(QStringLiteral("mention_facture"));
+  e.meruva = p.texte(QStringLiteral("meruva"));
+  e.operateur = p.texte(QStringLiteral("nom"));
+  return e;
+}
+
+QByteArray loadLogo() {
+  try {
+    const QString documents = chemins::dossierDocuments();
+    if (documents.isEmpty()) return {};
+    const QDir img(QDir(documents).filePath(QStringLiteral("img")));
+    if (!img.exists()) return {};
+    for (const QString& nom : img.entryList(QDir::Files, QDir::NoSort)) {
+      const QString bas = nom.toLower();
+      if (bas != QLatin1String("logo.png") && bas != QLatin1String("logo.jpg") &&
+          bas != QLatin1String("logo.jpeg"))
+        continue;
+      QFile f(img.filePath(nom));
+      if (!f.open(QIODevice::ReadOnly)) throw ErreurMeruva(f.errorString());
+      return f.readAll();
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + texteErreur(e);
+  }
+  return {};
+}
+
+bool mentionVisible(const QString& mention) { return !mention.isEmpty() && mention != QLatin1String("null"); }
+
+double valeurSimple(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  if (v.isNull() || !v.isValid()) return 0;
+  bool ok = false;
+  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  return ok ? d : 0;
+}
+
+QString montantSimple(const QVariant& v) { return montants::formatSimple(valeurSimple(v)); }
+
+QString montantFormate(double montant) { return montants::formatFr(montant); }
+
+FormatPdf formatRouleau() {
+  FormatPdf f;
+  f.largeur = LargeurTicket::largeurPdfOu(kLargeurDefautMm * kPointsParMm);
+  f.hauteur = kHauteurRouleauMm * kPointsParMm;
+  return f.avecMarge(kMargeRouleau);
+}
+
+FormatPdf formatA4() { return FormatPdf::a4(20 * kPointsParMm); }
+
+StylePdf style(double nominal, bool gras, AlignementPdf alignement, QColor couleur, bool italique) {
+  return {PoliceRecu::auto_(nominal), gras, italique, couleur, alignement};
+}
+
+std::unique_ptr<BlocPdf> montantDevise(QString montant, QString devise, double tailleMontant,
+                                       double tailleDevise, double ecart, QColor couleur) {
+  return std::make_unique<MontantDeviseECI>(std::move(montant), std::move(devise), tailleMontant,
+                                            tailleDevise, ecart, couleur);
+}
+
+std::unique_ptr<BlocPdf> pile(const QList<std::pair<QString, StylePdf>>& textes) {
+  auto g = std::make_unique<GroupePdf>();
+  for (const auto& [t, s] : textes) g->ajouter<TextePdf>(t, s);
+  return g;
+}
+
+void rangeesRouleau(DocumentPdf& doc, const QList<std::pair<QString, QString>>& rangees) {
+  const StylePdf sl = style(8);
+  const QFontMetricsF mesure(polices_pdf::police(sl.taille), appareilMesurePdf());
+  double largeurLibelle = 0;
+  for (const auto& r : rangees)
+    largeurLibelle = std::max(largeurLibelle, mesure.horizontalAdvance(r.first) + 2);
+  // A long label must leave the value some room on a 58 mm roll.
+  largeurLibelle = std::min(largeurLibelle, doc.format().largeurUtile() * 0.5);
+  for (const auto& [libelle, valeur] : rangees) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>()
+        .colonneFixe(std::make_unique<TextePdf>(libelle, sl), largeurLibelle)
+        .colonne(std::make_unique<TextePdf>(valeur, style(8, true, AlignementPdf::droite)));
+    doc.ajouter<EspacePdf>(1);
+  }
+}
+
+void creditsRouleau(DocumentPdf& doc, const EtatCadreImpression& etat) {
+  if (etat.meruva != QLatin1String("oui")) return;
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  doc.ajouter<TextePdf>(QStringLiteral("Application : MERUVA"), style(10, false, AlignementPdf::centre));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), style(10, false, AlignementPdf::centre));
+}
+}  // namespace cadreImpression

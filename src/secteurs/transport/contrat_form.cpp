@@ -1,0 +1,446 @@
+#include "secteurs/transport/contrat_form.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/transport_api.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/dialogue_heure.h"
+#include "ui/navigateur.h"
+#include "ui/voile.h"
+
+namespace cl = contratLocation;
+namespace et = elementsTransport;
+
+namespace {
+QString texteCF(const Row& r, const char* c) {
+  const QVariant v = r.value(QString::fromLatin1(c));
+  return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QLabel* libelleCF(const QString& t, QWidget* parent, const char* role = "petit") {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QLineEdit* champCF(QVBoxLayout* l, QWidget* parent, const char* nom, const QString& libelle) {
+  l->addWidget(libelleCF(libelle, parent));
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(nom));
+  e->setAccessibleName(libelle);
+  e->setMinimumHeight(38);
+  l->addWidget(e);
+  return e;
+}
+
+QString dateCF(const QDateTime& d) { return d.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+}  // namespace
+
+ContratForm::ContratForm(Row item, std::optional<Row> contrat, QString idm, QString idSuc, QWidget* ecran)
+    : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog),
+      _item(std::move(item)),
+      _contrat(std::move(contrat)),
+      _idm(std::move(idm)),
+      _idSuc(std::move(idSuc)) {
+  setObjectName(QStringLiteral("contratForm"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setProperty("role", "feuille");
+  setModal(true);
+  _debut = horloge::maintenant();
+  construireUi();
+  if (_contrat) _loadContratData();
+  _updateDateFin();
+  _calculateTotal();
+}
+
+void ContratForm::construireUi() {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 8, 0, 0);
+  auto* poignee = new QFrame(this);
+  poignee->setProperty("role", "poignee");
+  poignee->setFixedSize(44, 5);
+  racine->addWidget(poignee, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* corps = new QWidget;
+  corps->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(corps);
+  l->setContentsMargins(20, 8, 20, 16);
+  l->setSpacing(6);
+  defile->setWidget(corps);
+  racine->addWidget(defile, 1);
+
+  auto* titre = libelleCF(
+      _contrat ? QStringLiteral("Gestion du contrat") : QStringLiteral("Nouvelle location"), corps, "titre");
+  titre->setObjectName(QStringLiteral("titreContrat"));
+  l->addWidget(titre);
+  auto* boite = new QFrame(corps);
+  boite->setProperty("role", "carte");
+  auto* lb = new QHBoxLayout(boite);
+  auto* infos = new QVBoxLayout;
+  auto* designation = libelleCF(texteCF(_item, "designation"), boite, nullptr);
+  QFont f = designation->font();
+  f.setBold(true);
+  designation->setFont(f);
+  infos->addWidget(designation);
+  infos->addWidget(libelleCF(texteCF(_item, "categorie"), boite, "discret"));
+  infos->addWidget(libelleCF(
+      QStringLiteral("Prix: ") +
+          montants::formatSimple(TransportApi::nombre(_item.value(QStringLiteral("prix_unitaire")))) +
+          QLatin1Char(' ') + texteCF(_item, "devise") + QStringLiteral(" /  ") +
+          texteCF(_item, "type_tarification"),
+      boite, nullptr));
+  lb->addLayout(infos, 1);
+  if (_contrat) {
+    auto* cloturer = new QPushButton(QStringLiteral("Clôturer"), boite);
+    cloturer->setObjectName(QStringLiteral("cloturerContrat"));
+    cloturer->setProperty("role", "danger");
+    connect(cloturer, &QPushButton::clicked, this,
+            [this] { lancerTache(_cloturerContrat(), QStringLiteral("Clôturer")); });
+    lb->addWidget(cloturer, 0, Qt::AlignTop);
+  }
+  l->addWidget(boite);
+
+  auto* types = new QHBoxLayout;
+  types->addWidget(libelleCF(QStringLiteral("Type: "), corps, nullptr));
+  _individu = new QPushButton(QStringLiteral("Individu"), corps);
+  _individu->setObjectName(QStringLiteral("typeIndividu"));
+  _societe = new QPushButton(QStringLiteral("Société"), corps);
+  _societe->setObjectName(QStringLiteral("typeSociete"));
+  for (QPushButton* b : {_individu, _societe}) {
+    b->setProperty("role", "puce");
+    b->setCheckable(true);
+    types->addWidget(b);
+  }
+  types->addStretch();
+  l->addLayout(types);
+  _ligneCivilite = new QWidget(corps);
+  auto* lc = new QVBoxLayout(_ligneCivilite);
+  lc->setContentsMargins(0, 0, 0, 0);
+  lc->addWidget(libelleCF(QStringLiteral("Civilité"), _ligneCivilite));
+  _civilite = new QComboBox(_ligneCivilite);
+  _civilite->setObjectName(QStringLiteral("civilite"));
+  _civilite->addItems({QStringLiteral("M."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
+  lc->addWidget(_civilite);
+  l->addWidget(_ligneCivilite);
+  const auto choisirType = [this](const QString& t) {
+    _type = t;
+    _individu->setChecked(t == QLatin1String("individu"));
+    _societe->setChecked(t == QLatin1String("societe"));
+    _ligneCivilite->setVisible(t == QLatin1String("individu"));
+  };
+  connect(_individu, &QPushButton::clicked, this, [choisirType] { choisirType(QStringLiteral("individu")); });
+  connect(_societe, &QPushButton::clicked, this, [choisirType] { choisirType(QStringLiteral("societe")); });
+  choisirType(_type);
+
+  _nom = champCF(l, corps, "nomClient", QStringLiteral("Nom complet *"));
+  _erreurNom = libelleCF(QStringLiteral("Requis"), corps, "erreur-champ");
+  _erreurNom->hide();
+  l->addWidget(_erreurNom);
+  _tel = champCF(l, corps, "telClient", QStringLiteral("Téléphone"));
+  _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _adresse = champCF(l, corps, "adresseClient", QStringLiteral("Adresse"));
+  l->addWidget(libelleCF(QStringLiteral("Pièce d'identité"), corps));
+  _piece = new QComboBox(corps);
+  _piece->setObjectName(QStringLiteral("pieceIdentite"));
+  _piece->addItems(
+      {QString(), QStringLiteral("Carte Electeur"), QStringLiteral("Passeport"), QStringLiteral("Permis")});
+  l->addWidget(_piece);
+  _numeroPiece = champCF(l, corps, "numeroPiece", QStringLiteral("N° pièce"));
+  auto* sep = new QFrame(corps);
+  sep->setProperty("role", "separateur");
+  sep->setFrameShape(QFrame::HLine);
+  l->addWidget(sep);
+  auto* ligneDebut = new QHBoxLayout;
+  ligneDebut->addWidget(libelleCF(QStringLiteral("Date de début"), corps, nullptr));
+  _libelleDebut = libelleCF(QString(), corps, nullptr);
+  _libelleDebut->setObjectName(QStringLiteral("dateDebut"));
+  ligneDebut->addWidget(_libelleDebut, 1, Qt::AlignRight);
+  auto* calendrier = new QToolButton(corps);
+  calendrier->setObjectName(QStringLiteral("choisirDebut"));
+  calendrier->setText(QStringLiteral("📅"));
+  calendrier->setToolTip(QStringLiteral("Choisir la date de début"));
+  calendrier->setAccessibleName(QStringLiteral("Choisir la date de début"));
+  // An existing contract keeps its start: its end follows from the stored one.
+  calendrier->setEnabled(!_contrat);
+  connect(calendrier, &QToolButton::clicked, this,
+          [this] { lancerTache(choisirDebut(), QStringLiteral("Date de début")); });
+  ligneDebut->addWidget(calendrier);
+  l->addLayout(ligneDebut);
+  _quantite = champCF(l, corps, "quantite",
+                      QStringLiteral("Quantité (en ") + texteCF(_item, "type_tarification").toLower() +
+                          QStringLiteral(") *"));
+  _quantite->setText(QStringLiteral("1"));
+  _quantite->setInputMethodHints(Qt::ImhDigitsOnly);
+  _erreurQuantite = libelleCF(QStringLiteral("Requis"), corps, "erreur-champ");
+  _erreurQuantite->hide();
+  l->addWidget(_erreurQuantite);
+  auto* ligneFin = new QHBoxLayout;
+  ligneFin->addWidget(libelleCF(QStringLiteral("Date fin prévue"), corps, nullptr));
+  _libelleFin = libelleCF(QString(), corps, nullptr);
+  _libelleFin->setObjectName(QStringLiteral("dateFinPrevue"));
+  ligneFin->addWidget(_libelleFin, 1, Qt::AlignRight);
+  l->addLayout(ligneFin);
+  _caution = champCF(l, corps, "caution", QStringLiteral("Caution"));
+  _caution->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _paye = champCF(l, corps, "payeMaintenant", QStringLiteral("Montant payé maintenant"));
+  _paye->setPlaceholderText(QStringLiteral("Saisissez le montant payé maintenant"));
+  _paye->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  if (_contrat) {
+    l->addWidget(libelleCF(QStringLiteral("Total déjà payé"), corps));
+    _deja = libelleCF(QString(), corps, "encadre");
+    _deja->setObjectName(QStringLiteral("dejaPaye"));
+    l->addWidget(_deja);
+    _apres = libelleCF(QString(), corps, nullptr);
+    _apres->setObjectName(QStringLiteral("totalApres"));
+    QFont fa = _apres->font();
+    fa.setBold(true);
+    _apres->setFont(fa);
+    l->addWidget(_apres);
+  }
+  auto* totaux = new QHBoxLayout;
+  _totalPrevu = libelleCF(QString(), corps, nullptr);
+  _totalPrevu->setObjectName(QStringLiteral("totalPrevu"));
+  _reste = libelleCF(QString(), corps, nullptr);
+  _reste->setObjectName(QStringLiteral("reste"));
+  totaux->addWidget(_totalPrevu, 1);
+  totaux->addWidget(_reste);
+  l->addLayout(totaux);
+  auto* boutons = new QHBoxLayout;
+  _enregistrer =
+      new QPushButton(_contrat ? QStringLiteral("Mettre à jour") : QStringLiteral("Enregistrer"), corps);
+  _enregistrer->setObjectName(QStringLiteral("enregistrerContrat"));
+  _enregistrer->setProperty("role", "succes");
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), corps);
+  annuler->setObjectName(QStringLiteral("annulerContrat"));
+  annuler->setProperty("role", "secondaire");
+  boutons->addWidget(_enregistrer, 1);
+  boutons->addWidget(annuler, 1);
+  l->addLayout(boutons);
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(_saveContrat(), QStringLiteral("Contrat")); });
+  connect(annuler, &QPushButton::clicked, this, [this] {
+    // After a paid save, leaving the form is its completion: the board shows the item rented.
+    if (_enregistre)
+      Q_EMIT termine();
+    else
+      close();
+  });
+  connect(_quantite, &QLineEdit::textChanged, this, [this] {
+    _updateDateFin();
+    _calculateTotal();
+  });
+  for (QLineEdit* e : {_caution, _paye})
+    connect(e, &QLineEdit::textChanged, this, &ContratForm::_calculateTotal);
+  clavier::premierFocus(this, _nom);
+  clavier::retour(this);
+}
+
+void ContratForm::_loadContratData() {
+  const Row& c = *_contrat;
+  _type = texteCF(c, "type").isEmpty() ? QStringLiteral("individu") : texteCF(c, "type");
+  (_type == QLatin1String("societe") ? _societe : _individu)->click();
+  _nom->setText(texteCF(c, "nom_client"));
+  _tel->setText(texteCF(c, "tel"));
+  _adresse->setText(texteCF(c, "adresse"));
+  _piece->setCurrentIndex(std::max(0, _piece->findText(texteCF(c, "piece_identite"))));
+  _numeroPiece->setText(texteCF(c, "numero_piece"));
+  _civilite->setCurrentIndex(std::max(0, _civilite->findText(texteCF(c, "civilite"))));
+  const QDateTime d = cl::lireDate(c.value(QStringLiteral("date_debut")));
+  if (d.isValid()) _debut = d;
+  _quantite->setText(
+      texteCF(c, "quantite").isEmpty()
+          ? QStringLiteral("1")
+          : QString::number(qint64(TransportApi::nombre(c.value(QStringLiteral("quantite"))))));
+  _caution->setText(texteCF(c, "caution").isEmpty() ? QStringLiteral("0.0") : texteCF(c, "caution"));
+  _paye->clear();
+  // The renter is the stored one; only the duration and payments change here.
+  for (QLineEdit* e : {_nom, _tel, _adresse, _numeroPiece}) e->setReadOnly(true);
+  for (QWidget* w : {static_cast<QWidget*>(_piece), static_cast<QWidget*>(_civilite),
+                     static_cast<QWidget*>(_individu), static_cast<QWidget*>(_societe)})
+    w->setEnabled(false);
+}
+
+void ContratForm::setDebut(const QDateTime& debut) {
+  if (_contrat) return;
+  _debut = debut;
+  _updateDateFin();
+  _calculateTotal();
+}
+
+QCoro::Task<> ContratForm::choisirDebut() {
+  QPointer<ContratForm> self(this);
+  const QDate aujourdhui = horloge::maintenant().date();
+  const auto jour = co_await dialogueDate::choisir(this, QStringLiteral("Date de début"), _debut.date(),
+                                                   aujourdhui, aujourdhui.addDays(365));
+  if (!self || !jour) co_return;
+  const auto heure = co_await dialogueHeure::choisir(this, QStringLiteral("Heure de début"), _debut.time());
+  if (!self || !heure) co_return;
+  setDebut(QDateTime(*jour, QTime(heure->hour(), heure->minute())));
+}
+
+void ContratForm::_updateDateFin() {
+  _fin = cl::finPrevue(_debut, texteCF(_item, "type_tarification"), cl::quantite(_quantite->text()));
+  _libelleDebut->setText(dateCF(_debut));
+  _libelleFin->setText(dateCF(_fin));
+}
+
+void ContratForm::_calculateTotal() {
+  const double deja = _contrat ? TransportApi::nombre(_contrat->value(QStringLiteral("montant_paye"))) : 0;
+  _montants =
+      cl::calculer(_item, cl::quantite(_quantite->text()), deja, cl::montantSaisi(_paye->text()).value_or(0));
+  const QString devise = QLatin1Char(' ') + texteCF(_item, "devise");
+  _totalPrevu->setText(QStringLiteral("Total prévu: ") + montants::formatFixe(_montants.totalPrevu) + devise);
+  _reste->setText(QStringLiteral("Reste: ") + montants::formatFixe(_montants.reste) + devise);
+  _reste->setProperty("role", montants::centimes(_montants.reste) > 0 ? "erreur" : "succes");
+  _reste->style()->unpolish(_reste);
+  _reste->style()->polish(_reste);
+  if (_deja) _deja->setText(montants::formatFixe(_montants.dejaPaye));
+  if (_apres)
+    _apres->setText(QStringLiteral("Total payé après ce paiement: ") +
+                    montants::formatSimple(_montants.totalApres) + devise);
+}
+
+cl::Saisie ContratForm::saisie() const {
+  cl::Saisie s;
+  s.type = _type;
+  s.civilite = _civilite->currentText();
+  s.nom = _nom->text();
+  s.telephone = _tel->text();
+  s.adresse = _adresse->text();
+  s.piece = _piece->currentText();
+  s.numeroPiece = _numeroPiece->text();
+  s.debut = _debut;
+  s.quantite = cl::quantite(_quantite->text());
+  s.caution = cl::montantSaisi(_caution->text()).value_or(0);
+  s.payeMaintenant = cl::montantSaisi(_paye->text()).value_or(0);
+  return s;
+}
+
+QCoro::Task<> ContratForm::_saveContrat() {
+  if (_occupe || _enregistre) co_return;
+  _erreurNom->setVisible(_nom->text().isEmpty());
+  _erreurQuantite->setVisible(_quantite->text().isEmpty());
+  if (_nom->text().isEmpty() || _quantite->text().isEmpty()) co_return;
+  if (!cl::montantSaisi(_caution->text()) || !cl::montantSaisi(_paye->text())) {
+    et::message(this, QStringLiteral("Montant invalide"), et::Ton::Refus);
+    co_return;
+  }
+  QPointer<ContratForm> self(this);
+  _occupe = true;
+  _enregistrer->setEnabled(false);
+  const cl::Enregistrement e = cl::construire(_item, _contrat, saisie(), _idm, _idSuc, horloge::maintenant());
+  try {
+    co_await cl::enregistrer(preferencesTransport::enLigne(), e, _item, _contrat, _idm);
+  } catch (const std::exception& ex) {
+    if (self) {
+      _occupe = false;
+      _enregistrer->setEnabled(true);
+      et::message(this, QStringLiteral("Erreur: ") + texteErreur(ex), et::Ton::Echec);
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  _occupe = false;
+  if (!e.vente) {
+    _enregistrer->setEnabled(true);
+    Q_EMIT termine();
+    co_return;
+  }
+  _enregistre = true;
+  // The receipt comes over the form, which shows again once it is left.
+  QWidget* recu = Pages::creer(QStringLiteral("ImpressionLocation"), e.recu);
+  Navigateur* nav = Navigateur::de(this);
+  if (!nav) {
+    delete recu;
+    co_return;
+  }
+  hide();
+  // The receipt is seen clear; the veil comes back with the form.
+  if (_voile) _voile->hide();
+  nav->push(recu);
+  auto lien = std::make_shared<QMetaObject::Connection>();
+  *lien = connect(nav, &Navigateur::pageChangee, this, [this, recu, lien](QWidget* page) {
+    if (page == recu) return;
+    QObject::disconnect(*lien);
+    if (_voile) _voile->show();
+    show();
+  });
+}
+
+QCoro::Task<> ContratForm::_cloturerContrat(std::optional<bool> confirme) {
+  if (!_contrat || _occupe) co_return;
+  QPointer<ContratForm> self(this);
+  if (!confirme)
+    confirme = co_await et::confirmer(this, QStringLiteral("Confirmation"),
+                                      QStringLiteral("Voulez-vous vraiment clôturer ce contrat ?"),
+                                      QStringLiteral("Annuler"), QStringLiteral("Clôturer"));
+  if (!self || !*confirme) co_return;
+  _occupe = true;
+  try {
+    co_await cl::cloturer(preferencesTransport::enLigne(), *_contrat, _item, horloge::maintenant());
+  } catch (const std::exception& ex) {
+    if (self) {
+      _occupe = false;
+      Avis::erreur(QStringLiteral("Erreur lors de la clôture: ") + texteErreur(ex));
+    }
+    co_return;
+  }
+  if (!self) co_return;
+  _occupe = false;
+  Avis::succes(QStringLiteral("Clôturée avec succès"));
+  Q_EMIT termine();
+}
+
+void ContratForm::ouvrir() {
+  if (QWidget* w = parentWidget()) {
+    const int h = w->height() * 90 / 100;
+    const int l = std::min(w->width(), 720);
+    setGeometry(QRect(w->mapToGlobal(QPoint((w->width() - l) / 2, w->height() - h)), QSize(l, h)));
+  }
+  poserVoile(this);
+  if (QWidget* w = parentWidget()) {
+    const QList<QWidget*> voiles =
+        w->window()->findChildren<QWidget*>(QStringLiteral("voile"), Qt::FindDirectChildrenOnly);
+    if (!voiles.isEmpty()) _voile = voiles.last();
+  }
+  open();
+}
+
+// Dragged by its top edge between half and 95 % of the window's height.
+void ContratForm::mousePressEvent(QMouseEvent* e) {
+  _saisieY = e->position().y() < 24 ? int(e->globalPosition().y()) : -1;
+  QDialog::mousePressEvent(e);
+}
+
+void ContratForm::mouseMoveEvent(QMouseEvent* e) {
+  QWidget* w = parentWidget();
+  if (_saisieY < 0 || !w) return QDialog::mouseMoveEvent(e);
+  const int bas = w->mapToGlobal(QPoint(0, w->height())).y();
+  const int haut =
+      std::clamp(int(e->globalPosition().y()), bas - w->height() * 95 / 100, bas - w->height() / 2);
+  setGeometry(QRect(QPoint(geometry().left(), haut), QSize(width(), bas - haut)));
+}

@@ -1,0 +1,336 @@
+#include "secteurs/transport/contrat_location.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/migration_service.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "secteurs/transport/transport_api.h"
+#include "secteurs/transport/vente_billet.h"
+
+namespace {
+const QString kFormatCL = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString texteCL(const Row& r, const char* c) {
+  const QVariant v = r.value(QString::fromLatin1(c));
+  return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+double nombreCL(const Row& r, const char* c) { return TransportApi::nombre(r.value(QString::fromLatin1(c))); }
+
+QString jsonCL(const Row& r) {
+  return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
+}
+
+bool colonneExisteCL(Executor& db, const char* table, const char* colonne) {
+  for (const Row& c :
+       db.rawQuery(QStringLiteral("PRAGMA table_info(") + QString::fromLatin1(table) + QLatin1Char(')')))
+    if (c.value(QStringLiteral("name")).toString() == QLatin1String(colonne)) return true;
+  return false;
+}
+}  // namespace
+
+namespace contratLocation {
+
+void assurerColonnes(Executor& db) {
+  try {
+    if (!colonneExisteCL(db, "loc_items", "occupant")) {
+      MigrationService::addColumnIfNotExists(db, QStringLiteral("loc_items"), QStringLiteral("occupant"),
+                                             QStringLiteral("TEXT"), QStringLiteral(" DEFAULT ''"));
+      qInfo().noquote() << QStringLiteral("Champ occupant ajouté à loc_items");
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la vérification du champ occupant: ") +
+                             texteErreur(e);
+  }
+  try {
+    if (!colonneExisteCL(db, "loc_contrats", "date_operation")) {
+      MigrationService::addColumnIfNotExists(db, QStringLiteral("loc_contrats"),
+                                             QStringLiteral("date_operation"), QStringLiteral("TEXT"));
+      qInfo().noquote() << QStringLiteral("✅ Mise à jour réussie : Colonnes ajoutées .");
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("loc_contrats.date_operation : ") + texteErreur(e);
+  }
+}
+
+QDateTime lireDate(const QVariant& v) {
+  const QString t = v.isNull() || !v.isValid() ? QString() : v.toString().trimmed();
+  if (t.isEmpty()) return {};
+  QDateTime d = QDateTime::fromString(t, kFormatCL);
+  if (!d.isValid())
+    d = QDateTime::fromString(QString(t).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+  return d;
+}
+
+QString tempsRestant(const Row& contrat, const QString& typeTarif, const QDateTime& maintenant) {
+  const QDateTime debut = lireDate(contrat.value(QStringLiteral("date_debut")));
+  const QDateTime fin = lireDate(contrat.value(QStringLiteral("date_fin_prevue")));
+  if (!debut.isValid() || !fin.isValid()) return QStringLiteral("Erreur calcul");
+  const bool depasse = maintenant > fin;
+  const qint64 secondes = depasse ? fin.secsTo(maintenant) : maintenant.secsTo(fin);
+  const qint64 heures = secondes / 3600, jours = secondes / 86400;
+  const QString t = typeTarif;
+  if (depasse) {
+    const QString p = QStringLiteral("Dépassé de ");
+    if (t == QLatin1String("HEURE")) return p + QString::number(heures) + QStringLiteral(" h");
+    if (t == QLatin1String("JOUR")) return p + QString::number(jours) + QStringLiteral(" j");
+    if (t == QLatin1String("SEMAINE")) return p + QString::number(jours / 7) + QStringLiteral(" sem");
+    if (t == QLatin1String("MOIS")) return p + QString::number(jours / 30) + QStringLiteral(" mois");
+    return QStringLiteral("Dépassé");
+  }
+  const QString p = QStringLiteral("Reste ");
+  if (t == QLatin1String("HEURE")) return p + QString::number(heures) + QStringLiteral(" h");
+  if (t == QLatin1String("SEMAINE")) return p + QString::number((jours + 6) / 7) + QStringLiteral(" sem");
+  if (t == QLatin1String("MOIS")) return p + QString::number((jours + 29) / 30) + QStringLiteral(" mois");
+  return p + QString::number(jours) + QStringLiteral(" j");
+}
+
+int quantite(const QString& texte) {
+  bool ok = false;
+  const int q = texte.trimmed().toInt(&ok);
+  return ok ? q : 1;
+}
+
+std::optional<double> montantSaisi(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0.0;
+  return lecteurNombre::lire(texte.trimmed());
+}
+
+QDateTime finPrevue(const QDateTime& debut, const QString& typeTarif, int q) {
+  const QString t = typeTarif.isEmpty() ? QStringLiteral("JOUR") : typeTarif;
+  qint64 unite = 86400;
+  if (t == QLatin1String("HEURE"))
+    unite = 3600;
+  else if (t == QLatin1String("SEMAINE"))
+    unite = 7 * 86400;
+  else if (t == QLatin1String("MOIS"))
+    unite = 30 * 86400;
+  return debut.addSecs(unite * q);
+}
+
+Montants calculer(const Row& item, int q, double dejaPaye, double payeMaintenant) {
+  Montants m;
+  m.totalPrevu = nombreCL(item, "prix_unitaire") * q;
+  m.dejaPaye = dejaPaye;
+  m.payeMaintenant = payeMaintenant;
+  m.totalApres = dejaPaye + payeMaintenant;
+  const double reste = m.totalPrevu - m.totalApres;
+  m.reste = montants::centimes(reste) > 0 ? reste : 0;
+  return m;
+}
+
+double penalite(const Row& contrat, const QDateTime& maintenant) {
+  const QDateTime fin = lireDate(contrat.value(QStringLiteral("date_fin_prevue")));
+  if (!fin.isValid() || maintenant <= fin) return 0;
+  const qint64 jours = fin.secsTo(maintenant) / 86400;
+  return jours >= 1 ? nombreCL(contrat, "prix_unitaire") * 0.1 * double(jours) : 0;
+}
+
+Enregistrement construire(const Row& item, const std::optional<Row>& existant, const Saisie& s,
+                          const QString& idm, const QString& idSuc, const QDateTime& moment) {
+  const QString idUser = PreferencesStore::instance().texte(QStringLiteral("id_user"));
+  // Numbers made from the clock get a tail so two saves in one second stay apart.
+  const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
+  const QString jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
+  const double deja = existant ? nombreCL(*existant, "montant_paye") : 0;
+  const Montants m = calculer(item, s.quantite, deja, s.payeMaintenant);
+  // An existing contract keeps its renter and start: its end follows from the stored start.
+  const QDateTime debut = existant ? lireDate(existant->value(QStringLiteral("date_debut"))) : s.debut;
+  const QDateTime debutValide = debut.isValid() ? debut : s.debut;
+  const QDateTime fin = finPrevue(debutValide, texteCL(item, "type_tarification"), s.quantite);
+  Enregistrement e;
+  if (existant) {
+    e.contrat = {{QStringLiteral("iu"), texteCL(*existant, "iu")},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormatCL)},
+                 {QStringLiteral("total_prevu"), m.totalPrevu},
+                 {QStringLiteral("montant_paye"), m.totalApres},
+                 {QStringLiteral("caution"), s.caution},
+                 {QStringLiteral("date_operation"), jour},
+                 {QStringLiteral("quantite"), s.quantite}};
+  } else {
+    e.contrat = {{QStringLiteral("numero_contrat"), QStringLiteral("LOC-") + stamp},
+                 {QStringLiteral("id_client"), QString()},
+                 {QStringLiteral("nom_client"), s.nom},
+                 {QStringLiteral("tel"), s.telephone},
+                 {QStringLiteral("adresse"), s.adresse},
+                 {QStringLiteral("piece_identite"), s.piece},
+                 {QStringLiteral("numero_piece"), s.numeroPiece},
+                 {QStringLiteral("civilite"), s.civilite},
+                 {QStringLiteral("type"), s.type},
+                 {QStringLiteral("id_item"), item.value(QStringLiteral("id"))},
+                 {QStringLiteral("date_debut"), debutValide.toString(kFormatCL)},
+                 {QStringLiteral("date_fin_prevue"), fin.toString(kFormatCL)},
+                 {QStringLiteral("date_operation"), jour},
+                 {QStringLiteral("prix_unitaire"), item.value(QStringLiteral("prix_unitaire"))},
+                 {QStringLiteral("quantite"), s.quantite},
+                 {QStringLiteral("total_prevu"), m.totalPrevu},
+                 {QStringLiteral("caution"), s.caution},
+                 {QStringLiteral("montant_paye"), m.totalApres},
+                 {QStringLiteral("penalite"), 0.0},
+                 {QStringLiteral("total_final"), m.totalPrevu},
+                 {QStringLiteral("statut"), QStringLiteral("en_cours")},
+                 {QStringLiteral("etat_retour"), QString()},
+                 {QStringLiteral("km_depart"), 0.0},
+                 {QStringLiteral("km_retour"), 0.0},
+                 {QStringLiteral("idm"), idm},
+                 {QStringLiteral("id_suc"), idSuc},
+                 {QStringLiteral("iu"), stamp},
+                 {QStringLiteral("etat"), QStringLiteral("en_cours")},
+                 {QStringLiteral("status"), QStringLiteral("0")}};
+  }
+  if (montants::centimes(s.payeMaintenant) > 0) {
+    e.vente = Row{{QStringLiteral("produit"), texteCL(item, "designation")},
+                  {QStringLiteral("id_produit"), texteCL(item, "id")},
+                  {QStringLiteral("qte"), 1},
+                  {QStringLiteral("pa"), s.payeMaintenant},
+                  {QStringLiteral("pv"), s.payeMaintenant},
+                  {QStringLiteral("tot_pa"), s.payeMaintenant},
+                  {QStringLiteral("tot_pv"), s.payeMaintenant},
+                  {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
+                  {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
+                  {QStringLiteral("date_operation"), jour},
+                  {QStringLiteral("user"), idUser},
+                  {QStringLiteral("id_user"), idUser},
+                  {QStringLiteral("status"), QStringLiteral("0")},
+                  {QStringLiteral("idm"), idm},
+                  {QStringLiteral("id_suc"), idSuc},
+                  {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
+                  {QStringLiteral("operation"), QStringLiteral("Sortie")},
+                  {QStringLiteral("iu"), stamp},
+                  {QStringLiteral("client"), existant ? texteCL(*existant, "nom_client") : s.nom},
+                  {QStringLiteral("facture"), QStringLiteral("F") + stamp},
+                  {QStringLiteral("devise"), texteCL(item, "devise")},
+                  {QStringLiteral("nature"), QStringLiteral("Service")}};
+  }
+  const Row& source = existant ? *existant : e.contrat;
+  e.recu = {{QStringLiteral("numero_contrat"), texteCL(source, "numero_contrat")},
+            {QStringLiteral("client"), texteCL(source, "nom_client")},
+            {QStringLiteral("telephone"), texteCL(source, "tel")},
+            {QStringLiteral("adresse"), texteCL(source, "adresse")},
+            {QStringLiteral("article"), texteCL(item, "designation")},
+            {QStringLiteral("categorie"), texteCL(item, "categorie")},
+            {QStringLiteral("type_tarif"), texteCL(item, "type_tarification")},
+            {QStringLiteral("quantite"), s.quantite},
+            {QStringLiteral("date_debut"), debutValide.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
+            {QStringLiteral("date_fin_prevue"), fin.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
+            {QStringLiteral("total_prevu"), m.totalPrevu},
+            {QStringLiteral("total_paye"), m.totalApres},
+            {QStringLiteral("montant_paye_maintenant"), m.payeMaintenant},
+            {QStringLiteral("reste"), m.reste},
+            {QStringLiteral("devise"), texteCL(item, "devise")},
+            {QStringLiteral("caution"), s.caution},
+            {QStringLiteral("operateur"), idUser}};
+  return e;
+}
+
+QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optional<Row> existant,
+                          QString idm) {
+  if (enLigne) {
+    ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("save_contrat")},
+                       {QStringLiteral("idm"), idm},
+                       {QStringLiteral("contrat"), jsonCL(e.contrat)}};
+    if (!existant) {
+      f.append({QStringLiteral("item_id"), texteCL(item, "id")});
+      f.append({QStringLiteral("item_etat"), QStringLiteral("LOUE")});
+      f.append({QStringLiteral("occupant"), texteCL(e.contrat, "nom_client")});
+    }
+    if (e.vente) f.append({QStringLiteral("vente"), jsonCL(*e.vente)});
+    co_await TransportApi::post(f);
+    co_return;
+  }
+  DatabaseService& db = DatabaseService::instance();
+  co_await db.database();
+  // One business event: a failed item update must not leave a contract behind (a retry made two).
+  db.transaction([&](Executor& x) {
+    if (existant) {
+      Row champs = e.contrat;
+      champs.remove(QStringLiteral("iu"));
+      champs.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
+      x.update(QStringLiteral("loc_contrats"), champs, QStringLiteral("id = ?"),
+               {existant->value(QStringLiteral("id"))});
+    } else {
+      x.insert(QStringLiteral("loc_contrats"),
+               DatabaseService::filtrerColonnes(x, QStringLiteral("loc_contrats"), e.contrat),
+               Conflit::Replace);
+      x.update(QStringLiteral("loc_items"),
+               {{QStringLiteral("etat"), QStringLiteral("LOUE")},
+                {QStringLiteral("occupant"), e.contrat.value(QStringLiteral("nom_client"))},
+                {QStringLiteral("etat_sync"), QStringLiteral("no")}},
+               QStringLiteral("id = ?"), {item.value(QStringLiteral("id"))});
+    }
+    if (e.vente)
+      x.insert(QStringLiteral("ventes"),
+               DatabaseService::filtrerColonnes(x, QStringLiteral("ventes"), *e.vente), Conflit::Replace);
+  });
+  for (const char* t : {"loc_contrats", "loc_items", "ventes"}) db.signalerEcriture(QString::fromLatin1(t));
+  if (e.vente)
+    co_await venteBillet::envoiVente(e.vente->value(QStringLiteral("iu")).toString(), QStringLiteral("non"));
+}
+
+QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant) {
+  const double p = penalite(contrat, maintenant);
+  const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(kFormatCL)},
+                   {QStringLiteral("penalite"), p},
+                   {QStringLiteral("total_final"), nombreCL(contrat, "total_prevu") + p},
+                   {QStringLiteral("statut"), QStringLiteral("termine")},
+                   {QStringLiteral("etat_retour"), QStringLiteral("BON")}};
+  if (enLigne) {
+    const ChampsFormulaire f{
+        {QStringLiteral("action"), QStringLiteral("cloturer_contrat")},
+        {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))},
+        {QStringLiteral("contrat_iu"), texteCL(contrat, "iu")},
+        {QStringLiteral("contrat_id"), texteCL(contrat, "id")},
+        {QStringLiteral("champs"), jsonCL(champs)},
+        {QStringLiteral("item_id"), texteCL(item, "id")}};
+    co_await TransportApi::post(f);
+    co_return;
+  }
+  DatabaseService& db = DatabaseService::instance();
+  co_await db.database();
+  db.transaction([&](Executor& x) {
+    Row c = champs;
+    c.insert(QStringLiteral("etat_sync"), QStringLiteral("no"));
+    x.update(QStringLiteral("loc_contrats"), c, QStringLiteral("id = ?"),
+             {contrat.value(QStringLiteral("id"))});
+    x.update(QStringLiteral("loc_items"),
+             {{QStringLiteral("etat"), QStringLiteral("DISPONIBLE")},
+              {QStringLiteral("occupant"), QString()},
+              {QStringLiteral("etat_sync"), QStringLiteral("no")}},
+             QStringLiteral("id = ?"), {item.value(QStringLiteral("id"))});
+  });
+  for (const char* t : {"loc_contrats", "loc_items"}) db.signalerEcriture(QString::fromLatin1(t));
+}
+
+QCoro::Task<QHash<qint64, Row>> contratsActifs(bool enLigne, QString idm, QString idSuc) {
+  Rows lignes;
+  if (enLigne) {
+    const Row filtre{{QStringLiteral("statut"), QStringLiteral("en_cours")},
+                     {QStringLiteral("status"), QStringLiteral("0")},
+                     {QStringLiteral("id_suc"), idSuc}};
+    lignes = co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"),
+                                           QStringLiteral("loc_contrats"), filtre);
+  } else {
+    co_await DatabaseService::instance().database();
+    lignes = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM loc_contrats WHERE statut = 'en_cours' AND status = '0' AND id_item IN "
+                       "(SELECT id FROM loc_items WHERE status = '0' AND idm = ? AND id_suc = ?) "
+                       "ORDER BY sys DESC, id DESC"),
+        {idm, idSuc});
+  }
+  QHash<qint64, Row> r;
+  for (const Row& l : lignes) {
+    const qint64 item = qint64(TransportApi::nombre(l.value(QStringLiteral("id_item"))));
+    if (!r.contains(item)) r.insert(item, l);  // the most recent one
+  }
+  co_return r;
+}
+}  // namespace contratLocation

@@ -1,0 +1,114 @@
+#include "secteurs/transport/location_items_donnees.h"
+
+#include <cmath>
+
+#include "core/database_service.h"
+#include "core/montants.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/registre_transport.h"
+#include "secteurs/transport/transport_api.h"
+
+namespace {
+const QString kTableLID = QStringLiteral("loc_items");
+
+bool contientLID(const Row& r, const char* colonne, const QString& requete) {
+  const QVariant v = r.value(QString::fromLatin1(colonne));
+  if (!v.isValid() || v.isNull()) return false;
+  const QString t = colonne == QByteArrayView("prix_unitaire")
+                        ? montants::formatSimple(TransportApi::nombre(v))
+                        : v.toString();
+  return t.toLower().contains(requete);
+}
+}  // namespace
+
+namespace locationItems {
+const QStringList& categories() {
+  static const QStringList c{QStringLiteral("VEHICULE"), QStringLiteral("MATERIEL"), QStringLiteral("ENGINS"),
+                             QStringLiteral("EVENEMENTIEL")};
+  return c;
+}
+const QStringList& tarifications() {
+  static const QStringList t{QStringLiteral("HEURE"), QStringLiteral("JOUR"), QStringLiteral("SEMAINE"),
+                             QStringLiteral("MOIS")};
+  return t;
+}
+const QStringList& devises() {
+  static const QStringList d{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EURO"),
+                             QStringLiteral("FCFA")};
+  return d;
+}
+
+QCoro::Task<Rows> charger(bool enLigne) {
+  const QString idm = preferencesTransport::lire("idm");
+  const QString idSuc = preferencesTransport::lire("idsuc");
+  const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
+  if (enLigne) {
+    Rows r = co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableLID, filtre);
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  co_return DatabaseService::instance().rawQuery(
+      QStringLiteral(
+          "SELECT * FROM loc_items WHERE status = '0' AND idm = ? AND id_suc = ? ORDER BY sys DESC, id DESC"),
+      {idm, idSuc});
+}
+
+Rows filtrer(const Rows& lignes, const QString& requete) {
+  if (requete.isEmpty()) return lignes;
+  const QString q = requete.toLower();
+  Rows r;
+  for (const Row& l : lignes)
+    for (const char* c : {"designation", "categorie", "type_tarification", "devise", "prix_unitaire"})
+      if (contientLID(l, c, q)) {
+        r << l;
+        break;
+      }
+  return r;
+}
+
+std::optional<double> prix(const QString& texte) {
+  QString t = texte;
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<QString> refus(const QString& designation, const QString& textePrix) {
+  if (designation.isEmpty()) return QStringLiteral("La désignation est requise");
+  if (textePrix.isEmpty()) return QStringLiteral("Le prix unitaire est requis");
+  if (!prix(textePrix)) return QStringLiteral("Veuillez entrer un prix valide");
+  return std::nullopt;
+}
+
+QCoro::Task<> enregistrer(bool enLigne, SaisieItem s, std::optional<qint64> id) {
+  Row champs{{QStringLiteral("designation"), s.designation},
+             {QStringLiteral("categorie"), s.categorie},
+             {QStringLiteral("type_tarification"), s.tarification},
+             {QStringLiteral("prix_unitaire"), s.prix},
+             {QStringLiteral("devise"), s.devise}};
+  if (id) {
+    co_await registreTransport::enregistrer(enLigne, kTableLID, champs, id);
+    co_return;
+  }
+  const QString iu = registreTransport::nouvelIu();
+  champs.insert(QStringLiteral("code"), iu);
+  champs.insert(QStringLiteral("iu"), iu);
+  champs.insert(QStringLiteral("caution_defaut"), 0.0);
+  champs.insert(QStringLiteral("etat"), QStringLiteral("DISPONIBLE"));
+  champs.insert(QStringLiteral("idm"), preferencesTransport::lire("idm"));
+  champs.insert(QStringLiteral("id_suc"), preferencesTransport::lire("idsuc"));
+  champs.insert(QStringLiteral("status"), QStringLiteral("0"));
+  if (enLigne) {
+    co_await TransportApi::upsert(preferencesTransport::lire("idm"), champs, kTableLID);
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(kTableLID, champs, Conflit::Replace);
+}
+
+QCoro::Task<> supprimer(bool enLigne, qint64 id) {
+  co_await registreTransport::supprimer(enLigne, kTableLID, QStringLiteral("etat_sync"), id);
+}
+}  // namespace locationItems

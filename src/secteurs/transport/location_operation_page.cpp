@@ -1,0 +1,303 @@
+#include "secteurs/transport/location_operation_page.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/transport/contrat_form.h"
+#include "secteurs/transport/contrat_location.h"
+#include "secteurs/transport/elements_transport.h"
+#include "secteurs/transport/location_items_donnees.h"
+#include "secteurs/transport/preferences_transport.h"
+#include "secteurs/transport/transfert_manuel.h"
+#include "secteurs/transport/transport_api.h"
+#include "ui/anneau.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/liste_responsive.h"
+#include "ui/navigateur.h"
+
+namespace {
+QString texteLOP(const Row& r, const char* c) {
+  const QVariant v = r.value(QString::fromLatin1(c));
+  return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
+QLabel* etiquetteLOP(const QString& t, QWidget* parent, const char* nom = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (nom) l->setObjectName(QString::fromLatin1(nom));
+  return l;
+}
+
+// The board's look, set once on the grid: a style sheet per card made 200 cards slow to build.
+const char* const kStyleLOP =
+    "QFrame[carte=\"loue\"]{background:#FFF3E0;border:2px solid #EF6C00;border-radius:12px;}"
+    "QFrame[carte=\"libre\"]{background:#FFFFFF;border:1px solid #D0D0D0;border-radius:12px;}"
+    "QFrame[carte]:focus{border:2px solid #1565C0;}"
+    "QFrame[carte] QLabel{color:#212121;border:none;background:transparent;}"
+    "QFrame[carte] QLabel[tag]{border-radius:6px;padding:2px 6px;font-size:11px;}"
+    "QFrame[carte] QLabel[tag=\"categorie\"]{background:#E3F2FD;color:#0D47A1;}"
+    "QFrame[carte] QLabel[tag=\"tarif\"],QFrame[carte] "
+    "QLabel[tag=\"dispo\"]{background:#E8F5E9;color:#1B5E20;}"
+    "QFrame[carte] QLabel[temps=\"depasse\"]{color:#C62828;font-weight:600;}"
+    "QFrame[carte] QLabel[temps=\"reste\"]{color:#2E7D32;font-weight:600;}"
+    "QFrame[carte] QFrame[filet]{border:none;background:#FFCC80;max-height:1px;}";
+
+QLabel* etiquetteColoreeLOP(const QString& t, const char* tag, QWidget* parent) {
+  auto* l = etiquetteLOP(t, parent);
+  l->setProperty("tag", QString::fromLatin1(tag));
+  return l;
+}
+
+// A card that opens its item when clicked or when Enter is pressed on it.
+class CarteItemLOP : public QFrame {
+ public:
+  explicit CarteItemLOP(std::function<void()> ouvrir) : _ouvrir(std::move(ouvrir)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _ouvrir();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+      _ouvrir();
+    else
+      QFrame::keyPressEvent(e);
+  }
+
+ private:
+  std::function<void()> _ouvrir;
+};
+}  // namespace
+
+LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("LocationOperationPage"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(this, QStringLiteral("Opérations"), &droite);
+  const auto retour = [this] {
+    if (auto* n = Navigateur::de(this)) n->replace(QStringLiteral("LocationItemPage"));
+  };
+  if (auto* fleche = barre->findChild<QToolButton*>(QStringLiteral("retour"))) {
+    QObject::disconnect(fleche, &QToolButton::clicked, this, nullptr);
+    connect(fleche, &QToolButton::clicked, this, retour);
+  }
+  QToolButton* menuBouton = boutonMenu(barre, QStringLiteral("menuOperations"));
+  auto* menu = new QMenu(menuBouton);
+  QAction* importer = menu->addAction(QStringLiteral("Importer"));
+  importer->setObjectName(QStringLiteral("Importer"));
+  QAction* exporter = menu->addAction(QStringLiteral("Exporter"));
+  exporter->setObjectName(QStringLiteral("Exporter"));
+  connect(importer, &QAction::triggered, this, [this] {
+    lancerTache(
+        [](QPointer<QWidget> e) -> QCoro::Task<> {
+          if (e) co_await elementsTransport::importer(e, &transfertManuel::kLocContrats);
+        }(this),
+        QStringLiteral("Importer"));
+  });
+  connect(exporter, &QAction::triggered, this, [this] {
+    lancerTache(
+        [](QPointer<QWidget> e) -> QCoro::Task<> {
+          if (e) co_await elementsTransport::exporter(e, &transfertManuel::kLocContrats);
+        }(this),
+        QStringLiteral("Exporter"));
+  });
+  menuBouton->setMenu(menu);
+  menuBouton->setPopupMode(QToolButton::InstantPopup);
+  droite->addWidget(menuBouton);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* anneau = new Anneau(28, _pile);
+  _pile->addWidget(anneau);
+  auto* vide = etiquetteLOP(QStringLiteral("Aucun article de location"), _pile, "aucunArticle");
+  vide->setAlignment(Qt::AlignCenter);
+  vide->setProperty("role", "discret");
+  _pile->addWidget(vide);
+  auto* defile = new QScrollArea(_pile);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _hote = new QWidget;
+  _hote->setProperty("role", "transparent");
+  _hote->setStyleSheet(QString::fromLatin1(kStyleLOP));
+  auto* lh = new QVBoxLayout(_hote);
+  lh->setContentsMargins(0, 0, 0, 0);
+  lh->addStretch();
+  defile->setWidget(new ListeResponsive(_hote));
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+  clavier::retour(this, retour);
+
+  _idm = preferencesTransport::lire("idm");
+  _idSuc = preferencesTransport::lire("idsuc");
+  _enLigne = preferencesTransport::enLigne();
+  afficher();
+  lancerTache(_initData(), QStringLiteral("Opérations"));
+}
+
+QCoro::Task<> LocationOperationPage::_initData() {
+  QPointer<LocationOperationPage> self(this);
+  if (!_enLigne) {
+    Executor* db = co_await DatabaseService::instance().database();
+    if (!self) co_return;
+    contratLocation::assurerColonnes(*db);
+  }
+  co_await _loadItems();
+}
+
+QCoro::Task<> LocationOperationPage::_loadItems() {
+  const int g = ++_generation;
+  QPointer<LocationOperationPage> self(this);
+  _chargement = true;
+  afficher();
+  try {
+    Rows items = co_await locationItems::charger(_enLigne);
+    if (!self || g != _generation) co_return;
+    QHash<qint64, Row> contrats;
+    try {
+      contrats = co_await contratLocation::contratsActifs(_enLigne, _idm, _idSuc);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur contrat actif: ") + texteErreur(e);
+    }
+    if (!self || g != _generation) co_return;
+    _items = std::move(items);
+    _contrats = std::move(contrats);
+  } catch (const std::exception& e) {
+    if (!self || g != _generation) co_return;
+    qInfo().noquote() << QStringLiteral("Erreur chargement items: ") + texteErreur(e);
+  }
+  _chargement = false;
+  afficher();
+}
+
+QString LocationOperationPage::_calculerTempsRestant(const Row& contrat, const QString& typeTarif) {
+  return contratLocation::tempsRestant(contrat, typeTarif, horloge::maintenant());
+}
+
+void LocationOperationPage::afficher() {
+  if (_chargement) {
+    _pile->setCurrentIndex(0);
+    return;
+  }
+  if (_items.isEmpty()) {
+    _pile->setCurrentIndex(1);
+    return;
+  }
+  // Built apart, then shown at once: the page is laid out once for all the cards.
+  auto* grille = new QWidget;
+  grille->setObjectName(QStringLiteral("grilleArticles"));
+  auto* g = new QGridLayout(grille);
+  g->setContentsMargins(12, 12, 12, 12);
+  g->setSpacing(12);
+  for (int i = 0; i < _items.size(); ++i) g->addWidget(carte(_items.at(i)), i / 2, i % 2);
+  auto* lh = static_cast<QVBoxLayout*>(_hote->layout());
+  if (_grille) delete _grille;
+  _grille = grille;
+  lh->insertWidget(0, grille);
+  _pile->setCurrentIndex(2);
+}
+
+QWidget* LocationOperationPage::carte(const Row& item) {
+  const bool loue = texteLOP(item, "etat") == QLatin1String("LOUE");
+  auto* c =
+      new CarteItemLOP([this, item] { lancerTache(_showContratModal(item), QStringLiteral("Contrat")); });
+  c->setObjectName(QStringLiteral("item_") + texteLOP(item, "id"));
+  c->setAccessibleName(texteLOP(item, "designation"));
+  c->setProperty("carte", loue ? QStringLiteral("loue") : QStringLiteral("libre"));
+  // Cards keep their height however few there are; the grid scrolls.
+  c->setFixedHeight(190);
+  auto* l = new QVBoxLayout(c);
+  l->setContentsMargins(12, 12, 12, 12);
+  l->setSpacing(6);
+  auto* nom = etiquetteLOP(texteLOP(item, "designation"), c, "designation");
+  nom->setWordWrap(true);
+  nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2 + 4);
+  QFont f = nom->font();
+  f.setBold(true);
+  nom->setFont(f);
+  l->addWidget(nom);
+  auto* tags = new QHBoxLayout;
+  tags->setSpacing(4);
+  for (const auto& [colonne, tag] :
+       {std::pair{"categorie", "categorie"}, std::pair{"type_tarification", "tarif"}})
+    if (!texteLOP(item, colonne).isEmpty())
+      tags->addWidget(etiquetteColoreeLOP(texteLOP(item, colonne), tag, c));
+  tags->addStretch();
+  l->addLayout(tags);
+  auto* prix =
+      etiquetteLOP(montants::formatSimple(TransportApi::nombre(item.value(QStringLiteral("prix_unitaire")))) +
+                       QLatin1Char(' ') + texteLOP(item, "devise"),
+                   c, "prix");
+  QFont fp = prix->font();
+  fp.setWeight(QFont::DemiBold);
+  prix->setFont(fp);
+  l->addWidget(prix);
+  if (loue) {
+    auto* sep = new QFrame(c);
+    sep->setFrameShape(QFrame::HLine);
+    sep->setProperty("filet", true);
+    l->addWidget(sep);
+    const QVariant occ = item.value(QStringLiteral("occupant"));
+    l->addWidget(etiquetteLOP(
+        QStringLiteral("👤 ") + (occ.isValid() ? occ.toString() : QStringLiteral("Occupé")), c, "occupant"));
+    const qint64 id = qint64(TransportApi::nombre(item.value(QStringLiteral("id"))));
+    if (_contrats.contains(id)) {
+      const QString t = _calculerTempsRestant(_contrats.value(id), texteLOP(item, "type_tarification"));
+      auto* temps = etiquetteLOP(t, c, "tempsRestant");
+      temps->setProperty("temps", t.startsWith(QStringLiteral("Dépassé")) ? "depasse" : "reste");
+      l->addWidget(temps);
+    }
+  } else {
+    auto* dispo = etiquetteColoreeLOP(QStringLiteral("DISPONIBLE"), "dispo", c);
+    dispo->setObjectName(QStringLiteral("disponible"));
+    QFont fd = dispo->font();
+    fd.setBold(true);
+    dispo->setFont(fd);
+    l->addWidget(dispo, 0, Qt::AlignLeft);
+  }
+  l->addStretch();
+  return c;
+}
+
+QCoro::Task<> LocationOperationPage::_showContratModal(Row item) {
+  QPointer<LocationOperationPage> self(this);
+  std::optional<Row> contrat;
+  if (texteLOP(item, "etat") == QLatin1String("LOUE")) {
+    // Looked up afresh: the board's copy may predate a payment made since.
+    try {
+      const QHash<qint64, Row> actifs = co_await contratLocation::contratsActifs(_enLigne, _idm, _idSuc);
+      const qint64 id = qint64(TransportApi::nombre(item.value(QStringLiteral("id"))));
+      if (actifs.contains(id)) contrat = actifs.value(id);
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("Erreur contrat actif: ") + texteErreur(e);
+    }
+    if (!self) co_return;
+  }
+  auto* form = new ContratForm(item, contrat, _idm, _idSuc, this);
+  connect(form, &ContratForm::termine, this, [this, form] {
+    form->close();
+    lancerTache(_loadItems(), QStringLiteral("Opérations"));
+  });
+  form->ouvrir();
+}
