@@ -88,3 +88,17 @@ TEST(LignesBrutesTest, InsertionEnBlocParPosition) {
 }
 
 }  // namespace
+
+// The connection's lower case is Qt's, on plain ASCII (folded in place) as beyond it.
+TEST(ConnexionSqliteTest, MinusculeUnicodeCommeQt) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  const QString textes[] = {QStringLiteral("MiXeD 09_%@[`{"), QStringLiteral("ÉCOLE Kasa"),
+                            QString::fromUtf8("\xE2\x84\xAA" "A"), QStringLiteral("déjà"), QString()};
+  for (const QString& t : textes)
+    EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT minuscule_unicode(?) AS m"), {t}).first().value("m").toString(),
+              t.toLower())
+        << t.toStdString();
+  EXPECT_TRUE(c.rawQuery(QStringLiteral("SELECT minuscule_unicode(NULL) AS m")).first().value("m").isNull());
+}
