@@ -226,11 +226,6 @@ QString texteEchecOuverture(int code, const QString& chemin) {
 }  // namespace
 
 void ConnexionSqlite::ouvrir(const QString& chemin) {
-  // An insert that fires a trigger inside a transaction keeps the pages it changes in a statement
-  // journal. SQLite spills it to a temporary file past 64 KiB, less than one sale line with its
-  // indexes: a bulk write of journal rows wrote a file per row. Set before SQLite's first use only.
-  static const int journalInstruction = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 4 << 20);
-  Q_UNUSED(journalInstruction);
   fermer();
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,

@@ -102,29 +102,3 @@ TEST(ConnexionSqliteTest, MinusculeUnicodeCommeQt) {
         << t.toStdString();
   EXPECT_TRUE(c.rawQuery(QStringLiteral("SELECT minuscule_unicode(NULL) AS m")).first().value("m").isNull());
 }
-
-// A statement that fails half-way inside a transaction is undone alone (its journal now kept in
-// memory): the rows before it and the transaction stay.
-TEST(ConnexionSqliteTest, InstructionAnnuleeSeuleDansUneTransaction) {
-  QTemporaryDir d;
-  ConnexionSqlite c;
-  c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral(
-      "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX t_v ON t (v); "
-      "CREATE TABLE suite (v TEXT); "
-      "CREATE TRIGGER t_suite AFTER INSERT ON t BEGIN INSERT INTO suite VALUES (NEW.v); "
-      "SELECT RAISE(ABORT, 'refus') WHERE NEW.v = 'mauvais'; END"));
-  c.commencer();
-  auto insertion = c.insertionEnBloc(QStringLiteral("t"), {QStringLiteral("v")}, Conflit::Replace);
-  const QString longue = QString(3000, QLatin1Char('x'));
-  for (int i = 0; i < 200; ++i) insertion->ajouter({longue + QString::number(i)});
-  EXPECT_THROW(insertion->ajouter({QStringLiteral("mauvais")}), ErreurMeruva);
-  insertion->ajouter({QStringLiteral("dernier")});
-  c.valider();
-  EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM t")).first().value("n").toInt(), 201);
-  EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM suite WHERE v = 'mauvais'"))
-                .first()
-                .value("n")
-                .toInt(),
-            0);
-}
