@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/insertion_groupee.h"
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
@@ -377,7 +378,10 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
   // a page reads the whole journal.
   e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_iu ON ") + table +
             QStringLiteral(" (iu, idm, id_suc)"));
-  std::unique_ptr<InsertionEnBloc> insertion = e.insertionEnBloc(table, cols, Conflit::Replace);
+  InsertionGroupee insertion(e, table, cols, Conflit::Replace);
+  // The keys of the lines written by this page: the look-up below does not see those still waiting
+  // in the group.
+  QSet<QString> ecrites;
   const QString cle = QStringLiteral(" WHERE iu = ? AND idm = ? AND id_suc = ? AND COALESCE(barcode,'') = ?");
   const QString recherche = QStringLiteral("SELECT 1 FROM ") + table + cle + QStringLiteral(" LIMIT 1");
   const QString maj = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status = ?, etat = 'ok'") +
@@ -399,7 +403,9 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
     const QString idSuc = serveur::texte(row.value(QLatin1String("id_suc")));
     const QString bc = StockService::bcStr(pull::valeurSql(row.value(QLatin1String("barcode"))));
     const QVariantList args{iu, idm, idSuc, bc};
-    if (!e.rawQuery(recherche, args).isEmpty()) {
+    const QString cleLigne = iu + QChar(0x1f) + idm + QChar(0x1f) + idSuc + QChar(0x1f) + bc;
+    if (ecrites.contains(cleLigne) || !e.rawQuery(recherche, args).isEmpty()) {
+      insertion.vider();
       e.rawUpdate(maj, QVariantList{pull::valeurSql(row.value(QLatin1String("status")))} + args);
       continue;
     }
@@ -436,8 +442,10 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
         valeurs << pull::valeurSql(row.value(c));
       }
     }
-    insertion->ajouter(valeurs);
+    insertion.ajouter(valeurs);
+    ecrites.insert(cleLigne);
   }
+  insertion.vider();
 }
 
 // Insert, or update the first row found unless it is still to send.
