@@ -122,21 +122,23 @@ double plancherHE(sqlite3* db, const std::string& sql) {
 // The connection's lower case of a text, as the device's connections register it.
 void minusculeHE(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  const QByteArray bas =
-      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]))
-          .toLower()
-          .toUtf8();
+  const QByteArray bas = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                           sqlite3_value_bytes(argv[0]))
+                             .toLower()
+                             .toUtf8();
   sqlite3_result_text(ctx, bas.constData(), int(bas.size()), SQLITE_TRANSIENT);
 }
 
 // The history's own read: the columns its list shows, the search in SQL.
 std::string historiqueSqlHE(const char* du, const char* au, const char* recherche) {
-  return "SELECT o.id, o.iu, o.date_operation, o.operation, o.membre, o.montant, o.devise, cm.numero AS numero "
-         "FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu = o.iu_carte AND cm.idm = o.idm "
+  return "SELECT o.id, o.iu, o.date_operation, o.operation, o.membre, o.montant, o.devise, cm.numero AS "
+         "numero "
+         "FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu = o.iu_carte AND cm.idm = "
+         "o.idm "
          "WHERE +o.idm = 'M1' AND +o.id_suc = 'S1' AND o.status = '0' AND date(o.date_operation) BETWEEN '" +
-         std::string(du) + "' AND '" + au + "' AND o.date_operation >= '" + du + "' AND o.date_operation < date('" +
-         au + "', '+1 day') AND (instr(minuscule_unicode(o.membre), '" + recherche +
-         "') > 0 OR instr(minuscule_unicode(cm.numero), '" + recherche +
+         std::string(du) + "' AND '" + au + "' AND o.date_operation >= '" + du +
+         "' AND o.date_operation < date('" + au + "', '+1 day') AND (instr(minuscule_unicode(o.membre), '" +
+         recherche + "') > 0 OR instr(minuscule_unicode(cm.numero), '" + recherche +
          "') > 0 OR instr(minuscule_unicode(o.operation), '" + recherche +
          "') > 0) ORDER BY o.date_operation, o.id";
 }
@@ -159,8 +161,8 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
   EpargneCarteService& s = EpargneCarteService::instance();
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
-  sqlite3_create_function_v2(nu, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &minusculeHE,
-                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(nu, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             &minusculeHE, nullptr, nullptr, nullptr);
   std::vector<double> mois, pMois, pMoisComplet, archives, pArchives, rapport, pRapport;
   qsizetype lus = 0, gardes = 0, cartes = 0, depots = 0;
   // The rows of the month, to check the search kept the same ones as a filter after the read.
@@ -222,7 +224,8 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
 
   const double mm = medianeHE(mois), ma = medianeHE(archives), mr = medianeHE(rapport);
   std::printf(
-      "Historique d'un mois (%lld opérations, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu %.1f "
+      "Historique d'un mois (%lld opérations, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu "
+      "%.1f "
       "ms ; lecture de toutes les colonnes du mois %.1f ms)\n",
       static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeHE(pMois),
       medianeHE(pMoisComplet));

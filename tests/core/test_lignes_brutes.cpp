@@ -96,10 +96,13 @@ TEST(ConnexionSqliteTest, MinusculeUnicodeCommeQt) {
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
   const QString textes[] = {QStringLiteral("MiXeD 09_%@[`{"), QStringLiteral("ÉCOLE Kasa"),
-                            QString::fromUtf8("\xE2\x84\xAA" "A"), QStringLiteral("déjà"), QString()};
+                            QString::fromUtf8("\xE2\x84\xAA"
+                                              "A"),
+                            QStringLiteral("déjà"), QString()};
   for (const QString& t : textes)
-    EXPECT_EQ(c.rawQuery(QStringLiteral("SELECT minuscule_unicode(?) AS m"), {t}).first().value("m").toString(),
-              t.toLower())
+    EXPECT_EQ(
+        c.rawQuery(QStringLiteral("SELECT minuscule_unicode(?) AS m"), {t}).first().value("m").toString(),
+        t.toLower())
         << t.toStdString();
   EXPECT_TRUE(c.rawQuery(QStringLiteral("SELECT minuscule_unicode(NULL) AS m")).first().value("m").isNull());
 }
@@ -111,15 +114,19 @@ TEST(InsertionGroupeeTest, GroupesOrdreDeclencheurEtErreurs) {
   QTemporaryDir d;
   ConnexionSqlite c;
   c.ouvrir(d.filePath(QStringLiteral("t.db")));
-  c.execute(QStringLiteral(
-      "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, n REAL); CREATE TABLE vus (v TEXT); "
-      "CREATE TRIGGER t_vus AFTER INSERT ON t BEGIN INSERT INTO vus VALUES (NEW.v); "
-      "SELECT RAISE(ABORT, 'refus') WHERE NEW.v = 'mauvais'; END"));
+  c.execute(
+      QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, n REAL); CREATE TABLE vus (v TEXT); "
+                     "CREATE TRIGGER t_vus AFTER INSERT ON t BEGIN INSERT INTO vus VALUES (NEW.v); "
+                     "SELECT RAISE(ABORT, 'refus') WHERE NEW.v = 'mauvais'; END"));
   const auto compte = [&](const char* table) {
-    return c.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table)).first().value("n").toInt();
+    return c.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table))
+        .first()
+        .value("n")
+        .toInt();
   };
   {
-    InsertionGroupee g(c, QStringLiteral("t"), {QStringLiteral("v"), QStringLiteral("n")}, Conflit::Replace, 3);
+    InsertionGroupee g(c, QStringLiteral("t"), {QStringLiteral("v"), QStringLiteral("n")}, Conflit::Replace,
+                       3);
     for (int i = 0; i < 7; ++i) g.ajouter({QStringLiteral("r%1").arg(i), i * 1.5});
     EXPECT_EQ(compte("t"), 6);  // two full groups
     EXPECT_THROW(g.ajouter({QStringLiteral("seul")}), ErreurMeruva);
@@ -146,5 +153,6 @@ TEST(InsertionGroupeeTest, GroupesOrdreDeclencheurEtErreurs) {
   } catch (const ErreurMeruva&) {
   }
   EXPECT_EQ(compte("t"), 7);
-  EXPECT_THROW(InsertionGroupee(c, QStringLiteral("t; DROP"), {QStringLiteral("v")}, Conflit::Aucun), ErreurMeruva);
+  EXPECT_THROW(InsertionGroupee(c, QStringLiteral("t; DROP"), {QStringLiteral("v")}, Conflit::Aucun),
+               ErreurMeruva);
 }

@@ -266,12 +266,12 @@ TEST_P(EpargneDeuxCotes, HistoriqueFiltreCommeLaFeuille) {
   const struct {
     const char* recherche;
     qsizetype gardees;
-  } cas[] = {{"ÉLO", 2}, {"élo", 2}, {" kab ", 2}, {"DEP", 3}, {"frais", 3}, {"c-0", 2},
-             {"%", 2},   {"_", 2},   {"zz", 0},    {"  ", 6}};
+  } cas[] = {{"ÉLO", 2}, {"élo", 2}, {" kab ", 2}, {"DEP", 3}, {"frais", 3},
+             {"c-0", 2}, {"%", 2},   {"_", 2},     {"zz", 0},  {"  ", 6}};
   for (const auto& k : cas) {
     const QString q = QString::fromUtf8(k.recherche);
-    const Rows lues =
-        historiqueEpargne::filtrer(attendre(service().getHistoriquePeriode("2025-03-01", "2025-03-31", q)), q);
+    const Rows lues = historiqueEpargne::filtrer(
+        attendre(service().getHistoriquePeriode("2025-03-01", "2025-03-31", q)), q);
     EXPECT_EQ(lues.size(), k.gardees) << k.recherche;
     EXPECT_EQ(ius(lues), ius(historiqueEpargne::filtrer(periode, q))) << k.recherche;
   }

@@ -399,7 +399,8 @@ QCoro::Task<Rows> EpargneCarteService::getHistoriquePeriode(QString debut, QStri
   refresh();
   if (online()) co_return co_await getOperationsPeriode(debut, fin);
   Executor* db = co_await DatabaseService::instance().database();
-  co_return epargneSql::historiquePeriode(*db, contexte(), debut, fin, contexte().filtreOperations, recherche);
+  co_return epargneSql::historiquePeriode(*db, contexte(), debut, fin, contexte().filtreOperations,
+                                          recherche);
 }
 
 QCoro::Task<Rows> EpargneCarteService::getCartesArchivees(QString debut, QString fin, QString recherche) {

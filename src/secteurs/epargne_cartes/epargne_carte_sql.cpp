@@ -163,8 +163,9 @@ Rows historiquePeriode(Executor& ex, const ContexteEpargne& c, const QString& de
   if (!q.isEmpty()) {
     args << q;
     const QString p = QLatin1Char('?') + QString::number(args.size());
-    sql += QStringLiteral(" AND (instr(minuscule_unicode(o.membre), %1) > 0 OR instr(minuscule_unicode(cm.numero), "
-                          "%1) > 0 OR instr(minuscule_unicode(o.operation), %1) > 0)")
+    sql += QStringLiteral(
+               " AND (instr(minuscule_unicode(o.membre), %1) > 0 OR instr(minuscule_unicode(cm.numero), "
+               "%1) > 0 OR instr(minuscule_unicode(o.operation), %1) > 0)")
                .arg(p);
   }
   sql += QStringLiteral(" ORDER BY o.date_operation, o.id");
