@@ -2,7 +2,8 @@
 // about 30,000 a month. Times the history's read of a month with its search (it runs at each
 // keystroke), the deposits report of about 10,000 rows read, laid out and written with the waiting
 // dialog shown, and the listing of the 10,000 archived cards, each beside the bare SQL of its read.
-// Exits non-zero when a median reaches its goal: 150 ms, 10 s, 200 ms.
+// The history reads only the columns its list shows and filters in SQL; the read of every column of
+// the month is printed beside it. Exits non-zero when a median reaches its goal: 150 ms, 10 s, 200 ms.
 #include <sqlite3.h>
 
 #include "mesure_bench.h"
@@ -118,6 +119,30 @@ double plancherHE(sqlite3* db, const std::string& sql) {
   return ms;
 }
 
+// The connection's lower case of a text, as the device's connections register it.
+void minusculeHE(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const QByteArray bas = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                           sqlite3_value_bytes(argv[0]))
+                             .toLower()
+                             .toUtf8();
+  sqlite3_result_text(ctx, bas.constData(), int(bas.size()), SQLITE_TRANSIENT);
+}
+
+// The history's own read: the columns its list shows, the search in SQL.
+std::string historiqueSqlHE(const char* du, const char* au, const char* recherche) {
+  return "SELECT o.id, o.iu, o.date_operation, o.operation, o.membre, o.montant, o.devise, cm.numero AS "
+         "numero "
+         "FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu = o.iu_carte AND cm.idm = "
+         "o.idm "
+         "WHERE +o.idm = 'M1' AND +o.id_suc = 'S1' AND o.status = '0' AND date(o.date_operation) BETWEEN '" +
+         std::string(du) + "' AND '" + au + "' AND o.date_operation >= '" + du +
+         "' AND o.date_operation < date('" + au + "', '+1 day') AND (instr(minuscule_unicode(o.membre), '" +
+         recherche + "') > 0 OR instr(minuscule_unicode(cm.numero), '" + recherche +
+         "') > 0 OR instr(minuscule_unicode(o.operation), '" + recherche +
+         "') > 0) ORDER BY o.date_operation, o.id";
+}
+
 std::string periodeSqlHE(const char* du, const char* au, const char* operation) {
   std::string sql =
       "SELECT o.*, cm.numero AS numero FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu "
@@ -131,22 +156,30 @@ std::string periodeSqlHE(const char* du, const char* au, const char* operation) 
 }
 
 QCoro::Task<> mesurerHE(int& code, QString chemin) {
+  code = 0;  // each missed goal below sets it back
   co_await DatabaseService::instance().database();
   EpargneCarteService& s = EpargneCarteService::instance();
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
-  std::vector<double> mois, pMois, archives, pArchives, rapport, pRapport;
+  sqlite3_create_function_v2(nu, "minuscule_unicode", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             &minusculeHE, nullptr, nullptr, nullptr);
+  std::vector<double> mois, pMois, pMoisComplet, archives, pArchives, rapport, pRapport;
   qsizetype lus = 0, gardes = 0, cartes = 0, depots = 0;
-  co_await s.getOperationsPeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"));  // warm-up
+  // The rows of the month, to check the search kept the same ones as a filter after the read.
+  const Rows complet =
+      co_await s.getOperationsPeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"));
+  lus = complet.size();
+  const qsizetype attendus = historiqueEpargne::filtrer(complet, QStringLiteral("ka")).size();
   for (int i = 0; i < kPassesHE; ++i) {
+    // What the sheet runs at each keystroke: its read, then its filter over what the read gave.
     auto t0 = std::chrono::steady_clock::now();
-    const Rows r =
-        co_await s.getOperationsPeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"));
+    const Rows r = co_await s.getHistoriquePeriode(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"),
+                                                   QStringLiteral("ka"));
     const Rows f = historiqueEpargne::filtrer(r, QStringLiteral("ka"));
     mois.push_back(msDepuisBench(t0));
-    lus = r.size();
     gardes = f.size();
-    pMois.push_back(plancherHE(nu, periodeSqlHE("2025-03-01", "2025-03-31", nullptr)));
+    pMois.push_back(plancherHE(nu, historiqueSqlHE("2025-03-01", "2025-03-31", "ka")));
+    pMoisComplet.push_back(plancherHE(nu, periodeSqlHE("2025-03-01", "2025-03-31", nullptr)));
 
     t0 = std::chrono::steady_clock::now();
     const Rows a = co_await s.getCartesArchivees({}, {}, {});
@@ -191,9 +224,11 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
 
   const double mm = medianeHE(mois), ma = medianeHE(archives), mr = medianeHE(rapport);
   std::printf(
-      "Historique d'un mois (%lld lues, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu %.1f "
-      "ms)\n",
-      static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeHE(pMois));
+      "Historique d'un mois (%lld opérations, %lld gardées par « ka ») : médiane %.1f ms (plancher SQL nu "
+      "%.1f "
+      "ms ; lecture de toutes les colonnes du mois %.1f ms)\n",
+      static_cast<long long>(lus), static_cast<long long>(gardes), mm, medianeHE(pMois),
+      medianeHE(pMoisComplet));
   std::printf(
       "Rapport de dépôts (%lld lignes, lu, mis en page, écrit) : médiane %.0f ms (plancher SQL nu %.1f ms)\n",
       static_cast<long long>(depots), mr, medianeHE(pRapport));
@@ -210,7 +245,7 @@ QCoro::Task<> mesurerHE(int& code, QString chemin) {
       std::printf("ÉCHEC : %s hors objectif (%.0f ms)\n", o.nom, o.objectif);
       code = 1;
     }
-  if (lus < 25000 || gardes == 0 || cartes != 10000 || depots < 8000) {
+  if (lus < 25000 || gardes == 0 || gardes != attendus || cartes != 10000 || depots < 8000) {
     std::printf("ÉCHEC : chiffres inattendus\n");
     code = 1;
   }

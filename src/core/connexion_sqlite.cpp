@@ -22,7 +22,18 @@ void minusculeUnicodeCS(sqlite3_context* ctx, int, sqlite3_value** argv) {
     return;
   }
   const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  const QByteArray bas = QString::fromUtf8(texte, sqlite3_value_bytes(argv[0])).toLower().toUtf8();
+  const int n = sqlite3_value_bytes(argv[0]);
+  // Searches run it on every row of a period: plain ASCII, the usual case, is folded in place.
+  int i = 0;
+  while (i < n && static_cast<unsigned char>(texte[i]) < 0x80) ++i;
+  if (i == n) {
+    QByteArray bas(texte, n);
+    for (char& c : bas)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    sqlite3_result_text(ctx, bas.constData(), n, SQLITE_TRANSIENT);
+    return;
+  }
+  const QByteArray bas = QString::fromUtf8(texte, n).toLower().toUtf8();
   sqlite3_result_text(ctx, bas.constData(), int(bas.size()), SQLITE_TRANSIENT);
 }
 

@@ -389,6 +389,10 @@ const IndexSchema kIndexesLecture[] = {
     // The tax registers list a firm's live rows by name: no sort of the whole register.
     {"idx_contribuables_liste", "contribuables", "idm, status, nom_contribuable"},
     {"idx_services_taxes_liste", "services_taxes", "idm, status, nom_service"},
+    // The savings history: a month of a branch's operations, with what its list shows, from the
+    // index alone (the sector makes the same one on the stand-in server).
+    {"idx_oec_historique", "operations_epargne_carte",
+     "date_operation, idm, id_suc, status, operation, membre, iu_carte, montant, devise, iu, user"},
     // The catalogue's pages and count, the tills' look-ups by barcode and product: built here, on
     // the worker, rather than by the screens when they first open on a large file.
     {"idx_produits_catalogue", "produits", "idm, id_suc, status, qte DESC, produit COLLATE NOCASE, id"},

@@ -4,11 +4,13 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 #include <functional>
 
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/insertion_groupee.h"
 #include "core/preferences_store.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
@@ -343,8 +345,42 @@ void ecrireProduits(const Moteur& self, const QJsonArray& rows, const QString& i
   StockService::reconstruireBaselineApresImport(e, idSuc, idm);
 }
 
-// A known movement or sale line takes only the server's status (unless it is still to send); a new
-// one goes through one prepared statement.
+QString cleImport(const QString& iu, const QString& idm, const QString& idSuc, const QString& bc) {
+  return iu + QChar(0x1f) + idm + QChar(0x1f) + idSuc + QChar(0x1f) + bc;
+}
+
+// The (iu, idm, id_suc, barcode) of the table's rows that share an iu with the page.
+QSet<QString> clesConnuesImport(Executor& e, const QString& table, const QJsonArray& rows) {
+  QStringList ius;
+  QSet<QString> vus;
+  for (const QJsonValue& v : rows) {
+    const QString iu = serveur::texte(v.toObject().value(QLatin1String("iu")));
+    if (!iu.isEmpty() && !vus.contains(iu)) {
+      vus.insert(iu);
+      ius << iu;
+    }
+  }
+  QSet<QString> connues;
+  constexpr qsizetype kGroupe = 500;
+  for (qsizetype i = 0; i < ius.size(); i += kGroupe) {
+    const qsizetype n = std::min(kGroupe, ius.size() - i);
+    QVariantList args;
+    args.reserve(n);
+    for (qsizetype k = 0; k < n; ++k) args << ius.at(i + k);
+    const LignesBrutes l =
+        e.rawQueryListes(QStringLiteral("SELECT iu, idm, id_suc, COALESCE(barcode,'') FROM ") + table +
+                             QStringLiteral(" WHERE iu IN (") +
+                             QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+                         args);
+    for (const QVariantList& r : l.lignes)
+      if (!r[1].isNull() && !r[2].isNull())  // as "idm = ?" in SQL, which a NULL never meets
+        connues.insert(cleImport(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()));
+  }
+  return connues;
+}
+
+// A known movement or sale line takes only the server's status (unless it is still to send); new
+// ones are written in groups.
 void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& rows, const Arret& arret,
                          Executor& e) {
   static const QStringList colsEntrees =
@@ -377,9 +413,11 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
   // a page reads the whole journal.
   e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_") + table + QStringLiteral("_iu ON ") + table +
             QStringLiteral(" (iu, idm, id_suc)"));
-  std::unique_ptr<InsertionEnBloc> insertion = e.insertionEnBloc(table, cols, Conflit::Replace);
+  InsertionGroupee insertion(e, table, cols, Conflit::Replace);
+  // The keys the table holds, read for the whole page a few hundred at a time, then those this
+  // page writes: a line met again is known without a look-up of its own.
+  QSet<QString> connues = clesConnuesImport(e, table, rows);
   const QString cle = QStringLiteral(" WHERE iu = ? AND idm = ? AND id_suc = ? AND COALESCE(barcode,'') = ?");
-  const QString recherche = QStringLiteral("SELECT 1 FROM ") + table + cle + QStringLiteral(" LIMIT 1");
   const QString maj = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET status = ?, etat = 'ok'") +
                       cle + QStringLiteral(" AND COALESCE(etat,'') <> 'no'");
   const QSet<QString>& nombres = ventes ? nombresVentes : nombresEntrees;
@@ -399,7 +437,9 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
     const QString idSuc = serveur::texte(row.value(QLatin1String("id_suc")));
     const QString bc = StockService::bcStr(pull::valeurSql(row.value(QLatin1String("barcode"))));
     const QVariantList args{iu, idm, idSuc, bc};
-    if (!e.rawQuery(recherche, args).isEmpty()) {
+    const QString cleLigne = cleImport(iu, idm, idSuc, bc);
+    if (connues.contains(cleLigne)) {
+      insertion.vider();
       e.rawUpdate(maj, QVariantList{pull::valeurSql(row.value(QLatin1String("status")))} + args);
       continue;
     }
@@ -436,8 +476,10 @@ void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& ro
         valeurs << pull::valeurSql(row.value(c));
       }
     }
-    insertion->ajouter(valeurs);
+    insertion.ajouter(valeurs);
+    connues.insert(cleLigne);
   }
+  insertion.vider();
 }
 
 // Insert, or update the first row found unless it is still to send.

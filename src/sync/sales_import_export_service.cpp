@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/insertion_groupee.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
@@ -140,7 +141,7 @@ QSet<QString> SalesImportExportService::journaliersConnus(Executor& db, const QJ
 int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& lignes, QSet<QString> connues) {
   QHash<QString, QStringList> barcodesParBranche;
   QHash<QString, QSet<QString>> dejaNotes;
-  auto insertion = tx.insertionEnBloc(QStringLiteral("ventes"), kColonnesVentesRecues, Conflit::Replace);
+  InsertionGroupee insertion(tx, QStringLiteral("ventes"), kColonnesVentesRecues, Conflit::Replace);
   int inseres = 0;
   for (const QJsonValue& v : lignes) {
     const QJsonObject o = v.toObject();
@@ -163,54 +164,57 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
     const QString iu = texteEchange(o, "iu");
     const QString paire = iu + QLatin1Char('|') + bc;
     if (connues.contains(paire)) {
-      // Only the status of a line the device holds with nothing left to send.
+      // Only the status of a line the device holds with nothing left to send (perhaps written
+      // just before in this answer).
+      insertion.vider();
       tx.rawUpdate(
           QStringLiteral("UPDATE OR REPLACE ventes SET status = ?, etat = 'ok' WHERE iu = ? AND "
                          "COALESCE(barcode,'') = ? AND idm = ? AND id_suc = ? AND COALESCE(etat,'') <> 'no'"),
           {telQuelEchange(o, "status"), iu, bc, telQuelEchange(o, "idm"), telQuelEchange(o, "id_suc")});
       continue;
     }
-    insertion->ajouter({pa,
-                        pv,
-                        qte,
-                        pa * qte,
-                        pv * qte,
-                        telQuelEchange(o, "status"),
-                        telQuelEchange(o, "id_categorie"),
-                        telQuelEchange(o, "produit"),
-                        telQuelEchange(o, "tva"),
-                        telQuelEchange(o, "nature"),
-                        QStringLiteral("No") + texteEchange(o, "id_produit"),
-                        telQuelEchange(o, "mois"),
-                        telQuelEchange(o, "annee"),
-                        telQuelEchange(o, "facture"),
-                        telQuelEchange(o, "client"),
-                        telQuelEchange(o, "date_operation"),
-                        telQuelEchange(o, "remise"),
-                        telQuelEchange(o, "user"),
-                        telQuelEchange(o, "idm"),
-                        telQuelEchange(o, "id_suc"),
-                        telQuelEchange(o, "mode_paiement"),
-                        telQuelEchange(o, "tel_client"),
-                        telQuelEchange(o, "operation"),
-                        telQuelEchange(o, "id_user"),
-                        bc,
-                        telQuelEchange(o, "iu"),
-                        telQuelEchange(o, "tableid"),
-                        telQuelEchange(o, "serveur"),
-                        telQuelEchange(o, "print_rired"),
-                        idServeur,
-                        telQuelEchange(o, "devise"),
-                        ouDefautEchange(o, "unite_vente", QString()),
-                        ouDefautEchange(o, "qte_vente", 0.0),
-                        ouDefautEchange(o, "qte_par_gros", 0.0),
-                        ouDefautEchange(o, "date_expiration", QString()),
-                        ouDefautEchange(o, "numero_lot", QString()),
-                        QStringLiteral("ok")});
+    insertion.ajouter({pa,
+                       pv,
+                       qte,
+                       pa * qte,
+                       pv * qte,
+                       telQuelEchange(o, "status"),
+                       telQuelEchange(o, "id_categorie"),
+                       telQuelEchange(o, "produit"),
+                       telQuelEchange(o, "tva"),
+                       telQuelEchange(o, "nature"),
+                       QStringLiteral("No") + texteEchange(o, "id_produit"),
+                       telQuelEchange(o, "mois"),
+                       telQuelEchange(o, "annee"),
+                       telQuelEchange(o, "facture"),
+                       telQuelEchange(o, "client"),
+                       telQuelEchange(o, "date_operation"),
+                       telQuelEchange(o, "remise"),
+                       telQuelEchange(o, "user"),
+                       telQuelEchange(o, "idm"),
+                       telQuelEchange(o, "id_suc"),
+                       telQuelEchange(o, "mode_paiement"),
+                       telQuelEchange(o, "tel_client"),
+                       telQuelEchange(o, "operation"),
+                       telQuelEchange(o, "id_user"),
+                       bc,
+                       telQuelEchange(o, "iu"),
+                       telQuelEchange(o, "tableid"),
+                       telQuelEchange(o, "serveur"),
+                       telQuelEchange(o, "print_rired"),
+                       idServeur,
+                       telQuelEchange(o, "devise"),
+                       ouDefautEchange(o, "unite_vente", QString()),
+                       ouDefautEchange(o, "qte_vente", 0.0),
+                       ouDefautEchange(o, "qte_par_gros", 0.0),
+                       ouDefautEchange(o, "date_expiration", QString()),
+                       ouDefautEchange(o, "numero_lot", QString()),
+                       QStringLiteral("ok")});
     ++inseres;
     // The same line twice in one answer is written once.
     connues.insert(paire);
   }
+  insertion.vider();
   for (auto it = barcodesParBranche.cbegin(); it != barcodesParBranche.cend(); ++it) {
     const QStringList parts = it.key().split(QLatin1Char('|'));
     if (parts.size() != 2) continue;

@@ -4,6 +4,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
+#include "core/insertion_groupee.h"
 
 namespace {
 
@@ -88,3 +89,70 @@ TEST(LignesBrutesTest, InsertionEnBlocParPosition) {
 }
 
 }  // namespace
+
+// The connection's lower case is Qt's, on plain ASCII (folded in place) as beyond it.
+TEST(ConnexionSqliteTest, MinusculeUnicodeCommeQt) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  const QString textes[] = {QStringLiteral("MiXeD 09_%@[`{"), QStringLiteral("ÉCOLE Kasa"),
+                            QString::fromUtf8("\xE2\x84\xAA"
+                                              "A"),
+                            QStringLiteral("déjà"), QString()};
+  for (const QString& t : textes)
+    EXPECT_EQ(
+        c.rawQuery(QStringLiteral("SELECT minuscule_unicode(?) AS m"), {t}).first().value("m").toString(),
+        t.toLower())
+        << t.toStdString();
+  EXPECT_TRUE(c.rawQuery(QStringLiteral("SELECT minuscule_unicode(NULL) AS m")).first().value("m").isNull());
+}
+
+// Grouped rows: written in order at each full group and at vider(), each one through the insert
+// trigger; a wrong count refused at once; an error of a group thrown to the call that writes it,
+// and nothing written while an error unwinds.
+TEST(InsertionGroupeeTest, GroupesOrdreDeclencheurEtErreurs) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  c.execute(
+      QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT, n REAL); CREATE TABLE vus (v TEXT); "
+                     "CREATE TRIGGER t_vus AFTER INSERT ON t BEGIN INSERT INTO vus VALUES (NEW.v); "
+                     "SELECT RAISE(ABORT, 'refus') WHERE NEW.v = 'mauvais'; END"));
+  const auto compte = [&](const char* table) {
+    return c.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table))
+        .first()
+        .value("n")
+        .toInt();
+  };
+  {
+    InsertionGroupee g(c, QStringLiteral("t"), {QStringLiteral("v"), QStringLiteral("n")}, Conflit::Replace,
+                       3);
+    for (int i = 0; i < 7; ++i) g.ajouter({QStringLiteral("r%1").arg(i), i * 1.5});
+    EXPECT_EQ(compte("t"), 6);  // two full groups
+    EXPECT_THROW(g.ajouter({QStringLiteral("seul")}), ErreurMeruva);
+    g.vider();
+    EXPECT_EQ(compte("t"), 7);
+    g.vider();  // nothing left
+  }
+  const Rows lignes = c.rawQuery(QStringLiteral("SELECT v, n FROM t ORDER BY id"));
+  ASSERT_EQ(lignes.size(), 7);
+  EXPECT_EQ(lignes[6].value("v").toString(), "r6");
+  EXPECT_EQ(lignes[6].value("n").toDouble(), 9.0);
+  EXPECT_EQ(compte("vus"), 7);
+
+  {
+    InsertionGroupee g(c, QStringLiteral("t"), {QStringLiteral("v")}, Conflit::Aucun, 2);
+    g.ajouter({QStringLiteral("a")});
+    EXPECT_THROW(g.ajouter({QStringLiteral("mauvais")}), ErreurMeruva);
+    EXPECT_EQ(compte("t"), 7);  // the whole group refused
+  }
+  try {
+    InsertionGroupee g(c, QStringLiteral("t"), {QStringLiteral("v")}, Conflit::Aucun, 10);
+    g.ajouter({QStringLiteral("b")});
+    throw ErreurMeruva(QStringLiteral("arrêt"));
+  } catch (const ErreurMeruva&) {
+  }
+  EXPECT_EQ(compte("t"), 7);
+  EXPECT_THROW(InsertionGroupee(c, QStringLiteral("t; DROP"), {QStringLiteral("v")}, Conflit::Aucun),
+               ErreurMeruva);
+}

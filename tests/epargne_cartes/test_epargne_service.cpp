@@ -2,6 +2,7 @@
 
 #include "core/montants.h"
 #include "epargne_fixture.h"
+#include "secteurs/epargne_cartes/feuille_historique_epargne.h"
 
 namespace {
 double reel(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toDouble(); }
@@ -234,4 +235,53 @@ TEST_F(EpargneTest, TransportEnLigneEtSesErreurs) {
   EXPECT_EQ(r.valeur("premier"), "oui");
   EXPECT_EQ(r.valeur("mise"), "500.0");
   EXPECT_EQ(r.valeur("user"), "agent@exemple.cd");
+}
+
+// The history's read filters on the local side what the sheet filters after the server's answer:
+// both give the rows the sheet's own filter keeps from the whole period, in the same order.
+TEST_P(EpargneDeuxCotes, HistoriqueFiltreCommeLaFeuille) {
+  const struct {
+    const char* nom;
+    const char* numero;
+  } titulaires[] = {{"Élodie Kasa", "C-07"}, {"KABILA Ali", "x50%9"}, {"Zola Mbuyi", "N_12"}};
+  for (const auto& t : titulaires) {
+    const QString m = membre(QString::fromUtf8(t.nom));
+    const QString c = attendre(service().addCarte(Row{{"iu_membre", m},
+                                                      {"date_operation", "2025-03-07"},
+                                                      {"mise", 500},
+                                                      {"devise", "FC"},
+                                                      {"numero", t.numero},
+                                                      {"mois", "Mars"},
+                                                      {"annee", "2025"}},
+                                                  {}, QString::fromUtf8(t.nom), 0));
+    attendre(service().addDepot("2025-03-07", "FC", c, m, QString::fromUtf8(t.nom), 500, 2));
+  }
+  const auto ius = [](const Rows& r) {
+    QStringList l;
+    for (const Row& o : r) l << o.value(QStringLiteral("iu")).toString();
+    return l;
+  };
+  const Rows periode = attendre(service().getOperationsPeriode("2025-03-01", "2025-03-31"));
+  ASSERT_EQ(periode.size(), 6);
+  const struct {
+    const char* recherche;
+    qsizetype gardees;
+  } cas[] = {{"ÉLO", 2}, {"élo", 2}, {" kab ", 2}, {"DEP", 3}, {"frais", 3},
+             {"c-0", 2}, {"%", 2},   {"_", 2},     {"zz", 0},  {"  ", 6}};
+  for (const auto& k : cas) {
+    const QString q = QString::fromUtf8(k.recherche);
+    const Rows lues = historiqueEpargne::filtrer(
+        attendre(service().getHistoriquePeriode("2025-03-01", "2025-03-31", q)), q);
+    EXPECT_EQ(lues.size(), k.gardees) << k.recherche;
+    EXPECT_EQ(ius(lues), ius(historiqueEpargne::filtrer(periode, q))) << k.recherche;
+  }
+  // What the list shows travels with each row.
+  Row r;
+  for (const Row& o : historiqueEpargne::filtrer(
+           attendre(service().getHistoriquePeriode("2025-03-01", "2025-03-31", "kab")), "kab"))
+    if (o.value("operation") == QStringLiteral("depot")) r = o;
+  EXPECT_EQ(r.value("numero").toString(), "x50%9");
+  EXPECT_EQ(r.value("date_operation").toString(), "2025-03-07");
+  EXPECT_EQ(r.value("devise").toString(), "FC");
+  EXPECT_EQ(reel(r, "montant"), 1000);
 }

@@ -647,4 +647,23 @@ TEST_F(ImportBranche, EtapeHorsDelaiNEcritPlusRien) {
   EXPECT_EQ(entier("SELECT COUNT(*) FROM clients"), 0);
 }
 
+// Lines wait in groups before they are written: a line met twice in one page, and a line of the
+// device, still take the later status once, and every new line is written, in order.
+TEST_F(ImportBranche, PageGroupeeLigneRepeteeEtConnue) {
+  vente({{"iu", "L0"}, {"barcode", "111"}, {"etat", "ok"}, {"status", "0"}});
+  QJsonArray page;
+  for (int i = 1; i <= 250; ++i) page.append(venteServeur(QStringLiteral("L%1").arg(i), "111", 1));
+  page.append(venteServeur("L7", "111", 1, {{"status", "5"}}));  // written earlier in this page
+  page.append(venteServeur("L0", "111", 1, {{"status", "4"}}));  // held by the device
+  page.append(venteServeur("L251", "111", 1));
+  DatabaseService::instance().transaction(
+      [&](Executor& tx) { DashboardImportService::ecrirePageJournal(tx, QStringLiteral("ventes"), page); });
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE iu LIKE 'L%'"), 252);
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE iu = 'L7'"), 1);
+  EXPECT_EQ(valeur("SELECT status FROM ventes WHERE iu = 'L7'").toString(), "5");
+  EXPECT_EQ(valeur("SELECT status FROM ventes WHERE iu = 'L0'").toString(), "4");
+  EXPECT_EQ(valeur("SELECT iu FROM ventes WHERE iu LIKE 'L%' ORDER BY id DESC LIMIT 1").toString(), "L251");
+  // The insert trigger ran for each grouped line.
+  EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE iu LIKE 'L%' AND COALESCE(journee, '') = ''"), 0);
+}
 }  // namespace

@@ -395,6 +395,14 @@ QCoro::Task<Rows> EpargneCarteService::getOperationsPeriode(QString debut, QStri
   co_return epargneSql::operationsPeriode(*db, contexte(), debut, fin, filtre, operation);
 }
 
+QCoro::Task<Rows> EpargneCarteService::getHistoriquePeriode(QString debut, QString fin, QString recherche) {
+  refresh();
+  if (online()) co_return co_await getOperationsPeriode(debut, fin);
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return epargneSql::historiquePeriode(*db, contexte(), debut, fin, contexte().filtreOperations,
+                                          recherche);
+}
+
 QCoro::Task<Rows> EpargneCarteService::getCartesArchivees(QString debut, QString fin, QString recherche) {
   refresh();
   if (online()) {

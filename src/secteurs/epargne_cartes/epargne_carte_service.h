@@ -54,6 +54,8 @@ class EpargneCarteService {
 
   QCoro::Task<Rows> getOperationsPeriode(QString debut, QString fin, QString operation = {},
                                          QString user = {});
+  // The history's read: the local rows come filtered by `recherche`, the server's as it sends them.
+  QCoro::Task<Rows> getHistoriquePeriode(QString debut, QString fin, QString recherche);
   QCoro::Task<Rows> getCartesArchivees(QString debut, QString fin, QString recherche);
   QCoro::Task<Row> getStats();
   QCoro::Task<QStringList> getUsers();

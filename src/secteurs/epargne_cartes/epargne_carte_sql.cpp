@@ -59,6 +59,9 @@ void assurerIndexEpargne(Executor& ex) {
   ex.execute(
       QStringLiteral("CREATE INDEX IF NOT EXISTS idx_oec_epargne ON operations_epargne_carte "
                      "(idm, id_suc, status, devise, operation, montant, user)"));
+  ex.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + tableES(kIndexHistorique) +
+             QStringLiteral(" ON operations_epargne_carte (") + tableES(kColonnesIndexHistorique) +
+             QLatin1Char(')'));
 }
 
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche) {
@@ -135,6 +138,35 @@ Rows operationsPeriode(Executor& ex, const ContexteEpargne& c, const QString& de
   if (!operation.isEmpty()) {
     sql += QStringLiteral(" AND o.operation = ?");
     args << operation;
+  }
+  sql += QStringLiteral(" ORDER BY o.date_operation, o.id");
+  return ex.rawQuery(sql, args);
+}
+
+Rows historiquePeriode(Executor& ex, const ContexteEpargne& c, const QString& debut, const QString& fin,
+                       const QString& user, const QString& recherche) {
+  // Only the columns of the history's index: a month of a large branch is then read without
+  // visiting its rows, which lie scattered over the whole table. "+" keeps the plain date index out.
+  QString sql = QStringLiteral(
+      "SELECT o.id, o.iu, o.date_operation, o.operation, o.membre, o.montant, o.devise, cm.numero AS numero "
+      "FROM operations_epargne_carte o LEFT JOIN cartes_membres cm ON cm.iu = o.iu_carte AND cm.idm = o.idm "
+      "WHERE +o.idm = ? AND +o.id_suc = ? AND o.status = '0' AND date(o.date_operation) BETWEEN ? AND ? "
+      "AND o.date_operation >= ? AND o.date_operation < date(?, '+1 day')");
+  QVariantList args{c.idm, c.idSuc, debut, fin, debut, fin};
+  if (!user.isEmpty()) {
+    sql += QStringLiteral(" AND o.user = ?");
+    args << user;
+  }
+  // Filtered here rather than after the read, so that only the rows kept are converted; the same
+  // lower case as the screen's own filter (Qt's, beyond ASCII).
+  const QString q = recherche.trimmed().toLower();
+  if (!q.isEmpty()) {
+    args << q;
+    const QString p = QLatin1Char('?') + QString::number(args.size());
+    sql += QStringLiteral(
+               " AND (instr(minuscule_unicode(o.membre), %1) > 0 OR instr(minuscule_unicode(cm.numero), "
+               "%1) > 0 OR instr(minuscule_unicode(o.operation), %1) > 0)")
+               .arg(p);
   }
   sql += QStringLiteral(" ORDER BY o.date_operation, o.id");
   return ex.rawQuery(sql, args);

@@ -30,7 +30,12 @@ inline constexpr auto kCartes = "cartes_membres";
 inline constexpr auto kOperations = "operations_epargne_carte";
 
 // The index the savings per currency read alone, without touching the rows; made when missing.
+// Also the history's: a month of the branch read from the index alone. It starts with the date so
+// that the card reads (firm and branch known, no date) keep the card index.
 void assurerIndexEpargne(Executor& ex);
+inline constexpr auto kIndexHistorique = "idx_oec_historique";
+inline constexpr auto kColonnesIndexHistorique =
+    "date_operation, idm, id_suc, status, operation, membre, iu_carte, montant, devise, iu, user";
 
 // Reads.
 Rows membres(Executor& ex, const ContexteEpargne& c, const QString& recherche);
@@ -42,6 +47,10 @@ Rows operationsCarte(Executor& ex, const ContexteEpargne& c, const QString& iuCa
 // `user`: the effective user filter, empty for none; `operation`: the kind, empty for all.
 Rows operationsPeriode(Executor& ex, const ContexteEpargne& c, const QString& debut, const QString& fin,
                        const QString& user, const QString& operation);
+// The history's rows (`id`, `iu`, `date_operation`, `operation`, `membre`, `montant`, `devise`,
+// `numero`): those whose member, card number or kind contains the trimmed search in any letter case.
+Rows historiquePeriode(Executor& ex, const ContexteEpargne& c, const QString& debut, const QString& fin,
+                       const QString& user, const QString& recherche);
 Rows cartesArchivees(Executor& ex, const ContexteEpargne& c, const QString& debut, const QString& fin,
                      const QString& recherche);
 // `membres`, `cartes`, `cartes_actives` and `epargne_par_devise` (a list of `devise`, `solde`).

@@ -198,8 +198,9 @@ QCoro::Task<> FeuilleHistoriqueEpargne::load() {
   _progression->show();
   const QString query = _query, du = _du.toString(kFormatFHE), au = _au.toString(kFormatFHE);
   try {
-    const Rows lignes = co_await EpargneCarteService::instance().getOperationsPeriode(du, au);
+    const Rows lignes = co_await EpargneCarteService::instance().getHistoriquePeriode(du, au, query);
     if (!self || demande != _demande) co_return;
+    // The server's answer holds the whole period; the local one is already filtered the same way.
     _rows = historiqueEpargne::filtrer(lignes, query);
     _afficher();
   } catch (const std::exception& e) {
