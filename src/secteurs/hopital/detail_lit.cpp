@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -178,7 +179,8 @@ void DetailLit::resizeEvent(QResizeEvent* e) {
 // Columns follow the screen's width; tiles are a little taller than wide.
 void DetailLit::disposer() {
   _colonnes = chambresLits::colonnesDetail(width());
-  const int utile = _grille->viewport()->width();
+  // From the screen's own width: the grid has not been laid out anew yet.
+  const int utile = width() - kEcartDL - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int w = qMax(40, utile / _colonnes);
   const int cote = qMax(32, (width() - kEcartDL * (_colonnes - 1)) / _colonnes);
   const int h = w * (cote + 30) / cote;
