@@ -581,7 +581,7 @@ void LitScreen::choisirChambre(QLineEdit* champ) {
     if (cible) cible->setText(it->data(Qt::UserRole).toString());
     f->accept();
   });
-  f->resize(360, 400);
+  f->resize(360, qMin(400, 90 + 30 * int(chambres.size())));
   f->open();
 }
 
