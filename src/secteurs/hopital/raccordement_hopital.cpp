@@ -1,5 +1,7 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 
+#include "secteurs/hopital/chambres_lits_screen.h"
+#include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/historique_consulations_screen.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
 #include "secteurs/hopital/patients_screen.h"
@@ -15,4 +17,12 @@ void raccorderHopital() {
   Pages::enregistrer(QStringLiteral("HistoriqueConsulationsScreen"),
                      [](const QVariantMap&) { return new HistoriqueConsulationsScreen; });
   Pages::enregistrer(QStringLiteral("PatientsScreen"), [](const QVariantMap&) { return new PatientsScreen; });
+  Pages::enregistrer(QStringLiteral("ChambreHopitalScreen"),
+                     [](const QVariantMap&) { return new ChambreHopitalScreen; });
+  Pages::enregistrer(QStringLiteral("LitScreen"), [](const QVariantMap&) { return new LitScreen; });
+  Pages::enregistrer(QStringLiteral("DetailLit"), [](const QVariantMap& a) {
+    return new DetailLit(a.value(QStringLiteral("descriptionChambre")).toString(),
+                         a.value(QStringLiteral("tarifJournalier")).toDouble(),
+                         a.value(QStringLiteral("codeChambre")).toString());
+  });
 }
