@@ -46,6 +46,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPagesWeb,
            &enregistrerPhotos,
            &enregistrerPhotosService,
+           &enregistrerPersonnel,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,

@@ -91,6 +91,11 @@ void enregistrerRapports(ServeurEssai& serveur);         // api_dashboard_analyt
 void enregistrerPagesWeb(ServeurEssai& serveur);         // /essai/pages/... (embedded web views)
 void enregistrerPhotos(ServeurEssai& serveur);  // /meruva/images_apprenants|travailleurs|abonnes/<name>
 void enregistrerPhotosService(ServeurEssai& serveur);  // upload_photo of api_personnel.php, api_abonnes.php
+// sync_travailleurs.php, recuperer_travailleurs.php; personnelEssai answers api_personnel.php's other actions
+void enregistrerPersonnel(ServeurEssai& serveur);
+struct RequeteHttp;
+struct ReponseHttp;
+ReponseHttp personnelEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php
