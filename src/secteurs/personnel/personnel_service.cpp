@@ -131,6 +131,7 @@ TableauPdf& tableauPS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes) {
   t.styleEntete = StylePdf{11, true};
   t.styleCorps = StylePdf{9};
   t.fondEntete = QColor(224, 224, 224);
+  t.remplissage = 1.5;
   return t;
 }
 
