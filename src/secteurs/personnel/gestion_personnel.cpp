@@ -397,8 +397,9 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   auto* form = new Formulaire;
   connect(f, &QObject::destroyed, this, [this, form] {
     if (_form == form) _form = nullptr;
-    delete form;
   });
+  // The sheet may outlive the screen: it owns its form's state.
+  connect(f, &QObject::destroyed, [form] { delete form; });
   _form = form;
   const Row l = ligne.value_or(Row{});
   if (ligne) form->id = l.value(QStringLiteral("id")).toLongLong();
