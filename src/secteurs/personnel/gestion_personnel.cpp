@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,12 +17,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
@@ -128,6 +131,30 @@ QLabel* petitGP(const QString& t, QWidget* parent) {
   return l;
 }
 
+// A tap, Enter or Space on a read-only date field opens its picker.
+class OuvreurDateGP : public QObject {
+ public:
+  OuvreurDateGP(QLineEdit* champ, std::function<void()> demande) : QObject(champ), _demande(std::move(demande)) {
+    champ->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::MouseButtonRelease) _demande();
+    if (ev->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(ev)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+        _demande();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _demande;
+};
+
 // A stored value missing from a choice list stays offered, so that saving keeps it.
 void choisirGP(QComboBox* c, const QString& valeur, const QString& defaut) {
   const QString v = valeur.isEmpty() ? defaut : valeur;
@@ -198,8 +225,14 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom ou matricule..."));
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] {
-    _affiches = personnel::filtrer(_tous, _recherche->text());
-    dessiner();
+    Rows trouves = personnel::filtrer(_tous, _recherche->text());
+    // A keystroke that keeps the same workers redraws nothing.
+    const bool memes = !trouves.isEmpty() && trouves.size() == _affiches.size() &&
+                       std::equal(trouves.cbegin(), trouves.cend(), _affiches.cbegin(), [](const Row& a, const Row& b) {
+                         return a.value(QStringLiteral("id")) == b.value(QStringLiteral("id"));
+                       });
+    _affiches = std::move(trouves);
+    if (!memes) dessiner();
   });
   col->addWidget(_recherche);
 
@@ -218,14 +251,15 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   _table->horizontalHeader()->setMinimumSectionSize(40);
   _table->setColumnWidth(0, 52);
-  _table->setColumnWidth(1, 260);
-  _table->setColumnWidth(2, 130);
-  _table->setColumnWidth(3, 130);
-  _table->setColumnWidth(4, 140);
-  _table->setColumnWidth(5, 100);
+  _table->setColumnWidth(1, 200);
+  _table->setColumnWidth(2, 120);
+  _table->setColumnWidth(3, 120);
+  _table->setColumnWidth(4, 120);
+  _table->setColumnWidth(5, 90);
   _table->horizontalHeader()->setStretchLastSection(true);
   _table->verticalHeader()->setDefaultSectionSize(52);
   _pile->addWidget(_table);
+  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { remplirVisibles(); });
   auto* defile = new QScrollArea(_pile);
   defile->setObjectName(QStringLiteral("cartesTravailleurs"));
   defile->setWidgetResizable(true);
@@ -238,6 +272,10 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   _cartes->addStretch();
   defile->setWidget(porteur);
   _pile->addWidget(defile);
+  QScrollBar* barre = defile->verticalScrollBar();
+  connect(barre, &QScrollBar::valueChanged, this, [this, barre](int v) {
+    if (v >= barre->maximum() - 200 && _dessinees < _affiches.size()) ajouterCartes();
+  });
   _vide = new QLabel(_pile);
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setProperty("role", "discret");
@@ -264,6 +302,7 @@ void GestionPersonnel::resizeEvent(QResizeEvent* e) {
   _ajouter->adjustSize();
   _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
   _ajouter->raise();
+  remplirVisibles();
   const bool large = width() >= kLargeurTableGP;
   if (large != _large) {
     _large = large;
@@ -314,7 +353,10 @@ QWidget* GestionPersonnel::actions(const Row& l, bool icones) {
   connect(bouton("modifier", QStringLiteral("✎"), QStringLiteral("Modifier")), &QToolButton::clicked, this,
           [this, l] { ouvrirFormulaire(l); });
   QToolButton* d = bouton("desactiver", QStringLiteral("⊘"), QStringLiteral("Désactiver"));
-  d->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+  // A palette, not a style sheet: a sheet per button costs a restyle of each row drawn.
+  QPalette rouge = d->palette();
+  rouge.setColor(QPalette::ButtonText, QColor(0xD3, 0x2F, 0x2F));
+  d->setPalette(rouge);
   connect(d, &QToolButton::clicked, this, [this, id] { lancerTache(desactiver(id), kContexteGP); });
   h->addStretch();
   return boite;
@@ -356,24 +398,19 @@ void GestionPersonnel::dessiner() {
   }
   if (width() >= kLargeurTableGP) {
     _table->setUpdatesEnabled(false);
-    _table->clearContents();
+    _table->setRowCount(0);
     _table->setRowCount(int(_affiches.size()));
+    _avecWidgets.assign(_affiches.size(), false);
     for (int i = 0; i < _affiches.size(); ++i) {
       const Row& l = _affiches.at(i);
-      _table->setCellWidget(i, 0, new AvatarGP(l, 36, nullptr));
-      auto* nf = new QLabel;
-      nf->setTextFormat(Qt::RichText);
-      nf->setText(QStringLiteral("<b>") + nomCompletGP(l).toHtmlEscaped() + QStringLiteral("</b><br/>") +
-                  texteGP(l, "fonction").toHtmlEscaped());
-      _table->setCellWidget(i, 1, nf);
       _table->setItem(i, 2, new QTableWidgetItem(ouTiretGP(texteGP(l, "telephone"))));
       _table->setItem(i, 3, new QTableWidgetItem(ouTiretGP(texteGP(l, "iu"))));
       _table->setItem(i, 4, new QTableWidgetItem(payeGP(l)));
       _table->setItem(i, 5, new QTableWidgetItem(ouTiretGP(texteGP(l, "date_entree"))));
-      _table->setCellWidget(i, 6, actions(l, true));
     }
     _table->setUpdatesEnabled(true);
     _pile->setCurrentIndex(1);
+    remplirVisibles();
     return;
   }
   while (_cartes->count() > 1) {
@@ -381,8 +418,41 @@ void GestionPersonnel::dessiner() {
     delete item->widget();
     delete item;
   }
-  for (int i = 0; i < _affiches.size(); ++i) _cartes->insertWidget(i, carte(_affiches.at(i)));
+  _dessinees = 0;
+  ajouterCartes();
   _pile->setCurrentIndex(2);
+}
+
+// The avatar, name and buttons of the rows in sight only: a thousand rows of widgets take seconds.
+void GestionPersonnel::remplirVisibles() {
+  if (_pile->currentIndex() != 1 || _table->rowCount() == 0) return;
+  int debut = _table->rowAt(0);
+  int fin = _table->rowAt(_table->viewport()->height());
+  if (debut < 0) debut = 0;
+  if (fin < 0) fin = _table->rowCount() - 1;
+  fin = std::min<int>(fin + 2, _table->rowCount() - 1);
+  for (int i = debut; i <= fin && i < int(_avecWidgets.size()); ++i) {
+    if (_avecWidgets[i]) continue;
+    _avecWidgets[i] = true;
+    const Row& l = _affiches.at(i);
+    auto* cadre = new QWidget;
+    (new QHBoxLayout(cadre))->addWidget(new AvatarGP(l, 36, cadre), 0, Qt::AlignCenter);
+    cadre->layout()->setContentsMargins(0, 0, 0, 0);
+    _table->setCellWidget(i, 0, cadre);
+    auto* nf = new QLabel;
+    nf->setTextFormat(Qt::RichText);
+    nf->setText(QStringLiteral("<b>") + nomCompletGP(l).toHtmlEscaped() + QStringLiteral("</b><br/>") +
+                texteGP(l, "fonction").toHtmlEscaped());
+    _table->setCellWidget(i, 1, nf);
+    _table->setCellWidget(i, 6, actions(l, true));
+  }
+}
+
+// The next cards of the shown list; more come as the list is scrolled near its end.
+void GestionPersonnel::ajouterCartes() {
+  const int fin = std::min<int>(_affiches.size(), _dessinees + 40);
+  for (int i = _dessinees; i < fin; ++i) _cartes->insertWidget(i, carte(_affiches.at(i)));
+  _dessinees = fin;
 }
 
 void GestionPersonnel::setPhotoChoisie(const QString& fichier) {
@@ -457,9 +527,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
     QLineEdit* e = champ(libelle, nom, cle);
     e->setReadOnly(true);
     e->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
-    auto* choisir = e->addAction(QIcon(), QLineEdit::TrailingPosition);
-    choisir->setText(QStringLiteral("📅"));
-    connect(choisir, &QAction::triggered, this, [this, e] {
+    new OuvreurDateGP(e, [this, e] {
       lancerTache(
           [](QPointer<QLineEdit> champ, QPointer<QWidget> ecran) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir une date"),

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "core/types.h"
 #include "secteurs/personnel/personnel_service.h"
@@ -60,6 +61,8 @@ class GestionPersonnel : public QWidget {
   QCoro::Task<> proposerPdf(QByteArray pdf, QString nom);
   QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode();
   void dessiner();
+  void remplirVisibles();
+  void ajouterCartes();
   void setChargement(bool oui);
   QWidget* carte(const Row& l);
   QWidget* actions(const Row& l, bool icones);
@@ -71,6 +74,8 @@ class GestionPersonnel : public QWidget {
   bool _occupe = false;
   int _generation = 0;
   bool _large = false;
+  std::vector<bool> _avecWidgets;  // rows of the table whose widgets are made
+  int _dessinees = 0;               // cards drawn of the shown list
   QString _dernierPdf;
   Formulaire* _form = nullptr;
   QLabel* _succursale = nullptr;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -232,23 +233,31 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
     qInfo().noquote() << QStringLiteral("❌ Erreur lecture travailleurs: ") + texteErreur(e);
   }
   qInfo().noquote() << QStringLiteral("👥 Travailleurs trouvés: ") + QString::number(travailleurs.size());
+  // One read of the period for every worker: a read per worker scans the firm's expenses each time.
   const QString sql = QStringLiteral(
-                          "SELECT montant FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? AND "
-                          "id_user = ? AND status = 0 AND idm = ? AND ") +
+                          "SELECT id_user, montant FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
+                          "AND status = 0 AND idm = ? AND ") +
                       QLatin1String(kCategoriesPS);
+  QHash<QString, QPair<int, double>> parTravailleur;
+  bool lu = true;
+  QString echec;
+  try {
+    for (const Row& x : db.rawQuery(sql, {jourPS(debut), jourPS(fin), c.idm})) {
+      auto& somme = parTravailleur[x.value(QStringLiteral("id_user")).toString()];
+      ++somme.first;
+      somme.second += lecteurNombre::lire(x.value(QStringLiteral("montant")).toString()).value_or(0);
+    }
+  } catch (const std::exception& e) {
+    lu = false;
+    echec = texteErreur(e);
+  }
   for (Row& t : travailleurs) {
     const QString iu = t.value(QStringLiteral("iu")).toString();
     qInfo().noquote() << QStringLiteral("🔎 Recherche avances pour ") + iu;
-    double avance = 0;
-    try {
-      const Rows a = db.rawQuery(sql, {jourPS(debut), jourPS(fin), iu, c.idm});
-      qInfo().noquote() << QStringLiteral("📦 Avances trouvées: ") + QString::number(a.size());
-      for (const Row& x : a) avance += lecteurNombre::lire(x.value(QStringLiteral("montant")).toString()).value_or(0);
-    } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("❌ Erreur requête avances: ") + texteErreur(e);
-      avance = 0;
-    }
-    t.insert(QStringLiteral("avance"), avance);
+    if (!lu) qInfo().noquote() << QStringLiteral("❌ Erreur requête avances: ") + echec;
+    const QPair<int, double> a = parTravailleur.value(iu);
+    if (lu) qInfo().noquote() << QStringLiteral("📦 Avances trouvées: ") + QString::number(a.first);
+    t.insert(QStringLiteral("avance"), lu ? a.second : 0.0);
   }
   return travailleurs;
 }
