@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -151,9 +152,11 @@ TEST_F(GestionPersonnelTest, EnregistrementRefuseGardeLaSaisiePuisEnvoi) {
   EXPECT_TRUE(d->findChild<QPushButton*>("enregistrer")->isEnabled());
 
   d->findChild<QLineEdit*>("nom")->setText("Kalala Jean");
+  const QPointer<QDialog> garde(d);
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2 && !e->occupe(); }));
-  ASSERT_TRUE(attendreQue([d] { return !d->isVisible(); }));
+  // The sheet closes and goes.
+  ASSERT_TRUE(attendreQue([&garde] { return !garde || !garde->isVisible(); }));
   const Rows r = DatabaseService::instance().rawQuery("SELECT * FROM travailleurs WHERE nom='Kalala Jean'");
   ASSERT_EQ(r.size(), 1);
   EXPECT_DOUBLE_EQ(r[0].value("salaire").toDouble(), 1500.5);

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QPdfDocument>
 #include <QRegularExpression>
+#include <QImage>
+#include <QPainter>
 
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -40,6 +42,25 @@ QStringList textesPdfPST(const QByteArray& pdf) {
   static const QRegularExpression blanc(QStringLiteral("\\s+"));
   for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text().remove(blanc);
   return pages;
+}
+
+// The first page on white, for review.
+void capturerPdfPST(const QByteArray& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  const QImage page = doc.render(0, QSize(1190, 842));
+  QImage blanc(page.size(), QImage::Format_RGB32);
+  blanc.fill(Qt::white);
+  QPainter p(&blanc);
+  p.drawImage(0, 0, page);
+  p.end();
+  blanc.save(dossier + "/personnel_" + nom + ".png");
 }
 
 Row travailleurPST(const QString& nom, const QString& iu, double salaire = 1000, double prime = 200) {
@@ -333,6 +354,8 @@ TEST_F(PersonnelService, EtatDePaieEtHistorique) {
   local.idSucAffiche.clear();
   EXPECT_EQ(attendre(personnel::historiquePaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31))).size(), 4);
 
+  capturerPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1)), "pdf_etat_paie");
+  capturerPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1)), "pdf_historique_paie");
   const QStringList pages = textesPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1)));
   ASSERT_EQ(pages.size(), 1);
   EXPECT_TRUE(pages[0].contains("Étatdepaie-mars2025")) << pages[0].toStdString();
