@@ -26,11 +26,12 @@ constexpr int kDepensesBP = 20000;
 void remplirBP(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO travailleurs (nom, civilite, fonction, telephone, salaire, prime, devise, iu, "
-                     "photo, idm, status, etat, id_suc) VALUES (?, 'Mr', 'Agent', '0990000000', 1000, 200, 'USD', ?, "
-                     "'no', ?, '0', 'ok', 'S1')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO travailleurs (nom, civilite, fonction, telephone, salaire, prime, devise, iu, "
+      "photo, idm, status, etat, id_suc) VALUES (?, 'Mr', 'Agent', '0990000000', 1000, 200, 'USD', ?, "
+      "'no', ?, '0', 'ok', 'S1')",
+      -1, &st, nullptr);
   for (int i = 0; i < kOuvertureBP + kPaieBP; ++i) {
     const bool paie = i >= kOuvertureBP;
     const std::string nom = "Mukendi " + std::to_string(i);
@@ -42,11 +43,13 @@ void remplirBP(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO depenses (id_user, categorie, montant, date_operation, idm, id_suc, status, motif, "
-                     "beneficiaire) VALUES (?, ?, 25, ?, 'M2', 'S1', '0', 'Avance', 'Mukendi')",
-                     -1, &st, nullptr);
-  const char* categories[] = {"Avance sur Salaire", "Primes", "Frais de Mission", "Salaires et Charges Sociales"};
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO depenses (id_user, categorie, montant, date_operation, idm, id_suc, status, motif, "
+      "beneficiaire) VALUES (?, ?, 25, ?, 'M2', 'S1', '0', 'Avance', 'Mukendi')",
+      -1, &st, nullptr);
+  const char* categories[] = {"Avance sur Salaire", "Primes", "Frais de Mission",
+                              "Salaires et Charges Sociales"};
   for (int i = 0; i < kDepensesBP; ++i) {
     const std::string iu = std::to_string(250310000000LL + kOuvertureBP + i % kPaieBP);
     const std::string date = "2025-0" + std::to_string(1 + i % 6) + "-1" + std::to_string(i % 10);
@@ -105,23 +108,25 @@ QCoro::Task<> mesurerBP(int& code) {
   const double etat = lecture + mise;
   // The same sums in one bare aggregate.
   t0 = std::chrono::steady_clock::now();
-  base->rawQuery(QStringLiteral("SELECT id_user, SUM(montant) FROM depenses WHERE substr(date_operation,1,10) "
-                                "BETWEEN ? AND ? AND status = 0 AND idm = ? AND categorie IN('Primes','Avance sur "
-                                "Salaire','Salaires et Charges Sociales') GROUP BY id_user"),
-                 {QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"), QStringLiteral("M2")});
+  base->rawQuery(
+      QStringLiteral("SELECT id_user, SUM(montant) FROM depenses WHERE substr(date_operation,1,10) "
+                     "BETWEEN ? AND ? AND status = 0 AND idm = ? AND categorie IN('Primes','Avance sur "
+                     "Salaire','Salaires et Charges Sociales') GROUP BY id_user"),
+      {QStringLiteral("2025-03-01"), QStringLiteral("2025-03-31"), QStringLiteral("M2")});
   const double nuEtat = msDepuisBench(t0);
   QStringList etapes;
-  for (const Row& r : base->rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT montant FROM depenses WHERE "
-                                                    "substr(date_operation,1,10) BETWEEN ? AND ? AND id_user = ? AND "
-                                                    "status = 0 AND idm = ?"),
-                                     {QString(), QString(), QString(), QString()}))
+  for (const Row& r :
+       base->rawQuery(QStringLiteral("EXPLAIN QUERY PLAN SELECT montant FROM depenses WHERE "
+                                     "substr(date_operation,1,10) BETWEEN ? AND ? AND id_user = ? AND "
+                                     "status = 0 AND idm = ?"),
+                      {QString(), QString(), QString(), QString()}))
     etapes << r.value(QStringLiteral("detail")).toString();
 
   std::printf("Personnel : %d travailleurs ouverts ; état de %d travailleurs sur %d dépenses\n", kOuvertureBP,
               kPaieBP, kDepensesBP);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (SQL nu)   but < 200 ms  %s (%d lignes)\n",
-              "ouverture jusqu'à la liste dessinée", ouverture, nuOuverture, ouverture < 200 ? "OK" : "MANQUÉ",
-              affiches);
+              "ouverture jusqu'à la liste dessinée", ouverture, nuOuverture,
+              ouverture < 200 ? "OK" : "MANQUÉ", affiches);
   std::printf("%-44s %9.2f ms   but <  16 ms  %s\n", "recherche, pire frappe (dessin compris)", pire,
               pire < 16 ? "OK" : "MANQUÉ");
   std::printf("   frappes : %s ms\n", detail.join(QStringLiteral(" ")).toUtf8().constData());
@@ -129,7 +134,9 @@ QCoro::Task<> mesurerBP(int& code) {
               "état de paie lu et mis en PDF", etat, nuEtat, etat < 1000 ? "OK" : "MANQUÉ");
   std::printf("   lecture %.2f ms, PDF %.2f ms (%lld octets) ; plan des avances : %s\n", lecture, mise,
               static_cast<long long>(pdf.size()), etapes.join(QStringLiteral(" ; ")).toUtf8().constData());
-  code = ouverture < 200 && pire < 16 && etat < 1000 && affiches == kOuvertureBP && lignes.size() == kPaieBP ? 0 : 1;
+  code = ouverture < 200 && pire < 16 && etat < 1000 && affiches == kOuvertureBP && lignes.size() == kPaieBP
+             ? 0
+             : 1;
 }
 }  // namespace
 

@@ -10,10 +10,10 @@
 #include "serveur_essai/serveur_essai.h"
 
 namespace {
-const char* const kColonnesEP[] = {"nom",   "civilite", "date_naissance", "etat_civil", "fonction",
-                                   "telephone", "email", "adresse",       "salaire",    "date_entree",
-                                   "iu",    "prime",    "devise",         "photo",      "idm",
-                                   "status", "etat",    "id_suc"};
+const char* const kColonnesEP[] = {"nom",       "civilite", "date_naissance", "etat_civil", "fonction",
+                                   "telephone", "email",    "adresse",        "salaire",    "date_entree",
+                                   "iu",        "prime",    "devise",         "photo",      "idm",
+                                   "status",    "etat",     "id_suc"};
 
 ReponseHttp repondreEP(bool ok, const QJsonValue& data = QJsonValue::Undefined, const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error")}};
@@ -27,9 +27,10 @@ QJsonArray lignesEP(const Rows& rows, const QString& adresse) {
   QJsonArray a;
   for (Row r : rows) {
     const QString photo = r.value(QStringLiteral("photo")).toString();
-    r.insert(QStringLiteral("photo_url"), photo.isEmpty() || photo == QLatin1String("no") || photo.contains(u'/')
-                                              ? QString()
-                                              : adresse + QStringLiteral("/meruva/images_travailleurs/") + photo);
+    r.insert(QStringLiteral("photo_url"),
+             photo.isEmpty() || photo == QLatin1String("no") || photo.contains(u'/')
+                 ? QString()
+                 : adresse + QStringLiteral("/meruva/images_travailleurs/") + photo);
     a.append(QJsonObject::fromVariantMap(r));
   }
   return a;
@@ -56,8 +57,9 @@ void ecrireEP(ConnexionSqlite& b, const QJsonObject& o, const QString& idm, std:
   }
   cols << QStringLiteral("idm");
   vals << idm;
-  b.rawInsert(QStringLiteral("INSERT INTO essai_travailleurs (") + cols.join(u',') + QStringLiteral(") VALUES (") +
-                  QStringList(cols.size(), QStringLiteral("?")).join(u',') + QStringLiteral(")"),
+  b.rawInsert(QStringLiteral("INSERT INTO essai_travailleurs (") + cols.join(u',') +
+                  QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
+                  QStringLiteral(")"),
               vals);
 }
 
@@ -74,11 +76,12 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
   if (action == QLatin1String("get") || action == QLatin1String("sync")) {
     QVariantList args{idm};
     const QString suc = filtreSucEP(r, args);
-    return repondreEP(true, lignesEP(b.rawQuery(QStringLiteral("SELECT * FROM essai_travailleurs WHERE idm=? AND "
-                                                               "status='0'") +
-                                                    suc + QStringLiteral(" ORDER BY id"),
-                                                args),
-                                     s.adresse()));
+    return repondreEP(true,
+                      lignesEP(b.rawQuery(QStringLiteral("SELECT * FROM essai_travailleurs WHERE idm=? AND "
+                                                         "status='0'") +
+                                              suc + QStringLiteral(" ORDER BY id"),
+                                          args),
+                               s.adresse()));
   }
   if (action == QLatin1String("add") || action == QLatin1String("update")) {
     const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("data")).toUtf8());
@@ -86,7 +89,8 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     const QJsonObject o = d.object();
     const QString idmLigne = o.value(QStringLiteral("idm")).toString(idm);
     if (action == QLatin1String("add")) {
-      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"), {o.value(QStringLiteral("iu")).toString()})
+      if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_travailleurs WHERE iu=?"),
+                      {o.value(QStringLiteral("iu")).toString()})
                .isEmpty())
         return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Matricule déjà utilisé"));
       ecrireEP(b, o, idmLigne, std::nullopt);
@@ -102,21 +106,23 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
   }
   const QString debut = r.valeur(QStringLiteral("startDate")).left(10);
   const QString fin = r.valeur(QStringLiteral("endDate")).left(10);
-  const QString categories = QStringLiteral(
-      " AND categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')");
+  const QString categories =
+      QStringLiteral(" AND categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')");
   if (action == QLatin1String("get_payroll_data")) {
     QVariantList args{idm};
     const QString suc = filtreSucEP(r, args);
     QJsonArray data;
-    for (const Row& t : b.rawQuery(
-             QStringLiteral("SELECT nom, iu, salaire, prime FROM essai_travailleurs WHERE idm=? AND status='0'") + suc +
-                 QStringLiteral(" ORDER BY id"),
-             args)) {
-      const Rows a = b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant),0) AS s FROM essai_depenses_personnel "
-                                               "WHERE idm=? AND id_user=? AND status='0' AND "
-                                               "substr(date_operation,1,10) BETWEEN ? AND ?") +
-                                    categories,
-                                {idm, t.value(QStringLiteral("iu")), debut, fin});
+    for (const Row& t :
+         b.rawQuery(QStringLiteral(
+                        "SELECT nom, iu, salaire, prime FROM essai_travailleurs WHERE idm=? AND status='0'") +
+                        suc + QStringLiteral(" ORDER BY id"),
+                    args)) {
+      const Rows a =
+          b.rawQuery(QStringLiteral("SELECT COALESCE(SUM(montant),0) AS s FROM essai_depenses_personnel "
+                                    "WHERE idm=? AND id_user=? AND status='0' AND "
+                                    "substr(date_operation,1,10) BETWEEN ? AND ?") +
+                         categories,
+                     {idm, t.value(QStringLiteral("iu")), debut, fin});
       QJsonObject o = QJsonObject::fromVariantMap(t);
       o.insert(QStringLiteral("avance"), a.value(0).value(QStringLiteral("s")).toDouble());
       data.append(o);
@@ -127,11 +133,12 @@ ReponseHttp actionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) 
     QVariantList args{idm, debut, fin};
     const QString suc = filtreSucEP(r, args);
     QJsonArray data;
-    for (const Row& d : b.rawQuery(QStringLiteral("SELECT date_operation, beneficiaire, motif, categorie, montant FROM "
-                                                  "essai_depenses_personnel WHERE idm=? AND status='0' AND "
-                                                  "substr(date_operation,1,10) BETWEEN ? AND ?") +
-                                       suc + categories + QStringLiteral(" ORDER BY id"),
-                                   args))
+    for (const Row& d :
+         b.rawQuery(QStringLiteral("SELECT date_operation, beneficiaire, motif, categorie, montant FROM "
+                                   "essai_depenses_personnel WHERE idm=? AND status='0' AND "
+                                   "substr(date_operation,1,10) BETWEEN ? AND ?") +
+                        suc + categories + QStringLiteral(" ORDER BY id"),
+                    args))
       data.append(QJsonObject::fromVariantMap(d));
     return repondreEP(true, data);
   }
@@ -146,8 +153,9 @@ ReponseHttp envoiEP(ConnexionSqlite& b, const RequeteHttp& r) {
     return repondreEP(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
   for (const QJsonValue& v : d.array()) {
     const QJsonObject o = v.toObject();
-    const Rows la = b.rawQuery(QStringLiteral("SELECT id FROM essai_travailleurs WHERE idm=? AND iu=? AND id_suc IS ?"),
-                               {idm, o.value(QStringLiteral("iu")).toString(), o.value(QStringLiteral("id_suc")).toVariant()});
+    const Rows la = b.rawQuery(
+        QStringLiteral("SELECT id FROM essai_travailleurs WHERE idm=? AND iu=? AND id_suc IS ?"),
+        {idm, o.value(QStringLiteral("iu")).toString(), o.value(QStringLiteral("id_suc")).toVariant()});
     if (la.isEmpty())
       ecrireEP(b, o, idm, std::nullopt);
     else
@@ -160,9 +168,11 @@ ReponseHttp envoiEP(ConnexionSqlite& b, const RequeteHttp& r) {
 
 ReponseHttp receptionEP(ServeurEssai& s, ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm"));
-  if (idm.isEmpty()) return repondreEP(false, QJsonValue::Undefined, QStringLiteral("ID utilisateur manquant"));
+  if (idm.isEmpty())
+    return repondreEP(false, QJsonValue::Undefined, QStringLiteral("ID utilisateur manquant"));
   QJsonArray t;
-  for (const Row& l : b.rawQuery(QStringLiteral("SELECT * FROM essai_travailleurs WHERE idm=? ORDER BY id"), {idm})) {
+  for (const Row& l :
+       b.rawQuery(QStringLiteral("SELECT * FROM essai_travailleurs WHERE idm=? ORDER BY id"), {idm})) {
     Row x = l;
     x.insert(QStringLiteral("avance"), 0);
     t.append(QJsonObject::fromVariantMap(x));
@@ -180,20 +190,26 @@ ReponseHttp personnelEssai(ServeurEssai& serveur, const RequeteHttp& r) {
 
 void enregistrerPersonnel(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS essai_travailleurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, civilite "
-        "TEXT, date_naissance TEXT, etat_civil TEXT, fonction TEXT, telephone TEXT, email TEXT, adresse TEXT, "
-        "salaire REAL, date_entree TEXT, iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT 'no', idm TEXT, "
-        "status TEXT DEFAULT '0', etat TEXT, id_suc TEXT)"));
-    b.execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS essai_depenses_personnel (id INTEGER PRIMARY KEY AUTOINCREMENT, idm TEXT, "
-        "id_suc TEXT, id_user TEXT, date_operation TEXT, beneficiaire TEXT, motif TEXT, categorie TEXT, montant "
-        "REAL, status TEXT DEFAULT '0')"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS essai_travailleurs (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "nom TEXT, civilite "
+                       "TEXT, date_naissance TEXT, etat_civil TEXT, fonction TEXT, telephone TEXT, email "
+                       "TEXT, adresse TEXT, "
+                       "salaire REAL, date_entree TEXT, iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT "
+                       "'no', idm TEXT, "
+                       "status TEXT DEFAULT '0', etat TEXT, id_suc TEXT)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS essai_depenses_personnel (id INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, idm TEXT, "
+                       "id_suc TEXT, id_user TEXT, date_operation TEXT, beneficiaire TEXT, motif TEXT, "
+                       "categorie TEXT, montant "
+                       "REAL, status TEXT DEFAULT '0')"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/sync_travailleurs.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return envoiEP(b, r); });
   });
-  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_travailleurs.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return receptionEP(serveur, b, r); });
-  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_travailleurs.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return serveur.avecBase([&](ConnexionSqlite& b) { return receptionEP(serveur, b, r); });
+                   });
 }

@@ -179,7 +179,11 @@ TEST_F(GestionPersonnelTest, DesactivationApresConfirmation) {
   dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(e->affiches().isEmpty());
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM travailleurs").value(0).value("status").toString(),
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT status FROM travailleurs")
+                .value(0)
+                .value("status")
+                .toString(),
             "1");
   EXPECT_EQ(Avis::dernier(), "Travailleur désactivé");
 }

@@ -3,13 +3,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QRegularExpression>
-#include <QImage>
-#include <QPainter>
 
 #include "core/chemins.h"
 #include "core/database_service.h"
@@ -64,8 +64,8 @@ void capturerPdfPST(const QByteArray& pdf, const QString& nom) {
 }
 
 Row travailleurPST(const QString& nom, const QString& iu, double salaire = 1000, double prime = 200) {
-  return {{"nom", nom},         {"civilite", "Mr"}, {"iu", iu},        {"salaire", salaire}, {"prime", prime},
-          {"devise", "USD"},    {"fonction", "Caissier"}, {"photo", "no"}};
+  return {{"nom", nom},      {"civilite", "Mr"},       {"iu", iu},     {"salaire", salaire}, {"prime", prime},
+          {"devise", "USD"}, {"fonction", "Caissier"}, {"photo", "no"}};
 }
 }  // namespace
 
@@ -123,12 +123,12 @@ TEST_F(PersonnelService, EnregistrementLocalEtatBrancheEtUnicite) {
     QString nom, iu, erreur;
   };
   const QList<Cas> cas{
-      {std::nullopt, "Neuf", "111111111111", "Exception: Matricule déjà utilisé"},   // another firm
-      {std::nullopt, "Neuf", "222222222222", "Exception: Matricule déjà utilisé"},   // deactivated
+      {std::nullopt, "Neuf", "111111111111", "Exception: Matricule déjà utilisé"},  // another firm
+      {std::nullopt, "Neuf", "222222222222", "Exception: Matricule déjà utilisé"},  // deactivated
       {std::nullopt, "Autre firme", "444444444444", "Exception: Nom déjà enregistré"},
       {std::nullopt, "Désactivé", "444444444444", "Exception: Nom déjà enregistré"},
-      {propre, "Kabila", "333333333333", ""},                                         // own row
-      {std::nullopt, "Kabila ", "555555555555", ""},                                  // trailing space
+      {propre, "Kabila", "333333333333", ""},         // own row
+      {std::nullopt, "Kabila ", "555555555555", ""},  // trailing space
   };
   for (const Cas& c : cas) {
     EXPECT_EQ(erreurPST(personnel::enregistrer(local, c.id, travailleurPST(c.nom, c.iu))), c.erreur)
@@ -259,9 +259,16 @@ TEST_F(PersonnelService, ReceptionFusionParMatriculeFirmeEtBranche) {
   const qint64 a = semer({{"nom", "Local A"}, {"iu", "100"}, {"salaire", 10}});
   const qint64 b = semer({{"nom", "Local B"}, {"iu", "200"}});
   QJsonArray recus;
-  recus.append(QJsonObject{{"id", double(b)}, {"iu", "100"}, {"idm", "M1"}, {"id_suc", "S1"}, {"nom", "A reçu"},
-                           {"salaire", 99}, {"photo_url", "http://x/y.jpg"}, {"avance", 5}});
-  recus.append(QJsonObject{{"iu", "100"}, {"idm", "M1"}, {"id_suc", "S2"}, {"nom", "A ailleurs"}, {"status", 0}});
+  recus.append(QJsonObject{{"id", double(b)},
+                           {"iu", "100"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"nom", "A reçu"},
+                           {"salaire", 99},
+                           {"photo_url", "http://x/y.jpg"},
+                           {"avance", 5}});
+  recus.append(
+      QJsonObject{{"iu", "100"}, {"idm", "M1"}, {"id_suc", "S2"}, {"nom", "A ailleurs"}, {"status", 0}});
   personnel::fusionner(recus);
   const Rows r = lignes("SELECT * FROM travailleurs ORDER BY id");
   ASSERT_EQ(r.size(), 3);
@@ -273,12 +280,15 @@ TEST_F(PersonnelService, ReceptionFusionParMatriculeFirmeEtBranche) {
   EXPECT_EQ(r[2].value("status").toString(), "0");
 
   serveurEssai().avecBase([](ConnexionSqlite& base) {
-    base.rawInsert("INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status) VALUES ('Du serveur','300','M1','S1','0')");
+    base.rawInsert(
+        "INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status) VALUES ('Du "
+        "serveur','300','M1','S1','0')");
   });
   EXPECT_EQ(attendre(personnel::recevoir()), "Import réussi");
   EXPECT_EQ(lignes("SELECT * FROM travailleurs WHERE iu='300'").size(), 1);
   const QString chemin = QString::fromLatin1(personnel::kCheminReception);
-  serveurEssai().setComportement(chemin, {0, 200, R"({"status":"error","message":"Non"})", "application/json", 1});
+  serveurEssai().setComportement(chemin,
+                                 {0, 200, R"({"status":"error","message":"Non"})", "application/json", 1});
   EXPECT_EQ(attendre(personnel::recevoir()), "Non");
   serveurEssai().setComportement(chemin, {0, 500, "x", "text/plain", 1});
   EXPECT_EQ(attendre(personnel::recevoir()), "");
@@ -314,8 +324,9 @@ TEST_F(PersonnelService, PhotosCopieExportImport) {
 
   // What the server now holds comes back as srv_ files, twice with the same counts.
   serveurEssai().avecBase([](ConnexionSqlite& base) {
-    base.rawInsert("INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status, photo) VALUES "
-                   "('Avec','A/12 B','M1','S1','0','trav_absent.jpg'), ('Non','5','M1','S1','0','no')");
+    base.rawInsert(
+        "INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status, photo) VALUES "
+        "('Avec','A/12 B','M1','S1','0','trav_absent.jpg'), ('Non','5','M1','S1','0','no')");
   });
   QDir(serveurEssai().dossier() + "/images_travailleurs").removeRecursively();
   QDir().mkpath(serveurEssai().dossier() + "/images_travailleurs");
@@ -330,15 +341,16 @@ TEST_F(PersonnelService, PhotosCopieExportImport) {
   }
   const QString attendu = personnel::dossierPhotos() + "/srv_A_12_B.jpg";
   EXPECT_TRUE(QFile::exists(attendu));
-  EXPECT_EQ(lignes("SELECT photo FROM travailleurs WHERE iu='A/12 B'").value(0).value("photo").toString(), attendu);
+  EXPECT_EQ(lignes("SELECT photo FROM travailleurs WHERE iu='A/12 B'").value(0).value("photo").toString(),
+            attendu);
 }
 
 TEST_F(PersonnelService, EtatDePaieEtHistorique) {
   semer({{"nom", "Mukendi"}, {"iu", "W1"}, {"salaire", 1000}, {"prime", 200}});
   semer({{"nom", "Parti"}, {"iu", "W2"}, {"salaire", 500}, {"status", "1"}});
   semer({{"nom", "Ailleurs"}, {"iu", "W3"}, {"salaire", 300}, {"id_suc", "S2"}});
-  depense("W1", "Avance sur Salaire", 150, "2025-03-01");       // first day
-  depense("W1", "Primes", 200, "2025-03-31 17:45:00");          // last day, with a time
+  depense("W1", "Avance sur Salaire", 150, "2025-03-01");  // first day
+  depense("W1", "Primes", 200, "2025-03-31 17:45:00");     // last day, with a time
   depense("W1", "Frais de Mission", 999, "2025-03-10");
   depense("W1", "Avance sur Salaire", 50, "2025-03-12", "S2");  // another branch
   depense("W1", "Avance sur Salaire", 70, "2025-04-01");
@@ -365,8 +377,13 @@ TEST_F(PersonnelService, EtatDePaieEtHistorique) {
   EXPECT_TRUE(vide.value(0).contains("NETÀPAYER:0,00"));
   Rows soixante;
   for (int i = 0; i < 60; ++i)
-    soixante << Row{{"nom", QString("T%1").arg(i)}, {"iu", QString::number(i)}, {"salaire", 1.0}, {"prime", 0.0},
-                    {"total", 1.0}, {"avance", 0.0}, {"reste", 1.0}};
+    soixante << Row{{"nom", QString("T%1").arg(i)},
+                    {"iu", QString::number(i)},
+                    {"salaire", 1.0},
+                    {"prime", 0.0},
+                    {"total", 1.0},
+                    {"avance", 0.0},
+                    {"reste", 1.0}};
   const QStringList deux = textesPdfPST(personnel::pdfEtat(soixante, QDate(2025, 3, 1)));
   ASSERT_EQ(deux.size(), 2) << deux.join("\n||").toStdString();
   EXPECT_TRUE(deux[1].contains("Matricule"));  // header repeated

@@ -60,7 +60,8 @@ QString payeGP(const Row& l) {
 }
 
 QString initialesGP(const QString& nom) {
-  const QStringList mots = nom.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  const QStringList mots =
+      nom.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   QString r;
   for (int i = 0; i < mots.size() && i < 2; ++i) r += mots.at(i).left(1).toUpper();
   return r.isEmpty() ? QStringLiteral("?") : r;
@@ -75,8 +76,8 @@ class AvatarGP : public QWidget {
     const QString url = texteGP(l, "photo_url").trimmed();
     const QString photo = texteGP(l, "photo").trimmed();
     const QString distante = !url.isEmpty() && url != QLatin1String("no") ? url
-                             : photo.startsWith(QLatin1String("http")) ? photo
-                                                                       : QString();
+                             : photo.startsWith(QLatin1String("http"))    ? photo
+                                                                          : QString();
     if (!distante.isEmpty()) {
       const QString schema = QUrl(distante).scheme().toLower();
       if (schema == QLatin1String("http") || schema == QLatin1String("https"))
@@ -114,7 +115,8 @@ class AvatarGP : public QWidget {
  private:
   QCoro::Task<> charger(QString adresse) {
     QPointer<AvatarGP> self(this);
-    ReponseServeur r = co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), horloge::delaiMs(20000));
+    ReponseServeur r =
+        co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), horloge::delaiMs(20000));
     if (!self || r.statutHttp != 200) co_return;
     QImage i;
     if (i.loadFromData(r.corps)) self->montrerImage(i);
@@ -134,7 +136,8 @@ QLabel* petitGP(const QString& t, QWidget* parent) {
 // A tap, Enter or Space on a read-only date field opens its picker.
 class OuvreurDateGP : public QObject {
  public:
-  OuvreurDateGP(QLineEdit* champ, std::function<void()> demande) : QObject(champ), _demande(std::move(demande)) {
+  OuvreurDateGP(QLineEdit* champ, std::function<void()> demande)
+      : QObject(champ), _demande(std::move(demande)) {
     champ->installEventFilter(this);
   }
 
@@ -189,7 +192,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
       n->push(QString::fromLatin1(nom), {{QStringLiteral("id_suc"), _ctx.idSucAffiche},
                                          {QStringLiteral("nomSuccursale"), _succursale->text()}});
   };
-  entree(QStringLiteral("Présence des travailleurs"), [versEcran] { versEcran("PresencesTravailleurScreen"); });
+  entree(QStringLiteral("Présence des travailleurs"),
+         [versEcran] { versEcran("PresencesTravailleurScreen"); });
   entree(QStringLiteral("Sorties & déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
   entree(QStringLiteral("Cartes de service"), [this] { choisirPourCarte(); });
   entree(QStringLiteral("Imprimer les cartes (liste filtrée)"), [this] { imprimerCartesMasse(); });
@@ -227,10 +231,11 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   connect(_recherche, &QLineEdit::textChanged, this, [this] {
     Rows trouves = personnel::filtrer(_tous, _recherche->text());
     // A keystroke that keeps the same workers redraws nothing.
-    const bool memes = !trouves.isEmpty() && trouves.size() == _affiches.size() &&
-                       std::equal(trouves.cbegin(), trouves.cend(), _affiches.cbegin(), [](const Row& a, const Row& b) {
-                         return a.value(QStringLiteral("id")) == b.value(QStringLiteral("id"));
-                       });
+    const bool memes =
+        !trouves.isEmpty() && trouves.size() == _affiches.size() &&
+        std::equal(trouves.cbegin(), trouves.cend(), _affiches.cbegin(), [](const Row& a, const Row& b) {
+          return a.value(QStringLiteral("id")) == b.value(QStringLiteral("id"));
+        });
     _affiches = std::move(trouves);
     if (!memes) dessiner();
   });
@@ -243,8 +248,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   _table = new QTableWidget(0, 7, _pile);
   _table->setObjectName(QStringLiteral("tableTravailleurs"));
   _table->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom / Fonction"), QStringLiteral("Téléphone"),
-                                     QStringLiteral("Matricule"), QStringLiteral("Salaire"), QStringLiteral("Entrée"),
-                                     QStringLiteral("Actions")});
+                                     QStringLiteral("Matricule"), QStringLiteral("Salaire"),
+                                     QStringLiteral("Entrée"), QStringLiteral("Actions")});
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -294,7 +299,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
 }
 
 void GestionPersonnel::majTitre() {
-  _succursale->setText(_ctx.idSucAffiche.isEmpty() ? QStringLiteral("Toutes les succursales") : _ctx.nomSuccursale);
+  _succursale->setText(_ctx.idSucAffiche.isEmpty() ? QStringLiteral("Toutes les succursales")
+                                                   : _ctx.nomSuccursale);
 }
 
 void GestionPersonnel::resizeEvent(QResizeEvent* e) {
@@ -348,7 +354,8 @@ QWidget* GestionPersonnel::actions(const Row& l, bool icones) {
     h->addWidget(b);
     return b;
   };
-  connect(bouton("carte", QStringLiteral("🪪"), icones ? QStringLiteral("Carte de service") : QStringLiteral("Carte")),
+  connect(bouton("carte", QStringLiteral("🪪"),
+                 icones ? QStringLiteral("Carte de service") : QStringLiteral("Carte")),
           &QToolButton::clicked, this, [this, l] { ouvrirCarte(l); });
   connect(bouton("modifier", QStringLiteral("✎"), QStringLiteral("Modifier")), &QToolButton::clicked, this,
           [this, l] { ouvrirFormulaire(l); });
@@ -475,7 +482,8 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   if (ligne) form->id = l.value(QStringLiteral("id")).toLongLong();
   form->photo = texteGP(l, "photo");
   form->photoUrl = texteGP(l, "photo_url");
-  auto* titre = new QLabel(ligne ? QStringLiteral("Modifier Travailleur") : QStringLiteral("Ajouter Travailleur"), f);
+  auto* titre =
+      new QLabel(ligne ? QStringLiteral("Modifier Travailleur") : QStringLiteral("Ajouter Travailleur"), f);
   titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
   corps->addWidget(titre);
   auto* photo = new QPushButton(f);
@@ -489,12 +497,14 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   form->apercu->setAlignment(Qt::AlignCenter);
   corps->addWidget(form->apercu);
   connect(photo, &QPushButton::clicked, this, [this, f] {
-    const QString fichier = QFileDialog::getOpenFileName(f, QStringLiteral("Photo du travailleur"), QString(),
-                                                         QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
+    const QString fichier =
+        QFileDialog::getOpenFileName(f, QStringLiteral("Photo du travailleur"), QString(),
+                                     QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
     if (!fichier.isEmpty()) setPhotoChoisie(fichier);
   });
 
-  form->matricule = feuillesClients::champ(f, corps, QStringLiteral("Matricule"), QStringLiteral("matricule"));
+  form->matricule =
+      feuillesClients::champ(f, corps, QStringLiteral("Matricule"), QStringLiteral("matricule"));
   if (ligne) {
     form->matricule->setText(texteGP(l, "iu"));
     form->matricule->setReadOnly(true);
@@ -656,8 +666,8 @@ QCoro::Task<> GestionPersonnel::desactiver(qint64 id) {
   QPointer<GestionPersonnel> self(this);
   const bool oui = co_await feuillesClients::confirmer(
       this, QStringLiteral("dialogueDesactiver"), QStringLiteral("Confirmation"),
-      QStringLiteral("Voulez-vous vraiment désactiver ce travailleur ?"), QStringLiteral("Non"), QStringLiteral("Oui"),
-      "danger");
+      QStringLiteral("Voulez-vous vraiment désactiver ce travailleur ?"), QStringLiteral("Non"),
+      QStringLiteral("Oui"), "danger");
   if (!oui || !self || _occupe) co_return;
   _occupe = true;
   try {
@@ -678,7 +688,8 @@ QCoro::Task<> GestionPersonnel::desactiver(qint64 id) {
 QCoro::Task<> GestionPersonnel::choisirSuccursale() {
   if (!_ctx.admin()) co_return;
   QPointer<GestionPersonnel> self(this);
-  const auto choix = co_await showSuccursalePicker(self.data(), &DatabaseService::instance(), _ctx.idm, _ctx.enLigne);
+  const auto choix =
+      co_await showSuccursalePicker(self.data(), &DatabaseService::instance(), _ctx.idm, _ctx.enLigne);
   if (!self || !choix) co_return;
   _ctx.idSucAffiche = choix->id;
   _ctx.nomSuccursale = choix->nom;

@@ -75,7 +75,7 @@ class GestionPersonnel : public QWidget {
   int _generation = 0;
   bool _large = false;
   std::vector<bool> _avecWidgets;  // rows of the table whose widgets are made
-  int _dessinees = 0;               // cards drawn of the shown list
+  int _dessinees = 0;              // cards drawn of the shown list
   QString _dernierPdf;
   Formulaire* _form = nullptr;
   QLabel* _succursale = nullptr;

@@ -86,7 +86,8 @@ class PileBlocsPS : public BlocPdf {
   DecoupePdf decouper(double largeur) const override {
     DecoupePdf d;
     for (const auto& b : blocs)
-      for (DecoupePdf x = b->decouper(largeur); TranchePdf& t : x.tranches) d.tranches.push_back(std::move(t));
+      for (DecoupePdf x = b->decouper(largeur); TranchePdf & t : x.tranches)
+        d.tranches.push_back(std::move(t));
     return d;
   }
 };
@@ -99,8 +100,8 @@ std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("entreprise")), StylePdf{18, true}));
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("nomsuccursale")), StylePdf{14}));
   g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("adresse")), StylePdf{12}));
-  g->blocs.push_back(
-      std::make_unique<TextePdf>(QStringLiteral("Tél: ") + p.texte(QStringLiteral("telephone")), StylePdf{12}));
+  g->blocs.push_back(std::make_unique<TextePdf>(
+      QStringLiteral("Tél: ") + p.texte(QStringLiteral("telephone")), StylePdf{12}));
   auto d = std::make_unique<PileBlocsPS>();
   StylePdf droite{16, true};
   droite.alignement = AlignementPdf::droite;
@@ -108,7 +109,8 @@ std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
   StylePdf petit{11};
   petit.alignement = AlignementPdf::droite;
   d->blocs.push_back(std::make_unique<TextePdf>(
-      QStringLiteral("Généré le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")), petit));
+      QStringLiteral("Généré le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      petit));
   QString nom = p.texte(QStringLiteral("nom"));
   if (nom.isEmpty()) nom = QStringLiteral("Utilisateur");
   d->blocs.push_back(std::make_unique<TextePdf>(QStringLiteral("Par: ") + nom, petit));
@@ -117,7 +119,9 @@ std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
   return ligne;
 }
 
-QString moisPS(const QDate& d) { return QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("MMMM yyyy")); }
+QString moisPS(const QDate& d) {
+  return QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("MMMM yyyy"));
+}
 
 std::unique_ptr<DocumentPdf> documentPS(const QString& titre) {
   auto doc = rapportPdf::document(titre, QStringLiteral("Page %1 / %2"), true);
@@ -149,7 +153,8 @@ ChampsFormulaire champ2PS(const char* c1, const QString& v1, const char* c2, con
   return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}};
 }
 
-const QStringList kMontantsTravailleurPS{QStringLiteral("salaire"), QStringLiteral("prime"), QStringLiteral("avance")};
+const QStringList kMontantsTravailleurPS{QStringLiteral("salaire"), QStringLiteral("prime"),
+                                         QStringLiteral("avance")};
 const QStringList kMontantDepensePS{QStringLiteral("montant")};
 
 void normaliserPS(Rows& r, const QStringList& cles) {
@@ -190,17 +195,20 @@ void enregistrerLocalPS(std::optional<qint64> id, const Row& v) {
 
 void desactiverLocalPS(qint64 id) {
   DatabaseService::instance().update(
-      kTablePS, Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      kTablePS,
+      Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
       QStringLiteral("id = ?"), {id});
 }
 
 Rows lignesFirmePS(const QString& idm) {
-  return DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM travailleurs WHERE idm = ?"), {idm});
+  return DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM travailleurs WHERE idm = ?"),
+                                              {idm});
 }
 
 Rows photosLocalesPS(const QString& idm) {
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT iu, photo FROM travailleurs WHERE idm = ? AND status = ?"), {idm, QStringLiteral("0")});
+      QStringLiteral("SELECT iu, photo FROM travailleurs WHERE idm = ? AND status = ?"),
+      {idm, QStringLiteral("0")});
 }
 
 void noterPhotoPS(const QString& cible, const QString& iu, const QString& idm) {
@@ -217,8 +225,8 @@ QList<PieceJointe> piecePhotoPS(const QString& fichier) {
   return {p};
 }
 
-ChampsFormulaire champs3PS(const char* c1, const QString& v1, const char* c2, const QString& v2, const char* c3,
-                           const QString& v3) {
+ChampsFormulaire champs3PS(const char* c1, const QString& v1, const char* c2, const QString& v2,
+                           const char* c3, const QString& v3) {
   return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}, {QString::fromLatin1(c3), v3}};
 }
 
@@ -234,10 +242,11 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
   }
   qInfo().noquote() << QStringLiteral("👥 Travailleurs trouvés: ") + QString::number(travailleurs.size());
   // One read of the period for every worker: a read per worker scans the firm's expenses each time.
-  const QString sql = QStringLiteral(
-                          "SELECT id_user, montant FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
-                          "AND status = 0 AND idm = ? AND ") +
-                      QLatin1String(kCategoriesPS);
+  const QString sql =
+      QStringLiteral(
+          "SELECT id_user, montant FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
+          "AND status = 0 AND idm = ? AND ") +
+      QLatin1String(kCategoriesPS);
   QHash<QString, QPair<int, double>> parTravailleur;
   bool lu = true;
   QString echec;
@@ -284,7 +293,8 @@ Rows historiqueLocalPS(const ContextePersonnel& c, const QDate& debut, const QDa
   Rows r;
   try {
     QString sql = QStringLiteral(
-        "SELECT * FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? AND status = '0' AND idm = ?");
+        "SELECT * FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? AND status = '0' AND idm = "
+        "?");
     QVariantList args{jourPS(debut), jourPS(fin), c.idm};
     if (!c.idSucAffiche.isEmpty()) {
       sql += QStringLiteral(" AND id_suc = ?");
@@ -348,13 +358,15 @@ QString genererMatricule() {
 void initTable() {
   DatabaseService& db = DatabaseService::instance();
   try {
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='travailleurs';"))
+    if (!db.rawQuery(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='travailleurs';"))
              .isEmpty())
       return;
     db.execute(QStringLiteral(
         "CREATE TABLE travailleurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, civilite TEXT, "
         "date_naissance TEXT, etat_civil TEXT, fonction TEXT, telephone TEXT, email TEXT, adresse TEXT, "
-        "salaire REAL, date_entree TEXT, iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT 'no', idm TEXT, "
+        "salaire REAL, date_entree TEXT, iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT 'no', idm "
+        "TEXT, "
         "status TEXT, etat TEXT, id_suc TEXT)"));
     DatabaseService::viderCacheColonnes();
     qInfo().noquote() << QStringLiteral("Table 'travailleurs' créée.");
@@ -368,11 +380,12 @@ QCoro::Task<QJsonObject> appelerApi(ContextePersonnel c, QString action, ChampsF
   champs.prepend(qMakePair(QStringLiteral("action"), action));
   qInfo().noquote() << QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body: ") +
                            QString::fromUtf8(serveur::encoderFormulaire(champs));
-  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
-      QString::fromLatin1(kChemin), champs, horloge::delaiMs(kDelaiApiMs));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs,
+                                                                         horloge::delaiMs(kDelaiApiMs));
   qInfo().noquote() << QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
                            QStringLiteral("): ") + rep.texte();
-  if (rep.statutHttp != 0 && rep.statutHttp != 200) echecPS(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    echecPS(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
   exigerJsonPS(rep);
   qInfo().noquote() << QStringLiteral("📡 JSON décodé: ") +
                            QString::fromUtf8(QJsonDocument(rep.json).toJson(QJsonDocument::Compact));
@@ -452,9 +465,9 @@ void fusionner(const QJsonArray& recus) {
     for (auto it = o.begin(); it != o.end(); ++it)
       if (it.key() != QLatin1String("salaire") && it.key() != QLatin1String("prime") && !it.value().isNull())
         it.value() = texteJsonPS(QJsonValue::fromVariant(it.value()));
-    const Rows la = db.rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
-                                {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")),
-                                 o.value(QStringLiteral("id_suc"))});
+    const Rows la = db.rawQuery(
+        QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
+        {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")), o.value(QStringLiteral("id_suc"))});
     if (!la.isEmpty())
       db.update(kTablePS, o, QStringLiteral("id = ?"), {la.first().value(QStringLiteral("id"))});
     else
@@ -498,7 +511,8 @@ QString photoLocale(const QString& photo) {
 
 QString copierPhoto(const QString& fichier) {
   const QString cible =
-      QDir(dossierPhotos()).filePath(QStringLiteral("trav_") + QString::number(horloge::epochMs()) + QStringLiteral(".jpg"));
+      QDir(dossierPhotos())
+          .filePath(QStringLiteral("trav_") + QString::number(horloge::epochMs()) + QStringLiteral(".jpg"));
   QFile::remove(cible);
   if (!QFile::copy(fichier, cible)) throw ErreurMeruva(QStringLiteral("Copie de la photo impossible"));
   return cible;
@@ -511,9 +525,11 @@ QString nomPhotoServeur(const QString& iu) {
   return QStringLiteral("srv_") + n + QStringLiteral(".jpg");
 }
 
-QCoro::Task<std::optional<QString>> envoyerPhoto(QString idm, QString matricule, QString fichier, QString* echec) {
+QCoro::Task<std::optional<QString>> envoyerPhoto(QString idm, QString matricule, QString fichier,
+                                                 QString* echec) {
   ReponseServeur rep = co_await ServeurClient::instance().envoyerFichiers(
-      QString::fromLatin1(kChemin), champs3PS("action", QStringLiteral("upload_photo"), "idm", idm, "matricule", matricule),
+      QString::fromLatin1(kChemin),
+      champs3PS("action", QStringLiteral("upload_photo"), "idm", idm, "matricule", matricule),
       piecePhotoPS(fichier), horloge::delaiMs(40000));
   if (!rep.lireJson()) {
     if (echec) *echec = QStringLiteral("Photo non envoyée : ") + rep.texteEchec();
@@ -557,7 +573,8 @@ QCoro::Task<Compte> importerPhotos() {
     const QString schema = QUrl(url).scheme().toLower();
     if (schema != QLatin1String("http") && schema != QLatin1String("https")) continue;
     ++c.tentes;
-    ReponseServeur img = co_await ServeurClient::instance().get(url, ChampsFormulaire(), horloge::delaiMs(40000));
+    ReponseServeur img =
+        co_await ServeurClient::instance().get(url, ChampsFormulaire(), horloge::delaiMs(40000));
     if (img.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(img.texteEchec());
     if (img.statutHttp != 200 || img.corps.isEmpty()) continue;
     const QString iu = texteJsonPS(o.value(QStringLiteral("iu")));
@@ -572,7 +589,9 @@ QCoro::Task<Compte> importerPhotos() {
   co_return c;
 }
 
-QString textePeriode(const QDate& d) { return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+QString textePeriode(const QDate& d) {
+  return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
 
 QCoro::Task<Rows> lignesPaie(ContextePersonnel c, QDate debut, QDate fin) {
   if (!c.enLigne) co_return lignesPaiePS(travailleursPaieLocauxPS(c, debut, fin));
@@ -601,8 +620,9 @@ QByteArray pdfEtat(const Rows& lignes, const QDate& debut) {
   for (const Row& l : lignes) {
     const auto m = [&](const char* k) { return l.value(QString::fromLatin1(k)).toDouble(); };
     t.ajouterLigne({l.value(QStringLiteral("nom")).toString(), l.value(QStringLiteral("iu")).toString(),
-                    montants::formatFr(m("salaire")), montants::formatFr(m("prime")), montants::formatFr(m("total")),
-                    montants::formatFr(m("avance")), montants::formatFr(m("reste"))});
+                    montants::formatFr(m("salaire")), montants::formatFr(m("prime")),
+                    montants::formatFr(m("total")), montants::formatFr(m("avance")),
+                    montants::formatFr(m("reste"))});
     s += m("salaire");
     p += m("prime");
     a += m("avance");
@@ -628,7 +648,8 @@ QByteArray pdfHistorique(const Rows& lignes, const QDate& debut) {
     const double m = montant(l.value(QStringLiteral("montant")));
     total += m;
     t.ajouterLigne({l.value(QStringLiteral("date_operation")).toString(),
-                    l.value(QStringLiteral("beneficiaire")).toString(), l.value(QStringLiteral("motif")).toString(),
+                    l.value(QStringLiteral("beneficiaire")).toString(),
+                    l.value(QStringLiteral("motif")).toString(),
                     l.value(QStringLiteral("categorie")).toString(), montants::formatFr(m)});
   }
   doc->ajouter<EspacePdf>(15);

@@ -13,10 +13,10 @@ class QVariant;
 
 // Where the staff register works, read from the preferences when its screen opens.
 struct ContextePersonnel {
-  bool enLigne = false;      // internet_only "oui": every read and write goes to the staff endpoint
-  QString idm;               // the firm of every query and saved row
-  QString idSucAppareil;     // written into saved rows
-  QString idSucAffiche;      // the branch shown; empty for all
+  bool enLigne = false;   // internet_only "oui": every read and write goes to the staff endpoint
+  QString idm;            // the firm of every query and saved row
+  QString idSucAppareil;  // written into saved rows
+  QString idSucAffiche;   // the branch shown; empty for all
   QString nomSuccursale;
   QString role;
   bool admin() const { return role.toLower() == QLatin1String("admin"); }

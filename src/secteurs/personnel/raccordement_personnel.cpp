@@ -4,5 +4,6 @@
 #include "ui/navigateur.h"
 
 void raccorderPersonnel() {
-  Pages::enregistrer(QStringLiteral("GestionPersonnel"), [](const QVariantMap&) { return new GestionPersonnel; });
+  Pages::enregistrer(QStringLiteral("GestionPersonnel"),
+                     [](const QVariantMap&) { return new GestionPersonnel; });
 }
