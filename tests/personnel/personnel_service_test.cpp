@@ -326,7 +326,8 @@ TEST_F(PersonnelService, PhotosCopieExportImport) {
   serveurEssai().avecBase([](ConnexionSqlite& base) {
     base.rawInsert(
         "INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status, photo) VALUES "
-        "('Avec','A/12 B','M1','S1','0','trav_absent.jpg'), ('Non','5','M1','S1','0','no')");
+        "('Avec','A/12 B','M1','S1','0','trav_absent.jpg'), ('Non','5','M1','S1','0','no'), "
+        "('Introuvable','6','M1','S1','0','trav_404.jpg'), ('Vide','7','M1','S1','0','trav_vide.jpg')");
   });
   QDir(serveurEssai().dossier() + "/images_travailleurs").removeRecursively();
   QDir().mkpath(serveurEssai().dossier() + "/images_travailleurs");
@@ -334,9 +335,11 @@ TEST_F(PersonnelService, PhotosCopieExportImport) {
   ASSERT_TRUE(img.open(QIODevice::WriteOnly));
   img.write("octets");
   img.close();
+  QFile(serveurEssai().dossier() + "/images_travailleurs/trav_vide.jpg").open(QIODevice::WriteOnly);
+  // A 404 and an empty body are attempts, not imports.
   for (int i = 0; i < 2; ++i) {
     const personnel::Compte c = attendre(personnel::importerPhotos());
-    EXPECT_EQ(c.tentes, 1);
+    EXPECT_EQ(c.tentes, 3);
     EXPECT_EQ(c.reussis, 1);
   }
   const QString attendu = personnel::dossierPhotos() + "/srv_A_12_B.jpg";
