@@ -47,6 +47,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPhotos,
            &enregistrerPhotosService,
            &enregistrerAbonnesService,
+           &enregistrerPersonnel,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,

@@ -95,6 +95,11 @@ void enregistrerPhotosService(ServeurEssai& serveur);  // upload_photo of api_pe
 void enregistrerAbonnesService(ServeurEssai& serveur);
 // api_abonnes.php's actions other than upload_photo
 ReponseHttp abonnesServiceEssai(ServeurEssai& serveur, const RequeteHttp& r);
+// sync_travailleurs.php, recuperer_travailleurs.php; personnelEssai answers api_personnel.php's other actions
+void enregistrerPersonnel(ServeurEssai& serveur);
+struct RequeteHttp;
+struct ReponseHttp;
+ReponseHttp personnelEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // api_rapport_caisse.php, api_epargne_credit_mobile.php, api_rapport_categorie.php, *_comptetreso.php
 void enregistrerRapportCaisse(ServeurEssai& serveur);
 void enregistrerEntrees(ServeurEssai& serveur);   // api_entrees.php, api_historique_entree.php

@@ -83,6 +83,7 @@
 #include "secteurs/location/raccordement_location.h"
 #include "secteurs/messagerie_financiere/raccordement_messagerie_financiere.h"
 #include "secteurs/parking/raccordement_parking.h"
+#include "secteurs/personnel/raccordement_personnel.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/taxes/raccordement_taxes.h"
@@ -338,4 +339,5 @@ void raccorderDomaines() {
   raccorderAbonnements();
   raccorderLocation(&envoiBiensTransport);
   raccorderMessagerieFinanciere();
+  raccorderPersonnel();
 }

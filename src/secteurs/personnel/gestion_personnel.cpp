@@ -1,0 +1,913 @@
+#include "secteurs/personnel/gestion_personnel.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "clients/feuilles_clients.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "succursales/succursale_picker.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+
+namespace {
+const QString kContexteGP = QStringLiteral("Gestion du personnel");
+constexpr int kLargeurTableGP = 820;
+
+QString texteGP(const Row& l, const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); }
+QString ouTiretGP(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("—") : t; }
+
+QString nomCompletGP(const Row& l) {
+  return (texteGP(l, "civilite") + QLatin1Char(' ') + texteGP(l, "nom")).trimmed();
+}
+
+QString payeGP(const Row& l) {
+  const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
+                   personnel::montant(l.value(QStringLiteral("prime")));
+  return montants::formatFixe(t) + QLatin1Char(' ') + texteGP(l, "devise");
+}
+
+QString initialesGP(const QString& nom) {
+  const QStringList mots =
+      nom.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  QString r;
+  for (int i = 0; i < mots.size() && i < 2; ++i) r += mots.at(i).left(1).toUpper();
+  return r.isEmpty() ? QStringLiteral("?") : r;
+}
+
+// The worker's picture in a circle, else the initials on navy.
+class AvatarGP : public QWidget {
+ public:
+  AvatarGP(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
+    setFixedSize(diametre, diametre);
+    _initiales = initialesGP(texteGP(l, "nom"));
+    const QString url = texteGP(l, "photo_url").trimmed();
+    const QString photo = texteGP(l, "photo").trimmed();
+    const QString distante = !url.isEmpty() && url != QLatin1String("no") ? url
+                             : photo.startsWith(QLatin1String("http"))    ? photo
+                                                                          : QString();
+    if (!distante.isEmpty()) {
+      const QString schema = QUrl(distante).scheme().toLower();
+      if (schema == QLatin1String("http") || schema == QLatin1String("https"))
+        lancerTache(charger(distante), kContexteGP);
+    } else if (const QString f = personnel::photoLocale(photo); !f.isEmpty()) {
+      _image.load(f);
+    }
+  }
+  void montrerImage(const QImage& i) {
+    _image = i;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath cercle;
+    cercle.addEllipse(QRectF(0, 0, _d, _d));
+    if (!_image.isNull()) {
+      p.setClipPath(cercle);
+      const QImage i = _image.scaled(_d, _d, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+      p.drawImage(QPointF((_d - i.width()) / 2.0, (_d - i.height()) / 2.0), i);
+      return;
+    }
+    p.fillPath(cercle, QColor(0x00, 0x20, 0x60));
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(std::max(8, int(_d * 0.34)));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, _initiales);
+  }
+
+ private:
+  QCoro::Task<> charger(QString adresse) {
+    QPointer<AvatarGP> self(this);
+    ReponseServeur r =
+        co_await ServeurClient::instance().get(adresse, ChampsFormulaire(), horloge::delaiMs(20000));
+    if (!self || r.statutHttp != 200) co_return;
+    QImage i;
+    if (i.loadFromData(r.corps)) self->montrerImage(i);
+  }
+  int _d;
+  QString _initiales;
+  QImage _image;
+};
+
+QLabel* petitGP(const QString& t, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setProperty("role", "petit");
+  return l;
+}
+
+// A tap, Enter or Space on a read-only date field opens its picker.
+class OuvreurDateGP : public QObject {
+ public:
+  OuvreurDateGP(QLineEdit* champ, std::function<void()> demande)
+      : QObject(champ), _demande(std::move(demande)) {
+    champ->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* ev) override {
+    if (ev->type() == QEvent::MouseButtonRelease) _demande();
+    if (ev->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(ev)->key();
+      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
+        _demande();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _demande;
+};
+
+// A stored value missing from a choice list stays offered, so that saving keeps it.
+void choisirGP(QComboBox* c, const QString& valeur, const QString& defaut) {
+  const QString v = valeur.isEmpty() ? defaut : valeur;
+  if (c->findText(v) < 0) c->addItem(v);
+  c->setCurrentText(v);
+}
+}  // namespace
+
+struct GestionPersonnel::Formulaire {
+  std::optional<qint64> id;
+  QString photo, photoUrl, photoChoisie;
+  QLineEdit *matricule, *nom, *naissance, *fonction, *telephone, *email, *adresse, *salaire, *prime, *entree;
+  QComboBox *civilite, *etatCivil, *devise;
+  QLabel* apercu;
+  QPushButton *enregistrer, *annuler;
+};
+
+GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(ContextePersonnel::lire()) {
+  setObjectName(QStringLiteral("GestionPersonnel"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Travailleurs"), &droite, QSize(35, 35)));
+  auto* menu = boutonMenu(this, QStringLiteral("menuPersonnel"));
+  auto* m = new QMenu(menu);
+  const auto entree = [&](const QString& libelle, auto action) { m->addAction(libelle, this, action); };
+  entree(QStringLiteral("Importer les travailleurs"), [this] { lancerTache(recevoir(), kContexteGP); });
+  entree(QStringLiteral("Exporter les travailleurs"), [this] { lancerTache(envoyer(), kContexteGP); });
+  const auto versEcran = [this](const char* nom) {
+    if (Navigateur* n = Navigateur::de(this))
+      n->push(QString::fromLatin1(nom), {{QStringLiteral("id_suc"), _ctx.idSucAffiche},
+                                         {QStringLiteral("nomSuccursale"), _succursale->text()}});
+  };
+  entree(QStringLiteral("Présence des travailleurs"),
+         [versEcran] { versEcran("PresencesTravailleurScreen"); });
+  entree(QStringLiteral("Sorties & déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
+  entree(QStringLiteral("Cartes de service"), [this] { choisirPourCarte(); });
+  entree(QStringLiteral("Imprimer les cartes (liste filtrée)"), [this] { imprimerCartesMasse(); });
+  entree(QStringLiteral("Exporter les photos"), [this] { lancerTache(exporterPhotos(), kContexteGP); });
+  entree(QStringLiteral("Importer les photos"), [this] { lancerTache(importerPhotos(), kContexteGP); });
+  entree(QStringLiteral("Etat de Paie"), [this] { lancerTache(documentPaie(false), kContexteGP); });
+  entree(QStringLiteral("Historique de Paie"), [this] { lancerTache(documentPaie(true), kContexteGP); });
+  menu->setMenu(m);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  droite->addWidget(menu);
+
+  auto* corps = new QWidget(this);
+  auto* col = new QVBoxLayout(corps);
+  col->setContentsMargins(12, 8, 12, 12);
+  auto* succ = new QToolButton(corps);
+  succ->setObjectName(QStringLiteral("choixSuccursale"));
+  succ->setAutoRaise(true);
+  _succursale = new QLabel(corps);
+  _succursale->setObjectName(QStringLiteral("succursale"));
+  _succursale->setTextFormat(Qt::PlainText);
+  auto* ligneSucc = new QHBoxLayout;
+  ligneSucc->addWidget(_succursale);
+  ligneSucc->addWidget(succ);
+  ligneSucc->addStretch();
+  succ->setVisible(_ctx.admin());
+  succ->setText(QStringLiteral("▾"));
+  connect(succ, &QToolButton::clicked, this, [this] { lancerTache(choisirSuccursale(), kContexteGP); });
+  col->addLayout(ligneSucc);
+  majTitre();
+
+  _recherche = new QLineEdit(corps);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher par nom ou matricule..."));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] {
+    Rows trouves = personnel::filtrer(_tous, _recherche->text());
+    // A keystroke that keeps the same workers redraws nothing.
+    const bool memes =
+        !trouves.isEmpty() && trouves.size() == _affiches.size() &&
+        std::equal(trouves.cbegin(), trouves.cend(), _affiches.cbegin(), [](const Row& a, const Row& b) {
+          return a.value(QStringLiteral("id")) == b.value(QStringLiteral("id"));
+        });
+    _affiches = std::move(trouves);
+    if (!memes) dessiner();
+  });
+  col->addWidget(_recherche);
+
+  _pile = new QStackedWidget(corps);
+  auto* attente = new QWidget(_pile);
+  (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  _table = new QTableWidget(0, 7, _pile);
+  _table->setObjectName(QStringLiteral("tableTravailleurs"));
+  _table->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom / Fonction"), QStringLiteral("Téléphone"),
+                                     QStringLiteral("Matricule"), QStringLiteral("Salaire"),
+                                     QStringLiteral("Entrée"), QStringLiteral("Actions")});
+  _table->verticalHeader()->hide();
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  _table->horizontalHeader()->setMinimumSectionSize(40);
+  _table->setColumnWidth(0, 52);
+  _table->setColumnWidth(1, 200);
+  _table->setColumnWidth(2, 120);
+  _table->setColumnWidth(3, 120);
+  _table->setColumnWidth(4, 120);
+  _table->setColumnWidth(5, 90);
+  _table->horizontalHeader()->setStretchLastSection(true);
+  _table->verticalHeader()->setDefaultSectionSize(52);
+  _pile->addWidget(_table);
+  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { remplirVisibles(); });
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("cartesTravailleurs"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _cartes = new QVBoxLayout(porteur);
+  _cartes->setContentsMargins(0, 8, 0, 80);
+  _cartes->setSpacing(8);
+  _cartes->addStretch();
+  defile->setWidget(porteur);
+  _pile->addWidget(defile);
+  QScrollBar* barre = defile->verticalScrollBar();
+  connect(barre, &QScrollBar::valueChanged, this, [this, barre](int v) {
+    if (v >= barre->maximum() - 200 && _dessinees < _affiches.size()) ajouterCartes();
+  });
+  _vide = new QLabel(_pile);
+  _vide->setObjectName(QStringLiteral("vide"));
+  _vide->setProperty("role", "discret");
+  _vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(_vide);
+  col->addWidget(_pile, 1);
+  racine->addWidget(corps, 1);
+
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("+"));
+  _ajouter->setObjectName(QStringLiteral("ajouterTravailleur"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { ouvrirFormulaire(); });
+  _recherche->setFocus();
+
+  if (!_ctx.enLigne) personnel::initTable();
+  QTimer::singleShot(0, this, [this] { lancerTache(charger(), kContexteGP); });
+}
+
+void GestionPersonnel::majTitre() {
+  _succursale->setText(_ctx.idSucAffiche.isEmpty() ? QStringLiteral("Toutes les succursales")
+                                                   : _ctx.nomSuccursale);
+}
+
+void GestionPersonnel::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  _ajouter->adjustSize();
+  _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
+  _ajouter->raise();
+  remplirVisibles();
+  const bool large = width() >= kLargeurTableGP;
+  if (large != _large) {
+    _large = large;
+    if (!_chargement) dessiner();
+  }
+}
+
+void GestionPersonnel::setChargement(bool oui) {
+  _chargement = oui;
+  if (oui)
+    _pile->setCurrentIndex(0);
+  else
+    dessiner();
+}
+
+QCoro::Task<> GestionPersonnel::charger() {
+  QPointer<GestionPersonnel> self(this);
+  const int demande = ++_generation;
+  setChargement(true);
+  try {
+    Rows lignes = co_await personnel::charger(_ctx);
+    if (!self || demande != _generation) co_return;
+    _tous = std::move(lignes);
+    _affiches = _tous;
+  } catch (const std::exception& e) {
+    if (!self || demande != _generation) co_return;
+    Avis::erreur(QStringLiteral("Erreur chargement: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+QWidget* GestionPersonnel::actions(const Row& l, bool icones) {
+  auto* boite = new QWidget;
+  auto* h = new QHBoxLayout(boite);
+  h->setContentsMargins(0, 0, 0, 0);
+  const qint64 id = l.value(QStringLiteral("id")).toLongLong();
+  const auto bouton = [&](const char* nom, const QString& icone, const QString& texte) {
+    auto* b = new QToolButton(boite);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setText(icones ? icone : texte);
+    b->setToolTip(texte);
+    if (!icones) b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    h->addWidget(b);
+    return b;
+  };
+  connect(bouton("carte", QStringLiteral("🪪"),
+                 icones ? QStringLiteral("Carte de service") : QStringLiteral("Carte")),
+          &QToolButton::clicked, this, [this, l] { ouvrirCarte(l); });
+  connect(bouton("modifier", QStringLiteral("✎"), QStringLiteral("Modifier")), &QToolButton::clicked, this,
+          [this, l] { ouvrirFormulaire(l); });
+  QToolButton* d = bouton("desactiver", QStringLiteral("⊘"), QStringLiteral("Désactiver"));
+  // A palette, not a style sheet: a sheet per button costs a restyle of each row drawn.
+  QPalette rouge = d->palette();
+  rouge.setColor(QPalette::ButtonText, QColor(0xD3, 0x2F, 0x2F));
+  d->setPalette(rouge);
+  connect(d, &QToolButton::clicked, this, [this, id] { lancerTache(desactiver(id), kContexteGP); });
+  h->addStretch();
+  return boite;
+}
+
+QWidget* GestionPersonnel::carte(const Row& l) {
+  auto* c = new QFrame;
+  c->setProperty("role", "carte");
+  c->setObjectName(QStringLiteral("carteTravailleur"));
+  auto* h = new QHBoxLayout(c);
+  h->addWidget(new AvatarGP(l, 52, c), 0, Qt::AlignTop);
+  auto* v = new QVBoxLayout;
+  auto* nom = new QLabel(nomCompletGP(l), c);
+  nom->setTextFormat(Qt::PlainText);
+  nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  v->addWidget(nom);
+  auto* puces = new QHBoxLayout;
+  if (!texteGP(l, "fonction").isEmpty()) puces->addWidget(petitGP(texteGP(l, "fonction"), c));
+  auto* paye = petitGP(payeGP(l), c);
+  paye->setObjectName(QStringLiteral("paye"));
+  puces->addWidget(paye);
+  puces->addStretch();
+  v->addLayout(puces);
+  v->addWidget(petitGP(QStringLiteral("☎ ") + ouTiretGP(texteGP(l, "telephone")), c));
+  v->addWidget(petitGP(QStringLiteral("# ") + ouTiretGP(texteGP(l, "iu")), c));
+  v->addWidget(petitGP(QStringLiteral("Entrée : ") + ouTiretGP(texteGP(l, "date_entree")), c));
+  v->addWidget(actions(l, false));
+  h->addLayout(v, 1);
+  return c;
+}
+
+void GestionPersonnel::dessiner() {
+  if (_chargement) return;
+  if (_affiches.isEmpty()) {
+    _vide->setText(_recherche->text().isEmpty() ? QStringLiteral("Aucun travailleur enregistré")
+                                                : QStringLiteral("Aucun résultat trouvé"));
+    _pile->setCurrentIndex(3);
+    return;
+  }
+  if (width() >= kLargeurTableGP) {
+    _table->setUpdatesEnabled(false);
+    _table->setRowCount(0);
+    _table->setRowCount(int(_affiches.size()));
+    _avecWidgets.assign(_affiches.size(), false);
+    for (int i = 0; i < _affiches.size(); ++i) {
+      const Row& l = _affiches.at(i);
+      _table->setItem(i, 2, new QTableWidgetItem(ouTiretGP(texteGP(l, "telephone"))));
+      _table->setItem(i, 3, new QTableWidgetItem(ouTiretGP(texteGP(l, "iu"))));
+      _table->setItem(i, 4, new QTableWidgetItem(payeGP(l)));
+      _table->setItem(i, 5, new QTableWidgetItem(ouTiretGP(texteGP(l, "date_entree"))));
+    }
+    _table->setUpdatesEnabled(true);
+    _pile->setCurrentIndex(1);
+    remplirVisibles();
+    return;
+  }
+  while (_cartes->count() > 1) {
+    QLayoutItem* item = _cartes->takeAt(0);
+    delete item->widget();
+    delete item;
+  }
+  _dessinees = 0;
+  ajouterCartes();
+  _pile->setCurrentIndex(2);
+}
+
+// The avatar, name and buttons of the rows in sight only: a thousand rows of widgets take seconds.
+void GestionPersonnel::remplirVisibles() {
+  if (_pile->currentIndex() != 1 || _table->rowCount() == 0) return;
+  int debut = _table->rowAt(0);
+  int fin = _table->rowAt(_table->viewport()->height());
+  if (debut < 0) debut = 0;
+  if (fin < 0) fin = _table->rowCount() - 1;
+  fin = std::min<int>(fin + 2, _table->rowCount() - 1);
+  for (int i = debut; i <= fin && i < int(_avecWidgets.size()); ++i) {
+    if (_avecWidgets[i]) continue;
+    _avecWidgets[i] = true;
+    const Row& l = _affiches.at(i);
+    auto* cadre = new QWidget;
+    (new QHBoxLayout(cadre))->addWidget(new AvatarGP(l, 36, cadre), 0, Qt::AlignCenter);
+    cadre->layout()->setContentsMargins(0, 0, 0, 0);
+    _table->setCellWidget(i, 0, cadre);
+    auto* nf = new QLabel;
+    nf->setTextFormat(Qt::RichText);
+    nf->setText(QStringLiteral("<b>") + nomCompletGP(l).toHtmlEscaped() + QStringLiteral("</b><br/>") +
+                texteGP(l, "fonction").toHtmlEscaped());
+    _table->setCellWidget(i, 1, nf);
+    _table->setCellWidget(i, 6, actions(l, true));
+  }
+}
+
+// The next cards of the shown list; more come as the list is scrolled near its end.
+void GestionPersonnel::ajouterCartes() {
+  const int fin = std::min<int>(_affiches.size(), _dessinees + 40);
+  for (int i = _dessinees; i < fin; ++i) _cartes->insertWidget(i, carte(_affiches.at(i)));
+  _dessinees = fin;
+}
+
+void GestionPersonnel::setPhotoChoisie(const QString& fichier) {
+  if (!_form) return;
+  _form->photoChoisie = fichier;
+  _form->apercu->setText(QFileInfo(fichier).fileName());
+}
+
+void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
+  QVBoxLayout* corps = nullptr;
+  QDialog* f = feuillesClients::feuille(this, QStringLiteral("formulaireTravailleur"), &corps);
+  auto* form = new Formulaire;
+  connect(f, &QObject::destroyed, this, [this, form] {
+    if (_form == form) _form = nullptr;
+  });
+  // The sheet may outlive the screen: it owns its form's state.
+  connect(f, &QObject::destroyed, [form] { delete form; });
+  _form = form;
+  const Row l = ligne.value_or(Row{});
+  if (ligne) form->id = l.value(QStringLiteral("id")).toLongLong();
+  form->photo = texteGP(l, "photo");
+  form->photoUrl = texteGP(l, "photo_url");
+  auto* titre =
+      new QLabel(ligne ? QStringLiteral("Modifier Travailleur") : QStringLiteral("Ajouter Travailleur"), f);
+  titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+  corps->addWidget(titre);
+  auto* photo = new QPushButton(f);
+  photo->setObjectName(QStringLiteral("choisirPhoto"));
+  photo->setFlat(true);
+  auto* hp = new QHBoxLayout(photo);
+  hp->addWidget(new AvatarGP(l, 92, photo), 0, Qt::AlignCenter);
+  photo->setMinimumHeight(100);
+  corps->addWidget(photo);
+  form->apercu = petitGP(QStringLiteral("Touchez pour ajouter / changer la photo"), f);
+  form->apercu->setAlignment(Qt::AlignCenter);
+  corps->addWidget(form->apercu);
+  connect(photo, &QPushButton::clicked, this, [this, f] {
+    const QString fichier =
+        QFileDialog::getOpenFileName(f, QStringLiteral("Photo du travailleur"), QString(),
+                                     QStringLiteral("Images (*.jpg *.jpeg *.png *.webp)"));
+    if (!fichier.isEmpty()) setPhotoChoisie(fichier);
+  });
+
+  form->matricule =
+      feuillesClients::champ(f, corps, QStringLiteral("Matricule"), QStringLiteral("matricule"));
+  if (ligne) {
+    form->matricule->setText(texteGP(l, "iu"));
+    form->matricule->setReadOnly(true);
+  } else {
+    form->matricule->setText(personnel::genererMatricule());
+    auto* nouveau = new QPushButton(QStringLiteral("Nouveau matricule"), f);
+    nouveau->setObjectName(QStringLiteral("genererMatricule"));
+    connect(nouveau, &QPushButton::clicked, this,
+            [m = form->matricule] { m->setText(personnel::genererMatricule()); });
+    corps->addWidget(nouveau);
+  }
+  const auto champ = [&](const QString& libelle, const char* nom, const char* cle) {
+    QLineEdit* e = feuillesClients::champ(f, corps, libelle, QString::fromLatin1(nom));
+    e->setText(texteGP(l, cle));
+    return e;
+  };
+  const auto choix = [&](const QString& libelle, const char* nom, QStringList valeurs, const char* cle,
+                         const QString& defaut) {
+    auto* lib = new QLabel(libelle, f);
+    corps->addWidget(lib);
+    auto* c = new QComboBox(f);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setFocusPolicy(Qt::StrongFocus);
+    c->addItems(valeurs);
+    choisirGP(c, texteGP(l, cle), defaut);
+    corps->addWidget(c);
+    return c;
+  };
+  const auto date = [&](const QString& libelle, const char* nom, const char* cle) {
+    QLineEdit* e = champ(libelle, nom, cle);
+    e->setReadOnly(true);
+    e->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    new OuvreurDateGP(e, [this, e] {
+      lancerTache(
+          [](QPointer<QLineEdit> champ, QPointer<QWidget> ecran) -> QCoro::Task<> {
+            const auto j = co_await dialogueDate::choisir(ecran, QStringLiteral("Choisir une date"),
+                                                          horloge::maintenant().date(), QDate(1900, 1, 1),
+                                                          horloge::maintenant().date());
+            if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          }(e, this),
+          kContexteGP);
+    });
+    return e;
+  };
+  form->nom = champ(QStringLiteral("Nom complet"), "nom", "nom");
+  form->civilite = choix(QStringLiteral("Civilité"), "civilite", {"Mr", "Mme", "Mlle"}, "civilite", "Mr");
+  form->naissance = date(QStringLiteral("Date de naissance"), "dateNaissance", "date_naissance");
+  form->etatCivil = choix(QStringLiteral("État civil"), "etatCivil",
+                          {QStringLiteral("Marié"), QStringLiteral("Célibataire"), QStringLiteral("Veuf"),
+                           QStringLiteral("Autre")},
+                          "etat_civil", QStringLiteral("Célibataire"));
+  form->fonction = champ(QStringLiteral("Fonction"), "fonction", "fonction");
+  form->telephone = champ(QStringLiteral("Téléphone"), "telephone", "telephone");
+  form->email = champ(QStringLiteral("Email"), "email", "email");
+  form->adresse = champ(QStringLiteral("Adresse"), "adresse", "adresse");
+  form->salaire = champ(QStringLiteral("Salaire de base"), "salaire", "salaire");
+  form->prime = champ(QStringLiteral("Prime"), "prime", "prime");
+  form->entree = date(QStringLiteral("Date d'entrée"), "dateEntree", "date_entree");
+  form->devise = choix(QStringLiteral("Devise"), "devise", {"FC", "FCFA", "USD", "EUR"}, "devise", "USD");
+  form->nom->setFocus();
+
+  auto* boutons = new QHBoxLayout;
+  form->annuler = new QPushButton(QStringLiteral("Annuler"), f);
+  form->annuler->setObjectName(QStringLiteral("annuler"));
+  form->annuler->setProperty("role", "danger");
+  form->enregistrer = new QPushButton(QStringLiteral("Enregistrer"), f);
+  form->enregistrer->setObjectName(QStringLiteral("enregistrer"));
+  form->enregistrer->setDefault(true);
+  boutons->addWidget(form->annuler);
+  boutons->addWidget(form->enregistrer);
+  corps->addLayout(boutons);
+  connect(form->annuler, &QPushButton::clicked, f, &QDialog::close);
+  connect(form->enregistrer, &QPushButton::clicked, this,
+          [this, f] { lancerTache(sauver(QPointer<QDialog>(f)), kContexteGP); });
+  feuillesClients::montrer(f, this);
+}
+
+QCoro::Task<> GestionPersonnel::sauver(QPointer<QDialog> feuille) {
+  if (_occupe || !_form) co_return;
+  Formulaire* f = _form;
+  if (f->nom->text().trimmed().isEmpty()) {
+    Avis::erreur(QStringLiteral("Le nom est obligatoire"), Avis::kDureeCourteMs, window());
+    co_return;
+  }
+  // Amounts are read as typed here: "1500,50" is 1500.5; a text that is no number is refused.
+  double montantsLus[2] = {0, 0};
+  QLineEdit* champsMontant[2] = {f->salaire, f->prime};
+  for (int i = 0; i < 2; ++i) {
+    const QString t = champsMontant[i]->text().trimmed();
+    if (t.isEmpty()) continue;
+    const auto v = lecteurNombre::lire(t);
+    if (!v) {
+      Avis::erreur(lecteurNombre::messageInvalide(), Avis::kDureeCourteMs, window());
+      co_return;
+    }
+    montantsLus[i] = *v;
+  }
+  QPointer<GestionPersonnel> self(this);
+  _occupe = true;
+  f->enregistrer->setEnabled(false);
+  f->enregistrer->setText(QStringLiteral("…"));
+  f->annuler->setEnabled(false);
+  const bool ajout = !f->id;
+  bool fait = false;
+  try {
+    QString photo = f->photo.isEmpty() ? QStringLiteral("no") : f->photo;
+    const QString choisie = f->photoChoisie;
+    if (!_ctx.enLigne && !choisie.isEmpty()) photo = personnel::copierPhoto(choisie);
+    const Row v{{QStringLiteral("nom"), f->nom->text()},
+                {QStringLiteral("civilite"), f->civilite->currentText()},
+                {QStringLiteral("date_naissance"), f->naissance->text()},
+                {QStringLiteral("etat_civil"), f->etatCivil->currentText()},
+                {QStringLiteral("fonction"), f->fonction->text()},
+                {QStringLiteral("telephone"), f->telephone->text()},
+                {QStringLiteral("email"), f->email->text()},
+                {QStringLiteral("adresse"), f->adresse->text()},
+                {QStringLiteral("salaire"), montantsLus[0]},
+                {QStringLiteral("date_entree"), f->entree->text()},
+                {QStringLiteral("iu"), f->matricule->text()},
+                {QStringLiteral("prime"), montantsLus[1]},
+                {QStringLiteral("devise"), f->devise->currentText()},
+                {QStringLiteral("photo"), photo}};
+    const QString matricule = f->matricule->text();
+    co_await personnel::enregistrer(_ctx, f->id, v);
+    if (!self) co_return;
+    if (_ctx.enLigne && !choisie.isEmpty()) {
+      QString echec;
+      co_await personnel::envoyerPhoto(_ctx.idm, matricule, choisie, &echec);
+      if (!self) co_return;
+      if (!echec.isEmpty()) Avis::erreur(echec, Avis::kDureeCourteMs, window());
+    }
+    fait = true;
+    co_await charger();
+    if (!self) co_return;
+    Avis::succes(ajout ? QStringLiteral("Travailleur ajouté") : QStringLiteral("Travailleur modifié"),
+                 Avis::kDureeCourteMs, window());
+    co_await envoyer();
+    if (!self) co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  _occupe = false;
+  // A refused save keeps what was typed.
+  if (feuille && _form == f) {
+    if (fait) {
+      feuille->close();
+      feuille->deleteLater();
+    } else {
+      f->enregistrer->setEnabled(true);
+      f->enregistrer->setText(QStringLiteral("Enregistrer"));
+      f->annuler->setEnabled(true);
+    }
+  }
+}
+
+QCoro::Task<> GestionPersonnel::desactiver(qint64 id) {
+  if (_occupe) co_return;
+  QPointer<GestionPersonnel> self(this);
+  const bool oui = co_await feuillesClients::confirmer(
+      this, QStringLiteral("dialogueDesactiver"), QStringLiteral("Confirmation"),
+      QStringLiteral("Voulez-vous vraiment désactiver ce travailleur ?"), QStringLiteral("Non"),
+      QStringLiteral("Oui"), "danger");
+  if (!oui || !self || _occupe) co_return;
+  _occupe = true;
+  try {
+    co_await personnel::desactiver(_ctx, id);
+    if (!self) co_return;
+    co_await charger();
+    if (!self) co_return;
+    co_await envoyer();
+    if (!self) co_return;
+    Avis::succes(QStringLiteral("Travailleur désactivé"), Avis::kDureeCourteMs, window());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  _occupe = false;
+}
+
+QCoro::Task<> GestionPersonnel::choisirSuccursale() {
+  if (!_ctx.admin()) co_return;
+  QPointer<GestionPersonnel> self(this);
+  const auto choix =
+      co_await showSuccursalePicker(self.data(), &DatabaseService::instance(), _ctx.idm, _ctx.enLigne);
+  if (!self || !choix) co_return;
+  _ctx.idSucAffiche = choix->id;
+  _ctx.nomSuccursale = choix->nom;
+  majTitre();
+  co_await charger();
+}
+
+QCoro::Task<> GestionPersonnel::envoyer() {
+  QPointer<GestionPersonnel> self(this);
+  setChargement(true);
+  try {
+    const QString t = co_await personnel::envoyer();
+    if (!self) co_return;
+    if (t == QLatin1String("Synchronisation réussie"))
+      Avis::succes(t, Avis::kDureeCourteMs, window());
+    else if (!t.isEmpty())
+      Avis::erreur(t, Avis::kDureeCourteMs, window());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur export: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+QCoro::Task<> GestionPersonnel::recevoir() {
+  QPointer<GestionPersonnel> self(this);
+  setChargement(true);
+  try {
+    const QString t = co_await personnel::recevoir();
+    if (!self) co_return;
+    if (t == QLatin1String("Import réussi")) {
+      co_await charger();
+      if (!self) co_return;
+      Avis::succes(t, Avis::kDureeCourteMs, window());
+    } else if (!t.isEmpty()) {
+      Avis::erreur(t, Avis::kDureeCourteMs, window());
+    }
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur import: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+QCoro::Task<> GestionPersonnel::exporterPhotos() {
+  QPointer<GestionPersonnel> self(this);
+  setChargement(true);
+  try {
+    const personnel::Compte c = co_await personnel::exporterPhotos();
+    if (!self) co_return;
+    Avis::info(c.tentes == 0 ? QStringLiteral("Aucune photo locale à exporter.")
+                             : QStringLiteral("Photos exportées : ") + QString::number(c.reussis) +
+                                   QLatin1Char('/') + QString::number(c.tentes),
+               Avis::kDureeCourteMs, window());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur export photos : ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+QCoro::Task<> GestionPersonnel::importerPhotos() {
+  QPointer<GestionPersonnel> self(this);
+  setChargement(true);
+  try {
+    const personnel::Compte c = co_await personnel::importerPhotos();
+    if (!self) co_return;
+    co_await charger();
+    if (!self) co_return;
+    Avis::info(c.tentes == 0 ? QStringLiteral("Aucune photo serveur à importer.")
+                             : QStringLiteral("Photos importées : ") + QString::number(c.reussis) +
+                                   QLatin1Char('/') + QString::number(c.tentes),
+               Avis::kDureeCourteMs, window());
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur import photos : ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+void GestionPersonnel::ouvrirCarte(const Row& travailleur) {
+  if (Navigateur* n = Navigateur::de(this))
+    n->push(QStringLiteral("CarteTravailleurScreen"), {{QStringLiteral("travailleur"), travailleur}});
+}
+
+void GestionPersonnel::choisirPourCarte() {
+  if (_affiches.isEmpty()) {
+    Avis::erreur(QStringLiteral("Aucun travailleur enregistré."), Avis::kDureeCourteMs, window());
+    return;
+  }
+  QVBoxLayout* corps = nullptr;
+  QDialog* f = feuillesClients::feuille(this, QStringLiteral("choixCarte"), &corps);
+  auto* titre = new QLabel(QStringLiteral("Choisir un travailleur pour la carte"), f);
+  titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  corps->addWidget(titre);
+  auto* liste = new QListWidget(f);
+  liste->setObjectName(QStringLiteral("listeCarte"));
+  for (const Row& l : _affiches) {
+    auto* item = new QListWidgetItem(QStringLiteral("🪪  ") + nomCompletGP(l) + QLatin1Char('\n') +
+                                     texteGP(l, "fonction") + QStringLiteral(" · Mat. ") + texteGP(l, "iu"));
+    liste->addItem(item);
+  }
+  liste->setMinimumHeight(int(window()->height() * 0.6) - 80);
+  corps->addWidget(liste);
+  connect(liste, &QListWidget::itemClicked, this, [this, f, liste](QListWidgetItem* it) {
+    const Row l = _affiches.value(liste->row(it));
+    f->close();
+    ouvrirCarte(l);
+  });
+  feuillesClients::montrer(f, this);
+}
+
+void GestionPersonnel::imprimerCartesMasse() {
+  if (_affiches.isEmpty()) {
+    Avis::erreur(QStringLiteral("Aucun travailleur à imprimer."), Avis::kDureeCourteMs, window());
+    return;
+  }
+  QVariantList liste;
+  for (const Row& l : _affiches) liste << l;
+  if (Navigateur* n = Navigateur::de(this))
+    n->push(QStringLiteral("CarteTravailleurScreen"),
+            {{QStringLiteral("travailleur"), _affiches.first()}, {QStringLiteral("travailleurs"), liste}});
+}
+
+QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPeriode() {
+  QPointer<GestionPersonnel> self(this);
+  QDialog d(this);
+  d.setObjectName(QStringLiteral("dialoguePeriode"));
+  d.setWindowTitle(QStringLiteral("Générer rapport"));
+  auto* v = new QVBoxLayout(&d);
+  auto* titre = new QLabel(QStringLiteral("Générer rapport"), &d);
+  titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  v->addWidget(titre);
+  std::optional<QDate> dates[2];
+  const char* noms[2] = {"dateDebut", "dateFin"};
+  const QString libelles[2] = {QStringLiteral("Date de début"), QStringLiteral("Date de fin")};
+  for (int i = 0; i < 2; ++i) {
+    auto* b = new QPushButton(libelles[i], &d);
+    b->setObjectName(QString::fromLatin1(noms[i]));
+    v->addWidget(b);
+    connect(b, &QPushButton::clicked, &d, [&d, b, &dates, i, libelles] {
+      lancerTache(
+          [](QPointer<QDialog> dlg, QPointer<QPushButton> bouton, std::optional<QDate>* cible,
+             QString libelle) -> QCoro::Task<> {
+            const auto j = co_await dialogueDate::choisir(dlg, libelle, horloge::maintenant().date(),
+                                                          QDate(2020, 1, 1), QDate(3100, 1, 1));
+            if (!j || !dlg || !bouton) co_return;
+            *cible = *j;
+            bouton->setText(libelle + QStringLiteral(" : ") + j->toString(QStringLiteral("yyyy-MM-dd")));
+          }(&d, b, &dates[i], libelles[i]),
+          kContexteGP);
+    });
+  }
+  auto* boutons = new QDialogButtonBox(&d);
+  auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+  annuler->setObjectName(QStringLiteral("annulerPeriode"));
+  auto* valider = boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
+  valider->setObjectName(QStringLiteral("validerPeriode"));
+  connect(boutons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  connect(boutons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  v->addWidget(boutons);
+  const int r = co_await dialogueDate::attendre(&d);
+  if (!self || r != QDialog::Accepted || !dates[0] || !dates[1]) co_return std::nullopt;
+  co_return std::make_pair(*dates[0], *dates[1]);
+}
+
+QCoro::Task<> GestionPersonnel::documentPaie(bool historique) {
+  QPointer<GestionPersonnel> self(this);
+  const auto p = co_await choisirPeriode();
+  if (!self || !p) co_return;
+  if (historique)
+    co_await historiquePaie(p->first, p->second);
+  else
+    co_await etatPaie(p->first, p->second);
+}
+
+QCoro::Task<> GestionPersonnel::etatPaie(QDate debut, QDate fin) {
+  QPointer<GestionPersonnel> self(this);
+  setChargement(true);
+  try {
+    const Rows lignes = co_await personnel::lignesPaie(_ctx, debut, fin);
+    if (!self) co_return;
+    const QByteArray pdf = personnel::pdfEtat(lignes, debut);
+    setChargement(false);
+    co_await proposerPdf(pdf, QStringLiteral("etat_paie"));
+    co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur rapport: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+QCoro::Task<> GestionPersonnel::historiquePaie(QDate debut, QDate fin) {
+  QPointer<GestionPersonnel> self(this);
+  setChargement(true);
+  try {
+    const Rows lignes = co_await personnel::historiquePaie(_ctx, debut, fin);
+    if (!self) co_return;
+    const QByteArray pdf = personnel::pdfHistorique(lignes, debut);
+    setChargement(false);
+    co_await proposerPdf(pdf, QStringLiteral("historique_paie"));
+    co_return;
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur historique: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+  }
+  setChargement(false);
+}
+
+QCoro::Task<> GestionPersonnel::proposerPdf(QByteArray pdf, QString nom) {
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, nom);
+  if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture du PDF impossible"));
+  _dernierPdf = copie;
+  rapportGenere::Options o;
+  o.titre = QStringLiteral("PDF généré");
+  o.boutons = {rapportGenere::Partager, rapportGenere::Afficher, rapportGenere::Sauvegarder};
+  o.textePartage = nom;
+  o.sauvegarde = [nom](const QString& travail) { return rapportGenere::sauvegarder(travail, nom); };
+  co_await rapportGenere::proposer(QPointer<QWidget>(this), copie, std::move(o));
+}

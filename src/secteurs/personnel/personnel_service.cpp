@@ -1,0 +1,659 @@
+#include "secteurs/personnel/personnel_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "rapports/rapport_pdf.h"
+
+namespace {
+const QString kTablePS = QStringLiteral("travailleurs");
+const char* const kCategoriesPS =
+    "categorie IN('Primes','Avance sur Salaire','Salaires et Charges Sociales')";
+
+QString prefPS(const char* cle, const char* defaut) {
+  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
+  return v.isEmpty() ? QString::fromUtf8(defaut) : v;
+}
+
+[[noreturn]] void echecPS(const QString& message) {
+  throw ErreurMeruva(QStringLiteral("Exception: ") + message);
+}
+
+// The answer of a post that must be JSON: the transport's failure otherwise.
+void exigerJsonPS(ReponseServeur& rep) {
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+}
+
+ChampsFormulaire periodePS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
+  return {{QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSucAffiche},
+          {QStringLiteral("startDate"), personnel::textePeriode(debut)},
+          {QStringLiteral("endDate"), personnel::textePeriode(fin)}};
+}
+
+Rows donneesPS(const QJsonObject& o) {
+  Rows r;
+  for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) r << v.toObject().toVariantMap();
+  return r;
+}
+
+// Local periods compare the day part only: stored dates carry no "T", and a full text would miss
+// the last day.
+QString jourPS(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QJsonValue nombreOuNulPS(const QVariant& v) {
+  if (v.isNull()) return QJsonValue::Null;
+  return personnel::montant(v);
+}
+
+QJsonArray lignesEnvoiPS(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) {
+    QJsonObject o;
+    for (auto it = r.constBegin(); it != r.constEnd(); ++it) {
+      const QString& k = it.key();
+      if (k == QLatin1String("id") || k == QLatin1String("salaire") || k == QLatin1String("prime"))
+        o.insert(k, nombreOuNulPS(it.value()));
+      else
+        o.insert(k, it.value().isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(it.value().toString()));
+    }
+    a.append(o);
+  }
+  return a;
+}
+
+QString texteJsonPS(const QJsonValue& v) { return serveur::texte(v); }
+
+// Blocks one under the other, as one column of the header.
+class PileBlocsPS : public BlocPdf {
+ public:
+  std::vector<std::unique_ptr<BlocPdf>> blocs;
+  DecoupePdf decouper(double largeur) const override {
+    DecoupePdf d;
+    for (const auto& b : blocs)
+      for (DecoupePdf x = b->decouper(largeur); TranchePdf & t : x.tranches)
+        d.tranches.push_back(std::move(t));
+    return d;
+  }
+};
+
+// The two-sided header of both documents: the firm at the left, the title, moment and author at the right.
+std::unique_ptr<BlocPdf> entetePS(const QString& titre) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  auto ligne = std::make_unique<LignePdf>(8);
+  auto g = std::make_unique<PileBlocsPS>();
+  g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("entreprise")), StylePdf{18, true}));
+  g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("nomsuccursale")), StylePdf{14}));
+  g->blocs.push_back(std::make_unique<TextePdf>(p.texte(QStringLiteral("adresse")), StylePdf{12}));
+  g->blocs.push_back(std::make_unique<TextePdf>(
+      QStringLiteral("Tél: ") + p.texte(QStringLiteral("telephone")), StylePdf{12}));
+  auto d = std::make_unique<PileBlocsPS>();
+  StylePdf droite{16, true};
+  droite.alignement = AlignementPdf::droite;
+  d->blocs.push_back(std::make_unique<TextePdf>(titre, droite));
+  StylePdf petit{11};
+  petit.alignement = AlignementPdf::droite;
+  d->blocs.push_back(std::make_unique<TextePdf>(
+      QStringLiteral("Généré le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      petit));
+  QString nom = p.texte(QStringLiteral("nom"));
+  if (nom.isEmpty()) nom = QStringLiteral("Utilisateur");
+  d->blocs.push_back(std::make_unique<TextePdf>(QStringLiteral("Par: ") + nom, petit));
+  ligne->colonne(std::move(g), 1);
+  ligne->colonne(std::move(d), 1);
+  return ligne;
+}
+
+QString moisPS(const QDate& d) {
+  return QLocale(QLocale::French, QLocale::France).toString(d, QStringLiteral("MMMM yyyy"));
+}
+
+std::unique_ptr<DocumentPdf> documentPS(const QString& titre) {
+  auto doc = rapportPdf::document(titre, QStringLiteral("Page %1 / %2"), true);
+  doc->ajouterBloc(entetePS(titre));
+  doc->ajouter<FiletPdf>(0.8, QColor(0x9E, 0x9E, 0x9E));
+  doc->ajouter<EspacePdf>(10);
+  return doc;
+}
+
+TableauPdf& tableauPS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes) {
+  auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
+  t.styleEntete = StylePdf{11, true};
+  t.styleCorps = StylePdf{9};
+  t.fondEntete = QColor(224, 224, 224);
+  t.remplissage = 1.5;
+  return t;
+}
+
+void totalPS(DocumentPdf& doc, const QString& texte, bool gras) {
+  StylePdf s{11, gras};
+  s.alignement = AlignementPdf::droite;
+  doc.ajouter<TextePdf>(texte, s);
+}
+
+ChampsFormulaire champPS(const char* cle, const QString& valeur) {
+  return {{QString::fromLatin1(cle), valeur}};
+}
+ChampsFormulaire champ2PS(const char* c1, const QString& v1, const char* c2, const QString& v2) {
+  return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}};
+}
+
+const QStringList kMontantsTravailleurPS{QStringLiteral("salaire"), QStringLiteral("prime"),
+                                         QStringLiteral("avance")};
+const QStringList kMontantDepensePS{QStringLiteral("montant")};
+
+void normaliserPS(Rows& r, const QStringList& cles) {
+  for (Row& l : r)
+    for (const QString& k : cles) l.insert(k, personnel::montant(l.value(k)));
+}
+
+Rows lireLocalPS(const ContextePersonnel& c, const char* debut, const char* ordreArgs) {
+  QString sql = QString::fromLatin1(debut);
+  QVariantList args;
+  if (QByteArray(ordreArgs) == "status,idm")
+    args = {QStringLiteral("0"), c.idm};
+  else
+    args = {c.idm, QStringLiteral("0")};
+  if (!c.idSucAffiche.isEmpty()) {
+    sql += QStringLiteral(" AND id_suc = ?");
+    args << c.idSucAffiche;
+  }
+  return DatabaseService::instance().rawQuery(sql, args);
+}
+
+void enregistrerLocalPS(std::optional<qint64> id, const Row& v) {
+  DatabaseService& db = DatabaseService::instance();
+  const qint64 propre = id.value_or(0);
+  if (!db.rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND id != ?"),
+                   {v.value(QStringLiteral("iu")), propre})
+           .isEmpty())
+    echecPS(QStringLiteral("Matricule déjà utilisé"));
+  if (!db.rawQuery(QStringLiteral("SELECT id FROM travailleurs WHERE nom = ? AND id != ?"),
+                   {v.value(QStringLiteral("nom")), propre})
+           .isEmpty())
+    echecPS(QStringLiteral("Nom déjà enregistré"));
+  if (id)
+    db.update(kTablePS, v, QStringLiteral("id = ?"), {*id});
+  else
+    db.insert(kTablePS, v, Conflit::Replace);
+}
+
+void desactiverLocalPS(qint64 id) {
+  DatabaseService::instance().update(
+      kTablePS,
+      Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("id = ?"), {id});
+}
+
+Rows lignesFirmePS(const QString& idm) {
+  return DatabaseService::instance().rawQuery(QStringLiteral("SELECT * FROM travailleurs WHERE idm = ?"),
+                                              {idm});
+}
+
+Rows photosLocalesPS(const QString& idm) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT iu, photo FROM travailleurs WHERE idm = ? AND status = ?"),
+      {idm, QStringLiteral("0")});
+}
+
+void noterPhotoPS(const QString& cible, const QString& iu, const QString& idm) {
+  DatabaseService::instance().update(kTablePS, Row{{QStringLiteral("photo"), cible}},
+                                     QStringLiteral("iu = ? AND idm = ?"), {iu, idm});
+}
+
+QList<PieceJointe> piecePhotoPS(const QString& fichier) {
+  PieceJointe p;
+  p.champ = QStringLiteral("photo");
+  p.nomFichier = QFileInfo(fichier).fileName();
+  p.cheminSource = fichier;
+  p.typeMime = QStringLiteral("image/jpeg");
+  return {p};
+}
+
+ChampsFormulaire champs3PS(const char* c1, const QString& v1, const char* c2, const QString& v2,
+                           const char* c3, const QString& v3) {
+  return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}, {QString::fromLatin1(c3), v3}};
+}
+
+// The workers of the statement with their advances of the period, read locally.
+Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
+  qInfo().noquote() << QStringLiteral("🔍 Mode hors ligne: récupération des travailleurs");
+  DatabaseService& db = DatabaseService::instance();
+  Rows travailleurs;
+  try {
+    travailleurs = lireLocalPS(c, "SELECT * FROM travailleurs WHERE idm = ? AND status = ?", "idm,status");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("❌ Erreur lecture travailleurs: ") + texteErreur(e);
+  }
+  qInfo().noquote() << QStringLiteral("👥 Travailleurs trouvés: ") + QString::number(travailleurs.size());
+  // One read of the period for every worker: a read per worker scans the firm's expenses each time.
+  const QString sql =
+      QStringLiteral(
+          "SELECT id_user, montant FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
+          "AND status = 0 AND idm = ? AND ") +
+      QLatin1String(kCategoriesPS);
+  QHash<QString, QPair<int, double>> parTravailleur;
+  bool lu = true;
+  QString echec;
+  try {
+    for (const Row& x : db.rawQuery(sql, {jourPS(debut), jourPS(fin), c.idm})) {
+      auto& somme = parTravailleur[x.value(QStringLiteral("id_user")).toString()];
+      ++somme.first;
+      somme.second += lecteurNombre::lire(x.value(QStringLiteral("montant")).toString()).value_or(0);
+    }
+  } catch (const std::exception& e) {
+    lu = false;
+    echec = texteErreur(e);
+  }
+  for (Row& t : travailleurs) {
+    const QString iu = t.value(QStringLiteral("iu")).toString();
+    qInfo().noquote() << QStringLiteral("🔎 Recherche avances pour ") + iu;
+    if (!lu) qInfo().noquote() << QStringLiteral("❌ Erreur requête avances: ") + echec;
+    const QPair<int, double> a = parTravailleur.value(iu);
+    if (lu) qInfo().noquote() << QStringLiteral("📦 Avances trouvées: ") + QString::number(a.first);
+    t.insert(QStringLiteral("avance"), lu ? a.second : 0.0);
+  }
+  return travailleurs;
+}
+
+Rows lignesPaiePS(const Rows& travailleurs) {
+  Rows lignes;
+  for (const Row& t : travailleurs) {
+    const double s = personnel::montant(t.value(QStringLiteral("salaire")));
+    const double p = personnel::montant(t.value(QStringLiteral("prime")));
+    const double a = personnel::montant(t.value(QStringLiteral("avance")));
+    lignes << Row{{QStringLiteral("nom"), t.value(QStringLiteral("nom")).toString()},
+                  {QStringLiteral("iu"), t.value(QStringLiteral("iu")).toString()},
+                  {QStringLiteral("salaire"), s},
+                  {QStringLiteral("prime"), p},
+                  {QStringLiteral("total"), s + p},
+                  {QStringLiteral("avance"), a},
+                  {QStringLiteral("reste"), s + p - a}};
+  }
+  return lignes;
+}
+
+Rows historiqueLocalPS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
+  qInfo().noquote() << QStringLiteral("🔍 Mode hors ligne: récupération de l'historique");
+  Rows r;
+  try {
+    QString sql = QStringLiteral(
+        "SELECT * FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? AND status = '0' AND idm = "
+        "?");
+    QVariantList args{jourPS(debut), jourPS(fin), c.idm};
+    if (!c.idSucAffiche.isEmpty()) {
+      sql += QStringLiteral(" AND id_suc = ?");
+      args << c.idSucAffiche;
+    }
+    sql += QStringLiteral(" AND ") + QLatin1String(kCategoriesPS);
+    r = DatabaseService::instance().rawQuery(sql, args);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("❌ Erreur lecture depenses: ") + texteErreur(e);
+  }
+  qInfo().noquote() << QStringLiteral("📦 Dépenses trouvées: ") + QString::number(r.size());
+  return r;
+}
+
+Row completerPS(Row v, const ContextePersonnel& c) {
+  v.insert(QStringLiteral("idm"), c.idm);
+  v.insert(QStringLiteral("id_suc"), c.idSucAppareil);
+  v.insert(QStringLiteral("status"), QStringLiteral("0"));
+  v.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return v;
+}
+}  // namespace
+
+ContextePersonnel ContextePersonnel::lire() {
+  ContextePersonnel c;
+  c.enLigne = prefPS("internet_only", "non") == QLatin1String("oui");
+  c.idm = prefPS("idm", "default_idm");
+  c.idSucAppareil = prefPS("idsuc", "default_id_suc");
+  c.idSucAffiche = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
+  c.nomSuccursale = prefPS("nomsuccursale", "Ma succursale");
+  c.role = PreferencesStore::instance().texte(QStringLiteral("role"));
+  return c;
+}
+
+namespace personnel {
+double montant(const QVariant& v) {
+  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
+  if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+    return lecteurNombre::lire(v.toString().trimmed()).value_or(0);
+  return 0;
+}
+
+QString genererMatricule() {
+  qint64 n = horloge::maintenant().toMSecsSinceEpoch() * 1000;
+  QString m = QString::number(n).left(12);
+  DatabaseService& db = DatabaseService::instance();
+  // A hundredth of a second already given: the next free one, still 12 digits.
+  for (int i = 0; i < 1000; ++i) {
+    bool pris = false;
+    try {
+      pris = !db.rawQuery(QStringLiteral("SELECT 1 FROM travailleurs WHERE iu = ? LIMIT 1"), {m}).isEmpty();
+    } catch (const std::exception&) {
+      pris = false;  // no table yet: nothing is taken
+    }
+    if (!pris) break;
+    m = QString::number(m.toLongLong() + 1);
+  }
+  return m;
+}
+
+void initTable() {
+  DatabaseService& db = DatabaseService::instance();
+  try {
+    if (!db.rawQuery(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='travailleurs';"))
+             .isEmpty())
+      return;
+    db.execute(QStringLiteral(
+        "CREATE TABLE travailleurs (id INTEGER PRIMARY KEY AUTOINCREMENT, nom TEXT, civilite TEXT, "
+        "date_naissance TEXT, etat_civil TEXT, fonction TEXT, telephone TEXT, email TEXT, adresse TEXT, "
+        "salaire REAL, date_entree TEXT, iu TEXT, prime REAL, devise TEXT, photo TEXT DEFAULT 'no', idm "
+        "TEXT, "
+        "status TEXT, etat TEXT, id_suc TEXT)"));
+    DatabaseService::viderCacheColonnes();
+    qInfo().noquote() << QStringLiteral("Table 'travailleurs' créée.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur création table: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<QJsonObject> appelerApi(ContextePersonnel c, QString action, ChampsFormulaire champs) {
+  if (!c.enLigne) echecPS(QStringLiteral("Mode hors ligne"));
+  champs.prepend(qMakePair(QStringLiteral("action"), action));
+  qInfo().noquote() << QStringLiteral("📡 API call: ") + action + QStringLiteral(" avec body: ") +
+                           QString::fromUtf8(serveur::encoderFormulaire(champs));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs,
+                                                                         horloge::delaiMs(kDelaiApiMs));
+  qInfo().noquote() << QStringLiteral("📡 Réponse brute (") + QString::number(rep.statutHttp) +
+                           QStringLiteral("): ") + rep.texte();
+  if (rep.statutHttp != 0 && rep.statutHttp != 200)
+    echecPS(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  exigerJsonPS(rep);
+  qInfo().noquote() << QStringLiteral("📡 JSON décodé: ") +
+                           QString::fromUtf8(QJsonDocument(rep.json).toJson(QJsonDocument::Compact));
+  if (!serveur::status(rep.json)) {
+    const QString m = serveur::message(rep.json);
+    echecPS(m.isEmpty() ? QStringLiteral("Erreur API") : m);
+  }
+  co_return rep.json;
+}
+
+QCoro::Task<Rows> charger(ContextePersonnel c) {
+  if (c.enLigne) {
+    const QJsonObject o =
+        co_await appelerApi(c, QStringLiteral("get"), champ2PS("idm", c.idm, "id_suc", c.idSucAffiche));
+    Rows r = donneesPS(o);
+    normaliserPS(r, kMontantsTravailleurPS);
+    co_return r;
+  }
+  co_return lireLocalPS(c, "SELECT * FROM travailleurs WHERE status = ? AND idm = ?", "status,idm");
+}
+
+Rows filtrer(const Rows& lignes, const QString& texte) {
+  const QString q = texte.toLower();
+  if (q.isEmpty()) return lignes;
+  Rows r;
+  for (const Row& l : lignes)
+    if (l.value(QStringLiteral("nom")).toString().toLower().contains(q) ||
+        l.value(QStringLiteral("iu")).toString().toLower().contains(q))
+      r << l;
+  return r;
+}
+
+QCoro::Task<> enregistrer(ContextePersonnel c, std::optional<qint64> id, Row valeurs) {
+  const Row v = completerPS(std::move(valeurs), c);
+  if (!c.enLigne) {
+    enregistrerLocalPS(id, v);
+    co_return;
+  }
+  const QString data =
+      QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(v)).toJson(QJsonDocument::Compact));
+  if (id)
+    co_await appelerApi(c, QStringLiteral("update"), champ2PS("id", QString::number(*id), "data", data));
+  else
+    co_await appelerApi(c, QStringLiteral("add"), champPS("data", data));
+}
+
+QCoro::Task<> desactiver(ContextePersonnel c, qint64 id) {
+  if (!c.enLigne) {
+    desactiverLocalPS(id);
+    co_return;
+  }
+  co_await appelerApi(c, QStringLiteral("delete"), champPS("id", QString::number(id)));
+}
+
+QCoro::Task<QString> envoyer() {
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
+  const Rows rows = lignesFirmePS(idm);
+  if (rows.isEmpty()) echecPS(QStringLiteral("Aucune donnée"));
+  const QString liste = QString::fromUtf8(QJsonDocument(lignesEnvoiPS(rows)).toJson(QJsonDocument::Compact));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kCheminEnvoi), champs3PS("travailleurs", liste, "idm", idm, "id_suc", idSuc),
+      horloge::delaiMs(kDelaiEnvoiMs));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200) co_return QString();
+  exigerJsonPS(rep);
+  if (serveur::status(rep.json)) co_return QStringLiteral("Synchronisation réussie");
+  const QString m = serveur::message(rep.json);
+  co_return m.isEmpty() ? QStringLiteral("Erreur") : m;
+}
+
+void fusionner(const QJsonArray& recus) {
+  DatabaseService& db = DatabaseService::instance();
+  for (const QJsonValue& v : recus) {
+    Row o = v.toObject().toVariantMap();
+    // A received id would overwrite whichever local worker holds it.
+    o.remove(QStringLiteral("id"));
+    for (auto it = o.begin(); it != o.end(); ++it)
+      if (it.key() != QLatin1String("salaire") && it.key() != QLatin1String("prime") && !it.value().isNull())
+        it.value() = texteJsonPS(QJsonValue::fromVariant(it.value()));
+    const Rows la = db.rawQuery(
+        QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
+        {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")), o.value(QStringLiteral("id_suc"))});
+    if (!la.isEmpty())
+      db.update(kTablePS, o, QStringLiteral("id = ?"), {la.first().value(QStringLiteral("id"))});
+    else
+      db.insert(kTablePS, o, Conflit::Replace);
+  }
+}
+
+QCoro::Task<QString> recevoir() {
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  const QString idSuc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
+  if (idm.isEmpty()) echecPS(QStringLiteral("ID utilisateur manquant"));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kCheminReception), champ2PS("idm", idm, "id_suc", idSuc),
+      horloge::delaiMs(kDelaiReceptionMs));
+  if (rep.statutHttp != 0 && rep.statutHttp != 200) co_return QString();
+  exigerJsonPS(rep);
+  const QJsonValue t = rep.json.value(QStringLiteral("travailleurs"));
+  if (!serveur::status(rep.json) || !t.isArray()) {
+    const QString m = serveur::message(rep.json);
+    co_return m.isEmpty() ? QStringLiteral("Erreur") : m;
+  }
+  fusionner(t.toArray());
+  co_return QStringLiteral("Import réussi");
+}
+
+QString dossierPhotos() {
+  const QString d = chemins::dossierDocuments(QStringLiteral("images_travailleurs"));
+  QDir().mkpath(d);
+  return d;
+}
+
+QString photoLocale(const QString& photo) {
+  const QString p = photo.trimmed();
+  if (p.isEmpty() || p == QLatin1String("no") || (!p.contains(u'/') && !p.contains(u'\\'))) return {};
+  if (p.startsWith(QLatin1String("//")) || p.startsWith(QLatin1String("\\\\"))) return {};
+  const QFileInfo f(p);
+  const QString dossier = QFileInfo(dossierPhotos()).canonicalFilePath();
+  if (!f.exists() || !f.isFile() || f.canonicalPath() != dossier) return {};
+  return f.canonicalFilePath();
+}
+
+QString copierPhoto(const QString& fichier) {
+  const QString cible =
+      QDir(dossierPhotos())
+          .filePath(QStringLiteral("trav_") + QString::number(horloge::epochMs()) + QStringLiteral(".jpg"));
+  QFile::remove(cible);
+  if (!QFile::copy(fichier, cible)) throw ErreurMeruva(QStringLiteral("Copie de la photo impossible"));
+  return cible;
+}
+
+QString nomPhotoServeur(const QString& iu) {
+  QString n = iu;
+  static const QRegularExpression autre(QStringLiteral("[^A-Za-z0-9_-]"));
+  n.replace(autre, QStringLiteral("_"));
+  return QStringLiteral("srv_") + n + QStringLiteral(".jpg");
+}
+
+QCoro::Task<std::optional<QString>> envoyerPhoto(QString idm, QString matricule, QString fichier,
+                                                 QString* echec) {
+  ReponseServeur rep = co_await ServeurClient::instance().envoyerFichiers(
+      QString::fromLatin1(kChemin),
+      champs3PS("action", QStringLiteral("upload_photo"), "idm", idm, "matricule", matricule),
+      piecePhotoPS(fichier), horloge::delaiMs(40000));
+  if (!rep.lireJson()) {
+    if (echec) *echec = QStringLiteral("Photo non envoyée : ") + rep.texteEchec();
+    co_return std::nullopt;
+  }
+  if (serveur::status(rep.json)) co_return texteJsonPS(rep.json.value(QStringLiteral("photo")));
+  const QString m = serveur::message(rep.json);
+  if (echec) *echec = QStringLiteral("Photo : ") + (m.isEmpty() ? QStringLiteral("échec") : m);
+  co_return std::nullopt;
+}
+
+QCoro::Task<Compte> exporterPhotos() {
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  const Rows rows = photosLocalesPS(idm);
+  Compte c;
+  for (const Row& r : rows) {
+    const QString f = photoLocale(r.value(QStringLiteral("photo")).toString());
+    if (f.isEmpty()) continue;
+    ++c.tentes;
+    const auto ok = co_await envoyerPhoto(idm, r.value(QStringLiteral("iu")).toString(), f, nullptr);
+    if (ok) ++c.reussis;
+  }
+  co_return c;
+}
+
+QCoro::Task<Compte> importerPhotos() {
+  const QString idm = PreferencesStore::instance().texte(QStringLiteral("idm"));
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(kChemin),
+      champs3PS("action", QStringLiteral("sync"), "idm", idm, "id_suc",
+                PreferencesStore::instance().texte(QStringLiteral("idsuc"))),
+      horloge::delaiMs(30000));
+  exigerJsonPS(rep);
+  const QString dossier = dossierPhotos();
+  Compte c;
+  for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
+    const QJsonObject o = v.toObject();
+    const QString photo = texteJsonPS(o.value(QStringLiteral("photo")));
+    const QString url = texteJsonPS(o.value(QStringLiteral("photo_url"))).trimmed();
+    if (url.isEmpty() || photo.isEmpty() || photo == QLatin1String("no")) continue;
+    const QString schema = QUrl(url).scheme().toLower();
+    if (schema != QLatin1String("http") && schema != QLatin1String("https")) continue;
+    ++c.tentes;
+    ReponseServeur img =
+        co_await ServeurClient::instance().get(url, ChampsFormulaire(), horloge::delaiMs(40000));
+    if (img.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(img.texteEchec());
+    if (img.statutHttp != 200 || img.corps.isEmpty()) continue;
+    const QString iu = texteJsonPS(o.value(QStringLiteral("iu")));
+    const QString cible = QDir(dossier).filePath(nomPhotoServeur(iu));
+    QFile f(cible);
+    if (!f.open(QIODevice::WriteOnly) || f.write(img.corps) != img.corps.size())
+      throw ErreurMeruva(QStringLiteral("Écriture impossible : ") + cible);
+    f.close();
+    noterPhotoPS(cible, iu, idm);
+    ++c.reussis;
+  }
+  co_return c;
+}
+
+QString textePeriode(const QDate& d) {
+  return d.startOfDay().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QCoro::Task<Rows> lignesPaie(ContextePersonnel c, QDate debut, QDate fin) {
+  if (!c.enLigne) co_return lignesPaiePS(travailleursPaieLocauxPS(c, debut, fin));
+  co_return lignesPaiePS(
+      donneesPS(co_await appelerApi(c, QStringLiteral("get_payroll_data"), periodePS(c, debut, fin))));
+}
+
+QCoro::Task<Rows> historiquePaie(ContextePersonnel c, QDate debut, QDate fin) {
+  if (!c.enLigne) co_return historiqueLocalPS(c, debut, fin);
+  Rows r = donneesPS(co_await appelerApi(c, QStringLiteral("get_payment_history"), periodePS(c, debut, fin)));
+  normaliserPS(r, kMontantDepensePS);
+  co_return r;
+}
+
+QByteArray pdfEtat(const Rows& lignes, const QDate& debut) {
+  auto doc = documentPS(QStringLiteral("État de paie - ") + moisPS(debut));
+  const auto droite = AlignementPdf::droite;
+  auto& t = tableauPS(*doc, {{QStringLiteral("Nom"), 0, 2},
+                             {QStringLiteral("Matricule"), 0, 1.5},
+                             {QStringLiteral("Salaire"), 0, 1.2, droite},
+                             {QStringLiteral("Prime"), 0, 1.2, droite},
+                             {QStringLiteral("Total"), 0, 1.2, droite},
+                             {QStringLiteral("Avance"), 0, 1.2, droite},
+                             {QStringLiteral("Reste"), 0, 1.2, droite}});
+  double s = 0, p = 0, a = 0, r = 0;
+  for (const Row& l : lignes) {
+    const auto m = [&](const char* k) { return l.value(QString::fromLatin1(k)).toDouble(); };
+    t.ajouterLigne({l.value(QStringLiteral("nom")).toString(), l.value(QStringLiteral("iu")).toString(),
+                    montants::formatFr(m("salaire")), montants::formatFr(m("prime")),
+                    montants::formatFr(m("total")), montants::formatFr(m("avance")),
+                    montants::formatFr(m("reste"))});
+    s += m("salaire");
+    p += m("prime");
+    a += m("avance");
+    r += m("reste");
+  }
+  doc->ajouter<EspacePdf>(15);
+  totalPS(*doc, QStringLiteral("TOTAL SALAIRES: ") + montants::formatFr(s), false);
+  totalPS(*doc, QStringLiteral("TOTAL PRIMES: ") + montants::formatFr(p), false);
+  totalPS(*doc, QStringLiteral("TOTAL AVANCES: ") + montants::formatFr(a), false);
+  totalPS(*doc, QStringLiteral("NET À PAYER: ") + montants::formatFr(r), true);
+  return doc->produire();
+}
+
+QByteArray pdfHistorique(const Rows& lignes, const QDate& debut) {
+  auto doc = documentPS(QStringLiteral("Historique de paie - ") + moisPS(debut));
+  auto& t = tableauPS(*doc, {{QStringLiteral("Date"), 0, 1.2},
+                             {QStringLiteral("Bénéficiaire"), 0, 2},
+                             {QStringLiteral("Motif"), 0, 2},
+                             {QStringLiteral("Catégorie"), 0, 1.8},
+                             {QStringLiteral("Montant"), 0, 1.5, AlignementPdf::droite}});
+  double total = 0;
+  for (const Row& l : lignes) {
+    const double m = montant(l.value(QStringLiteral("montant")));
+    total += m;
+    t.ajouterLigne({l.value(QStringLiteral("date_operation")).toString(),
+                    l.value(QStringLiteral("beneficiaire")).toString(),
+                    l.value(QStringLiteral("motif")).toString(),
+                    l.value(QStringLiteral("categorie")).toString(), montants::formatFr(m)});
+  }
+  doc->ajouter<EspacePdf>(15);
+  totalPS(*doc, QStringLiteral("TOTAL: ") + montants::formatFr(total), true);
+  return doc->produire();
+}
+}  // namespace personnel
