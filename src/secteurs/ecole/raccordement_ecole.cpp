@@ -22,6 +22,8 @@
 #include "secteurs/ecole/presence_cartes_screen.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
+#include "secteurs/ecole/registre_reseau_screen.h"
+#include "secteurs/ecole/routes_registre_reseau.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
 
@@ -136,4 +138,9 @@ void raccorderEcole() {
   Pages::enregistrer(QStringLiteral("PaiementMobileEcoleScreen"), &creerPaiementMobileEcole);
   Pages::enregistrer(QStringLiteral("_showDetailBottomSheet"),
                      [](const QVariantMap& a) { return new DetailFraisSheet(a); });
+  Pages::enregistrer(QStringLiteral("ApprenantsServeurScreen"),
+                     [](const QVariantMap&) { return new ApprenantsServeurScreen; });
+  Pages::enregistrer(QStringLiteral("ApprenantsClientScreen"),
+                     [](const QVariantMap&) { return new ApprenantsClientScreen; });
+  routesRegistreReseau::enregistrer();
 }
