@@ -186,6 +186,9 @@ void DetailFraisReseauSheet::mousePressEvent(QMouseEvent* e) {
 bool DetailFraisReseauSheet::eventFilter(QObject* o, QEvent* e) {
   if (o == parentWidget() && e->type() == QEvent::Resize) placer(_part);
   if (o != _poignee) return QDialog::eventFilter(o, e);
+  const bool souris = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                      e->type() == QEvent::MouseButtonRelease;
+  if (!souris) return QDialog::eventFilter(o, e);
   auto* m = static_cast<QMouseEvent*>(e);
   const int hauteur = parentWidget() ? parentWidget()->height() : 1;
   if (e->type() == QEvent::MouseButtonPress) {

@@ -167,8 +167,6 @@ DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
   if (registre) resize(520, std::max(420, registre->window()->height() - 60));
 }
 
-void DialogueApprenantReseau::reject() { QDialog::reject(); }
-
 bool DialogueApprenantReseau::eventFilter(QObject* o, QEvent* e) {
   const bool clic = e->type() == QEvent::MouseButtonRelease;
   const bool touche = e->type() == QEvent::KeyPress &&

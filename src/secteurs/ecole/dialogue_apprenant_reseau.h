@@ -38,7 +38,6 @@ class DialogueApprenantReseau : public QDialog {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
-  void reject() override;
 
  private:
   QDialog* feuille(const QString& nom, const QString& titre);

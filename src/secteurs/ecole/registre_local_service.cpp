@@ -117,14 +117,6 @@ QStringList clesVente() {
 
 QString codeDe(const QDateTime& moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }
 
-QString nouveauCode(const QDateTime& maintenant) {
-  static QDateTime dernier;
-  QDateTime t = maintenant;
-  if (dernier.isValid() && t <= dernier) t = dernier.addSecs(1);
-  dernier = t;
-  return codeDe(t);
-}
-
 void checkAndCreateProduitsTable() {
   try {
     auto& db = DatabaseService::instance();

@@ -19,10 +19,9 @@ QStringList clesApprenant();
 // The keys of a school payment row, in the order a client post sends them.
 QStringList clesVente();
 
-// Twelve digits of the moment: yyMMddHHmmss.
+// Twelve digits of the moment: yyMMddHHmmss. Two adds of one second make the same code: the insert
+// moves the second one on.
 QString codeDe(const QDateTime& moment);
-// The code of a pupil added now, later than any this process gave, so two adds of one second differ.
-QString nouveauCode(const QDateTime& maintenant);
 
 // Creates the table when an old database has none; only logs.
 void checkAndCreateProduitsTable();

@@ -84,8 +84,8 @@ QList<QRect> rectsBoutonsRS(const QRect& carte, const QFontMetrics& m) {
 class DelegueRegistreReseau : public QStyledItemDelegate {
  public:
   DelegueRegistreReseau(RegistreReseauScreen* ecran, ModeleLignes* modele, QListView* vue)
-      : QStyledItemDelegate(vue), _ecran(ecran), _modele(modele), _vue(vue) {
-    vue->viewport()->installEventFilter(this);
+      : QStyledItemDelegate(vue), _ecran(ecran), _modele(modele), _vue(vue), _surface(vue->viewport()) {
+    _surface->installEventFilter(this);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
@@ -162,7 +162,8 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
   }
 
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o != _vue->viewport()) return false;
+    // Compared with the pointer kept: the view may be half destroyed when its viewport's last events come.
+    if (o != _surface) return false;
     if (e->type() == QEvent::MouseButtonPress) {
       const auto* m = static_cast<QMouseEvent*>(e);
       _appui = m->position().toPoint();
@@ -171,14 +172,14 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
     } else if (e->type() == QEvent::MouseMove && _rangGlisse >= 0) {
       const int dx = static_cast<QMouseEvent*>(e)->position().toPoint().x() - _appui.x();
       _decalage = std::abs(dx) > 8 ? dx : 0;
-      _vue->viewport()->update();
+      _surface->update();
     } else if (e->type() == QEvent::MouseButtonRelease && _rangGlisse >= 0) {
       const auto* m = static_cast<QMouseEvent*>(e);
       const QPoint pos = m->position().toPoint();
       const int rang = _rangGlisse;
       _rangGlisse = -1;
       _decalage = 0;
-      _vue->viewport()->update();
+      _surface->update();
       const int dx = pos.x() - _appui.x();
       if (std::abs(dx) > kSeuilGlissementRS) {
         QMetaObject::invokeMethod(
@@ -207,6 +208,7 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
   RegistreReseauScreen* _ecran;
   ModeleLignes* _modele;
   QListView* _vue;
+  QWidget* _surface;
   QPoint _appui;
   int _rangGlisse = -1;
   int _decalage = 0;
@@ -465,7 +467,7 @@ QCoro::Task<> RegistreReseauScreen::addOrUpdateApprenant(Row apprenant, bool isU
 
 void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
   const QString idm = prefRS("idm"), idSuc = prefRS("idsuc");
-  const QString code = registreLocal::nouveauCode(horloge::maintenant());
+  const QString code = registreLocal::codeDe(horloge::maintenant());
   try {
     if (!isUpdate) {
       if (!registreLocal::memesNoms(texteRS(a, "nom"), texteRS(a, "postnom"), texteRS(a, "prenom"), idm, idSuc)
@@ -498,7 +500,7 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
 QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   QPointer<RegistreReseauScreen> self(this);
   const QString idm = prefRS("idm"), idSuc = prefRS("idsuc");
-  const QString code = registreLocal::nouveauCode(horloge::maintenant());
+  const QString code = registreLocal::codeDe(horloge::maintenant());
   const QString adresse = _serverUrl;
   if (!isUpdate) {
     ReponseServeur r = co_await rlcRS::get(
