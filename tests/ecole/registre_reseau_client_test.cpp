@@ -261,7 +261,8 @@ TEST_F(ClientRegistre, SansAdresseLeDialogueSOuvreEtSonEnregistrementVerifieLeSe
   }));
   EXPECT_TRUE(e->rows().isEmpty());
   EXPECT_TRUE(pair.cibles().isEmpty());
-  capturer(nav.window(), "client_adresse");
+  capturer(nav.window(), "client_vide");
+  capturer(d, "client_adresse");
   auto* champ = d->findChild<QLineEdit*>("adresseServeurRegistre");
   EXPECT_EQ(champ->placeholderText(), "http://192.168.x.x:8080");
   d->findChild<QPushButton*>("enregistrerServeurRegistre")->click();

@@ -247,10 +247,11 @@ TEST_F(EcranRegistreReseau, LaFicheDeDetailMontreLesLignesLeTotalEtSesCouleursAu
                                  {"TOTAL", "1600.00", "1700.00", "-100.00"}};
   for (int l = 0; l < 4; ++l)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(t->item(l, c)->text(), attendu[l][c]) << l << "," << c;
-  EXPECT_EQ(t->item(1, 3)->foreground().color(), theme::kVertSucces);
-  EXPECT_EQ(t->item(2, 3)->foreground().color(), theme::kVertSucces);
-  EXPECT_EQ(DetailFraisReseauSheet::couleurSolde(0.004), theme::kVertSucces);
-  EXPECT_EQ(DetailFraisReseauSheet::couleurSolde(0.01), theme::kRougeErreur);
+  const QColor vert = theme::couleurs().succes, rouge = theme::couleurs().erreur;
+  EXPECT_EQ(t->item(1, 3)->foreground().color(), vert);
+  EXPECT_EQ(t->item(2, 3)->foreground().color(), vert);
+  EXPECT_EQ(DetailFraisReseauSheet::couleurSolde(0.004), vert);
+  EXPECT_EQ(DetailFraisReseauSheet::couleurSolde(0.01), rouge);
   EXPECT_EQ(sheet->findChild<QLabel*>("titreDetailFraisReseau")->text(), "Détails des frais - Amani PAmani");
   capturer(nav.window(), "detail");
   sheet->reject();
@@ -261,20 +262,4 @@ TEST_F(EcranRegistreReseau, LaFicheDeDetailMontreLesLignesLeTotalEtSesCouleursAu
   EXPECT_TRUE(vide->findChild<QLabel*>("videDetailFraisReseau")->isVisible());
   EXPECT_FALSE(vide->findChild<QTableWidget*>("tableDetailFraisReseau")->isVisible());
   capturer(nav.window(), "detail_vide");
-}
-
-TEST_F(EcranRegistreReseau, CapturesSombres) {
-  if (qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) GTEST_SKIP() << "sans captures";
-  theme::appliquer(true);
-  ligne("fraisAutres", {{"code", "UNI"}, {"nom", "Uniforme"}, {"montant", 25.0}});
-  paiement("260101000001", "FRSC", 120);
-  Navigateur nav;
-  auto* e = ouvrir(nav);
-  capturer(nav.window(), "serveur_liste");
-  auto* sheet = e->_showDetailBottomSheet(ligneDe(e, "Amani"));
-  capturer(nav.window(), "detail");
-  sheet->close();
-  DialogueApprenantReseau* d = e->showApprenantDialog(ligneDe(e, "Bahati"));
-  capturer(d, "formulaire");
-  capturer(d->choisirGenre(), "feuille_genre");
 }

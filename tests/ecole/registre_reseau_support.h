@@ -23,6 +23,7 @@ class TestRegistreReseau : public TestDonnees {
     p.setString("internet_only", "non");
     p.setString("auto_sync_active", "non");
     horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+    theme::appliquer(qEnvironmentVariableIsSet("MERUVA_CAPTURES_SOMBRE"));
   }
   void TearDown() override {
     horloge::reinitialiser();

@@ -36,6 +36,10 @@ double nombreDFR(const Row& r, const char* cle) { return r.value(QString::fromLa
 
 DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
     : QDialog(ecran ? ecran->window() : nullptr, Qt::Widget), _apprenant(std::move(apprenant)) {
+  // A layer of the window, not a window of its own: it dims the screen and takes its clicks.
+  setWindowFlags(Qt::Widget);
+  setAutoFillBackground(false);
+  setAttribute(Qt::WA_NoSystemBackground);
   setObjectName(QStringLiteral("detailFraisReseau"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* panneau = new QWidget(this);
@@ -68,16 +72,18 @@ DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
   _table->setSelectionMode(QAbstractItemView::NoSelection);
   _table->setFocusPolicy(Qt::NoFocus);
   _table->setShowGrid(true);
-  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _table->viewport()->installEventFilter(this);
   col->addWidget(_table, 1);
   _vide = new QLabel(QStringLiteral("Aucun frais trouvé"), panneau);
   _vide->setObjectName(QStringLiteral("videDetailFraisReseau"));
   _vide->setAlignment(Qt::AlignCenter);
-  col->addWidget(_vide, 1);
+  col->addWidget(_vide, 3);
   _boutonGenerer = new QPushButton(QStringLiteral("🖨  Générer"), panneau);
   _boutonGenerer->setObjectName(QStringLiteral("genererDetailFraisReseau"));
   _boutonGenerer->setProperty("role", "primaire");
   col->addWidget(_boutonGenerer);
+  col->addStretch(1);
   connect(_boutonGenerer, &QPushButton::clicked, this, [this] {
     if (_generer) _generer(_lignes, _apprenant);
   });
@@ -94,7 +100,7 @@ void DetailFraisReseauSheet::setGenerer(std::function<void(const Rows&, const Ro
 bool DetailFraisReseauSheet::vide() const { return _lignes.isEmpty(); }
 
 QColor DetailFraisReseauSheet::couleurSolde(double solde) {
-  return montants::centimes(solde) > 0 ? theme::kRougeErreur : theme::kVertSucces;
+  return montants::centimes(solde) > 0 ? theme::couleurs().erreur : theme::couleurs().succes;
 }
 
 void DetailFraisReseauSheet::ouvrir() {
@@ -122,6 +128,7 @@ void DetailFraisReseauSheet::remplir() {
   _boutonGenerer->setVisible(!rien && _generer);
   if (rien) return;
   const theme::Couleurs& th = theme::couleurs();
+  _table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: %1; }").arg(th.discret.name()));
   _table->setRowCount(int(_lignes.size()) + 2);
   const QStringList entetes{QStringLiteral("Libellé"), QStringLiteral("À payer"), QStringLiteral("Payé"),
                             QStringLiteral("Solde")};
@@ -149,10 +156,25 @@ void DetailFraisReseauSheet::remplir() {
     it->setBackground(th.survol);
     _table->setItem(t, c, it);
   }
-  // Widths in the ratio 3 : 2 : 2 : 2.
-  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  const int w = _table->viewport()->width() > 100 ? _table->viewport()->width() : 600;
-  for (int c = 0; c < 4; ++c) _table->setColumnWidth(c, w * (c == 0 ? 3 : 2) / 9);
+  _table->resizeRowsToContents();
+  int h = 2 * _table->frameWidth();
+  for (int l = 0; l < _table->rowCount(); ++l) h += _table->rowHeight(l);
+  // As tall as its rows while they fit; beyond, it scrolls.
+  _table->setMaximumHeight(h);
+  largeursColonnes();
+}
+
+// Widths in the ratio 3 : 2 : 2 : 2 of the table's width.
+void DetailFraisReseauSheet::largeursColonnes() {
+  const int w = _table->viewport()->width();
+  if (w <= 0) return;
+  int reste = w;
+  for (int c = 0; c < 3; ++c) {
+    const int l = w * (c == 0 ? 3 : 2) / 9;
+    _table->setColumnWidth(c, l);
+    reste -= l;
+  }
+  _table->setColumnWidth(3, reste);
 }
 
 void DetailFraisReseauSheet::placer(double part) {
@@ -163,9 +185,6 @@ void DetailFraisReseauSheet::placer(double part) {
   auto* panneau = findChild<QWidget*>(QStringLiteral("panneauDetailFraisReseau"));
   const int h = int(hote->height() * _part);
   panneau->setGeometry(0, hote->height() - h, hote->width(), h);
-  const int w = _table->viewport()->width();
-  if (w > 100)
-    for (int c = 0; c < 4; ++c) _table->setColumnWidth(c, w * (c == 0 ? 3 : 2) / 9);
 }
 
 bool DetailFraisReseauSheet::event(QEvent* e) {
@@ -185,6 +204,7 @@ void DetailFraisReseauSheet::mousePressEvent(QMouseEvent* e) {
 
 bool DetailFraisReseauSheet::eventFilter(QObject* o, QEvent* e) {
   if (o == parentWidget() && e->type() == QEvent::Resize) placer(_part);
+  if (o == _table->viewport() && e->type() == QEvent::Resize) largeursColonnes();
   if (o != _poignee) return QDialog::eventFilter(o, e);
   const bool souris = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
                       e->type() == QEvent::MouseButtonRelease;

@@ -35,6 +35,7 @@ class DetailFraisReseauSheet : public QDialog {
  private:
   void placer(double part);
   void remplir();
+  void largeursColonnes();
 
   Row _apprenant;
   Rows _lignes;
