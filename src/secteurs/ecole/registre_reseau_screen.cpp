@@ -22,12 +22,14 @@
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
+#include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/detail_frais_reseau_sheet.h"
+#include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
@@ -37,11 +39,13 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/lecteur_son.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
 
 namespace {
@@ -405,9 +409,11 @@ void RegistreReseauScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
     showApprenantDialog(ligne);
   } else if (nom == QLatin1String("Supprimer")) {
     lancerTache(confirmerSuppression(ligne), QStringLiteral("Suppression d'un apprenant"));
-  } else if (auto* nav = Navigateur::de(this)) {
-    nav->push(QStringLiteral("PaiementReseauDialog"),
-              {{QStringLiteral("apprenant"), ligne}, {QStringLiteral("client"), client()}});
+  } else {
+    const auto ouvrir = [](QPointer<RegistreReseauScreen> e, Row l) -> QCoro::Task<> {
+      if (e) co_await e->showPaymentDialog(std::move(l));
+    };
+    lancerTache(ouvrir(this, ligne), QStringLiteral("Paiement des frais"));
   }
 }
 
@@ -569,6 +575,92 @@ QDialog* RegistreReseauScreen::_showDetailBottomSheet(const Row& apprenant) {
   auto* d = new DetailFraisReseauSheet(this, apprenant);
   d->ouvrir();
   return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fee payment
+
+QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
+  QPointer<RegistreReseauScreen> self(this);
+  const QString idm = prefRS("idm"), idSuc = prefRS("idsuc");
+  const QString code = texteRS(apprenant, "code");
+  const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
+  Rows historique;
+  if (!client()) {
+    try {
+      registreLocal::majPaye(code, idm, idSuc, annee);
+    } catch (const std::exception& e) {
+      journalRS(QStringLiteral("Erreur lors de la récupération de la somme des pv : ") + texteErreur(e));
+    }
+    try {
+      historique = registreLocal::ventes(code, idm, idSuc);
+    } catch (const std::exception& e) {
+      journalRS(texteErreur(e));
+    }
+  } else {
+    ReponseServeur r = co_await rlcRS::get(_serverUrl, registreClient::routeVentes(code, idm, idSuc), 0);
+    if (!self) co_return nullptr;
+    if (r.statutHttp == 0) {
+      journalRS(rlcRS::texteEchec(r));
+      co_return nullptr;
+    }
+    QList<Row> lignes;
+    if (r.ok() && registreClient::lireTableau(r, &lignes))
+      historique = lignes;
+    else
+      journalRS(QStringLiteral("Erreur ") + QString::number(r.statutHttp) + QStringLiteral(" : ") + r.texte());
+  }
+  auto* d = new DialoguePaiementReseau(this, apprenant, historique, annee);
+  poserVoile(d);
+  d->open();
+  co_return d;
+}
+
+QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString anneeCourante) {
+  QPointer<RegistreReseauScreen> self(this);
+  if (!client()) {
+    try {
+      registreLocal::insererVente(ligne, anneeCourante);
+    } catch (const std::exception& e) {
+      journalRS(texteErreur(e));
+      message(QStringLiteral("Erreur ") + texteErreur(e));
+      co_return false;
+    }
+    if (texteRS(ligne, "id_categorie") == QLatin1String("FRSC")) {
+      const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(texteRS(ligne, "barcode"));
+      journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès")
+                        : QStringLiteral("Barcode existe déjà ou erreur"));
+    }
+    co_return true;
+  }
+  const ReponseServeur r =
+      co_await rlcRS::post(_serverUrl, QStringLiteral("/ventes"), registreClient::corpsVente(ligne), 0);
+  if (!self) co_return false;
+  if (!r.ok()) {
+    if (r.statutHttp != 0)
+      journalRS(QStringLiteral("❌ Erreur: ") + r.texte() + QStringLiteral(" - ") + QString::number(r.statutHttp));
+    co_return false;
+  }
+  journalRS(QStringLiteral("✅ Vente insérée: ") + r.texte());
+  try {
+    DatabaseService::instance().insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
+  } catch (const std::exception& e) {
+    // The serving post holds the payment: the receipt still opens.
+    journalRS(texteErreur(e));
+  }
+  co_return true;
+}
+
+void RegistreReseauScreen::_playClickSound() {
+  try {
+    LecteurSon::instance().jouer(sons::kLivechat);
+  } catch (const std::exception& e) {
+    toast(QStringLiteral("Erreur son : ") + texteErreur(e));
+  }
+}
+
+void RegistreReseauScreen::ouvrirRecu() {
+  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerScreen"));
 }
 
 // ---------------------------------------------------------------------------------------------

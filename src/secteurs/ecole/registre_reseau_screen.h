@@ -44,6 +44,14 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> deleteApprenant(qint64 id);
   QDialog* _showDetailBottomSheet(const Row& apprenant);
 
+  // The fee payment: the history gathered (on a client post from the serving post; no answer, no
+  // dialog), then the dialog; gives it, or null.
+  QCoro::Task<QDialog*> showPaymentDialog(Row apprenant);
+  // Writes a payment row where this post keeps them; gives whether it was recorded.
+  QCoro::Task<bool> enregistrerPaiement(Row ligne, QString anneeCourante);
+  void _playClickSound();
+  void ouvrirRecu();
+
   // Client post only.
   void _loadServerUrl();
   QDialog* _showServerUrlDialog();

@@ -1,0 +1,161 @@
+// The school register on the local network with 5,000 pupils. Goals: the worst search keystroke of the
+// serving post's register, list redrawn (under 100 ms), beside the same LIKE over eleven columns in bare
+// SQLite; and a client post's whole list read over loopback from the serving post's routes and shown
+// (under 1 s), beside the bare read of the same rows.
+//   ./build-bench/bench/bench_registre_reseau
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <string>
+
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
+#include "secteurs/ecole/registre_reseau_screen.h"
+#include "secteurs/ecole/routes_registre_reseau.h"
+#include "succursales/server_api.h"
+
+namespace {
+constexpr int kElevesRR = 5000;
+
+void remplirRR(const QString& chemin) {
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  const char* noms[] = {"Kabongo", "Mwamba", "Ilunga", "Tshisekedi", "Kasongo", "Mbuyi", "Lukusa", "Ngoy"};
+  sqlite3_stmt* e = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
+                     "tel_mere, tel_pere, tutaire, tel_tutaire, tot_frais, idm, id_suc, status) VALUES "
+                     "(?, ?, 'Esther', ?, ?, ?, 'SEC', 'OPT', '0991234567', '0821234567', 'Mbuyi', ?, 300, "
+                     "'M1', 'S1', '0')",
+                     -1, &e, nullptr);
+  for (int i = 0; i < kElevesRR; ++i) {
+    const std::string postnom = "Mwamba" + std::to_string(i), code = "26010" + std::to_string(1000000 + i),
+                      classe = std::to_string(1 + i % 6) + "A", tel = "081" + std::to_string(2000000 + i);
+    sqlite3_bind_text(e, 1, noms[i % 8], -1, SQLITE_STATIC);
+    sqlite3_bind_text(e, 2, postnom.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(e, 3, i % 2 ? "F" : "M", -1, SQLITE_STATIC);
+    sqlite3_bind_text(e, 4, code.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(e, 5, classe.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(e, 6, tel.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(e);
+    sqlite3_reset(e);
+  }
+  sqlite3_finalize(e);
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// The same search in bare SQLite, prepared once, each text timed; gives the slowest.
+double rechercheNueRR(const QString& chemin, const QStringList& textes) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT * FROM apprenants WHERE idm = ?1 AND id_suc = ?2 AND status = 0 AND (sexe LIKE ?3 OR "
+                     "postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 "
+                     "OR nom LIKE ?3 OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)",
+                     -1, &st, nullptr);
+  double pire = 0;
+  for (int tour = 0; tour < 2; ++tour)
+    for (const QString& t : textes) {
+      const std::string motif = "%" + t.toStdString() + "%";
+      const auto t0 = std::chrono::steady_clock::now();
+      sqlite3_bind_text(st, 1, "M1", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, "S1", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, motif.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
+      }
+      sqlite3_reset(st);
+      if (tour == 1) pire = std::max(pire, msDepuisBench(t0));
+    }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return pire;
+}
+
+QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
+  co_await DatabaseService::instance().init();
+  const QStringList frappes{"K", "Ka", "Kab", "Kabo", "Kabon", "Kabong", "Kabongo", "Kabong", "Kabon", "Kabo",
+                            "Kab", "Ka", "K", ""};
+  auto* serveur = new ApprenantsServeurScreen;
+  serveur->resize(900, 700);
+  serveur->show();
+  co_await attendreTantQueVit(serveur, std::chrono::milliseconds(50));
+  auto* recherche = serveur->findChild<QLineEdit*>(QStringLiteral("rechercheApprenantsReseau"));
+  double pire = 0;
+  int lignesPire = 0;
+  for (const QString& t : frappes) {
+    const auto t0 = std::chrono::steady_clock::now();
+    recherche->setText(t);
+    serveur->repaint();
+    const double ms = msDepuisBench(t0);
+    if (ms > pire) {
+      pire = ms;
+      lignesPire = int(serveur->rows().size());
+    }
+  }
+  const double pireNu = rechercheNueRR(chemin, frappes);
+  delete serveur;
+
+  routesRegistreReseau::enregistrer();
+  serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
+  PreferencesStore::instance().setString(QStringLiteral("server_url"),
+                                         QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port()));
+  auto* client = new ApprenantsClientScreen;
+  client->resize(900, 700);
+  client->show();
+  // Its first list, which also warms the connection and the pages.
+  while (client->rows().size() < kElevesRR) co_await attendreTantQueVit(client, std::chrono::milliseconds(1));
+  const auto t0 = std::chrono::steady_clock::now();
+  co_await client->refreshData();
+  client->repaint();
+  const double liste = msDepuisBench(t0);
+  const int recues = int(client->rows().size());
+  delete client;
+  serverApi::stopServer();
+  const double listeNue = rechercheNueRR(chemin, {QString()});
+
+  std::printf("Registre en réseau local : %d apprenants\n", kElevesRR);
+  std::printf("%-52s %9.2f ms   but <   100 ms  %s (%d lignes)\n", "pire frappe de la recherche du poste serveur",
+              pire, pire < 100 ? "OK" : "MANQUÉ", lignesPire);
+  std::printf("%-52s %9.2f ms\n", "  la même recherche en SQLite nu", pireNu);
+  std::printf("%-52s %9.2f ms   but <  1000 ms  %s (%d lignes)\n", "liste du poste client en boucle locale", liste,
+              liste < 1000 ? "OK" : "MANQUÉ", recues);
+  std::printf("%-52s %9.2f ms\n", "  les mêmes lignes lues en SQLite nu", listeNue);
+  code = pire < 100 && liste < 1000 && recues == kElevesRR ? 0 : 1;
+}
+
+QCoro::Task<> mesurerRR(int& code, QString chemin) {
+  try {
+    co_await mesurerToutRR(code, chemin);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Échec : %s\n", e.what());
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  silencerJournalBench();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  QTemporaryDir dossier;
+  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  p.ecrireEnLot([&] {
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("annee", "2026-2027");
+    p.setString("auto_sync_active", "non");
+  });
+  const QString chemin = baseMigreeSansIndexBench();
+  remplirRR(chemin);
+  return executerMesureBench(
+      app, [chemin](int& code) { return mesurerRR(code, chemin); }, QStringLiteral("bench_registre_reseau"));
+}
