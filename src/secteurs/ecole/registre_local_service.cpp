@@ -144,7 +144,7 @@ void checkAndCreateProduitsTable() {
   }
 }
 
-Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte) {
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
   QStringList tests;
   QVariantList args{idm, idSuc};
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
@@ -153,7 +153,9 @@ Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte) 
     args << motif;
   }
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND (") +
+      QStringLiteral("SELECT ") +
+          (entieres ? QStringLiteral("*") : QStringLiteral("id, ") + clesApprenant().join(QStringLiteral(", "))) +
+          QStringLiteral(" FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND (") +
           tests.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
       args);
 }

@@ -27,8 +27,10 @@ QString codeDe(const QDateTime& moment);
 void checkAndCreateProduitsTable();
 
 // Live pupils of the firm and branch with the text in one of the searched columns, "%" and "_"
-// acting as wildcards, in the database's order. Throws on a database failure.
-Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte);
+// acting as wildcards, in the database's order: whole rows, or only the id and the pupil's keys (what
+// the register and the dialogs it opens read, a third less to build on every keystroke). Throws on a
+// database failure.
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres = true);
 // Live pupils with exactly these three names.
 Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
                const QString& idSuc);

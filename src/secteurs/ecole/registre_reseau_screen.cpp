@@ -320,6 +320,8 @@ void RegistreReseauScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void RegistreReseauScreen::afficher() {
+  // Each reload replaces the whole list: a reset costs far less than matching thousands of rows.
+  _modele->remplacer({});
   _modele->remplacer(_rows);
   _vide->setVisible(_rows.isEmpty() && !_loading);
   _vide->setGeometry(_liste->geometry());
@@ -354,7 +356,7 @@ QCoro::Task<> RegistreReseauScreen::refreshData() {
 
 QCoro::Task<> RegistreReseauScreen::refreshServeur() {
   try {
-    _rows = registreLocal::rechercher(prefRS("idm"), prefRS("idsuc"), _searchText);
+    _rows = registreLocal::rechercher(prefRS("idm"), prefRS("idsuc"), _searchText, false);
   } catch (const std::exception& e) {
     journalRS(texteErreur(e));
   }
