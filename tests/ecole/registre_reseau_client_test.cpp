@@ -14,13 +14,16 @@
 
 #include "core/serveur_http.h"
 #include "registre_reseau_support.h"
+#include "recus/facture_context.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
+#include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/server_api.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "vente/ventes_client_service.h"
 
@@ -298,6 +301,9 @@ TEST_F(PosteServeurRegistre, Sert) {
   eleve("Amani", "Jean", "M", "260101000001", {{"photo", "photos/amani.jpg"}, {"paye", 30.0}});
   eleve("Bahati", "Grace", "F", "260101000002");
   eleve("Kasongo", "Pierre", "M", "260101000003");
+  paiement("260101000001", "FRSC", 30);
+  // The receipt's count keeps the fee's currency: the firm's, on the serving post too.
+  PreferencesStore::instance().setString("devise", "USD");
   routesRegistreReseau::enregistrer();
   serverApi::startServer("127.0.0.1", 0);
   std::printf("PRET %d\n", serverApi::port());
@@ -401,4 +407,86 @@ TEST_F(ClientContreServeur, LeClientListeAjouteEtModifieChezLePosteServeur) {
   EXPECT_EQ(BarreMessage::dernier(),
             "Suppression impossible sur un poste client : supprimez l'apprenant sur le poste serveur.");
   EXPECT_EQ(lignesServeur().size(), 6);
+}
+
+TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
+  Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new QWidget; });
+  PreferencesStore::instance().setString("devise", "USD");
+  EnregistreurSons sons;
+  Navigateur nav;
+  auto* e = ouvrir(nav, _base);
+  ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 3; }, 20000));
+  const Row amani = lignesServeur("Amani").value(0);
+  auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog(amani)));
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->historique().size(), 1);
+  EXPECT_DOUBLE_EQ(d->historique().first().value("tot_pv").toDouble(), 30);
+  capturer(d, "client_paiement");
+  d->champ("fraisPaiementReseau")->setText("Frais Scolaire");
+  d->champ("codeFraisPaiementReseau")->setText("FRSC");
+  d->champ("montantPaiementReseau")->setText("20.5");
+  d->champ("anneePaiementReseau")->setText("2026-2027");
+  CaptureJournal j;
+  attendre(d->enregistrer());
+  EXPECT_TRUE(j.contient("✅ Vente insérée: "));
+  const Rows ici = sql("SELECT iu, facture, tot_pv FROM ventes");
+  ASSERT_EQ(ici.size(), 1);
+  EXPECT_EQ(nav.courant()->objectName(), "ImprimerScreen");
+  // The serving post holds the same row and its paid total; the receipt reads it there.
+  const QJsonArray la =
+      QJsonDocument::fromJson(attendre(reseauLocalClient::get(_base, registreClient::routeVentes("260101000001", "M1", "S1"))).corps)
+          .array();
+  EXPECT_EQ(la.size(), 2);
+  EXPECT_DOUBLE_EQ(lignesServeur("Amani").value(0).value("paye").toDouble(), 50.5);
+  EXPECT_DOUBLE_EQ(attendre(FactureContext::getTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")), 50.5);
+
+  // The serving post gone: the history gets no answer and the dialog does not open; a save keeps it open.
+  nav.back();
+  auto* d2 = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog(amani)));
+  ASSERT_NE(d2, nullptr);
+  _serveur.kill();
+  _serveur.waitForFinished(10000);
+  d2->champ("codeFraisPaiementReseau")->setText("FRSC");
+  d2->champ("montantPaiementReseau")->setText("5");
+  d2->champ("anneePaiementReseau")->setText("2026-2027");
+  attendre(d2->enregistrer());
+  EXPECT_TRUE(d2->isVisible());
+  EXPECT_EQ(sql("SELECT id FROM ventes").size(), 1);
+  EXPECT_EQ(attendre(e->showPaymentDialog(amani)), nullptr);
+  d2->reject();
+  Pages::retirer("ImprimerScreen");
+}
+
+TEST_F(ClientRegistre, UnPaiementRefuseNEcritRienEtLAdresseSansSchemaNePartPas) {
+  PairRegistre pair;
+  pair.repondre([](const RequeteHttp& r, int&) {
+    if (r.chemin.startsWith("/ventes/")) return ReponseHttp::texte("Route not found", 404);
+    if (r.chemin == "/ventes") return ReponseHttp::texte("Erreur serveur", 500);
+    return jsonPR(R"({"apprenants":[]})");
+  });
+  Navigateur nav;
+  auto* e = ouvrir(nav, pair.adresse());
+  CaptureJournal j;
+  auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog({{"code", "C1"}, {"nom", "Zoé"}})));
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->historique().isEmpty());
+  EXPECT_TRUE(j.contient("Erreur 404 : Route not found"));
+  d->champ("codeFraisPaiementReseau")->setText("UNI");
+  d->champ("montantPaiementReseau")->setText("5");
+  d->champ("payeParPaiementReseau")->setText("Maman");
+  d->champ("telephonePaiementReseau")->setText("0990");
+  d->champ("anneePaiementReseau")->setText("2026-2027");
+  attendre(d->enregistrer());
+  EXPECT_TRUE(j.contient("❌ Erreur: Erreur serveur - 500"));
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(sql("SELECT id FROM ventes").isEmpty());
+  EXPECT_TRUE(PreferencesStore::instance().texte("facture").isEmpty());
+  d->reject();
+  PreferencesStore::instance().setString("server_url", "192.168.1.5:8080");
+  try {
+    attendre(FactureContext::getTotalPaye("C1", "UNI", "M1", "S1", "2026-2027"));
+    ADD_FAILURE() << "adresse sans schéma acceptée";
+  } catch (const ErreurMeruva& err) {
+    EXPECT_TRUE(QString::fromUtf8(err.what()).startsWith("Adresse du serveur invalide : 192.168.1.5:8080"));
+  }
 }
