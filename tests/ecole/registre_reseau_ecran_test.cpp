@@ -1,13 +1,19 @@
 // The local-network register's screens on the serving post: the redirect from the pupil register,
 // the list, the deletion, the pupil form and the detail sheet.
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPdfDocument>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/autorisations.h"
+#include "core/chemins.h"
+#include "core/taches.h"
 #include "registre_reseau_support.h"
 #include "secteurs/ecole/apprenants.h"
 #include "secteurs/ecole/detail_frais_reseau_sheet.h"
@@ -262,4 +268,65 @@ TEST_F(EcranRegistreReseau, LaFicheDeDetailMontreLesLignesLeTotalEtSesCouleursAu
   EXPECT_TRUE(vide->findChild<QLabel*>("videDetailFraisReseau")->isVisible());
   EXPECT_FALSE(vide->findChild<QTableWidget*>("tableDetailFraisReseau")->isVisible());
   capturer(nav.window(), "detail_vide");
+}
+
+TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropre) {
+  auto& p = PreferencesStore::instance();
+  p.setString("entreprise", "Complexe scolaire Lumière");
+  p.setString("nomsuccursale", "Kintambo");
+  p.setString("nom", "Directrice");
+  chemins::setDossierDocuments(dossier() + "/Documents");
+  Pages::enregistrer("LirePDF", [](const QVariantMap& a) {
+    auto* w = new QWidget;
+    w->setProperty("chemin", a.value("chemin"));
+    return w;
+  });
+  Navigateur nav;
+  auto* e = ouvrir(nav);
+  const Row eleve{{"nom", "Ka/bo"}, {"postnom", ""}, {"prenom", "..Jean"}, {"code", "C9"}, {"classe", "6A"}};
+  const Rows lignes{{{"libelle", "Frais scolaire"}, {"totalAPayer", 100.0}, {"totalPaye", 130.0}},
+                    {{"libelle", "Uniforme"}, {"totalAPayer", 1500.0}, {"totalPaye", 0.0}}};
+  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)));
+  const auto agir = [&](const QString& bouton) {
+    lancerTache(e->_printFraisDetails(e, lignes, eleve), "essai");
+    QDialog* d = nullptr;
+    EXPECT_TRUE(attendreQue([&] {
+      for (QDialog* c : e->findChildren<QDialog*>("actionsFraisReseau"))
+        if (c->isVisible()) d = c;
+      return d != nullptr;
+    }));
+    if (!d) return;
+    EXPECT_EQ(d->windowTitle(), "Rapport des frais pour Ka/bo  ..Jean généré");
+    capturer(d, "actions_frais");
+    d->findChild<QPushButton*>("actionFrais_" + bouton)->click();
+    pomper(50);
+  };
+  agir("Afficher");
+  const QString chemin = e->dernierPdf();
+  // The names keep their blanks; a separator or ".." cannot take the file elsewhere.
+  EXPECT_EQ(QFileInfo(chemin).fileName(), "Ka_bo  .Jean" + QString::number(horloge::maintenant().toMSecsSinceEpoch()) + ".pdf")
+      << chemin.toStdString();
+  EXPECT_EQ(nav.courant()->property("chemin").toString(), chemin);
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(chemin), QPdfDocument::Error::None);
+  const QString texte = pdf.getAllText(0).text().remove(QRegularExpression("\\s"));
+  for (const char* attendu : {"ComplexescolaireLumière", "Succursale:Kintambo", "Agent:Directrice",
+                              "Date:2026-12-179:5:7", "Détaildesfrais", "Code:C9", "Classe:6A",
+                              "Fraisscolaire100.00130.00-30.00", "Uniforme1500.000.001500.00",
+                              "TOTAL1600.00130.001470.00", "Dated'impression:17/12/202609:05"})
+    EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
+  nav.back();
+
+  Autorisations::setPlateforme({[](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
+                                [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
+                                {}});
+  agir("Sauvegarder");
+  EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Permission de stockage refusée"; }));
+  EXPECT_TRUE(e->derniereCopie().isEmpty());
+  Autorisations::setPlateforme({});
+  agir("Sauvegarder");
+  ASSERT_TRUE(attendreQue([&] { return !e->derniereCopie().isEmpty(); }));
+  EXPECT_EQ(e->derniereCopie(), dossier() + "/Documents/Quovane/Ka_bo  .Jean_261217_090507.pdf");
+  EXPECT_TRUE(QFile::exists(e->derniereCopie()));
+  Pages::retirer("LirePDF");
 }

@@ -35,7 +35,7 @@ double nombreDFR(const Row& r, const char* cle) { return r.value(QString::fromLa
 }  // namespace
 
 DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
-    : QDialog(ecran ? ecran->window() : nullptr, Qt::Widget), _apprenant(std::move(apprenant)) {
+    : QDialog(ecran, Qt::Widget), _apprenant(std::move(apprenant)) {
   // A layer of the window, not a window of its own: it dims the screen and takes its clicks.
   setWindowFlags(Qt::Widget);
   setAutoFillBackground(false);

@@ -12,8 +12,8 @@ class QWidget;
 
 // The local-network register's detail sheet: one pupil's fees of the current school year (the
 // preference `annee`) from the post's own database, due, paid and balance, with a total. A sheet
-// anchored at the bottom of the window, 70 % of its height, dragged between 50 % and 90 %; a tap
-// outside or a drag down closes it.
+// anchored at the bottom of its screen, 70 % of its height, dragged between 50 % and 90 %; a tap
+// outside or a drag down closes it. It lives on the screen, so a page pushed over it covers it too.
 class DetailFraisReseauSheet : public QDialog {
   Q_OBJECT
  public:

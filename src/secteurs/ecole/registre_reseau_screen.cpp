@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -22,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
+#include "core/autorisations.h"
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -29,6 +33,7 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/detail_frais_reseau_sheet.h"
+#include "secteurs/ecole/documents_registre_reseau.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/registre_client.h"
@@ -38,10 +43,12 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/dialogue_date.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
+#include "ui/partage.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -575,8 +582,79 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
 
 QDialog* RegistreReseauScreen::_showDetailBottomSheet(const Row& apprenant) {
   auto* d = new DetailFraisReseauSheet(this, apprenant);
+  d->setGenerer([self = QPointer(this), d](const Rows& lignes, const Row& a) {
+    if (self) lancerTache(self->_printFraisDetails(d, lignes, a), QStringLiteral("Détail des frais en PDF"));
+  });
   d->ouvrir();
   return d;
+}
+
+QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> contexte, Rows lignes, Row apprenant) {
+  QPointer<RegistreReseauScreen> self(this);
+  const QDateTime maintenant = horloge::maintenant();
+  const QString chemin = documentsRegistreReseau::fichierTemporaireFrais(apprenant, maintenant);
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(documentsRegistreReseau::fraisDetailsPdf(lignes, apprenant, maintenant)) < 0) {
+    journalRS(QStringLiteral("Erreur d'écriture du PDF : ") + f.errorString());
+    co_return;
+  }
+  f.close();
+  _dernierPdf = chemin;
+  const QString noms = documentsRegistreReseau::nomsEleve(apprenant);
+  QWidget* hote = contexte ? contexte.data() : this;
+  auto* d = new QDialog(hote);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setObjectName(QStringLiteral("actionsFraisReseau"));
+  d->setWindowTitle(QStringLiteral("Rapport des frais pour ") + noms + QStringLiteral(" généré"));
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  auto* titre = new QLabel(d->windowTitle(), d);
+  titre->setTextFormat(Qt::PlainText);
+  titre->setProperty("role", "titre");
+  titre->setWordWrap(true);
+  l->addWidget(titre);
+  l->addWidget(new QLabel(QStringLiteral("Choisissez une action pour ce fichier"), d));
+  auto* rang = new QHBoxLayout;
+  rang->addStretch(1);
+  QString choix;
+  for (const QString& b : {QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")}) {
+    auto* bouton = new QPushButton(b, d);
+    bouton->setObjectName(QStringLiteral("actionFrais_") + b);
+    bouton->setProperty("role", b == QLatin1String("Afficher") ? "primaire" : "secondaire");
+    connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
+      choix = b;
+      d->accept();
+    });
+    rang->addWidget(bouton);
+  }
+  l->addLayout(rang);
+  clavier::retour(d);
+  const int r = co_await dialogueDate::attendre(d);
+  // Dismissed, or gone with the screen: nothing of the screen is touched.
+  if (r != QDialog::Accepted || !self) co_return;
+  auto* nav = Navigateur::de(this);
+  if (choix == QLatin1String("Partager")) {
+    partage::partager({chemin, QStringLiteral("Rapport des frais ") + noms, QStringLiteral("Rapport des frais ") + noms});
+  } else if (choix == QLatin1String("Afficher")) {
+    if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  } else {
+    const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+    if (!self) co_return;
+    if (!accordee) {
+      BarreMessage::montrer(hote, QStringLiteral("Permission de stockage refusée"), 4000);
+      co_return;
+    }
+    const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
+                              .filePath(documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
+    QFile::remove(copie);
+    if (!QFile::copy(chemin, copie)) {
+      journalRS(QStringLiteral("Copie impossible : ") + copie);
+      co_return;
+    }
+    _derniereCopie = copie;
+    if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

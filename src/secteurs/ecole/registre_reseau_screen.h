@@ -43,6 +43,11 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> confirmerSuppression(Row apprenant);
   QCoro::Task<> deleteApprenant(qint64 id);
   QDialog* _showDetailBottomSheet(const Row& apprenant);
+  // The sheet's "Générer": the fee situation as a PDF in the temporary folder, then its actions.
+  QCoro::Task<> _printFraisDetails(QPointer<QWidget> contexte, Rows lignes, Row apprenant);
+  // The file the last document went to, and the copy the last "Sauvegarder" made (tests read them).
+  QString dernierPdf() const { return _dernierPdf; }
+  QString derniereCopie() const { return _derniereCopie; }
 
   // The fee payment: the history gathered (on a client post from the serving post; no answer, no
   // dialog), then the dialog; gives it, or null.
@@ -101,6 +106,7 @@ class RegistreReseauScreen : public QWidget {
   QWidget* _voile = nullptr;
   QPushButton* _ajouter = nullptr;
   QPointer<QDialog> _dialogueAdresse;
+  QString _dernierPdf, _derniereCopie;
 };
 
 // The serving post's register.
