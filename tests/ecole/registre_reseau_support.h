@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDir>
+#include <QPixmap>
+#include <QWidget>
 
 #include "core/database_service.h"
 #include "core/horloge.h"

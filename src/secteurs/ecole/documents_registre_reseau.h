@@ -20,4 +20,20 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
 QString fichierTemporaireFrais(const Row& apprenant, const QDateTime& maintenant);
 QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant);
 
+// What the two class reports print above their table.
+struct EnteteClasse {
+  QString section, option, classe;  // names (recovery) or codes (list)
+  QString annee;
+  QString critere;  // recovery: the category or the minimum
+  QString nomFrais;
+  int garcons = 0, filles = 0;
+};
+// The class list: #, matricule, names, gender, contact, and the school fee's due, paid and balance when
+// asked, with the closing "Tot" line.
+QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& entete, bool avecFrais,
+                              const QDateTime& maintenant, int* pages = nullptr);
+// The recovery list with its "Totaux" line; a row without `tot_frais` is due nothing.
+QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& entete, const QDateTime& maintenant,
+                           int* pages = nullptr);
+
 }  // namespace documentsRegistreReseau

@@ -1,10 +1,13 @@
 #include "secteurs/ecole/registre_local_service.h"
 
 #include <QDebug>
+#include <algorithm>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "recus/contexte_secteurs.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -283,6 +286,86 @@ Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee
                    {QStringLiteral("totalAPayer"), du(f.value(QStringLiteral("montant")))},
                    {QStringLiteral("totalPaye"), paye(texteRL(f, "code"))}});
   return lignes;
+}
+
+ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section, const QString& classe,
+                        const QString& option) {
+  auto& db = DatabaseService::instance();
+  const QString condition = QStringLiteral(
+      "FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND section = ? AND classe = ? AND optiona = ?");
+  const QVariantList args{idm, idSuc, section, classe, option};
+  ListeClasse l;
+  const auto compter = [&](const char* sexe) {
+    QVariantList a = args;
+    a << QString::fromLatin1(sexe);
+    return db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n ") + condition + QStringLiteral(" AND sexe = ?"), a)
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+  l.garcons = compter("M");
+  l.filles = compter("F");
+  l.eleves = db.rawQuery(QStringLiteral("SELECT * ") + condition + QStringLiteral(" ORDER BY nom"), args);
+  return l;
+}
+
+bool retenuRecouvrement(const QString& critere, double du, double paye) {
+  const qint64 d = montants::centimes(du), p = montants::centimes(paye);
+  if (std::any_of(critere.cbegin(), critere.cend(), [](QChar c) { return c.isDigit(); })) {
+    return p >= montants::centimes(lecteurNombre::lire(critere).value_or(0));
+  }
+  if (critere == QStringLiteral("Ceux qui ont payé la totalité")) return p == d;
+  if (critere == QStringLiteral("Ceux qui n ont pas payé la totalité")) return p > 0 && p < d;
+  if (critere == QStringLiteral("Ceux qui n ont rien payé")) return p == 0;
+  return false;
+}
+
+Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option, const QString& section,
+                          const QString& classe, const QString& critere, const QString& frais,
+                          const QString& annee) {
+  auto& db = DatabaseService::instance();
+  Recouvrement r;
+  r.nomFrais = frais;
+  const QString eleves = QStringLiteral(
+      " FROM apprenants WHERE status = 0 AND idm = ? AND id_suc = ? AND section = ? AND classe = ? AND optiona = ? "
+      "ORDER BY nom");
+  const QVariantList args{idm, idSuc, section, classe, option};
+  Rows lignes;
+  if (frais == QLatin1String("FRSC")) {
+    r.nomFrais = QStringLiteral("Frais Scolaire");
+    lignes = db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire, tot_frais, paye") + eleves,
+                         args);
+  } else {
+    double total = 0;
+    const Rows f = db.rawQuery(QStringLiteral("SELECT nom, montant FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
+    if (!f.isEmpty()) {
+      total = nombreRL(f.first().value(QStringLiteral("montant")));
+      r.nomFrais = f.first().value(QStringLiteral("nom")).toString();
+    }
+    lignes = db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire") + eleves, args);
+    for (Row& l : lignes) {
+      const Rows s = db.rawQuery(QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE status = 0 AND id_categorie = ? "
+                                                "AND barcode = ? AND operation = ?"),
+                                 {frais, l.value(QStringLiteral("code")), annee});
+      l.insert(QStringLiteral("paye"), s.isEmpty() ? 0 : nombreRL(s.first().value(QStringLiteral("s"))));
+      l.insert(QStringLiteral("tot_frais"), total);
+    }
+  }
+  for (const Row& l : std::as_const(lignes))
+    if (retenuRecouvrement(critere, nombreRL(l.value(QStringLiteral("tot_frais"))),
+                           nombreRL(l.value(QStringLiteral("paye")))))
+      r.eleves.append(l);
+  const auto nom = [&](const char* table, const QString& code) {
+    return db.rawQuery(QStringLiteral("SELECT nom FROM ") + QLatin1String(table) + QStringLiteral(" WHERE code = ? LIMIT 1"),
+                       {code})
+        .value(0)
+        .value(QStringLiteral("nom"))
+        .toString();
+  };
+  r.nomClasse = nom("classes", classe);
+  r.nomSection = nom("sections", section);
+  r.nomOption = nom("optionsEcole", option);
+  return r;
 }
 
 }  // namespace registreLocal

@@ -61,4 +61,27 @@ void majPaye(const QString& code, const QString& idm, const QString& idSuc, cons
 // knows the pupil, then every live fee of the catalogue. Throws on a database failure.
 Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee, const QString& code);
 
+// The list report's pupils: live pupils of the class, section and option (each compared as given,
+// an empty one too), by `nom` in byte order, and the counts of boys and girls.
+struct ListeClasse {
+  Rows eleves;
+  int garcons = 0, filles = 0;
+};
+ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section, const QString& classe,
+                        const QString& option);
+
+// The recovery report's pupils with `tot_frais` (due) and `paye` (paid) for the fee: the pupil's own
+// school fee for "FRSC" (any year), else the first catalogue row of that code and the year's payments
+// of it, kept by the category or the minimum, compared in cents. `nomFrais` is the fee's name.
+struct Recouvrement {
+  Rows eleves;
+  QString nomFrais;
+  QString nomSection, nomOption, nomClasse;
+};
+Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option, const QString& section,
+                          const QString& classe, const QString& critere, const QString& frais,
+                          const QString& annee);
+// Whether a pupil with that due and paid belongs to the list the text names.
+bool retenuRecouvrement(const QString& critere, double du, double paye);
+
 }  // namespace registreLocal

@@ -36,6 +36,7 @@
 #include "secteurs/ecole/documents_registre_reseau.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
+#include "secteurs/ecole/dialogue_filtres_reseau.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "ui/anneau.h"
@@ -412,7 +413,7 @@ QCoro::Task<> RegistreReseauScreen::refreshClient() {
 // Row actions
 
 void RegistreReseauScreen::ouvrirParNom(const QString& nom, const Row& ligne) {
-  if (nom == QLatin1String("Détail")) {
+  if (nom == QStringLiteral("Détail")) {
     _showDetailBottomSheet(ligne);
   } else if (nom == QLatin1String("Modifier")) {
     showApprenantDialog(ligne);
@@ -744,6 +745,132 @@ void RegistreReseauScreen::ouvrirRecu() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Class reports
+
+QDialog* RegistreReseauScreen::showListeDialog() {
+  auto* d = new DialogueFiltresReseau(this, DialogueFiltresReseau::Rapport::Liste);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QDialog* RegistreReseauScreen::showRecouvrerAutreDialog() {
+  auto* d = new DialogueFiltresReseau(this, DialogueFiltresReseau::Rapport::Recouvrement);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString option, QString section,
+                                                     QString classe, QString frais) {
+  auto& p = PreferencesStore::instance();
+  const QDateTime maintenant = horloge::maintenant();
+  QString chemin;
+  try {
+    const registreLocal::ListeClasse l = registreLocal::listeClasse(
+        p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), section, classe, option);
+    documentsRegistreReseau::EnteteClasse e;
+    e.section = section;
+    e.option = option;
+    e.classe = classe;
+    e.annee = p.texte(QStringLiteral("annee"));
+    e.garcons = l.garcons;
+    e.filles = l.filles;
+    chemin = QDir::temp().filePath(QStringLiteral("liste_apprenants_") +
+                                   QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"), maintenant)) < 0)
+      throw ErreurMeruva(f.errorString());
+  } catch (const std::exception& e) {
+    journalRS(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
+    co_return;
+  }
+  _dernierPdf = chemin;
+  co_await offrirRapport(QStringLiteral("Liste générée"), QStringLiteral("Que souhaitez-vous faire avec cette liste ?"),
+                         chemin, QStringLiteral("liste_apprenants_"), QStringLiteral("Liste des apprenants"));
+}
+
+QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, QString option, QString section,
+                                                            QString classe, QString critere, QString frais,
+                                                            QString annee) {
+  auto& p = PreferencesStore::instance();
+  const QDateTime maintenant = horloge::maintenant();
+  QString chemin;
+  try {
+    const registreLocal::Recouvrement r =
+        registreLocal::recouvrement(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), option, section,
+                                    classe, critere, frais, annee);
+    documentsRegistreReseau::EnteteClasse e;
+    e.section = r.nomSection;
+    e.option = r.nomOption;
+    e.classe = r.nomClasse;
+    e.annee = annee;
+    e.critere = critere;
+    e.nomFrais = r.nomFrais;
+    chemin = QDir::temp().filePath(QStringLiteral("recouvrement_") + QString::number(maintenant.toMSecsSinceEpoch()) +
+                                   QStringLiteral(".pdf"));
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant)) < 0)
+      throw ErreurMeruva(f.errorString());
+  } catch (const std::exception& e) {
+    journalRS(QStringLiteral("Rapport de recouvrement : ") + texteErreur(e));
+    co_return;
+  }
+  _dernierPdf = chemin;
+  co_await offrirRapport(QStringLiteral("Rapport généré"), QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"),
+                         chemin, QStringLiteral("recouvrement_"), QStringLiteral("Rapport de recouvrement"));
+}
+
+QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString question, QString chemin, QString prefixe,
+                                                  QString textePartage) {
+  QPointer<RegistreReseauScreen> self(this);
+  auto* d = new QDialog(this);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setObjectName(QStringLiteral("rapportGenereReseau"));
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(24, 20, 24, 16);
+  auto* t = new QLabel(titre, d);
+  t->setProperty("role", "titre");
+  l->addWidget(t);
+  l->addWidget(new QLabel(question, d));
+  auto* rang = new QHBoxLayout;
+  rang->addStretch(1);
+  QString choix;
+  for (const QString& b : {QStringLiteral("AFFICHER"), QStringLiteral("PARTAGER")}) {
+    auto* bouton = new QPushButton(b, d);
+    bouton->setObjectName(QStringLiteral("rapport_") + b);
+    bouton->setProperty("role", b == QLatin1String("AFFICHER") ? "primaire" : "secondaire");
+    connect(bouton, &QPushButton::clicked, d, [d, b, &choix] {
+      choix = b;
+      d->accept();
+    });
+    rang->addWidget(bouton);
+  }
+  l->addLayout(rang);
+  clavier::retour(d);
+  const int r = co_await dialogueDate::attendre(d);
+  if (r != QDialog::Accepted || !self) co_return;
+  if (choix == QLatin1String("PARTAGER")) {
+    partage::partager({chemin, textePartage, textePartage});
+    co_return;
+  }
+  const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
+                            .filePath(prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                                      QStringLiteral(".pdf"));
+  QFile::remove(copie);
+  if (!QFile::copy(chemin, copie)) {
+    journalRS(QStringLiteral("Copie impossible : ") + copie);
+    co_return;
+  }
+  _derniereCopie = copie;
+  message(QStringLiteral("Fichier sauvegardé dans ") + copie);
+  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+}
+
+// ---------------------------------------------------------------------------------------------
 // Menu
 
 QStringList RegistreReseauScreen::entreesMenu() const {
@@ -770,13 +897,16 @@ void RegistreReseauScreen::choisirMenu(const QString& entree) {
   } else if (entree == QLatin1String("Configurer Serveur")) {
     _showServerUrlDialog();
   } else if (nav) {
-    // The exchange with the firm's server and the two reports, by name.
+    // The exchange with the firm's server by name; the two reports here.
     static const QHash<QString, QString> pages{
         {QStringLiteral("Importer les Apprenants"), QStringLiteral("recevoirApprenants")},
-        {QStringLiteral("Exporter les Apprenants"), QStringLiteral("envoiApprenants")},
-        {QStringLiteral("Liste des Apprenants"), QStringLiteral("ListeApprenantsReseauDialog")},
-        {QStringLiteral("Recouvrement"), QStringLiteral("RecouvrementReseauDialog")}};
-    nav->push(pages.value(entree), {{QStringLiteral("client"), client()}});
+        {QStringLiteral("Exporter les Apprenants"), QStringLiteral("envoiApprenants")}};
+    if (entree == QLatin1String("Liste des Apprenants"))
+      showListeDialog();
+    else if (entree == QLatin1String("Recouvrement"))
+      showRecouvrerAutreDialog();
+    else
+      nav->push(pages.value(entree), {{QStringLiteral("client"), client()}});
   }
 }
 

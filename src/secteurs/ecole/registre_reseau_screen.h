@@ -57,6 +57,14 @@ class RegistreReseauScreen : public QWidget {
   void _playClickSound();
   void ouvrirRecu();
 
+  // The class reports, on the post's own database.
+  QDialog* showListeDialog();
+  QDialog* showRecouvrerAutreDialog();
+  QCoro::Task<> _openListeReport(QPointer<QWidget> contexte, QString option, QString section, QString classe,
+                                 QString frais);
+  QCoro::Task<> _openRecouvrementReport(QPointer<QWidget> contexte, QString option, QString section, QString classe,
+                                        QString critere, QString frais, QString annee);
+
   // Client post only.
   void _loadServerUrl();
   QDialog* _showServerUrlDialog();
@@ -89,6 +97,9 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> refreshClient();
   void enregistrerServeur(Row apprenant, bool isUpdate);
   QCoro::Task<> enregistrerClient(Row apprenant, bool isUpdate);
+  // A report written to the temporary folder, then "AFFICHER" (a dated copy under Quovane, shown) or
+  // "PARTAGER".
+  QCoro::Task<> offrirRapport(QString titre, QString question, QString chemin, QString prefixe, QString partage);
 
   Poste _poste;
   Rows _rows;
