@@ -136,7 +136,8 @@ TEST_F(PaiementRegistreReseau, UnPaiementEcritSaLigneLePayeLaRemiseEtOuvreLeRecu
   d->champ("datePaiementReseau")->setText("2026-11-30");
   d->champ("anneePaiementReseau")->setText("2026-2027");
   d->modes()->setCurrentText("Mpesa");
-  horloge::fixer(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)));
+  // Later than any payment stamp of the program's other tests: the device's stamps only move forward.
+  horloge::fixer(QDateTime(QDate(2030, 3, 7), QTime(9, 5, 7)));
   QPointer<DialoguePaiementReseau> garde(d);
   attendre(d->enregistrer());
   EXPECT_TRUE(!garde || !garde->isVisible());
@@ -144,8 +145,8 @@ TEST_F(PaiementRegistreReseau, UnPaiementEcritSaLigneLePayeLaRemiseEtOuvreLeRecu
   ASSERT_EQ(l.size(), 1);
   const Row& v = l.first();
   const QHash<QString, QString> attendu{
-      {"produit", "Frais Scolaire"}, {"id_produit", "FRSC"},   {"mois", "12"},        {"annee", "2026"},
-      {"facture", "FS20261217090507"}, {"id_categorie", "FRSC"}, {"qte", "1"},         {"pv", "33.3"},
+      {"produit", "Frais Scolaire"}, {"id_produit", "FRSC"},   {"mois", "03"},        {"annee", "2030"},
+      {"facture", "FS20300307090507"}, {"id_categorie", "FRSC"}, {"qte", "1"},         {"pv", "33.3"},
       {"date_operation", "2026-11-30"}, {"idm", "M1"},         {"id_suc", "S1"},      {"status", "0"},
       {"tot_pv", "33.3"},            {"devise", "USD"},         {"operation", "2026-2027"},
       {"id_user", "caisse@ecole.cd"}, {"barcode", "260101000001"}, {"tableid", "S-A"}, {"serveur", "Papa Amani"},
@@ -153,11 +154,11 @@ TEST_F(PaiementRegistreReseau, UnPaiementEcritSaLigneLePayeLaRemiseEtOuvreLeRecu
       {"tel_client", "0810000000"},  {"mode_paiement", "Mpesa"}, {"user", "Caissière"}};
   for (auto it = attendu.constBegin(); it != attendu.constEnd(); ++it)
     EXPECT_EQ(v.value(it.key()).toString(), it.value()) << it.key().toStdString();
-  EXPECT_TRUE(v.value("iu").toString().startsWith("20261217090507"));
+  EXPECT_TRUE(v.value("iu").toString().startsWith("20300307090507"));
   EXPECT_GT(v.value("iu").toString().size(), 14);
   EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(), 33.3);
   auto& p = PreferencesStore::instance();
-  EXPECT_EQ(p.texte("facture"), "FS20261217090507");
+  EXPECT_EQ(p.texte("facture"), "FS20300307090507");
   EXPECT_EQ(p.texte("client"), "Amani PAmani Jean");
   EXPECT_EQ(p.texte("modepai"), "Mpesa");
   EXPECT_EQ(p.texte("ann"), "2026-2027");
