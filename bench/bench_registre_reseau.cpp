@@ -1,11 +1,13 @@
-// The school register on the local network with 5,000 pupils. Goals: the worst search keystroke of the
+// The school register on the local network with 5,100 pupils. Goals: the worst search keystroke of the
 // serving post's register, list redrawn (under 100 ms), beside the same LIKE over eleven columns in bare
 // SQLite; and a client post's whole list read over loopback from the serving post's routes and shown
-// (under 1 s), beside the bare read of the same rows.
+// (under 1 s), beside the bare read of the same rows; and the recovery report of a catalogue fee for a
+// class of 100 pupils among 300,000 sale lines, gathered and laid out (under 2 s), beside its bare sums.
 //   ./build-bench/bench/bench_registre_reseau
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <string>
@@ -15,12 +17,23 @@
 #include "core/taches.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "secteurs/ecole/documents_registre_reseau.h"
+#include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
 #include "succursales/server_api.h"
 
 namespace {
 constexpr int kElevesRR = 5000;
+constexpr int kRecouvrementRR = 100;
+constexpr int kVentesRR = 300000;
+
+// A prefix and a number, without the std::string additions GCC 12 mistakes for overlapping copies.
+std::string avecRR(const char* prefixe, long long n) {
+  char tampon[256];
+  std::snprintf(tampon, sizeof tampon, "%s%lld", prefixe, n);
+  return tampon;
+}
 
 void remplirRR(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
@@ -33,8 +46,8 @@ void remplirRR(const QString& chemin) {
                      "'M1', 'S1', '0')",
                      -1, &e, nullptr);
   for (int i = 0; i < kElevesRR; ++i) {
-    const std::string postnom = "Mwamba" + std::to_string(i), code = "26010" + std::to_string(1000000 + i),
-                      classe = std::to_string(1 + i % 6) + "A", tel = "081" + std::to_string(2000000 + i);
+    const std::string postnom = avecRR("Mwamba", i), code = avecRR("26010", 1000000 + i),
+                      classe = avecRR("", 1 + i % 6).append("A"), tel = avecRR("081", 2000000 + i);
     sqlite3_bind_text(e, 1, noms[i % 8], -1, SQLITE_STATIC);
     sqlite3_bind_text(e, 2, postnom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(e, 3, i % 2 ? "F" : "M", -1, SQLITE_STATIC);
@@ -45,8 +58,55 @@ void remplirRR(const QString& chemin) {
     sqlite3_reset(e);
   }
   sqlite3_finalize(e);
+  // The recovery class: 100 pupils, among 300,000 sale lines of which their fee payments are a few.
+  exec(db,
+       "INSERT INTO fraisAutres (code, nom, montant, devise, idm, id_suc, status) VALUES "
+       "('UNI','Uniforme',50,'USD','M1','S1',0)");
+  for (int i = 0; i < kRecouvrementRR; ++i) {
+    std::string sql = avecRR("INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
+                             "idm, id_suc, status) VALUES ('Rec", i);
+    sql.append(avecRR("', 'P', 'E', 'F', 'REC", i)).append("', 'CR', 'SR', 'OR', 'M1', 'S1', '0')");
+    exec(db, sql.c_str());
+  }
+  sqlite3_stmt* v = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
+                     "operation, nature, idm, id_suc, status) VALUES (?, ?, 'P', ?, ?, ?, 5, 5, 1, '2026-2027', "
+                     "'VENTE', 'M1', 'S1', 0)",
+                     -1, &v, nullptr);
+  for (int i = 0; i < kVentesRR; ++i) {
+    const std::string iu = avecRR("V", i);
+    const bool frais = i % 1000 == 0;
+    const std::string code = frais ? avecRR("REC", (i / 1000) % kRecouvrementRR) : avecRR("B", i % 5000);
+    sqlite3_bind_text(v, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(v, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(v, 3, frais ? "UNI" : "PROD", -1, SQLITE_STATIC);
+    sqlite3_bind_text(v, 4, frais ? "UNI" : "PROD", -1, SQLITE_STATIC);
+    sqlite3_bind_text(v, 5, code.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(v);
+    sqlite3_reset(v);
+  }
+  sqlite3_finalize(v);
   exec(db, "COMMIT");
   sqlite3_close(db);
+}
+
+// One bare sum per pupil, as a report asking pupil by pupil would.
+double sommesNuesRR(const QString& chemin) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT barcode, SUM(pv) FROM ventes WHERE status = 0 AND id_categorie = 'UNI' AND "
+                     "operation = '2026-2027' GROUP BY barcode",
+                     -1, &st, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  while (sqlite3_step(st) == SQLITE_ROW) {
+  }
+  const double ms = msDepuisBench(t0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ms;
 }
 
 // The same search in bare SQLite, prepared once, each text timed; gives the slowest.
@@ -62,7 +122,9 @@ double rechercheNueRR(const QString& chemin, const QStringList& textes) {
   double pire = 0;
   for (int tour = 0; tour < 2; ++tour)
     for (const QString& t : textes) {
-      const std::string motif = "%" + t.toStdString() + "%";
+      std::string motif = t.toStdString();
+      motif.insert(0, 1, '%');
+      motif.push_back('%');
       const auto t0 = std::chrono::steady_clock::now();
       sqlite3_bind_text(st, 1, "M1", -1, SQLITE_STATIC);
       sqlite3_bind_text(st, 2, "S1", -1, SQLITE_STATIC);
@@ -120,14 +182,29 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   serverApi::stopServer();
   const double listeNue = rechercheNueRR(chemin, {QString()});
 
-  std::printf("Registre en réseau local : %d apprenants\n", kElevesRR);
+  auto t2 = std::chrono::steady_clock::now();
+  const registreLocal::Recouvrement rec = registreLocal::recouvrement(
+      QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("OR"), QStringLiteral("SR"), QStringLiteral("CR"),
+      QStringLiteral("0"), QStringLiteral("UNI"), QStringLiteral("2026-2027"));
+  documentsRegistreReseau::EnteteClasse entete;
+  const QByteArray pdf = documentsRegistreReseau::recouvrementPdf(rec.eleves, entete, QDateTime::currentDateTime());
+  const double recouvrement = msDepuisBench(t2);
+  const double sommesNues = sommesNuesRR(chemin);
+
+  std::printf("Registre en réseau local : %d apprenants\n", kElevesRR + kRecouvrementRR);
   std::printf("%-52s %9.2f ms   but <   100 ms  %s (%d lignes)\n", "pire frappe de la recherche du poste serveur",
               pire, pire < 100 ? "OK" : "MANQUÉ", lignesPire);
   std::printf("%-52s %9.2f ms\n", "  la même recherche en SQLite nu", pireNu);
   std::printf("%-52s %9.2f ms   but <  1000 ms  %s (%d lignes)\n", "liste du poste client en boucle locale", liste,
               liste < 1000 ? "OK" : "MANQUÉ", recues);
   std::printf("%-52s %9.2f ms\n", "  les mêmes lignes lues en SQLite nu", listeNue);
-  code = pire < 100 && liste < 1000 && recues == kElevesRR ? 0 : 1;
+  std::printf("%-52s %9.2f ms   but <  2000 ms  %s (%lld lignes, %d octets)\n",
+              "recouvrement d'un frais, 100 apprenants, 300 000 ventes", recouvrement,
+              recouvrement < 2000 ? "OK" : "MANQUÉ", static_cast<long long>(rec.eleves.size()), int(pdf.size()));
+  std::printf("%-52s %9.2f ms\n", "  les sommes de la classe en SQLite nu", sommesNues);
+  code = pire < 100 && liste < 1000 && recues == kElevesRR + kRecouvrementRR && recouvrement < 2000 && rec.eleves.size() == kRecouvrementRR
+             ? 0
+             : 1;
 }
 
 QCoro::Task<> mesurerRR(int& code, QString chemin) {

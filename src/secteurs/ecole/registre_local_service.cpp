@@ -1,6 +1,7 @@
 #include "secteurs/ecole/registre_local_service.h"
 
 #include <QDebug>
+#include <QHash>
 #include <algorithm>
 
 #include "core/database_service.h"
@@ -343,11 +344,15 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
       r.nomFrais = f.first().value(QStringLiteral("nom")).toString();
     }
     lignes = db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire") + eleves, args);
+    // Every pupil's sum in one pass over the fee's payments of the year (no firm or branch, as the
+    // report has always counted them): a query per pupil read the whole sales table each time.
+    QHash<QString, double> sommes;
+    for (const Row& s : db.rawQuery(QStringLiteral("SELECT barcode, SUM(pv) AS s FROM ventes WHERE status = 0 AND "
+                                                   "id_categorie = ? AND operation = ? GROUP BY barcode"),
+                                    {frais, annee}))
+      sommes.insert(s.value(QStringLiteral("barcode")).toString(), nombreRL(s.value(QStringLiteral("s"))));
     for (Row& l : lignes) {
-      const Rows s = db.rawQuery(QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE status = 0 AND id_categorie = ? "
-                                                "AND barcode = ? AND operation = ?"),
-                                 {frais, l.value(QStringLiteral("code")), annee});
-      l.insert(QStringLiteral("paye"), s.isEmpty() ? 0 : nombreRL(s.first().value(QStringLiteral("s"))));
+      l.insert(QStringLiteral("paye"), sommes.value(l.value(QStringLiteral("code")).toString(), 0));
       l.insert(QStringLiteral("tot_frais"), total);
     }
   }
