@@ -27,7 +27,9 @@
 #include "core/autorisations.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/ecrivain_json.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -75,6 +77,19 @@ void echecClientRS(const QPointer<RegistreReseauScreen>& ecran, const ReponseSer
 
 QString nomCompletRS(const Row& r) {
   return texteRS(r, "nom") + QLatin1Char(' ') + texteRS(r, "postnom") + QLatin1Char(' ') + texteRS(r, "prenom");
+}
+
+// The columns an import writes into a pupil's row.
+const char* const kColonnesImportRS[] = {
+    "nom",      "postnom",  "prenom",  "sexe",    "lieu_naissance", "date_naissance", "classe",       "section",
+    "optiona",  "nom_pere", "nom_mere", "tel_mere", "tel_pere",      "tutaire",        "tel_tutaire",  "adresse",
+    "photo",    "email",    "iu",      "date_entree", "annee_entree", "tot_frais",     "paye",         "status"};
+
+// A key of an imported pupil that must be text (missing: empty).
+QString texteImportRS(const QJsonObject& o, const char* cle) {
+  const QJsonValue x = o.value(QLatin1String(cle));
+  if (!x.isString() && !x.isUndefined() && !x.isNull()) throw ErreurMeruva(QStringLiteral("code illisible"));
+  return x.toString();
 }
 
 QStringList boutonsRS() { return {QStringLiteral("Payer"), QStringLiteral("Détail")}; }
@@ -871,6 +886,128 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
 }
 
 // ---------------------------------------------------------------------------------------------
+// Exchange with the firm's server
+
+QCoro::Task<> RegistreReseauScreen::envoiApprenants() {
+  // Two exchanges at once would each write the same pupils.
+  if (_echangeEnCours) co_return;
+  QPointer<RegistreReseauScreen> self(this);
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+  _echangeEnCours = _loading = true;
+  afficher();
+  try {
+    const LignesBrutes l = DatabaseService::instance().transaction([&](Executor& ex) {
+      return ex.rawQueryListes(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?"), {idm, idSuc});
+    });
+    if (l.lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Aucune donnée à synchroniser !"));
+    EcrivainJson j;
+    j.debutTableau();
+    for (const QVariantList& ligne : l.lignes) {
+      j.debutObjet();
+      for (qsizetype c = 0; c < l.colonnes.size(); ++c) {
+        const QVariant v = ligne.value(c);
+        j.cle(l.colonnes[c]);
+        v.isNull() ? j.nul() : j.valeur(v);
+      }
+      j.finObjet();
+    }
+    j.finTableau();
+    ChampsFormulaire champs;
+    champs.append({QStringLiteral("apprenants"), QString::fromUtf8(j.texte())});
+    champs.append({QStringLiteral("idm"), idm});
+    champs.append({QStringLiteral("idsuc"), idSuc});
+    ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        QStringLiteral("/meruva/mob/sync_apprenants.php"), std::move(champs), 10000);
+    if (r.echec == EchecServeur::ErreurHttp)
+      throw ErreurMeruva(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp));
+    r.lireJson();
+    r.leverSiEchec();
+    if (!serveur::status(r.json)) throw ErreurMeruva(serveur::message(r.json));
+    if (self) message(QStringLiteral("Apprenants synchronisés en ligne avec succès !"));
+  } catch (const std::exception& e) {
+    journalRS(texteErreur(e));
+  }
+  if (!self) co_return;
+  _echangeEnCours = _loading = false;
+  afficher();
+}
+
+QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
+  if (_echangeEnCours) co_return;
+  QPointer<RegistreReseauScreen> self(this);
+  auto& p = PreferencesStore::instance();
+  const QString idm = p.texte(QStringLiteral("idm")), idSuc = p.texte(QStringLiteral("idsuc"));
+  _echangeEnCours = _loading = true;
+  afficher();
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    message(QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"));
+  } else {
+    try {
+      ChampsFormulaire champs;
+      champs.append({QStringLiteral("idm"), idm});
+      champs.append({QStringLiteral("id_suc"), idSuc});
+      ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+          QStringLiteral("/meruva/mob/recuperer_apprenants.php"), std::move(champs), 20000);
+      if (!self) co_return;
+      if (r.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(QStringLiteral("Délai d’attente de la requête dépassé"));
+      if (r.echec == EchecServeur::ErreurHttp) {
+        message(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp) + QLatin1Char('.'));
+      } else {
+        r.lireJson();
+        r.leverSiEchec();
+        const QJsonValue data = r.json.value(QStringLiteral("data"));
+        if (!serveur::status(r.json) || !data.isArray()) {
+          const QString m = serveur::message(r.json);
+          message(m.isEmpty() ? QStringLiteral("Aucun apprenant trouvé") : m);
+        } else {
+          co_await importerApprenants(data.toArray());
+          if (!self) co_return;
+          co_await initializeDatabase();
+          if (!self) co_return;
+          message(QStringLiteral("Apprenants importés avec succès !"));
+        }
+      }
+    } catch (const std::exception& e) {
+      if (self) message(QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
+    }
+  }
+  if (!self) co_return;
+  _echangeEnCours = _loading = false;
+  afficher();
+}
+
+QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
+  QPointer<RegistreReseauScreen> self(this);
+  auto& db = DatabaseService::instance();
+  for (const QJsonValue& v : data) {
+    if (!v.isObject()) throw ErreurMeruva(QStringLiteral("apprenant illisible"));
+    const QJsonObject o = v.toObject();
+    const QString code = texteImportRS(o, "code"), idm = texteImportRS(o, "idm"), idSuc = texteImportRS(o, "id_suc");
+    Row valeurs;
+    for (const char* c : kColonnesImportRS) valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());
+    const bool existe = !db.rawQuery(QStringLiteral("SELECT id FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
+                                     {code, idm, idSuc})
+                             .isEmpty();
+    if (existe) {
+      db.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),
+                {code, idm, idSuc});
+    } else {
+      valeurs.insert(QStringLiteral("idm"), idm);
+      valeurs.insert(QStringLiteral("id_suc"), idSuc);
+      valeurs.insert(QStringLiteral("code"), code);
+      db.insert(QStringLiteral("apprenants"), valeurs, Conflit::Replace);
+    }
+    if (client()) {
+      const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(code);
+      journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
+    }
+    // The window repaints between pupils.
+    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0)) || !self) co_return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Menu
 
 QStringList RegistreReseauScreen::entreesMenu() const {
@@ -897,16 +1034,14 @@ void RegistreReseauScreen::choisirMenu(const QString& entree) {
   } else if (entree == QLatin1String("Configurer Serveur")) {
     _showServerUrlDialog();
   } else if (nav) {
-    // The exchange with the firm's server by name; the two reports here.
-    static const QHash<QString, QString> pages{
-        {QStringLiteral("Importer les Apprenants"), QStringLiteral("recevoirApprenants")},
-        {QStringLiteral("Exporter les Apprenants"), QStringLiteral("envoiApprenants")}};
     if (entree == QLatin1String("Liste des Apprenants"))
       showListeDialog();
     else if (entree == QLatin1String("Recouvrement"))
       showRecouvrerAutreDialog();
-    else
-      nav->push(pages.value(entree), {{QStringLiteral("client"), client()}});
+    else if (entree == QLatin1String("Importer les Apprenants"))
+      lancerTache(recevoirApprenants(), QStringLiteral("Import des apprenants"));
+    else if (entree == QLatin1String("Exporter les Apprenants"))
+      lancerTache(envoiApprenants(), QStringLiteral("Export des apprenants"));
   }
 }
 

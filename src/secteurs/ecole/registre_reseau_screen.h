@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QJsonArray>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -65,6 +66,11 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> _openRecouvrementReport(QPointer<QWidget> contexte, QString option, QString section, QString classe,
                                         QString critere, QString frais, QString annee);
 
+  // The manual exchange of the branch's pupils with the firm's server; each does nothing while one runs.
+  QCoro::Task<> envoiApprenants();
+  QCoro::Task<> recevoirApprenants();
+  bool echangeEnCours() const { return _echangeEnCours; }
+
   // Client post only.
   void _loadServerUrl();
   QDialog* _showServerUrlDialog();
@@ -97,6 +103,8 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> refreshClient();
   void enregistrerServeur(Row apprenant, bool isUpdate);
   QCoro::Task<> enregistrerClient(Row apprenant, bool isUpdate);
+  // Pupil after pupil, by code, firm and branch; throws where it stops.
+  QCoro::Task<> importerApprenants(QJsonArray data);
   // A report written to the temporary folder, then "AFFICHER" (a dated copy under Quovane, shown) or
   // "PARTAGER".
   QCoro::Task<> offrirRapport(QString titre, QString question, QString chemin, QString prefixe, QString partage);
@@ -107,6 +115,7 @@ class RegistreReseauScreen : public QWidget {
   QString _serverUrl;
   bool _serverUrlKnown = false;
   bool _loading = false;
+  bool _echangeEnCours = false;
   int _demande = 0;  // the latest list request: an older answer is dropped
 
   ModeleLignes* _modele = nullptr;
