@@ -2,7 +2,8 @@
 // serving post's register, list redrawn (under 100 ms), beside the same LIKE over eleven columns in bare
 // SQLite; and a client post's whole list read over loopback from the serving post's routes and shown
 // (under 1 s), beside the bare read of the same rows; and the recovery report of a catalogue fee for a
-// class of 100 pupils among 300,000 sale lines, gathered and laid out (under 2 s), beside its bare sums.
+// class of 100 pupils among 300,000 sale lines, gathered and laid out (under 2 s), beside its bare sums;
+// then an import of 5,000 pupils from the stand-in server on loopback, the window repainting (under 15 s).
 //   ./build-bench/bench/bench_registre_reseau
 #include <sqlite3.h>
 
@@ -21,12 +22,14 @@
 #include "secteurs/ecole/registre_local_service.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
 #include "secteurs/ecole/routes_registre_reseau.h"
+#include "serveur_essai/serveur_essai.h"
 #include "succursales/server_api.h"
 
 namespace {
 constexpr int kElevesRR = 5000;
 constexpr int kRecouvrementRR = 100;
 constexpr int kVentesRR = 300000;
+constexpr int kImportRR = 5000;
 
 // A prefix and a number, without the std::string additions GCC 12 mistakes for overlapping copies.
 std::string avecRR(const char* prefixe, long long n) {
@@ -140,6 +143,48 @@ double rechercheNueRR(const QString& chemin, const QStringList& textes) {
   return pire;
 }
 
+// The firm's pupils of another branch, waiting on the stand-in server for an import.
+void deposerRR(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < kImportRR; ++i)
+      b.insert(QStringLiteral("ecole_apprenants"),
+               {{QStringLiteral("nom"), QStringLiteral("Import%1").arg(i)},
+                {QStringLiteral("postnom"), QStringLiteral("P")},
+                {QStringLiteral("prenom"), QStringLiteral("E")},
+                {QStringLiteral("code"), QStringLiteral("IMP%1").arg(i)},
+                {QStringLiteral("iu"), QStringLiteral("APP%1").arg(i)},
+                {QStringLiteral("idm"), QStringLiteral("M1")},
+                {QStringLiteral("id_suc"), QStringLiteral("S2")},
+                {QStringLiteral("status"), QStringLiteral("0")}});
+    b.execute(QStringLiteral("COMMIT"));
+  });
+}
+
+// The same 5,000 pupils written in bare SQLite in one transaction: the writing alone.
+double importNuRR(const QString& chemin) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO apprenants (nom, postnom, prenom, code, iu, idm, id_suc, status) VALUES "
+                     "(?, 'P', 'E', ?, ?, 'M1', 'S9', '0')", -1, &st, nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  exec(db, "BEGIN");
+  for (int i = 0; i < kImportRR; ++i) {
+    const std::string nom = avecRR("Nu", i), code = avecRR("NU", i);
+    sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, code.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  exec(db, "COMMIT");
+  const double ms = msDepuisBench(t0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ms;
+}
+
 QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
   const QStringList frappes{"K", "Ka", "Kab", "Kabo", "Kabon", "Kabong", "Kabongo", "Kabong", "Kabon", "Kabo",
@@ -191,6 +236,19 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   const double recouvrement = msDepuisBench(t2);
   const double sommesNues = sommesNuesRR(chemin);
 
+  // The import into another branch: 5,000 pupils merged one by one, the window repainting between them.
+  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S2"));
+  auto* importeur = new ApprenantsServeurScreen;
+  importeur->resize(900, 700);
+  importeur->show();
+  co_await attendreTantQueVit(importeur, std::chrono::milliseconds(20));
+  auto t3 = std::chrono::steady_clock::now();
+  co_await importeur->recevoirApprenants();
+  const double import = msDepuisBench(t3);
+  const int importes = int(importeur->rows().size());
+  delete importeur;
+  const double importNu = importNuRR(chemin);
+
   std::printf("Registre en réseau local : %d apprenants\n", kElevesRR + kRecouvrementRR);
   std::printf("%-52s %9.2f ms   but <   100 ms  %s (%d lignes)\n", "pire frappe de la recherche du poste serveur",
               pire, pire < 100 ? "OK" : "MANQUÉ", lignesPire);
@@ -202,7 +260,10 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
               "recouvrement d'un frais, 100 apprenants, 300 000 ventes", recouvrement,
               recouvrement < 2000 ? "OK" : "MANQUÉ", static_cast<long long>(rec.eleves.size()), int(pdf.size()));
   std::printf("%-52s %9.2f ms\n", "  les sommes de la classe en SQLite nu", sommesNues);
-  code = pire < 100 && liste < 1000 && recues == kElevesRR + kRecouvrementRR && recouvrement < 2000 && rec.eleves.size() == kRecouvrementRR
+  std::printf("%-52s %9.2f ms   but < 15000 ms  %s (%d apprenants)\n", "import de 5 000 apprenants du serveur",
+              import, import < 15000 ? "OK" : "MANQUÉ", importes);
+  std::printf("%-52s %9.2f ms\n", "  les mêmes lignes écrites en SQLite nu", importNu);
+  code = import < 15000 && importes == kImportRR && pire < 100 && liste < 1000 && recues == kElevesRR + kRecouvrementRR && recouvrement < 2000 && rec.eleves.size() == kRecouvrementRR
              ? 0
              : 1;
 }
@@ -222,7 +283,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   QTemporaryDir dossier;
+  QTemporaryDir dossierServeur;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  ServeurEssai serveur(dossierServeur.path());
+  serveur.demarrer();
+  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  deposerRR(serveur);
   auto& p = PreferencesStore::instance();
   p.ouvrir();
   p.ecrireEnLot([&] {
