@@ -66,17 +66,20 @@ void remplirRR(const QString& chemin) {
        "INSERT INTO fraisAutres (code, nom, montant, devise, idm, id_suc, status) VALUES "
        "('UNI','Uniforme',50,'USD','M1','S1',0)");
   for (int i = 0; i < kRecouvrementRR; ++i) {
-    std::string sql = avecRR("INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
-                             "idm, id_suc, status) VALUES ('Rec", i);
+    std::string sql = avecRR(
+        "INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
+        "idm, id_suc, status) VALUES ('Rec",
+        i);
     sql.append(avecRR("', 'P', 'E', 'F', 'REC", i)).append("', 'CR', 'SR', 'OR', 'M1', 'S1', '0')");
     exec(db, sql.c_str());
   }
   sqlite3_stmt* v = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
-                     "operation, nature, idm, id_suc, status) VALUES (?, ?, 'P', ?, ?, ?, 5, 5, 1, '2026-2027', "
-                     "'VENTE', 'M1', 'S1', 0)",
-                     -1, &v, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO ventes (iu, facture, produit, id_produit, id_categorie, barcode, pv, tot_pv, qte, "
+      "operation, nature, idm, id_suc, status) VALUES (?, ?, 'P', ?, ?, ?, 5, 5, 1, '2026-2027', "
+      "'VENTE', 'M1', 'S1', 0)",
+      -1, &v, nullptr);
   for (int i = 0; i < kVentesRR; ++i) {
     const std::string iu = avecRR("V", i);
     const bool frais = i % 1000 == 0;
@@ -117,11 +120,12 @@ double rechercheNueRR(const QString& chemin, const QStringList& textes) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT * FROM apprenants WHERE idm = ?1 AND id_suc = ?2 AND status = 0 AND (sexe LIKE ?3 OR "
-                     "postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 "
-                     "OR nom LIKE ?3 OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "SELECT * FROM apprenants WHERE idm = ?1 AND id_suc = ?2 AND status = 0 AND (sexe LIKE ?3 OR "
+      "postnom LIKE ?3 OR prenom LIKE ?3 OR code LIKE ?3 OR tel_mere LIKE ?3 OR tel_pere LIKE ?3 "
+      "OR nom LIKE ?3 OR tel_tutaire LIKE ?3 OR section LIKE ?3 OR classe LIKE ?3 OR optiona LIKE ?3)",
+      -1, &st, nullptr);
   double pire = 0;
   for (int tour = 0; tour < 2; ++tour)
     for (const QString& t : textes) {
@@ -166,8 +170,10 @@ double importNuRR(const QString& chemin) {
   sqlite3* db = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &db);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO apprenants (nom, postnom, prenom, code, iu, idm, id_suc, status) VALUES "
-                     "(?, 'P', 'E', ?, ?, 'M1', 'S9', '0')", -1, &st, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO apprenants (nom, postnom, prenom, code, iu, idm, id_suc, status) VALUES "
+                     "(?, 'P', 'E', ?, ?, 'M1', 'S9', '0')",
+                     -1, &st, nullptr);
   const auto t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
   for (int i = 0; i < kImportRR; ++i) {
@@ -187,8 +193,8 @@ double importNuRR(const QString& chemin) {
 
 QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   co_await DatabaseService::instance().init();
-  const QStringList frappes{"K", "Ka", "Kab", "Kabo", "Kabon", "Kabong", "Kabongo", "Kabong", "Kabon", "Kabo",
-                            "Kab", "Ka", "K", ""};
+  const QStringList frappes{"K",      "Ka",    "Kab",  "Kabo", "Kabon", "Kabong", "Kabongo",
+                            "Kabong", "Kabon", "Kabo", "Kab",  "Ka",    "K",      ""};
   auto* serveur = new ApprenantsServeurScreen;
   serveur->resize(900, 700);
   serveur->show();
@@ -229,10 +235,11 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
 
   auto t2 = std::chrono::steady_clock::now();
   const registreLocal::Recouvrement rec = registreLocal::recouvrement(
-      QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("OR"), QStringLiteral("SR"), QStringLiteral("CR"),
-      QStringLiteral("0"), QStringLiteral("UNI"), QStringLiteral("2026-2027"));
+      QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("OR"), QStringLiteral("SR"),
+      QStringLiteral("CR"), QStringLiteral("0"), QStringLiteral("UNI"), QStringLiteral("2026-2027"));
   documentsRegistreReseau::EnteteClasse entete;
-  const QByteArray pdf = documentsRegistreReseau::recouvrementPdf(rec.eleves, entete, QDateTime::currentDateTime());
+  const QByteArray pdf =
+      documentsRegistreReseau::recouvrementPdf(rec.eleves, entete, QDateTime::currentDateTime());
   const double recouvrement = msDepuisBench(t2);
   const double sommesNues = sommesNuesRR(chemin);
 
@@ -250,20 +257,23 @@ QCoro::Task<> mesurerToutRR(int& code, QString chemin) {
   const double importNu = importNuRR(chemin);
 
   std::printf("Registre en réseau local : %d apprenants\n", kElevesRR + kRecouvrementRR);
-  std::printf("%-52s %9.2f ms   but <   100 ms  %s (%d lignes)\n", "pire frappe de la recherche du poste serveur",
-              pire, pire < 100 ? "OK" : "MANQUÉ", lignesPire);
+  std::printf("%-52s %9.2f ms   but <   100 ms  %s (%d lignes)\n",
+              "pire frappe de la recherche du poste serveur", pire, pire < 100 ? "OK" : "MANQUÉ", lignesPire);
   std::printf("%-52s %9.2f ms\n", "  la même recherche en SQLite nu", pireNu);
-  std::printf("%-52s %9.2f ms   but <  1000 ms  %s (%d lignes)\n", "liste du poste client en boucle locale", liste,
-              liste < 1000 ? "OK" : "MANQUÉ", recues);
+  std::printf("%-52s %9.2f ms   but <  1000 ms  %s (%d lignes)\n", "liste du poste client en boucle locale",
+              liste, liste < 1000 ? "OK" : "MANQUÉ", recues);
   std::printf("%-52s %9.2f ms\n", "  les mêmes lignes lues en SQLite nu", listeNue);
   std::printf("%-52s %9.2f ms   but <  2000 ms  %s (%lld lignes, %d octets)\n",
               "recouvrement d'un frais, 100 apprenants, 300 000 ventes", recouvrement,
-              recouvrement < 2000 ? "OK" : "MANQUÉ", static_cast<long long>(rec.eleves.size()), int(pdf.size()));
+              recouvrement < 2000 ? "OK" : "MANQUÉ", static_cast<long long>(rec.eleves.size()),
+              int(pdf.size()));
   std::printf("%-52s %9.2f ms\n", "  les sommes de la classe en SQLite nu", sommesNues);
-  std::printf("%-52s %9.2f ms   but < 15000 ms  %s (%d apprenants)\n", "import de 5 000 apprenants du serveur",
-              import, import < 15000 ? "OK" : "MANQUÉ", importes);
+  std::printf("%-52s %9.2f ms   but < 15000 ms  %s (%d apprenants)\n",
+              "import de 5 000 apprenants du serveur", import, import < 15000 ? "OK" : "MANQUÉ", importes);
   std::printf("%-52s %9.2f ms\n", "  les mêmes lignes écrites en SQLite nu", importNu);
-  code = import < 15000 && importes == kImportRR && pire < 100 && liste < 1000 && recues == kElevesRR + kRecouvrementRR && recouvrement < 2000 && rec.eleves.size() == kRecouvrementRR
+  code = import < 15000 && importes == kImportRR && pire < 100 && liste < 1000 &&
+                 recues == kElevesRR + kRecouvrementRR && recouvrement < 2000 &&
+                 rec.eleves.size() == kRecouvrementRR
              ? 0
              : 1;
 }

@@ -13,8 +13,8 @@
 #include <mutex>
 
 #include "core/serveur_http.h"
-#include "registre_reseau_support.h"
 #include "recus/facture_context.h"
+#include "registre_reseau_support.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/registre_client.h"
@@ -89,7 +89,8 @@ class ClientRegistre : public TestRegistreReseau {
  protected:
   void SetUp() override {
     TestRegistreReseau::SetUp();
-    Pages::enregistrer("ApprenantsClientScreen", [](const QVariantMap&) { return new ApprenantsClientScreen; });
+    Pages::enregistrer("ApprenantsClientScreen",
+                       [](const QVariantMap&) { return new ApprenantsClientScreen; });
     reseauLocalClient::setDelaiMs(5000);
   }
   void TearDown() override {
@@ -107,10 +108,21 @@ class ClientRegistre : public TestRegistreReseau {
   }
   static void recharger(RegistreReseauScreen* e) { attendre(e->refreshData()); }
   static Row pupille(const QString& nom) {
-    return {{"nom", nom},         {"postnom", "K"},          {"prenom", "A"},      {"sexe", "F"},
-            {"classe", "C1"},     {"section", "S-A"},        {"optiona", "O1"},    {"adresse", "Av."},
-            {"date_naissance", "2015-01-02"}, {"date_entree", "2026-09-01"}, {"annee_entree", "A26"},
-            {"tutaire", "Papa"},  {"tel_tutaire", "0812"},   {"tot_frais", 90.0},  {"photo", "no"},
+    return {{"nom", nom},
+            {"postnom", "K"},
+            {"prenom", "A"},
+            {"sexe", "F"},
+            {"classe", "C1"},
+            {"section", "S-A"},
+            {"optiona", "O1"},
+            {"adresse", "Av."},
+            {"date_naissance", "2015-01-02"},
+            {"date_entree", "2026-09-01"},
+            {"annee_entree", "A26"},
+            {"tutaire", "Papa"},
+            {"tel_tutaire", "0812"},
+            {"tot_frais", 90.0},
+            {"photo", "no"},
             {"paye", 0.0}};
   }
 };
@@ -147,7 +159,8 @@ TEST_F(ClientRegistre, LesRoutesPortentChaqueValeurDansUnSegmentEtLAdresseTelleQ
   EXPECT_TRUE(c.contains("PUT /updateApprenant/42"));
   // The pupil's keys in order, neither photo nor paid total, then id, firm and branch.
   const QByteArray corps = pair.corps().at(c.indexOf("PUT /updateApprenant/42"));
-  EXPECT_TRUE(corps.startsWith(R"({"nom":"Mé/lo","postnom":"K","prenom":"A","sexe":"F",)")) << corps.toStdString();
+  EXPECT_TRUE(corps.startsWith(R"({"nom":"Mé/lo","postnom":"K","prenom":"A","sexe":"F",)"))
+      << corps.toStdString();
   EXPECT_TRUE(corps.endsWith(R"("annee_entree":"A26","tot_frais":90.0,"id":42,"idm":"M1","id_suc":"S1"})"))
       << corps.toStdString();
   EXPECT_EQ(BarreMessage::dernier(), "Apprenant modifié avec succès!");
@@ -161,7 +174,8 @@ TEST_F(ClientRegistre, LesRoutesPortentChaqueValeurDansUnSegmentEtLAdresseTelleQ
 
 TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
   PairRegistre pair;
-  pair.repondre([](const RequeteHttp&, int&) { return jsonPR(R"({"apprenants":[{"id":1,"nom":"Gardé"}]})"); });
+  pair.repondre(
+      [](const RequeteHttp&, int&) { return jsonPR(R"({"apprenants":[{"id":1,"nom":"Gardé"}]})"); });
   Navigateur nav;
   auto* e = ouvrir(nav, pair.adresse());
   ASSERT_TRUE(attendreQue([&] { return e->rows().size() == 1; }));
@@ -207,7 +221,8 @@ TEST_F(ClientRegistre, ChaqueEchecMontreSonTexteEtLaListeGardeCeQuElleTenait) {
     return r.chemin.startsWith("/existsApprennat") ? jsonPR("pas du json") : jsonPR(R"({"apprenants":[]})");
   });
   attendre(e->addOrUpdateApprenant(pupille("X"), false));
-  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: Exception: FormatException: ")) << Avis::dernier().toStdString();
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: Exception: FormatException: "))
+      << Avis::dernier().toStdString();
   // The serving post switched off.
   PreferencesStore::instance().setString("server_url", portFerme());
   e->_loadServerUrl();
@@ -342,7 +357,8 @@ class ClientContreServeur : public ClientRegistre {
     ClientRegistre::TearDown();
   }
   Rows lignesServeur(const QString& texte = {}) {
-    ReponseServeur r = attendre(reseauLocalClient::get(_base, registreClient::routeApprenants("M1", "S1", texte)));
+    ReponseServeur r =
+        attendre(reseauLocalClient::get(_base, registreClient::routeApprenants("M1", "S1", texte)));
     Rows l;
     for (const QJsonValue& v : QJsonDocument::fromJson(r.corps)["apprenants"].toArray())
       l << v.toObject().toVariantMap();
@@ -362,7 +378,7 @@ TEST_F(ClientContreServeur, LeClientListeAjouteEtModifieChezLePosteServeur) {
   capturer(d, "client_formulaire");
   const Row p = pupille("Neema");
   for (const char* c : {"nom", "postnom", "prenom", "sexe", "classe", "section", "optiona", "adresse",
-                           "date_naissance", "date_entree", "annee_entree", "tutaire", "tel_tutaire"})
+                        "date_naissance", "date_entree", "annee_entree", "tutaire", "tel_tutaire"})
     d->champ(QString::fromLatin1(c))->setText(p.value(QString::fromLatin1(c)).toString());
   QPointer<DialogueApprenantReseau> garde(d);
   d->boutonEnregistrer()->click();
@@ -434,11 +450,14 @@ TEST_F(ClientContreServeur, UnPaiementPasseParLePosteServeurPuisSeCopieIci) {
   EXPECT_EQ(nav.courant()->objectName(), "ImprimerScreen");
   // The serving post holds the same row and its paid total; the receipt reads it there.
   const QJsonArray la =
-      QJsonDocument::fromJson(attendre(reseauLocalClient::get(_base, registreClient::routeVentes("260101000001", "M1", "S1"))).corps)
+      QJsonDocument::fromJson(
+          attendre(reseauLocalClient::get(_base, registreClient::routeVentes("260101000001", "M1", "S1")))
+              .corps)
           .array();
   EXPECT_EQ(la.size(), 2);
   EXPECT_DOUBLE_EQ(lignesServeur("Amani").value(0).value("paye").toDouble(), 50.5);
-  EXPECT_DOUBLE_EQ(attendre(FactureContext::getTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")), 50.5);
+  EXPECT_DOUBLE_EQ(attendre(FactureContext::getTotalPaye("260101000001", "FRSC", "M1", "S1", "2026-2027")),
+                   50.5);
 
   // The serving post gone: the history gets no answer and the dialog does not open; a save keeps it open.
   nav.back();
@@ -467,7 +486,8 @@ TEST_F(ClientRegistre, UnPaiementRefuseNEcritRienEtLAdresseSansSchemaNePartPas) 
   Navigateur nav;
   auto* e = ouvrir(nav, pair.adresse());
   CaptureJournal j;
-  auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog({{"code", "C1"}, {"nom", "Zoé"}})));
+  auto* d =
+      qobject_cast<DialoguePaiementReseau*>(attendre(e->showPaymentDialog({{"code", "C1"}, {"nom", "Zoé"}})));
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->historique().isEmpty());
   EXPECT_TRUE(j.contient("Erreur 404 : Route not found"));

@@ -13,7 +13,8 @@ class EchangeRegistreReseau : public TestEcole {
  protected:
   void SetUp() override {
     TestEcole::SetUp();
-    Pages::enregistrer("ApprenantsServeurScreen", [](const QVariantMap&) { return new ApprenantsServeurScreen; });
+    Pages::enregistrer("ApprenantsServeurScreen",
+                       [](const QVariantMap&) { return new ApprenantsServeurScreen; });
   }
   void TearDown() override {
     Pages::retirer("ApprenantsServeurScreen");
@@ -51,9 +52,12 @@ TEST_F(EchangeRegistreReseau, LImportFusionneParCodeEtDitQuandIlNYARien) {
   auto* e = ouvrir(nav);
   attendre(e->recevoirApprenants());
   EXPECT_EQ(BarreMessage::dernier(), "Aucun apprenant trouvé");
-  const qint64 id = DatabaseService::instance().insert(
-      "apprenants", {{"nom", "Ancien"}, {"code", "E1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"etat", "oui"},
-                     {"ecole_provenance", "Lycée"}});
+  const qint64 id = DatabaseService::instance().insert("apprenants", {{"nom", "Ancien"},
+                                                                      {"code", "E1"},
+                                                                      {"idm", "M1"},
+                                                                      {"id_suc", "S1"},
+                                                                      {"etat", "oui"},
+                                                                      {"ecole_provenance", "Lycée"}});
   semerServeur("apprenants", {{"nom", "Amani"}, {"code", "E1"}, {"iu", "APP-1"}, {"tot_frais", 120.0}});
   semerServeur("apprenants", {{"nom", "Neema"}, {"code", "E9"}, {"iu", "APP-9"}, {"status", "1"}});
   attendre(e->recevoirApprenants());

@@ -26,14 +26,17 @@ class EcranRegistreReseau : public TestRegistreReseau {
  protected:
   void SetUp() override {
     TestRegistreReseau::SetUp();
-    Pages::enregistrer("ApprenantsServeurScreen", [](const QVariantMap&) { return new ApprenantsServeurScreen; });
-    Pages::enregistrer("ApprenantsClientScreen", [](const QVariantMap&) { return new ApprenantsClientScreen; });
+    Pages::enregistrer("ApprenantsServeurScreen",
+                       [](const QVariantMap&) { return new ApprenantsServeurScreen; });
+    Pages::enregistrer("ApprenantsClientScreen",
+                       [](const QVariantMap&) { return new ApprenantsClientScreen; });
     Pages::enregistrer("ApprenantsScreen", [](const QVariantMap&) { return new ApprenantsScreen; });
     eleve("Amani", "Jean", "M", "260101000001", {{"tot_frais", 100.0}});
     eleve("Bahati", "Grace", "F", "260101000002");
   }
   void TearDown() override {
-    for (const char* p : {"ApprenantsServeurScreen", "ApprenantsClientScreen", "ApprenantsScreen"}) Pages::retirer(p);
+    for (const char* p : {"ApprenantsServeurScreen", "ApprenantsClientScreen", "ApprenantsScreen"})
+      Pages::retirer(p);
     TestRegistreReseau::TearDown();
   }
   ApprenantsServeurScreen* ouvrir(Navigateur& nav) {
@@ -49,13 +52,22 @@ class EcranRegistreReseau : public TestRegistreReseau {
     return {};
   }
   static void remplir(DialogueApprenantReseau* d, const QHash<QString, QString>& valeurs) {
-    for (auto it = valeurs.constBegin(); it != valeurs.constEnd(); ++it) d->champ(it.key())->setText(it.value());
+    for (auto it = valeurs.constBegin(); it != valeurs.constEnd(); ++it)
+      d->champ(it.key())->setText(it.value());
   }
   static QHash<QString, QString> complet() {
-    return {{"nom", "Neema"},          {"postnom", "Kavira"},        {"prenom", "Ange"},
-            {"sexe", "F"},             {"date_naissance", "2015-03-07"}, {"classe", "C1"},
-            {"section", "S-A"},        {"optiona", "O1"},            {"annee_entree", "A26"},
-            {"adresse", "Av. 30 juin"}, {"date_entree", "2026-09-01"}, {"tel_tutaire", "0812"},
+    return {{"nom", "Neema"},
+            {"postnom", "Kavira"},
+            {"prenom", "Ange"},
+            {"sexe", "F"},
+            {"date_naissance", "2015-03-07"},
+            {"classe", "C1"},
+            {"section", "S-A"},
+            {"optiona", "O1"},
+            {"annee_entree", "A26"},
+            {"adresse", "Av. 30 juin"},
+            {"date_entree", "2026-09-01"},
+            {"tel_tutaire", "0812"},
             {"tutaire", "Kavira Paul"}};
   }
 };
@@ -149,7 +161,8 @@ TEST_F(EcranRegistreReseau, LeFormulaireExigeDouzeChampsEtGardeSesValeursApresLE
   EXPECT_EQ(d->champ("nom")->text(), "Neema");
   ASSERT_TRUE(attendreQue([&] { return d->boutonEnregistrer()->isEnabled(); }));
   d->boutonEnregistrer()->click();
-  EXPECT_TRUE(attendreQue([&] { return BarreMessage::dernier() == "Un apprenant avec ces informations existe déjà."; }));
+  EXPECT_TRUE(attendreQue(
+      [&] { return BarreMessage::dernier() == "Un apprenant avec ces informations existe déjà."; }));
   EXPECT_EQ(sql("SELECT id FROM apprenants WHERE nom = 'Neema'").size(), 1);
   d->champ("tot_frais")->setText("douze");
   EXPECT_FALSE(d->valeurs().has_value());
@@ -304,22 +317,24 @@ TEST_F(EcranRegistreReseau, LeDetailDesFraisSImprimeEtSeSauvegardeSousUnNomPropr
   agir("Afficher");
   const QString chemin = e->dernierPdf();
   // The names keep their blanks; a separator or ".." cannot take the file elsewhere.
-  EXPECT_EQ(QFileInfo(chemin).fileName(), "Ka_bo  .Jean" + QString::number(horloge::maintenant().toMSecsSinceEpoch()) + ".pdf")
+  EXPECT_EQ(QFileInfo(chemin).fileName(),
+            "Ka_bo  .Jean" + QString::number(horloge::maintenant().toMSecsSinceEpoch()) + ".pdf")
       << chemin.toStdString();
   EXPECT_EQ(nav.courant()->property("chemin").toString(), chemin);
   QPdfDocument pdf;
   ASSERT_EQ(pdf.load(chemin), QPdfDocument::Error::None);
   const QString texte = pdf.getAllText(0).text().remove(QRegularExpression("\\s"));
-  for (const char* attendu : {"ComplexescolaireLumière", "Succursale:Kintambo", "Agent:Directrice",
-                              "Date:2026-12-179:5:7", "Détaildesfrais", "Code:C9", "Classe:6A",
-                              "Fraisscolaire100.00130.00-30.00", "Uniforme1500.000.001500.00",
-                              "TOTAL1600.00130.001470.00", "Dated'impression:17/12/202609:05"})
+  for (const char* attendu :
+       {"ComplexescolaireLumière", "Succursale:Kintambo", "Agent:Directrice", "Date:2026-12-179:5:7",
+        "Détaildesfrais", "Code:C9", "Classe:6A", "Fraisscolaire100.00130.00-30.00",
+        "Uniforme1500.000.001500.00", "TOTAL1600.00130.001470.00", "Dated'impression:17/12/202609:05"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu;
   nav.back();
 
-  Autorisations::setPlateforme({[](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
-                                [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
-                                {}});
+  Autorisations::setPlateforme(
+      {[](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
+       [](Permission) -> QCoro::Task<StatutAutorisation> { co_return StatutAutorisation::Refusee; },
+       {}});
   agir("Sauvegarder");
   EXPECT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Permission de stockage refusée"; }));
   EXPECT_TRUE(e->derniereCopie().isEmpty());

@@ -26,7 +26,8 @@ class PaiementRegistreReseau : public TestRegistreReseau {
     p.setString("devise", "USD");
     p.setString("nom", "Caissière");
     p.setString("email", "caisse@ecole.cd");
-    Pages::enregistrer("ApprenantsServeurScreen", [](const QVariantMap&) { return new ApprenantsServeurScreen; });
+    Pages::enregistrer("ApprenantsServeurScreen",
+                       [](const QVariantMap&) { return new ApprenantsServeurScreen; });
     Pages::enregistrer("ImprimerScreen", [](const QVariantMap&) { return new QWidget; });
     _id = eleve("Amani", "Jean", "M", "260101000001", {{"tot_frais", 100.0}, {"tutaire", "Papa Amani"}});
     ligne("fraisAutres", {{"code", "UNI"}, {"nom", "Uniforme"}, {"montant", 150.0}});
@@ -45,7 +46,8 @@ class PaiementRegistreReseau : public TestRegistreReseau {
     nav.show();
     _ecran = qobject_cast<RegistreReseauScreen*>(nav.push("ApprenantsServeurScreen"));
     pomper(20);
-    auto* d = qobject_cast<DialoguePaiementReseau*>(attendre(_ecran->showPaymentDialog(_ecran->rows().value(0))));
+    auto* d =
+        qobject_cast<DialoguePaiementReseau*>(attendre(_ecran->showPaymentDialog(_ecran->rows().value(0))));
     EXPECT_NE(d, nullptr);
     return d;
   }
@@ -65,7 +67,8 @@ TEST_F(PaiementRegistreReseau, LesChoixProposentLeFraisScolaireLeCatalogueEtLesA
   Navigateur nav;
   DialoguePaiementReseau* d = ouvrir(nav);
   // The paid total follows this year's live school-fee payments at every opening.
-  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(), 40);
+  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(),
+                   40);
   EXPECT_EQ(d->historique().size(), 2);
   EXPECT_EQ(d->champ("payeParPaiementReseau")->text(), "Papa Amani");
   EXPECT_EQ(d->champ("datePaiementReseau")->text(), "2026-12-17");
@@ -144,19 +147,37 @@ TEST_F(PaiementRegistreReseau, UnPaiementEcritSaLigneLePayeLaRemiseEtOuvreLeRecu
   const Rows l = sql("SELECT * FROM ventes");
   ASSERT_EQ(l.size(), 1);
   const Row& v = l.first();
-  const QHash<QString, QString> attendu{
-      {"produit", "Frais Scolaire"}, {"id_produit", "FRSC"},   {"mois", "03"},        {"annee", "2030"},
-      {"facture", "FS20300307090507"}, {"id_categorie", "FRSC"}, {"qte", "1"},         {"pv", "33.3"},
-      {"date_operation", "2026-11-30"}, {"idm", "M1"},         {"id_suc", "S1"},      {"status", "0"},
-      {"tot_pv", "33.3"},            {"devise", "USD"},         {"operation", "2026-2027"},
-      {"id_user", "caisse@ecole.cd"}, {"barcode", "260101000001"}, {"tableid", "S-A"}, {"serveur", "Papa Amani"},
-      {"print_rired", "C1"},         {"nature", "PAIEMENT FRAIS"}, {"client", "Amani PAmani Jean"},
-      {"tel_client", "0810000000"},  {"mode_paiement", "Mpesa"}, {"user", "Caissière"}};
+  const QHash<QString, QString> attendu{{"produit", "Frais Scolaire"},
+                                        {"id_produit", "FRSC"},
+                                        {"mois", "03"},
+                                        {"annee", "2030"},
+                                        {"facture", "FS20300307090507"},
+                                        {"id_categorie", "FRSC"},
+                                        {"qte", "1"},
+                                        {"pv", "33.3"},
+                                        {"date_operation", "2026-11-30"},
+                                        {"idm", "M1"},
+                                        {"id_suc", "S1"},
+                                        {"status", "0"},
+                                        {"tot_pv", "33.3"},
+                                        {"devise", "USD"},
+                                        {"operation", "2026-2027"},
+                                        {"id_user", "caisse@ecole.cd"},
+                                        {"barcode", "260101000001"},
+                                        {"tableid", "S-A"},
+                                        {"serveur", "Papa Amani"},
+                                        {"print_rired", "C1"},
+                                        {"nature", "PAIEMENT FRAIS"},
+                                        {"client", "Amani PAmani Jean"},
+                                        {"tel_client", "0810000000"},
+                                        {"mode_paiement", "Mpesa"},
+                                        {"user", "Caissière"}};
   for (auto it = attendu.constBegin(); it != attendu.constEnd(); ++it)
     EXPECT_EQ(v.value(it.key()).toString(), it.value()) << it.key().toStdString();
   EXPECT_TRUE(v.value("iu").toString().startsWith("20300307090507"));
   EXPECT_GT(v.value("iu").toString().size(), 14);
-  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(), 33.3);
+  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(),
+                   33.3);
   auto& p = PreferencesStore::instance();
   EXPECT_EQ(p.texte("facture"), "FS20300307090507");
   EXPECT_EQ(p.texte("client"), "Amani PAmani Jean");
@@ -174,7 +195,8 @@ TEST_F(PaiementRegistreReseau, UnPaiementEcritSaLigneLePayeLaRemiseEtOuvreLeRecu
   d->champ("anneePaiementReseau")->setText("2026-2027");
   attendre(d->enregistrer());
   EXPECT_EQ(sql("SELECT DISTINCT facture FROM ventes").size(), 2);
-  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(), 33.3);
+  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE id = ?", {_id}).value(0).value("paye").toDouble(),
+                   33.3);
 }
 
 TEST_F(PaiementRegistreReseau, LHistoriqueSImprimeSurAutantDePagesQuIlFaut) {

@@ -37,7 +37,8 @@ class RapportsRegistreReseau : public TestRegistreReseau {
     p.setString("entreprise", "Lycée Umoja");
     p.setString("devise", "USD");
     chemins::setDossierDocuments(dossier() + "/Documents");
-    Pages::enregistrer("ApprenantsServeurScreen", [](const QVariantMap&) { return new ApprenantsServeurScreen; });
+    Pages::enregistrer("ApprenantsServeurScreen",
+                       [](const QVariantMap&) { return new ApprenantsServeurScreen; });
     Pages::enregistrer("LirePDF", [](const QVariantMap& a) {
       auto* w = new QWidget;
       w->setProperty("chemin", a.value("chemin"));
@@ -154,15 +155,16 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
   d->rechercher();
   agir(e, "AFFICHER", "rapport_genere");
   const QString copie = e->derniereCopie();
-  EXPECT_TRUE(copie.startsWith(dossier() + "/Documents/Quovane/recouvrement_20261217_100000")) << copie.toStdString();
+  EXPECT_TRUE(copie.startsWith(dossier() + "/Documents/Quovane/recouvrement_20261217_100000"))
+      << copie.toStdString();
   EXPECT_EQ(BarreMessage::dernier(), "Fichier sauvegardé dans " + copie);
   EXPECT_EQ(nav.courant()->property("chemin").toString(), copie);
   const QString t = textePdfRR(copie);
-  for (const char* attendu : {"LycéeUmoja", "RapportdeRecouvrementUniforme", "Année:2026-2027",
-                              "Section:Scientifique/Option:Biochimie/Classe:1ère/Catégorie:0",
-                              "1E3BahatiPBahatiEliX0810000000100.000.00100.00",
-                              "2E2ZolaPZolaRuthF0810000000100.00120.00-20.00",
-                              "3E1amaniPamaniJeanM0810000000100.00100.000.00", "Totaux300.00220.0080.00"})
+  for (const char* attendu :
+       {"LycéeUmoja", "RapportdeRecouvrementUniforme", "Année:2026-2027",
+        "Section:Scientifique/Option:Biochimie/Classe:1ère/Catégorie:0",
+        "1E3BahatiPBahatiEliX0810000000100.000.00100.00", "2E2ZolaPZolaRuthF0810000000100.00120.00-20.00",
+        "3E1amaniPamaniJeanM0810000000100.00100.000.00", "Totaux300.00220.0080.00"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
   nav.back();
   QString partage;
@@ -170,7 +172,8 @@ TEST_F(RapportsRegistreReseau, LeRecouvrementSeFiltreSImprimeEtSAffiche) {
     partage = p.texte;
     return true;
   });
-  lancerTache(e->_openRecouvrementReport(e, "O1", "S-A", "C1", "Ceux qui n ont pas payé la totalité", "FRSC", "2026-2027"),
+  lancerTache(e->_openRecouvrementReport(e, "O1", "S-A", "C1", "Ceux qui n ont pas payé la totalité", "FRSC",
+                                         "2026-2027"),
               "essai");
   agir(e, "PARTAGER");
   EXPECT_EQ(partage, "Rapport de recouvrement");

@@ -35,9 +35,10 @@ class TestRegistreReseau : public TestDonnees {
   // A live pupil of M1/S1 unless the row says otherwise; gives its id.
   static qint64 eleve(const QString& nom, const QString& prenom, const QString& sexe, const QString& code,
                       Row autres = {}) {
-    Row r{{"nom", nom},         {"postnom", "P" + nom}, {"prenom", prenom}, {"sexe", sexe},
-          {"code", code},       {"classe", "C1"},       {"section", "S-A"}, {"optiona", "O1"},
-          {"tel_tutaire", "0810000000"}, {"idm", "M1"},  {"id_suc", "S1"},   {"status", "0"}};
+    Row r{{"nom", nom},       {"postnom", "P" + nom}, {"prenom", prenom},
+          {"sexe", sexe},     {"code", code},         {"classe", "C1"},
+          {"section", "S-A"}, {"optiona", "O1"},      {"tel_tutaire", "0810000000"},
+          {"idm", "M1"},      {"id_suc", "S1"},       {"status", "0"}};
     for (auto it = autres.constBegin(); it != autres.constEnd(); ++it) r.insert(it.key(), it.value());
     return DatabaseService::instance().insert("apprenants", r);
   }
@@ -49,18 +50,28 @@ class TestRegistreReseau : public TestDonnees {
   }
   static void paiement(const QString& code, const QString& frais, double montant,
                        const QString& annee = "2026-2027", Row autres = {}) {
-    Row r{{"barcode", code},   {"id_categorie", frais}, {"id_produit", frais}, {"operation", annee},
-          {"pv", montant},     {"tot_pv", montant},     {"nature", "PAIEMENT FRAIS"}, {"produit", frais},
-          {"date_operation", "2026-12-01"}, {"qte", 1}};
+    Row r{{"barcode", code},
+          {"id_categorie", frais},
+          {"id_produit", frais},
+          {"operation", annee},
+          {"pv", montant},
+          {"tot_pv", montant},
+          {"nature", "PAIEMENT FRAIS"},
+          {"produit", frais},
+          {"date_operation", "2026-12-01"},
+          {"qte", 1}};
     for (auto it = autres.constBegin(); it != autres.constEnd(); ++it) r.insert(it.key(), it.value());
     ligne("ventes", r);
   }
-  static Rows sql(const QString& s, const QVariantList& a = {}) { return DatabaseService::instance().rawQuery(s, a); }
+  static Rows sql(const QString& s, const QVariantList& a = {}) {
+    return DatabaseService::instance().rawQuery(s, a);
+  }
   static void capturer(QWidget* w, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty() || !w) return;
     QDir().mkpath(dossier);
     pomper(100);
-    w->grab().save(dossier + "/registre_reseau_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+    w->grab().save(dossier + "/registre_reseau_" + nom + (theme::estSombre() ? "_sombre" : "_clair") +
+                   ".png");
   }
 };

@@ -54,21 +54,21 @@ TEST_F(RegistreLocal, LaRechercheCouvreOnzeColonnesEtLieSonTexte) {
 
 TEST_F(RegistreLocal, DoublonsDeNomsEtDeCodesSurLesSeulsVivantsDeLaSuccursale) {
   EXPECT_EQ(registreLocal::memesNoms("Amani", "PAmani", "Jean", "M1", "S1").size(), 1);
-  for (const auto& [nom, postnom, prenom] : {std::tuple{"amani", "PAmani", "Jean"},
-                                             std::tuple{"Amani ", "PAmani", "Jean"},
-                                             std::tuple{"Zola", "PZola", "Ruth"},
-                                             std::tuple{"Lukusa", "PLukusa", "Anne"}})
+  for (const auto& [nom, postnom, prenom] :
+       {std::tuple{"amani", "PAmani", "Jean"}, std::tuple{"Amani ", "PAmani", "Jean"},
+        std::tuple{"Zola", "PZola", "Ruth"}, std::tuple{"Lukusa", "PLukusa", "Anne"}})
     EXPECT_TRUE(registreLocal::memesNoms(nom, postnom, prenom, "M1", "S1").isEmpty()) << nom;
-  const QString id = sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toString();
+  const QString id =
+      sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toString();
   EXPECT_TRUE(registreLocal::memeCode("260101000001", "M1", "S1", id).isEmpty());
   EXPECT_EQ(registreLocal::memeCode("260101000001", "M1", "S1", "999").size(), 1);
   EXPECT_TRUE(registreLocal::memeCode("260101000005", "M1", "S1", "999").isEmpty());  // deleted
 }
 
 TEST_F(RegistreLocal, DeuxAjoutsDeLaMemeSecondeOntDesCodesDistinctsEtUneModificationGardePhotoEtPaye) {
-  const Row a{{"nom", "Neema"}, {"postnom", "N"}, {"prenom", "A"}, {"code", "261217100000"},
-              {"idm", "M1"},    {"id_suc", "S1"}, {"photo", "no"}, {"paye", 0.0},
-              {"tot_frais", 150.5}, {"iu", "forcé"}, {"status", "1"}};
+  const Row a{{"nom", "Neema"},     {"postnom", "N"}, {"prenom", "A"}, {"code", "261217100000"},
+              {"idm", "M1"},        {"id_suc", "S1"}, {"photo", "no"}, {"paye", 0.0},
+              {"tot_frais", 150.5}, {"iu", "forcé"},  {"status", "1"}};
   EXPECT_EQ(registreLocal::inserer(a), "261217100000");
   Row b = a;
   b.insert("nom", "Neema2");
@@ -80,8 +80,8 @@ TEST_F(RegistreLocal, DeuxAjoutsDeLaMemeSecondeOntDesCodesDistinctsEtUneModifica
   EXPECT_DOUBLE_EQ(ecrit.value("tot_frais").toDouble(), 150.5);
 
   const qint64 id = ecrit.value("id").toLongLong();
-  DatabaseService::instance().update("apprenants", {{"photo", "photos/neema.jpg"}, {"paye", 40.0}, {"etat", "oui"}},
-                                     "id = ?", {id});
+  DatabaseService::instance().update(
+      "apprenants", {{"photo", "photos/neema.jpg"}, {"paye", 40.0}, {"etat", "oui"}}, "id = ?", {id});
   Row m = a;
   m.insert("adresse", "Av. Lumumba");
   m.insert("paye", 0.0);
@@ -121,7 +121,8 @@ TEST_F(RegistreLocal, LaFicheDeFraisLitLeFraisScolaireEtLeCatalogueDeLAnneeCoura
   paiement("260101000001", "UNI", 99, "2026-2027", {{"status", 1}});
   const Rows l = registreLocal::fraisDetails("M1", "S1", "2026-2027", "260101000001");
   ASSERT_EQ(l.size(), 3);
-  const QStringList attendus[] = {{"Frais scolaire", "100", "60"}, {"Uniforme", "25", "30"}, {"Transport", "10", "0"}};
+  const QStringList attendus[] = {
+      {"Frais scolaire", "100", "60"}, {"Uniforme", "25", "30"}, {"Transport", "10", "0"}};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(l[i].value("libelle").toString(), attendus[i][0]);
     EXPECT_DOUBLE_EQ(l[i].value("totalAPayer").toDouble(), attendus[i][1].toDouble());
@@ -166,7 +167,8 @@ class RoutesRegistre : public RegistreLocal {
 TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
   namespace rc = registreClient;
   eleve("N'Goy/Élodie", "Marie ?", "F", "260101000009", {{"postnom", "à #1"}});
-  const qint64 amani = sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toLongLong();
+  const qint64 amani =
+      sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toLongLong();
   paiement("260101000001", "FRSC", 20);
   const struct {
     QString route;
@@ -174,7 +176,8 @@ TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
     const char* membre;
   } lectures[] = {
       {rc::routeApprenants("M1", "S1", ""), nomsDe(registreLocal::rechercher("M1", "S1", "")), "apprenants"},
-      {rc::routeApprenants("M1", "S1", "F"), nomsDe(registreLocal::rechercher("M1", "S1", "F")), "apprenants"},
+      {rc::routeApprenants("M1", "S1", "F"), nomsDe(registreLocal::rechercher("M1", "S1", "F")),
+       "apprenants"},
       {rc::routeApprenants("M1", "S1", "Élodie"), {"N'Goy/Élodie"}, "apprenants"},
       {rc::routeApprenants("M1", "S1", "/"), {"N'Goy/Élodie"}, "apprenants"},
       {rc::routeExistsApprenant("N'Goy/Élodie", "à #1", "Marie ?", "M1", "S1"), {"N'Goy/Élodie"}, nullptr},
@@ -190,42 +193,59 @@ TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
   EXPECT_TRUE(rc::routeApprenants("M1", "S1", "a/b").endsWith("/a%2Fb"));
   // Whole rows, with their integer id.
   const QJsonObject premier =
-      QJsonDocument::fromJson(get(rc::routeApprenants("M1", "S1", "Amani")).corps)["apprenants"][0].toObject();
+      QJsonDocument::fromJson(get(rc::routeApprenants("M1", "S1", "Amani")).corps)["apprenants"][0]
+          .toObject();
   EXPECT_TRUE(premier.value("id").isDouble());
   EXPECT_EQ(premier.value("tel_tutaire").toString(), "0810000000");
 
-  const QJsonArray ventes = QJsonDocument::fromJson(get(rc::routeVentes("260101000001", "M1", "S1")).corps).array();
+  const QJsonArray ventes =
+      QJsonDocument::fromJson(get(rc::routeVentes("260101000001", "M1", "S1")).corps).array();
   ASSERT_EQ(ventes.size(), 1);
   EXPECT_DOUBLE_EQ(ventes[0]["tot_pv"].toDouble(), 20);
   EXPECT_EQ(ventes[0]["date_operation"].toString(), "2026-12-01");
 
   // The writing routes.
-  Row nouveau{{"nom", "Furaha"}, {"postnom", "F"}, {"prenom", "B"}, {"code", "261217100000"},
+  Row nouveau{{"nom", "Furaha"}, {"postnom", "F"}, {"prenom", "B"},    {"code", "261217100000"},
               {"idm", "M1"},     {"id_suc", "S1"}, {"tot_frais", 80.0}};
   ASSERT_TRUE(post("/insertApprenant", rc::corpsApprenant(nouveau, false)).ok());
   const Row ecrit = sql("SELECT * FROM apprenants WHERE nom = 'Furaha'").value(0);
   EXPECT_DOUBLE_EQ(ecrit.value("tot_frais").toDouble(), 80);
   nouveau.insert("id", ecrit.value("id"));
   nouveau.insert("adresse", "Q. Matete");
-  const ReponseServeur maj = attendre(reseauLocalClient::put(
-      _base, rc::routeUpdateApprenant(ecrit.value("id").toLongLong()), rc::corpsApprenant(nouveau, true), 10000));
+  const ReponseServeur maj =
+      attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(ecrit.value("id").toLongLong()),
+                                      rc::corpsApprenant(nouveau, true), 10000));
   ASSERT_TRUE(maj.ok());
   EXPECT_EQ(sql("SELECT adresse FROM apprenants WHERE nom = 'Furaha'").value(0).value("adresse").toString(),
             "Q. Matete");
-  EXPECT_EQ(attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(987654), rc::corpsApprenant(nouveau, true),
-                                            10000))
+  EXPECT_EQ(attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(987654),
+                                            rc::corpsApprenant(nouveau, true), 10000))
                 .statutHttp,
             404);
 
-  Row vente{{"produit", "Frais Scolaire"}, {"id_produit", "FRSC"},  {"mois", "12"},     {"annee", "2026"},
-            {"iu", "20261217100000x"},     {"facture", "FS20261217100000"}, {"id_categorie", "FRSC"},
-            {"qte", 1},                    {"pa", 0},               {"pv", 30.5},       {"date_operation", "2026-12-17"},
-            {"idm", "M1"},                 {"id_suc", "S1"},        {"status", 0},      {"tot_pa", 0},
-            {"tot_pv", 30.5},              {"devise", ""},          {"operation", "2026-2027"},
-            {"barcode", "260101000001"},   {"nature", "PAIEMENT FRAIS"}};
+  Row vente{{"produit", "Frais Scolaire"},
+            {"id_produit", "FRSC"},
+            {"mois", "12"},
+            {"annee", "2026"},
+            {"iu", "20261217100000x"},
+            {"facture", "FS20261217100000"},
+            {"id_categorie", "FRSC"},
+            {"qte", 1},
+            {"pa", 0},
+            {"pv", 30.5},
+            {"date_operation", "2026-12-17"},
+            {"idm", "M1"},
+            {"id_suc", "S1"},
+            {"status", 0},
+            {"tot_pa", 0},
+            {"tot_pv", 30.5},
+            {"devise", ""},
+            {"operation", "2026-2027"},
+            {"barcode", "260101000001"},
+            {"nature", "PAIEMENT FRAIS"}};
   ASSERT_TRUE(post("/ventes", rc::corpsVente(vente)).ok());
-  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(),
-                   50.5);
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 50.5);
 
   const QByteArray corpsTotal =
       R"({"categorie":"FRSC","operation":"2026-2027","barcode":"260101000001","idm":"M1","idsuc":"S1"})";

@@ -57,9 +57,10 @@ DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
   _poignee->setCursor(Qt::SizeVerCursor);
   _poignee->installEventFilter(this);
   col->addWidget(_poignee, 0, Qt::AlignHCenter);
-  _titre = new QLabel(QStringLiteral("Détails des frais - ") + _apprenant.value(QStringLiteral("nom")).toString() +
-                          QLatin1Char(' ') + _apprenant.value(QStringLiteral("postnom")).toString(),
-                      panneau);
+  _titre =
+      new QLabel(QStringLiteral("Détails des frais - ") + _apprenant.value(QStringLiteral("nom")).toString() +
+                     QLatin1Char(' ') + _apprenant.value(QStringLiteral("postnom")).toString(),
+                 panneau);
   _titre->setObjectName(QStringLiteral("titreDetailFraisReseau"));
   _titre->setTextFormat(Qt::PlainText);
   _titre->setAlignment(Qt::AlignCenter);

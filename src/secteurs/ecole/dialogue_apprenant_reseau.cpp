@@ -57,9 +57,9 @@ const ChampDAR kChampsDAR[] = {
     {"paye", "Payé", SaisieDAR::LectureSeule},
 };
 
-const char* const kObligatoiresDAR[] = {"nom",     "prenom",       "sexe",    "date_naissance",
-                                        "classe",  "section",      "optiona", "annee_entree",
-                                        "adresse", "date_entree",  "tel_tutaire", "tutaire"};
+const char* const kObligatoiresDAR[] = {"nom",     "prenom",      "sexe",        "date_naissance",
+                                        "classe",  "section",     "optiona",     "annee_entree",
+                                        "adresse", "date_entree", "tel_tutaire", "tutaire"};
 
 struct ReferenceDAR {
   const char* table;
@@ -70,7 +70,8 @@ struct ReferenceDAR {
 ReferenceDAR referenceDAR(const QString& colonne) {
   if (colonne == QLatin1String("annee_entree"))
     return {"anneescolaire", "Choisissez une année scolaire", "Aucune année d'entrée disponible."};
-  if (colonne == QLatin1String("section")) return {"sections", "Choisissez une section", "Aucune section disponible."};
+  if (colonne == QLatin1String("section"))
+    return {"sections", "Choisissez une section", "Aucune section disponible."};
   if (colonne == QLatin1String("optiona"))
     return {"optionsEcole", "Choisissez une option", "Aucune option disponible."};
   return {"classes", "Choisissez une classe", "Aucune classe disponible."};
@@ -87,8 +88,12 @@ QString montantDAR(const Row& r, const char* cle) {
 }
 }  // namespace
 
-DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre, const std::optional<Row>& apprenant)
-    : QDialog(registre), _registre(registre), _ligne(apprenant.value_or(Row())), _edition(apprenant.has_value()) {
+DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
+                                                 const std::optional<Row>& apprenant)
+    : QDialog(registre),
+      _registre(registre),
+      _ligne(apprenant.value_or(Row())),
+      _edition(apprenant.has_value()) {
   setObjectName(QStringLiteral("dialogueApprenantReseau"));
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
@@ -169,10 +174,9 @@ DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
 
 bool DialogueApprenantReseau::eventFilter(QObject* o, QEvent* e) {
   const bool clic = e->type() == QEvent::MouseButtonRelease;
-  const bool touche = e->type() == QEvent::KeyPress &&
-                      (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
-                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
+  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
   if (!clic && !touche) return QDialog::eventFilter(o, e);
   const QString colonne = _champs.key(qobject_cast<QLineEdit*>(o));
   if (colonne == QLatin1String("sexe")) {
@@ -254,7 +258,8 @@ QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
   liste->setObjectName(QStringLiteral("listeReference_") + colonne);
   for (const Row& r : lignes) {
     const QString code = r.value(QStringLiteral("code")).toString();
-    auto* it = new QListWidgetItem(code + QStringLiteral(" - ") + r.value(QStringLiteral("nom")).toString(), liste);
+    auto* it =
+        new QListWidgetItem(code + QStringLiteral(" - ") + r.value(QStringLiteral("nom")).toString(), liste);
     it->setData(Qt::UserRole, code);
   }
   d->layout()->addWidget(liste);
@@ -277,8 +282,9 @@ QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
 QCoro::Task<> DialogueApprenantReseau::choisirDate(QString colonne) {
   QPointer<DialogueApprenantReseau> self(this);
   const auto d = co_await dialogueDate::choisir(
-      this, colonne == QLatin1String("date_naissance") ? QStringLiteral("Date de naissance")
-                                                       : QStringLiteral("Date d'entrée"),
+      this,
+      colonne == QLatin1String("date_naissance") ? QStringLiteral("Date de naissance")
+                                                 : QStringLiteral("Date d'entrée"),
       horloge::maintenant().date(), QDate(1900, 1, 1), QDate(2101, 1, 1));
   if (!self || !d) co_return;
   _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
@@ -305,7 +311,8 @@ std::optional<Row> DialogueApprenantReseau::valeurs() {
   }
   r.insert(QStringLiteral("tot_frais"), *total);
   r.insert(QStringLiteral("photo"), QStringLiteral("no"));
-  r.insert(QStringLiteral("paye"), lecteurNombre::lire(_champs.value(QStringLiteral("paye"))->text()).value_or(0));
+  r.insert(QStringLiteral("paye"),
+           lecteurNombre::lire(_champs.value(QStringLiteral("paye"))->text()).value_or(0));
   if (_edition) r.insert(QStringLiteral("id"), _ligne.value(QStringLiteral("id")));
   return r;
 }
@@ -316,15 +323,16 @@ void DialogueApprenantReseau::enregistrer() {
   if (!r) return;
   RegistreReseauScreen* registre = _registre;
   if (registre->client()) {
-    lancerTache(registre->addOrUpdateApprenant(*r, _edition), QStringLiteral("Enregistrement d'un apprenant"));
+    lancerTache(registre->addOrUpdateApprenant(*r, _edition),
+                QStringLiteral("Enregistrement d'un apprenant"));
     accept();
     return;
   }
   // The serving post's form stays open with its values; a second Enregistrer waits for the first.
   _enregistrer->setEnabled(false);
   QPointer<DialogueApprenantReseau> self(this);
-  const auto tache = [](QPointer<DialogueApprenantReseau> self, QPointer<RegistreReseauScreen> registre, Row r,
-                        bool edition) -> QCoro::Task<> {
+  const auto tache = [](QPointer<DialogueApprenantReseau> self, QPointer<RegistreReseauScreen> registre,
+                        Row r, bool edition) -> QCoro::Task<> {
     if (registre) co_await registre->addOrUpdateApprenant(std::move(r), edition);
     if (self) self->_enregistrer->setEnabled(true);
   };

@@ -133,7 +133,7 @@ void DialogueFiltresReseau::majCritere() {
 bool DialogueFiltresReseau::eventFilter(QObject* o, QEvent* e) {
   const bool clic = e->type() == QEvent::MouseButtonRelease;
   const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
   const QString nom = _champs.key(qobject_cast<QLineEdit*>(o));
   if ((!clic && !touche) || nom.isEmpty()) return QDialog::eventFilter(o, e);
   choisir(nom);
@@ -194,13 +194,15 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
     if (nom == QLatin1String("section")) _champs.value(QStringLiteral("optiona"))->clear();
   };
   if (nom == QLatin1String("frais_oui"))
-    return feuille(QStringLiteral("feuilleFraisOui"), QStringLiteral("Afficher les frais ?"),
-                   {{QStringLiteral("OUI"), QStringLiteral("OUI")}, {QStringLiteral("NON"), QStringLiteral("NON")}},
-                   ecrire);
+    return feuille(
+        QStringLiteral("feuilleFraisOui"), QStringLiteral("Afficher les frais ?"),
+        {{QStringLiteral("OUI"), QStringLiteral("OUI")}, {QStringLiteral("NON"), QStringLiteral("NON")}},
+        ecrire);
   if (nom == QLatin1String("critere")) {
     QList<QPair<QString, QString>> e;
     for (const QString& c : categoriesDFR()) e.append({c, c});
-    return feuille(QStringLiteral("feuilleCategorie"), QStringLiteral("Quelle liste voulez-vous imprimer ?"), e, ecrire);
+    return feuille(QStringLiteral("feuilleCategorie"), QStringLiteral("Quelle liste voulez-vous imprimer ?"),
+                   e, ecrire);
   }
   Rows lignes;
   const bool frais = nom == QLatin1String("frais");
@@ -210,17 +212,19 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
           QStringLiteral("SELECT * FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status=0"),
           {prefNoDFR("idm"), prefNoDFR("idsuc")});
     else
-      lignes = DialogueApprenantReseau::lignesReference(nom == QLatin1String("annee") ? QStringLiteral("annee_entree") : nom,
-                                                        _champs.value(QStringLiteral("section"))->text());
+      lignes = DialogueApprenantReseau::lignesReference(
+          nom == QLatin1String("annee") ? QStringLiteral("annee_entree") : nom,
+          _champs.value(QStringLiteral("section"))->text());
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
   }
   if (lignes.isEmpty()) {
-    static const QHash<QString, QString> vides{{QStringLiteral("annee"), QStringLiteral("Aucune année d'entrée disponible.")},
-                                               {QStringLiteral("frais"), QStringLiteral("Aucun frais disponible.")},
-                                               {QStringLiteral("optiona"), QStringLiteral("Aucune option disponible.")},
-                                               {QStringLiteral("section"), QStringLiteral("Aucune section disponible.")},
-                                               {QStringLiteral("classe"), QStringLiteral("Aucune classe disponible.")}};
+    static const QHash<QString, QString> vides{
+        {QStringLiteral("annee"), QStringLiteral("Aucune année d'entrée disponible.")},
+        {QStringLiteral("frais"), QStringLiteral("Aucun frais disponible.")},
+        {QStringLiteral("optiona"), QStringLiteral("Aucune option disponible.")},
+        {QStringLiteral("section"), QStringLiteral("Aucune section disponible.")},
+        {QStringLiteral("classe"), QStringLiteral("Aucune classe disponible.")}};
     message(vides.value(nom));
     return nullptr;
   }
@@ -238,7 +242,8 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
                       r.value(QStringLiteral("code")).toString()});
   } else if (nom == QLatin1String("annee")) {
     titre = QStringLiteral("Choisissez une année scolaire");
-    for (const Row& r : lignes) entrees.append({r.value(QStringLiteral("nom")).toString(), r.value(QStringLiteral("nom")).toString()});
+    for (const Row& r : lignes)
+      entrees.append({r.value(QStringLiteral("nom")).toString(), r.value(QStringLiteral("nom")).toString()});
   } else {
     titre = nom == QLatin1String("classe")    ? QStringLiteral("Choisissez une classe")
             : nom == QLatin1String("section") ? QStringLiteral("Choisissez une section")
@@ -255,22 +260,24 @@ void DialogueFiltresReseau::rechercher() {
   if (!_registre) return;
   const auto t = [this](const char* n) { return _champs.value(QString::fromLatin1(n))->text(); };
   if (_rapport == Rapport::Liste) {
-    lancerTache(_registre->_openListeReport(_registre.data(), t("optiona"), t("section"), t("classe"), t("frais_oui")),
+    lancerTache(_registre->_openListeReport(_registre.data(), t("optiona"), t("section"), t("classe"),
+                                            t("frais_oui")),
                 QStringLiteral("Liste des apprenants"));
     accept();
     return;
   }
   const bool montant = _type->currentData().toString() == QLatin1String("montant");
   const QString critere = montant ? t("minimum") : t("critere");
-  const bool ok = !t("optiona").isEmpty() && !t("section").isEmpty() && !t("classe").isEmpty() &&
-                  (montant ? !critere.isEmpty() && lecteurNombre::lire(critere).has_value() : !critere.isEmpty()) &&
-                  !t("frais").isEmpty() && !t("annee").isEmpty();
+  const bool ok =
+      !t("optiona").isEmpty() && !t("section").isEmpty() && !t("classe").isEmpty() &&
+      (montant ? !critere.isEmpty() && lecteurNombre::lire(critere).has_value() : !critere.isEmpty()) &&
+      !t("frais").isEmpty() && !t("annee").isEmpty();
   if (!ok) {
     message(QStringLiteral("Veuillez renseigner tous les critères correctement!"));
     return;
   }
-  lancerTache(_registre->_openRecouvrementReport(_registre.data(), t("optiona"), t("section"), t("classe"), critere,
-                                                 t("frais"), t("annee")),
+  lancerTache(_registre->_openRecouvrementReport(_registre.data(), t("optiona"), t("section"), t("classe"),
+                                                 critere, t("frais"), t("annee")),
               QStringLiteral("Rapport de recouvrement"));
   accept();
 }

@@ -45,7 +45,8 @@ double nombreDPR(const QVariant& v) {
 // The choosers' plain amount: 150 reads 150.0.
 QString simpleDPR(const QVariant& v) { return montants::formatSimple(nombreDPR(v)); }
 
-QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const QString& libelle, bool choisi) {
+QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const QString& libelle,
+                    bool choisi) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(nom);
   if (choisi) {
@@ -58,8 +59,8 @@ QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const Q
 }  // namespace
 
 QStringList DialoguePaiementReseau::modesPaiement() {
-  return {QStringLiteral("Cash"), QStringLiteral("Banque"), QStringLiteral("Mpesa"), QStringLiteral("Orange Money"),
-          QStringLiteral("Airtel money")};
+  return {QStringLiteral("Cash"), QStringLiteral("Banque"), QStringLiteral("Mpesa"),
+          QStringLiteral("Orange Money"), QStringLiteral("Airtel money")};
 }
 
 DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, Row apprenant, Rows historique,
@@ -102,7 +103,8 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   _date->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
   _payePar = champDPR(this, f, QStringLiteral("payeParPaiementReseau"), QStringLiteral("Payé par"), false);
   _payePar->setText(texteDPR(_apprenant, "tutaire"));
-  _telephone = champDPR(this, f, QStringLiteral("telephonePaiementReseau"), QStringLiteral("Téléphone"), false);
+  _telephone =
+      champDPR(this, f, QStringLiteral("telephonePaiementReseau"), QStringLiteral("Téléphone"), false);
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   _telephone->setText(texteDPR(_apprenant, "tel_tutaire"));
   _modes = new QComboBox(this);
@@ -116,7 +118,8 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
 
   _table = new QTableWidget(int(_historique.size()), 3, this);
   _table->setObjectName(QStringLiteral("historiquePaiementReseau"));
-  _table->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Libellé"), QStringLiteral("Montant")});
+  _table->setHorizontalHeaderLabels(
+      {QStringLiteral("Date"), QStringLiteral("Libellé"), QStringLiteral("Montant")});
   _table->verticalHeader()->hide();
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   _table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -163,7 +166,7 @@ void DialoguePaiementReseau::message(const QString& texte) { BarreMessage::montr
 bool DialoguePaiementReseau::eventFilter(QObject* o, QEvent* e) {
   const bool clic = e->type() == QEvent::MouseButtonRelease;
   const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
   if (!clic && !touche) return QDialog::eventFilter(o, e);
   if (o == _libelle)
     choisirFrais();
@@ -210,11 +213,13 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
     message(QStringLiteral("Aucun frais disponible."));
     return nullptr;
   }
-  QDialog* d = feuille(QStringLiteral("feuilleFraisReseau"), QStringLiteral("Choisissez le libellé de Frais"));
+  QDialog* d =
+      feuille(QStringLiteral("feuilleFraisReseau"), QStringLiteral("Choisissez le libellé de Frais"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeFraisReseau"));
   auto* scolaire = new QListWidgetItem(
-      QStringLiteral("Frais Scolaire : ") + simpleDPR(_apprenant.value(QStringLiteral("tot_frais"))) + devise, liste);
+      QStringLiteral("Frais Scolaire : ") + simpleDPR(_apprenant.value(QStringLiteral("tot_frais"))) + devise,
+      liste);
   scolaire->setData(Qt::UserRole, QStringLiteral("FRSC"));
   scolaire->setData(Qt::UserRole + 1, QStringLiteral("Frais Scolaire"));
   auto* separation = new QListWidgetItem(liste);
@@ -225,8 +230,8 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
   liste->setItemWidget(separation, trait);
   for (const Row& r : catalogue) {
     auto* it = new QListWidgetItem(texteDPR(r, "code") + QStringLiteral(" - ") + texteDPR(r, "nom") +
-                                       QStringLiteral(" - Montant: ") + simpleDPR(r.value(QStringLiteral("montant"))) +
-                                       devise,
+                                       QStringLiteral(" - Montant: ") +
+                                       simpleDPR(r.value(QStringLiteral("montant"))) + devise,
                                    liste);
     it->setData(Qt::UserRole, texteDPR(r, "code"));
     it->setData(Qt::UserRole + 1, texteDPR(r, "nom"));
@@ -238,7 +243,8 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
     const QString code = it->data(Qt::UserRole).toString();
     _libelle->setText(it->data(Qt::UserRole + 1).toString());
     _code->setText(code);
-    if (it != scolaire) _montant->setText(code == QLatin1String("FRSC") ? QString() : it->data(Qt::UserRole + 2).toString());
+    if (it != scolaire)
+      _montant->setText(code == QLatin1String("FRSC") ? QString() : it->data(Qt::UserRole + 2).toString());
     d->accept();
   };
   connect(liste, &QListWidget::itemClicked, d, choisir);
@@ -288,7 +294,7 @@ QCoro::Task<> DialoguePaiementReseau::choisirDate() {
   const bool libre = prefDPR("modifier_date") == QLatin1String("oui");
   const QDate aujourdhui = horloge::maintenant().date();
   const auto d = co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui, QDate(2000, 1, 1),
-                                               QDate(2101, 1, 1));
+                                                QDate(2101, 1, 1));
   if (!self) co_return;
   // Only a user allowed to change dates records a payment on another day.
   if (!libre)
@@ -325,8 +331,9 @@ QCoro::Task<> DialoguePaiementReseau::enregistrer() {
   s.idSuc = prefDPR("idsuc");
   s.user = prefDPR("nom");
   s.email = prefDPR("email");
-  const Row ligne = PaiementScolaire::ligneVente(s, PaiementScolaire::horodater(horloge::maintenant()),
-                                                 texteDPR(_apprenant, "classe"), texteDPR(_apprenant, "section"));
+  const Row ligne =
+      PaiementScolaire::ligneVente(s, PaiementScolaire::horodater(horloge::maintenant()),
+                                   texteDPR(_apprenant, "classe"), texteDPR(_apprenant, "section"));
   _enregistrer->setEnabled(false);
   QPointer<RegistreReseauScreen> registre = _registre;
   const bool ecrit = co_await registre->enregistrerPaiement(ligne, _anneeCourante);
@@ -334,8 +341,8 @@ QCoro::Task<> DialoguePaiementReseau::enregistrer() {
   _enregistrer->setEnabled(true);
   Q_EMIT enregistrementFini(ecrit);
   if (!ecrit || !registre) co_return;
-  PaiementScolaire::remettreRecu(texteDPR(ligne, "facture"), s.modePaiement, PaiementScolaire::nomComplet(_apprenant),
-                                 s.anneeScolaire);
+  PaiementScolaire::remettreRecu(texteDPR(ligne, "facture"), s.modePaiement,
+                                 PaiementScolaire::nomComplet(_apprenant), s.anneeScolaire);
   registre->_playClickSound();
   accept();
   registre->ouvrirRecu();
@@ -346,8 +353,8 @@ QByteArray DialoguePaiementReseau::historiquePdf(const Rows& historique, const R
   doc.setTitre(QStringLiteral("Historique de paiement"));
   doc.ajouter<TextePdf>(QStringLiteral("Historique de paiement"), StylePdf{16, true});
   doc.ajouter<TextePdf>(PaiementScolaire::nomComplet(apprenant), StylePdf{11});
-  doc.ajouter<TextePdf>(QStringLiteral("Classe/Section: ") + texteDPR(apprenant, "classe") + QLatin1Char('/') +
-                            texteDPR(apprenant, "section"),
+  doc.ajouter<TextePdf>(QStringLiteral("Classe/Section: ") + texteDPR(apprenant, "classe") +
+                            QLatin1Char('/') + texteDPR(apprenant, "section"),
                         StylePdf{11});
   doc.ajouter<FiletPdf>();
   auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
@@ -362,7 +369,8 @@ QByteArray DialoguePaiementReseau::historiquePdf(const Rows& historique, const R
 QString DialoguePaiementReseau::imprimerHistorique() {
   const QString chemin = QDir::temp().filePath(QStringLiteral("historique_paiementApprenant.pdf"));
   QFile f(chemin);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(historiquePdf(_historique, _apprenant)) < 0) {
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(historiquePdf(_historique, _apprenant)) < 0) {
     message(QStringLiteral("Impossible d'écrire l'historique : ") + f.errorString());
     return {};
   }

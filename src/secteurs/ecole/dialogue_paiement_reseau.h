@@ -23,7 +23,8 @@ class DialoguePaiementReseau : public QDialog {
 
   // historique: the pupil's payment rows as gathered at opening; anneeCourante: the preference
   // `annee` read then (the serving post's paid total follows it).
-  DialoguePaiementReseau(RegistreReseauScreen* registre, Row apprenant, Rows historique, QString anneeCourante);
+  DialoguePaiementReseau(RegistreReseauScreen* registre, Row apprenant, Rows historique,
+                         QString anneeCourante);
 
   QLineEdit* champ(const QString& nom) const;
   QComboBox* modes() const { return _modes; }

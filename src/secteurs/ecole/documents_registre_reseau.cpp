@@ -22,16 +22,17 @@ QString deuxDRR(double v) { return montants::formatFixe(v, 2); }
 // The heading both class reports print once: the firm, the branch and the title, a rule, the context.
 void enteteClasseDRR(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
   doc.ajouter<TextePdf>(prefDRR("entreprise"), StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
-  doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + prefDRR("nomsuccursale") + QLatin1Char('\n') + titre,
-                        StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Succursale : ") + prefDRR("nomsuccursale") + QLatin1Char('\n') + titre,
+      StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
   for (const QString& l : lignes) doc.ajouter<TextePdf>(l, StylePdf{10});
   doc.ajouter<EspacePdf>(10);
 }
 
 QStringList contexteDRR(const QDateTime& maintenant, const QString& annee) {
-  return {QStringLiteral("Adresse: ") + prefDRR("adresse"), QStringLiteral("Téléphone: ") + prefDRR("telephone"),
-          QStringLiteral("Agent: ") + prefDRR("nom"),
+  return {QStringLiteral("Adresse: ") + prefDRR("adresse"),
+          QStringLiteral("Téléphone: ") + prefDRR("telephone"), QStringLiteral("Agent: ") + prefDRR("nom"),
           QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
           QStringLiteral("Année : ") + annee};
 }
@@ -46,10 +47,12 @@ std::vector<ColonnePdf> colonnesDRR(const QList<QPair<const char*, double>>& c) 
 namespace documentsRegistreReseau {
 
 QString nomsEleve(const Row& a) {
-  return texteDRR(a, "nom") + QLatin1Char(' ') + texteDRR(a, "postnom") + QLatin1Char(' ') + texteDRR(a, "prenom");
+  return texteDRR(a, "nom") + QLatin1Char(' ') + texteDRR(a, "postnom") + QLatin1Char(' ') +
+         texteDRR(a, "prenom");
 }
 
-QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDateTime& maintenant, int* pages) {
+QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDateTime& maintenant,
+                           int* pages) {
   double du = 0, paye = 0;
   for (const Row& l : lignes) {
     du += nombreDRR(l, "totalAPayer");
@@ -66,8 +69,8 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   gauche->ajouter<EspacePdf>(5);
   gauche->ajouter<TextePdf>(QStringLiteral("Téléphone: ") + prefDRR("telephone"), StylePdf{10});
   gauche->ajouter<TextePdf>(QStringLiteral("Agent: ") + prefDRR("nom"), StylePdf{10});
-  gauche->ajouter<TextePdf>(QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
-                            StylePdf{10});
+  gauche->ajouter<TextePdf>(
+      QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")), StylePdf{10});
   const StylePdf droite14{14, true, false, Qt::black, AlignementPdf::droite};
   const StylePdf droite10{10, false, false, Qt::black, AlignementPdf::droite};
   auto droite = std::make_unique<GroupePdf>();
@@ -81,37 +84,38 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   entete.colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5);
   doc.ajouter<EspacePdf>(15);
-  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
-      {QStringLiteral("Libellé"), 0, 3},
-      {QStringLiteral("À payer"), 0, 2, AlignementPdf::droite},
-      {QStringLiteral("Payé"), 0, 2, AlignementPdf::droite},
-      {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
+  auto& t = doc.ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{{QStringLiteral("Libellé"), 0, 3},
+                              {QStringLiteral("À payer"), 0, 2, AlignementPdf::droite},
+                              {QStringLiteral("Payé"), 0, 2, AlignementPdf::droite},
+                              {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
   for (const Row& l : lignes) {
     const double a = nombreDRR(l, "totalAPayer"), p = nombreDRR(l, "totalPaye");
     t.ajouterLigne({texteDRR(l, "libelle"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
   }
   t.ajouterLigne({QStringLiteral("TOTAL"), deuxDRR(du), deuxDRR(paye), deuxDRR(du - paye)});
   doc.ajouter<EspacePdf>(20);
-  doc.ajouter<TextePdf>(QStringLiteral("Date d'impression: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                        StylePdf{10});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Date d'impression: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      StylePdf{10});
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;
 }
 
 QString fichierTemporaireFrais(const Row& apprenant, const QDateTime& maintenant) {
-  return QDir::temp().filePath(chemins::nomFichierSur(nomsEleve(apprenant) +
-                                                      QString::number(maintenant.toMSecsSinceEpoch()) +
-                                                      QStringLiteral(".pdf")));
+  return QDir::temp().filePath(chemins::nomFichierSur(
+      nomsEleve(apprenant) + QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf")));
 }
 
 QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant) {
   return chemins::nomFichierSur(nomsEleve(apprenant) + QLatin1Char('_') +
-                                maintenant.toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+                                maintenant.toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                QStringLiteral(".pdf"));
 }
 
-QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool avecFrais, const QDateTime& maintenant,
-                              int* pages) {
+QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool avecFrais,
+                              const QDateTime& maintenant, int* pages) {
   DocumentPdf doc(FormatPdf::a4(10));
   doc.setTitre(QStringLiteral("Liste des Apprenants"));
   QStringList lignes = contexteDRR(maintenant, e.annee);
@@ -123,14 +127,16 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
   enteteClasseDRR(doc, QStringLiteral("Liste des Apprenants"), lignes);
   QList<QPair<const char*, double>> cols{{"#", 3},      {"Matricule", 7}, {"Nom", 5},    {"Postnom", 5},
                                          {"Prénom", 5}, {"Genre", 3},     {"Contact", 7}};
-  if (avecFrais) cols << QPair<const char*, double>{"Tot à payer", 4} << QPair<const char*, double>{"Tot payé", 4}
-                      << QPair<const char*, double>{"Solde", 4};
+  if (avecFrais)
+    cols << QPair<const char*, double>{"Tot à payer", 4} << QPair<const char*, double>{"Tot payé", 4}
+         << QPair<const char*, double>{"Solde", 4};
   auto& t = doc.ajouter<TableauPdf>(colonnesDRR(cols));
   double du = 0, paye = 0, solde = 0;
   for (int i = 0; i < eleves.size(); ++i) {
     const Row& r = eleves[i];
-    QStringList l{QString::number(i + 1),  texteDRR(r, "code"), texteDRR(r, "nom"),        texteDRR(r, "postnom"),
-                  texteDRR(r, "prenom"), texteDRR(r, "sexe"), texteDRR(r, "tel_tutaire")};
+    QStringList l{QString::number(i + 1),    texteDRR(r, "code"),   texteDRR(r, "nom"),
+                  texteDRR(r, "postnom"),    texteDRR(r, "prenom"), texteDRR(r, "sexe"),
+                  texteDRR(r, "tel_tutaire")};
     if (avecFrais) {
       const double a = nombreDRR(r, "tot_frais"), p = nombreDRR(r, "paye");
       du += a;
@@ -148,7 +154,8 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
   return octets;
 }
 
-QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDateTime& maintenant, int* pages) {
+QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDateTime& maintenant,
+                           int* pages) {
   DocumentPdf doc(FormatPdf::a4(10));
   doc.setTitre(QStringLiteral("Rapport de Recouvrement"));
   QStringList lignes = contexteDRR(maintenant, e.annee);
@@ -173,10 +180,11 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
     paye += p;
     solde += a - p;
     t.ajouterLigne({QString::number(i + 1), texteDRR(r, "code"), texteDRR(r, "nom"), texteDRR(r, "postnom"),
-                    texteDRR(r, "prenom"), texteDRR(r, "sexe"), texteDRR(r, "tel_tutaire"), deuxDRR(a), deuxDRR(p),
-                    deuxDRR(a - p)});
+                    texteDRR(r, "prenom"), texteDRR(r, "sexe"), texteDRR(r, "tel_tutaire"), deuxDRR(a),
+                    deuxDRR(p), deuxDRR(a - p)});
   }
-  t.ajouterLigne({QStringLiteral("Totaux"), {}, {}, {}, {}, {}, {}, deuxDRR(du), deuxDRR(paye), deuxDRR(solde)});
+  t.ajouterLigne(
+      {QStringLiteral("Totaux"), {}, {}, {}, {}, {}, {}, deuxDRR(du), deuxDRR(paye), deuxDRR(solde)});
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;

@@ -31,7 +31,8 @@ Row garderRL(const Row& source, const QStringList& cles) {
 }
 
 bool codePrisRL(Executor& ex, const QString& code, const QString& idm) {
-  return !ex.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"), {code, idm})
+  return !ex.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
+                      {code, idm})
               .isEmpty();
 }
 
@@ -76,11 +77,12 @@ double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
 
 void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
                const QString& annee) {
-  const double paye = sommeRL(ex,
-                              QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
-                                             "id_categorie = 'FRSC' AND status = '0' AND operation = ? AND "
-                                             "barcode = ?"),
-                              {idm, idSuc, annee, code});
+  const double paye =
+      sommeRL(ex,
+              QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
+                             "id_categorie = 'FRSC' AND status = '0' AND operation = ? AND "
+                             "barcode = ?"),
+              {idm, idSuc, annee, code});
   ex.update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}, {QStringLiteral("etat"), "no"}},
             QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
 }
@@ -89,33 +91,66 @@ void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QStr
 namespace registreLocal {
 
 QStringList colonnesRecherche() {
-  return {QStringLiteral("sexe"),     QStringLiteral("postnom"),     QStringLiteral("prenom"),
-          QStringLiteral("code"),     QStringLiteral("tel_mere"),    QStringLiteral("tel_pere"),
-          QStringLiteral("nom"),      QStringLiteral("tel_tutaire"), QStringLiteral("section"),
-          QStringLiteral("classe"),   QStringLiteral("optiona")};
+  return {QStringLiteral("sexe"),   QStringLiteral("postnom"),     QStringLiteral("prenom"),
+          QStringLiteral("code"),   QStringLiteral("tel_mere"),    QStringLiteral("tel_pere"),
+          QStringLiteral("nom"),    QStringLiteral("tel_tutaire"), QStringLiteral("section"),
+          QStringLiteral("classe"), QStringLiteral("optiona")};
 }
 
 QStringList clesApprenant() {
-  return {QStringLiteral("nom"),         QStringLiteral("postnom"),        QStringLiteral("prenom"),
-          QStringLiteral("sexe"),        QStringLiteral("lieu_naissance"), QStringLiteral("date_naissance"),
-          QStringLiteral("classe"),      QStringLiteral("section"),        QStringLiteral("optiona"),
-          QStringLiteral("nom_pere"),    QStringLiteral("nom_mere"),       QStringLiteral("tel_mere"),
-          QStringLiteral("tel_pere"),    QStringLiteral("tutaire"),        QStringLiteral("tel_tutaire"),
-          QStringLiteral("adresse"),     QStringLiteral("code"),           QStringLiteral("email"),
-          QStringLiteral("date_entree"), QStringLiteral("annee_entree"),   QStringLiteral("tot_frais"),
-          QStringLiteral("photo"),       QStringLiteral("paye")};
+  return {QStringLiteral("nom"),
+          QStringLiteral("postnom"),
+          QStringLiteral("prenom"),
+          QStringLiteral("sexe"),
+          QStringLiteral("lieu_naissance"),
+          QStringLiteral("date_naissance"),
+          QStringLiteral("classe"),
+          QStringLiteral("section"),
+          QStringLiteral("optiona"),
+          QStringLiteral("nom_pere"),
+          QStringLiteral("nom_mere"),
+          QStringLiteral("tel_mere"),
+          QStringLiteral("tel_pere"),
+          QStringLiteral("tutaire"),
+          QStringLiteral("tel_tutaire"),
+          QStringLiteral("adresse"),
+          QStringLiteral("code"),
+          QStringLiteral("email"),
+          QStringLiteral("date_entree"),
+          QStringLiteral("annee_entree"),
+          QStringLiteral("tot_frais"),
+          QStringLiteral("photo"),
+          QStringLiteral("paye")};
 }
 
 QStringList clesVente() {
-  return {QStringLiteral("produit"),     QStringLiteral("id_produit"),   QStringLiteral("mois"),
-          QStringLiteral("annee"),       QStringLiteral("iu"),           QStringLiteral("facture"),
-          QStringLiteral("id_categorie"), QStringLiteral("qte"),         QStringLiteral("pa"),
-          QStringLiteral("pv"),          QStringLiteral("date_operation"), QStringLiteral("idm"),
-          QStringLiteral("id_suc"),      QStringLiteral("status"),       QStringLiteral("tot_pa"),
-          QStringLiteral("tot_pv"),      QStringLiteral("devise"),       QStringLiteral("operation"),
-          QStringLiteral("id_user"),     QStringLiteral("barcode"),      QStringLiteral("tableid"),
-          QStringLiteral("serveur"),     QStringLiteral("print_rired"),  QStringLiteral("nature"),
-          QStringLiteral("client"),      QStringLiteral("tel_client"),   QStringLiteral("mode_paiement"),
+  return {QStringLiteral("produit"),
+          QStringLiteral("id_produit"),
+          QStringLiteral("mois"),
+          QStringLiteral("annee"),
+          QStringLiteral("iu"),
+          QStringLiteral("facture"),
+          QStringLiteral("id_categorie"),
+          QStringLiteral("qte"),
+          QStringLiteral("pa"),
+          QStringLiteral("pv"),
+          QStringLiteral("date_operation"),
+          QStringLiteral("idm"),
+          QStringLiteral("id_suc"),
+          QStringLiteral("status"),
+          QStringLiteral("tot_pa"),
+          QStringLiteral("tot_pv"),
+          QStringLiteral("devise"),
+          QStringLiteral("operation"),
+          QStringLiteral("id_user"),
+          QStringLiteral("barcode"),
+          QStringLiteral("tableid"),
+          QStringLiteral("serveur"),
+          QStringLiteral("print_rired"),
+          QStringLiteral("nature"),
+          QStringLiteral("client"),
+          QStringLiteral("tel_client"),
+          QStringLiteral("mode_paiement"),
           QStringLiteral("user")};
 }
 
@@ -124,12 +159,14 @@ QString codeDe(const QDateTime& moment) { return moment.toString(QStringLiteral(
 void checkAndCreateProduitsTable() {
   try {
     auto& db = DatabaseService::instance();
-    if (!db.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants'"))
+    if (!db.rawQuery(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants'"))
              .isEmpty()) {
       qInfo().noquote() << QStringLiteral("La table 'apprenants' existe déjà.");
       return;
     }
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
+    QString sql =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
     for (const char* c :
          {"nom",      "postnom", "prenom",      "sexe",     "lieu_naissance", "date_naissance",
           "classe",   "section", "optiona",     "nom_pere", "nom_mere",       "tel_mere",
@@ -158,7 +195,8 @@ Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, 
   }
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT ") +
-          (entieres ? QStringLiteral("*") : QStringLiteral("id, ") + clesApprenant().join(QStringLiteral(", "))) +
+          (entieres ? QStringLiteral("*")
+                    : QStringLiteral("id, ") + clesApprenant().join(QStringLiteral(", "))) +
           QStringLiteral(" FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND (") +
           tests.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
       args);
@@ -192,8 +230,8 @@ QString inserer(const Row& apprenant) {
       c = codeDe(t);
     }
     r.insert(QStringLiteral("code"), c);
-    ex.insert(QStringLiteral("apprenants"), DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), r),
-              Conflit::Replace);
+    ex.insert(QStringLiteral("apprenants"),
+              DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), r), Conflit::Replace);
     return c;
   });
   db.signalerEcriture(QStringLiteral("apprenants"));
@@ -216,8 +254,9 @@ void supprimer(qint64 id) {
 
 Rows ventes(const QString& code, const QString& idm, const QString& idSuc) {
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT date_operation, produit, tot_pv FROM ventes WHERE barcode = ? AND status = 0 AND "
-                     "idm = ? AND id_suc = ? ORDER BY id"),
+      QStringLiteral(
+          "SELECT date_operation, produit, tot_pv FROM ventes WHERE barcode = ? AND status = 0 AND "
+          "idm = ? AND id_suc = ? ORDER BY id"),
       {code, idm, idSuc});
 }
 
@@ -234,14 +273,14 @@ void insererVente(const Row& ligne, const QString& anneeCourante) {
   db.signalerEcriture(QStringLiteral("apprenants"));
 }
 
-double totalPaye(const QString& categorie, const QString& operation, const QString& barcode, const QString& idm,
-                 const QString& idSuc) {
+double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
+                 const QString& idm, const QString& idSuc) {
   const QString devise = deviseFraisRL(categorie, operation, barcode, idm, idSuc);
   const Rows r = DatabaseService::instance().rawQuery(
-                 QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
-                                "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
-                                "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
-                 {categorie, operation, barcode, idm, idSuc, devise});
+      QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
+                     "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                     "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+      {categorie, operation, barcode, idm, idSuc, devise});
   return r.isEmpty() ? 0 : nombreRL(r.first().value(QStringLiteral("s")));
 }
 
@@ -274,13 +313,15 @@ Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee
   };
   Rows lignes;
   const Rows eleve = db.rawQuery(
-      QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
+      QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
+      {code, idm, idSuc});
   if (!eleve.isEmpty())
     lignes.append({{QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
                    {QStringLiteral("totalAPayer"), du(eleve.first().value(QStringLiteral("tot_frais")))},
                    {QStringLiteral("totalPaye"), paye(QStringLiteral("FRSC"))}});
   const Rows catalogue = db.rawQuery(
-      QStringLiteral("SELECT code, nom, montant FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
+      QStringLiteral(
+          "SELECT code, nom, montant FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
       {idm, idSuc});
   for (const Row& f : catalogue)
     lignes.append({{QStringLiteral("libelle"), texteRL(f, "nom")},
@@ -289,17 +330,19 @@ Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee
   return lignes;
 }
 
-ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section, const QString& classe,
-                        const QString& option) {
+ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section,
+                        const QString& classe, const QString& option) {
   auto& db = DatabaseService::instance();
   const QString condition = QStringLiteral(
-      "FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND section = ? AND classe = ? AND optiona = ?");
+      "FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND section = ? AND classe = ? AND "
+      "optiona = ?");
   const QVariantList args{idm, idSuc, section, classe, option};
   ListeClasse l;
   const auto compter = [&](const char* sexe) {
     QVariantList a = args;
     a << QString::fromLatin1(sexe);
-    return db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n ") + condition + QStringLiteral(" AND sexe = ?"), a)
+    return db
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n ") + condition + QStringLiteral(" AND sexe = ?"), a)
         .value(0)
         .value(QStringLiteral("n"))
         .toInt();
@@ -321,35 +364,40 @@ bool retenuRecouvrement(const QString& critere, double du, double paye) {
   return false;
 }
 
-Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option, const QString& section,
-                          const QString& classe, const QString& critere, const QString& frais,
-                          const QString& annee) {
+Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option,
+                          const QString& section, const QString& classe, const QString& critere,
+                          const QString& frais, const QString& annee) {
   auto& db = DatabaseService::instance();
   Recouvrement r;
   r.nomFrais = frais;
   const QString eleves = QStringLiteral(
-      " FROM apprenants WHERE status = 0 AND idm = ? AND id_suc = ? AND section = ? AND classe = ? AND optiona = ? "
+      " FROM apprenants WHERE status = 0 AND idm = ? AND id_suc = ? AND section = ? AND classe = ? AND "
+      "optiona = ? "
       "ORDER BY nom");
   const QVariantList args{idm, idSuc, section, classe, option};
   Rows lignes;
   if (frais == QLatin1String("FRSC")) {
     r.nomFrais = QStringLiteral("Frais Scolaire");
-    lignes = db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire, tot_frais, paye") + eleves,
-                         args);
+    lignes = db.rawQuery(
+        QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire, tot_frais, paye") + eleves,
+        args);
   } else {
     double total = 0;
-    const Rows f = db.rawQuery(QStringLiteral("SELECT nom, montant FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
+    const Rows f =
+        db.rawQuery(QStringLiteral("SELECT nom, montant FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
     if (!f.isEmpty()) {
       total = nombreRL(f.first().value(QStringLiteral("montant")));
       r.nomFrais = f.first().value(QStringLiteral("nom")).toString();
     }
-    lignes = db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire") + eleves, args);
+    lignes =
+        db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire") + eleves, args);
     // Every pupil's sum in one pass over the fee's payments of the year (no firm or branch, as the
     // report has always counted them): a query per pupil read the whole sales table each time.
     QHash<QString, double> sommes;
-    for (const Row& s : db.rawQuery(QStringLiteral("SELECT barcode, SUM(pv) AS s FROM ventes WHERE status = 0 AND "
-                                                   "id_categorie = ? AND operation = ? GROUP BY barcode"),
-                                    {frais, annee}))
+    for (const Row& s :
+         db.rawQuery(QStringLiteral("SELECT barcode, SUM(pv) AS s FROM ventes WHERE status = 0 AND "
+                                    "id_categorie = ? AND operation = ? GROUP BY barcode"),
+                     {frais, annee}))
       sommes.insert(s.value(QStringLiteral("barcode")).toString(), nombreRL(s.value(QStringLiteral("s"))));
     for (Row& l : lignes) {
       l.insert(QStringLiteral("paye"), sommes.value(l.value(QStringLiteral("code")).toString(), 0));
@@ -361,8 +409,10 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
                            nombreRL(l.value(QStringLiteral("paye")))))
       r.eleves.append(l);
   const auto nom = [&](const char* table, const QString& code) {
-    return db.rawQuery(QStringLiteral("SELECT nom FROM ") + QLatin1String(table) + QStringLiteral(" WHERE code = ? LIMIT 1"),
-                       {code})
+    return db
+        .rawQuery(QStringLiteral("SELECT nom FROM ") + QLatin1String(table) +
+                      QStringLiteral(" WHERE code = ? LIMIT 1"),
+                  {code})
         .value(0)
         .value(QStringLiteral("nom"))
         .toString();

@@ -67,8 +67,8 @@ struct ListeClasse {
   Rows eleves;
   int garcons = 0, filles = 0;
 };
-ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section, const QString& classe,
-                        const QString& option);
+ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section,
+                        const QString& classe, const QString& option);
 
 // The recovery report's pupils with `tot_frais` (due) and `paye` (paid) for the fee: the pupil's own
 // school fee for "FRSC" (any year), else the first catalogue row of that code and the year's payments
@@ -78,9 +78,9 @@ struct Recouvrement {
   QString nomFrais;
   QString nomSection, nomOption, nomClasse;
 };
-Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option, const QString& section,
-                          const QString& classe, const QString& critere, const QString& frais,
-                          const QString& annee);
+Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option,
+                          const QString& section, const QString& classe, const QString& critere,
+                          const QString& frais, const QString& annee);
 // Whether a pupil with that due and paid belongs to the list the text names.
 bool retenuRecouvrement(const QString& critere, double du, double paye);
 

@@ -35,10 +35,10 @@
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "secteurs/ecole/detail_frais_reseau_sheet.h"
-#include "secteurs/ecole/documents_registre_reseau.h"
-#include "secteurs/ecole/dialogue_paiement_reseau.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
 #include "secteurs/ecole/dialogue_filtres_reseau.h"
+#include "secteurs/ecole/dialogue_paiement_reseau.h"
+#include "secteurs/ecole/documents_registre_reseau.h"
 #include "secteurs/ecole/registre_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "ui/anneau.h"
@@ -76,14 +76,16 @@ void echecClientRS(const QPointer<RegistreReseauScreen>& ecran, const ReponseSer
 }
 
 QString nomCompletRS(const Row& r) {
-  return texteRS(r, "nom") + QLatin1Char(' ') + texteRS(r, "postnom") + QLatin1Char(' ') + texteRS(r, "prenom");
+  return texteRS(r, "nom") + QLatin1Char(' ') + texteRS(r, "postnom") + QLatin1Char(' ') +
+         texteRS(r, "prenom");
 }
 
 // The columns an import writes into a pupil's row.
 const char* const kColonnesImportRS[] = {
-    "nom",      "postnom",  "prenom",  "sexe",    "lieu_naissance", "date_naissance", "classe",       "section",
-    "optiona",  "nom_pere", "nom_mere", "tel_mere", "tel_pere",      "tutaire",        "tel_tutaire",  "adresse",
-    "photo",    "email",    "iu",      "date_entree", "annee_entree", "tot_frais",     "paye",         "status"};
+    "nom",      "postnom",     "prenom",       "sexe",      "lieu_naissance", "date_naissance",
+    "classe",   "section",     "optiona",      "nom_pere",  "nom_mere",       "tel_mere",
+    "tel_pere", "tutaire",     "tel_tutaire",  "adresse",   "photo",          "email",
+    "iu",       "date_entree", "annee_entree", "tot_frais", "paye",           "status"};
 
 // A key of an imported pupil that must be text (missing: empty).
 QString texteImportRS(const QJsonObject& o, const char* cle) {
@@ -136,7 +138,8 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
       QFont f = option.font;
       f.setPointSizeF(option.font.pointSizeF() + 6);
       p->setFont(f);
-      p->drawText(place.adjusted(24, 0, -24, 0), Qt::AlignVCenter | (edition ? Qt::AlignLeft : Qt::AlignRight),
+      p->drawText(place.adjusted(24, 0, -24, 0),
+                  Qt::AlignVCenter | (edition ? Qt::AlignLeft : Qt::AlignRight),
                   edition ? QStringLiteral("✎") : QStringLiteral("🗑"));
     }
     const QRect carte = place.translated(decalage, 0);
@@ -169,9 +172,9 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
                                                   texteRS(ligne, "classe"),
                                               Qt::ElideRight, largeur));
     p->drawText(QRect(x, carte.top() + 50, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(texteRS(ligne, "code") + QStringLiteral("   ") +
-                                                  texteRS(ligne, "tel_tutaire"),
-                                              Qt::ElideRight, largeur));
+                option.fontMetrics.elidedText(
+                    texteRS(ligne, "code") + QStringLiteral("   ") + texteRS(ligne, "tel_tutaire"),
+                    Qt::ElideRight, largeur));
     QFont petit = option.font;
     petit.setPointSizeF(9);
     p->setFont(petit);
@@ -210,7 +213,10 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
       const int dx = pos.x() - _appui.x();
       if (std::abs(dx) > kSeuilGlissementRS) {
         QMetaObject::invokeMethod(
-            _ecran, [e = QPointer(_ecran), rang, fin = dx > 0] { if (e) e->glisser(rang, fin); },
+            _ecran,
+            [e = QPointer(_ecran), rang, fin = dx > 0] {
+              if (e) e->glisser(rang, fin);
+            },
             Qt::QueuedConnection);
         return true;
       }
@@ -224,7 +230,10 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
       for (int i = 0; i < rects.size(); ++i)
         if (rects[i].contains(pos)) nom = boutonsRS().at(i);
       QMetaObject::invokeMethod(
-          _ecran, [e = QPointer(_ecran), nom, r = _modele->ligne(rang)] { if (e) e->ouvrirParNom(nom, r); },
+          _ecran,
+          [e = QPointer(_ecran), nom, r = _modele->ligne(rang)] {
+            if (e) e->ouvrirParNom(nom, r);
+          },
           Qt::QueuedConnection);
       return true;
     }
@@ -243,7 +252,8 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
 }  // namespace
 
 RegistreReseauScreen::RegistreReseauScreen(Poste poste, QWidget* parent) : QWidget(parent), _poste(poste) {
-  setObjectName(client() ? QStringLiteral("ApprenantsClientScreen") : QStringLiteral("ApprenantsServeurScreen"));
+  setObjectName(client() ? QStringLiteral("ApprenantsClientScreen")
+                         : QStringLiteral("ApprenantsServeurScreen"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
@@ -409,8 +419,9 @@ QCoro::Task<> RegistreReseauScreen::refreshClient() {
       for (const QJsonValue& v : liste.toArray()) lignes->append(v.toObject().toVariantMap());
     } else {
       r.echec = EchecServeur::ReponseIllisible;
-      r.detail = erreur.error != QJsonParseError::NoError ? QStringLiteral("FormatException: ") + erreur.errorString()
-                                                          : QStringLiteral("Réponse inattendue du serveur");
+      r.detail = erreur.error != QJsonParseError::NoError
+                     ? QStringLiteral("FormatException: ") + erreur.errorString()
+                     : QStringLiteral("Réponse inattendue du serveur");
     }
   }
   if (lignes) {
@@ -459,7 +470,8 @@ QCoro::Task<> RegistreReseauScreen::confirmerSuppression(Row apprenant) {
 }
 
 QCoro::Task<> RegistreReseauScreen::deleteApprenant(qint64 id) {
-  if (PreferencesStore::instance().texte(QStringLiteral("role"), QStringLiteral("no")) != QLatin1String("Admin")) {
+  if (PreferencesStore::instance().texte(QStringLiteral("role"), QStringLiteral("no")) !=
+      QLatin1String("Admin")) {
     message(QStringLiteral(
         "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."));
     co_return;
@@ -501,7 +513,8 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
   const QString code = registreLocal::codeDe(horloge::maintenant());
   try {
     if (!isUpdate) {
-      if (!registreLocal::memesNoms(texteRS(a, "nom"), texteRS(a, "postnom"), texteRS(a, "prenom"), idm, idSuc)
+      if (!registreLocal::memesNoms(texteRS(a, "nom"), texteRS(a, "postnom"), texteRS(a, "prenom"), idm,
+                                    idSuc)
                .isEmpty()) {
         message(QStringLiteral("Un apprenant avec ces informations existe déjà."));
         return;
@@ -535,8 +548,8 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   const QString adresse = _serverUrl;
   if (!isUpdate) {
     ReponseServeur r = co_await rlcRS::get(
-        adresse, registreClient::routeExistsApprenant(texteRS(a, "nom"), texteRS(a, "postnom"), texteRS(a, "prenom"),
-                                                      idm, idSuc));
+        adresse, registreClient::routeExistsApprenant(texteRS(a, "nom"), texteRS(a, "postnom"),
+                                                      texteRS(a, "prenom"), idm, idSuc));
     if (!self) co_return;
     if (r.ok()) journalRS(r.texte());
     QList<Row> doublons;
@@ -549,11 +562,12 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
       a.insert(QStringLiteral("idm"), idm);
       a.insert(QStringLiteral("id_suc"), idSuc);
       a.insert(QStringLiteral("code"), code);
-      const ReponseServeur ins = co_await rlcRS::post(
-          adresse, QStringLiteral("/insertApprenant"), registreClient::corpsApprenant(a, false), 0);
+      const ReponseServeur ins = co_await rlcRS::post(adresse, QStringLiteral("/insertApprenant"),
+                                                      registreClient::corpsApprenant(a, false), 0);
       if (!self) co_return;
       if (ins.ok()) {
-        journalRS(QStringLiteral("Insert Job ") + QString::number(ins.statutHttp) + QLatin1Char(' ') + ins.texte());
+        journalRS(QStringLiteral("Insert Job ") + QString::number(ins.statutHttp) + QLatin1Char(' ') +
+                  ins.texte());
         message(QStringLiteral("Apprenant enregistré avec succès!"));
       } else {
         echecClientRS(self, ins);
@@ -576,8 +590,8 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
       a.insert(QStringLiteral("idm"), idm);
       a.insert(QStringLiteral("id_suc"), idSuc);
       const ReponseServeur maj =
-          co_await rlcRS::put(adresse, registreClient::routeUpdateApprenant(id), registreClient::corpsApprenant(a, true),
-                              rlcRS::delaiMs());
+          co_await rlcRS::put(adresse, registreClient::routeUpdateApprenant(id),
+                              registreClient::corpsApprenant(a, true), rlcRS::delaiMs());
       if (!self) co_return;
       if (maj.ok()) {
         journalRS(QStringLiteral("Update OK: ") + maj.texte());
@@ -605,7 +619,8 @@ QDialog* RegistreReseauScreen::_showDetailBottomSheet(const Row& apprenant) {
   return d;
 }
 
-QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> contexte, Rows lignes, Row apprenant) {
+QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> contexte, Rows lignes,
+                                                       Row apprenant) {
   QPointer<RegistreReseauScreen> self(this);
   const QDateTime maintenant = horloge::maintenant();
   const QString chemin = documentsRegistreReseau::fichierTemporaireFrais(apprenant, maintenant);
@@ -634,7 +649,8 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   auto* rang = new QHBoxLayout;
   rang->addStretch(1);
   QString choix;
-  for (const QString& b : {QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")}) {
+  for (const QString& b :
+       {QStringLiteral("Partager"), QStringLiteral("Afficher"), QStringLiteral("Sauvegarder")}) {
     auto* bouton = new QPushButton(b, d);
     bouton->setObjectName(QStringLiteral("actionFrais_") + b);
     bouton->setProperty("role", b == QLatin1String("Afficher") ? "primaire" : "secondaire");
@@ -651,7 +667,8 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
   if (r != QDialog::Accepted || !self) co_return;
   auto* nav = Navigateur::de(this);
   if (choix == QLatin1String("Partager")) {
-    partage::partager({chemin, QStringLiteral("Rapport des frais ") + noms, QStringLiteral("Rapport des frais ") + noms});
+    partage::partager(
+        {chemin, QStringLiteral("Rapport des frais ") + noms, QStringLiteral("Rapport des frais ") + noms});
   } else if (choix == QLatin1String("Afficher")) {
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
   } else {
@@ -661,8 +678,9 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
       BarreMessage::montrer(hote, QStringLiteral("Permission de stockage refusée"), 4000);
       co_return;
     }
-    const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
-                              .filePath(documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
+    const QString copie =
+        QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
+            .filePath(documentsRegistreReseau::nomCopieFrais(apprenant, horloge::maintenant()));
     QFile::remove(copie);
     if (!QFile::copy(chemin, copie)) {
       journalRS(QStringLiteral("Copie impossible : ") + copie);
@@ -704,7 +722,8 @@ QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
     if (r.ok() && registreClient::lireTableau(r, &lignes))
       historique = lignes;
     else
-      journalRS(QStringLiteral("Erreur ") + QString::number(r.statutHttp) + QStringLiteral(" : ") + r.texte());
+      journalRS(QStringLiteral("Erreur ") + QString::number(r.statutHttp) + QStringLiteral(" : ") +
+                r.texte());
   }
   auto* d = new DialoguePaiementReseau(this, apprenant, historique, annee);
   poserVoile(d);
@@ -734,7 +753,8 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
   if (!self) co_return false;
   if (!r.ok()) {
     if (r.statutHttp != 0)
-      journalRS(QStringLiteral("❌ Erreur: ") + r.texte() + QStringLiteral(" - ") + QString::number(r.statutHttp));
+      journalRS(QStringLiteral("❌ Erreur: ") + r.texte() + QStringLiteral(" - ") +
+                QString::number(r.statutHttp));
     co_return false;
   }
   journalRS(QStringLiteral("✅ Vente insérée: ") + r.texte());
@@ -795,27 +815,29 @@ QCoro::Task<> RegistreReseauScreen::_openListeReport(QPointer<QWidget>, QString 
                                    QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"), maintenant)) < 0)
+        f.write(documentsRegistreReseau::listeApprenantsPdf(l.eleves, e, frais == QLatin1String("OUI"),
+                                                            maintenant)) < 0)
       throw ErreurMeruva(f.errorString());
   } catch (const std::exception& e) {
     journalRS(QStringLiteral("Liste des apprenants : ") + texteErreur(e));
     co_return;
   }
   _dernierPdf = chemin;
-  co_await offrirRapport(QStringLiteral("Liste générée"), QStringLiteral("Que souhaitez-vous faire avec cette liste ?"),
-                         chemin, QStringLiteral("liste_apprenants_"), QStringLiteral("Liste des apprenants"));
+  co_await offrirRapport(QStringLiteral("Liste générée"),
+                         QStringLiteral("Que souhaitez-vous faire avec cette liste ?"), chemin,
+                         QStringLiteral("liste_apprenants_"), QStringLiteral("Liste des apprenants"));
 }
 
-QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, QString option, QString section,
-                                                            QString classe, QString critere, QString frais,
-                                                            QString annee) {
+QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, QString option,
+                                                            QString section, QString classe, QString critere,
+                                                            QString frais, QString annee) {
   auto& p = PreferencesStore::instance();
   const QDateTime maintenant = horloge::maintenant();
   QString chemin;
   try {
     const registreLocal::Recouvrement r =
-        registreLocal::recouvrement(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), option, section,
-                                    classe, critere, frais, annee);
+        registreLocal::recouvrement(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")), option,
+                                    section, classe, critere, frais, annee);
     documentsRegistreReseau::EnteteClasse e;
     e.section = r.nomSection;
     e.option = r.nomOption;
@@ -823,8 +845,8 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
     e.annee = annee;
     e.critere = critere;
     e.nomFrais = r.nomFrais;
-    chemin = QDir::temp().filePath(QStringLiteral("recouvrement_") + QString::number(maintenant.toMSecsSinceEpoch()) +
-                                   QStringLiteral(".pdf"));
+    chemin = QDir::temp().filePath(QStringLiteral("recouvrement_") +
+                                   QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf"));
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         f.write(documentsRegistreReseau::recouvrementPdf(r.eleves, e, maintenant)) < 0)
@@ -834,12 +856,13 @@ QCoro::Task<> RegistreReseauScreen::_openRecouvrementReport(QPointer<QWidget>, Q
     co_return;
   }
   _dernierPdf = chemin;
-  co_await offrirRapport(QStringLiteral("Rapport généré"), QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"),
-                         chemin, QStringLiteral("recouvrement_"), QStringLiteral("Rapport de recouvrement"));
+  co_await offrirRapport(QStringLiteral("Rapport généré"),
+                         QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"), chemin,
+                         QStringLiteral("recouvrement_"), QStringLiteral("Rapport de recouvrement"));
 }
 
-QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString question, QString chemin, QString prefixe,
-                                                  QString textePartage) {
+QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString question, QString chemin,
+                                                  QString prefixe, QString textePartage) {
   QPointer<RegistreReseauScreen> self(this);
   auto* d = new QDialog(this);
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -872,9 +895,10 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
     partage::partager({chemin, textePartage, textePartage});
     co_return;
   }
-  const QString copie = QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
-                            .filePath(prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                                      QStringLiteral(".pdf"));
+  const QString copie =
+      QDir(chemins::dossierDocuments(QStringLiteral("Quovane")))
+          .filePath(prefixe + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                    QStringLiteral(".pdf"));
   QFile::remove(copie);
   if (!QFile::copy(chemin, copie)) {
     journalRS(QStringLiteral("Copie impossible : ") + copie);
@@ -882,7 +906,8 @@ QCoro::Task<> RegistreReseauScreen::offrirRapport(QString titre, QString questio
   }
   _derniereCopie = copie;
   message(QStringLiteral("Fichier sauvegardé dans ") + copie);
-  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -898,7 +923,8 @@ QCoro::Task<> RegistreReseauScreen::envoiApprenants() {
   afficher();
   try {
     const LignesBrutes l = DatabaseService::instance().transaction([&](Executor& ex) {
-      return ex.rawQueryListes(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?"), {idm, idSuc});
+      return ex.rawQueryListes(QStringLiteral("SELECT * FROM apprenants WHERE idm = ? AND id_suc = ?"),
+                               {idm, idSuc});
     });
     if (l.lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Aucune donnée à synchroniser !"));
     EcrivainJson j;
@@ -950,7 +976,8 @@ QCoro::Task<> RegistreReseauScreen::recevoirApprenants() {
       ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
           QStringLiteral("/meruva/mob/recuperer_apprenants.php"), std::move(champs), 20000);
       if (!self) co_return;
-      if (r.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(QStringLiteral("Délai d’attente de la requête dépassé"));
+      if (r.echec == EchecServeur::DelaiDepasse)
+        throw ErreurMeruva(QStringLiteral("Délai d’attente de la requête dépassé"));
       if (r.echec == EchecServeur::ErreurHttp) {
         message(QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp) + QLatin1Char('.'));
       } else {
@@ -983,12 +1010,15 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
   for (const QJsonValue& v : data) {
     if (!v.isObject()) throw ErreurMeruva(QStringLiteral("apprenant illisible"));
     const QJsonObject o = v.toObject();
-    const QString code = texteImportRS(o, "code"), idm = texteImportRS(o, "idm"), idSuc = texteImportRS(o, "id_suc");
+    const QString code = texteImportRS(o, "code"), idm = texteImportRS(o, "idm"),
+                  idSuc = texteImportRS(o, "id_suc");
     Row valeurs;
-    for (const char* c : kColonnesImportRS) valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());
-    const bool existe = !db.rawQuery(QStringLiteral("SELECT id FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
-                                     {code, idm, idSuc})
-                             .isEmpty();
+    for (const char* c : kColonnesImportRS)
+      valeurs.insert(QString::fromLatin1(c), o.value(QLatin1String(c)).toVariant());
+    const bool existe =
+        !db.rawQuery(QStringLiteral("SELECT id FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
+                     {code, idm, idSuc})
+             .isEmpty();
     if (existe) {
       db.update(QStringLiteral("apprenants"), valeurs, QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),
                 {code, idm, idSuc});
@@ -1000,7 +1030,8 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
     }
     if (client()) {
       const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(code);
-      journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès") : QStringLiteral("Barcode existe déjà ou erreur"));
+      journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès")
+                        : QStringLiteral("Barcode existe déjà ou erreur"));
     }
     // The window repaints between pupils.
     if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0)) || !self) co_return;
@@ -1055,7 +1086,8 @@ void RegistreReseauScreen::_loadServerUrl() {
   if (_serverUrlKnown)
     lancerTache(initializeDatabase(), QStringLiteral("Registre du poste client"));
   else
-    QMetaObject::invokeMethod(this, [this] { _showServerUrlDialog(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { _showServerUrlDialog(); }, Qt::QueuedConnection);
 }
 
 QDialog* RegistreReseauScreen::_showServerUrlDialog() {

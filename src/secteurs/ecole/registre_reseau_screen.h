@@ -63,8 +63,8 @@ class RegistreReseauScreen : public QWidget {
   QDialog* showRecouvrerAutreDialog();
   QCoro::Task<> _openListeReport(QPointer<QWidget> contexte, QString option, QString section, QString classe,
                                  QString frais);
-  QCoro::Task<> _openRecouvrementReport(QPointer<QWidget> contexte, QString option, QString section, QString classe,
-                                        QString critere, QString frais, QString annee);
+  QCoro::Task<> _openRecouvrementReport(QPointer<QWidget> contexte, QString option, QString section,
+                                        QString classe, QString critere, QString frais, QString annee);
 
   // The manual exchange of the branch's pupils with the firm's server; each does nothing while one runs.
   QCoro::Task<> envoiApprenants();
@@ -107,7 +107,8 @@ class RegistreReseauScreen : public QWidget {
   QCoro::Task<> importerApprenants(QJsonArray data);
   // A report written to the temporary folder, then "AFFICHER" (a dated copy under Quovane, shown) or
   // "PARTAGER".
-  QCoro::Task<> offrirRapport(QString titre, QString question, QString chemin, QString prefixe, QString partage);
+  QCoro::Task<> offrirRapport(QString titre, QString question, QString chemin, QString prefixe,
+                              QString partage);
 
   Poste _poste;
   Rows _rows;
@@ -133,7 +134,8 @@ class RegistreReseauScreen : public QWidget {
 class ApprenantsServeurScreen : public RegistreReseauScreen {
   Q_OBJECT
  public:
-  explicit ApprenantsServeurScreen(QWidget* parent = nullptr) : RegistreReseauScreen(Poste::Serveur, parent) {}
+  explicit ApprenantsServeurScreen(QWidget* parent = nullptr)
+      : RegistreReseauScreen(Poste::Serveur, parent) {}
 };
 
 // A client post's register.

@@ -12,7 +12,9 @@
 #include "succursales/server_api.h"
 
 namespace {
-QString captureRR(const RequeteHttp& r, const char* nom) { return r.captures.value(QString::fromLatin1(nom)); }
+QString captureRR(const RequeteHttp& r, const char* nom) {
+  return r.captures.value(QString::fromLatin1(nom));
+}
 
 ReponseHttp jsonRR(const QByteArray& corps) {
   ReponseHttp r;
