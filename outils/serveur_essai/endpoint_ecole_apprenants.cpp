@@ -117,6 +117,18 @@ ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
                                                   {QStringLiteral("ignored"), QString::number(ignores)}});
   });
 }
+// The branch's pupils for a post's import: every row of the firm and branch, deleted ones too.
+ReponseHttp recupererEEA(ServeurEssai& s, const RequeteHttp& r) {
+  const Rows l = s.avecBase([&](ConnexionSqlite& b) {
+    return b.rawQuery(QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm = ? AND id_suc = ? ORDER BY id"),
+                      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))});
+  });
+  if (l.isEmpty())
+    return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QStringLiteral("Aucun apprenant trouvé")}});
+  QJsonArray data;
+  for (const Row& ligne : l) data.append(QJsonObject::fromVariantMap(ligne));
+  return reponseEEA(QStringLiteral("success"), {{QStringLiteral("data"), data}});
+}
 // A row the table refuses is the sender's error, answered as such.
 ReponseHttp sansPanneEEA(const std::function<ReponseHttp()>& traiter) {
   try {
@@ -133,4 +145,6 @@ void enregistrerEcoleApprenants(ServeurEssai& serveur) {
                    [s](const RequeteHttp& r) { return sansPanneEEA([&] { return syncEEA(*s, r); }); });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_import_apprenants.php"),
                    [s](const RequeteHttp& r) { return sansPanneEEA([&] { return importEEA(*s, r); }); });
+  serveur.endpoint(QStringLiteral("/meruva/mob/recuperer_apprenants.php"),
+                   [s](const RequeteHttp& r) { return sansPanneEEA([&] { return recupererEEA(*s, r); }); });
 }

@@ -340,6 +340,12 @@ QCoro::Task<ReponseServeur> ServeurClient::postJsonEcrit(QString chemin, QByteAr
   co_return co_await attendre(gestionnaire().post(r, corps), delaiMs, false);
 }
 
+QCoro::Task<ReponseServeur> ServeurClient::putJsonEcrit(QString chemin, QByteArray corps, int delaiMs) {
+  QNetworkRequest r = requete(url(chemin));
+  r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+  co_return co_await attendre(gestionnaire().put(r, corps), delaiMs, false);
+}
+
 QCoro::Task<ReponseServeur> ServeurClient::get(QString chemin, ChampsFormulaire parametres, int delaiMs) {
   co_return co_await attendre(gestionnaire().get(requete(url(chemin, parametres))), delaiMs, false);
 }

@@ -119,6 +119,8 @@ class ServeurClient {
   QCoro::Task<ReponseServeur> postJson(QString chemin, QJsonValue corps, int delaiMs = 0);
   // A JSON body already written (EcrivainJson keeps the members in the order a peer expects).
   QCoro::Task<ReponseServeur> postJsonEcrit(QString chemin, QByteArray corps, int delaiMs = 0);
+  // The same body sent with PUT.
+  QCoro::Task<ReponseServeur> putJsonEcrit(QString chemin, QByteArray corps, int delaiMs = 0);
   QCoro::Task<ReponseServeur> get(QString chemin, ChampsFormulaire parametres = {}, int delaiMs = 0);
   // multipart/form-data: the text fields, then the files.
   QCoro::Task<ReponseServeur> envoyerFichiers(QString chemin, ChampsFormulaire champs,

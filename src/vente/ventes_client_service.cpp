@@ -1,6 +1,8 @@
 #include "vente/ventes_client_service.h"
 
 #include <QDate>
+#include <QUrl>
+#include <optional>
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -77,15 +79,43 @@ double sommeClient(Executor& db, const QString& sql, const QVariantList& args) {
 int reseauLocalClient::delaiMs() { return delaiClient(); }
 void reseauLocalClient::setDelaiMs(int ms) { delaiClient() = ms; }
 
+namespace {
+std::optional<ReponseServeur> adresseRefuseeClient(const QString& complete) {
+  if (complete.startsWith(QLatin1String("http://")) || complete.startsWith(QLatin1String("https://")))
+    return std::nullopt;
+  ReponseServeur r;
+  r.echec = EchecServeur::ReponseIllisible;
+  r.detail = QStringLiteral("Adresse du serveur invalide : ") + complete;
+  return r;
+}
+}  // namespace
+
 QCoro::Task<ReponseServeur> reseauLocalClient::get(QString adresse, QString route) {
+  co_return co_await get(std::move(adresse), std::move(route), delaiClient());
+}
+
+QCoro::Task<ReponseServeur> reseauLocalClient::get(QString adresse, QString route, int delaiMs) {
   const QString complete = adresse + route;
-  if (!complete.startsWith(QLatin1String("http://")) && !complete.startsWith(QLatin1String("https://"))) {
-    ReponseServeur r;
-    r.echec = EchecServeur::ReponseIllisible;
-    r.detail = QStringLiteral("Adresse du serveur invalide : ") + complete;
-    co_return r;
-  }
-  co_return co_await ServeurClient::instance().get(complete, {}, delaiClient());
+  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
+  co_return co_await ServeurClient::instance().get(complete, {}, delaiMs);
+}
+
+QCoro::Task<ReponseServeur> reseauLocalClient::post(QString adresse, QString route, QByteArray corps,
+                                                    int delaiMs) {
+  const QString complete = adresse + route;
+  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
+  co_return co_await ServeurClient::instance().postJsonEcrit(complete, std::move(corps), delaiMs);
+}
+
+QCoro::Task<ReponseServeur> reseauLocalClient::put(QString adresse, QString route, QByteArray corps,
+                                                   int delaiMs) {
+  const QString complete = adresse + route;
+  if (auto refus = adresseRefuseeClient(complete)) co_return *refus;
+  co_return co_await ServeurClient::instance().putJsonEcrit(complete, std::move(corps), delaiMs);
+}
+
+QString reseauLocalClient::segment(const QString& valeur) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(valeur));
 }
 
 reseauLocalClient::Genre reseauLocalClient::genre(const ReponseServeur& r) {

@@ -21,6 +21,13 @@ void setDelaiMs(int ms);  // tests shorten it
 // A GET of adresse + route. An address that is not http(s) fails as unreadable instead of going
 // to the firm's account server.
 QCoro::Task<ReponseServeur> get(QString adresse, QString route);
+// The same with a time-out of its own (0: none).
+QCoro::Task<ReponseServeur> get(QString adresse, QString route, int delaiMs);
+// A JSON body already written in the order the peer reads it, with Content-Type application/json.
+QCoro::Task<ReponseServeur> post(QString adresse, QString route, QByteArray corps, int delaiMs);
+QCoro::Task<ReponseServeur> put(QString adresse, QString route, QByteArray corps, int delaiMs);
+// One path segment: everything but A-Z a-z 0-9 - . _ ~ percent-encoded in UTF-8, "/" included.
+QString segment(const QString& valeur);
 
 // How a failed call is told: a lost connection and a time-out have their own texts, everything
 // else is the failure's text ("Exception: Erreur serveur: 500").

@@ -29,6 +29,8 @@
 #include "secteurs/ecole/rapport_reinscriptions_ecole.h"
 #include "secteurs/ecole/recouvrement_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
+#include "secteurs/ecole/registre_reseau_screen.h"
+#include "secteurs/ecole/routes_registre_reseau.h"
 #include "secteurs/ecole/sections_screen.h"
 #include "ui/navigateur.h"
 
@@ -159,4 +161,9 @@ void raccorderEcole() {
                      [](const QVariantMap&) { return new DialogueRecouvrement; });
   Pages::enregistrer(QStringLiteral("showParcoursEleveSheet"),
                      [](const QVariantMap& a) { return new ParcoursEleveSheet(a); });
+  Pages::enregistrer(QStringLiteral("ApprenantsServeurScreen"),
+                     [](const QVariantMap&) { return new ApprenantsServeurScreen; });
+  Pages::enregistrer(QStringLiteral("ApprenantsClientScreen"),
+                     [](const QVariantMap&) { return new ApprenantsClientScreen; });
+  routesRegistreReseau::enregistrer();
 }

@@ -1,0 +1,340 @@
+#include "secteurs/ecole/dialogue_apprenant_reseau.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/ecole/registre_reseau_screen.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+
+namespace {
+enum class SaisieDAR { Texte, Telephone, Genre, Date, Reference, LectureSeule, Nombre };
+
+struct ChampDAR {
+  const char* colonne;
+  const char* libelle;
+  SaisieDAR saisie;
+};
+
+// The 22 fields in their order.
+const ChampDAR kChampsDAR[] = {
+    {"nom", "Nom", SaisieDAR::Texte},
+    {"postnom", "Postnom", SaisieDAR::Texte},
+    {"prenom", "Prénom", SaisieDAR::Texte},
+    {"sexe", "Genre", SaisieDAR::Genre},
+    {"lieu_naissance", "Lieu de naissance", SaisieDAR::Texte},
+    {"date_naissance", "Date de naissance", SaisieDAR::Date},
+    {"code", "Matricule", SaisieDAR::LectureSeule},
+    {"classe", "Classe", SaisieDAR::Reference},
+    {"section", "Section", SaisieDAR::Reference},
+    {"optiona", "Option", SaisieDAR::Reference},
+    {"nom_pere", "Nom du père", SaisieDAR::Texte},
+    {"nom_mere", "Nom de la mère", SaisieDAR::Texte},
+    {"tel_mere", "Téléphone mère", SaisieDAR::Telephone},
+    {"tel_pere", "Téléphone père", SaisieDAR::Telephone},
+    {"tutaire", "Responsable direct", SaisieDAR::Texte},
+    {"tel_tutaire", "Téléphone du Responsable direct", SaisieDAR::Telephone},
+    {"adresse", "Adresse", SaisieDAR::Texte},
+    {"email", "Email Responsable direct", SaisieDAR::Texte},
+    {"date_entree", "Date d'entrée", SaisieDAR::Date},
+    {"annee_entree", "Année d'entrée", SaisieDAR::Reference},
+    {"tot_frais", "Total frais", SaisieDAR::Nombre},
+    {"paye", "Payé", SaisieDAR::LectureSeule},
+};
+
+const char* const kObligatoiresDAR[] = {"nom",     "prenom",      "sexe",        "date_naissance",
+                                        "classe",  "section",     "optiona",     "annee_entree",
+                                        "adresse", "date_entree", "tel_tutaire", "tutaire"};
+
+struct ReferenceDAR {
+  const char* table;
+  const char* titre;
+  const char* vide;
+};
+
+ReferenceDAR referenceDAR(const QString& colonne) {
+  if (colonne == QLatin1String("annee_entree"))
+    return {"anneescolaire", "Choisissez une année scolaire", "Aucune année d'entrée disponible."};
+  if (colonne == QLatin1String("section"))
+    return {"sections", "Choisissez une section", "Aucune section disponible."};
+  if (colonne == QLatin1String("optiona"))
+    return {"optionsEcole", "Choisissez une option", "Aucune option disponible."};
+  return {"classes", "Choisissez une classe", "Aucune classe disponible."};
+}
+
+QString prefDAR(const char* cle) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
+}
+
+// The text form a stored amount starts from.
+QString montantDAR(const Row& r, const char* cle) {
+  const QVariant v = r.value(QString::fromLatin1(cle));
+  return v.isNull() || v.toString().isEmpty() ? QStringLiteral("0.00") : v.toString();
+}
+}  // namespace
+
+DialogueApprenantReseau::DialogueApprenantReseau(RegistreReseauScreen* registre,
+                                                 const std::optional<Row>& apprenant)
+    : QDialog(registre),
+      _registre(registre),
+      _ligne(apprenant.value_or(Row())),
+      _edition(apprenant.has_value()) {
+  setObjectName(QStringLiteral("dialogueApprenantReseau"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(true);
+  setWindowTitle(_edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter un apprenant"));
+  setMinimumWidth(460);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(20, 16, 20, 14);
+  auto* titre = new QLabel(windowTitle(), this);
+  titre->setProperty("role", "titre");
+  col->addWidget(titre);
+
+  auto* zone = new QScrollArea(this);
+  zone->setObjectName(QStringLiteral("champsApprenantReseau"));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* corps = new QWidget(zone);
+  auto* champs = new QVBoxLayout(corps);
+  champs->setContentsMargins(0, 0, 8, 0);
+  champs->setSpacing(4);
+  for (const ChampDAR& c : kChampsDAR) {
+    const QString colonne = QString::fromLatin1(c.colonne);
+    auto* l = new QLabel(QString::fromUtf8(c.libelle), corps);
+    champs->addWidget(l);
+    auto* e = new QLineEdit(corps);
+    e->setObjectName(QStringLiteral("champ_") + colonne);
+    l->setBuddy(e);
+    if (c.saisie == SaisieDAR::Nombre || colonne == QLatin1String("paye"))
+      e->setText(montantDAR(_ligne, c.colonne));
+    else
+      e->setText(_ligne.value(colonne).toString());
+    switch (c.saisie) {
+      case SaisieDAR::Telephone:
+        e->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        break;
+      case SaisieDAR::Nombre:
+        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        break;
+      case SaisieDAR::LectureSeule:
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        break;
+      case SaisieDAR::Genre:
+      case SaisieDAR::Date:
+      case SaisieDAR::Reference:
+        // Chosen, never typed: a click or Enter opens the choice.
+        e->setReadOnly(true);
+        e->setPlaceholderText(QStringLiteral("Touchez pour choisir"));
+        e->installEventFilter(this);
+        break;
+      case SaisieDAR::Texte:
+        break;
+    }
+    champs->addWidget(e);
+    champs->addSpacing(4);
+    _champs.insert(colonne, e);
+  }
+  champs->addStretch(1);
+  zone->setWidget(corps);
+  col->addWidget(zone, 1);
+
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annulerApprenantReseau"));
+  annuler->setProperty("role", "lien");
+  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
+  _enregistrer->setObjectName(QStringLiteral("enregistrerApprenantReseau"));
+  _enregistrer->setProperty("role", "succes");
+  _enregistrer->setAutoDefault(false);
+  boutons->addWidget(annuler);
+  boutons->addWidget(_enregistrer);
+  col->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
+  connect(_enregistrer, &QPushButton::clicked, this, &DialogueApprenantReseau::enregistrer);
+  clavier::premierFocus(this, _champs.value(QStringLiteral("nom")));
+  if (registre) resize(520, std::max(420, registre->window()->height() - 60));
+}
+
+bool DialogueApprenantReseau::eventFilter(QObject* o, QEvent* e) {
+  const bool clic = e->type() == QEvent::MouseButtonRelease;
+  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
+  if (!clic && !touche) return QDialog::eventFilter(o, e);
+  const QString colonne = _champs.key(qobject_cast<QLineEdit*>(o));
+  if (colonne == QLatin1String("sexe")) {
+    choisirGenre();
+  } else if (colonne == QLatin1String("date_naissance") || colonne == QLatin1String("date_entree")) {
+    lancerTache(choisirDate(colonne), QStringLiteral("Date d'un apprenant"));
+  } else if (!colonne.isEmpty()) {
+    choisirReference(colonne);
+  }
+  return true;
+}
+
+void DialogueApprenantReseau::message(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
+
+QDialog* DialogueApprenantReseau::feuille(const QString& nom, const QString& titre) {
+  auto* d = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(18, 14, 18, 14);
+  auto* t = new QLabel(titre, d);
+  t->setObjectName(nom + QStringLiteral("_titre"));
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  l->addWidget(t);
+  clavier::retour(d);
+  return d;
+}
+
+QDialog* DialogueApprenantReseau::choisirGenre() {
+  QDialog* d = feuille(QStringLiteral("feuilleGenreReseau"), QStringLiteral("Choisissez le genre"));
+  for (const auto& [lettre, signe] : {std::pair{QStringLiteral("M"), QStringLiteral("♂")},
+                                      std::pair{QStringLiteral("F"), QStringLiteral("♀")}}) {
+    auto* b = new QPushButton(signe + QStringLiteral("  ") + lettre, d);
+    b->setObjectName(QStringLiteral("genreReseau_") + lettre);
+    b->setProperty("role", "secondaire");
+    connect(b, &QPushButton::clicked, d, [this, d, lettre] {
+      _champs.value(QStringLiteral("sexe"))->setText(lettre);
+      d->accept();
+    });
+    d->layout()->addWidget(b);
+  }
+  const QRect g = geometry();
+  d->setGeometry(g.x(), g.bottom() - 170, g.width(), 170);
+  d->open();
+  return d;
+}
+
+Rows DialogueApprenantReseau::lignesReference(const QString& colonne, const QString& section) {
+  const ReferenceDAR r = referenceDAR(colonne);
+  QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(r.table) +
+                QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status=0");
+  QVariantList args{prefDAR("idm"), prefDAR("idsuc")};
+  if (colonne == QLatin1String("optiona") && !section.isEmpty()) {
+    sql += QStringLiteral(" AND section = ?");
+    args << section;
+  }
+  return DatabaseService::instance().rawQuery(sql, args);
+}
+
+QDialog* DialogueApprenantReseau::choisirReference(const QString& colonne) {
+  const ReferenceDAR ref = referenceDAR(colonne);
+  Rows lignes;
+  try {
+    lignes = lignesReference(colonne, _champs.value(QStringLiteral("section"))->text());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  if (lignes.isEmpty()) {
+    message(QString::fromUtf8(ref.vide));
+    return nullptr;
+  }
+  QDialog* d = feuille(QStringLiteral("feuilleReference_") + colonne, QString::fromUtf8(ref.titre));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeReference_") + colonne);
+  for (const Row& r : lignes) {
+    const QString code = r.value(QStringLiteral("code")).toString();
+    auto* it =
+        new QListWidgetItem(code + QStringLiteral(" - ") + r.value(QStringLiteral("nom")).toString(), liste);
+    it->setData(Qt::UserRole, code);
+  }
+  d->layout()->addWidget(liste);
+  const auto choisir = [this, d, colonne](QListWidgetItem* it) {
+    _champs.value(colonne)->setText(it->data(Qt::UserRole).toString());
+    if (colonne == QLatin1String("section")) _champs.value(QStringLiteral("optiona"))->clear();
+    d->accept();
+  };
+  connect(liste, &QListWidget::itemClicked, d, choisir);
+  connect(liste, &QListWidget::itemActivated, d, choisir);
+  liste->setCurrentRow(0);
+  liste->setFocus();
+  const QRect g = geometry();
+  const int h = std::min(g.height() - 40, 90 + 36 * int(lignes.size()));
+  d->setGeometry(g.x(), g.bottom() - h, g.width(), h);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> DialogueApprenantReseau::choisirDate(QString colonne) {
+  QPointer<DialogueApprenantReseau> self(this);
+  const auto d = co_await dialogueDate::choisir(
+      this,
+      colonne == QLatin1String("date_naissance") ? QStringLiteral("Date de naissance")
+                                                 : QStringLiteral("Date d'entrée"),
+      horloge::maintenant().date(), QDate(1900, 1, 1), QDate(2101, 1, 1));
+  if (!self || !d) co_return;
+  _champs.value(colonne)->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+std::optional<Row> DialogueApprenantReseau::valeurs() {
+  for (const char* c : kObligatoiresDAR)
+    if (_champs.value(QString::fromLatin1(c))->text().isEmpty()) {
+      message(QStringLiteral("Veuillez remplir les champs obligatoires. "));
+      return std::nullopt;
+    }
+  // An empty "Total frais" is no fee; a decimal comma is read, text that is no number is refused.
+  const QString totalTexte = _champs.value(QStringLiteral("tot_frais"))->text();
+  const std::optional<double> total =
+      totalTexte.trimmed().isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(totalTexte);
+  if (!total) {
+    message(QStringLiteral("Total frais : ") + lecteurNombre::messageInvalide());
+    return std::nullopt;
+  }
+  Row r;
+  for (const ChampDAR& c : kChampsDAR) {
+    const QString colonne = QString::fromLatin1(c.colonne);
+    r.insert(colonne, _champs.value(colonne)->text());
+  }
+  r.insert(QStringLiteral("tot_frais"), *total);
+  r.insert(QStringLiteral("photo"), QStringLiteral("no"));
+  r.insert(QStringLiteral("paye"),
+           lecteurNombre::lire(_champs.value(QStringLiteral("paye"))->text()).value_or(0));
+  if (_edition) r.insert(QStringLiteral("id"), _ligne.value(QStringLiteral("id")));
+  return r;
+}
+
+void DialogueApprenantReseau::enregistrer() {
+  if (!_registre || !_enregistrer->isEnabled()) return;
+  const std::optional<Row> r = valeurs();
+  if (!r) return;
+  RegistreReseauScreen* registre = _registre;
+  if (registre->client()) {
+    lancerTache(registre->addOrUpdateApprenant(*r, _edition),
+                QStringLiteral("Enregistrement d'un apprenant"));
+    accept();
+    return;
+  }
+  // The serving post's form stays open with its values; a second Enregistrer waits for the first.
+  _enregistrer->setEnabled(false);
+  QPointer<DialogueApprenantReseau> self(this);
+  const auto tache = [](QPointer<DialogueApprenantReseau> self, QPointer<RegistreReseauScreen> registre,
+                        Row r, bool edition) -> QCoro::Task<> {
+    if (registre) co_await registre->addOrUpdateApprenant(std::move(r), edition);
+    if (self) self->_enregistrer->setEnabled(true);
+  };
+  lancerTache(tache(self, _registre, *r, _edition), QStringLiteral("Enregistrement d'un apprenant"));
+}

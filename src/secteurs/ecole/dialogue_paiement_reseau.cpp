@@ -1,0 +1,380 @@
+#include "secteurs/ecole/dialogue_paiement_reseau.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/blocs_pdf.h"
+#include "impression/format_pdf.h"
+#include "secteurs/ecole/paiement_scolaire.h"
+#include "secteurs/ecole/registre_reseau_screen.h"
+#include "ui/barre_message.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/partage.h"
+
+namespace {
+QString prefDPR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+QString prefNoDPR(const char* cle) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
+}
+QString texteDPR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+double nombreDPR(const QVariant& v) {
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok ? d : 0;
+}
+// The choosers' plain amount: 150 reads 150.0.
+QString simpleDPR(const QVariant& v) { return montants::formatSimple(nombreDPR(v)); }
+
+QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const QString& libelle,
+                    bool choisi) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(nom);
+  if (choisi) {
+    e->setReadOnly(true);
+    e->setPlaceholderText(QStringLiteral("Touchez pour choisir"));
+  }
+  f->addRow(libelle, e);
+  return e;
+}
+}  // namespace
+
+QStringList DialoguePaiementReseau::modesPaiement() {
+  return {QStringLiteral("Cash"), QStringLiteral("Banque"), QStringLiteral("Mpesa"),
+          QStringLiteral("Orange Money"), QStringLiteral("Airtel money")};
+}
+
+DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, Row apprenant, Rows historique,
+                                               QString anneeCourante)
+    : QDialog(registre),
+      _registre(registre),
+      _apprenant(std::move(apprenant)),
+      _historique(std::move(historique)),
+      _anneeCourante(std::move(anneeCourante)) {
+  setObjectName(QStringLiteral("dialoguePaiementReseau"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(true);
+  setWindowTitle(QStringLiteral("Paiement des Frais "));
+  setMinimumWidth(520);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(20, 16, 20, 14);
+  auto* titre = new QLabel(QStringLiteral("Paiement des Frais "), this);
+  titre->setProperty("role", "titre");
+  col->addWidget(titre);
+  auto* nom = new QLabel(PaiementScolaire::nomComplet(_apprenant), this);
+  nom->setObjectName(QStringLiteral("nomPaiementReseau"));
+  nom->setTextFormat(Qt::PlainText);
+  QFont g = nom->font();
+  g.setBold(true);
+  nom->setFont(g);
+  col->addWidget(nom);
+  auto* classe = new QLabel(QStringLiteral("Classe / Section : ") + texteDPR(_apprenant, "classe") +
+                                QStringLiteral(" / ") + texteDPR(_apprenant, "section"),
+                            this);
+  classe->setTextFormat(Qt::PlainText);
+  col->addWidget(classe);
+  auto* f = new QFormLayout;
+  _libelle = champDPR(this, f, QStringLiteral("fraisPaiementReseau"), QStringLiteral("Frais à payer"), true);
+  _code = champDPR(this, f, QStringLiteral("codeFraisPaiementReseau"), QStringLiteral("Code Frais"), false);
+  _code->setReadOnly(true);
+  _code->setFocusPolicy(Qt::NoFocus);
+  _montant = champDPR(this, f, QStringLiteral("montantPaiementReseau"), QStringLiteral("Montant"), false);
+  _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _date = champDPR(this, f, QStringLiteral("datePaiementReseau"), QStringLiteral("Date"), true);
+  _date->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
+  _payePar = champDPR(this, f, QStringLiteral("payeParPaiementReseau"), QStringLiteral("Payé par"), false);
+  _payePar->setText(texteDPR(_apprenant, "tutaire"));
+  _telephone =
+      champDPR(this, f, QStringLiteral("telephonePaiementReseau"), QStringLiteral("Téléphone"), false);
+  _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _telephone->setText(texteDPR(_apprenant, "tel_tutaire"));
+  _modes = new QComboBox(this);
+  _modes->setObjectName(QStringLiteral("modePaiementReseau"));
+  _modes->addItems(modesPaiement());
+  _modes->setFocusPolicy(Qt::StrongFocus);
+  f->addRow(QStringLiteral("Mode de paiement"), _modes);
+  _annee = champDPR(this, f, QStringLiteral("anneePaiementReseau"), QStringLiteral("Année Scolaire"), true);
+  col->addLayout(f);
+  for (QLineEdit* e : {_libelle, _date, _annee}) e->installEventFilter(this);
+
+  _table = new QTableWidget(int(_historique.size()), 3, this);
+  _table->setObjectName(QStringLiteral("historiquePaiementReseau"));
+  _table->setHorizontalHeaderLabels(
+      {QStringLiteral("Date"), QStringLiteral("Libellé"), QStringLiteral("Montant")});
+  _table->verticalHeader()->hide();
+  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  for (int i = 0; i < _historique.size(); ++i) {
+    const Row& h = _historique[i];
+    _table->setItem(i, 0, new QTableWidgetItem(texteDPR(h, "date_operation")));
+    _table->setItem(i, 1, new QTableWidgetItem(texteDPR(h, "produit")));
+    _table->setItem(i, 2, new QTableWidgetItem(texteDPR(h, "tot_pv")));
+  }
+  _table->setMinimumHeight(140);
+  col->addWidget(_table, 1);
+  auto* imprimer = new QPushButton(QStringLiteral("Imprimer historique"), this);
+  imprimer->setObjectName(QStringLiteral("imprimerHistoriqueReseau"));
+  imprimer->setProperty("role", "secondaire");
+  connect(imprimer, &QPushButton::clicked, this, [this] { imprimerHistorique(); });
+  col->addWidget(imprimer, 0, Qt::AlignLeft);
+
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
+  annuler->setObjectName(QStringLiteral("annulerPaiementReseau"));
+  annuler->setProperty("role", "lien");
+  _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
+  _enregistrer->setObjectName(QStringLiteral("enregistrerPaiementReseau"));
+  _enregistrer->setProperty("role", "succes");
+  _enregistrer->setAutoDefault(false);
+  boutons->addWidget(annuler);
+  boutons->addWidget(_enregistrer);
+  col->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, this, [this] {
+    if (_registre) lancerTache(_registre->refreshData(), QStringLiteral("Registre après un paiement annulé"));
+    reject();
+  });
+  connect(_enregistrer, &QPushButton::clicked, this,
+          [this] { lancerTache(enregistrer(), QStringLiteral("Paiement des frais en réseau local")); });
+  clavier::premierFocus(this, _montant);
+}
+
+QLineEdit* DialoguePaiementReseau::champ(const QString& nom) const { return findChild<QLineEdit*>(nom); }
+
+void DialoguePaiementReseau::message(const QString& texte) { BarreMessage::montrer(this, texte, 4000); }
+
+bool DialoguePaiementReseau::eventFilter(QObject* o, QEvent* e) {
+  const bool clic = e->type() == QEvent::MouseButtonRelease;
+  const bool touche = e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
+                                                        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space);
+  if (!clic && !touche) return QDialog::eventFilter(o, e);
+  if (o == _libelle)
+    choisirFrais();
+  else if (o == _annee)
+    choisirAnnee();
+  else if (o == _date)
+    lancerTache(choisirDate(), QStringLiteral("Date d'un paiement"));
+  else
+    return QDialog::eventFilter(o, e);
+  return true;
+}
+
+QDialog* DialoguePaiementReseau::feuille(const QString& nom, const QString& titre) {
+  auto* d = new QDialog(this, Qt::FramelessWindowHint | Qt::Dialog);
+  d->setObjectName(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setAttribute(Qt::WA_StyledBackground);
+  d->setProperty("role", "feuille");
+  d->setModal(true);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(18, 14, 18, 14);
+  auto* t = new QLabel(titre, d);
+  t->setObjectName(nom + QStringLiteral("_titre"));
+  QFont f = t->font();
+  f.setBold(true);
+  f.setPointSizeF(18 * 0.75);
+  t->setFont(f);
+  l->addWidget(t);
+  clavier::retour(d);
+  return d;
+}
+
+QDialog* DialoguePaiementReseau::choisirFrais() {
+  const QString devise = prefDPR("devise");
+  Rows catalogue;
+  try {
+    catalogue = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
+        {prefNoDPR("idm"), prefNoDPR("idsuc")});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  if (catalogue.isEmpty()) {
+    message(QStringLiteral("Aucun frais disponible."));
+    return nullptr;
+  }
+  QDialog* d =
+      feuille(QStringLiteral("feuilleFraisReseau"), QStringLiteral("Choisissez le libellé de Frais"));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeFraisReseau"));
+  auto* scolaire = new QListWidgetItem(
+      QStringLiteral("Frais Scolaire : ") + simpleDPR(_apprenant.value(QStringLiteral("tot_frais"))) + devise,
+      liste);
+  scolaire->setData(Qt::UserRole, QStringLiteral("FRSC"));
+  scolaire->setData(Qt::UserRole + 1, QStringLiteral("Frais Scolaire"));
+  auto* separation = new QListWidgetItem(liste);
+  separation->setFlags(Qt::NoItemFlags);
+  separation->setSizeHint(QSize(10, 6));
+  auto* trait = new QFrame(liste);
+  trait->setFrameShape(QFrame::HLine);
+  liste->setItemWidget(separation, trait);
+  for (const Row& r : catalogue) {
+    auto* it = new QListWidgetItem(texteDPR(r, "code") + QStringLiteral(" - ") + texteDPR(r, "nom") +
+                                       QStringLiteral(" - Montant: ") +
+                                       simpleDPR(r.value(QStringLiteral("montant"))) + devise,
+                                   liste);
+    it->setData(Qt::UserRole, texteDPR(r, "code"));
+    it->setData(Qt::UserRole + 1, texteDPR(r, "nom"));
+    it->setData(Qt::UserRole + 2, simpleDPR(r.value(QStringLiteral("montant"))));
+  }
+  d->layout()->addWidget(liste);
+  const auto choisir = [this, d, scolaire](QListWidgetItem* it) {
+    if (!(it->flags() & Qt::ItemIsEnabled)) return;
+    const QString code = it->data(Qt::UserRole).toString();
+    _libelle->setText(it->data(Qt::UserRole + 1).toString());
+    _code->setText(code);
+    if (it != scolaire)
+      _montant->setText(code == QLatin1String("FRSC") ? QString() : it->data(Qt::UserRole + 2).toString());
+    d->accept();
+  };
+  connect(liste, &QListWidget::itemClicked, d, choisir);
+  connect(liste, &QListWidget::itemActivated, d, choisir);
+  liste->setCurrentRow(0);
+  const QRect g = geometry();
+  const int h = std::min(g.height() - 40, 110 + 34 * int(catalogue.size() + 1));
+  d->setGeometry(g.x(), g.bottom() - h, g.width(), h);
+  d->open();
+  return d;
+}
+
+QDialog* DialoguePaiementReseau::choisirAnnee() {
+  Rows annees;
+  try {
+    annees = DatabaseService::instance().rawQuery(
+        QStringLiteral("SELECT * FROM anneescolaire WHERE idm = ? AND id_suc = ? AND status = 0"),
+        {prefNoDPR("idm"), prefNoDPR("idsuc")});
+  } catch (const std::exception& e) {
+    qInfo().noquote() << texteErreur(e);
+  }
+  if (annees.isEmpty()) {
+    message(QStringLiteral("Aucune année d'entrée disponible."));
+    return nullptr;
+  }
+  QDialog* d = feuille(QStringLiteral("feuilleAnneeReseau"), QStringLiteral("Choisissez une année scolaire"));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeAnneesReseau"));
+  for (const Row& r : annees) liste->addItem(texteDPR(r, "nom"));
+  d->layout()->addWidget(liste);
+  const auto choisir = [this, d](QListWidgetItem* it) {
+    _annee->setText(it->text());
+    d->accept();
+  };
+  connect(liste, &QListWidget::itemClicked, d, choisir);
+  connect(liste, &QListWidget::itemActivated, d, choisir);
+  liste->setCurrentRow(0);
+  const QRect g = geometry();
+  const int h = std::min(g.height() - 40, 100 + 34 * int(annees.size()));
+  d->setGeometry(g.x(), g.bottom() - h, g.width(), h);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> DialoguePaiementReseau::choisirDate() {
+  QPointer<DialoguePaiementReseau> self(this);
+  const bool libre = prefDPR("modifier_date") == QLatin1String("oui");
+  const QDate aujourdhui = horloge::maintenant().date();
+  const auto d = co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui, QDate(2000, 1, 1),
+                                                QDate(2101, 1, 1));
+  if (!self) co_return;
+  // Only a user allowed to change dates records a payment on another day.
+  if (!libre)
+    _date->setText(aujourdhui.toString(QStringLiteral("yyyy-MM-dd")));
+  else if (d)
+    _date->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QCoro::Task<> DialoguePaiementReseau::enregistrer() {
+  QPointer<DialoguePaiementReseau> self(this);
+  if (!_enregistrer->isEnabled() || !_registre) co_return;
+  const std::optional<double> montant = lecteurNombre::lire(_montant->text());
+  if (_code->text().isEmpty() || !montant || _date->text().isEmpty() || _payePar->text().isEmpty() ||
+      _telephone->text().isEmpty() || _annee->text().isEmpty()) {
+    message(QStringLiteral("Veuillez remplir tous les champs correctement."));
+    co_return;
+  }
+  if (montants::centimes(*montant) <= 0) {
+    message(QStringLiteral("Montant doit être supérieur à 0"));
+    co_return;
+  }
+  PaiementScolaire::Saisie s;
+  s.apprenant = _apprenant;
+  s.codeFrais = _code->text();
+  s.libelleFrais = _libelle->text();
+  s.montant = *montant;
+  s.devise = prefDPR("devise");
+  s.date = _date->text();
+  s.payePar = _payePar->text();
+  s.telephone = _telephone->text();
+  s.modePaiement = _modes->currentText();
+  s.anneeScolaire = _annee->text();
+  s.idm = prefDPR("idm");
+  s.idSuc = prefDPR("idsuc");
+  s.user = prefDPR("nom");
+  s.email = prefDPR("email");
+  const Row ligne =
+      PaiementScolaire::ligneVente(s, PaiementScolaire::horodater(horloge::maintenant()),
+                                   texteDPR(_apprenant, "classe"), texteDPR(_apprenant, "section"));
+  _enregistrer->setEnabled(false);
+  QPointer<RegistreReseauScreen> registre = _registre;
+  const bool ecrit = co_await registre->enregistrerPaiement(ligne, _anneeCourante);
+  if (!self) co_return;
+  _enregistrer->setEnabled(true);
+  Q_EMIT enregistrementFini(ecrit);
+  if (!ecrit || !registre) co_return;
+  PaiementScolaire::remettreRecu(texteDPR(ligne, "facture"), s.modePaiement,
+                                 PaiementScolaire::nomComplet(_apprenant), s.anneeScolaire);
+  registre->_playClickSound();
+  accept();
+  registre->ouvrirRecu();
+}
+
+QByteArray DialoguePaiementReseau::historiquePdf(const Rows& historique, const Row& apprenant, int* pages) {
+  DocumentPdf doc(FormatPdf::a4(20 * kPointsParMm));
+  doc.setTitre(QStringLiteral("Historique de paiement"));
+  doc.ajouter<TextePdf>(QStringLiteral("Historique de paiement"), StylePdf{16, true});
+  doc.ajouter<TextePdf>(PaiementScolaire::nomComplet(apprenant), StylePdf{11});
+  doc.ajouter<TextePdf>(QStringLiteral("Classe/Section: ") + texteDPR(apprenant, "classe") +
+                            QLatin1Char('/') + texteDPR(apprenant, "section"),
+                        StylePdf{11});
+  doc.ajouter<FiletPdf>();
+  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
+      {QStringLiteral("Date")}, {QStringLiteral("Libellé"), 0, 2}, {QStringLiteral("Montant")}});
+  for (const Row& h : historique)
+    t.ajouterLigne({texteDPR(h, "date_operation"), texteDPR(h, "produit"), texteDPR(h, "tot_pv")});
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+
+QString DialoguePaiementReseau::imprimerHistorique() {
+  const QString chemin = QDir::temp().filePath(QStringLiteral("historique_paiementApprenant.pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(historiquePdf(_historique, _apprenant)) < 0) {
+    message(QStringLiteral("Impossible d'écrire l'historique : ") + f.errorString());
+    return {};
+  }
+  f.close();
+  partage::partager({chemin, QStringLiteral("historique_paiementApprenant.pdf"), QString()});
+  return chemin;
+}

@@ -1,0 +1,193 @@
+#include "secteurs/ecole/documents_registre_reseau.h"
+
+#include <QDir>
+
+#include "core/chemins.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/format_pdf.h"
+#include "recus/blocs_recu.h"
+
+namespace {
+QString texteDRR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+QString prefDRR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+double nombreDRR(const Row& r, const char* cle) {
+  bool ok = false;
+  const double d = r.value(QString::fromLatin1(cle)).toDouble(&ok);
+  return ok ? d : 0;
+}
+QString deuxDRR(double v) { return montants::formatFixe(v, 2); }
+
+// The heading both class reports print once: the firm, the branch and the title, a rule, the context.
+void enteteClasseDRR(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
+  doc.ajouter<TextePdf>(prefDRR("entreprise"), StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Succursale : ") + prefDRR("nomsuccursale") + QLatin1Char('\n') + titre,
+      StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<FiletPdf>();
+  for (const QString& l : lignes) doc.ajouter<TextePdf>(l, StylePdf{10});
+  doc.ajouter<EspacePdf>(10);
+}
+
+QStringList contexteDRR(const QDateTime& maintenant, const QString& annee) {
+  return {QStringLiteral("Adresse: ") + prefDRR("adresse"),
+          QStringLiteral("Téléphone: ") + prefDRR("telephone"), QStringLiteral("Agent: ") + prefDRR("nom"),
+          QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
+          QStringLiteral("Année : ") + annee};
+}
+
+std::vector<ColonnePdf> colonnesDRR(const QList<QPair<const char*, double>>& c) {
+  std::vector<ColonnePdf> v;
+  for (const auto& [titre, poids] : c) v.push_back({QString::fromUtf8(titre), 0, poids});
+  return v;
+}
+}  // namespace
+
+namespace documentsRegistreReseau {
+
+QString nomsEleve(const Row& a) {
+  return texteDRR(a, "nom") + QLatin1Char(' ') + texteDRR(a, "postnom") + QLatin1Char(' ') +
+         texteDRR(a, "prenom");
+}
+
+QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDateTime& maintenant,
+                           int* pages) {
+  double du = 0, paye = 0;
+  for (const Row& l : lignes) {
+    du += nombreDRR(l, "totalAPayer");
+    paye += nombreDRR(l, "totalPaye");
+  }
+  DocumentPdf doc(FormatPdf::a4(20));
+  doc.setTitre(QStringLiteral("Détail des frais"));
+  auto gauche = std::make_unique<GroupePdf>();
+  gauche->ajouter<TextePdf>(prefDRR("entreprise"), StylePdf{16, true});
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + prefDRR("nomsuccursale"), StylePdf{12});
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouter<TextePdf>(QStringLiteral("Adresse: ") + prefDRR("adresse"), StylePdf{10});
+  gauche->ajouter<EspacePdf>(5);
+  gauche->ajouter<TextePdf>(QStringLiteral("Téléphone: ") + prefDRR("telephone"), StylePdf{10});
+  gauche->ajouter<TextePdf>(QStringLiteral("Agent: ") + prefDRR("nom"), StylePdf{10});
+  gauche->ajouter<TextePdf>(
+      QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")), StylePdf{10});
+  const StylePdf droite14{14, true, false, Qt::black, AlignementPdf::droite};
+  const StylePdf droite10{10, false, false, Qt::black, AlignementPdf::droite};
+  auto droite = std::make_unique<GroupePdf>();
+  droite->ajouter<TextePdf>(QStringLiteral("Détail des frais"), droite14);
+  droite->ajouter<TextePdf>(nomsEleve(apprenant), droite14);
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouter<TextePdf>(QStringLiteral("Code : ") + texteDRR(apprenant, "code"), droite10);
+  droite->ajouter<EspacePdf>(5);
+  droite->ajouter<TextePdf>(QStringLiteral("Classe: ") + texteDRR(apprenant, "classe"), droite10);
+  auto& entete = doc.ajouter<LignePdf>(12);
+  entete.colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(1.5);
+  doc.ajouter<EspacePdf>(15);
+  auto& t = doc.ajouter<TableauPdf>(
+      std::vector<ColonnePdf>{{QStringLiteral("Libellé"), 0, 3},
+                              {QStringLiteral("À payer"), 0, 2, AlignementPdf::droite},
+                              {QStringLiteral("Payé"), 0, 2, AlignementPdf::droite},
+                              {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
+  for (const Row& l : lignes) {
+    const double a = nombreDRR(l, "totalAPayer"), p = nombreDRR(l, "totalPaye");
+    t.ajouterLigne({texteDRR(l, "libelle"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
+  }
+  t.ajouterLigne({QStringLiteral("TOTAL"), deuxDRR(du), deuxDRR(paye), deuxDRR(du - paye)});
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Date d'impression: ") + maintenant.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      StylePdf{10});
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+
+QString fichierTemporaireFrais(const Row& apprenant, const QDateTime& maintenant) {
+  return QDir::temp().filePath(chemins::nomFichierSur(
+      nomsEleve(apprenant) + QString::number(maintenant.toMSecsSinceEpoch()) + QStringLiteral(".pdf")));
+}
+
+QString nomCopieFrais(const Row& apprenant, const QDateTime& maintenant) {
+  return chemins::nomFichierSur(nomsEleve(apprenant) + QLatin1Char('_') +
+                                maintenant.toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                QStringLiteral(".pdf"));
+}
+
+QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool avecFrais,
+                              const QDateTime& maintenant, int* pages) {
+  DocumentPdf doc(FormatPdf::a4(10));
+  doc.setTitre(QStringLiteral("Liste des Apprenants"));
+  QStringList lignes = contexteDRR(maintenant, e.annee);
+  lignes << QStringLiteral("Section: ") + e.section + QStringLiteral(" / Option : ") + e.option +
+                QStringLiteral(" / Classe : ") + e.classe
+         << QStringLiteral("Garçons : ") + QString::number(e.garcons) + QStringLiteral(" **** Filles : ") +
+                QString::number(e.filles) + QStringLiteral(" **** Total Effectif : ") +
+                QString::number(e.garcons + e.filles);
+  enteteClasseDRR(doc, QStringLiteral("Liste des Apprenants"), lignes);
+  QList<QPair<const char*, double>> cols{{"#", 3},      {"Matricule", 7}, {"Nom", 5},    {"Postnom", 5},
+                                         {"Prénom", 5}, {"Genre", 3},     {"Contact", 7}};
+  if (avecFrais)
+    cols << QPair<const char*, double>{"Tot à payer", 4} << QPair<const char*, double>{"Tot payé", 4}
+         << QPair<const char*, double>{"Solde", 4};
+  auto& t = doc.ajouter<TableauPdf>(colonnesDRR(cols));
+  double du = 0, paye = 0, solde = 0;
+  for (int i = 0; i < eleves.size(); ++i) {
+    const Row& r = eleves[i];
+    QStringList l{QString::number(i + 1),    texteDRR(r, "code"),   texteDRR(r, "nom"),
+                  texteDRR(r, "postnom"),    texteDRR(r, "prenom"), texteDRR(r, "sexe"),
+                  texteDRR(r, "tel_tutaire")};
+    if (avecFrais) {
+      const double a = nombreDRR(r, "tot_frais"), p = nombreDRR(r, "paye");
+      du += a;
+      paye += p;
+      solde += a - p;
+      l << deuxDRR(a) << deuxDRR(p) << deuxDRR(a - p);
+    }
+    t.ajouterLigne(l);
+  }
+  QStringList fin{QStringLiteral("Tot"), {}, {}, {}, {}, {}, {}};
+  if (avecFrais) fin << deuxDRR(du) << deuxDRR(paye) << deuxDRR(solde);
+  t.ajouterLigne(fin);
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+
+QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDateTime& maintenant,
+                           int* pages) {
+  DocumentPdf doc(FormatPdf::a4(10));
+  doc.setTitre(QStringLiteral("Rapport de Recouvrement"));
+  QStringList lignes = contexteDRR(maintenant, e.annee);
+  lignes << QStringLiteral("Section: ") + e.section + QStringLiteral(" / Option : ") + e.option +
+                QStringLiteral(" / Classe : ") + e.classe + QStringLiteral(" / Catégorie : ") + e.critere;
+  enteteClasseDRR(doc, QStringLiteral("Rapport de Recouvrement ") + e.nomFrais, lignes);
+  auto& t = doc.ajouter<TableauPdf>(colonnesDRR({{"#", 2},
+                                                 {"Matricule", 5},
+                                                 {"Nom", 5},
+                                                 {"Postnom", 5},
+                                                 {"Prénom", 5},
+                                                 {"Genre", 3},
+                                                 {"Contact", 5},
+                                                 {"Tot à payer", 5},
+                                                 {"Tot payé", 5},
+                                                 {"Solde", 5}}));
+  double du = 0, paye = 0, solde = 0;
+  for (int i = 0; i < eleves.size(); ++i) {
+    const Row& r = eleves[i];
+    const double a = nombreDRR(r, "tot_frais"), p = nombreDRR(r, "paye");
+    du += a;
+    paye += p;
+    solde += a - p;
+    t.ajouterLigne({QString::number(i + 1), texteDRR(r, "code"), texteDRR(r, "nom"), texteDRR(r, "postnom"),
+                    texteDRR(r, "prenom"), texteDRR(r, "sexe"), texteDRR(r, "tel_tutaire"), deuxDRR(a),
+                    deuxDRR(p), deuxDRR(a - p)});
+  }
+  t.ajouterLigne(
+      {QStringLiteral("Totaux"), {}, {}, {}, {}, {}, {}, deuxDRR(du), deuxDRR(paye), deuxDRR(solde)});
+  QByteArray octets = doc.produire();
+  if (pages) *pages = doc.nombrePages();
+  return octets;
+}
+
+}  // namespace documentsRegistreReseau

@@ -1,0 +1,426 @@
+#include "secteurs/ecole/registre_local_service.h"
+
+#include <QDebug>
+#include <QHash>
+#include <algorithm>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "recus/contexte_secteurs.h"
+#include "secteurs/ecole/inscription_ecole_service.h"
+
+namespace {
+QString texteRL(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+// A stored amount: a number as it is, text read with a point, anything else 0.
+double nombreRL(const QVariant& v) {
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok ? d : 0;
+}
+
+Row garderRL(const Row& source, const QStringList& cles) {
+  Row r;
+  for (const QString& c : cles)
+    if (source.contains(c)) r.insert(c, source.value(c));
+  return r;
+}
+
+bool codePrisRL(Executor& ex, const QString& code, const QString& idm) {
+  return !ex.rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
+                      {code, idm})
+              .isEmpty();
+}
+
+// The fee's currency as the receipt finds it: the enrolment's frozen scale, else the catalogue, else
+// the firm's working currency.
+QString deviseFraisRL(const QString& code, const QString& annee, const QString& matricule, const QString& idm,
+                      const QString& idSuc) {
+  QString devise;
+  bool dansBareme = false;
+  try {
+    const Row ins = contexteSecteurs::premiereLigne(
+        QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
+                       "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                       "ORDER BY id DESC LIMIT 1"),
+        {matricule, annee, idm, idSuc});
+    const Rows bareme = InscriptionEcoleService::decoderBareme(texteRL(ins, "frais_detail"));
+    if (InscriptionEcoleService::netDansBareme(bareme, code)) {
+      devise = InscriptionEcoleService::deviseDansBareme(bareme, code);
+      dansBareme = true;
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
+  }
+  if (!dansBareme && code != QLatin1String("FRSC")) {
+    Row frais = contexteSecteurs::premiereLigne(
+        QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+        {code, idm, idSuc});
+    if (frais.isEmpty())
+      frais = contexteSecteurs::premiereLigne(
+          QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
+          {code, idm});
+    devise = texteRL(frais, "devise");
+  }
+  devise = devise.trimmed().toUpper();
+  return devise.isEmpty() ? contexteSecteurs::deviseTravail() : devise;
+}
+
+double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
+  const Rows r = ex.rawQuery(sql, args);
+  return r.isEmpty() ? 0 : nombreRL(r.first().value(QStringLiteral("s")));
+}
+
+void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
+               const QString& annee) {
+  const double paye =
+      sommeRL(ex,
+              QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
+                             "id_categorie = 'FRSC' AND status = '0' AND operation = ? AND "
+                             "barcode = ?"),
+              {idm, idSuc, annee, code});
+  ex.update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}, {QStringLiteral("etat"), "no"}},
+            QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
+}
+}  // namespace
+
+namespace registreLocal {
+
+QStringList colonnesRecherche() {
+  return {QStringLiteral("sexe"),   QStringLiteral("postnom"),     QStringLiteral("prenom"),
+          QStringLiteral("code"),   QStringLiteral("tel_mere"),    QStringLiteral("tel_pere"),
+          QStringLiteral("nom"),    QStringLiteral("tel_tutaire"), QStringLiteral("section"),
+          QStringLiteral("classe"), QStringLiteral("optiona")};
+}
+
+QStringList clesApprenant() {
+  return {QStringLiteral("nom"),
+          QStringLiteral("postnom"),
+          QStringLiteral("prenom"),
+          QStringLiteral("sexe"),
+          QStringLiteral("lieu_naissance"),
+          QStringLiteral("date_naissance"),
+          QStringLiteral("classe"),
+          QStringLiteral("section"),
+          QStringLiteral("optiona"),
+          QStringLiteral("nom_pere"),
+          QStringLiteral("nom_mere"),
+          QStringLiteral("tel_mere"),
+          QStringLiteral("tel_pere"),
+          QStringLiteral("tutaire"),
+          QStringLiteral("tel_tutaire"),
+          QStringLiteral("adresse"),
+          QStringLiteral("code"),
+          QStringLiteral("email"),
+          QStringLiteral("date_entree"),
+          QStringLiteral("annee_entree"),
+          QStringLiteral("tot_frais"),
+          QStringLiteral("photo"),
+          QStringLiteral("paye")};
+}
+
+QStringList clesVente() {
+  return {QStringLiteral("produit"),
+          QStringLiteral("id_produit"),
+          QStringLiteral("mois"),
+          QStringLiteral("annee"),
+          QStringLiteral("iu"),
+          QStringLiteral("facture"),
+          QStringLiteral("id_categorie"),
+          QStringLiteral("qte"),
+          QStringLiteral("pa"),
+          QStringLiteral("pv"),
+          QStringLiteral("date_operation"),
+          QStringLiteral("idm"),
+          QStringLiteral("id_suc"),
+          QStringLiteral("status"),
+          QStringLiteral("tot_pa"),
+          QStringLiteral("tot_pv"),
+          QStringLiteral("devise"),
+          QStringLiteral("operation"),
+          QStringLiteral("id_user"),
+          QStringLiteral("barcode"),
+          QStringLiteral("tableid"),
+          QStringLiteral("serveur"),
+          QStringLiteral("print_rired"),
+          QStringLiteral("nature"),
+          QStringLiteral("client"),
+          QStringLiteral("tel_client"),
+          QStringLiteral("mode_paiement"),
+          QStringLiteral("user")};
+}
+
+QString codeDe(const QDateTime& moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }
+
+void checkAndCreateProduitsTable() {
+  try {
+    auto& db = DatabaseService::instance();
+    if (!db.rawQuery(
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name='apprenants'"))
+             .isEmpty()) {
+      qInfo().noquote() << QStringLiteral("La table 'apprenants' existe déjà.");
+      return;
+    }
+    QString sql =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS apprenants (id INTEGER PRIMARY KEY AUTOINCREMENT");
+    for (const char* c :
+         {"nom",      "postnom", "prenom",      "sexe",     "lieu_naissance", "date_naissance",
+          "classe",   "section", "optiona",     "nom_pere", "nom_mere",       "tel_mere",
+          "tel_pere", "tutaire", "tel_tutaire", "adresse",  "photo",          "idm",
+          "id_suc",   "email",   "iu",          "code",     "date_entree",    "annee_entree"})
+      sql += QStringLiteral(", %1 TEXT NOT NULL DEFAULT 'no'").arg(QLatin1String(c));
+    sql += QStringLiteral(
+        ", tot_frais REAL NOT NULL DEFAULT 0.00, paye REAL NOT NULL DEFAULT 0.00, ecole_provenance TEXT "
+        "NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 0)");
+    db.execute(sql);
+    DatabaseService::viderCacheColonnes();
+    qInfo().noquote() << QStringLiteral("La table 'apprenants' a été créée avec succès.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'apprenants': ") +
+                             texteErreur(e);
+  }
+}
+
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
+  QStringList tests;
+  QVariantList args{idm, idSuc};
+  const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
+  for (const QString& c : colonnesRecherche()) {
+    tests << c + QStringLiteral(" LIKE ?");
+    args << motif;
+  }
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT ") +
+          (entieres ? QStringLiteral("*")
+                    : QStringLiteral("id, ") + clesApprenant().join(QStringLiteral(", "))) +
+          QStringLiteral(" FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND (") +
+          tests.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+      args);
+}
+
+Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
+               const QString& idSuc) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM apprenants WHERE nom = ? AND postnom = ? AND prenom = ? AND idm = ? AND "
+                     "id_suc = ? AND status = '0'"),
+      {nom, postnom, prenom, idm, idSuc});
+}
+
+Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT * FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ? AND id != ? AND "
+                     "status = '0'"),
+      {code, idm, idSuc, id});
+}
+
+QString inserer(const Row& apprenant) {
+  Row r = garderRL(apprenant, clesApprenant() << QStringLiteral("idm") << QStringLiteral("id_suc"));
+  auto& db = DatabaseService::instance();
+  const QString code = db.transaction([&](Executor& ex) {
+    QString c = texteRL(r, "code");
+    const QString idm = texteRL(r, "idm");
+    // A code made of the clock repeats within a second, on one post or on two.
+    QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
+    while (t.isValid() && codePrisRL(ex, c, idm)) {
+      t = t.addSecs(1);
+      c = codeDe(t);
+    }
+    r.insert(QStringLiteral("code"), c);
+    ex.insert(QStringLiteral("apprenants"),
+              DatabaseService::filtrerColonnes(ex, QStringLiteral("apprenants"), r), Conflit::Replace);
+    return c;
+  });
+  db.signalerEcriture(QStringLiteral("apprenants"));
+  return code;
+}
+
+int modifier(qint64 id, const Row& apprenant) {
+  QStringList cles = clesApprenant();
+  cles.removeAll(QStringLiteral("photo"));
+  cles.removeAll(QStringLiteral("paye"));
+  cles << QStringLiteral("idm") << QStringLiteral("id_suc");
+  return DatabaseService::instance().update(QStringLiteral("apprenants"), garderRL(apprenant, cles),
+                                            QStringLiteral("id = ?"), {id});
+}
+
+void supprimer(qint64 id) {
+  DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("status"), 1}},
+                                     QStringLiteral("id = ?"), {id});
+}
+
+Rows ventes(const QString& code, const QString& idm, const QString& idSuc) {
+  return DatabaseService::instance().rawQuery(
+      QStringLiteral(
+          "SELECT date_operation, produit, tot_pv FROM ventes WHERE barcode = ? AND status = 0 AND "
+          "idm = ? AND id_suc = ? ORDER BY id"),
+      {code, idm, idSuc});
+}
+
+void insererVente(const Row& ligne, const QString& anneeCourante) {
+  const Row r = garderRL(ligne, clesVente());
+  auto& db = DatabaseService::instance();
+  db.transaction([&](Executor& ex) {
+    ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
+              Conflit::Replace);
+    if (texteRL(r, "id_categorie") == QLatin1String("FRSC"))
+      majPayeRL(ex, texteRL(r, "barcode"), texteRL(r, "idm"), texteRL(r, "id_suc"), anneeCourante);
+  });
+  db.signalerEcriture(QStringLiteral("ventes"));
+  db.signalerEcriture(QStringLiteral("apprenants"));
+}
+
+double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
+                 const QString& idm, const QString& idSuc) {
+  const QString devise = deviseFraisRL(categorie, operation, barcode, idm, idSuc);
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
+                     "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                     "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+      {categorie, operation, barcode, idm, idSuc, devise});
+  return r.isEmpty() ? 0 : nombreRL(r.first().value(QStringLiteral("s")));
+}
+
+void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee) {
+  auto& db = DatabaseService::instance();
+  db.transaction([&](Executor& ex) { majPayeRL(ex, code, idm, idSuc, annee); });
+  db.signalerEcriture(QStringLiteral("apprenants"));
+}
+
+Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee, const QString& code) {
+  auto& db = DatabaseService::instance();
+  const QString sqlPaye = QStringLiteral(
+      "SELECT SUM(tot_pv) as totalPaye FROM ventes WHERE barcode = ? AND status = 0 AND id_categorie = ? AND "
+      "operation = ? AND idm = ? AND id_suc = ?");
+  const auto paye = [&](const QString& frais) {
+    const Rows r = db.rawQuery(sqlPaye, {code, frais, annee, idm, idSuc});
+    const QVariant v = r.isEmpty() ? QVariant() : r.first().value(QStringLiteral("totalPaye"));
+    if (v.isNull()) return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) throw ErreurMeruva(QStringLiteral("Montant payé illisible"));
+    return d;
+  };
+  const auto du = [](const QVariant& v) {
+    if (v.isNull() || v.toString().isEmpty()) return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) throw ErreurMeruva(QStringLiteral("Montant dû illisible"));
+    return d;
+  };
+  Rows lignes;
+  const Rows eleve = db.rawQuery(
+      QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ?"),
+      {code, idm, idSuc});
+  if (!eleve.isEmpty())
+    lignes.append({{QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
+                   {QStringLiteral("totalAPayer"), du(eleve.first().value(QStringLiteral("tot_frais")))},
+                   {QStringLiteral("totalPaye"), paye(QStringLiteral("FRSC"))}});
+  const Rows catalogue = db.rawQuery(
+      QStringLiteral(
+          "SELECT code, nom, montant FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
+      {idm, idSuc});
+  for (const Row& f : catalogue)
+    lignes.append({{QStringLiteral("libelle"), texteRL(f, "nom")},
+                   {QStringLiteral("totalAPayer"), du(f.value(QStringLiteral("montant")))},
+                   {QStringLiteral("totalPaye"), paye(texteRL(f, "code"))}});
+  return lignes;
+}
+
+ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section,
+                        const QString& classe, const QString& option) {
+  auto& db = DatabaseService::instance();
+  const QString condition = QStringLiteral(
+      "FROM apprenants WHERE idm = ? AND id_suc = ? AND status = 0 AND section = ? AND classe = ? AND "
+      "optiona = ?");
+  const QVariantList args{idm, idSuc, section, classe, option};
+  ListeClasse l;
+  const auto compter = [&](const char* sexe) {
+    QVariantList a = args;
+    a << QString::fromLatin1(sexe);
+    return db
+        .rawQuery(QStringLiteral("SELECT COUNT(*) AS n ") + condition + QStringLiteral(" AND sexe = ?"), a)
+        .value(0)
+        .value(QStringLiteral("n"))
+        .toInt();
+  };
+  l.garcons = compter("M");
+  l.filles = compter("F");
+  l.eleves = db.rawQuery(QStringLiteral("SELECT * ") + condition + QStringLiteral(" ORDER BY nom"), args);
+  return l;
+}
+
+bool retenuRecouvrement(const QString& critere, double du, double paye) {
+  const qint64 d = montants::centimes(du), p = montants::centimes(paye);
+  if (std::any_of(critere.cbegin(), critere.cend(), [](QChar c) { return c.isDigit(); })) {
+    return p >= montants::centimes(lecteurNombre::lire(critere).value_or(0));
+  }
+  if (critere == QStringLiteral("Ceux qui ont payé la totalité")) return p == d;
+  if (critere == QStringLiteral("Ceux qui n ont pas payé la totalité")) return p > 0 && p < d;
+  if (critere == QStringLiteral("Ceux qui n ont rien payé")) return p == 0;
+  return false;
+}
+
+Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option,
+                          const QString& section, const QString& classe, const QString& critere,
+                          const QString& frais, const QString& annee) {
+  auto& db = DatabaseService::instance();
+  Recouvrement r;
+  r.nomFrais = frais;
+  const QString eleves = QStringLiteral(
+      " FROM apprenants WHERE status = 0 AND idm = ? AND id_suc = ? AND section = ? AND classe = ? AND "
+      "optiona = ? "
+      "ORDER BY nom");
+  const QVariantList args{idm, idSuc, section, classe, option};
+  Rows lignes;
+  if (frais == QLatin1String("FRSC")) {
+    r.nomFrais = QStringLiteral("Frais Scolaire");
+    lignes = db.rawQuery(
+        QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire, tot_frais, paye") + eleves,
+        args);
+  } else {
+    double total = 0;
+    const Rows f =
+        db.rawQuery(QStringLiteral("SELECT nom, montant FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
+    if (!f.isEmpty()) {
+      total = nombreRL(f.first().value(QStringLiteral("montant")));
+      r.nomFrais = f.first().value(QStringLiteral("nom")).toString();
+    }
+    lignes =
+        db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire") + eleves, args);
+    // Every pupil's sum in one pass over the fee's payments of the year (no firm or branch, as the
+    // report has always counted them): a query per pupil read the whole sales table each time.
+    QHash<QString, double> sommes;
+    for (const Row& s :
+         db.rawQuery(QStringLiteral("SELECT barcode, SUM(pv) AS s FROM ventes WHERE status = 0 AND "
+                                    "id_categorie = ? AND operation = ? GROUP BY barcode"),
+                     {frais, annee}))
+      sommes.insert(s.value(QStringLiteral("barcode")).toString(), nombreRL(s.value(QStringLiteral("s"))));
+    for (Row& l : lignes) {
+      l.insert(QStringLiteral("paye"), sommes.value(l.value(QStringLiteral("code")).toString(), 0));
+      l.insert(QStringLiteral("tot_frais"), total);
+    }
+  }
+  for (const Row& l : std::as_const(lignes))
+    if (retenuRecouvrement(critere, nombreRL(l.value(QStringLiteral("tot_frais"))),
+                           nombreRL(l.value(QStringLiteral("paye")))))
+      r.eleves.append(l);
+  const auto nom = [&](const char* table, const QString& code) {
+    return db
+        .rawQuery(QStringLiteral("SELECT nom FROM ") + QLatin1String(table) +
+                      QStringLiteral(" WHERE code = ? LIMIT 1"),
+                  {code})
+        .value(0)
+        .value(QStringLiteral("nom"))
+        .toString();
+  };
+  r.nomClasse = nom("classes", classe);
+  r.nomSection = nom("sections", section);
+  r.nomOption = nom("optionsEcole", option);
+  return r;
+}
+
+}  // namespace registreLocal

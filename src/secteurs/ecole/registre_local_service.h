@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "core/types.h"
+
+// The pupil register of a school's local network as the serving post keeps it in its own database:
+// the list and its search, the duplicate checks, the saves and the deletion, the payment rows the
+// client posts send, and the fee situation either post reads from its own database. No widget: the
+// serving twin and the local-network routes both call it.
+namespace registreLocal {
+
+// The columns the search text is looked for in.
+QStringList colonnesRecherche();
+// The keys of a pupil as the form builds it, in the order the routes carry them.
+QStringList clesApprenant();
+// The keys of a school payment row, in the order a client post sends them.
+QStringList clesVente();
+
+// Twelve digits of the moment: yyMMddHHmmss. Two adds of one second make the same code: the insert
+// moves the second one on.
+QString codeDe(const QDateTime& moment);
+
+// Creates the table when an old database has none; only logs.
+void checkAndCreateProduitsTable();
+
+// Live pupils of the firm and branch with the text in one of the searched columns, "%" and "_"
+// acting as wildcards, in the database's order: whole rows, or only the id and the pupil's keys (what
+// the register and the dialogs it opens read, a third less to build on every keystroke). Throws on a
+// database failure.
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres = true);
+// Live pupils with exactly these three names.
+Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
+               const QString& idSuc);
+// Other live pupils (another id) holding the code.
+Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id);
+
+// A new row from the pupil's keys (a conflicting row replaced); the code is moved on by a second
+// while another pupil of the firm holds it. Gives the code written.
+QString inserer(const Row& apprenant);
+// Writes the pupil's keys into the row of that id, except the photo and the paid total, which other
+// screens keep. Gives the number of rows changed.
+int modifier(qint64 id, const Row& apprenant);
+void supprimer(qint64 id);
+
+// The pupil's live payment rows: date_operation, produit, tot_pv.
+Rows ventes(const QString& code, const QString& idm, const QString& idSuc);
+// Stores a payment row sent by a client post and, for the school fee, the pupil's paid total of the
+// current year, in one transaction.
+void insererVente(const Row& ligne, const QString& anneeCourante);
+// What the pupil paid of the fee that year, as a receipt counts it: rows of the fee's currency or
+// without one.
+double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
+                 const QString& idm, const QString& idSuc);
+// What the pupil paid of the school fee this year, into the pupil's row.
+void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee);
+
+// The detail sheet's lines (libelle, totalAPayer, totalPaye): the pupil's school fee when the post
+// knows the pupil, then every live fee of the catalogue. Throws on a database failure.
+Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee, const QString& code);
+
+// The list report's pupils: live pupils of the class, section and option (each compared as given,
+// an empty one too), by `nom` in byte order, and the counts of boys and girls.
+struct ListeClasse {
+  Rows eleves;
+  int garcons = 0, filles = 0;
+};
+ListeClasse listeClasse(const QString& idm, const QString& idSuc, const QString& section,
+                        const QString& classe, const QString& option);
+
+// The recovery report's pupils with `tot_frais` (due) and `paye` (paid) for the fee: the pupil's own
+// school fee for "FRSC" (any year), else the first catalogue row of that code and the year's payments
+// of it, kept by the category or the minimum, compared in cents. `nomFrais` is the fee's name.
+struct Recouvrement {
+  Rows eleves;
+  QString nomFrais;
+  QString nomSection, nomOption, nomClasse;
+};
+Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QString& option,
+                          const QString& section, const QString& classe, const QString& critere,
+                          const QString& frais, const QString& annee);
+// Whether a pupil with that due and paid belongs to the list the text names.
+bool retenuRecouvrement(const QString& critere, double du, double paye);
+
+}  // namespace registreLocal

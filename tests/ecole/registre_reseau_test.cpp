@@ -1,0 +1,263 @@
+// The local-network register's serving side: its own operations on the post's database and the
+// same operations answered over real HTTP by the post's local-network service.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/serveur_client.h"
+#include "registre_reseau_support.h"
+#include "secteurs/ecole/registre_client.h"
+#include "secteurs/ecole/registre_local_service.h"
+#include "secteurs/ecole/routes_registre_reseau.h"
+#include "succursales/server_api.h"
+#include "vente/ventes_client_service.h"
+
+namespace {
+QStringList nomsDe(const Rows& l) {
+  QStringList n;
+  for (const Row& r : l) n << r.value("nom").toString();
+  n.sort();
+  return n;
+}
+}  // namespace
+
+class RegistreLocal : public TestRegistreReseau {
+ protected:
+  void SetUp() override {
+    TestRegistreReseau::SetUp();
+    eleve("Amani", "Jean", "M", "260101000001");
+    eleve("Bahati", "Grace", "F", "260101000002");
+    eleve("Kasongo", "Pierre", "M", "260101000003", {{"tel_mere", "0991"}});
+    eleve("Mwamba", "Eli", "M", "260101000004", {{"classe", "6e_F"}});
+    eleve("Zola", "Ruth", "F", "260101000005", {{"status", "1"}});
+    eleve("Lukusa", "Anne", "F", "260101000006", {{"id_suc", "S2"}});
+  }
+};
+
+TEST_F(RegistreLocal, LaRechercheCouvreOnzeColonnesEtLieSonTexte) {
+  const struct {
+    QString texte;
+    QStringList noms;
+  } cas[] = {
+      {"", {"Amani", "Bahati", "Kasongo", "Mwamba"}},
+      // Every girl through sexe, and the "f" of a class code.
+      {"F", {"Bahati", "Mwamba"}},
+      {"%", {"Amani", "Bahati", "Kasongo", "Mwamba"}},
+      {"6e_", {"Mwamba"}},
+      {"0991", {"Kasongo"}},
+      {"pamani", {"Amani"}},
+      {"' OR 1=1 --", {}},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(nomsDe(registreLocal::rechercher("M1", "S1", c.texte)), c.noms) << c.texte.toStdString();
+}
+
+TEST_F(RegistreLocal, DoublonsDeNomsEtDeCodesSurLesSeulsVivantsDeLaSuccursale) {
+  EXPECT_EQ(registreLocal::memesNoms("Amani", "PAmani", "Jean", "M1", "S1").size(), 1);
+  for (const auto& [nom, postnom, prenom] :
+       {std::tuple{"amani", "PAmani", "Jean"}, std::tuple{"Amani ", "PAmani", "Jean"},
+        std::tuple{"Zola", "PZola", "Ruth"}, std::tuple{"Lukusa", "PLukusa", "Anne"}})
+    EXPECT_TRUE(registreLocal::memesNoms(nom, postnom, prenom, "M1", "S1").isEmpty()) << nom;
+  const QString id =
+      sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toString();
+  EXPECT_TRUE(registreLocal::memeCode("260101000001", "M1", "S1", id).isEmpty());
+  EXPECT_EQ(registreLocal::memeCode("260101000001", "M1", "S1", "999").size(), 1);
+  EXPECT_TRUE(registreLocal::memeCode("260101000005", "M1", "S1", "999").isEmpty());  // deleted
+}
+
+TEST_F(RegistreLocal, DeuxAjoutsDeLaMemeSecondeOntDesCodesDistinctsEtUneModificationGardePhotoEtPaye) {
+  const Row a{{"nom", "Neema"},     {"postnom", "N"}, {"prenom", "A"}, {"code", "261217100000"},
+              {"idm", "M1"},        {"id_suc", "S1"}, {"photo", "no"}, {"paye", 0.0},
+              {"tot_frais", 150.5}, {"iu", "forcé"},  {"status", "1"}};
+  EXPECT_EQ(registreLocal::inserer(a), "261217100000");
+  Row b = a;
+  b.insert("nom", "Neema2");
+  EXPECT_EQ(registreLocal::inserer(b), "261217100001");
+  const Row ecrit = sql("SELECT * FROM apprenants WHERE code = '261217100000'").value(0);
+  // Only the pupil's own keys are taken from outside.
+  EXPECT_EQ(ecrit.value("iu").toString(), "no");
+  EXPECT_EQ(ecrit.value("status").toString(), "0");
+  EXPECT_DOUBLE_EQ(ecrit.value("tot_frais").toDouble(), 150.5);
+
+  const qint64 id = ecrit.value("id").toLongLong();
+  DatabaseService::instance().update(
+      "apprenants", {{"photo", "photos/neema.jpg"}, {"paye", 40.0}, {"etat", "oui"}}, "id = ?", {id});
+  Row m = a;
+  m.insert("adresse", "Av. Lumumba");
+  m.insert("paye", 0.0);
+  m.insert("photo", "no");
+  EXPECT_EQ(registreLocal::modifier(id, m), 1);
+  const Row apres = sql("SELECT * FROM apprenants WHERE id = ?", {id}).value(0);
+  EXPECT_EQ(apres.value("adresse").toString(), "Av. Lumumba");
+  EXPECT_EQ(apres.value("photo").toString(), "photos/neema.jpg");
+  EXPECT_DOUBLE_EQ(apres.value("paye").toDouble(), 40.0);
+  EXPECT_EQ(apres.value("etat").toString(), "no");
+}
+
+TEST_F(RegistreLocal, LaTableDeSecoursEstCreeeQuandElleManque) {
+  CaptureJournal j;
+  registreLocal::checkAndCreateProduitsTable();
+  EXPECT_TRUE(j.contient("La table 'apprenants' existe déjà."));
+  DatabaseService::instance().execute("DROP TABLE apprenants");
+  registreLocal::checkAndCreateProduitsTable();
+  EXPECT_TRUE(j.contient("La table 'apprenants' a été créée avec succès."));
+  const Rows cols = sql("PRAGMA table_info(apprenants)");
+  ASSERT_EQ(cols.size(), 29);
+  EXPECT_EQ(cols.first().value("name").toString(), "id");
+  EXPECT_EQ(cols.last().value("name").toString(), "status");
+  EXPECT_EQ(DatabaseService::instance().insert("apprenants", {{"nom", "X"}}) > 0, true);
+  EXPECT_EQ(sql("SELECT prenom, paye FROM apprenants").value(0).value("prenom").toString(), "no");
+}
+
+TEST_F(RegistreLocal, LaFicheDeFraisLitLeFraisScolaireEtLeCatalogueDeLAnneeCourante) {
+  DatabaseService::instance().update("apprenants", {{"tot_frais", 100.0}}, "code = '260101000001'");
+  ligne("fraisAutres", {{"code", "UNI"}, {"nom", "Uniforme"}, {"montant", 25.0}});
+  ligne("fraisAutres", {{"code", "BUS"}, {"nom", "Transport"}, {"montant", 10.0}});
+  ligne("fraisAutres", {{"code", "OLD"}, {"nom", "Ancien"}, {"montant", 5.0}, {"status", 1}});
+  paiement("260101000001", "FRSC", 60);
+  paiement("260101000001", "FRSC", 15, "2025-2026");  // another year
+  paiement("260101000001", "UNI", 30);
+  paiement("260101000001", "OLD", 5);
+  paiement("260101000001", "UNI", 99, "2026-2027", {{"status", 1}});
+  const Rows l = registreLocal::fraisDetails("M1", "S1", "2026-2027", "260101000001");
+  ASSERT_EQ(l.size(), 3);
+  const QStringList attendus[] = {
+      {"Frais scolaire", "100", "60"}, {"Uniforme", "25", "30"}, {"Transport", "10", "0"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(l[i].value("libelle").toString(), attendus[i][0]);
+    EXPECT_DOUBLE_EQ(l[i].value("totalAPayer").toDouble(), attendus[i][1].toDouble());
+    EXPECT_DOUBLE_EQ(l[i].value("totalPaye").toDouble(), attendus[i][2].toDouble());
+  }
+  // A pupil this post does not know has only the catalogue.
+  EXPECT_EQ(registreLocal::fraisDetails("M1", "S1", "2026-2027", "inconnu").size(), 2);
+  DatabaseService::instance().execute("UPDATE fraisAutres SET status = 1");
+  EXPECT_TRUE(registreLocal::fraisDetails("M1", "S1", "2026-2027", "inconnu").isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Over HTTP
+
+class RoutesRegistre : public RegistreLocal {
+ protected:
+  void SetUp() override {
+    RegistreLocal::SetUp();
+    routesRegistreReseau::enregistrer();
+    serverApi::startServer("127.0.0.1", 0);
+    _base = QStringLiteral("http://127.0.0.1:%1").arg(serverApi::port());
+  }
+  void TearDown() override {
+    serverApi::stopServer();
+    serverApi::retirerRoutes("ecole");
+    RegistreLocal::TearDown();
+  }
+  ReponseServeur get(const QString& route) { return attendre(reseauLocalClient::get(_base, route)); }
+  ReponseServeur post(const QString& route, const QByteArray& corps) {
+    return attendre(reseauLocalClient::post(_base, route, corps, 10000));
+  }
+  static QStringList nomsJson(const QByteArray& corps, const char* membre = nullptr) {
+    const QJsonDocument d = QJsonDocument::fromJson(corps);
+    const QJsonArray a = membre ? d.object().value(QLatin1String(membre)).toArray() : d.array();
+    Rows l;
+    for (const QJsonValue& v : a) l << v.toObject().toVariantMap();
+    return nomsDe(l);
+  }
+  QString _base;
+};
+
+TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
+  namespace rc = registreClient;
+  eleve("N'Goy/Élodie", "Marie ?", "F", "260101000009", {{"postnom", "à #1"}});
+  const qint64 amani =
+      sql("SELECT id FROM apprenants WHERE code = '260101000001'").value(0).value("id").toLongLong();
+  paiement("260101000001", "FRSC", 20);
+  const struct {
+    QString route;
+    QStringList attendus;
+    const char* membre;
+  } lectures[] = {
+      {rc::routeApprenants("M1", "S1", ""), nomsDe(registreLocal::rechercher("M1", "S1", "")), "apprenants"},
+      {rc::routeApprenants("M1", "S1", "F"), nomsDe(registreLocal::rechercher("M1", "S1", "F")),
+       "apprenants"},
+      {rc::routeApprenants("M1", "S1", "Élodie"), {"N'Goy/Élodie"}, "apprenants"},
+      {rc::routeApprenants("M1", "S1", "/"), {"N'Goy/Élodie"}, "apprenants"},
+      {rc::routeExistsApprenant("N'Goy/Élodie", "à #1", "Marie ?", "M1", "S1"), {"N'Goy/Élodie"}, nullptr},
+      {rc::routeExistsApprenant("Amani", "PAmani", "jean", "M1", "S1"), {}, nullptr},
+      {rc::routeExistsCode("260101000001", "M1", "S1", amani), {}, nullptr},
+      {rc::routeExistsCode("260101000001", "M1", "S1", 0), {"Amani"}, nullptr},
+  };
+  for (const auto& c : lectures) {
+    const ReponseServeur r = get(c.route);
+    ASSERT_TRUE(r.ok()) << c.route.toStdString() << " " << r.statutHttp;
+    EXPECT_EQ(nomsJson(r.corps, c.membre), c.attendus) << c.route.toStdString();
+  }
+  EXPECT_TRUE(rc::routeApprenants("M1", "S1", "a/b").endsWith("/a%2Fb"));
+  // Whole rows, with their integer id.
+  const QJsonObject premier =
+      QJsonDocument::fromJson(get(rc::routeApprenants("M1", "S1", "Amani")).corps)["apprenants"][0]
+          .toObject();
+  EXPECT_TRUE(premier.value("id").isDouble());
+  EXPECT_EQ(premier.value("tel_tutaire").toString(), "0810000000");
+
+  const QJsonArray ventes =
+      QJsonDocument::fromJson(get(rc::routeVentes("260101000001", "M1", "S1")).corps).array();
+  ASSERT_EQ(ventes.size(), 1);
+  EXPECT_DOUBLE_EQ(ventes[0]["tot_pv"].toDouble(), 20);
+  EXPECT_EQ(ventes[0]["date_operation"].toString(), "2026-12-01");
+
+  // The writing routes.
+  Row nouveau{{"nom", "Furaha"}, {"postnom", "F"}, {"prenom", "B"},    {"code", "261217100000"},
+              {"idm", "M1"},     {"id_suc", "S1"}, {"tot_frais", 80.0}};
+  ASSERT_TRUE(post("/insertApprenant", rc::corpsApprenant(nouveau, false)).ok());
+  const Row ecrit = sql("SELECT * FROM apprenants WHERE nom = 'Furaha'").value(0);
+  EXPECT_DOUBLE_EQ(ecrit.value("tot_frais").toDouble(), 80);
+  nouveau.insert("id", ecrit.value("id"));
+  nouveau.insert("adresse", "Q. Matete");
+  const ReponseServeur maj =
+      attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(ecrit.value("id").toLongLong()),
+                                      rc::corpsApprenant(nouveau, true), 10000));
+  ASSERT_TRUE(maj.ok());
+  EXPECT_EQ(sql("SELECT adresse FROM apprenants WHERE nom = 'Furaha'").value(0).value("adresse").toString(),
+            "Q. Matete");
+  EXPECT_EQ(attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(987654),
+                                            rc::corpsApprenant(nouveau, true), 10000))
+                .statutHttp,
+            404);
+
+  Row vente{{"produit", "Frais Scolaire"},
+            {"id_produit", "FRSC"},
+            {"mois", "12"},
+            {"annee", "2026"},
+            {"iu", "20261217100000x"},
+            {"facture", "FS20261217100000"},
+            {"id_categorie", "FRSC"},
+            {"qte", 1},
+            {"pa", 0},
+            {"pv", 30.5},
+            {"date_operation", "2026-12-17"},
+            {"idm", "M1"},
+            {"id_suc", "S1"},
+            {"status", 0},
+            {"tot_pa", 0},
+            {"tot_pv", 30.5},
+            {"devise", ""},
+            {"operation", "2026-2027"},
+            {"barcode", "260101000001"},
+            {"nature", "PAIEMENT FRAIS"}};
+  ASSERT_TRUE(post("/ventes", rc::corpsVente(vente)).ok());
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 50.5);
+
+  const QByteArray corpsTotal =
+      R"({"categorie":"FRSC","operation":"2026-2027","barcode":"260101000001","idm":"M1","idsuc":"S1"})";
+  const ReponseServeur total = post("/totalPaye", corpsTotal);
+  ASSERT_TRUE(total.ok());
+  EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(total.corps)["totalPaye"].toDouble(),
+                   registreLocal::totalPaye("FRSC", "2026-2027", "260101000001", "M1", "S1"));
+  EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(total.corps)["totalPaye"].toDouble(), 50.5);
+
+  // Refusals.
+  EXPECT_EQ(post("/insertApprenant", "pas du json").statutHttp, 400);
+  EXPECT_EQ(get("/apprenants/M1/S1").statutHttp, 404);
+  EXPECT_EQ(get("/inconnue/1").statutHttp, 404);
+  EXPECT_EQ(get("/utilisateurs").texte(), "ok");
+}
