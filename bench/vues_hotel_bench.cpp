@@ -1,8 +1,9 @@
 // The hotel's views over a large hotel: 300 rooms, 1,000 pending reservations and 20,000 stays (250 of them
 // in progress). The occupation planning of 14 days, the room status report with its A4 landscape PDF, and
 // a month of the clients' history, each worst of five beside the bare sqlite3 reads of the same rows.
-// Exits non-zero when the planning takes 300 ms or more, the room report 300 ms, its PDF 2 s or the
-// history 300 ms.
+// With 500 monthly tenants of 24 rent rows and 2,000 invoices, the occupancy board's refresh too.
+// Exits non-zero when the planning takes 300 ms or more, the room report 300 ms, its PDF 2 s, the
+// history 300 ms or the board 1 s.
 #include <sqlite3.h>
 
 #include "mesure_bench.h"
@@ -32,6 +33,10 @@ constexpr double kObjectifPlanningVH = 300;
 constexpr double kObjectifRapportVH = 300;
 constexpr double kObjectifPdfVH = 2000;
 constexpr double kObjectifHistoriqueVH = 300;
+constexpr int kLocatairesVH = 500;
+constexpr int kMoisVH = 24;
+constexpr int kFacturesVH = 2000;
+constexpr double kObjectifTableauBordVH = 1000;
 
 void lierVH(sqlite3_stmt* st, int i, const std::string& t) {
   sqlite3_bind_text(st, i, t.c_str(), -1, SQLITE_TRANSIENT);
@@ -91,6 +96,48 @@ void remplirVH(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO hotel_locataires (id, iu, nom, loyer_mensuel, devise, date_debut_bail, idm, "
+                     "id_suc) VALUES (?, ?, ?, 100, 'USD', '2023-01-01', 'M1', 'S1')",
+                     -1, &st, nullptr);
+  sqlite3_stmt* loy = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO hotel_loyers (iu, id_locataire, periode, montant_du, montant_paye, devise, "
+                     "statut, paiements_json, idm, id_suc) VALUES (?, ?, ?, 100, ?, 'USD', 'paye', '[]', 'M1', "
+                     "'S1')",
+                     -1, &loy, nullptr);
+  for (int i = 0; i < kLocatairesVH; ++i) {
+    sqlite3_bind_int(st, 1, i + 1);
+    lierVH(st, 2, "HLC" + std::to_string(i));
+    lierVH(st, 3, "Locataire " + std::to_string(i));
+    sqlite3_step(st);
+    sqlite3_reset(st);
+    for (int m = 0; m < kMoisVH; ++m) {
+      lierVH(loy, 1, "HLY" + std::to_string(i) + "_" + std::to_string(m));
+      sqlite3_bind_int(loy, 2, i + 1);
+      lierVH(loy, 3, maintenant.date().addMonths(1 - m).toString(QStringLiteral("yyyy-MM")).toStdString());
+      sqlite3_bind_double(loy, 4, (i + m) % 7 == 0 ? 40 : 100);
+      sqlite3_step(loy);
+      sqlite3_reset(loy);
+    }
+  }
+  sqlite3_finalize(loy);
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO hotel_factures (iu, numero, client_nom, devise, statut, montant_total, solde, "
+                     "idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 200, ?, 'M1', 'S1', '0')",
+                     -1, &st, nullptr);
+  for (int i = 0; i < kFacturesVH; ++i) {
+    lierVH(st, 1, "HFA" + std::to_string(i));
+    lierVH(st, 2, "FH" + std::to_string(10000000 + i));
+    lierVH(st, 3, "Client " + std::to_string(i));
+    lierVH(st, 4, i % 3 ? "FC" : "USD");
+    lierVH(st, 5, i % 11 == 0 ? "annulee" : "emise");
+    sqlite3_bind_double(st, 6, i % 4 ? 0 : 120);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
   exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)");
   sqlite3_close(db);
 }
@@ -137,6 +184,53 @@ double plancherHistoriqueVH(sqlite3* db, const std::string& debut, const std::st
   return ms;
 }
 
+// What a board refresh reads: the three lists and the invoices once, the stays and reservations a second
+// time for the alerts, and the tenants with each one's rent rows twice (the one branch named, so that
+// the index finds them).
+double plancherTableauBordVH(sqlite3* db) {
+  const auto t0 = std::chrono::steady_clock::now();
+  std::size_t o = 0;
+  const char* const sejours =
+      "SELECT * FROM hotel_sejours WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
+      "'en_cours' ORDER BY date_entree DESC";
+  const char* const reservations =
+      "SELECT * FROM hotel_reservations WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND statut = "
+      "'reservee' ORDER BY date_debut DESC";
+  o += lireVH(db,
+              "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
+              "ORDER BY numero COLLATE NOCASE");
+  o += lireVH(db, sejours) + lireVH(db, reservations);
+  o += lireVH(db, "SELECT * FROM hotel_factures WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY id DESC");
+  o += lireVH(db, sejours) + lireVH(db, reservations);
+  for (int fois = 0; fois < 2; ++fois) {
+    std::vector<int> ids;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM hotel_locataires WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
+                       "ORDER BY nom COLLATE NOCASE ASC",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      ids.push_back(sqlite3_column_int(st, 0));
+      for (int c = 0; c < sqlite3_column_count(st); ++c) o += std::size_t(sqlite3_column_bytes(st, c));
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM hotel_loyers WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
+                       "id_locataire = ? ORDER BY periode DESC",
+                       -1, &st, nullptr);
+    for (int id : ids) {
+      sqlite3_bind_int(st, 1, id);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c) o += std::size_t(sqlite3_column_bytes(st, c));
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  }
+  const double ms = msDepuisBench(t0);
+  if (o == std::size_t(-1)) std::fputs("", stderr);
+  return ms;
+}
+
 double pireVH(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 double medianeVH(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -148,8 +242,8 @@ QCoro::Task<> mesurerVH(int& code, QString chemin) {
   sqlite3* nu = nullptr;
   sqlite3_open(chemin.toUtf8().constData(), &nu);
   HotelService service;
-  std::vector<double> planning, rapport, pdf, historique, p3, ph;
-  int chambresPlanning = 0, etats = 0, lignesHistorique = 0;
+  std::vector<double> planning, rapport, pdf, historique, p3, ph, tableau, pt;
+  int chambresPlanning = 0, etats = 0, lignesHistorique = 0, impayes = 0, retards = 0;
   const QDateTime maintenant = QDateTime::currentDateTime();
   for (int i = 0; i < kPassesVH; ++i) {
     auto t0 = std::chrono::steady_clock::now();
@@ -162,6 +256,13 @@ QCoro::Task<> mesurerVH(int& code, QString chemin) {
     lignesHistorique =
         int((co_await service.historiqueClients(maintenant.addDays(-30), maintenant, QString())).size());
     historique.push_back(msDepuisBench(t0));
+    t0 = std::chrono::steady_clock::now();
+    const StatistiquesHotel stats = co_await service.statistiques();
+    const AlertesHotel alertes = co_await service.alertes();
+    tableau.push_back(msDepuisBench(t0));
+    impayes = stats.impayesN;
+    retards = int(alertes.loyersRetard.size());
+    pt.push_back(plancherTableauBordVH(nu));
     p3.push_back(plancherTroisListesVH(nu));
     ph.push_back(plancherHistoriqueVH(nu, maintenant.addDays(-30).date().toString(Qt::ISODate).toStdString(),
                                       maintenant.date().toString(Qt::ISODate).toStdString()));
@@ -191,6 +292,10 @@ QCoro::Task<> mesurerVH(int& code, QString chemin) {
       "%.1f ms), objectif %.0f ms\n",
       kSejoursVH, lignesHistorique, medianeVH(historique), pireVH(historique), medianeVH(ph),
       kObjectifHistoriqueVH);
+  std::printf(
+      "tableau de bord (%d locataires, %d factures impayées, %d loyers en retard) : médiane %.1f ms, pire %.1f "
+      "ms (plancher sqlite3 nu %.1f ms), objectif %.0f ms\n",
+      kLocatairesVH, impayes, retards, medianeVH(tableau), pireVH(tableau), medianeVH(pt), kObjectifTableauBordVH);
   code = 0;
   const auto echec = [&code](bool hors, const char* quoi) {
     if (!hors) return;
@@ -201,6 +306,7 @@ QCoro::Task<> mesurerVH(int& code, QString chemin) {
   echec(pireVH(rapport) >= kObjectifRapportVH, "état des chambres");
   echec(pireVH(pdf) >= kObjectifPdfVH, "PDF de l'état des chambres");
   echec(pireVH(historique) >= kObjectifHistoriqueVH, "historique");
+  echec(pireVH(tableau) >= kObjectifTableauBordVH, "tableau de bord");
 }
 }  // namespace
 

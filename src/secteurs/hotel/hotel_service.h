@@ -102,6 +102,28 @@ struct ActiviteSejourHotel {
 // firm, branch, mode and user from the preferences first, then works on the local hotel tables or,
 // on an online-only device, through the hotel endpoint of the account server. Failures reach the
 // caller as exceptions carrying the French text to show.
+// The occupancy board's figures. Amounts per currency keep the order of the currencies' first
+// appearance, which a map sorted by key would lose.
+struct StatistiquesHotel {
+  int chambresTotal = 0;
+  int chambresOccupees = 0;
+  int chambresLibres = 0;
+  double taux = 0;
+  int sejoursEncours = 0;
+  int reservations = 0;
+  int impayesN = 0;
+  QList<QPair<QString, double>> impayes;
+  int retardN = 0;
+  QList<QPair<QString, double>> arrieres;
+};
+// The board's four lists, each in its source's order.
+struct AlertesHotel {
+  Rows departs;
+  Rows arrivees;
+  Rows noshow;
+  Rows loyersRetard;
+};
+
 class HotelService {
  public:
   static constexpr auto kChemin = "/meruva/mob/api_hotel_mobile.php";
@@ -317,6 +339,19 @@ class HotelService {
   QCoro::Task<PlanningHotel> planning(QDateTime debut);
   static PlanningHotel planningDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
                                       const QDateTime& debut);
+
+  // ---- occupancy board
+  QCoro::Task<StatistiquesHotel> statistiques();
+  QCoro::Task<AlertesHotel> alertes();
+  // Rent rows with money still due whose month is not after the current one: {locataire, periode, du,
+  // paye, devise}. Months without a row are not counted here.
+  QCoro::Task<Rows> loyersEnRetard();
+  static Rows loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers, const QDateTime& maintenant);
+  static StatistiquesHotel statistiquesDepuis(const Rows& chambres, const Rows& sejoursEnCours,
+                                              const Rows& reservations, const Rows& factures,
+                                              const Rows& loyersRetard);
+  static AlertesHotel alertesDepuis(const Rows& sejoursEnCours, const Rows& reservations, Rows loyersRetard,
+                                    const QDateTime& maintenant);
 
   // ---- room status report
   // Natural order of room numbers: 2 before 10, A2 before A10 before B1, 101 before 101b.

@@ -14,6 +14,7 @@
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "secteurs/hotel/hotel_reservations_screen.h"
 #include "secteurs/hotel/hotel_sejours_screen.h"
+#include "secteurs/hotel/hotel_tableau_bord_screen.h"
 #include "secteurs/hotel/saisie_locataires.h"
 #include "ui/navigateur.h"
 
@@ -53,4 +54,6 @@ void raccorderHotel() {
                      [](const QVariantMap&) { return new HotelPlanningScreen; });
   Pages::enregistrer(QStringLiteral("HotelClientsScreen"),
                      [](const QVariantMap&) { return new HotelClientsScreen; });
+  Pages::enregistrer(QStringLiteral("HotelTableauBordScreen"),
+                     [](const QVariantMap&) { return new HotelTableauBordScreen; });
 }
