@@ -11,6 +11,7 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
+#include "paiements/action_paiement_mobile.h"
 #include "core/serveur_client_suivi.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -270,4 +271,70 @@ TEST_F(AbonnesServiceScreenTest, EnLigneCreationRefusee) {
   attendre(e->_fetchData());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur chargement: ")) << Avis::dernier().toStdString();
   EXPECT_EQ(noms(e->tous()), QStringList{"Zoé"});
+}
+
+TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
+  QList<QVariantMap> recus, mobiles;
+  Pages::enregistrer("ImprimerPrestationAbonne", [&recus](const QVariantMap& a) -> QWidget* {
+    recus << a;
+    return new QWidget;
+  });
+  Pages::enregistrer("PaiementMobileAbonne", [&mobiles](const QVariantMap& a) -> QWidget* {
+    mobiles << a;
+    return new QWidget;
+  });
+  abonneAST("A1", "Zoé", "Mme", "");
+  int n = 0;
+  for (const double m : {10.0, 20.0, 30.0})
+    DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A1"},
+                                                              {"montant", m},
+                                                              {"devise", "USD"},
+                                                              {"idm", "M1"},
+                                                              {"id_suc", "S1"},
+                                                              {"status", "0"},
+                                                              {"status_paie", "pending"},
+                                                              {"iu", QStringLiteral("L%1").arg(++n)},
+                                                              {"date_operation", "2026-12-01"},
+                                                              {"etat", "ok"}});
+  auto* e = ouvrir();
+  auto statut = [](const QString& iu) {
+    return DatabaseService::instance()
+        .rawQuery("SELECT status_paie FROM prestation_abonnes WHERE iu = ?", {iu})
+        .value(0)
+        .value("status_paie")
+        .toString();
+  };
+
+  // Cash: 25 settles the 10 line, lowers the 20 one; the receipt gets what was paid.
+  e->_onCardMenu(ligne("Zoé"), "Payer");
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogueAST("dialoguePayerAbonne")) != nullptr; }));
+  capturerAST(d, "payer");
+  d->findChild<QLineEdit*>("montant_USD")->setText("25");
+  d->findChild<QPushButton*>("payer")->click();
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; })) << Avis::dernier().toStdString();
+  EXPECT_EQ(recus[0].value("modePaiement"), "Cash");
+  EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
+  EXPECT_EQ(statut("L1"), "paid");
+  EXPECT_EQ(statut("L2"), "pending");
+  EXPECT_TRUE(mobiles.isEmpty());
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  EXPECT_EQ(e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(), "35,00 USD");
+
+  // Mobile money: nothing recorded before the gateway confirms; its amount then recorded.
+  e->_onCardMenu(ligne("Zoé"), "Payer");
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogueAST("dialoguePayerAbonne")) != nullptr; }));
+  d->findChild<QComboBox*>("modePaiement")->setCurrentText("MPESA");
+  d->findChild<QPushButton*>("payer")->click();
+  ASSERT_TRUE(attendreQue([&] { return mobiles.size() == 1; }));
+  EXPECT_EQ(mobiles[0].value("libelle"), "Paiement abonnement");
+  EXPECT_EQ(mobiles[0].value("devise"), "USD");
+  EXPECT_DOUBLE_EQ(mobiles[0].value("montant").toDouble(), 35);
+  EXPECT_EQ(statut("L2"), "pending");
+  const auto action = mobiles[0].value("onFinalize").value<ActionPaiementMobile>();
+  ASSERT_TRUE(action);
+  EXPECT_TRUE(attendre(action(35, "USD")));
+  EXPECT_EQ(statut("L2"), "paid");
+  EXPECT_EQ(statut("L3"), "paid");
 }

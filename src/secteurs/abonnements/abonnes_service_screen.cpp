@@ -3,6 +3,8 @@
 #include <qcoro/qcorosignal.h>
 #include <QComboBox>
 #include <QDebug>
+#include <memory>
+#include <tuple>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -732,16 +734,17 @@ void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, con
 QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
   QPointer<AbonnesServiceScreen> self(this);
   auto* f = new FeuillePrestation(abonne, _c, window());
-  f->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<FeuillePrestation> feuille(f);
+  // Read while the sheet still exists: it is gone by the time the wait resumes.
+  auto iu = std::make_shared<QString>();
+  connect(f, &QDialog::accepted, f, [f, iu] { *iu = f->iu(); });
+  connect(f, &QDialog::finished, f, &QObject::deleteLater);
   f->open();
   const int r = co_await qCoro(f, &QDialog::finished);
   if (!self || r != QDialog::Accepted) co_return;
-  const QString iu = feuille ? feuille->iu() : QString();
   const Rows enAttente = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
   if (!self) co_return;
   lancerTache(_fetchData(), kTacheASS);
-  ouvrirRecu(abonne, enAttente, iu, {});
+  ouvrirRecu(abonne, enAttente, *iu, {});
 }
 
 QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
@@ -753,14 +756,17 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
     co_return;
   }
   auto* d = new DialoguePayerAbonne(abonne, services, _c, window());
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<DialoguePayerAbonne> dialogue(d);
+  auto choix = std::make_shared<std::tuple<QString, bool, QList<QPair<QString, double>>>>();
+  connect(d, &QDialog::accepted, d, [d, choix] { *choix = {d->mode(), d->mobileMoney(), d->montants()}; });
+  connect(d, &QDialog::finished, d, &QObject::deleteLater);
   d->open();
   const int r = co_await qCoro(d, &QDialog::finished);
-  if (!self || !dialogue || r != QDialog::Accepted) co_return;
-  const QString mode = dialogue->mode();
-  const QList<QPair<QString, double>> sommes = dialogue->montants();
-  if (dialogue->mobileMoney() && !sommes.isEmpty()) {
+  if (!self || r != QDialog::Accepted) co_return;
+  const QString mode = std::get<0>(*choix);
+  QList<QPair<QString, double>> sommes;
+  for (const auto& [devise, montant] : std::get<2>(*choix))
+    if (montants::centimes(montant) > 0) sommes << qMakePair(devise, montant);
+  if (std::get<1>(*choix) && !sommes.isEmpty()) {
     // Recorded from what the gateway took, even when the register closed meanwhile.
     const paiementsAbonnes::Contexte c = _c;
     const QString deviseOpener = sommes.first().first;
