@@ -207,6 +207,7 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   e->setZoneChoisie("ZN");
   d = e->_showAbonneForm();
   EXPECT_EQ(d->findChild<QComboBox*>("zoneAbonne")->currentText(), "Nord");
+  capturerAST(d, "formulaire");
   remplir(d, {{"nomAbonne", "   "}});
   EXPECT_EQ(Avis::dernier(), "Le nom est obligatoire.");
   EXPECT_TRUE(d->isVisible());
