@@ -160,6 +160,22 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   EXPECT_EQ(noms(e->affiches()), (QStringList{"awa", "Bob", "Zoé Mmeka"}));
   e->findChild<QLineEdit*>("rechercheAbonnes")->setText("a2");
   EXPECT_EQ(noms(e->affiches()), (QStringList{"awa"}));
+  // The card path: the code trimmed and case-sensitive; another zone warns and still records.
+  e->setZoneChoisie("ZN");
+  e->_scanPrestation(" a3 ");
+  EXPECT_EQ(Avis::dernier(), "Aucun abonné ne correspond au code : a3");
+  e->_scanPrestation(" A3 ");
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; }));
+  EXPECT_EQ(nav->courant()->objectName(), "ImprimerPrestationAbonne");
+  const Row scan = DatabaseService::instance()
+                       .rawQuery("SELECT * FROM prestation_abonnes WHERE iu_client = ?", {"A3"})
+                       .value(0);
+  EXPECT_DOUBLE_EQ(scan.value("montant").toDouble(), 1500.5);
+  EXPECT_EQ(scan.value("observation"), "Prestation enregistrée par scan QR");
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return !e->chargement(); }));
+  e->setZoneChoisie({});
+  e->findChild<QLineEdit*>("rechercheAbonnes")->setText("a2");
   // The card's figures.
   QWidget* carte = e->findChild<QWidget*>("abonne_A2");
   ASSERT_TRUE(carte);

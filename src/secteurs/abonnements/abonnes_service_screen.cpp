@@ -165,17 +165,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   connect(scan, &QToolButton::clicked, this, [this] {
     DialogueCodeAbonne d(this);
     if (d.exec() != QDialog::Accepted) return;
-    const Row a = DialogueCodeAbonne::trouver(_tous, d.code());
-    if (a.isEmpty()) {
-      Avis::attention(QStringLiteral("Aucun abonné pour ce code."), 3000, window());
-      return;
-    }
-    const QString zone = texteASS(a, "zone");
-    if (_gererParZone && !_zoneChoisie.isEmpty() && zone != _zoneChoisie)
-      Avis::attention(QStringLiteral("Abonné d'une autre zone : ") +
-                          (_zoneNom(zone).isEmpty() ? QStringLiteral("sans zone") : _zoneNom(zone)),
-                      3000, window());
-    lancerTache(_addPrestation(a), kTacheASS);
+    _scanPrestation(d.code());
   });
   auto* menu = boutonMenu(this, QStringLiteral("menuAbonnes"));
   auto* m = new QMenu(menu);
@@ -727,7 +717,7 @@ void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, con
                              {{QStringLiteral("abonne"), abonne},
                               {QStringLiteral("lignes"), l},
                               {QStringLiteral("iu"), iu},
-                              {QStringLiteral("titre"), mode.isEmpty() ? QStringLiteral("Prestations") : QStringLiteral("Paiement")},
+                              {QStringLiteral("titre"), mode.isEmpty() ? QStringLiteral("REÇU DE PRESTATIONS") : QStringLiteral("REÇU DE PAIEMENT")},
                               {QStringLiteral("modePaiement"), mode}});
 }
 
@@ -745,6 +735,48 @@ QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
   if (!self) co_return;
   lancerTache(_fetchData(), kTacheASS);
   ouvrirRecu(abonne, enAttente, *iu, {});
+}
+
+void AbonnesServiceScreen::_scanPrestation(const QString& code) {
+  const QString texte = code.trimmed();
+  if (texte.isEmpty()) return;
+  const Row a = DialogueCodeAbonne::trouver(_tous, texte);
+  if (a.isEmpty()) {
+    Avis::erreur(QStringLiteral("Aucun abonné ne correspond au code : ") + texte, 5000, window());
+    return;
+  }
+  Avis::succes(QStringLiteral("Abonné : ") + texteASS(a, "nom"), 3000, window());
+  if (_gererParZone && !_zoneChoisie.isEmpty() && texteASS(a, "zone") != _zoneChoisie)
+    Avis::attention(QStringLiteral("Abonné de la zone « ") + _zoneNom(texteASS(a, "zone")) + QStringLiteral(" »."),
+                    3000, window());
+  lancerTache(_enregistrerPrestationDirecte(a), kTacheASS);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const double montant = nombreASS(abonne.value(QStringLiteral("cout_unit_prestation")));
+  if (montants::centimes(montant) <= 0) {
+    Avis::attention(QStringLiteral("Tarif par défaut absent : saisie manuelle."), 3000, window());
+    co_await _addPrestation(abonne);
+    co_return;
+  }
+  const paiementsAbonnes::Contexte c = _c;
+  QString iu;
+  try {
+    iu = co_await paiementsAbonnes::ajouterPrestation(
+        c, abonne, horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
+        paiementsAbonnes::deviseParDefaut(abonne, c), QStringLiteral("Prestation enregistrée par scan QR"), montant);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(texteErreur(e), 5000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  const Rows enAttente = co_await paiementsAbonnes::prestations(c, texteASS(abonne, "iu"), true);
+  if (!self) co_return;
+  lancerTache(_fetchData(), kTacheASS);
+  Avis::succes(QStringLiteral("Prestation enregistrée pour ") + texteASS(abonne, "nom") + QStringLiteral("."), 3000,
+               window());
+  ouvrirRecu(abonne, enAttente, iu, {});
 }
 
 QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {

@@ -61,6 +61,9 @@ class AbonnesServiceScreen : public QWidget {
   void _onAppBarMenu(const QString& valeur);
   // The service sheet, then the receipt of what the subscriber still owes.
   QCoro::Task<> _addPrestation(Row abonne);
+  // The card path: the subscriber of a scanned code gets a service at his unit cost, no password asked.
+  void _scanPrestation(const QString& code);
+  QCoro::Task<> _enregistrerPrestationDirecte(Row abonne);
   // The pay dialog, then the payment and its receipt.
   QCoro::Task<> _showPayer(Row abonne);
 
