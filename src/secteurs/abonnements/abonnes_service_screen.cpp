@@ -1,0 +1,824 @@
+#include "secteurs/abonnements/abonnes_service_screen.h"
+
+#include <qcoro/qcorosignal.h>
+#include <QComboBox>
+#include <QDebug>
+#include <memory>
+#include <tuple>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "secteurs/abonnements/dialogue_code_abonne.h"
+#include "secteurs/abonnements/dialogue_payer_abonne.h"
+#include "secteurs/abonnements/feuille_prestation.h"
+#include "secteurs/abonnements/paiement_mobile_abonne.h"
+#include "paiements/action_paiement_mobile.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+const QString kTacheASS = QStringLiteral("Abonnés");
+
+QString texteASS(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+QLabel* libelleASS(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+Rows lignesASS(const QJsonArray& a) {
+  Rows r;
+  for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
+  return r;
+}
+
+abonnes::Contexte contexteASS(const paiementsAbonnes::Contexte& c) { return {c.idm, c.idSuc}; }
+
+// The ten values of the form in the columns' order.
+const QStringList kColonnesASS{QStringLiteral("nom"),      QStringLiteral("categorie"),
+                               QStringLiteral("telephone"), QStringLiteral("adresse"),
+                               QStringLiteral("email"),     QStringLiteral("nombre_prestation"),
+                               QStringLiteral("cout_unit_prestation"), QStringLiteral("devise"),
+                               QStringLiteral("password"),  QStringLiteral("zone")};
+
+Row nouvelleLigneASS(const Row& valeurs, const paiementsAbonnes::Contexte& c, const QString& iu,
+                     const QString& date) {
+  Row r = valeurs;
+  r.insert(QStringLiteral("idm"), c.idm);
+  r.insert(QStringLiteral("id_suc"), c.idSuc);
+  r.insert(QStringLiteral("iu"), iu);
+  r.insert(QStringLiteral("status"), QStringLiteral("0"));
+  r.insert(QStringLiteral("date_creation"), date);
+  r.insert(QStringLiteral("status_sync"), QStringLiteral("no"));
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+
+// A click released on the card itself; its menu button keeps its own clicks.
+class TapASS : public QObject {
+ public:
+  TapASS(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+// Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+Rows locauxASS(Executor& db, const paiementsAbonnes::Contexte& c) {
+  return db.rawQuery(QStringLiteral("SELECT * FROM abonnes_service WHERE idm = ? AND id_suc = ? AND status = ?"
+                                    " ORDER BY nom COLLATE NOCASE"),
+                     {c.idm, c.idSuc, QStringLiteral("0")});
+}
+
+void majLocaleASS(Executor& db, const Row& valeurs, const QVariant& id) {
+  db.update(QStringLiteral("abonnes_service"), valeurs, QStringLiteral("id = ?"), {id});
+}
+
+Row suppressionASS() {
+  return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+QVariantMap argumentsMobileASS(const Row& abonne, const QString& mode, double montant, const QString& devise,
+                               const ActionPaiementMobile& action) {
+  return {{QStringLiteral("modePaiement"), mode},
+          {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
+          {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
+          {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
+}
+
+double nombreASS(const QVariant& v) {
+  if (const std::optional<double> n = lecteurNombre::nombreNatif(v)) return *n;
+  return lecteurNombre::lire(v.toString()).value_or(0);
+}
+}  // namespace
+
+QString AbonnesServiceScreen::categorieAffichee(const QString& stockee) {
+  return kCategories.contains(stockee) ? stockee : kCategories.first();
+}
+
+QString AbonnesServiceScreen::deviseAffichee(const QString& stockee, const QString& deviseFirme) {
+  if (!stockee.isEmpty()) return abonnes::kDevises.contains(stockee) ? stockee : QStringLiteral("USD");
+  return abonnes::kDevises.contains(deviseFirme) ? deviseFirme : QStringLiteral("USD");
+}
+
+AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("AbonnesServiceScreen"));
+  setAutoFillBackground(true);
+  _c = paiementsAbonnes::Contexte::lire();
+  const PreferencesStore& p = PreferencesStore::instance();
+  _role = p.texte(QStringLiteral("role"));
+  _gererParZone = p.texte(QStringLiteral("gerer_par_zone"), QStringLiteral("non")) == QLatin1String("oui");
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Abonnés"), &droite));
+  auto* scan = new QToolButton(this);
+  scan->setObjectName(QStringLiteral("scannerCarte"));
+  scan->setText(QStringLiteral("⌗"));
+  scan->setToolTip(QStringLiteral("Scanner la carte d'un abonné"));
+  scan->setAccessibleName(QStringLiteral("Scanner la carte d'un abonné"));
+  scan->setAutoRaise(true);
+  droite->addWidget(scan);
+  connect(scan, &QToolButton::clicked, this, [this] {
+    DialogueCodeAbonne d(this);
+    if (d.exec() != QDialog::Accepted) return;
+    _scanPrestation(d.code());
+  });
+  auto* menu = boutonMenu(this, QStringLiteral("menuAbonnes"));
+  auto* m = new QMenu(menu);
+  m->setObjectName(QStringLiteral("menuEcranAbonnes"));
+  m->addAction(QStringLiteral("Générer les cartes"), this, [this] { _onAppBarMenu(QStringLiteral("CartesBulk")); })
+      ->setObjectName(QStringLiteral("CartesBulk"));
+  menu->setMenu(m);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  droite->addWidget(menu);
+
+  auto* tete = new QWidget(this);
+  auto* lt = new QVBoxLayout(tete);
+  lt->setContentsMargins(16, 8, 16, 4);
+  _sousTitre = libelleASS({}, "discret", tete);
+  _sousTitre->setObjectName(QStringLiteral("nombreAbonnes"));
+  lt->addWidget(_sousTitre);
+  _recherche = new QLineEdit(tete);
+  _recherche->setObjectName(QStringLiteral("rechercheAbonnes"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher un abonné (nom, IU, catégorie)..."));
+  _recherche->setAccessibleName(QStringLiteral("Rechercher un abonné"));
+  _recherche->setClearButtonEnabled(true);
+  lt->addWidget(_recherche);
+  connect(_recherche, &QLineEdit::textChanged, this, [this] { _applyFilter(); });
+  _barreZone = new QWidget(tete);
+  auto* lz = new QHBoxLayout(_barreZone);
+  lz->setContentsMargins(0, 4, 0, 0);
+  _libelleZone = libelleASS({}, nullptr, _barreZone);
+  _libelleZone->setObjectName(QStringLiteral("zoneChoisie"));
+  lz->addWidget(_libelleZone, 1);
+  auto* changer = new QPushButton(QStringLiteral("Changer"), _barreZone);
+  changer->setObjectName(QStringLiteral("changerZone"));
+  changer->setProperty("role", "discret");
+  lz->addWidget(changer);
+  connect(changer, &QPushButton::clicked, this, [this] { _choisirZone(false); });
+  _barreZone->setVisible(_gererParZone);
+  lt->addWidget(_barreZone);
+  racine->addWidget(tete);
+  _progression = new QProgressBar(this);
+  _progression->setObjectName(QStringLiteral("chargementAbonnes"));
+  _progression->setRange(0, 0);
+  _progression->setTextVisible(false);
+  _progression->setFixedHeight(3);
+  racine->addWidget(_progression);
+
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("listeAbonnes"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(16, 8, 16, 80);
+  _cartes = new QVBoxLayout;
+  _cartes->setSpacing(8);
+  lp->addLayout(_cartes);
+  _vide = libelleASS(QStringLiteral("Aucun abonné."), "discret", porteur);
+  _vide->setObjectName(QStringLiteral("aucunAbonne"));
+  lp->addWidget(_vide, 0, Qt::AlignHCenter);
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  racine->addWidget(defile, 1);
+
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Abonné"));
+  _ajouter->setObjectName(QStringLiteral("ajouterAbonne"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { _showAbonneForm(); });
+  clavier::retour(this);
+  _chargement = true;
+  dessiner();
+  // Started once the screen is in its navigator, so that the zone chooser has a window to open over.
+  QTimer::singleShot(0, this, [this] { lancerTache(_init(), kTacheASS); });
+}
+
+void AbonnesServiceScreen::setZoneChoisie(const QString& iu) {
+  _zoneChoisie = iu;
+  _applyFilter();
+}
+
+QCoro::Task<> AbonnesServiceScreen::_init() {
+  QPointer<AbonnesServiceScreen> self(this);
+  co_await _chargerZones();
+  if (!self) co_return;
+  co_await _fetchData();
+  if (!self) co_return;
+  if (_gererParZone && !_zones.isEmpty()) _choisirZone(true);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_chargerZones() {
+  QPointer<AbonnesServiceScreen> self(this);
+  std::optional<Rows> liste;
+  try {
+    if (_c.enLigne) {
+      const std::optional<QJsonArray> z = co_await AbonnesService::instance().getZonesOuEchec(_c.idm, 20000);
+      if (z) liste = lignesASS(*z);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      liste = AbonnesService::zonesLocales(*db, _c.idm);
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Chargement des zones : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  if (liste) _zones = *liste;
+  dessiner();
+}
+
+QCoro::Task<> AbonnesServiceScreen::_fetchData() {
+  QPointer<AbonnesServiceScreen> self(this);
+  const quint64 demande = ++_demande;
+  _chargement = true;
+  dessiner();
+  std::optional<Rows> lignes;
+  QList<paiementsAbonnes::Total> totaux;
+  try {
+    if (_c.enLigne) {
+      lignes = lignesASS(co_await AbonnesService::instance().getAbonnes(contexteASS(_c)));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      lignes = locauxASS(*db, _c);
+    }
+    totaux = co_await paiementsAbonnes::totauxEnAttente(_c);
+  } catch (const std::exception& e) {
+    lignes.reset();
+    if (self && demande == _demande)
+      Avis::erreur(QStringLiteral("Erreur chargement: ") + texteErreur(e), 5000, window());
+  }
+  if (!self || demande != _demande) co_return;  // a later load shows its own answer
+  if (lignes) {
+    _tous = *lignes;
+    _totaux = totaux;
+  }
+  _chargement = false;
+  _applyFilter();
+  Q_EMIT charge();
+}
+
+void AbonnesServiceScreen::_applyFilter() {
+  const QString q = _recherche->text().trimmed().toLower();
+  _affiches.clear();
+  for (const Row& a : _tous) {
+    if (_gererParZone && !_zoneChoisie.isEmpty() && texteASS(a, "zone") != _zoneChoisie) continue;
+    if (q.isEmpty() || texteASS(a, "nom").toLower().contains(q) || texteASS(a, "iu").toLower().contains(q) ||
+        texteASS(a, "categorie").toLower().contains(q))
+      _affiches << a;
+  }
+  dessiner();
+}
+
+QString AbonnesServiceScreen::_zoneNom(const QString& iu) const {
+  if (iu.isEmpty()) return {};
+  for (const Row& z : _zones)
+    if (texteASS(z, "iu") == iu) return texteASS(z, "nom");
+  return {};
+}
+
+QDialog* AbonnesServiceScreen::_choisirZone(bool automatique) {
+  if (_zones.isEmpty()) {
+    if (!automatique)
+      Avis::attention(QStringLiteral("Aucune zone. Créez-en dans Profil > Gérer les zones."), 3000, window());
+    return nullptr;
+  }
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("choixZone"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Choisir une zone"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libelleASS(QStringLiteral("Choisir une zone"), "titre", d));
+  auto ligne = [this, d, l](const QString& iu, const QString& nom) {
+    auto* b = new QPushButton((iu == _zoneChoisie ? QStringLiteral("✓  ") : QStringLiteral("     ")) + nom, d);
+    b->setObjectName(QStringLiteral("zone_") + (iu.isEmpty() ? QStringLiteral("toutes") : iu));
+    b->setProperty("role", "discret");
+    b->setStyleSheet(QStringLiteral("text-align: left;"));
+    l->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, d, iu] {
+      d->accept();
+      setZoneChoisie(iu);
+    });
+  };
+  ligne({}, QStringLiteral("Toutes les zones"));
+  for (const Row& z : _zones) ligne(texteASS(z, "iu"), texteASS(z, "nom"));
+  d->open();
+  return d;
+}
+
+QString AbonnesServiceScreen::totalMensuel(const Row& a) const {
+  QString devise = texteASS(a, "devise");
+  if (devise.isEmpty()) devise = _c.devise;
+  const double total = nombreASS(a.value(QStringLiteral("nombre_prestation"))) *
+                       nombreASS(a.value(QStringLiteral("cout_unit_prestation")));
+  return montants::formatFr(total) + QLatin1Char(' ') + devise;
+}
+
+QWidget* AbonnesServiceScreen::carte(const Row& a) {
+  const QString iu = texteASS(a, "iu");
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("abonne_") + iu);
+  c->setProperty("role", "carte");
+  c->setCursor(Qt::PointingHandCursor);
+  auto* lc = new QVBoxLayout(c);
+  lc->setContentsMargins(14, 10, 8, 10);
+  auto* haut = new QHBoxLayout;
+  const QString nom = texteASS(a, "nom");
+  auto* badge = libelleASS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), "badge", c);
+  badge->setFixedSize(36, 36);
+  badge->setAlignment(Qt::AlignCenter);
+  haut->addWidget(badge);
+  auto* noms = new QVBoxLayout;
+  auto* ln = libelleASS(nom, nullptr, c);
+  ln->setObjectName(QStringLiteral("nomAbonne"));
+  QFont f = ln->font();
+  f.setBold(true);
+  ln->setFont(f);
+  noms->addWidget(ln);
+  noms->addWidget(libelleASS(texteASS(a, "categorie"), "discret", c));
+  haut->addLayout(noms, 1);
+  auto* menu = boutonMenu(c, QStringLiteral("menuAbonne"));
+  auto* m = new QMenu(menu);
+  const QList<QPair<QString, QString>> entrees{{QStringLiteral("Modifier"), QStringLiteral("Modifier")},
+                                               {QStringLiteral("Supprimer"), QStringLiteral("Supprimer")},
+                                               {QStringLiteral("Detail"), QStringLiteral("Voir le détail")},
+                                               {QStringLiteral("Carte"), QStringLiteral("Carte de l'abonné")},
+                                               {QStringLiteral("Payer"), QStringLiteral("Payer")}};
+  for (const auto& [valeur, texte] : entrees)
+    m->addAction(texte, this, [this, a, valeur] { _onCardMenu(a, valeur); })->setObjectName(valeur);
+  menu->setMenu(m);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  haut->addWidget(menu, 0, Qt::AlignTop);
+  lc->addLayout(haut);
+  lc->addWidget(libelleASS(QStringLiteral("IU: ") + iu, "puce", c), 0, Qt::AlignLeft);
+  auto* chiffres = new QHBoxLayout;
+  auto chiffre = [c, chiffres](const QString& titre, const QString& valeur, const char* nomObjet, const char* role) {
+    auto* v = new QVBoxLayout;
+    v->addWidget(libelleASS(titre, "discret", c));
+    auto* l = libelleASS(valeur, role, c);
+    l->setObjectName(QString::fromLatin1(nomObjet));
+    QFont fv = l->font();
+    fv.setBold(true);
+    l->setFont(fv);
+    v->addWidget(l);
+    chiffres->addLayout(v, 1);
+  };
+  chiffre(QStringLiteral("Total mensuel"), totalMensuel(a), "totalMensuel", "lien");
+  chiffre(QStringLiteral("Total facture"), paiementsAbonnes::texteTotal(_totaux, iu), "totalFacture", "erreur");
+  lc->addLayout(chiffres);
+  // A tap anywhere on the card but its menu opens the service sheet.
+  c->installEventFilter(new TapASS(c, [this, a] { lancerTache(_addPrestation(a), kTacheASS); }));
+  return c;
+}
+
+void AbonnesServiceScreen::dessiner() {
+  _sousTitre->setText(QString::number(_tous.size()) + QStringLiteral(" enregistré·s"));
+  _libelleZone->setText(QStringLiteral("Zone : ") +
+                        (_zoneChoisie.isEmpty() ? QStringLiteral("Toutes les zones") : _zoneNom(_zoneChoisie)));
+  _progression->setVisible(_chargement);
+  cadreRegistre::vider(_cartes);
+  for (const Row& a : _affiches) _cartes->addWidget(carte(a));
+  _vide->setVisible(_affiches.isEmpty() && !_chargement);
+}
+
+void AbonnesServiceScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_ajouter, this);
+}
+
+QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
+  const bool nouveau = abonne.isEmpty();
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("formulaireAbonne"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  const QString titre = nouveau ? QStringLiteral("Nouvel abonné") : QStringLiteral("Modifier l'abonné");
+  d->setWindowTitle(titre);
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libelleASS(titre, "titre", d));
+  auto* form = new QFormLayout;
+  auto champ = [d, form, &abonne](const char* nom, const QString& libelle, const char* colonne) {
+    auto* e = new QLineEdit(texteASS(abonne, colonne), d);
+    e->setObjectName(QString::fromLatin1(nom));
+    e->setAccessibleName(libelle);
+    form->addRow(libelle, e);
+    return e;
+  };
+  QLineEdit* nom = champ("nomAbonne", QStringLiteral("Nom de l'abonné"), "nom");
+  auto* categorie = new QComboBox(d);
+  categorie->setObjectName(QStringLiteral("categorieAbonne"));
+  categorie->addItems(kCategories);
+  categorie->setCurrentText(categorieAffichee(texteASS(abonne, "categorie")));
+  form->addRow(QStringLiteral("Catégorie"), categorie);
+  QLineEdit* tel = champ("telephoneAbonne", QStringLiteral("Téléphone"), "telephone");
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  QLineEdit* adresse = champ("adresseAbonne", QStringLiteral("Adresse"), "adresse");
+  QLineEdit* email = champ("emailAbonne", QStringLiteral("Email"), "email");
+  QLineEdit* nombre = champ("nombrePrestations", QStringLiteral("Nombre de prestations"), "nombre_prestation");
+  QLineEdit* cout = champ("coutUnitaire", QStringLiteral("Coût unitaire de prestation"), "cout_unit_prestation");
+  auto* devise = new QComboBox(d);
+  devise->setObjectName(QStringLiteral("deviseAbonne"));
+  devise->addItems(abonnes::kDevises);
+  devise->setCurrentText(deviseAffichee(texteASS(abonne, "devise"), _c.devise));
+  form->addRow(QStringLiteral("Devise"), devise);
+  const QString zoneDepart = nouveau ? _zoneChoisie : texteASS(abonne, "zone");
+  QComboBox* zone = nullptr;
+  if (_gererParZone && !_zones.isEmpty()) {
+    zone = new QComboBox(d);
+    zone->setObjectName(QStringLiteral("zoneAbonne"));
+    zone->addItem(QStringLiteral("— Aucune zone —"), QString());
+    for (const Row& z : _zones) zone->addItem(texteASS(z, "nom"), texteASS(z, "iu"));
+    const int i = zone->findData(zoneDepart);
+    zone->setCurrentIndex(i < 0 ? 0 : i);
+    form->addRow(QStringLiteral("Zone"), zone);
+  }
+  auto* motDePasse = new QLineEdit(d);
+  motDePasse->setObjectName(QStringLiteral("motDePasseAbonne"));
+  motDePasse->setEchoMode(QLineEdit::Password);
+  motDePasse->setAccessibleName(QStringLiteral("Mot de passe de l'abonné"));
+  const bool aMotDePasse = !texteASS(abonne, "password").isEmpty();
+  if (aMotDePasse) motDePasse->setPlaceholderText(QStringLiteral("Enregistré — vide pour le garder"));
+  form->addRow(QStringLiteral("Mot de passe de l'abonné"), motDePasse);
+  l->addLayout(form);
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* ok = new QPushButton(nouveau ? QStringLiteral("Enregistrer") : QStringLiteral("Modifier"), d);
+  ok->setObjectName(QStringLiteral("enregistrerAbonne"));
+  ok->setProperty("role", "primaire");
+  ok->setDefault(true);
+  rangee->addWidget(annuler);
+  rangee->addWidget(ok);
+  l->addLayout(rangee);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  const int zoneIndexDepart = zone ? zone->currentIndex() : -1;
+  connect(ok, &QPushButton::clicked, this,
+          [this, d, abonne, nouveau, nom, categorie, tel, adresse, email, nombre, cout, devise, zone, zoneIndexDepart,
+           zoneDepart, motDePasse] {
+            if (nom->text().trimmed().isEmpty()) {
+              Avis::attention(QStringLiteral("Le nom est obligatoire."), 3000, window());
+              return;
+            }
+            // Empty reads 0; a decimal comma is read; other text is refused, not saved as 0.
+            double chiffres[2] = {0, 0};
+            const QLineEdit* champs[2] = {nombre, cout};
+            for (int i = 0; i < 2; ++i) {
+              if (champs[i]->text().trimmed().isEmpty()) continue;
+              const std::optional<double> v = lecteurNombre::lire(champs[i]->text());
+              if (!v) {
+                Avis::attention(champs[i]->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(),
+                                3000, window());
+                return;
+              }
+              chiffres[i] = *v;
+            }
+            Row v;
+            v.insert(QStringLiteral("nom"), nom->text().trimmed());
+            v.insert(QStringLiteral("categorie"), categorie->currentText());
+            v.insert(QStringLiteral("telephone"), tel->text().trimmed());
+            v.insert(QStringLiteral("adresse"), adresse->text().trimmed());
+            v.insert(QStringLiteral("email"), email->text().trimmed());
+            v.insert(QStringLiteral("nombre_prestation"), chiffres[0]);
+            v.insert(QStringLiteral("cout_unit_prestation"), chiffres[1]);
+            v.insert(QStringLiteral("devise"), devise->currentText());
+            const QString mdp = motDePasse->text().trimmed();
+            v.insert(QStringLiteral("password"), mdp.isEmpty() ? texteASS(abonne, "password")
+                                                               : AbonnesService::hacherMotDePasse(mdp));
+            // An untouched choice keeps a zone that is no longer loaded.
+            const bool zoneTouchee = zone && zone->currentIndex() != zoneIndexDepart;
+            v.insert(QStringLiteral("zone"), zoneTouchee ? zone->currentData().toString() : zoneDepart);
+            d->accept();
+            if (nouveau)
+              lancerTache(_addAbonne(v), kTacheASS);
+            else
+              lancerTache(_updateAbonne(abonne, v), kTacheASS);
+          });
+  d->open();
+  nom->setFocus();
+  return d;
+}
+
+QCoro::Task<> AbonnesServiceScreen::_addAbonne(Row valeurs) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const QString iu = AbonnesService::nouvelIu();
+  const QString date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const Row ligne = nouvelleLigneASS(valeurs, _c, iu, date);
+  const paiementsAbonnes::Contexte c = _c;
+  try {
+    if (c.enLigne) {
+      co_await AbonnesService::instance().addAbonne(contexteASS(c), ligne);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      db->insert(QStringLiteral("abonnes_service"), ligne, Conflit::Replace);
+      AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, iu);
+    }
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur ajout: ") + texteErreur(e), 5000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(QStringLiteral("Abonné ajouté avec succès."), 3000, window());
+  co_await _fetchData();
+}
+
+QCoro::Task<> AbonnesServiceScreen::_updateAbonne(Row abonne, Row valeurs) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const paiementsAbonnes::Contexte c = _c;
+  const QString iu = texteASS(abonne, "iu");
+  try {
+    if (c.enLigne) {
+      Row ligne = valeurs;
+      ligne.insert(QStringLiteral("iu"), iu);
+      co_await AbonnesService::instance().updateAbonne(contexteASS(c), texteASS(abonne, "id"), ligne);
+    } else {
+      Row ligne = valeurs;
+      ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
+      Executor* db = co_await DatabaseService::instance().database();
+      majLocaleASS(*db, ligne, abonne.value(QStringLiteral("id")));
+      AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, iu);
+    }
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur modification: ") + texteErreur(e), 5000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(QStringLiteral("Modification effectuée."), 3000, window());
+  co_await _fetchData();
+}
+
+QCoro::Task<> AbonnesServiceScreen::_confirmDelete(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppressionAbonne"), QStringLiteral("Supprimer"),
+      QStringLiteral("Supprimer l'abonné \"") + texteASS(abonne, "nom") + QStringLiteral("\" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  co_await _deleteAbonne(abonne);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_deleteAbonne(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const paiementsAbonnes::Contexte c = _c;
+  try {
+    if (c.enLigne) {
+      co_await AbonnesService::instance().deleteAbonne(contexteASS(c), texteASS(abonne, "id"));
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      majLocaleASS(*db, suppressionASS(), abonne.value(QStringLiteral("id")));
+      AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, texteASS(abonne, "iu"));
+    }
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur suppression: ") + texteErreur(e), 5000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(QStringLiteral("Abonné supprimé."), 3000, window());
+  co_await _fetchData();
+}
+
+QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("detailAbonne"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Détail de l'abonné"));
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libelleASS(QStringLiteral("Détail de l'abonné"), "titre", d));
+  auto* form = new QFormLayout;
+  const QString devise = texteASS(a, "devise");
+  const double total = nombreASS(a.value(QStringLiteral("nombre_prestation"))) *
+                       nombreASS(a.value(QStringLiteral("cout_unit_prestation")));
+  const QList<QPair<QString, QString>> lignes{
+      {QStringLiteral("Nom"), texteASS(a, "nom")},
+      {QStringLiteral("Catégorie"), texteASS(a, "categorie")},
+      {QStringLiteral("N° IU"), texteASS(a, "iu")},
+      {QStringLiteral("Téléphone"), texteASS(a, "telephone")},
+      {QStringLiteral("Adresse"), texteASS(a, "adresse")},
+      {QStringLiteral("Email"), texteASS(a, "email")},
+      {QStringLiteral("Nombre de prestations"), texteASS(a, "nombre_prestation")},
+      {QStringLiteral("Coût unitaire"),
+       montants::formatFr(nombreASS(a.value(QStringLiteral("cout_unit_prestation")))) + QLatin1Char(' ') + devise},
+      {QStringLiteral("Total mensuel"), montants::formatFr(total) + QLatin1Char(' ') + devise},
+      {QStringLiteral("Total facture (pending)"), paiementsAbonnes::texteTotal(_totaux, texteASS(a, "iu"))},
+      {QStringLiteral("Date création"), texteASS(a, "date_creation")}};
+  int n = 0;
+  for (const auto& [libelle, valeur] : lignes) {
+    auto* v = libelleASS(valeur.trimmed().isEmpty() ? QStringLiteral("-") : valeur, nullptr, d);
+    v->setObjectName(QStringLiteral("detail_") + QString::number(n++));
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* t = libelleASS(libelle, "discret", d);
+    form->addRow(t, v);
+  }
+  l->addLayout(form);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
+  fermer->setObjectName(QStringLiteral("fermerDetail"));
+  connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
+  l->addWidget(fermer, 0, Qt::AlignRight);
+  d->open();
+  return d;
+}
+
+void AbonnesServiceScreen::_genererCartes() {
+  if (_affiches.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucun abonné à imprimer."), 3000, window());
+    return;
+  }
+  QVariantList liste;
+  for (const Row& a : _affiches) liste << a;
+  Navigateur::de(this)->push(QStringLiteral("CarteAbonneScreen"),
+                             {{QStringLiteral("abonne"), _affiches.first()}, {QStringLiteral("abonnes"), liste}});
+}
+
+void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
+  if (valeur == QLatin1String("Modifier")) {
+    _showAbonneForm(a);
+  } else if (valeur == QLatin1String("Supprimer")) {
+    lancerTache(_confirmDelete(a), kTacheASS);
+  } else if (valeur == QLatin1String("Detail")) {
+    _showDetail(a);
+  } else if (valeur == QLatin1String("Carte")) {
+    Navigateur::de(this)->push(QStringLiteral("CarteAbonneScreen"),
+                               {{QStringLiteral("abonne"), a}, {QStringLiteral("abonnes"), QVariantList{a}}});
+  } else if (valeur == QLatin1String("Payer")) {
+    lancerTache(_showPayer(a), kTacheASS);
+  }
+}
+
+namespace {
+// Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
+QList<QPair<QString, double>> sommeASS(const QString& devise, double montant) { return {qMakePair(devise, montant)}; }
+
+QCoro::Task<bool> enregistrerMobileASS(QPointer<AbonnesServiceScreen> self, paiementsAbonnes::Contexte c, Row abonne,
+                                       Rows services, QString mode, QString devise, double montant) {
+  try {
+    co_await paiementsAbonnes::payer(c, abonne, services, sommeASS(devise, montant), mode);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QStringLiteral("Paiement mobile de l'abonné : ") + texteErreur(e);
+    co_return false;
+  }
+  if (self) lancerTache(self->_fetchData(), QStringLiteral("Abonnés"));
+  co_return true;
+}
+}  // namespace
+
+void AbonnesServiceScreen::_onAppBarMenu(const QString& valeur) {
+  if (valeur == QLatin1String("CartesBulk")) _genererCartes();
+}
+
+void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& mode) {
+  QVariantList l;
+  for (const Row& r : lignes) l << r;
+  Navigateur::de(this)->push(QStringLiteral("ImprimerPrestationAbonne"),
+                             {{QStringLiteral("abonne"), abonne},
+                              {QStringLiteral("lignes"), l},
+                              {QStringLiteral("iu"), iu},
+                              {QStringLiteral("titre"), mode.isEmpty() ? QStringLiteral("REÇU DE PRESTATIONS") : QStringLiteral("REÇU DE PAIEMENT")},
+                              {QStringLiteral("modePaiement"), mode}});
+}
+
+QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  auto* f = new FeuillePrestation(abonne, _c, window());
+  // Read while the sheet still exists: it is gone by the time the wait resumes.
+  auto iu = std::make_shared<QString>();
+  connect(f, &QDialog::accepted, f, [f, iu] { *iu = f->iu(); });
+  connect(f, &QDialog::finished, f, &QObject::deleteLater);
+  f->open();
+  const int r = co_await qCoro(f, &QDialog::finished);
+  if (!self || r != QDialog::Accepted) co_return;
+  const Rows enAttente = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
+  if (!self) co_return;
+  lancerTache(_fetchData(), kTacheASS);
+  ouvrirRecu(abonne, enAttente, *iu, {});
+}
+
+void AbonnesServiceScreen::_scanPrestation(const QString& code) {
+  const QString texte = code.trimmed();
+  if (texte.isEmpty()) return;
+  const Row a = DialogueCodeAbonne::trouver(_tous, texte);
+  if (a.isEmpty()) {
+    Avis::erreur(QStringLiteral("Aucun abonné ne correspond au code : ") + texte, 5000, window());
+    return;
+  }
+  Avis::succes(QStringLiteral("Abonné : ") + texteASS(a, "nom"), 3000, window());
+  if (_gererParZone && !_zoneChoisie.isEmpty() && texteASS(a, "zone") != _zoneChoisie)
+    Avis::attention(QStringLiteral("Abonné de la zone « ") + _zoneNom(texteASS(a, "zone")) + QStringLiteral(" »."),
+                    3000, window());
+  lancerTache(_enregistrerPrestationDirecte(a), kTacheASS);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const double montant = nombreASS(abonne.value(QStringLiteral("cout_unit_prestation")));
+  if (montants::centimes(montant) <= 0) {
+    Avis::attention(QStringLiteral("Tarif par défaut absent : saisie manuelle."), 3000, window());
+    co_await _addPrestation(abonne);
+    co_return;
+  }
+  const paiementsAbonnes::Contexte c = _c;
+  QString iu;
+  try {
+    iu = co_await paiementsAbonnes::ajouterPrestation(
+        c, abonne, horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
+        paiementsAbonnes::deviseParDefaut(abonne, c), QStringLiteral("Prestation enregistrée par scan QR"), montant);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(texteErreur(e), 5000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  const Rows enAttente = co_await paiementsAbonnes::prestations(c, texteASS(abonne, "iu"), true);
+  if (!self) co_return;
+  lancerTache(_fetchData(), kTacheASS);
+  Avis::succes(QStringLiteral("Prestation enregistrée pour ") + texteASS(abonne, "nom") + QStringLiteral("."), 3000,
+               window());
+  ouvrirRecu(abonne, enAttente, iu, {});
+}
+
+QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const Rows services = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
+  if (!self) co_return;
+  if (services.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucune prestation en attente."), 3000, window());
+    co_return;
+  }
+  auto* d = new DialoguePayerAbonne(abonne, services, _c, window());
+  auto choix = std::make_shared<std::tuple<QString, bool, QList<QPair<QString, double>>>>();
+  connect(d, &QDialog::accepted, d, [d, choix] { *choix = {d->mode(), d->mobileMoney(), d->montants()}; });
+  connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  d->open();
+  const int r = co_await qCoro(d, &QDialog::finished);
+  if (!self || r != QDialog::Accepted) co_return;
+  const QString mode = std::get<0>(*choix);
+  QList<QPair<QString, double>> sommes;
+  for (const auto& [devise, montant] : std::get<2>(*choix))
+    if (montants::centimes(montant) > 0) sommes << qMakePair(devise, montant);
+  if (std::get<1>(*choix) && !sommes.isEmpty()) {
+    // Recorded from what the gateway took, even when the register closed meanwhile.
+    const paiementsAbonnes::Contexte c = _c;
+    const QString deviseOpener = sommes.first().first;
+    const ActionPaiementMobile action = [self, c, abonne, services, mode, deviseOpener](
+                                            double montant, QString devise) -> QCoro::Task<bool> {
+      return enregistrerMobileASS(self, c, abonne, services, mode, deviseOpener,
+                                  PaiementMobileAbonne::montantDansDevise(montant, devise, deviseOpener,
+                                                                          PaiementMobileScreen::taux()));
+    };
+    const QVariantMap args = argumentsMobileASS(abonne, mode, sommes.first().second, deviseOpener, action);
+    Navigateur::de(this)->push(QStringLiteral("PaiementMobileAbonne"), args);
+    co_return;
+  }
+  try {
+    const Rows recu = co_await paiementsAbonnes::payer(_c, abonne, services, sommes, mode);
+    if (!self) co_return;
+    Avis::succes(QStringLiteral("Paiement enregistré."), 3000, window());
+    lancerTache(_fetchData(), kTacheASS);
+    ouvrirRecu(abonne, recu, texteASS(abonne, "iu"), mode);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(texteErreur(e), 5000, window());
+  }
+}
