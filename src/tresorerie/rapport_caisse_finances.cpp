@@ -282,13 +282,13 @@ Rows RapportCaisseScreenFinancesState::_fetchOperations(const CriteresFinances& 
     operations =
         db.rawQuery(QStringLiteral("SELECT operation, type, montant, devise, depose_par, date_operation, "
                                    "mode_paiement FROM operations") +
-                        f.sql + QStringLiteral(" ORDER BY date_operation"),
+                        f.sql + QStringLiteral(" ORDER BY date_operation, id"),
                     f.args);
     f = filtreFin(c, QStringLiteral("user"), c.tous ? QString() : nomLocal(c.utilisateur), kVivantFin);
     depenses =
         db.rawQuery(QStringLiteral("SELECT montant, devise, categorie, motif, beneficiaire, date_operation, "
                                    "mode_paiement FROM depenses") +
-                        f.sql + QStringLiteral(" ORDER BY date_operation"),
+                        f.sql + QStringLiteral(" ORDER BY date_operation, id"),
                     f.args);
   }
   for (const Row& o : operations) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/sector_terms.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "rapports_frais_support.h"
@@ -25,6 +26,7 @@ class RapportReinscriptions : public TestStructureEcole {
  protected:
   void SetUp() override {
     TestStructureEcole::SetUp();
+    Terms::setSecteur(QString());  // the words are process-wide: another test may have left a university
     for (const char* a : {"2025-2026", "2026-2027"}) semer("anneescolaire", {{"nom", a}, {"code", a}});
     semer("fraisAutres", {{"code", "LAB"}, {"nom", "Laboratoire"}, {"montant", 10.0}});
     semer("fraisAutres", {{"code", "REI"}, {"nom", "Réinscription"}, {"montant", 100.0}});
