@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/sector_terms.h"
 #include "core/montants.h"
+#include "core/sector_terms.h"
 #include "core/taches.h"
 #include "rapports_frais_support.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
