@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 
 #include "core/montants.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
+#include "sync/echange_ventes.h"
 #include "ui/clavier.h"
 #include "ui/voile.h"
 #include "vente/elements_ventes.h"
@@ -149,4 +151,37 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne) {
   co_return reponse == QDialog::Accepted;
 }
 
+}  // namespace PanneauTerminal
+
+namespace PanneauTerminal {
+void remplirMenu(QMenu* menu, const QString& secteur) {
+  menu->clear();
+  if (secteur == QLatin1String("RESTAURANT")) {
+    menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))->setData(QStringLiteral("Commandes Cuisine"));
+    menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))->setData(QStringLiteral("Commandes Boisson"));
+    menu->addAction(QStringLiteral("Imprimer Commandes Divers"))->setData(QStringLiteral("Commandes Divers"));
+    menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
+  }
+  menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
+  menu->addAction(QStringLiteral("Exporter les Ventes"))->setData(QStringLiteral("Exporter"));
+}
+
+bool choisir(const QString& valeur, QWidget* ecran, const std::function<void(QString sorte)>& ticket,
+             const std::function<void()>& addition) {
+  if (valeur == QLatin1String("Commandes Cuisine"))
+    ticket(QStringLiteral("CUISINE"));
+  else if (valeur == QLatin1String("Commandes Boisson"))
+    ticket(QStringLiteral("BOISSON"));
+  else if (valeur == QLatin1String("Commandes Divers"))
+    ticket(QStringLiteral("DIVERS"));
+  else if (valeur == QLatin1String("Addition"))
+    addition();
+  else if (valeur == QLatin1String("Importer"))
+    EchangeVentes::recevoirVentesEtJournaliers(ecran);
+  else if (valeur == QLatin1String("Exporter"))
+    EchangeVentes::envoiVentesEtJournaliers(ecran);
+  else
+    return false;
+  return true;
+}
 }  // namespace PanneauTerminal

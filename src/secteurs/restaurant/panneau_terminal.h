@@ -8,6 +8,7 @@
 #include "core/types.h"
 
 class QDialog;
+class QMenu;
 class QWidget;
 
 // The sheet of a table's open lines on a network terminal: article, quantity, unit price and total
@@ -22,4 +23,9 @@ struct Options {
 QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o);
 // "Supprimer "<produit>" ?": true only for "Supprimer".
 QCoro::Task<bool> confirmerSuppression(QPointer<QDialog> panneau, Row ligne);
+// The two terminals' menu: the restaurant's tickets and bill, then the sales exchange.
+void remplirMenu(QMenu* menu, const QString& secteur);
+// Runs a shared entry: a ticket of a kind ("CUISINE"...), the bill, or the exchange; false for another value.
+bool choisir(const QString& valeur, QWidget* ecran, const std::function<void(QString sorte)>& ticket,
+             const std::function<void()>& addition);
 }  // namespace PanneauTerminal

@@ -35,9 +35,9 @@
 #include "impression/service_impression.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
+#include "secteurs/restaurant/panneau_terminal.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/tuile_terminal.h"
-#include "sync/echange_ventes.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -306,35 +306,16 @@ void VentesRiredClientScreen::resizeEvent(QResizeEvent* e) {
 }
 
 void VentesRiredClientScreen::remplirMenu() {
-  _barre.menu->clear();
-  if (_secteur == QLatin1String("RESTAURANT")) {
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
-        ->setData(QStringLiteral("Commandes Cuisine"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
-        ->setData(QStringLiteral("Commandes Boisson"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))
-        ->setData(QStringLiteral("Commandes Divers"));
-    _barre.menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
-  }
-  _barre.menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
-  _barre.menu->addAction(QStringLiteral("Exporter les Ventes"))->setData(QStringLiteral("Exporter"));
+  PanneauTerminal::remplirMenu(_barre.menu, _secteur);
   _barre.menu->addAction(QStringLiteral("Configurer Serveur"))->setData(QStringLiteral("Configurer Serveur"));
 }
 
 void VentesRiredClientScreen::choixMenu(const QString& valeur) {
-  if (valeur == QLatin1String("Commandes Cuisine"))
-    lancerTache(_printCommande(QStringLiteral("CUISINE")), QStringLiteral("Ticket cuisine"));
-  else if (valeur == QLatin1String("Commandes Boisson"))
-    lancerTache(_printCommande(QStringLiteral("BOISSON")), QStringLiteral("Ticket boisson"));
-  else if (valeur == QLatin1String("Commandes Divers"))
-    lancerTache(_printCommande(QStringLiteral("DIVERS")), QStringLiteral("Ticket divers"));
-  else if (valeur == QLatin1String("Addition"))
-    lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table"));
-  else if (valeur == QLatin1String("Importer"))
-    EchangeVentes::recevoirVentesEtJournaliers(this);
-  else if (valeur == QLatin1String("Exporter"))
-    EchangeVentes::envoiVentesEtJournaliers(this);
-  else if (valeur == QLatin1String("Configurer Serveur"))
+  const bool fait = PanneauTerminal::choisir(
+      valeur, this,
+      [this](QString sorte) { lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower()); },
+      [this] { lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table")); });
+  if (!fait && valeur == QLatin1String("Configurer Serveur"))
     lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du poste serveur"));
 }
 

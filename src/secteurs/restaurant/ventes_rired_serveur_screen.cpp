@@ -32,7 +32,6 @@
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/tuile_terminal.h"
 #include "stock/stock_service.h"
-#include "sync/echange_ventes.h"
 #include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
@@ -221,34 +220,13 @@ void VentesRiredServeurScreen::resizeEvent(QResizeEvent* e) {
   _voile->setGeometry(_pile->rect());
 }
 
-void VentesRiredServeurScreen::remplirMenu() {
-  _barre.menu->clear();
-  if (_secteur == QLatin1String("RESTAURANT")) {
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
-        ->setData(QStringLiteral("Commandes Cuisine"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
-        ->setData(QStringLiteral("Commandes Boisson"));
-    _barre.menu->addAction(QStringLiteral("Imprimer Commandes Divers"))
-        ->setData(QStringLiteral("Commandes Divers"));
-    _barre.menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
-  }
-  _barre.menu->addAction(QStringLiteral("Importer les Ventes"))->setData(QStringLiteral("Importer"));
-  _barre.menu->addAction(QStringLiteral("Exporter les Ventes"))->setData(QStringLiteral("Exporter"));
-}
+void VentesRiredServeurScreen::remplirMenu() { PanneauTerminal::remplirMenu(_barre.menu, _secteur); }
 
 void VentesRiredServeurScreen::choixMenu(const QString& valeur) {
-  if (valeur == QLatin1String("Commandes Cuisine"))
-    lancerTache(_printCommande(QStringLiteral("CUISINE")), QStringLiteral("Ticket cuisine"));
-  else if (valeur == QLatin1String("Commandes Boisson"))
-    lancerTache(_printCommande(QStringLiteral("BOISSON")), QStringLiteral("Ticket boisson"));
-  else if (valeur == QLatin1String("Commandes Divers"))
-    lancerTache(_printCommande(QStringLiteral("DIVERS")), QStringLiteral("Ticket divers"));
-  else if (valeur == QLatin1String("Addition"))
-    lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table"));
-  else if (valeur == QLatin1String("Importer"))
-    EchangeVentes::recevoirVentesEtJournaliers(this);
-  else if (valeur == QLatin1String("Exporter"))
-    EchangeVentes::envoiVentesEtJournaliers(this);
+  PanneauTerminal::choisir(
+      valeur, this,
+      [this](QString sorte) { lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower()); },
+      [this] { lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table")); });
 }
 
 void VentesRiredServeurScreen::retour() { Navigateur::de(this)->replace(QStringLiteral("TablesScreen")); }
