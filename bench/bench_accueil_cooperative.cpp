@@ -34,11 +34,12 @@ constexpr double kButHistoriqueMs = 100;
 void remplirAC(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* op = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations (iu, iu_membre, type, operation, montant, devise, id_user, "
-                     "date_operation, idm, id_suc, status, numero_compte, nom_produit) VALUES (?, ?, 'Epargne', "
-                     "?, ?, ?, ?, ?, 'M1', 'S1', '0', ?, 'Epargne 2%')",
-                     -1, &op, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations (iu, iu_membre, type, operation, montant, devise, id_user, "
+      "date_operation, idm, id_suc, status, numero_compte, nom_produit) VALUES (?, ?, 'Epargne', "
+      "?, ?, ?, ?, ?, 'M1', 'S1', '0', ?, 'Epargne 2%')",
+      -1, &op, nullptr);
   const char* ops[] = {"depot", "retrait", "rembours", "octroi", "frais"};
   for (int i = 0; i < kOperationsAC; ++i) {
     // The history's member holds its 20,000 rows; the others share the rest.
@@ -59,10 +60,11 @@ void remplirAC(const QString& chemin) {
   }
   sqlite3_finalize(op);
   sqlite3_stmt* dep = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status) VALUES (?, ?, ?, "
-                     "'M1', 'S1', '0')",
-                     -1, &dep, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO depenses (montant, devise, date_operation, idm, id_suc, status) VALUES (?, ?, ?, "
+      "'M1', 'S1', '0')",
+      -1, &dep, nullptr);
   for (int i = 0; i < kDepensesAC; ++i) {
     const std::string date =
         kPremierJourAC.addDays(i / (kDepensesAC / kJoursAC)).toString(Qt::ISODate).toStdString();
@@ -74,8 +76,9 @@ void remplirAC(const QString& chemin) {
   }
   sqlite3_finalize(dep);
   sqlite3_stmt* m = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO membres_epargne (iu, nom, idm, id_suc, status) VALUES (?, 'Membre', 'M1', 'S1', '0')",
-                     -1, &m, nullptr);
+  sqlite3_prepare_v2(
+      db, "INSERT INTO membres_epargne (iu, nom, idm, id_suc, status) VALUES (?, 'Membre', 'M1', 'S1', '0')",
+      -1, &m, nullptr);
   for (int i = 0; i < kMembresAC; ++i) {
     const std::string iu = "M" + std::to_string(i);
     sqlite3_bind_text(m, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
@@ -98,12 +101,17 @@ double ticNuAC(const QString& chemin, const std::string& jour) {
   sqlite3_open(chemin.toUtf8().constData(), &db);
   const std::string requetes[] = {
       "SELECT COUNT(*) FROM membres_epargne WHERE status = '0' AND idm = 'M1' AND id_suc = 'S1'",
-      "SELECT devise, SUM(montant) FROM operations WHERE idm = 'M1' AND id_suc = 'S1' AND operation IN ('depot', "
-      "'rembours') AND status = '0' AND date_operation = '" + jour + "' AND id_user = 'caisse@c.cd' GROUP BY devise",
-      "SELECT devise, SUM(montant) FROM operations WHERE idm = 'M1' AND id_suc = 'S1' AND operation IN ('retrait', "
-      "'octroi') AND status = '0' AND date_operation = '" + jour + "' AND id_user = 'caisse@c.cd' GROUP BY devise",
+      "SELECT devise, SUM(montant) FROM operations WHERE idm = 'M1' AND id_suc = 'S1' AND operation IN "
+      "('depot', "
+      "'rembours') AND status = '0' AND date_operation = '" +
+          jour + "' AND id_user = 'caisse@c.cd' GROUP BY devise",
+      "SELECT devise, SUM(montant) FROM operations WHERE idm = 'M1' AND id_suc = 'S1' AND operation IN "
+      "('retrait', "
+      "'octroi') AND status = '0' AND date_operation = '" +
+          jour + "' AND id_user = 'caisse@c.cd' GROUP BY devise",
       "SELECT devise, SUM(montant) FROM depenses WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' AND "
-      "date_operation = '" + jour + "' GROUP BY devise"};
+      "date_operation = '" +
+          jour + "' GROUP BY devise"};
   std::vector<double> ms;
   for (int f = 0; f < 20; ++f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -127,8 +135,9 @@ double historiqueNuAC(const QString& chemin) {
   for (int f = 0; f < 5; ++f) {
     const auto t0 = std::chrono::steady_clock::now();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM operations WHERE iu_membre = 'M0' AND status = '0' ORDER BY id DESC", -1,
-                       &st, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM operations WHERE iu_membre = 'M0' AND status = '0' ORDER BY id DESC",
+                       -1, &st, nullptr);
     int n = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
@@ -149,10 +158,11 @@ QCoro::Task<> mesurerAC(int& code, QString chemin) {
   for (int f = 0; f < 20; ++f) {
     const auto t0 = std::chrono::steady_clock::now();
     const Rows n = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"),
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"),
         {QStringLiteral("M1"), QStringLiteral("S1")});
-    const DashboardController::Totaux t =
-        DashboardController::totauxJour(QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("caisse@c.cd"), jour);
+    const DashboardController::Totaux t = DashboardController::totauxJour(
+        QStringLiteral("M1"), QStringLiteral("S1"), QStringLiteral("caisse@c.cd"), jour);
     tics.push_back(msDepuisBench(t0));
     membres = n.first().value(QStringLiteral("n")).toInt();
     if (t.entrees.isEmpty()) membres = -1;
@@ -162,9 +172,8 @@ QCoro::Task<> mesurerAC(int& code, QString chemin) {
   ModeleLignes modele(QStringLiteral("iu"), [](const Row&, int, int) { return QVariant(); });
   for (int f = 0; f < 5; ++f) {
     const auto t0 = std::chrono::steady_clock::now();
-    const Rows l = DatabaseService::instance().rawQuery(
-        suiviOperations::kSelectionHistorique,
-        {QStringLiteral("M0"), QStringLiteral("0")});
+    const Rows l = DatabaseService::instance().rawQuery(suiviOperations::kSelectionHistorique,
+                                                        {QStringLiteral("M0"), QStringLiteral("0")});
     Rows visibles;
     for (const Row& r : l)
       if (suiviOperations::correspond(r, {})) visibles << r;
@@ -175,14 +184,19 @@ QCoro::Task<> mesurerAC(int& code, QString chemin) {
   }
   const double tic = medianeAC(tics);
   const double historique = medianeAC(historiques);
-  std::printf("tic local de l'accueil (membres et trois sommes du jour) : %.2f ms (mediane de 20, but < %.0f ms)\n",
-              tic, kButTicMs);
+  std::printf(
+      "tic local de l'accueil (membres et trois sommes du jour) : %.2f ms (mediane de 20, but < %.0f ms)\n",
+      tic, kButTicMs);
   std::printf("plancher, memes lectures en sqlite3 nu                    : %.2f ms\n",
               ticNuAC(chemin, jour.toStdString()));
-  std::printf("historique d'un membre, %lld lignes dans sa liste        : %.1f ms (mediane de 5, but < %.0f ms)\n",
-              static_cast<long long>(lignes), historique, kButHistoriqueMs);
-  std::printf("plancher, meme lecture en sqlite3 nu                      : %.1f ms\n", historiqueNuAC(chemin));
-  code = membres == kMembresAC && lignes == kHistoriqueAC && tic < kButTicMs && historique < kButHistoriqueMs ? 0 : 1;
+  std::printf(
+      "historique d'un membre, %lld lignes dans sa liste        : %.1f ms (mediane de 5, but < %.0f ms)\n",
+      static_cast<long long>(lignes), historique, kButHistoriqueMs);
+  std::printf("plancher, meme lecture en sqlite3 nu                      : %.1f ms\n",
+              historiqueNuAC(chemin));
+  code = membres == kMembresAC && lignes == kHistoriqueAC && tic < kButTicMs && historique < kButHistoriqueMs
+             ? 0
+             : 1;
 }
 }  // namespace
 
@@ -202,5 +216,6 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeSansIndexBench();
   remplirAC(chemin);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerAC(code, chemin); }, QStringLiteral("bench_accueil_cooperative"));
+      app, [chemin](int& code) { return mesurerAC(code, chemin); },
+      QStringLiteral("bench_accueil_cooperative"));
 }

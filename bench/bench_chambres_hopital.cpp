@@ -24,10 +24,11 @@ constexpr int kPatientsBCH = 100000;
 void remplirBCH(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO chambresHopital (description, type, idm, id_suc, iu, code, nombre_max, tarif, "
-                     "status) VALUES (?, ?, 'M1', 'S1', ?, ?, 400, 25.5, '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO chambresHopital (description, type, idm, id_suc, iu, code, nombre_max, tarif, "
+      "status) VALUES (?, ?, 'M1', 'S1', ?, ?, 400, 25.5, '0')",
+      -1, &st, nullptr);
   const char* types[] = {"Individuelle", "Multiple", "VIP"};
   for (int i = 0; i < kChambresBCH; ++i) {
     const std::string code = "CH" + std::to_string(i);
@@ -40,10 +41,11 @@ void remplirBCH(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO patients (nom, prenom, idm, id_suc, status, iu, code_chambre) VALUES (?, 'Jean', "
-                     "'M1', ?, ?, ?, ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO patients (nom, prenom, idm, id_suc, status, iu, code_chambre) VALUES (?, 'Jean', "
+      "'M1', ?, ?, ?, ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kPatientsBCH; ++i) {
     const std::string nom = "Patient" + std::to_string(i);
     const std::string iu = "P" + std::to_string(i);
@@ -70,20 +72,22 @@ void parcourirBCH(sqlite3_stmt* st) {
 double nuBCH(sqlite3* db, const std::string& texte) {
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "SELECT * FROM chambresHopital WHERE idm = ? AND id_suc = ? AND status = ? AND (description "
-                     "LIKE ? OR code LIKE ? OR type LIKE ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "SELECT * FROM chambresHopital WHERE idm = ? AND id_suc = ? AND status = ? AND (description "
+      "LIKE ? OR code LIKE ? OR type LIKE ?)",
+      -1, &st, nullptr);
   const std::string motif = "%" + texte + "%";
   sqlite3_bind_text(st, 1, "M1", -1, SQLITE_STATIC);
   sqlite3_bind_text(st, 2, "S1", -1, SQLITE_STATIC);
   sqlite3_bind_int(st, 3, 0);
   for (int i = 4; i <= 6; ++i) sqlite3_bind_text(st, i, motif.c_str(), -1, SQLITE_TRANSIENT);
   parcourirBCH(st);
-  sqlite3_prepare_v2(db,
-                     "SELECT code_chambre, COUNT(*) AS count FROM patients WHERE status = 0 AND idm = ? AND id_suc = "
-                     "? GROUP BY code_chambre",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "SELECT code_chambre, COUNT(*) AS count FROM patients WHERE status = 0 AND idm = ? AND id_suc = "
+      "? GROUP BY code_chambre",
+      -1, &st, nullptr);
   sqlite3_bind_text(st, 1, "M1", -1, SQLITE_STATIC);
   sqlite3_bind_text(st, 2, "S1", -1, SQLITE_STATIC);
   parcourirBCH(st);
@@ -97,7 +101,8 @@ QCoro::Task<> mesurerBCH(int& code, QString chemin) {
   e->show();
   QCoreApplication::processEvents();
   auto* champ = e->findChild<QLineEdit*>();
-  const QStringList frappes = {"a", "ai", "ail", "aile", "aile ", "aile 1", "aile ", "aile", "ail", "ai", "a", ""};
+  const QStringList frappes = {"a",     "ai",   "ail", "aile", "aile ", "aile 1",
+                               "aile ", "aile", "ail", "ai",   "a",     ""};
   double pire = 0;
   QString pireFrappe;
   int lignes = 0;
@@ -127,11 +132,12 @@ QCoro::Task<> mesurerBCH(int& code, QString chemin) {
     }
   sqlite3_close(db);
   const bool ok = pire < 150 && occupes > 0;
-  std::printf("Chambres : %d chambres, %d patients (la moitié dans la succursale)\n", kChambresBCH, kPatientsBCH);
+  std::printf("Chambres : %d chambres, %d patients (la moitié dans la succursale)\n", kChambresBCH,
+              kPatientsBCH);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 150 ms  %s\n",
               "frappe de la recherche, liste et occupation (pire)", pire, plancher, ok ? "OK" : "MANQUÉ");
-  std::printf("   pire frappe « %s » : %d chambres listées, %d patients couchés\n", qPrintable(pireFrappe), lignes,
-              occupes);
+  std::printf("   pire frappe « %s » : %d chambres listées, %d patients couchés\n", qPrintable(pireFrappe),
+              lignes, occupes);
   delete e;
   code = ok ? 0 : 1;
 }
@@ -153,5 +159,6 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeSansIndexBench();
   remplirBCH(chemin);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBCH(code, chemin); }, QStringLiteral("bench_chambres_hopital"));
+      app, [chemin](int& code) { return mesurerBCH(code, chemin); },
+      QStringLiteral("bench_chambres_hopital"));
 }

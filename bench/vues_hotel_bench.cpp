@@ -96,16 +96,18 @@ void remplirVH(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_locataires (id, iu, nom, loyer_mensuel, devise, date_debut_bail, idm, "
-                     "id_suc) VALUES (?, ?, ?, 100, 'USD', '2023-01-01', 'M1', 'S1')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_locataires (id, iu, nom, loyer_mensuel, devise, date_debut_bail, idm, "
+      "id_suc) VALUES (?, ?, ?, 100, 'USD', '2023-01-01', 'M1', 'S1')",
+      -1, &st, nullptr);
   sqlite3_stmt* loy = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_loyers (iu, id_locataire, periode, montant_du, montant_paye, devise, "
-                     "statut, paiements_json, idm, id_suc) VALUES (?, ?, ?, 100, ?, 'USD', 'paye', '[]', 'M1', "
-                     "'S1')",
-                     -1, &loy, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_loyers (iu, id_locataire, periode, montant_du, montant_paye, devise, "
+      "statut, paiements_json, idm, id_suc) VALUES (?, ?, ?, 100, ?, 'USD', 'paye', '[]', 'M1', "
+      "'S1')",
+      -1, &loy, nullptr);
   for (int i = 0; i < kLocatairesVH; ++i) {
     sqlite3_bind_int(st, 1, i + 1);
     lierVH(st, 2, "HLC" + std::to_string(i));
@@ -123,10 +125,11 @@ void remplirVH(const QString& chemin) {
   }
   sqlite3_finalize(loy);
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO hotel_factures (iu, numero, client_nom, devise, statut, montant_total, solde, "
-                     "idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 200, ?, 'M1', 'S1', '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO hotel_factures (iu, numero, client_nom, devise, statut, montant_total, solde, "
+      "idm, id_suc, status) VALUES (?, ?, ?, ?, ?, 200, ?, 'M1', 'S1', '0')",
+      -1, &st, nullptr);
   for (int i = 0; i < kFacturesVH; ++i) {
     lierVH(st, 1, "HFA" + std::to_string(i));
     lierVH(st, 2, "FH" + std::to_string(10000000 + i));
@@ -200,7 +203,9 @@ double plancherTableauBordVH(sqlite3* db) {
               "SELECT * FROM hotel_chambres WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' "
               "ORDER BY numero COLLATE NOCASE");
   o += lireVH(db, sejours) + lireVH(db, reservations);
-  o += lireVH(db, "SELECT * FROM hotel_factures WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY id DESC");
+  o += lireVH(
+      db,
+      "SELECT * FROM hotel_factures WHERE idm = 'M1' AND id_suc = 'S1' AND status = '0' ORDER BY id DESC");
   o += lireVH(db, sejours) + lireVH(db, reservations);
   for (int fois = 0; fois < 2; ++fois) {
     std::vector<int> ids;
@@ -293,9 +298,11 @@ QCoro::Task<> mesurerVH(int& code, QString chemin) {
       kSejoursVH, lignesHistorique, medianeVH(historique), pireVH(historique), medianeVH(ph),
       kObjectifHistoriqueVH);
   std::printf(
-      "tableau de bord (%d locataires, %d factures impayées, %d loyers en retard) : médiane %.1f ms, pire %.1f "
+      "tableau de bord (%d locataires, %d factures impayées, %d loyers en retard) : médiane %.1f ms, pire "
+      "%.1f "
       "ms (plancher sqlite3 nu %.1f ms), objectif %.0f ms\n",
-      kLocatairesVH, impayes, retards, medianeVH(tableau), pireVH(tableau), medianeVH(pt), kObjectifTableauBordVH);
+      kLocatairesVH, impayes, retards, medianeVH(tableau), pireVH(tableau), medianeVH(pt),
+      kObjectifTableauBordVH);
   code = 0;
   const auto echec = [&code](bool hors, const char* quoi) {
     if (!hors) return;

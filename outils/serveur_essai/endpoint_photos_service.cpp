@@ -39,11 +39,13 @@ ReponseHttp photoServicePS(ServeurEssai& s, const RequeteHttp& r, const char* ch
 
 void enregistrerPhotosService(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/api_personnel.php"), [&serveur](const RequeteHttp& r) {
-    if (r.valeur(QStringLiteral("action")) != QLatin1String("upload_photo")) return personnelEssai(serveur, r);
+    if (r.valeur(QStringLiteral("action")) != QLatin1String("upload_photo"))
+      return personnelEssai(serveur, r);
     return photoServicePS(serveur, r, "matricule", "trav_", "images_travailleurs");
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_abonnes.php"), [&serveur](const RequeteHttp& r) {
-    if (r.valeur(QStringLiteral("action")) != QLatin1String("upload_photo")) return abonnesServiceEssai(serveur, r);
+    if (r.valeur(QStringLiteral("action")) != QLatin1String("upload_photo"))
+      return abonnesServiceEssai(serveur, r);
     return photoServicePS(serveur, r, "iu", "abo_", "images_abonnes");
   });
 }

@@ -41,7 +41,8 @@ DecoupePdf BoiteMontantPdf::decouper(double largeur) const {
   t.dessiner = [self = *this, cap, fm, fd, hLigne, h = t.hauteur](QPainter& p, double x, double y, double l) {
     p.setPen(QPen(self.bordure, self.epaisseur));
     p.setBrush(Qt::NoBrush);
-    const QRectF cadre(x + self.epaisseur / 2, y + self.epaisseur / 2, l - self.epaisseur, h - self.epaisseur);
+    const QRectF cadre(x + self.epaisseur / 2, y + self.epaisseur / 2, l - self.epaisseur,
+                       h - self.epaisseur);
     if (self.rayon > 0)
       p.drawRoundedRect(cadre, self.rayon, self.rayon);
     else
@@ -70,7 +71,8 @@ QByteArray logoDocuments() {
     if (!img.exists()) return {};
     for (const QFileInfo& f : img.entryInfoList(QDir::Files, QDir::Name)) {
       const QString nom = f.fileName().toLower();
-      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") && nom != QLatin1String("logo.jpeg"))
+      if (nom != QLatin1String("logo.png") && nom != QLatin1String("logo.jpg") &&
+          nom != QLatin1String("logo.jpeg"))
         continue;
       QFile fichier(f.filePath());
       if (!fichier.open(QIODevice::ReadOnly)) throw std::runtime_error(fichier.errorString().toStdString());

@@ -11,8 +11,8 @@
 
 #include "core/database_service.h"
 #include "core/preferences_store.h"
-#include "paiements/action_paiement_mobile.h"
 #include "core/serveur_client_suivi.h"
+#include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
@@ -97,11 +97,14 @@ class AbonnesServiceScreenTest : public TestServeurEssai {
     return n;
   }
   static Row ligne(const QString& nom) {
-    return DatabaseService::instance().rawQuery("SELECT * FROM abonnes_service WHERE nom = ?", {nom}).value(0);
+    return DatabaseService::instance()
+        .rawQuery("SELECT * FROM abonnes_service WHERE nom = ?", {nom})
+        .value(0);
   }
   // Fills the form's fields given by objectName and presses its button.
   static void remplir(QDialog* d, const QMap<QString, QString>& champs) {
-    for (auto it = champs.begin(); it != champs.end(); ++it) d->findChild<QLineEdit*>(it.key())->setText(it.value());
+    for (auto it = champs.begin(); it != champs.end(); ++it)
+      d->findChild<QLineEdit*>(it.key())->setText(it.value());
     d->findChild<QPushButton*>("enregistrerAbonne")->click();
   }
   QList<QVariantMap> cartes;
@@ -110,9 +113,9 @@ class AbonnesServiceScreenTest : public TestServeurEssai {
 
 TEST_F(AbonnesServiceScreenTest, FormesParDefautDuFormulaire) {
   const QString pref = "devise";
-  for (const auto& [stockee, firme, attendue] : {std::tuple{"", "", "USD"}, std::tuple{"", "FC", "FC"},
-                                                 std::tuple{"", "CDF", "USD"}, std::tuple{"CDF", "FC", "USD"},
-                                                 std::tuple{"EURO", "FC", "EURO"}})
+  for (const auto& [stockee, firme, attendue] :
+       {std::tuple{"", "", "USD"}, std::tuple{"", "FC", "FC"}, std::tuple{"", "CDF", "USD"},
+        std::tuple{"CDF", "FC", "USD"}, std::tuple{"EURO", "FC", "EURO"}})
     EXPECT_EQ(AbonnesServiceScreen::deviseAffichee(stockee, firme), attendue) << stockee << "/" << firme;
   EXPECT_EQ(AbonnesServiceScreen::categorieAffichee("Client"), "Société");
   EXPECT_EQ(AbonnesServiceScreen::categorieAffichee("Mme"), "Mme");
@@ -129,8 +132,8 @@ TEST_F(AbonnesServiceScreenTest, FormesParDefautDuFormulaire) {
 
 TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   PreferencesStore::instance().setString("gerer_par_zone", "oui");
-  DatabaseService::instance().insert("zones_abonnes",
-                                     {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  DatabaseService::instance().insert(
+      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
   abonneAST("A1", "Zoé Mmeka", "Client", "ZN", "CDF");
   abonneAST("A2", "awa", "Mme", "ZN");
   abonneAST("A3", "Bob", "Mme", "ZDEL");  // his zone was deleted
@@ -265,7 +268,9 @@ TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_FALSE(noms(e->tous()).contains("awa"));
   EXPECT_EQ(ligne("awa").value("status"), "1");
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT status FROM prestation_abonnes").value(0).value("status"), "0");
+  EXPECT_EQ(
+      DatabaseService::instance().rawQuery("SELECT status FROM prestation_abonnes").value(0).value("status"),
+      "0");
 }
 
 TEST_F(AbonnesServiceScreenTest, EnLigneCreationRefusee) {
@@ -276,9 +281,8 @@ TEST_F(AbonnesServiceScreenTest, EnLigneCreationRefusee) {
   remplir(d, {{"nomAbonne", "Zoé"}});
   ASSERT_TRUE(attendreQue([&] { return noms(e->tous()) == QStringList{"Zoé"}; }));
   EXPECT_TRUE(ligne("Zoé").isEmpty());  // online, nothing local
-  serveurEssai().setComportement(
-      "/meruva/mob/api_abonnes.php",
-      {.statut = 200, .corps = R"({"status":"error","message":"Doublon"})"});
+  serveurEssai().setComportement("/meruva/mob/api_abonnes.php",
+                                 {.statut = 200, .corps = R"({"status":"error","message":"Doublon"})"});
   d = e->_showAbonneForm();
   remplir(d, {{"nomAbonne", "Bis"}});
   ASSERT_TRUE(attendreQue([&] { return Avis::dernier().startsWith("Erreur ajout"); }));

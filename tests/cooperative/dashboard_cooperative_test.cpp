@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMenu>
 
 #include "cooperative_support.h"
@@ -16,8 +16,8 @@
 #include "ui/theme.h"
 
 namespace {
-void operationDC(const char* iu, const char* op, double montant, const char* devise, const char* user = "caisse@c.cd",
-                 const char* jour = "2027-03-05") {
+void operationDC(const char* iu, const char* op, double montant, const char* devise,
+                 const char* user = "caisse@c.cd", const char* jour = "2027-03-05") {
   DatabaseService::instance().insert("operations", {{"iu", iu},
                                                     {"operation", op},
                                                     {"montant", montant},
@@ -75,10 +75,14 @@ TEST_F(AccueilCooperative, ChiffresDuJourCartesEtGrille) {
   operationDC("C3", "retrait", 120, "USD");
   operationDC("C4", "octroi", 1000, "FC");
   operationDC("F3", "frais", 2.4, "USD");
-  operationDC("C5", "retrait", 999, "USD", "autre@c.cd");   // another cashier's withdrawal
+  operationDC("C5", "retrait", 999, "USD", "autre@c.cd");               // another cashier's withdrawal
   operationDC("C6", "depot", 999, "USD", "caisse@c.cd", "2027-03-04");  // yesterday
-  DatabaseService::instance().insert("depenses", {{"montant", 30.0}, {"devise", "EURO"}, {"date_operation", "2027-03-05"},
-                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  DatabaseService::instance().insert("depenses", {{"montant", 30.0},
+                                                  {"devise", "EURO"},
+                                                  {"date_operation", "2027-03-05"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"}});
   DashboardPage* p = ouvrir();
   const DashboardController& c = p->controleur();
   EXPECT_EQ(c.totalMembres, 2);
@@ -166,11 +170,12 @@ TEST_F(AccueilCooperative, StatistiquesEnLigneEspacees) {
   serveurEssai().effacerComportements();
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.valeur("action") != "get_stats_jour") return std::nullopt;
-    return ReponseHttp::json(QJsonObject{{"status", "success"},
-                                         {"total_membres", "12"},
-                                         {"entrees", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", "250.5"}}}},
-                                         {"sorties", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", 50}}}},
-                                         {"depenses", QJsonArray{QJsonObject{{"devise", "FC"}, {"total", 10}}}}});
+    return ReponseHttp::json(
+        QJsonObject{{"status", "success"},
+                    {"total_membres", "12"},
+                    {"entrees", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", "250.5"}}}},
+                    {"sorties", QJsonArray{QJsonObject{{"devise", "USD"}, {"total", 50}}}},
+                    {"depenses", QJsonArray{QJsonObject{{"devise", "FC"}, {"total", 10}}}}});
   });
   for (int i = 0; i < 9; ++i) {  // 27 s: no new request
     avancerHorloge(3000);

@@ -19,21 +19,22 @@
 
 namespace {
 QVariantMap retraitIT() {
-  return {{"iu", "C270305090407AB"},
-          {"numero_compte", "2270305"},
-          {"type", "Epargne"},
-          {"produit", "Epargne 2%"},
-          {"operation", "retrait"},
-          {"montant", 1234567.5},
-          {"devise", "USD"},
-          {"client", "Bora P Jean"},
-          {"type_client", "Effectif"},
-          {"succursaleNom", "Goma"},
-          {"mode_paiement", "Cash"},
-          {"frais", 24691.35},
-          {"produit_details",
-           QVariantMap{{"pourcentage_dat", 5}, {"pourcentage_retrait", 2}, {"frequence_interet", "Mensuelle"}}},
-          {"date", "2027-03-05"}};
+  return {
+      {"iu", "C270305090407AB"},
+      {"numero_compte", "2270305"},
+      {"type", "Epargne"},
+      {"produit", "Epargne 2%"},
+      {"operation", "retrait"},
+      {"montant", 1234567.5},
+      {"devise", "USD"},
+      {"client", "Bora P Jean"},
+      {"type_client", "Effectif"},
+      {"succursaleNom", "Goma"},
+      {"mode_paiement", "Cash"},
+      {"frais", 24691.35},
+      {"produit_details",
+       QVariantMap{{"pourcentage_dat", 5}, {"pourcentage_retrait", 2}, {"frequence_interet", "Mensuelle"}}},
+      {"date", "2027-03-05"}};
 }
 const QString kFineIT = QString(QChar(0x202F));
 }  // namespace
@@ -93,13 +94,16 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   EXPECT_TRUE(texte.contains("Caissière Amani"));
   const QStringList codesA4 = lireCodes(rendrePagesPdf(a4).front());
   ASSERT_FALSE(codesA4.isEmpty());
-  EXPECT_EQ(codesA4.first(),
-            "ID:C270305090407AB|DATE:05/03/2027 09:04:07|MONTANT:1234567.5USD|TYPE:Epargne|OPERATION:retrait");
+  EXPECT_EQ(
+      codesA4.first(),
+      "ID:C270305090407AB|DATE:05/03/2027 09:04:07|MONTANT:1234567.5USD|TYPE:Epargne|OPERATION:retrait");
   // The one row sent: that reference only.
-  ASSERT_TRUE(attendreQue([this] { return !serveurEssai().requetesRecues(suiviOperations::kEnvoi).isEmpty(); }));
-  const QJsonArray envoyees = QJsonDocument::fromJson(
-                                  serveurEssai().requetesRecues(suiviOperations::kEnvoi).last().champ("operations").toUtf8())
-                                  .array();
+  ASSERT_TRUE(
+      attendreQue([this] { return !serveurEssai().requetesRecues(suiviOperations::kEnvoi).isEmpty(); }));
+  const QJsonArray envoyees =
+      QJsonDocument::fromJson(
+          serveurEssai().requetesRecues(suiviOperations::kEnvoi).last().champ("operations").toUtf8())
+          .array();
   ASSERT_EQ(envoyees.size(), 1);
   EXPECT_EQ(envoyees[0].toObject().value("iu").toString(), "C270305090407AB");
 

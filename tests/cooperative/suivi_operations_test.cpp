@@ -29,24 +29,24 @@
 namespace so = suiviOperations;
 
 namespace {
-Row operationSO(const QString& iu, const QString& type, const QString& op, double montant, const QString& devise,
-                Row r = {}) {
-  for (auto [cle, valeur] : std::initializer_list<std::pair<const char*, QVariant>>{
-           {"iu", iu},
-           {"type", type},
-           {"operation", op},
-           {"montant", montant},
-           {"devise", devise},
-           {"iu_membre", "IU-Bora"},
-           {"iu_produit", "PE2"},
-           {"nom_produit", "Epargne 2%"},
-           {"numero_compte", "2202405"},
-           {"date_operation", "2024-05-12"},
-           {"depose_par", "Bora P Jean"},
-           {"mode_paiement", "Cash"},
-           {"idm", "M1"},
-           {"id_suc", "S1"},
-           {"status", "0"}})
+Row operationSO(const QString& iu, const QString& type, const QString& op, double montant,
+                const QString& devise, Row r = {}) {
+  for (auto [cle, valeur] :
+       std::initializer_list<std::pair<const char*, QVariant>>{{"iu", iu},
+                                                               {"type", type},
+                                                               {"operation", op},
+                                                               {"montant", montant},
+                                                               {"devise", devise},
+                                                               {"iu_membre", "IU-Bora"},
+                                                               {"iu_produit", "PE2"},
+                                                               {"nom_produit", "Epargne 2%"},
+                                                               {"numero_compte", "2202405"},
+                                                               {"date_operation", "2024-05-12"},
+                                                               {"depose_par", "Bora P Jean"},
+                                                               {"mode_paiement", "Cash"},
+                                                               {"idm", "M1"},
+                                                               {"id_suc", "S1"},
+                                                               {"status", "0"}})
     if (!r.contains(QString::fromLatin1(cle))) r.insert(QString::fromLatin1(cle), valeur);
   return r;
 }
@@ -97,12 +97,12 @@ class SuiviOperations : public TestCooperative {
   }
   OperationsScreen* ouvrir(const QString& secteur = {}) {
     auto* e = dynamic_cast<OperationsScreen*>(_nav->push("OperationsScreen", {{"iu", "IU-Bora"},
-                                                                               {"telephone", "0990"},
-                                                                               {"nom", "Bora P Jean"},
-                                                                               {"type_membre", "Effectif"},
-                                                                               {"secteur", secteur},
-                                                                               {"id_suc", "S1"},
-                                                                               {"nom_succursal", "Goma"}}));
+                                                                              {"telephone", "0990"},
+                                                                              {"nom", "Bora P Jean"},
+                                                                              {"type_membre", "Effectif"},
+                                                                              {"secteur", secteur},
+                                                                              {"id_suc", "S1"},
+                                                                              {"nom_succursal", "Goma"}}));
     EXPECT_NE(e, nullptr);
     attendreQue([&] { return !e->etat()->_chargement; });
     return e;
@@ -159,14 +159,18 @@ TEST_F(SuiviOperations, EnvoiEtFusionDesOperations) {
   // Two fetches at once: each row inserted once.
   semerOpServeur(operationSO("C4", "Epargne", "depot", 7, "FC"));
   bool fini1 = false, fini2 = false;
-  lancerTache([](bool* f) -> QCoro::Task<> {
-    co_await so::recevoirOperations("IU-Bora");
-    *f = true;
-  }(&fini1), "essai");
-  lancerTache([](bool* f) -> QCoro::Task<> {
-    co_await so::recevoirOperations("IU-Bora");
-    *f = true;
-  }(&fini2), "essai");
+  lancerTache(
+      [](bool* f) -> QCoro::Task<> {
+        co_await so::recevoirOperations("IU-Bora");
+        *f = true;
+      }(&fini1),
+      "essai");
+  lancerTache(
+      [](bool* f) -> QCoro::Task<> {
+        co_await so::recevoirOperations("IU-Bora");
+        *f = true;
+      }(&fini2),
+      "essai");
   ASSERT_TRUE(attendreQue([&] { return fini1 && fini2; }));
   EXPECT_EQ(lignesLocales("SELECT COUNT(*) AS n FROM operations WHERE iu='C4'")[0].value("n").toInt(), 1);
 
@@ -261,12 +265,28 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   auto& db = DatabaseService::instance();
   OperationsScreenState::checkAndCreateCompteEpargneTable();
   OperationsScreenState::checkAndCreateCompteCreditTable();
-  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"}, {"numero_compte", "2201"}, {"nom_produit", "Epargne 2%"},
-                                {"devise", "USD"}, {"entree", 500}, {"sortie", 120}, {"interet", 10}, {"status", "0"}});
-  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"}, {"numero_compte", "1201"}, {"nom_produit", "Epargne FC"},
-                                {"devise", "FC"}, {"entree", 1000}, {"sortie", 0}, {"status", "0"}});
-  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"}, {"numero_compte", "2301"}, {"nom_produit", "Credit 10%"},
-                               {"devise", "USD"}, {"octroi", 1000}, {"rembours", 300}, {"penalite", 50},
+  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
+                                {"numero_compte", "2201"},
+                                {"nom_produit", "Epargne 2%"},
+                                {"devise", "USD"},
+                                {"entree", 500},
+                                {"sortie", 120},
+                                {"interet", 10},
+                                {"status", "0"}});
+  db.insert("comptes_epargne", {{"iu_membre", "IU-Bora"},
+                                {"numero_compte", "1201"},
+                                {"nom_produit", "Epargne FC"},
+                                {"devise", "FC"},
+                                {"entree", 1000},
+                                {"sortie", 0},
+                                {"status", "0"}});
+  db.insert("comptes_credit", {{"iu_membre", "IU-Bora"},
+                               {"numero_compte", "2301"},
+                               {"nom_produit", "Credit 10%"},
+                               {"devise", "USD"},
+                               {"octroi", 1000},
+                               {"rembours", 300},
+                               {"penalite", 50},
                                {"status", "0"}});
   OperationsScreen* e = ouvrir("ONG");
   menu(e, "Situation");

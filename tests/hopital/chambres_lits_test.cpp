@@ -140,12 +140,15 @@ TEST_F(ChambresLitsHopital, AjoutDeChambreChampsTarifLimiteEtCode) {
   remplirCLT(d, {{"description", "Autre"}, {"code", "C1"}, {"nombre_max", "1"}, {"type", "Multiple"}});
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([] { return lignes("SELECT * FROM chambresHopital").size() == 2; }));
-  EXPECT_DOUBLE_EQ(lignes("SELECT tarif FROM chambresHopital WHERE id = 2").value(0).value("tarif").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(
+      lignes("SELECT tarif FROM chambresHopital WHERE id = 2").value(0).value("tarif").toDouble(), 0);
 }
 
 TEST_F(ChambresLitsHopital, ListeRechercheOccupationEtSuppression) {
-  semer("chambresHopital", {{"code", "V1"}, {"description", "Suite"}, {"type", "VIP"}, {"nombre_max", 4}, {"tarif", 25}});
-  semer("chambresHopital", {{"code", "M1"}, {"description", "Commune"}, {"type", "Multiple"}, {"nombre_max", 8}});
+  semer("chambresHopital",
+        {{"code", "V1"}, {"description", "Suite"}, {"type", "VIP"}, {"nombre_max", 4}, {"tarif", 25}});
+  semer("chambresHopital",
+        {{"code", "M1"}, {"description", "Commune"}, {"type", "Multiple"}, {"nombre_max", 8}});
   semer("chambresHopital", {{"code", "V2"}, {"description", "Grand VIP"}, {"type", "Individuelle"}});
   semer("chambresHopital", {{"code", "X"}, {"description", "Supprimée"}, {"type", "VIP"}, {"status", 1}});
   semer("chambresHopital", {{"code", "Y"}, {"description", "Ailleurs"}, {"type", "VIP"}, {"idm", "M2"}});
@@ -165,11 +168,13 @@ TEST_F(ChambresLitsHopital, ListeRechercheOccupationEtSuppression) {
   EXPECT_FALSE(m->index(1, 0).data(Qt::UserRole).toBool());
   // The grouped query gives what one count per room gives.
   for (const OccupationChambre& o : e->occupation())
-    EXPECT_EQ(o.count, lignes("SELECT COUNT(*) AS n FROM patients WHERE status = 0 AND idm = 'M1' AND id_suc = 'S1' "
-                              "AND code_chambre = '" + o.code + "'")
-                           .value(0)
-                           .value("n")
-                           .toInt());
+    EXPECT_EQ(o.count,
+              lignes("SELECT COUNT(*) AS n FROM patients WHERE status = 0 AND idm = 'M1' AND id_suc = 'S1' "
+                     "AND code_chambre = '" +
+                     o.code + "'")
+                  .value(0)
+                  .value("n")
+                  .toInt());
   capturerCLT(e, "chambres");
 
   e->findChild<QLineEdit*>()->setText("VIP");  // category or description
@@ -190,11 +195,14 @@ TEST_F(ChambresLitsHopital, ListeRechercheOccupationEtSuppression) {
   ASSERT_TRUE(attendreQue([] { return dialogueCLT("confirmationSuppression") != nullptr; }));
   dialogueCLT("confirmationSuppression")->findChild<QPushButton*>("oui")->click();
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 2; }));
-  EXPECT_EQ(lignes("SELECT status FROM chambresHopital WHERE code = 'V1'").value(0).value("status").toString(), "1");
+  EXPECT_EQ(
+      lignes("SELECT status FROM chambresHopital WHERE code = 'V1'").value(0).value("status").toString(),
+      "1");
 }
 
 TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
-  semer("chambresHopital", {{"code", "C1"}, {"description", "Nord"}, {"type", "VIP"}, {"nombre_max", 2}, {"tarif", 25}});
+  semer("chambresHopital",
+        {{"code", "C1"}, {"description", "Nord"}, {"type", "VIP"}, {"nombre_max", 2}, {"tarif", 25}});
   auto* e = ouvrir<ChambreHopitalScreen>(1);
   glisserCLT(e->liste(), 120);
   QDialog* d = dialogueCLT("dialogueModif");
@@ -216,7 +224,8 @@ TEST_F(ChambresLitsHopital, ModificationDeChambreEtLigneDisparue) {
   ASSERT_TRUE(d);
   DatabaseService::instance().execute("DELETE FROM chambresHopital");
   d->findChild<QPushButton*>("valider")->click();
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Échec de la mise à jour : aucun enregistrement trouvé."; }));
+  ASSERT_TRUE(attendreQue(
+      [] { return Avis::dernier() == "Échec de la mise à jour : aucun enregistrement trouvé."; }));
   EXPECT_TRUE(dialogueCLT("dialogueModif"));
   EXPECT_TRUE(d->isEnabled());
 }
@@ -233,9 +242,10 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
     const char* chambre;
     const char* message;
   };
-  for (const Cas& c : {Cas{"L9", "C2", "Nombre de lits déjà atteint pour cette chambre!"},
-                       Cas{"L9", "C0", "Nombre de lits déjà atteint pour cette chambre!"},
-                       Cas{"L9", "C404", "Chambre inexistant!"}, Cas{"L1", "C0", "Le code saisi est déjà utilisé!"}}) {
+  for (const Cas& c :
+       {Cas{"L9", "C2", "Nombre de lits déjà atteint pour cette chambre!"},
+        Cas{"L9", "C0", "Nombre de lits déjà atteint pour cette chambre!"},
+        Cas{"L9", "C404", "Chambre inexistant!"}, Cas{"L1", "C0", "Le code saisi est déjà utilisé!"}}) {
     QDialog* d = ajout(e);
     ASSERT_TRUE(d);
     remplirCLT(d, {{"description", "Lit"}, {"code", c.code}, {"codechambre", c.chambre}});
@@ -274,7 +284,11 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
   remplirCLT(d, {{"codechambre", "C2"}});
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([] { return dialogueCLT("dialogueModif") == nullptr; }));
-  EXPECT_EQ(lignes("SELECT COUNT(*) AS n FROM admissionHopital WHERE codechambre = 'C2'").value(0).value("n").toInt(), 3);
+  EXPECT_EQ(lignes("SELECT COUNT(*) AS n FROM admissionHopital WHERE codechambre = 'C2'")
+                .value(0)
+                .value("n")
+                .toInt(),
+            3);
 
   DatabaseService::instance().execute("UPDATE chambresHopital SET status = 1");
   d = ajout(e);
@@ -284,11 +298,19 @@ TEST_F(ChambresLitsHopital, AjoutDeLitLimitesEtRefus) {
 }
 
 TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
-  semer("admissionHopital", {{"code", "L1"}, {"codechambre", "C1"}, {"codepatient", "P2025ab"}, {"nompatient", "Kabila Alice"},
-                             {"date_debut", "2025-03-14"}, {"iu_hospital", "UH1"}});
+  semer("admissionHopital", {{"code", "L1"},
+                             {"codechambre", "C1"},
+                             {"codepatient", "P2025ab"},
+                             {"nompatient", "Kabila Alice"},
+                             {"date_debut", "2025-03-14"},
+                             {"iu_hospital", "UH1"}});
   semer("admissionHopital", {{"code", "L2"}, {"codechambre", "C1"}, {"status", 1}});
-  semer("admissionHopital", {{"code", "L3"}, {"codechambre", "C1"}, {"idm", "M9"}, {"codepatient", "P77"},
-                             {"nompatient", "Mbuyi Jo"}, {"date_debut", "2024-12-01"}});
+  semer("admissionHopital", {{"code", "L3"},
+                             {"codechambre", "C1"},
+                             {"idm", "M9"},
+                             {"codepatient", "P77"},
+                             {"nompatient", "Mbuyi Jo"},
+                             {"date_debut", "2024-12-01"}});
   semer("admissionHopital", {{"code", "L4"}, {"codechambre", "C2"}});
   QVariantMap ouvert;
   Pages::enregistrer("Traitementpatient", [&ouvert](const QVariantMap& a) {
@@ -312,7 +334,8 @@ TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
     const char* texte;
     QStringList codes;
   };
-  for (const Cas& c : {Cas{"2025-03", {"L1"}}, Cas{"025A", {"L1"}}, Cas{"no", {"L2"}}, Cas{"MBUYI", {"L3"}}, Cas{"", {"L1", "L2", "L3"}}}) {
+  for (const Cas& c : {Cas{"2025-03", {"L1"}}, Cas{"025A", {"L1"}}, Cas{"no", {"L2"}}, Cas{"MBUYI", {"L3"}},
+                       Cas{"", {"L1", "L2", "L3"}}}) {
     e->findChild<QLineEdit*>("recherche")->setText(c.texte);
     QStringList codes;
     for (const Row& r : e->affiches()) codes << r.value("code").toString();
@@ -337,10 +360,13 @@ TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
 
 TEST_F(ChambresLitsHopital, CapturesSombres) {
   theme::appliquer(true);
-  semer("chambresHopital", {{"code", "V1"}, {"description", "Suite"}, {"type", "VIP"}, {"nombre_max", 4}, {"tarif", 25}});
-  semer("chambresHopital", {{"code", "M1"}, {"description", "Commune"}, {"type", "Multiple"}, {"nombre_max", 8}});
+  semer("chambresHopital",
+        {{"code", "V1"}, {"description", "Suite"}, {"type", "VIP"}, {"nombre_max", 4}, {"tarif", 25}});
+  semer("chambresHopital",
+        {{"code", "M1"}, {"description", "Commune"}, {"type", "Multiple"}, {"nombre_max", 8}});
   semer("patients", {{"nom", "Kabila"}, {"code_chambre", "V1"}});
-  semer("admissionHopital", {{"code", "L1"}, {"codechambre", "V1"}, {"nompatient", "Kabila Alice"}, {"description", "Fenêtre"}});
+  semer("admissionHopital",
+        {{"code", "L1"}, {"codechambre", "V1"}, {"nompatient", "Kabila Alice"}, {"description", "Fenêtre"}});
   semer("admissionHopital", {{"code", "L2"}, {"codechambre", "V1"}, {"description", "Porte"}});
   auto* c = ouvrir<ChambreHopitalScreen>(2);
   EXPECT_EQ(c->occupation().value(0).count, 1);

@@ -1,5 +1,5 @@
-#include <QTest>
 #include <QCalendarWidget>
+#include <QTest>
 
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_clients_screen.h"

@@ -344,7 +344,7 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
        {"Hôtel du Lac", "Facture FH00000009", "Client: ACME", "07/03/2025 11:00", "Kabila · Ch. 3 · 2 nuitee",
         "Repas x2", "TOTAL USD", "Payé USD", "Solde USD", "Merci de votre visite"})
     EXPECT_TRUE(texteTicket.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu << "\n"
-                                                                  << texteTicket.toStdString();
+                                                                              << texteTicket.toStdString();
   // Nothing collected in francs: no "Payé" row, its balance still printed.
   EXPECT_FALSE(texteTicket.contains(sansBlancs("Payé FC")));
   EXPECT_TRUE(texteTicket.contains(sansBlancs("Solde FC")));
@@ -362,7 +362,8 @@ TEST_F(HotelFacturesEcrans, PdfRouleauEtA4) {
   for (const char* attendu :
        {"FACTURE", "FH00000009", "Client : ACME", "Période : 2025-02-05 - 2025-03-07", "Désignation",
         "Montant", "Total FC : ", "Payé USD : 20,00 USD", "Solde USD : 0,00 USD"})
-    EXPECT_TRUE(texteA4.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu << "\n" << texteA4.toStdString();
+    EXPECT_TRUE(texteA4.contains(sansBlancs(QString::fromUtf8(attendu)))) << attendu << "\n"
+                                                                          << texteA4.toStdString();
   EXPECT_FALSE(texteA4.contains(sansBlancs("Payé FC")));
   Row chambre = f;
   chambre.insert("type", "chambre");

@@ -64,8 +64,7 @@ TEST(HotelTableauBord, FacturesImpayeesParDevise) {
   const Rows loyers{{{"du", 100.0}, {"paye", 30.0}, {"devise", "USD"}},
                     {{"du", 50.0}, {"paye", 0.0}, {"devise", "FC"}},
                     {{"du", 100.0}, {"paye", 99.9}, {"devise", "USD"}}};
-  const StatistiquesHotel s =
-      HotelService::statistiquesDepuis({}, {Row{}, Row{}}, {Row{}}, factures, loyers);
+  const StatistiquesHotel s = HotelService::statistiquesDepuis({}, {Row{}, Row{}}, {Row{}}, factures, loyers);
   EXPECT_EQ(s.sejoursEncours, 2);
   EXPECT_EQ(s.reservations, 1);
   EXPECT_EQ(s.impayesN, 3);
@@ -76,8 +75,7 @@ TEST(HotelTableauBord, FacturesImpayeesParDevise) {
   EXPECT_EQ(s.retardN, 3);
   ASSERT_EQ(s.arrieres.size(), 2);
   EXPECT_EQ(montants::centimes(s.arrieres.at(0).second), 7010);
-  EXPECT_EQ(HotelTableauBordScreen::_fmtMap(s.impayes),
-            QString::fromUtf8("50 USD · 1\u202F500 FC"));
+  EXPECT_EQ(HotelTableauBordScreen::_fmtMap(s.impayes), QString::fromUtf8("50 USD · 1\u202F500 FC"));
   EXPECT_EQ(HotelTableauBordScreen::_fmtMap({}), "0");
 }
 
@@ -91,8 +89,8 @@ TEST(HotelTableauBord, AlertesDuJour) {
                           reservationTB("Hier", "2", "2025-03-06T14:00:00"),
                           reservationTB("Illisible", "6", "hier soir"),
                           reservationTB("Ancien", "1", "2025-02-01")};
-  const AlertesHotel a = HotelService::alertesDepuis(sejours, reservations, {Row{{"locataire", "X"}}},
-                                                     kMaintenantTB);
+  const AlertesHotel a =
+      HotelService::alertesDepuis(sejours, reservations, {Row{{"locataire", "X"}}}, kMaintenantTB);
   EXPECT_EQ(clientsTB(a.departs), QStringList({"Aujourd'hui"}));
   EXPECT_EQ(clientsTB(a.arrivees), QStringList({"Tantot", "Minuit"}));
   EXPECT_EQ(clientsTB(a.noshow), QStringList({"Hier", "Ancien"}));
@@ -131,7 +129,8 @@ class HotelTableauBordEcran : public HotelEcrans {
   static QStringList lignes(QWidget* e) {
     QStringList r;
     for (auto* f : e->findChildren<QFrame*>("ligneAlerte"))
-      if (f->isVisibleTo(e)) r << enfant<QLabel>(f, "titreLigne")->text() + " | " + enfant<QLabel>(f, "sousTitreLigne")->text();
+      if (f->isVisibleTo(e))
+        r << enfant<QLabel>(f, "titreLigne")->text() + " | " + enfant<QLabel>(f, "sousTitreLigne")->text();
     return r;
   }
 };
@@ -164,7 +163,8 @@ TEST_F(HotelTableauBordEcran, ChiffresEtAlertesDepuisLaBase) {
   };
   sejour("HSE1", "Amani", "101", "2025-03-07T11:00:00.000000");
   sejour("HSE2", "Baraka", "102", "2025-03-09T11:00:00.000000");
-  const auto reservation = [](const QString& iu, const QString& client, const QString& n, const QString& debut) {
+  const auto reservation = [](const QString& iu, const QString& client, const QString& n,
+                              const QString& debut) {
     base().insert("hotel_reservations", {{"iu", iu},
                                          {"chambre_numero", n},
                                          {"client_nom", client},
@@ -189,7 +189,8 @@ TEST_F(HotelTableauBordEcran, ChiffresEtAlertesDepuisLaBase) {
   facture("F2", "USD", 120.4, "emise");
   facture("F3", "USD", 500, "annulee");
   HotelService s;
-  const QString iu = attendre(s.saveLocataire({{"nom", "Esther"}, {"loyer_mensuel", 300.0}, {"devise", "USD"}}, 0));
+  const QString iu =
+      attendre(s.saveLocataire({{"nom", "Esther"}, {"loyer_mensuel", 300.0}, {"devise", "USD"}}, 0));
   attendre(s.enregistrerLoyer("USD", iu, "2025-03", 300, 100));
   attendre(s.enregistrerLoyer("USD", iu, "2025-04", 300, 0));
   attendre(s.saveLocataire({{"nom", "Furaha"}, {"loyer_mensuel", 100.0}, {"devise", "USD"}}, 0));

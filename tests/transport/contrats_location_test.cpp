@@ -271,7 +271,11 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_EQ(item("I2").value("etat").toString(), "DISPONIBLE");
   EXPECT_EQ(item("I2").value("occupant").toString(), "");
   if (enLigne()) {
-    const auto q = serveurEssai().requetesRecues(TransportApi::kChemin).last();
+    // The board's reload may already have followed: the closing is the last request of its action.
+    const auto requetes = serveurEssai().requetesRecues(TransportApi::kChemin);
+    auto q = requetes.last();
+    for (const auto& r : requetes)
+      if (r.valeur("action") == "cloturer_contrat") q = r;
     EXPECT_EQ(q.valeur("action"), "cloturer_contrat");
     EXPECT_EQ(q.valeur("contrat_iu"), "C1");
     EXPECT_EQ(q.valeur("item_id"), item("I2").value("id").toString());

@@ -4,10 +4,10 @@
 #include <QPushButton>
 
 #include "fixture_accueil_transport.h"
-#include "support/fixtures.h"
 #include "secteurs/transport/contrat_location.h"
 #include "secteurs/transport/location_item_page.h"
 #include "secteurs/transport/location_items_donnees.h"
+#include "support/fixtures.h"
 
 namespace li = locationItems;
 

@@ -3,8 +3,6 @@
 #include <qcoro/qcorosignal.h>
 #include <QComboBox>
 #include <QDebug>
-#include <memory>
-#include <tuple>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -21,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <tuple>
 
 #include "clients/cadre_registre.h"
 #include "core/database_service.h"
@@ -31,12 +31,12 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/dialogue_code_abonne.h"
 #include "secteurs/abonnements/dialogue_payer_abonne.h"
 #include "secteurs/abonnements/feuille_prestation.h"
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
-#include "paiements/action_paiement_mobile.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
@@ -65,11 +65,16 @@ Rows lignesASS(const QJsonArray& a) {
 abonnes::Contexte contexteASS(const paiementsAbonnes::Contexte& c) { return {c.idm, c.idSuc}; }
 
 // The ten values of the form in the columns' order.
-const QStringList kColonnesASS{QStringLiteral("nom"),      QStringLiteral("categorie"),
-                               QStringLiteral("telephone"), QStringLiteral("adresse"),
-                               QStringLiteral("email"),     QStringLiteral("nombre_prestation"),
-                               QStringLiteral("cout_unit_prestation"), QStringLiteral("devise"),
-                               QStringLiteral("password"),  QStringLiteral("zone")};
+const QStringList kColonnesASS{QStringLiteral("nom"),
+                               QStringLiteral("categorie"),
+                               QStringLiteral("telephone"),
+                               QStringLiteral("adresse"),
+                               QStringLiteral("email"),
+                               QStringLiteral("nombre_prestation"),
+                               QStringLiteral("cout_unit_prestation"),
+                               QStringLiteral("devise"),
+                               QStringLiteral("password"),
+                               QStringLiteral("zone")};
 
 Row nouvelleLigneASS(const Row& valeurs, const paiementsAbonnes::Contexte& c, const QString& iu,
                      const QString& date) {
@@ -102,9 +107,10 @@ class TapASS : public QObject {
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 Rows locauxASS(Executor& db, const paiementsAbonnes::Contexte& c) {
-  return db.rawQuery(QStringLiteral("SELECT * FROM abonnes_service WHERE idm = ? AND id_suc = ? AND status = ?"
-                                    " ORDER BY nom COLLATE NOCASE"),
-                     {c.idm, c.idSuc, QStringLiteral("0")});
+  return db.rawQuery(
+      QStringLiteral("SELECT * FROM abonnes_service WHERE idm = ? AND id_suc = ? AND status = ?"
+                     " ORDER BY nom COLLATE NOCASE"),
+      {c.idm, c.idSuc, QStringLiteral("0")});
 }
 
 void majLocaleASS(Executor& db, const Row& valeurs, const QVariant& id) {
@@ -117,14 +123,15 @@ Row suppressionASS() {
 
 QVariantMap argumentsMobileASS(const Row& abonne, const QString& mode, double montant, const QString& devise,
                                const ActionPaiementMobile& action) {
-  return {{QStringLiteral("modePaiement"), mode},
-          {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
-          {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
-          {QStringLiteral("montant"), montant},
-          {QStringLiteral("devise"), devise},
-          {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
-          {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
-          {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
+  return {
+      {QStringLiteral("modePaiement"), mode},
+      {QStringLiteral("nomClient"), abonne.value(QStringLiteral("nom")).toString()},
+      {QStringLiteral("telephone"), abonne.value(QStringLiteral("telephone")).toString()},
+      {QStringLiteral("montant"), montant},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("libelle"), QStringLiteral("Paiement abonnement")},
+      {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
 }
 
 double nombreASS(const QVariant& v) {
@@ -170,8 +177,9 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   auto* menu = boutonMenu(this, QStringLiteral("menuAbonnes"));
   auto* m = new QMenu(menu);
   m->setObjectName(QStringLiteral("menuEcranAbonnes"));
-  m->addAction(QStringLiteral("Générer les cartes"), this, [this] { _onAppBarMenu(QStringLiteral("CartesBulk")); })
-      ->setObjectName(QStringLiteral("CartesBulk"));
+  m->addAction(QStringLiteral("Générer les cartes"), this, [this] {
+     _onAppBarMenu(QStringLiteral("CartesBulk"));
+   })->setObjectName(QStringLiteral("CartesBulk"));
   menu->setMenu(m);
   menu->setPopupMode(QToolButton::InstantPopup);
   droite->addWidget(menu);
@@ -333,7 +341,8 @@ QDialog* AbonnesServiceScreen::_choisirZone(bool automatique) {
   auto* l = new QVBoxLayout(d);
   l->addWidget(libelleASS(QStringLiteral("Choisir une zone"), "titre", d));
   auto ligne = [this, d, l](const QString& iu, const QString& nom) {
-    auto* b = new QPushButton((iu == _zoneChoisie ? QStringLiteral("✓  ") : QStringLiteral("     ")) + nom, d);
+    auto* b =
+        new QPushButton((iu == _zoneChoisie ? QStringLiteral("✓  ") : QStringLiteral("     ")) + nom, d);
     b->setObjectName(QStringLiteral("zone_") + (iu.isEmpty() ? QStringLiteral("toutes") : iu));
     b->setProperty("role", "discret");
     b->setStyleSheet(QStringLiteral("text-align: left;"));
@@ -395,7 +404,8 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   lc->addLayout(haut);
   lc->addWidget(libelleASS(QStringLiteral("IU: ") + iu, "puce", c), 0, Qt::AlignLeft);
   auto* chiffres = new QHBoxLayout;
-  auto chiffre = [c, chiffres](const QString& titre, const QString& valeur, const char* nomObjet, const char* role) {
+  auto chiffre = [c, chiffres](const QString& titre, const QString& valeur, const char* nomObjet,
+                               const char* role) {
     auto* v = new QVBoxLayout;
     v->addWidget(libelleASS(titre, "discret", c));
     auto* l = libelleASS(valeur, role, c);
@@ -407,7 +417,8 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
     chiffres->addLayout(v, 1);
   };
   chiffre(QStringLiteral("Total mensuel"), totalMensuel(a), "totalMensuel", "lien");
-  chiffre(QStringLiteral("Total facture"), paiementsAbonnes::texteTotal(_totaux, iu), "totalFacture", "erreur");
+  chiffre(QStringLiteral("Total facture"), paiementsAbonnes::texteTotal(_totaux, iu), "totalFacture",
+          "erreur");
   lc->addLayout(chiffres);
   // A tap anywhere on the card but its menu opens the service sheet.
   c->installEventFilter(new TapASS(c, [this, a] { lancerTache(_addPrestation(a), kTacheASS); }));
@@ -416,8 +427,9 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
 
 void AbonnesServiceScreen::dessiner() {
   _sousTitre->setText(QString::number(_tous.size()) + QStringLiteral(" enregistré·s"));
-  _libelleZone->setText(QStringLiteral("Zone : ") +
-                        (_zoneChoisie.isEmpty() ? QStringLiteral("Toutes les zones") : _zoneNom(_zoneChoisie)));
+  _libelleZone->setText(QStringLiteral("Zone : ") + (_zoneChoisie.isEmpty()
+                                                         ? QStringLiteral("Toutes les zones")
+                                                         : _zoneNom(_zoneChoisie)));
   _progression->setVisible(_chargement);
   cadreRegistre::vider(_cartes);
   for (const Row& a : _affiches) _cartes->addWidget(carte(a));
@@ -457,8 +469,10 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   QLineEdit* adresse = champ("adresseAbonne", QStringLiteral("Adresse"), "adresse");
   QLineEdit* email = champ("emailAbonne", QStringLiteral("Email"), "email");
-  QLineEdit* nombre = champ("nombrePrestations", QStringLiteral("Nombre de prestations"), "nombre_prestation");
-  QLineEdit* cout = champ("coutUnitaire", QStringLiteral("Coût unitaire de prestation"), "cout_unit_prestation");
+  QLineEdit* nombre =
+      champ("nombrePrestations", QStringLiteral("Nombre de prestations"), "nombre_prestation");
+  QLineEdit* cout =
+      champ("coutUnitaire", QStringLiteral("Coût unitaire de prestation"), "cout_unit_prestation");
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("deviseAbonne"));
   devise->addItems(abonnes::kDevises);
@@ -498,8 +512,8 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   const int zoneIndexDepart = zone ? zone->currentIndex() : -1;
   connect(ok, &QPushButton::clicked, this,
-          [this, d, abonne, nouveau, nom, categorie, tel, adresse, email, nombre, cout, devise, zone, zoneIndexDepart,
-           zoneDepart, motDePasse] {
+          [this, d, abonne, nouveau, nom, categorie, tel, adresse, email, nombre, cout, devise, zone,
+           zoneIndexDepart, zoneDepart, motDePasse] {
             if (nom->text().trimmed().isEmpty()) {
               Avis::attention(QStringLiteral("Le nom est obligatoire."), 3000, window());
               return;
@@ -511,8 +525,9 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
               if (champs[i]->text().trimmed().isEmpty()) continue;
               const std::optional<double> v = lecteurNombre::lire(champs[i]->text());
               if (!v) {
-                Avis::attention(champs[i]->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(),
-                                3000, window());
+                Avis::attention(
+                    champs[i]->accessibleName() + QStringLiteral(" : ") + lecteurNombre::messageInvalide(),
+                    3000, window());
                 return;
               }
               chiffres[i] = *v;
@@ -527,8 +542,8 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
             v.insert(QStringLiteral("cout_unit_prestation"), chiffres[1]);
             v.insert(QStringLiteral("devise"), devise->currentText());
             const QString mdp = motDePasse->text().trimmed();
-            v.insert(QStringLiteral("password"), mdp.isEmpty() ? texteASS(abonne, "password")
-                                                               : AbonnesService::hacherMotDePasse(mdp));
+            v.insert(QStringLiteral("password"),
+                     mdp.isEmpty() ? texteASS(abonne, "password") : AbonnesService::hacherMotDePasse(mdp));
             // An untouched choice keeps a zone that is no longer loaded.
             const bool zoneTouchee = zone && zone->currentIndex() != zoneIndexDepart;
             v.insert(QStringLiteral("zone"), zoneTouchee ? zone->currentData().toString() : zoneDepart);
@@ -642,7 +657,8 @@ QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
       {QStringLiteral("Email"), texteASS(a, "email")},
       {QStringLiteral("Nombre de prestations"), texteASS(a, "nombre_prestation")},
       {QStringLiteral("Coût unitaire"),
-       montants::formatFr(nombreASS(a.value(QStringLiteral("cout_unit_prestation")))) + QLatin1Char(' ') + devise},
+       montants::formatFr(nombreASS(a.value(QStringLiteral("cout_unit_prestation")))) + QLatin1Char(' ') +
+           devise},
       {QStringLiteral("Total mensuel"), montants::formatFr(total) + QLatin1Char(' ') + devise},
       {QStringLiteral("Total facture (pending)"), paiementsAbonnes::texteTotal(_totaux, texteASS(a, "iu"))},
       {QStringLiteral("Date création"), texteASS(a, "date_creation")}};
@@ -670,8 +686,9 @@ void AbonnesServiceScreen::_genererCartes() {
   }
   QVariantList liste;
   for (const Row& a : _affiches) liste << a;
-  Navigateur::de(this)->push(QStringLiteral("CarteAbonneScreen"),
-                             {{QStringLiteral("abonne"), _affiches.first()}, {QStringLiteral("abonnes"), liste}});
+  Navigateur::de(this)->push(
+      QStringLiteral("CarteAbonneScreen"),
+      {{QStringLiteral("abonne"), _affiches.first()}, {QStringLiteral("abonnes"), liste}});
 }
 
 void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
@@ -691,10 +708,13 @@ void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
 
 namespace {
 // Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
-QList<QPair<QString, double>> sommeASS(const QString& devise, double montant) { return {qMakePair(devise, montant)}; }
+QList<QPair<QString, double>> sommeASS(const QString& devise, double montant) {
+  return {qMakePair(devise, montant)};
+}
 
-QCoro::Task<bool> enregistrerMobileASS(QPointer<AbonnesServiceScreen> self, paiementsAbonnes::Contexte c, Row abonne,
-                                       Rows services, QString mode, QString devise, double montant) {
+QCoro::Task<bool> enregistrerMobileASS(QPointer<AbonnesServiceScreen> self, paiementsAbonnes::Contexte c,
+                                       Row abonne, Rows services, QString mode, QString devise,
+                                       double montant) {
   try {
     co_await paiementsAbonnes::payer(c, abonne, services, sommeASS(devise, montant), mode);
   } catch (const std::exception& e) {
@@ -710,14 +730,16 @@ void AbonnesServiceScreen::_onAppBarMenu(const QString& valeur) {
   if (valeur == QLatin1String("CartesBulk")) _genererCartes();
 }
 
-void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& mode) {
+void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu,
+                                      const QString& mode) {
   QVariantList l;
   for (const Row& r : lignes) l << r;
   Navigateur::de(this)->push(QStringLiteral("ImprimerPrestationAbonne"),
                              {{QStringLiteral("abonne"), abonne},
                               {QStringLiteral("lignes"), l},
                               {QStringLiteral("iu"), iu},
-                              {QStringLiteral("titre"), mode.isEmpty() ? QStringLiteral("REÇU DE PRESTATIONS") : QStringLiteral("REÇU DE PAIEMENT")},
+                              {QStringLiteral("titre"), mode.isEmpty() ? QStringLiteral("REÇU DE PRESTATIONS")
+                                                                       : QStringLiteral("REÇU DE PAIEMENT")},
                               {QStringLiteral("modePaiement"), mode}});
 }
 
@@ -747,8 +769,9 @@ void AbonnesServiceScreen::_scanPrestation(const QString& code) {
   }
   Avis::succes(QStringLiteral("Abonné : ") + texteASS(a, "nom"), 3000, window());
   if (_gererParZone && !_zoneChoisie.isEmpty() && texteASS(a, "zone") != _zoneChoisie)
-    Avis::attention(QStringLiteral("Abonné de la zone « ") + _zoneNom(texteASS(a, "zone")) + QStringLiteral(" »."),
-                    3000, window());
+    Avis::attention(
+        QStringLiteral("Abonné de la zone « ") + _zoneNom(texteASS(a, "zone")) + QStringLiteral(" »."), 3000,
+        window());
   lancerTache(_enregistrerPrestationDirecte(a), kTacheASS);
 }
 
@@ -765,7 +788,8 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
   try {
     iu = co_await paiementsAbonnes::ajouterPrestation(
         c, abonne, horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")),
-        paiementsAbonnes::deviseParDefaut(abonne, c), QStringLiteral("Prestation enregistrée par scan QR"), montant);
+        paiementsAbonnes::deviseParDefaut(abonne, c), QStringLiteral("Prestation enregistrée par scan QR"),
+        montant);
   } catch (const std::exception& e) {
     if (self) Avis::erreur(texteErreur(e), 5000, window());
     co_return;
@@ -774,8 +798,8 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
   const Rows enAttente = co_await paiementsAbonnes::prestations(c, texteASS(abonne, "iu"), true);
   if (!self) co_return;
   lancerTache(_fetchData(), kTacheASS);
-  Avis::succes(QStringLiteral("Prestation enregistrée pour ") + texteASS(abonne, "nom") + QStringLiteral("."), 3000,
-               window());
+  Avis::succes(QStringLiteral("Prestation enregistrée pour ") + texteASS(abonne, "nom") + QStringLiteral("."),
+               3000, window());
   ouvrirRecu(abonne, enAttente, iu, {});
 }
 

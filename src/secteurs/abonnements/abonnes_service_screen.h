@@ -23,9 +23,10 @@ class AbonnesServiceScreen : public QWidget {
  public:
   explicit AbonnesServiceScreen(QWidget* parent = nullptr);
 
-  static inline const QStringList kCategories{
-      QStringLiteral("Société"), QStringLiteral("ONG"),  QStringLiteral("Organisation"), QStringLiteral("Fondation"),
-      QStringLiteral("Ecole"),   QStringLiteral("Mr"),   QStringLiteral("Mme"),          QStringLiteral("Mlle")};
+  static inline const QStringList kCategories{QStringLiteral("Société"),      QStringLiteral("ONG"),
+                                              QStringLiteral("Organisation"), QStringLiteral("Fondation"),
+                                              QStringLiteral("Ecole"),        QStringLiteral("Mr"),
+                                              QStringLiteral("Mme"),          QStringLiteral("Mlle")};
   // A stored category outside the list shows, and is saved, as "Société".
   static QString categorieAffichee(const QString& stockee);
   // The form's currency: the stored one (outside the list: USD), else the firm's when it is one of

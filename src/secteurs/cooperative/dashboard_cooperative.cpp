@@ -83,26 +83,28 @@ const QList<EntreeMenuDP>& entreesDP() {
        "Types d'emprunts accordés et leurs conditions.", "Produits Crédit", "💳", false},
       {"Comptes de Trésorerie", nullptr, "Caisses et comptes bancaires de l'entreprise.", nullptr,
        "Comptes de Trésorerie", "🏦", false},
-      {"Importer les opérations", nullptr, "Récupère les données du serveur sur cet appareil.", nullptr, "Importer",
-       "⬇", false},
-      {"Profil", nullptr, "Informations de l'entreprise, réglages et options.", nullptr, "Profil", "👤", false},
-      {"Exporter les opérations", nullptr, "Envoie vos données locales vers le serveur.", nullptr, "Exporter", "⬆",
+      {"Importer les opérations", nullptr, "Récupère les données du serveur sur cet appareil.", nullptr,
+       "Importer", "⬇", false},
+      {"Profil", nullptr, "Informations de l'entreprise, réglages et options.", nullptr, "Profil", "👤",
        false},
+      {"Exporter les opérations", nullptr, "Envoie vos données locales vers le serveur.", nullptr, "Exporter",
+       "⬆", false},
       {"Rapport de Trésorerie", nullptr, "Mouvements et solde d'une caisse sur une période.", nullptr,
        "Rapport de Trésorerie", "📊", false},
       {"Situation des Membres", nullptr, "Situation de chaque membre : épargne, crédit, reste dû.", nullptr,
        "Rapport Membres", "📋", false},
-      {"Dépenses", nullptr, "Charges payées, par catégorie et par période.", nullptr, "Dépenses", "🧾", false},
-      {"Succursales", nullptr, "Points de vente de l'entreprise et leurs utilisateurs.", nullptr, "Succursales",
-       "🏬", true},
-      {"Travailleurs", nullptr, "Fiches du personnel, présences, salaires et avances.", nullptr, "Travailleurs",
-       "👥", true},
+      {"Dépenses", nullptr, "Charges payées, par catégorie et par période.", nullptr, "Dépenses", "🧾",
+       false},
+      {"Succursales", nullptr, "Points de vente de l'entreprise et leurs utilisateurs.", nullptr,
+       "Succursales", "🏬", true},
+      {"Travailleurs", nullptr, "Fiches du personnel, présences, salaires et avances.", nullptr,
+       "Travailleurs", "👥", true},
       {"Transactions Mobile Money", nullptr, "Paiements reçus par Mobile Money et leur statut.", nullptr,
        "Transactions Mobile Money", "📱", true},
       {"Fichiers Sauvegardés", nullptr, "Documents PDF et Excel produits depuis l'application.", nullptr,
        "Fichiers Sauvegardés", "📁", false},
-      {"Télécharger logo", nullptr, "Récupère le logo de l'entreprise pour vos documents.", nullptr, "Télécharger",
-       "⬇", false},
+      {"Télécharger logo", nullptr, "Récupère le logo de l'entreprise pour vos documents.", nullptr,
+       "Télécharger", "⬇", false},
   };
   return e;
 }
@@ -216,8 +218,8 @@ void DashboardController::_loadUserInfo() {
     entreprise = prefDP("entreprise");
     secteur = prefDP("secteur");
     role = prefDP("role");
-    modeEnLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non")) ==
-                  QLatin1String("oui");
+    modeEnLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only"),
+                                                     QStringLiteral("non")) == QLatin1String("oui");
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement user info: ") + texteErreur(e);
   }
@@ -259,7 +261,8 @@ void DashboardController::_loadTotalMembres() {
     idm = prefDP("idm");
     idsuc = prefDP("idsuc");
     const Rows l = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"),
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"),
         {idm, idsuc});
     totalMembres = l.isEmpty() ? 0 : l.first().value(QStringLiteral("n")).toInt();
   } catch (const std::exception& e) {
@@ -267,7 +270,8 @@ void DashboardController::_loadTotalMembres() {
   }
 }
 
-MontantsDevises DashboardController::soldesDe(const MontantsDevises& entrees, const MontantsDevises& sorties) {
+MontantsDevises DashboardController::soldesDe(const MontantsDevises& entrees,
+                                              const MontantsDevises& sorties) {
   MontantsDevises soldes;
   const auto de = [](const MontantsDevises& m, const QString& d) {
     for (const auto& [devise, v] : m)
@@ -286,7 +290,8 @@ DashboardController::Totaux DashboardController::totauxJour(const QString& idm, 
   auto& db = DatabaseService::instance();
   Totaux t;
   const QString sql = QStringLiteral(
-      "SELECT devise, SUM(montant) AS total FROM operations WHERE idm = ? AND id_suc = ? AND operation IN (%1) "
+      "SELECT devise, SUM(montant) AS total FROM operations WHERE idm = ? AND id_suc = ? AND operation IN "
+      "(%1) "
       "AND status = '0' AND date_operation = ? AND id_user = ? GROUP BY devise");
   for (const Row& r : db.rawQuery(sql.arg(QStringLiteral("'depot', 'rembours'")), {idm, idsuc, jour, email}))
     poserDP(t.entrees, enTexte::valeur(r.value(QStringLiteral("devise"))),
@@ -294,9 +299,10 @@ DashboardController::Totaux DashboardController::totauxJour(const QString& idm, 
   for (const Row& r : db.rawQuery(sql.arg(QStringLiteral("'retrait', 'octroi'")), {idm, idsuc, jour, email}))
     ajouterDP(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
               operationsCooperative::nombre(r.value(QStringLiteral("total"))));
-  for (const Row& r : db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? "
-                                                 "AND id_suc = ? AND status = '0' AND date_operation = ? GROUP BY devise"),
-                                  {idm, idsuc, jour}))
+  for (const Row& r :
+       db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS total FROM depenses WHERE idm = ? "
+                                  "AND id_suc = ? AND status = '0' AND date_operation = ? GROUP BY devise"),
+                   {idm, idsuc, jour}))
     ajouterDP(t.sorties, enTexte::valeur(r.value(QStringLiteral("devise"))),
               operationsCooperative::nombre(r.value(QStringLiteral("total"))));
   t.soldes = soldesDe(t.entrees, t.sorties);
@@ -321,11 +327,12 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
   if (!force && _dernierChargementEnLigne.secsTo(maintenant) < kEspacementEnLigneS) co_return;
   // Before the request: a failed one also waits its 30 seconds.
   _dernierChargementEnLigne = maintenant;
-  QList<QPair<QString, QString>> champs{{QStringLiteral("action"), QStringLiteral("get_stats_jour")},
-                                        {QStringLiteral("idm"), idm},
-                                        {QStringLiteral("id_suc"), idsuc},
-                                        {QStringLiteral("date"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
-                                        {QStringLiteral("id_user"), email}};
+  QList<QPair<QString, QString>> champs{
+      {QStringLiteral("action"), QStringLiteral("get_stats_jour")},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), idsuc},
+      {QStringLiteral("date"), maintenant.date().toString(QStringLiteral("yyyy-MM-dd"))},
+      {QStringLiteral("id_user"), email}};
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
       operationsCooperative::kEndpoint, champs, horloge::delaiMs(kDelaiStatsMs));
   if (r.statutHttp == 0) r.leverSiEchec();
@@ -347,7 +354,8 @@ QCoro::Task<> DashboardController::_loadStatsOnline(bool force) {
   soldes = soldesDe(e, s);
 }
 
-DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent), _controleur(&DashboardController::instance()) {
+DashboardPage::DashboardPage(QWidget* parent)
+    : QWidget(parent), _controleur(&DashboardController::instance()) {
   setObjectName(QStringLiteral("DashboardPage"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -456,7 +464,8 @@ DashboardPage::DashboardPage(QWidget* parent) : QWidget(parent), _controleur(&Da
     _cartes << carte;
   }
   connect(_controleur, &DashboardController::change, this, &DashboardPage::redessiner);
-  if (ThemeProvider* t = ThemeProvider::instance()) connect(t, &ThemeProvider::modeChange, this, [this] { entree(); });
+  if (ThemeProvider* t = ThemeProvider::instance())
+    connect(t, &ThemeProvider::modeChange, this, [this] { entree(); });
   entree();
   disposer();
   redessiner();
@@ -521,8 +530,9 @@ QMenu* DashboardPage::ouvrirMenu() {
   for (const EntreeMenuDP& e : entreesDP()) {
     if (e.admin && !adminDP(_controleur->role)) continue;
     const bool autre = ong && e.labelOng;
-    itemMenuDecrit(menu, QString::fromUtf8(autre ? e.descriptionOng : e.description), QString::fromUtf8(e.icone),
-                   QString::fromUtf8(autre ? e.labelOng : e.label), QString::fromUtf8(e.valeur));
+    itemMenuDecrit(menu, QString::fromUtf8(autre ? e.descriptionOng : e.description),
+                   QString::fromUtf8(e.icone), QString::fromUtf8(autre ? e.labelOng : e.label),
+                   QString::fromUtf8(e.valeur));
   }
   itemsCommunsDashboard(menu);
   itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),

@@ -39,7 +39,8 @@ class DashboardController : public QObject {
   };
   // The day's local figures: entries (deposits and repayments) and exits (withdrawals and grants) of the
   // signed-in user, exits also the expenses of every user; the balance per currency.
-  static Totaux totauxJour(const QString& idm, const QString& idsuc, const QString& email, const QString& jour);
+  static Totaux totauxJour(const QString& idm, const QString& idsuc, const QString& email,
+                           const QString& jour);
   static MontantsDevises soldesDe(const MontantsDevises& entrees, const MontantsDevises& sorties);
 
   void onInit();

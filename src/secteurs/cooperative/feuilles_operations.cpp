@@ -59,7 +59,9 @@ QRect boutonReimprimerFO(const QRect& carte, bool admin) {
   const int droite = carte.right() - 14 - (admin ? 118 : 0);
   return QRect(droite - 112, carte.bottom() - 34, 112, 26);
 }
-QRect boutonSupprimerFO(const QRect& carte) { return QRect(carte.right() - 14 - 108, carte.bottom() - 34, 108, 26); }
+QRect boutonSupprimerFO(const QRect& carte) {
+  return QRect(carte.right() - 14 - 108, carte.bottom() - 34, 108, 26);
+}
 
 // The cards of the history, painted: the header band in the type's colour, then the amounts and references.
 class DelegueHistoriqueFO : public QStyledItemDelegate {
@@ -104,33 +106,36 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
     p->setFont(gras);
     const QString op = texteFO(l, "operation");
     p->drawText(badge, Qt::AlignCenter, iconeOperationFO(op));
-    p->drawText(QRect(carte.left() + 52, carte.top() + 6, carte.width() - 220, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                operationsCooperative::libelleOperation(op).toUpper());
+    p->drawText(QRect(carte.left() + 52, carte.top() + 6, carte.width() - 220, 18),
+                Qt::AlignLeft | Qt::AlignVCenter, operationsCooperative::libelleOperation(op).toUpper());
     p->setFont(f);
     p->setPen(c.discret);
-    p->drawText(QRect(carte.left() + 52, carte.top() + 24, carte.width() - 220, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                texteFO(l, "date_operation"));
+    p->drawText(QRect(carte.left() + 52, carte.top() + 24, carte.width() - 220, 18),
+                Qt::AlignLeft | Qt::AlignVCenter, texteFO(l, "date_operation"));
     p->setPen(teinte);
     p->drawText(QRect(carte.right() - 170, carte.top() + 8, 158, 30), Qt::AlignRight | Qt::AlignVCenter,
                 QFontMetrics(f).elidedText(QStringLiteral("#") + texteFO(l, "iu"), Qt::ElideMiddle, 158));
     // Body.
-    const auto paire = [&](int x, int y, int largeur, const QString& titre, const QString& valeur, bool droite) {
+    const auto paire = [&](int x, int y, int largeur, const QString& titre, const QString& valeur,
+                           bool droite) {
       const Qt::Alignment a = (droite ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
       p->setFont(f);
       p->setPen(c.discret);
       p->drawText(QRect(x, y, largeur, 16), a, titre);
       p->setFont(gras);
       p->setPen(c.texte);
-      p->drawText(QRect(x, y + 16, largeur, 18), a, QFontMetrics(gras).elidedText(valeur, Qt::ElideRight, largeur));
+      p->drawText(QRect(x, y + 16, largeur, 18), a,
+                  QFontMetrics(gras).elidedText(valeur, Qt::ElideRight, largeur));
     };
     const int moitie = (carte.width() - 28) / 2;
-    paire(carte.left() + 14, carte.top() + 52, moitie, QStringLiteral("Type"), ouNA(texteFO(l, "type")), false);
+    paire(carte.left() + 14, carte.top() + 52, moitie, QStringLiteral("Type"), ouNA(texteFO(l, "type")),
+          false);
     p->setFont(gras);
     p->setPen(teinte);
-    p->drawText(QRect(carte.left() + 14 + moitie, carte.top() + 54, moitie, 30), Qt::AlignRight | Qt::AlignVCenter,
-                montantFO(l));
-    paire(carte.left() + 14, carte.top() + 86, moitie, QStringLiteral("N° Compte"), ouNA(texteFO(l, "numero_compte")),
-          false);
+    p->drawText(QRect(carte.left() + 14 + moitie, carte.top() + 54, moitie, 30),
+                Qt::AlignRight | Qt::AlignVCenter, montantFO(l));
+    paire(carte.left() + 14, carte.top() + 86, moitie, QStringLiteral("N° Compte"),
+          ouNA(texteFO(l, "numero_compte")), false);
     paire(carte.left() + 14 + moitie, carte.top() + 86, moitie, QStringLiteral("Produit"),
           ouNA(texteFO(l, "nom_produit")), true);
     p->setFont(f);
@@ -148,7 +153,8 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
     p->restore();
   }
 
-  bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o, const QModelIndex& i) override {
+  bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o,
+                   const QModelIndex& i) override {
     if (e->type() != QEvent::MouseButtonRelease) return false;
     const QPoint pos = static_cast<QMouseEvent*>(e)->position().toPoint();
     const QRect carte = o.rect.adjusted(4, 5, -4, -5);
@@ -170,7 +176,9 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
   std::function<void(const Row&, bool)> _action;
 };
 
-QCoro::Task<Rows> chargerFO(QPointer<OperationsScreenState> etat) { co_return co_await so::getAllOperations(etat); }
+QCoro::Task<Rows> chargerFO(QPointer<OperationsScreenState> etat) {
+  co_return co_await so::getAllOperations(etat);
+}
 
 QLabel* titreFO(const QString& t, QWidget* parent, double facteur = 1.15) {
   auto* l = new QLabel(t, parent);
@@ -230,11 +238,15 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   auto* attente = new QLabel(QStringLiteral("Chargement des opérations..."), _pile);
   attente->setAlignment(Qt::AlignCenter);
   _pile->addWidget(attente);
-  _modele = new ModeleLignes(QStringLiteral("iu"), [](const Row& r, int, int role) -> QVariant {
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-      return operationsCooperative::libelleOperation(texteFO(r, "operation")) + QStringLiteral(", ") + montantFO(r);
-    return {};
-  }, this);
+  _modele = new ModeleLignes(
+      QStringLiteral("iu"),
+      [](const Row& r, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+          return operationsCooperative::libelleOperation(texteFO(r, "operation")) + QStringLiteral(", ") +
+                 montantFO(r);
+        return {};
+      },
+      this);
   _liste = new QListView(_pile);
   _liste->setObjectName(QStringLiteral("listeHistorique"));
   _liste->setModel(_modele);
@@ -243,14 +255,15 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
   _liste->setMouseTracking(true);
   _liste->setProperty("role", "transparent");
   const bool admin = ecran->etat()->_role == QLatin1String("Admin");
-  _liste->setItemDelegate(new DelegueHistoriqueFO(_modele, admin,
-                                                  [this](const Row& r, bool supprimer) {
-                                                    if (supprimer)
-                                                      confirmerSuppression(r);
-                                                    else
-                                                      reimprimer(r);
-                                                  },
-                                                  _liste));
+  _liste->setItemDelegate(new DelegueHistoriqueFO(
+      _modele, admin,
+      [this](const Row& r, bool supprimer) {
+        if (supprimer)
+          confirmerSuppression(r);
+        else
+          reimprimer(r);
+      },
+      _liste));
   _pile->addWidget(_liste);
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
@@ -306,15 +319,16 @@ void FeuilleHistoriqueOperations::filtrer() {
     if (so::correspond(r, _recherche)) visibles << r;
   _modele->remplacer(visibles);
   if (visibles.isEmpty()) {
-    _vide->setText(_recherche.isEmpty() ? QStringLiteral("📥\nAucune opération trouvée")
-                                        : QStringLiteral("🔍\nAucun résultat pour \"") + _champ->text() +
-                                              QLatin1Char('"'));
+    _vide->setText(_recherche.isEmpty()
+                       ? QStringLiteral("📥\nAucune opération trouvée")
+                       : QStringLiteral("🔍\nAucun résultat pour \"") + _champ->text() + QLatin1Char('"'));
     _effacer->setVisible(!_recherche.isEmpty());
     _pile->setCurrentIndex(2);
   } else {
     _pile->setCurrentIndex(1);
   }
-  _total->setText(QStringLiteral("Total: ") + QString::number(_lignes.size()) + QStringLiteral(" opération(s)"));
+  _total->setText(QStringLiteral("Total: ") + QString::number(_lignes.size()) +
+                  QStringLiteral(" opération(s)"));
   if (_recherche.isEmpty()) {
     _resultats->clear();
   } else {
@@ -326,7 +340,8 @@ void FeuilleHistoriqueOperations::filtrer() {
 }
 
 QString FeuilleHistoriqueOperations::pied() const {
-  return _resultats->text().isEmpty() ? _total->text() : _total->text() + QStringLiteral(" | ") + _resultats->text();
+  return _resultats->text().isEmpty() ? _total->text()
+                                      : _total->text() + QStringLiteral(" | ") + _resultats->text();
 }
 
 void FeuilleHistoriqueOperations::reimprimer(const Row& ligne) {
@@ -362,13 +377,15 @@ void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
         if (!f) co_return;
         Avis::succes(QStringLiteral("Opération supprimée avec succès"), 4000, f);
         f->recharger();
-        if (e) lancerTache([](QString m) -> QCoro::Task<> { co_await so::envoiOperations(m); }(e->membreIu),
-                           QStringLiteral("Envoi des opérations"));
+        if (e)
+          lancerTache([](QString m) -> QCoro::Task<> { co_await so::envoiOperations(m); }(e->membreIu),
+                      QStringLiteral("Envoi des opérations"));
       }(self, etat, ligne, texte),
       QStringLiteral("Suppression d'opération"));
 }
 
-FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran) : QDialog(ecran->window()), _ecran(ecran) {
+FeuilleSituationMembre::FeuilleSituationMembre(OperationsScreen* ecran)
+    : QDialog(ecran->window()), _ecran(ecran) {
   setObjectName(QStringLiteral("SituationMembre"));
   cadreFeuilleFO(this, ecran, 0.8);
   auto* l = new QVBoxLayout(this);
@@ -416,8 +433,12 @@ QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStr
     const auto montant = [&](const char* c) {
       return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
     };
-    const QStringList cellules{texteFO(r, "numero_compte"), texteFO(r, "nom_produit"), texteFO(r, "devise"),
-                               montant(entree), montant(sortie), OperationsScreen::_formatMontant(solde(r))};
+    const QStringList cellules{texteFO(r, "numero_compte"),
+                               texteFO(r, "nom_produit"),
+                               texteFO(r, "devise"),
+                               montant(entree),
+                               montant(sortie),
+                               OperationsScreen::_formatMontant(solde(r))};
     for (int c = 0; c < cellules.size(); ++c) {
       auto* item = new QTableWidgetItem(cellules[c]);
       if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -425,7 +446,8 @@ QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStr
       t->setItem(i, c, item);
     }
   }
-  t->setFixedHeight(t->horizontalHeader()->height() + int(lignes.size()) * t->verticalHeader()->defaultSectionSize() + 4);
+  t->setFixedHeight(t->horizontalHeader()->height() +
+                    int(lignes.size()) * t->verticalHeader()->defaultSectionSize() + 4);
   return t;
 }
 
@@ -452,19 +474,21 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
                             "succes", p);
     e->setObjectName(QStringLiteral("titreEpargne"));
     _corps->addWidget(e);
-    QTableWidget* t = tableauSituationFO(p, epargne,
-                                         {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
-                                          QStringLiteral("Dépôt"), QStringLiteral("Retrait"), QStringLiteral("Solde")},
-                                         "entree", "sortie", &so::soldeEpargne);
+    QTableWidget* t =
+        tableauSituationFO(p, epargne,
+                           {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
+                            QStringLiteral("Dépôt"), QStringLiteral("Retrait"), QStringLiteral("Solde")},
+                           "entree", "sortie", &so::soldeEpargne);
     t->setObjectName(QStringLiteral("tableEpargne"));
     _corps->addWidget(t);
   }
   if (!credit.isEmpty()) {
     _corps->addWidget(etiquetteFO(QStringLiteral("COMPTES CRÉDIT"), "attention", p));
-    QTableWidget* t = tableauSituationFO(p, credit,
-                                         {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
-                                          QStringLiteral("Octroi"), QStringLiteral("Rembours."), QStringLiteral("Solde")},
-                                         "octroi", "rembours", &so::soldeCredit);
+    QTableWidget* t =
+        tableauSituationFO(p, credit,
+                           {QStringLiteral("N° Compte"), QStringLiteral("Produit"), QStringLiteral("Devise"),
+                            QStringLiteral("Octroi"), QStringLiteral("Rembours."), QStringLiteral("Solde")},
+                           "octroi", "rembours", &so::soldeCredit);
     t->setObjectName(QStringLiteral("tableCredit"));
     _corps->addWidget(t);
   }

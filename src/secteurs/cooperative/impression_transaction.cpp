@@ -36,11 +36,15 @@ namespace {
 const QColor kBleuIT(0x21, 0x96, 0xF3);
 const QColor kVertIT(0x4C, 0xAF, 0x50);
 
-QString valeurIT(const QVariantMap& t, const char* cle) { return enTexte::valeur(t.value(QString::fromLatin1(cle))); }
-double montantIT(const QVariantMap& t) { return operationsCooperative::nombre(t.value(QStringLiteral("montant"))); }
+QString valeurIT(const QVariantMap& t, const char* cle) {
+  return enTexte::valeur(t.value(QString::fromLatin1(cle)));
+}
+double montantIT(const QVariantMap& t) {
+  return operationsCooperative::nombre(t.value(QStringLiteral("montant")));
+}
 
-StylePdf styleIT(double taille, bool gras = false, QColor couleur = Qt::black, AlignementPdf a = AlignementPdf::gauche,
-                 bool italique = false) {
+StylePdf styleIT(double taille, bool gras = false, QColor couleur = Qt::black,
+                 AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
   return StylePdf{PoliceRecu::auto_(taille), gras, italique, couleur, a};
 }
 
@@ -81,9 +85,10 @@ QString RecuTransaction::numero() const {
 }
 
 QString RecuTransaction::qrA4() const {
-  return QStringLiteral("ID:") + numero() + QStringLiteral("|DATE:") + dateIT(*this) + QStringLiteral("|MONTANT:") +
-         montantBrutIT(transaction) + valeurIT(transaction, "devise") + QStringLiteral("|TYPE:") +
-         valeurIT(transaction, "type") + QStringLiteral("|OPERATION:") + valeurIT(transaction, "operation");
+  return QStringLiteral("ID:") + numero() + QStringLiteral("|DATE:") + dateIT(*this) +
+         QStringLiteral("|MONTANT:") + montantBrutIT(transaction) + valeurIT(transaction, "devise") +
+         QStringLiteral("|TYPE:") + valeurIT(transaction, "type") + QStringLiteral("|OPERATION:") +
+         valeurIT(transaction, "operation");
 }
 
 QString RecuTransaction::qrThermique() const {
@@ -108,13 +113,16 @@ QByteArray pdfA4(const RecuTransaction& r) {
   gauche->ajouter<EspacePdf>(4);
   gauche->ajouterBloc(texteIT(r.adresse, styleIT(11)));
   gauche->ajouterBloc(texteIT(QStringLiteral("Téléphone: ") + r.telephone, styleIT(11)));
-  if (!r.infos.isEmpty()) gauche->ajouterBloc(texteIT(r.infos, styleIT(10, false, Qt::black, AlignementPdf::gauche, true)));
+  if (!r.infos.isEmpty())
+    gauche->ajouterBloc(texteIT(r.infos, styleIT(10, false, Qt::black, AlignementPdf::gauche, true)));
   auto droite = std::make_unique<PilePdf>();
-  droite->ajouterBloc(texteIT(QStringLiteral("REÇU DE TRANSACTION"), styleIT(20, true, kBleuIT, AlignementPdf::droite)));
+  droite->ajouterBloc(
+      texteIT(QStringLiteral("REÇU DE TRANSACTION"), styleIT(20, true, kBleuIT, AlignementPdf::droite)));
   droite->ajouter<EspacePdf>(8);
   droite->ajouterBloc(qrIT(r.qrA4(), 80, AlignementPdf::droite));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouterBloc(texteIT(QStringLiteral("N°: ") + numero, styleIT(10, true, Qt::black, AlignementPdf::droite)));
+  droite->ajouterBloc(
+      texteIT(QStringLiteral("N°: ") + numero, styleIT(10, true, Qt::black, AlignementPdf::droite)));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuIT, false, 0);
   doc.ajouter<EspacePdf>(20);
@@ -166,14 +174,16 @@ QByteArray pdfA4(const RecuTransaction& r) {
     const bool credit = valeurIT(t, "type") == QLatin1String("Credit");
     const auto v = [&](const char* cle) { return valeurIT(details, cle); };
     const QList<std::pair<QString, QString>> lignes =
-        credit ? QList<std::pair<QString, QString>>{{QStringLiteral("Taux d'intérêt:"), v("taux") + QStringLiteral("%")},
+        credit ? QList<std::pair<QString, QString>>{{QStringLiteral("Taux d'intérêt:"),
+                                                     v("taux") + QStringLiteral("%")},
                                                     {QStringLiteral("Taux de pénalité:"),
                                                      v("pourcentage_penalite") + QStringLiteral("%")},
-                                                    {QStringLiteral("Mode de remboursement:"), v("mode_remboursement")}}
-               : QList<std::pair<QString, QString>>{{QStringLiteral("Taux DAT:"), v("pourcentage_dat") + QStringLiteral("%")},
-                                                    {QStringLiteral("Taux de retrait:"),
-                                                     v("pourcentage_retrait") + QStringLiteral("%")},
-                                                    {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
+                                                    {QStringLiteral("Mode de remboursement:"),
+                                                     v("mode_remboursement")}}
+               : QList<std::pair<QString, QString>>{
+                     {QStringLiteral("Taux DAT:"), v("pourcentage_dat") + QStringLiteral("%")},
+                     {QStringLiteral("Taux de retrait:"), v("pourcentage_retrait") + QStringLiteral("%")},
+                     {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
     doc.ajouterBloc(texteIT(QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"), styleIT(14, true, kBleuIT)));
     doc.ajouter<EspacePdf>(10);
     for (const auto& [libelle, valeur] : lignes) {
@@ -199,7 +209,8 @@ QByteArray pdfA4(const RecuTransaction& r) {
   const QString client = valeurIT(t, "client").isEmpty() ? QStringLiteral("Client") : valeurIT(t, "client");
   doc.ajouter<LignePdf>()
       .colonne(signature(QStringLiteral("Signature du caissier"),
-                         r.caissier.isEmpty() ? QStringLiteral("Caissier") : r.caissier, AlignementPdf::gauche))
+                         r.caissier.isEmpty() ? QStringLiteral("Caissier") : r.caissier,
+                         AlignementPdf::gauche))
       .colonne(signature(QStringLiteral("Signature du client"), client, AlignementPdf::droite));
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
@@ -207,7 +218,8 @@ QByteArray pdfA4(const RecuTransaction& r) {
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(texteIT(QStringLiteral("Scannez pour vérifier la transaction"),
                           styleIT(9, false, Qt::black, AlignementPdf::centre, true)));
-  doc.ajouterBloc(texteIT(QStringLiteral("Réf: ") + numero, styleIT(8, false, Qt::black, AlignementPdf::centre)));
+  doc.ajouterBloc(
+      texteIT(QStringLiteral("Réf: ") + numero, styleIT(8, false, Qt::black, AlignementPdf::centre)));
   return doc.produire();
 }
 
@@ -249,8 +261,10 @@ QByteArray pdfThermique(const RecuTransaction& r) {
       {QStringLiteral("Opération:"), operationsCooperative::libelleOperation(op)},
       {QStringLiteral("Mode paiement:"), valeurIT(t, "mode_paiement")},
       {QStringLiteral("Caissier:"), r.caissier}};
-  const QString frais = montants::formatSimple(operationsCooperative::nombre(t.value(QStringLiteral("frais"))));
-  if (type == QLatin1String("Epargne") && op == QLatin1String("retrait")) lignes.append({QStringLiteral("Frais:"), frais});
+  const QString frais =
+      montants::formatSimple(operationsCooperative::nombre(t.value(QStringLiteral("frais"))));
+  if (type == QLatin1String("Epargne") && op == QLatin1String("retrait"))
+    lignes.append({QStringLiteral("Frais:"), frais});
   if (type == QLatin1String("Credit") && op == QLatin1String("octroi"))
     lignes.append({QStringLiteral("Taux intérêt:"), frais});
   for (const auto& [libelle, valeur] : lignes) {
@@ -384,8 +398,9 @@ QCoro::Task<> ImpressionTransaction::_imprimer() {
     const QString texte = texteErreur(e);
     qInfo().noquote() << QStringLiteral("Erreur impression: ") + texte;
     if (self) {
-      auto* m = new QMessageBox(QMessageBox::Warning, QStringLiteral("Erreur d'impression"),
-                                QStringLiteral("Impossible d'imprimer: ") + texte, QMessageBox::Ok, self->window());
+      auto* m =
+          new QMessageBox(QMessageBox::Warning, QStringLiteral("Erreur d'impression"),
+                          QStringLiteral("Impossible d'imprimer: ") + texte, QMessageBox::Ok, self->window());
       m->setObjectName(QStringLiteral("ErreurImpression"));
       m->setTextFormat(Qt::PlainText);
       m->setAttribute(Qt::WA_DeleteOnClose);

@@ -33,14 +33,14 @@ bool& envoiEnCoursSO() {
 }
 
 const char* const kColonnesInsertionSO[] = {
-    "iu_membre", "iu_produit", "nom_produit", "numero_compte", "type",  "montant",
-    "devise",    "operation",  "sys",         "id_user",       "date_operation", "telephone",
-    "depose_par", "idm",       "id_suc",      "iu",            "mode_paiement",  "status"};
+    "iu_membre", "iu_produit", "nom_produit",   "numero_compte",  "type",      "montant",    "devise",
+    "operation", "sys",        "id_user",       "date_operation", "telephone", "depose_par", "idm",
+    "id_suc",    "iu",         "mode_paiement", "status"};
 
 // Built before the await: GCC 12 mishandles an initializer list inside an awaited expression.
-QList<QPair<QString, QString>> champsSO(const QString& a, const QString& va, const QString& b, const QString& vb,
-                                        const QString& c, const QString& vc, const QString& d = {},
-                                        const QString& vd = {}) {
+QList<QPair<QString, QString>> champsSO(const QString& a, const QString& va, const QString& b,
+                                        const QString& vb, const QString& c, const QString& vc,
+                                        const QString& d = {}, const QString& vd = {}) {
   QList<QPair<QString, QString>> l{{a, va}, {b, vb}, {c, vc}};
   if (!d.isEmpty()) l.append({d, vd});
   return l;
@@ -110,10 +110,10 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
     for (const QString& i : tranche) args << i;
     args << idm << idSuc;
     QStringList marques(tranche.size(), QStringLiteral("?"));
-    for (const Row& l : db.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (") +
-                                        marques.join(QLatin1Char(',')) +
-                                        QStringLiteral(") AND idm = ? AND id_suc = ?"),
-                                    args))
+    for (const Row& l :
+         db.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (") +
+                         marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm = ? AND id_suc = ?"),
+                     args))
       locaux.insert(texteSO(l, "iu"), texteSO(l, "status"));
   }
   for (const Row& r : serveur) {
@@ -136,7 +136,8 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
       continue;
     }
     Row nouvelle;
-    for (const char* c : kColonnesInsertionSO) nouvelle.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
+    for (const char* c : kColonnesInsertionSO)
+      nouvelle.insert(QString::fromLatin1(c), r.value(QString::fromLatin1(c)));
     nouvelle.insert(QStringLiteral("idm"), rIdm);
     nouvelle.insert(QStringLiteral("id_suc"), rSuc);
     nouvelle.insert(QStringLiteral("status"), statut);
@@ -151,8 +152,8 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
 
 QString texteFusion(const Fusion& f) {
   return QStringLiteral("Opérations synchronisées : ") + QString::number(f.nouvelles) +
-         QStringLiteral(" nouvelles, ") + QString::number(f.modifiees) + QStringLiteral(" status modifiés, ") +
-         QString::number(f.inchangees) + QStringLiteral(" inchangées");
+         QStringLiteral(" nouvelles, ") + QString::number(f.modifiees) +
+         QStringLiteral(" status modifiés, ") + QString::number(f.inchangees) + QStringLiteral(" inchangées");
 }
 
 QCoro::Task<Reception> recevoirSO(QString membreIu);
@@ -175,13 +176,14 @@ QCoro::Task<Reception> recevoirSO(QString membreIu) {
     co_return res;
   }
   try {
-    const QList<QPair<QString, QString>> champs =
-        champsSO(QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc, QStringLiteral("iumembre"), membreIu);
-    const ReponseServeur r =
-        co_await ServeurClient::instance().postFormulaire(kReception, champs, horloge::delaiMs(kDelaiReceptionMs));
+    const QList<QPair<QString, QString>> champs = champsSO(
+        QStringLiteral("idm"), idm, QStringLiteral("id_suc"), idSuc, QStringLiteral("iumembre"), membreIu);
+    const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
+        kReception, champs, horloge::delaiMs(kDelaiReceptionMs));
     if (r.statutHttp == 0) {
-      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse ? QStringLiteral("Délai d'attente de la requête dépassé")
-                                                               : r.texteEchec());
+      throw ErreurMeruva(r.echec == EchecServeur::DelaiDepasse
+                             ? QStringLiteral("Délai d'attente de la requête dépassé")
+                             : r.texteEchec());
     }
     if (r.statutHttp != 200) {
       res.message = QStringLiteral("Erreur serveur : ") + QString::number(r.statutHttp) + QLatin1Char('.');
@@ -194,7 +196,8 @@ QCoro::Task<Reception> recevoirSO(QString membreIu) {
     const QJsonObject o = doc.object();
     if (serveur::status(o) && o.contains(QStringLiteral("data"))) {
       Rows lignes;
-      for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray()) lignes << v.toObject().toVariantMap();
+      for (const QJsonValue& v : o.value(QStringLiteral("data")).toArray())
+        lignes << v.toObject().toVariantMap();
       res.fusion = fusionner(lignes, idm, idSuc);
       res.ok = true;
       res.message = texteFusion(res.fusion);
@@ -218,9 +221,8 @@ QCoro::Task<Rows> getAllOperations(QPointer<OperationsScreenState> etat) {
       const QJsonObject o = co_await etat->_apiEpargnePost(champs);
       co_return OperationsScreenState::_apiListe(o.value(QStringLiteral("data")));
     }
-    co_return DatabaseService::instance().rawQuery(
-        suiviOperations::kSelectionHistorique,
-        {etat->membreIu, QStringLiteral("0")});
+    co_return DatabaseService::instance().rawQuery(suiviOperations::kSelectionHistorique,
+                                                   {etat->membreIu, QStringLiteral("0")});
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur lors du chargement des opérations: ") + texteErreur(e);
   }
@@ -299,7 +301,8 @@ QVariantMap transactionReimpression(const Row& o, const QString& succursaleNom) 
   if (const QString p = texteSO(o, "iu_produit"); !p.isEmpty()) {
     const QString table = type == QLatin1String("Credit") ? QStringLiteral("produit_credit")
                                                           : QStringLiteral("produit_epargne");
-    const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE iu = ? LIMIT 1"), {p});
+    const Rows l =
+        db.rawQuery(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE iu = ? LIMIT 1"), {p});
     if (!l.isEmpty()) produit = l.first();
   }
   const double montant = oc::nombre(o.value(QStringLiteral("montant")));
@@ -341,10 +344,12 @@ QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsSc
   auto& db = DatabaseService::instance();
   const QString membre = etat->membreIu;
   co_return std::pair{
-      db.rawQuery(QStringLiteral("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id"),
-                  {membre}),
-      db.rawQuery(QStringLiteral("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id"),
-                  {membre})};
+      db.rawQuery(
+          QStringLiteral("SELECT * FROM comptes_epargne WHERE iu_membre = ? AND status = '0' ORDER BY id"),
+          {membre}),
+      db.rawQuery(
+          QStringLiteral("SELECT * FROM comptes_credit WHERE iu_membre = ? AND status = '0' ORDER BY id"),
+          {membre})};
 }
 
 // `entree` already holds the interest rows: adding `interet` again would count them twice.

@@ -21,8 +21,10 @@ inline constexpr int kDelaiReceptionMs = 30000;
 inline constexpr int kIdentifiantsParRequete = 500;
 // The history reads only what its cards, its search and a reprint use.
 inline const QString kSelectionHistorique = QStringLiteral(
-    "SELECT id, iu, type, operation, montant, devise, numero_compte, nom_produit, mode_paiement, date_operation, "
-    "iu_membre, iu_produit, depose_par, status FROM operations WHERE iu_membre = ? AND status = ? ORDER BY id DESC");
+    "SELECT id, iu, type, operation, montant, devise, numero_compte, nom_produit, mode_paiement, "
+    "date_operation, "
+    "iu_membre, iu_produit, depose_par, status FROM operations WHERE iu_membre = ? AND status = ? ORDER BY "
+    "id DESC");
 
 // Every local row of the member (or the one reference) under the signed-in firm and branch, deleted ones
 // too, in one post. Empty on success, else the failure's text, which is only logged.

@@ -26,7 +26,8 @@ Rows chargerChambres(const QString& recherche) {
   return DatabaseService::instance().query(
       QStringLiteral("chambresHopital"),
       {{},
-       QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND (description LIKE ? OR code LIKE ? OR type LIKE ?)"),
+       QStringLiteral(
+           "idm = ? AND id_suc = ? AND status = ? AND (description LIKE ? OR code LIKE ? OR type LIKE ?)"),
        {prefCL("idm"), prefCL("idsuc"), 0, motif, motif, motif}});
 }
 
@@ -38,7 +39,8 @@ QList<OccupationChambre> fetchCountsForClasses(const Rows& chambres) {
       {prefCL("idm"), prefCL("idsuc")});
   QHash<QString, int> parCode;
   for (const Row& c : comptes)
-    parCode.insert(c.value(QStringLiteral("code_chambre")).toString(), c.value(QStringLiteral("count")).toInt());
+    parCode.insert(c.value(QStringLiteral("code_chambre")).toString(),
+                   c.value(QStringLiteral("count")).toInt());
   QList<OccupationChambre> r;
   r.reserve(chambres.size());
   for (const Row& ch : chambres) {
@@ -56,17 +58,16 @@ bool codeAffiche(const Rows& affichees, const QString& code) {
 
 QCoro::Task<qint64> ajouterChambre(FicheChambre f) {
   co_await DatabaseService::instance().database();
-  co_return DatabaseService::instance().insert(
-      QStringLiteral("chambresHopital"),
-      {{QStringLiteral("description"), f.description},
-       {QStringLiteral("type"), f.type},
-       {QStringLiteral("code"), f.code},
-       {QStringLiteral("idm"), prefCL("idm")},
-       {QStringLiteral("id_suc"), prefCL("idsuc")},
-       {QStringLiteral("tarif"), f.tarif},
-       {QStringLiteral("iu"), identifiantHopital()},
-       {QStringLiteral("nombre_max"), f.nombreMax}},
-      Conflit::Replace);
+  co_return DatabaseService::instance().insert(QStringLiteral("chambresHopital"),
+                                               {{QStringLiteral("description"), f.description},
+                                                {QStringLiteral("type"), f.type},
+                                                {QStringLiteral("code"), f.code},
+                                                {QStringLiteral("idm"), prefCL("idm")},
+                                                {QStringLiteral("id_suc"), prefCL("idsuc")},
+                                                {QStringLiteral("tarif"), f.tarif},
+                                                {QStringLiteral("iu"), identifiantHopital()},
+                                                {QStringLiteral("nombre_max"), f.nombreMax}},
+                                               Conflit::Replace);
 }
 
 QCoro::Task<> modifierChambre(qint64 id, FicheChambre f) {
@@ -110,11 +111,12 @@ QCoro::Task<AjoutLit> ajouterLit(Rows affichees, QString description, QString co
                            {{QStringLiteral("nombre_max")}, QStringLiteral("code = ?"), {chambre}});
   if (ch.isEmpty()) co_return AjoutLit::ChambreInexistante;
   const qint64 limite = ch.first().value(QStringLiteral("nombre_max")).toLongLong();
-  const qint64 lits = db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM admissionHopital WHERE codechambre = ?"),
-                                  {chambre})
-                          .value(0)
-                          .value(QStringLiteral("n"))
-                          .toLongLong();
+  const qint64 lits =
+      db.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM admissionHopital WHERE codechambre = ?"),
+                  {chambre})
+          .value(0)
+          .value(QStringLiteral("n"))
+          .toLongLong();
   if (lits >= limite) co_return AjoutLit::Complet;
   db.insert(QStringLiteral("admissionHopital"),
             {{QStringLiteral("description"), description},
@@ -161,7 +163,9 @@ Rows filtrerLits(const Rows& lits, const QString& texte) {
   return r;
 }
 
-bool litVide(const Row& lit) { return lit.value(QStringLiteral("nompatient")).toString() == QLatin1String("no"); }
+bool litVide(const Row& lit) {
+  return lit.value(QStringLiteral("nompatient")).toString() == QLatin1String("no");
+}
 
 int colonnesDetail(int largeur) { return largeur >= 1200 ? 8 : largeur >= 800 ? 6 : 3; }
 }  // namespace chambresLits

@@ -3,8 +3,8 @@
 #include <QAbstractListModel>
 #include <QDebug>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -161,7 +161,8 @@ class DelegateCL : public QStyledItemDelegate {
       p->drawRoundedRect(QRectF(m.x(), m.y() - 3, 14, 5), 2, 2);
     }
     const qreal droite = 130;
-    const QRectF textes(disque.right() + 14, carte.top() + 8, carte.width() - 44 - 28 - 14 - droite, carte.height() - 16);
+    const QRectF textes(disque.right() + 14, carte.top() + 8, carte.width() - 44 - 28 - 14 - droite,
+                        carte.height() - 16);
     const int lignes = k.occupation.isEmpty() ? 2 : 3;
     const qreal h = textes.height() / lignes;
     f.setPixelSize(17);
@@ -169,7 +170,8 @@ class DelegateCL : public QStyledItemDelegate {
     p->setFont(f);
     p->setPen(theme::estSombre() ? theme::accent() : kBleuCL);
     const auto ecrire = [&](const QRectF& r, const QString& t, int align) {
-      p->drawText(r, align | Qt::AlignVCenter, QFontMetrics(p->font()).elidedText(t, Qt::ElideRight, int(r.width())));
+      p->drawText(r, align | Qt::AlignVCenter,
+                  QFontMetrics(p->font()).elidedText(t, Qt::ElideRight, int(r.width())));
     };
     ecrire(QRectF(textes.left(), textes.top(), textes.width(), h), k.titre, Qt::AlignLeft);
     f.setPixelSize(14);
@@ -239,7 +241,8 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
     m->setAttribute(Qt::WA_DeleteOnClose);
     m->addAction(QStringLiteral("Modifier"), this, [this, l] { showEditDialog(l); });
     m->addAction(QStringLiteral("Supprimer"), this, [this, l] {
-      lancerTache(showDeleteDialog(l.value(QStringLiteral("id")).toLongLong()), QStringLiteral("Suppression"));
+      lancerTache(showDeleteDialog(l.value(QStringLiteral("id")).toLongLong()),
+                  QStringLiteral("Suppression"));
     });
     m->popup(_vue->viewport()->mapToGlobal(pos));
   });
@@ -288,7 +291,8 @@ bool ListeCartesHopital::eventFilter(QObject* o, QEvent* e) {
     if (dx >= kSeuilCL)
       showEditDialog(ligne);
     else if (dx <= -kSeuilCL)
-      lancerTache(showDeleteDialog(ligne.value(QStringLiteral("id")).toLongLong()), QStringLiteral("Suppression"));
+      lancerTache(showDeleteDialog(ligne.value(QStringLiteral("id")).toLongLong()),
+                  QStringLiteral("Suppression"));
     else
       toucher(ligne);
   }
@@ -333,7 +337,8 @@ QDialog* ListeCartesHopital::dialogue(const QString& nom, const QString& titre, 
   return d;
 }
 
-QLineEdit* ListeCartesHopital::champ(QDialog* d, const QString& libelle, const QString& objet, const QString& valeur) {
+QLineEdit* ListeCartesHopital::champ(QDialog* d, const QString& libelle, const QString& objet,
+                                     const QString& valeur) {
   auto* ld = static_cast<QVBoxLayout*>(d->layout());
   const int avant = ld->count() - 2;  // before the stretch and the buttons
   ld->insertWidget(avant, new QLabel(libelle, d));
@@ -348,8 +353,8 @@ QLineEdit* ListeCartesHopital::champ(QDialog* d, const QString& libelle, const Q
 
 ChambreHopitalScreen::ChambreHopitalScreen(QWidget* parent)
     : ListeCartesHopital(QStringLiteral("ChambreHopitalScreen"), QStringLiteral("Rechercher Chambre..."),
-                         QStringLiteral("Chambres"), QStringLiteral("Ajouter une Chambre"), envoisHopital::kChambres,
-                         parent) {
+                         QStringLiteral("Chambres"), QStringLiteral("Ajouter une Chambre"),
+                         envoisHopital::kChambres, parent) {
   _modele->chambres = true;
   QPointer<ChambreHopitalScreen> self(this);
   lancerTache(
@@ -373,21 +378,23 @@ void ChambreHopitalScreen::refreshClasses() {
   for (int i = 0; i < r.size(); ++i) {
     const Row& l = r[i];
     const int n = i < _occupation.size() ? _occupation[i].count : 0;
-    cartes.append({texteCL(l, "code"), texteCL(l, "description"),
-                   QString::number(n) + QStringLiteral(" Patient(s) / ") +
-                       QString::number(l.value(QStringLiteral("nombre_max")).toLongLong()) + QStringLiteral(" lit(s)"),
-                   texteCL(l, "type"),
-                   montants::formatSimple(l.value(QStringLiteral("tarif")).toDouble()) + QStringLiteral(" / jour"),
-                   n > 0});
+    cartes.append(
+        {texteCL(l, "code"), texteCL(l, "description"),
+         QString::number(n) + QStringLiteral(" Patient(s) / ") +
+             QString::number(l.value(QStringLiteral("nombre_max")).toLongLong()) + QStringLiteral(" lit(s)"),
+         texteCL(l, "type"),
+         montants::formatSimple(l.value(QStringLiteral("tarif")).toDouble()) + QStringLiteral(" / jour"),
+         n > 0});
   }
   _modele->remplacer(std::move(r), std::move(cartes));
 }
 
 void ChambreHopitalScreen::toucher(const Row& l) {
-  Navigateur::de(this)->push(QStringLiteral("DetailLit"),
-                             {{QStringLiteral("descriptionChambre"), texteCL(l, "description")},
-                              {QStringLiteral("tarifJournalier"), l.value(QStringLiteral("tarif")).toDouble()},
-                              {QStringLiteral("codeChambre"), texteCL(l, "code")}});
+  Navigateur::de(this)->push(
+      QStringLiteral("DetailLit"),
+      {{QStringLiteral("descriptionChambre"), texteCL(l, "description")},
+       {QStringLiteral("tarifJournalier"), l.value(QStringLiteral("tarif")).toDouble()},
+       {QStringLiteral("codeChambre"), texteCL(l, "code")}});
 }
 
 void ChambreHopitalScreen::choisirCategorie(QLineEdit* champ) {
@@ -400,9 +407,9 @@ void ChambreHopitalScreen::choisirCategorie(QLineEdit* champ) {
   t->setProperty("role", "titre");
   lf->addWidget(t);
   QPointer<QLineEdit> cible(champ);
-  for (const auto& [texte, icone, objet] : {std::tuple{"Individuelle", "👤", "categorieIndividuelle"},
-                                            std::tuple{"Multiple", "👥", "categorieMultiple"},
-                                            std::tuple{"VIP", "★", "categorieVIP"}}) {
+  for (const auto& [texte, icone, objet] :
+       {std::tuple{"Individuelle", "👤", "categorieIndividuelle"},
+        std::tuple{"Multiple", "👥", "categorieMultiple"}, std::tuple{"VIP", "★", "categorieVIP"}}) {
     auto* b = new QPushButton(QString::fromUtf8(icone) + QStringLiteral("  ") + QString::fromUtf8(texte), f);
     b->setObjectName(QString::fromLatin1(objet));
     b->setProperty("role", "secondaire");
@@ -423,7 +430,8 @@ void ChambreHopitalScreen::showAddDialog() {
   champ(d, QStringLiteral("Code"), QStringLiteral("code"));
   champ(d, QStringLiteral("Nombre maximum de Patients"), QStringLiteral("nombre_max"))
       ->setInputMethodHints(Qt::ImhDigitsOnly);
-  champ(d, QStringLiteral("Tarif journalier"), QStringLiteral("tarif"))->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  champ(d, QStringLiteral("Tarif journalier"), QStringLiteral("tarif"))
+      ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QLineEdit* cat = champ(d, QStringLiteral("Catégorie"), QStringLiteral("type"));
   cat->setReadOnly(true);
   new ClicCL(cat, [this, cat] { choisirCategorie(cat); });
@@ -435,7 +443,8 @@ void ChambreHopitalScreen::showAddDialog() {
 }
 
 void ChambreHopitalScreen::showEditDialog(const Row& l) {
-  QDialog* d = dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), QStringLiteral("Modifier"));
+  QDialog* d =
+      dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), QStringLiteral("Modifier"));
   champ(d, QStringLiteral("Description"), QStringLiteral("description"), texteCL(l, "description"));
   champ(d, QStringLiteral("Nombre maximum de Patients"), QStringLiteral("nombre_max"),
         QString::number(l.value(QStringLiteral("nombre_max")).toLongLong()));
@@ -454,9 +463,8 @@ void ChambreHopitalScreen::showEditDialog(const Row& l) {
 
 // The typed room; none, with a message, when the rate or the limit is no number (an empty rate is 0).
 std::optional<FicheChambre> ChambreHopitalScreen::lireFiche(QDialog* d) {
-  FicheChambre f{lireCL(d, "description"), d->findChild<QLineEdit*>(QStringLiteral("code"))
-                                               ? lireCL(d, "code")
-                                               : QString(),
+  FicheChambre f{lireCL(d, "description"),
+                 d->findChild<QLineEdit*>(QStringLiteral("code")) ? lireCL(d, "code") : QString(),
                  lireCL(d, "type")};
   const QString tarif = lireCL(d, "tarif").trimmed();
   const QString max = lireCL(d, "nombre_max").trimmed();
@@ -530,8 +538,9 @@ QCoro::Task<> ChambreHopitalScreen::showDeleteDialog(qint64 id) {
 // ---- beds ----
 
 LitScreen::LitScreen(QWidget* parent)
-    : ListeCartesHopital(QStringLiteral("LitScreen"), QStringLiteral("Rechercher Lit..."), QStringLiteral("Lits"),
-                         QStringLiteral("Ajouter un lit"), envoisHopital::kAdmissions, parent) {
+    : ListeCartesHopital(QStringLiteral("LitScreen"), QStringLiteral("Rechercher Lit..."),
+                         QStringLiteral("Lits"), QStringLiteral("Ajouter un lit"), envoisHopital::kAdmissions,
+                         parent) {
   _modele->chambres = false;
   QPointer<LitScreen> self(this);
   lancerTache(
@@ -551,7 +560,8 @@ void LitScreen::refreshClasses() {
     return;
   }
   QList<CarteCL> cartes;
-  for (const Row& l : r) cartes.append({texteCL(l, "code"), texteCL(l, "description"), {}, texteCL(l, "codechambre"), {}});
+  for (const Row& l : r)
+    cartes.append({texteCL(l, "code"), texteCL(l, "description"), {}, texteCL(l, "codechambre"), {}});
   _modele->remplacer(std::move(r), std::move(cartes));
 }
 
@@ -572,7 +582,8 @@ void LitScreen::choisirChambre(QLineEdit* champ) {
   auto* liste = new QListWidget(f);
   liste->setObjectName(QStringLiteral("chambres"));
   for (const Row& c : chambres) {
-    auto* it = new QListWidgetItem(texteCL(c, "code") + QStringLiteral(" - ") + texteCL(c, "description"), liste);
+    auto* it =
+        new QListWidgetItem(texteCL(c, "code") + QStringLiteral(" - ") + texteCL(c, "description"), liste);
     it->setData(Qt::UserRole, texteCL(c, "code"));
   }
   lf->addWidget(liste, 1);
@@ -586,7 +597,8 @@ void LitScreen::choisirChambre(QLineEdit* champ) {
 }
 
 void LitScreen::showAddDialog() {
-  QDialog* d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter un lit"), QStringLiteral("Enregistrer"));
+  QDialog* d = dialogue(QStringLiteral("dialogueAjout"), QStringLiteral("Ajouter un lit"),
+                        QStringLiteral("Enregistrer"));
   champ(d, QStringLiteral("Description "), QStringLiteral("description"));
   champ(d, QStringLiteral("Code"), QStringLiteral("code"));
   QLineEdit* ch = champ(d, QStringLiteral("Chambre"), QStringLiteral("codechambre"));
@@ -599,9 +611,11 @@ void LitScreen::showAddDialog() {
 }
 
 void LitScreen::showEditDialog(const Row& l) {
-  QDialog* d = dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), QStringLiteral("Modifier"));
+  QDialog* d =
+      dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), QStringLiteral("Modifier"));
   champ(d, QStringLiteral("Description"), QStringLiteral("description"), texteCL(l, "description"));
-  QLineEdit* ch = champ(d, QStringLiteral("Chambre"), QStringLiteral("codechambre"), texteCL(l, "codechambre"));
+  QLineEdit* ch =
+      champ(d, QStringLiteral("Chambre"), QStringLiteral("codechambre"), texteCL(l, "codechambre"));
   ch->setReadOnly(true);
   new ClicCL(ch, [this, ch] { choisirChambre(ch); });
   QPointer<QDialog> pd(d);

@@ -59,7 +59,8 @@ class DelegateDL : public QStyledItemDelegate {
     const bool vide = chambresLits::litVide(l);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QRectF carte = QRectF(o.rect).adjusted(kEcartDL / 2.0, kEcartDL / 2.0, -kEcartDL / 2.0, -kEcartDL / 2.0);
+    const QRectF carte =
+        QRectF(o.rect).adjusted(kEcartDL / 2.0, kEcartDL / 2.0, -kEcartDL / 2.0, -kEcartDL / 2.0);
     p->setPen(vide ? QPen(c.separateur, 1) : Qt::NoPen);
     p->setBrush(vide ? c.surface : kBleuDL);
     p->drawRoundedRect(carte, 12, 12);
@@ -140,7 +141,8 @@ DetailLit::DetailLit(QString descriptionChambre, double tarifJournalier, QString
   _grille->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _grille->setContentsMargins(kEcartDL / 2, kEcartDL / 2, kEcartDL / 2, kEcartDL / 2);
-  connect(_grille, &QListView::clicked, this, [this](const QModelIndex& i) { toucher(_modele->lignes().value(i.row())); });
+  connect(_grille, &QListView::clicked, this,
+          [this](const QModelIndex& i) { toucher(_modele->lignes().value(i.row())); });
   _grille->installEventFilter(this);
   racine->addWidget(_grille, 1);
   _loadAdmissions();
@@ -158,7 +160,9 @@ void DetailLit::_loadAdmissions() {
   _modele->remplacer(_tous);
 }
 
-void DetailLit::_filterAdmissions() { _modele->remplacer(chambresLits::filtrerLits(_tous, _recherche->text())); }
+void DetailLit::_filterAdmissions() {
+  _modele->remplacer(chambresLits::filtrerLits(_tous, _recherche->text()));
+}
 
 bool DetailLit::eventFilter(QObject* o, QEvent* e) {
   if (o == _grille && e->type() == QEvent::KeyPress) {
@@ -192,15 +196,17 @@ void DetailLit::disposer() {
 void DetailLit::toucher(const Row& l) {
   if (l.isEmpty()) return;
   if (chambresLits::litVide(l)) {
-    Avis::attention(QStringLiteral("Ce lit est vide! Il faut commencer par enregistrer un patient hospitalisé."), 4000,
-                    window());
+    Avis::attention(
+        QStringLiteral("Ce lit est vide! Il faut commencer par enregistrer un patient hospitalisé."), 4000,
+        window());
     return;
   }
-  Navigateur::de(this)->push(QStringLiteral("Traitementpatient"),
-                             {{QStringLiteral("codeLit"), l.value(QStringLiteral("code")).toString()},
-                              {QStringLiteral("codeChambre"), _codeChambre},
-                              {QStringLiteral("tarifJournalier"), _tarifJournalier},
-                              {QStringLiteral("idPatient"), l.value(QStringLiteral("codepatient")).toString()},
-                              {QStringLiteral("nomPatient"), l.value(QStringLiteral("nompatient")).toString()},
-                              {QStringLiteral("iuHospital"), l.value(QStringLiteral("iu_hospital")).toString()}});
+  Navigateur::de(this)->push(
+      QStringLiteral("Traitementpatient"),
+      {{QStringLiteral("codeLit"), l.value(QStringLiteral("code")).toString()},
+       {QStringLiteral("codeChambre"), _codeChambre},
+       {QStringLiteral("tarifJournalier"), _tarifJournalier},
+       {QStringLiteral("idPatient"), l.value(QStringLiteral("codepatient")).toString()},
+       {QStringLiteral("nomPatient"), l.value(QStringLiteral("nompatient")).toString()},
+       {QStringLiteral("iuHospital"), l.value(QStringLiteral("iu_hospital")).toString()}});
 }

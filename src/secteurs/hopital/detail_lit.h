@@ -13,7 +13,8 @@ class ModeleLitsDL;
 class DetailLit : public QWidget {
   Q_OBJECT
  public:
-  DetailLit(QString descriptionChambre, double tarifJournalier, QString codeChambre, QWidget* parent = nullptr);
+  DetailLit(QString descriptionChambre, double tarifJournalier, QString codeChambre,
+            QWidget* parent = nullptr);
 
   const Rows& lits() const { return _tous; }
   Rows affiches() const;

@@ -22,7 +22,9 @@ QString deviseHTB(const Row& r) {
   const QString d = enTexte::champ(r, "devise");
   return d.isEmpty() ? QStringLiteral("FC") : d;
 }
-QString jourHTB(const Row& r, const char* cle) { return enTexte::champ(r, cle).section(QLatin1Char('T'), 0, 0); }
+QString jourHTB(const Row& r, const char* cle) {
+  return enTexte::champ(r, cle).section(QLatin1Char('T'), 0, 0);
+}
 }  // namespace
 
 Rows HotelService::loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers,
@@ -35,7 +37,8 @@ Rows HotelService::loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locataire
       const double paye = hotelCalculs::nombre(l.value(QStringLiteral("montant_paye")));
       const QString periode = enTexte::champ(l, "periode");
       // The current month counts whatever the tenant's due day.
-      if (montants::centimes(du) - montants::centimes(paye) <= 0 || periode.isEmpty() || periode > mois) continue;
+      if (montants::centimes(du) - montants::centimes(paye) <= 0 || periode.isEmpty() || periode > mois)
+        continue;
       r << Row{{QStringLiteral("locataire"), enTexte::champ(locataire, "nom")},
                {QStringLiteral("periode"), periode},
                {QStringLiteral("du"), du},

@@ -250,14 +250,14 @@ void HotelTableauBordScreen::_afficher() {
     c->hide();
     c->deleteLater();
   }
-  _cartes = {
-      _kpi(QStringLiteral("🛏"), QStringLiteral("Séjours en cours"), QString::number(s.sejoursEncours), "sejours"),
-      _kpi(QStringLiteral("📅"), QStringLiteral("Réservations"), QString::number(s.reservations),
-           "reservations"),
-      _kpi(QStringLiteral("🧾"), QStringLiteral("Factures impayées"),
-           QString::number(s.impayesN) + QLatin1Char('\n') + _fmtMap(s.impayes), "impayes"),
-      _kpi(QStringLiteral("🏠"), QStringLiteral("Loyers en retard"),
-           QString::number(s.retardN) + QLatin1Char('\n') + _fmtMap(s.arrieres), "retard")};
+  _cartes = {_kpi(QStringLiteral("🛏"), QStringLiteral("Séjours en cours"),
+                  QString::number(s.sejoursEncours), "sejours"),
+             _kpi(QStringLiteral("📅"), QStringLiteral("Réservations"), QString::number(s.reservations),
+                  "reservations"),
+             _kpi(QStringLiteral("🧾"), QStringLiteral("Factures impayées"),
+                  QString::number(s.impayesN) + QLatin1Char('\n') + _fmtMap(s.impayes), "impayes"),
+             _kpi(QStringLiteral("🏠"), QStringLiteral("Loyers en retard"),
+                  QString::number(s.retardN) + QLatin1Char('\n') + _fmtMap(s.arrieres), "retard")};
   _placerCartes();
 
   elementsHotel::vider(_sections);
@@ -271,10 +271,11 @@ void HotelTableauBordScreen::_afficher() {
   };
   section(QStringLiteral("🚪"), QStringLiteral("Départs prévus aujourd'hui"), _alertes.departs, "departs",
           [](const Row& r) { return qMakePair(ligneTB(r), QStringLiteral("Sortie prévue aujourd'hui")); });
-  section(QStringLiteral("🛎"), QStringLiteral("Arrivées prévues aujourd'hui"), _alertes.arrivees, "arrivees",
+  section(QStringLiteral("🛎"), QStringLiteral("Arrivées prévues aujourd'hui"), _alertes.arrivees,
+          "arrivees",
           [](const Row& r) { return qMakePair(ligneTB(r), QStringLiteral("Réservation à honorer")); });
-  section(QStringLiteral("⚠"), QStringLiteral("Réservations non honorées (no-show)"), _alertes.noshow, "noshow",
-          [](const Row& r) {
+  section(QStringLiteral("⚠"), QStringLiteral("Réservations non honorées (no-show)"), _alertes.noshow,
+          "noshow", [](const Row& r) {
             return qMakePair(ligneTB(r), QStringLiteral("Arrivée passée : ") +
                                              enTexte::champ(r, "date_debut").section(QLatin1Char('T'), 0, 0));
           });
@@ -283,8 +284,9 @@ void HotelTableauBordScreen::_afficher() {
             const double reste = double(montants::centimes(r.value(QStringLiteral("du")).toDouble()) -
                                         montants::centimes(r.value(QStringLiteral("paye")).toDouble())) /
                                  100.0;
-            return qMakePair(enTexte::champ(r, "locataire") + QStringLiteral(" · ") + enTexte::champ(r, "periode"),
-                             QStringLiteral("Reste ") + montants::formatFr(reste, 0) + QLatin1Char(' ') +
-                                 enTexte::champ(r, "devise"));
+            return qMakePair(
+                enTexte::champ(r, "locataire") + QStringLiteral(" · ") + enTexte::champ(r, "periode"),
+                QStringLiteral("Reste ") + montants::formatFr(reste, 0) + QLatin1Char(' ') +
+                    enTexte::champ(r, "devise"));
           });
 }

@@ -157,8 +157,10 @@ namespace PanneauTerminal {
 void remplirMenu(QMenu* menu, const QString& secteur) {
   menu->clear();
   if (secteur == QLatin1String("RESTAURANT")) {
-    menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))->setData(QStringLiteral("Commandes Cuisine"));
-    menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))->setData(QStringLiteral("Commandes Boisson"));
+    menu->addAction(QStringLiteral("Imprimer Commandes Cuisine"))
+        ->setData(QStringLiteral("Commandes Cuisine"));
+    menu->addAction(QStringLiteral("Imprimer Commandes Boisson"))
+        ->setData(QStringLiteral("Commandes Boisson"));
     menu->addAction(QStringLiteral("Imprimer Commandes Divers"))->setData(QStringLiteral("Commandes Divers"));
     menu->addAction(QStringLiteral("Addition"))->setData(QStringLiteral("Addition"));
   }

@@ -313,7 +313,9 @@ void VentesRiredClientScreen::remplirMenu() {
 void VentesRiredClientScreen::choixMenu(const QString& valeur) {
   const bool fait = PanneauTerminal::choisir(
       valeur, this,
-      [this](QString sorte) { lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower()); },
+      [this](QString sorte) {
+        lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower());
+      },
       [this] { lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table")); });
   if (!fait && valeur == QLatin1String("Configurer Serveur"))
     lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du poste serveur"));

@@ -225,7 +225,9 @@ void VentesRiredServeurScreen::remplirMenu() { PanneauTerminal::remplirMenu(_bar
 void VentesRiredServeurScreen::choixMenu(const QString& valeur) {
   PanneauTerminal::choisir(
       valeur, this,
-      [this](QString sorte) { lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower()); },
+      [this](QString sorte) {
+        lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower());
+      },
       [this] { lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table")); });
 }
 

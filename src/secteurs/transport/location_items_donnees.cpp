@@ -43,7 +43,8 @@ QCoro::Task<Rows> charger(bool enLigne) {
   const QString idSuc = preferencesTransport::lire("idsuc");
   const Row filtre{{QStringLiteral("status"), QStringLiteral("0")}, {QStringLiteral("id_suc"), idSuc}};
   if (enLigne) {
-    Rows r = co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableLID, filtre);
+    Rows r =
+        co_await TransportApi::lister(idm, QStringLiteral("sys"), QStringLiteral("desc"), kTableLID, filtre);
     co_return r;
   }
   co_await DatabaseService::instance().database();
