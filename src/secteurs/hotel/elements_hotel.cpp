@@ -1,6 +1,8 @@
 #include "secteurs/hotel/elements_hotel.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +13,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
@@ -330,4 +334,23 @@ QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, 
   return defile;
 }
 
+}  // namespace elementsHotel
+
+namespace elementsHotel {
+QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur) {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  const QString copie = QDir(dossier).filePath(
+      prefixe + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) + QStringLiteral(".pdf"));
+  if (dossier.isEmpty() || !QDir().mkpath(dossier)) {
+    erreur = QStringLiteral("dossier impossible à créer");
+    return {};
+  }
+  QFile::remove(copie);
+  QFile source(fichier);
+  if (!source.copy(copie)) {
+    erreur = source.errorString();
+    return {};
+  }
+  return copie;
+}
 }  // namespace elementsHotel

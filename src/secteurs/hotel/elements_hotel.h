@@ -85,4 +85,7 @@ QPushButton* pas(const QString& texte, const char* nom, const QString& aide, QWi
 QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, QVBoxLayout** liste,
                          std::function<void()> fin);
 
+// A generated PDF copied to "Quovane/<prefixe>yyMMdd_HHmmss.pdf"; the copy's path, or empty with the
+// reason in `erreur`.
+QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur);
 }  // namespace elementsHotel

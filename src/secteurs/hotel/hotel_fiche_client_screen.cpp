@@ -686,18 +686,8 @@ void HotelFicheClientScreen::_showPdfOptions(const QString& fichier) {
   connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
           [d, fichier, afficher, self] {
             d->accept();
-            const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-            const QString copie = QDir(dossier).filePath(
-                QStringLiteral("fiche_") + horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                QStringLiteral(".pdf"));
             QString erreur;
-            if (dossier.isEmpty() || !QDir().mkpath(dossier)) {
-              erreur = QStringLiteral("dossier impossible à créer");
-            } else {
-              QFile::remove(copie);
-              QFile source(fichier);
-              if (!source.copy(copie)) erreur = source.errorString();
-            }
+            const QString copie = elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("fiche_"), erreur);
             if (!erreur.isEmpty()) {
               if (self)
                 Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,
