@@ -1,5 +1,6 @@
 #include "secteurs/restaurant/tuile_terminal.h"
 
+#include <QFrame>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -200,4 +201,31 @@ bool GestesTuiles::eventFilter(QObject* o, QEvent* e) {
     return true;
   }
   return false;
+}
+
+ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QString& suffixe,
+                             TuileTerminal::Stats stats) {
+  ListeTuiles t{};
+  t.liste = new QListView(parent);
+  t.liste->setObjectName(QStringLiteral("listeProduits") + suffixe);
+  t.liste->setFrameShape(QFrame::NoFrame);
+  t.liste->setProperty("role", "transparent");
+  t.liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  t.liste->setUniformItemSizes(true);
+  t.liste->setSelectionMode(QAbstractItemView::NoSelection);
+  t.modele = new ModeleLignes(
+      QStringLiteral("id"),
+      [](const Row& l, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole) return l.value(QStringLiteral("produit"));
+        if (role == Qt::UserRole + 1) return l;
+        return {};
+      },
+      proprietaire);
+  t.liste->setModel(t.modele);
+  GestesTuiles* gestes = new GestesTuiles(t.liste, t.modele);
+  t.gestes = gestes;
+  t.liste->setItemDelegate(new TuileTerminal(
+      std::move(stats), [gestes](int rang) { return rang == gestes->rangGlisse() ? gestes->decalage() : 0; },
+      t.liste));
+  return t;
 }

@@ -59,3 +59,15 @@ class GestesTuiles : public QObject {
   int _rangGlisse = -1;
   int _decalage = 0;
 };
+
+class QWidget;
+
+// The product list of a terminal: the view, its model of products by `id`, the painted cards and their
+// gestures, under the object name "listeProduits" + suffix.
+struct ListeTuiles {
+  QListView* liste;
+  ModeleLignes* modele;
+  GestesTuiles* gestes;
+};
+ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QString& suffixe,
+                             TuileTerminal::Stats stats);

@@ -253,26 +253,11 @@ void VentesRiredClientScreen::construire() {
   _messageListe->setObjectName(QStringLiteral("messageListeRiredClient"));
   _messageListe->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_messageListe);
-  _liste = new QListView(_pile);
-  _liste->setObjectName(QStringLiteral("listeProduitsRiredClient"));
-  _liste->setFrameShape(QFrame::NoFrame);
-  _liste->setProperty("role", "transparent");
-  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _liste->setUniformItemSizes(true);
-  _liste->setSelectionMode(QAbstractItemView::NoSelection);
-  _modele = new ModeleLignes(
-      QStringLiteral("id"),
-      [](const Row& l, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole) return l.value(QStringLiteral("produit"));
-        if (role == Qt::UserRole + 1) return l;
-        return {};
-      },
-      this);
-  _liste->setModel(_modele);
-  _gestes = new GestesTuiles(_liste, _modele);
-  _liste->setItemDelegate(new TuileTerminal(
-      [this](qint64 id) { return _getMontantEtNombreVentes(id); },
-      [this](int rang) { return rang == _gestes->rangGlisse() ? _gestes->decalage() : 0; }, _liste));
+  const ListeTuiles tuiles = creerListeTuiles(_pile, this, QStringLiteral("RiredClient"),
+                                               [this](qint64 id) { return _getMontantEtNombreVentes(id); });
+  _liste = tuiles.liste;
+  _modele = tuiles.modele;
+  _gestes = tuiles.gestes;
   connect(_gestes, &GestesTuiles::touche, this,
           [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
   connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
