@@ -371,13 +371,16 @@ TEST_F(EcranCommandes, EnLigneTapsEtClotureParLeServeur) {
   QTest::mouseClick(w<QPushButton>(e, "validerBureau"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([&] { return clos; }));
   EXPECT_EQ(nav->courant()->objectName(), "ImprimerScreen");
+  // The table's stats may be asked after the closing: only the closings are counted.
   int validations = 0;
+  QString montant;
   for (const auto& q : serveurEssai().requetesRecues(chemin))
-    if (q.valeur("action") == "valider_commande") ++validations;
+    if (q.valeur("action") == "valider_commande") {
+      ++validations;
+      montant = q.valeur("montant");
+    }
   EXPECT_EQ(validations, 1);
-  const auto v = serveurEssai().requetesRecues(chemin).last();
-  EXPECT_EQ(v.valeur("action"), "valider_commande");
-  EXPECT_EQ(v.valeur("montant"), "12000.0");
+  EXPECT_EQ(montant, "12000.0");
   const Rows serveur = restaurant_essai::lignes(serveurEssai(), "restaurant_ventes", "M1");
   ASSERT_EQ(serveur.size(), 1);
   EXPECT_EQ(serveur[0].value("facture").toString(), "FS20260304090507");
