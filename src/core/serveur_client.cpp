@@ -457,7 +457,15 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
       corps += brute->readAll();
     });
   }
-  if (progression) QObject::connect(brute, &QNetworkReply::downloadProgress, brute, progression);
+  if (progression) {
+    // Without an announced length the transport's last report gives the count received as the
+    // total; a body arriving in one piece would then read as a known size.
+    QObject::connect(brute, &QNetworkReply::downloadProgress, brute,
+                     [brute, progression](qint64 recu, qint64 total) {
+                       const bool annoncee = brute->header(QNetworkRequest::ContentLengthHeader).isValid();
+                       progression(recu, annoncee ? total : -1);
+                     });
+  }
 
   if (!brute->isFinished()) co_await brute;
   // A reply stopped while its own failure was on its way reports its end a second time: nothing

@@ -166,6 +166,8 @@ QCoro::Task<> ParkingAbonnesScreen::_load() {
   _afficher();
   try {
     Rows abonnes = co_await _service.getAbonnes(_idSuc);
+    // The screen may be closed while the first answer comes.
+    if (!self || demande != _demande) co_return;
     Rows tarifs = co_await _service.getTarifs(_idSuc);
     if (!self || demande != _demande) co_return;
     _abonnes = std::move(abonnes);
