@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include "core/database_service.h"
@@ -104,10 +104,10 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   pomper(50);
   ASSERT_GE(e->width(), 820);
   EXPECT_EQ(pile->currentWidget()->objectName(), "tableTravailleurs");
-  auto* t = e->findChild<QTableWidget*>("tableTravailleurs");
-  ASSERT_EQ(t->rowCount(), 2);
-  EXPECT_EQ(t->item(0, 4)->text(), "1200.00 USD");
-  EXPECT_EQ(t->item(0, 5)->text(), "—");
+  auto* t = e->findChild<QTableView*>("tableTravailleurs");
+  ASSERT_EQ(t->model()->rowCount(), 2);
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), "1200.00 USD");
+  EXPECT_EQ(t->model()->index(0, 5).data().toString(), "—");
   capturerGPT(e, "tableau");
   _nav->resize(_nav->width() - 1, 700);
   pomper(50);

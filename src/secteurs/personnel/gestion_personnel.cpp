@@ -6,23 +6,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -31,15 +26,16 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
-#include "core/montants.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
+#include "secteurs/personnel/liste_travailleurs.h"
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
+#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -47,24 +43,9 @@ const QString kContexteGP = QStringLiteral("Gestion du personnel");
 constexpr int kLargeurTableGP = 820;
 
 QString texteGP(const Row& l, const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); }
-QString ouTiretGP(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("—") : t; }
 
 QString nomCompletGP(const Row& l) {
   return (texteGP(l, "civilite") + QLatin1Char(' ') + texteGP(l, "nom")).trimmed();
-}
-
-QString payeGP(const Row& l) {
-  const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
-                   personnel::montant(l.value(QStringLiteral("prime")));
-  return montants::formatFixe(t) + QLatin1Char(' ') + texteGP(l, "devise");
-}
-
-QString initialesGP(const QString& nom) {
-  const QStringList mots =
-      nom.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  QString r;
-  for (int i = 0; i < mots.size() && i < 2; ++i) r += mots.at(i).left(1).toUpper();
-  return r.isEmpty() ? QStringLiteral("?") : r;
 }
 
 // The worker's picture in a circle, else the initials on navy.
@@ -72,16 +53,14 @@ class AvatarGP : public QWidget {
  public:
   AvatarGP(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
     setFixedSize(diametre, diametre);
-    _initiales = initialesGP(texteGP(l, "nom"));
+    _initiales = listeTravailleurs::initiales(texteGP(l, "nom"));
     const QString url = texteGP(l, "photo_url").trimmed();
     const QString photo = texteGP(l, "photo").trimmed();
-    const QString distante = !url.isEmpty() && url != QLatin1String("no") ? url
-                             : photo.startsWith(QLatin1String("http"))    ? photo
-                                                                          : QString();
-    if (!distante.isEmpty()) {
-      const QString schema = QUrl(distante).scheme().toLower();
-      if (schema == QLatin1String("http") || schema == QLatin1String("https"))
-        lancerTache(charger(distante), kContexteGP);
+    const bool distante =
+        (!url.isEmpty() && url != QLatin1String("no")) || photo.startsWith(QLatin1String("http"));
+    if (distante) {
+      if (const QString a = listeTravailleurs::adressePhoto(l); !a.isEmpty())
+        lancerTache(charger(a), kContexteGP);
     } else if (const QString f = personnel::photoLocale(photo); !f.isEmpty()) {
       _image.load(f);
     }
@@ -94,22 +73,7 @@ class AvatarGP : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath cercle;
-    cercle.addEllipse(QRectF(0, 0, _d, _d));
-    if (!_image.isNull()) {
-      p.setClipPath(cercle);
-      const QImage i = _image.scaled(_d, _d, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      p.drawImage(QPointF((_d - i.width()) / 2.0, (_d - i.height()) / 2.0), i);
-      return;
-    }
-    p.fillPath(cercle, QColor(0x00, 0x20, 0x60));
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(std::max(8, int(_d * 0.34)));
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, _initiales);
+    listeTravailleurs::peindreAvatar(p, QRectF(0, 0, _d, _d), _initiales, _image);
   }
 
  private:
@@ -245,42 +209,19 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  _table = new QTableWidget(0, 7, _pile);
-  _table->setObjectName(QStringLiteral("tableTravailleurs"));
-  _table->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom / Fonction"), QStringLiteral("Téléphone"),
-                                     QStringLiteral("Matricule"), QStringLiteral("Salaire"),
-                                     QStringLiteral("Entrée"), QStringLiteral("Actions")});
-  _table->verticalHeader()->hide();
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
-  _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  _table->horizontalHeader()->setMinimumSectionSize(40);
-  _table->setColumnWidth(0, 52);
-  _table->setColumnWidth(1, 200);
-  _table->setColumnWidth(2, 120);
-  _table->setColumnWidth(3, 120);
-  _table->setColumnWidth(4, 120);
-  _table->setColumnWidth(5, 90);
-  _table->horizontalHeader()->setStretchLastSection(true);
-  _table->verticalHeader()->setDefaultSectionSize(52);
+  _modele = listeTravailleurs::modele(this);
+  const auto clic = [this](listeTravailleurs::Bouton b, const Row& l) {
+    if (b == listeTravailleurs::Carte)
+      ouvrirCarte(l);
+    else if (b == listeTravailleurs::Modifier)
+      ouvrirFormulaire(l);
+    else
+      lancerTache(desactiver(l.value(QStringLiteral("id")).toLongLong()), kContexteGP);
+  };
+  _table = listeTravailleurs::table(_modele, clic, _pile);
   _pile->addWidget(_table);
-  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { remplirVisibles(); });
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("cartesTravailleurs"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(porteur);
-  _cartes->setContentsMargins(0, 8, 0, 80);
-  _cartes->setSpacing(8);
-  _cartes->addStretch();
-  defile->setWidget(porteur);
-  _pile->addWidget(defile);
-  QScrollBar* barre = defile->verticalScrollBar();
-  connect(barre, &QScrollBar::valueChanged, this, [this, barre](int v) {
-    if (v >= barre->maximum() - 200 && _dessinees < _affiches.size()) ajouterCartes();
-  });
+  _cartes = listeTravailleurs::cartes(_modele, clic, _pile);
+  _pile->addWidget(_cartes);
   _vide = new QLabel(_pile);
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setProperty("role", "discret");
@@ -308,7 +249,6 @@ void GestionPersonnel::resizeEvent(QResizeEvent* e) {
   _ajouter->adjustSize();
   _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
   _ajouter->raise();
-  remplirVisibles();
   const bool large = width() >= kLargeurTableGP;
   if (large != _large) {
     _large = large;
@@ -333,66 +273,12 @@ QCoro::Task<> GestionPersonnel::charger() {
     if (!self || demande != _generation) co_return;
     _tous = std::move(lignes);
     _affiches = _tous;
+    listeTravailleurs::oublierPhotos(_modele);
   } catch (const std::exception& e) {
     if (!self || demande != _generation) co_return;
     Avis::erreur(QStringLiteral("Erreur chargement: ") + texteErreur(e), Avis::kDureeCourteMs, window());
   }
   setChargement(false);
-}
-
-QWidget* GestionPersonnel::actions(const Row& l, bool icones) {
-  auto* boite = new QWidget;
-  auto* h = new QHBoxLayout(boite);
-  h->setContentsMargins(0, 0, 0, 0);
-  const qint64 id = l.value(QStringLiteral("id")).toLongLong();
-  const auto bouton = [&](const char* nom, const QString& icone, const QString& texte) {
-    auto* b = new QToolButton(boite);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setText(icones ? icone : texte);
-    b->setToolTip(texte);
-    if (!icones) b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    h->addWidget(b);
-    return b;
-  };
-  connect(bouton("carte", QStringLiteral("🪪"),
-                 icones ? QStringLiteral("Carte de service") : QStringLiteral("Carte")),
-          &QToolButton::clicked, this, [this, l] { ouvrirCarte(l); });
-  connect(bouton("modifier", QStringLiteral("✎"), QStringLiteral("Modifier")), &QToolButton::clicked, this,
-          [this, l] { ouvrirFormulaire(l); });
-  QToolButton* d = bouton("desactiver", QStringLiteral("⊘"), QStringLiteral("Désactiver"));
-  // A palette, not a style sheet: a sheet per button costs a restyle of each row drawn.
-  QPalette rouge = d->palette();
-  rouge.setColor(QPalette::ButtonText, QColor(0xD3, 0x2F, 0x2F));
-  d->setPalette(rouge);
-  connect(d, &QToolButton::clicked, this, [this, id] { lancerTache(desactiver(id), kContexteGP); });
-  h->addStretch();
-  return boite;
-}
-
-QWidget* GestionPersonnel::carte(const Row& l) {
-  auto* c = new QFrame;
-  c->setProperty("role", "carte");
-  c->setObjectName(QStringLiteral("carteTravailleur"));
-  auto* h = new QHBoxLayout(c);
-  h->addWidget(new AvatarGP(l, 52, c), 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  auto* nom = new QLabel(nomCompletGP(l), c);
-  nom->setTextFormat(Qt::PlainText);
-  nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
-  v->addWidget(nom);
-  auto* puces = new QHBoxLayout;
-  if (!texteGP(l, "fonction").isEmpty()) puces->addWidget(petitGP(texteGP(l, "fonction"), c));
-  auto* paye = petitGP(payeGP(l), c);
-  paye->setObjectName(QStringLiteral("paye"));
-  puces->addWidget(paye);
-  puces->addStretch();
-  v->addLayout(puces);
-  v->addWidget(petitGP(QStringLiteral("☎ ") + ouTiretGP(texteGP(l, "telephone")), c));
-  v->addWidget(petitGP(QStringLiteral("# ") + ouTiretGP(texteGP(l, "iu")), c));
-  v->addWidget(petitGP(QStringLiteral("Entrée : ") + ouTiretGP(texteGP(l, "date_entree")), c));
-  v->addWidget(actions(l, false));
-  h->addLayout(v, 1);
-  return c;
 }
 
 void GestionPersonnel::dessiner() {
@@ -401,65 +287,11 @@ void GestionPersonnel::dessiner() {
     _vide->setText(_recherche->text().isEmpty() ? QStringLiteral("Aucun travailleur enregistré")
                                                 : QStringLiteral("Aucun résultat trouvé"));
     _pile->setCurrentIndex(3);
+    _modele->remplacer({});
     return;
   }
-  if (width() >= kLargeurTableGP) {
-    _table->setUpdatesEnabled(false);
-    _table->setRowCount(0);
-    _table->setRowCount(int(_affiches.size()));
-    _avecWidgets.assign(_affiches.size(), false);
-    for (int i = 0; i < _affiches.size(); ++i) {
-      const Row& l = _affiches.at(i);
-      _table->setItem(i, 2, new QTableWidgetItem(ouTiretGP(texteGP(l, "telephone"))));
-      _table->setItem(i, 3, new QTableWidgetItem(ouTiretGP(texteGP(l, "iu"))));
-      _table->setItem(i, 4, new QTableWidgetItem(payeGP(l)));
-      _table->setItem(i, 5, new QTableWidgetItem(ouTiretGP(texteGP(l, "date_entree"))));
-    }
-    _table->setUpdatesEnabled(true);
-    _pile->setCurrentIndex(1);
-    remplirVisibles();
-    return;
-  }
-  while (_cartes->count() > 1) {
-    QLayoutItem* item = _cartes->takeAt(0);
-    delete item->widget();
-    delete item;
-  }
-  _dessinees = 0;
-  ajouterCartes();
-  _pile->setCurrentIndex(2);
-}
-
-// The avatar, name and buttons of the rows in sight only: a thousand rows of widgets take seconds.
-void GestionPersonnel::remplirVisibles() {
-  if (_pile->currentIndex() != 1 || _table->rowCount() == 0) return;
-  int debut = _table->rowAt(0);
-  int fin = _table->rowAt(_table->viewport()->height());
-  if (debut < 0) debut = 0;
-  if (fin < 0) fin = _table->rowCount() - 1;
-  fin = std::min<int>(fin + 2, _table->rowCount() - 1);
-  for (int i = debut; i <= fin && i < int(_avecWidgets.size()); ++i) {
-    if (_avecWidgets[i]) continue;
-    _avecWidgets[i] = true;
-    const Row& l = _affiches.at(i);
-    auto* cadre = new QWidget;
-    (new QHBoxLayout(cadre))->addWidget(new AvatarGP(l, 36, cadre), 0, Qt::AlignCenter);
-    cadre->layout()->setContentsMargins(0, 0, 0, 0);
-    _table->setCellWidget(i, 0, cadre);
-    auto* nf = new QLabel;
-    nf->setTextFormat(Qt::RichText);
-    nf->setText(QStringLiteral("<b>") + nomCompletGP(l).toHtmlEscaped() + QStringLiteral("</b><br/>") +
-                texteGP(l, "fonction").toHtmlEscaped());
-    _table->setCellWidget(i, 1, nf);
-    _table->setCellWidget(i, 6, actions(l, true));
-  }
-}
-
-// The next cards of the shown list; more come as the list is scrolled near its end.
-void GestionPersonnel::ajouterCartes() {
-  const int fin = std::min<int>(_affiches.size(), _dessinees + 40);
-  for (int i = _dessinees; i < fin; ++i) _cartes->insertWidget(i, carte(_affiches.at(i)));
-  _dessinees = fin;
+  _modele->remplacer(_affiches);
+  _pile->setCurrentIndex(width() >= kLargeurTableGP ? 1 : 2);
 }
 
 void GestionPersonnel::setPhotoChoisie(const QString& fichier) {
