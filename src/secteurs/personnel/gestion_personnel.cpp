@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
@@ -648,44 +650,46 @@ void GestionPersonnel::imprimerCartesMasse() {
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPeriode() {
   QPointer<GestionPersonnel> self(this);
-  QDialog d(this);
-  d.setObjectName(QStringLiteral("dialoguePeriode"));
-  d.setWindowTitle(QStringLiteral("Générer rapport"));
-  auto* v = new QVBoxLayout(&d);
-  auto* titre = new QLabel(QStringLiteral("Générer rapport"), &d);
+  // On the heap, and the days beside it: the dialog goes once closed, a picker may still answer.
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialoguePeriode"));
+  d->setWindowTitle(QStringLiteral("Générer rapport"));
+  auto* v = new QVBoxLayout(d);
+  auto* titre = new QLabel(QStringLiteral("Générer rapport"), d);
   titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
   v->addWidget(titre);
-  std::optional<QDate> dates[2];
+  auto dates = std::make_shared<std::array<std::optional<QDate>, 2>>();
   const char* noms[2] = {"dateDebut", "dateFin"};
   const QString libelles[2] = {QStringLiteral("Date de début"), QStringLiteral("Date de fin")};
   for (int i = 0; i < 2; ++i) {
-    auto* b = new QPushButton(libelles[i], &d);
+    auto* b = new QPushButton(libelles[i], d);
     b->setObjectName(QString::fromLatin1(noms[i]));
     v->addWidget(b);
-    connect(b, &QPushButton::clicked, &d, [&d, b, &dates, i, libelles] {
+    connect(b, &QPushButton::clicked, d, [d, b, dates, i, libelle = libelles[i]] {
       lancerTache(
-          [](QPointer<QDialog> dlg, QPointer<QPushButton> bouton, std::optional<QDate>* cible,
+          [](QPointer<QDialog> dlg, QPointer<QPushButton> bouton,
+             std::shared_ptr<std::array<std::optional<QDate>, 2>> jours, int rang,
              QString libelle) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(dlg, libelle, horloge::maintenant().date(),
                                                           QDate(2020, 1, 1), QDate(3100, 1, 1));
             if (!j || !dlg || !bouton) co_return;
-            *cible = *j;
+            (*jours)[rang] = *j;
             bouton->setText(libelle + QStringLiteral(" : ") + j->toString(QStringLiteral("yyyy-MM-dd")));
-          }(&d, b, &dates[i], libelles[i]),
+          }(d, b, dates, i, libelle),
           kContexteGP);
     });
   }
-  auto* boutons = new QDialogButtonBox(&d);
+  auto* boutons = new QDialogButtonBox(d);
   auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
   annuler->setObjectName(QStringLiteral("annulerPeriode"));
   auto* valider = boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
   valider->setObjectName(QStringLiteral("validerPeriode"));
-  connect(boutons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(boutons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
   v->addWidget(boutons);
-  const int r = co_await dialogueDate::attendre(&d);
-  if (!self || r != QDialog::Accepted || !dates[0] || !dates[1]) co_return std::nullopt;
-  co_return std::make_pair(*dates[0], *dates[1]);
+  const int r = co_await dialogueDate::attendre(d);
+  if (!self || r != QDialog::Accepted || !(*dates)[0] || !(*dates)[1]) co_return std::nullopt;
+  co_return std::make_pair(*(*dates)[0], *(*dates)[1]);
 }
 
 QCoro::Task<> GestionPersonnel::documentPaie(bool historique) {
