@@ -47,6 +47,8 @@ void capturerGPT(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
+  // Veils of closed pickers go on the next loop turn; clicks from the test body come before any.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     pomper(150);
@@ -496,16 +498,16 @@ TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
     const std::pair<const char*, QDate> jours[2] = {{"dateDebut", QDate(2025, 3, 1)},
                                                     {"dateFin", QDate(2025, 3, 31)}};
     for (const auto& [nom, jour] : jours) {
-      auto* b = p->findChild<QPushButton*>(nom);
-      b->click();
+      auto* champ = p->findChild<QLineEdit*>(nom);
+      QTest::mouseClick(champ, Qt::LeftButton);
       ASSERT_TRUE(attendreQue([] { return dialogueGPT("selecteurDate") != nullptr; }));
       QDialog* s = dialogueGPT("selecteurDate");
       s->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
       s->findChild<QPushButton*>("okDate")->click();
-      ASSERT_TRUE(attendreQue([b] { return b->text().contains("2025-03-"); }));
+      ASSERT_TRUE(attendreQue([champ] { return !champ->text().isEmpty(); }));
     }
-    EXPECT_EQ(p->findChild<QPushButton*>("dateDebut")->text(), "Date de début : 2025-03-01");
-    EXPECT_EQ(p->findChild<QPushButton*>("dateFin")->text(), "Date de fin : 2025-03-31");
+    EXPECT_EQ(p->findChild<QLineEdit*>("dateDebut")->text(), "2025-03-01");
+    EXPECT_EQ(p->findChild<QLineEdit*>("dateFin")->text(), "2025-03-31");
     if (!c.historique) capturerGPT(e, "periode");
     p->findChild<QPushButton*>("validerPeriode")->click();
     ASSERT_TRUE(attendreQue([] { return dialogueGPT("RapportGenere") != nullptr; }));

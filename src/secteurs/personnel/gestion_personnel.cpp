@@ -624,8 +624,12 @@ void GestionPersonnel::choisirPourCarte() {
   for (const Row& l : _affiches) {
     auto* item = new QListWidgetItem(QStringLiteral("🪪  ") + nomCompletGP(l) + QLatin1Char('\n') +
                                      texteGP(l, "fonction") + QStringLiteral(" · Mat. ") + texteGP(l, "iu"));
+    item->setData(Qt::UserRole, l);
     liste->addItem(item);
   }
+  liste->setItemDelegate(listeTravailleurs::delegueChoix(liste));
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setProperty("role", QStringLiteral("transparent"));
   liste->setMinimumHeight(int(window()->height() * 0.6) - 80);
   corps->addWidget(liste);
   connect(liste, &QListWidget::itemClicked, this, [this, f, liste](QListWidgetItem* it) {
@@ -654,36 +658,45 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPer
   auto* d = new QDialog(this);
   d->setObjectName(QStringLiteral("dialoguePeriode"));
   d->setWindowTitle(QStringLiteral("Générer rapport"));
+  d->setMinimumWidth(340);
   auto* v = new QVBoxLayout(d);
+  v->setContentsMargins(24, 20, 24, 20);
+  v->setSpacing(8);
   auto* titre = new QLabel(QStringLiteral("Générer rapport"), d);
-  titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  titre->setProperty("role", "titre");
   v->addWidget(titre);
   auto dates = std::make_shared<std::array<std::optional<QDate>, 2>>();
   const char* noms[2] = {"dateDebut", "dateFin"};
   const QString libelles[2] = {QStringLiteral("Date de début"), QStringLiteral("Date de fin")};
   for (int i = 0; i < 2; ++i) {
-    auto* b = new QPushButton(libelles[i], d);
-    b->setObjectName(QString::fromLatin1(noms[i]));
-    v->addWidget(b);
-    connect(b, &QPushButton::clicked, d, [d, b, dates, i, libelle = libelles[i]] {
+    v->addWidget(new QLabel(libelles[i], d));
+    auto* champ = new QLineEdit(d);
+    champ->setObjectName(QString::fromLatin1(noms[i]));
+    champ->setReadOnly(true);
+    champ->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    v->addWidget(champ);
+    new OuvreurDateGP(champ, [d, champ, dates, i, libelle = libelles[i]] {
       lancerTache(
-          [](QPointer<QDialog> dlg, QPointer<QPushButton> bouton,
+          [](QPointer<QDialog> dlg, QPointer<QLineEdit> cible,
              std::shared_ptr<std::array<std::optional<QDate>, 2>> jours, int rang,
              QString libelle) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(dlg, libelle, horloge::maintenant().date(),
                                                           QDate(2020, 1, 1), QDate(3100, 1, 1));
-            if (!j || !dlg || !bouton) co_return;
+            if (!j || !dlg || !cible) co_return;
             (*jours)[rang] = *j;
-            bouton->setText(libelle + QStringLiteral(" : ") + j->toString(QStringLiteral("yyyy-MM-dd")));
-          }(d, b, dates, i, libelle),
+            cible->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          }(d, champ, dates, i, libelle),
           kContexteGP);
     });
   }
+  v->addSpacing(8);
   auto* boutons = new QDialogButtonBox(d);
   auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
   annuler->setObjectName(QStringLiteral("annulerPeriode"));
+  annuler->setProperty("role", "discret");
   auto* valider = boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
   valider->setObjectName(QStringLiteral("validerPeriode"));
+  valider->setProperty("role", "primaire");
   connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
   connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
   v->addWidget(boutons);

@@ -403,6 +403,53 @@ class SurvolLT : public QObject {
   QPersistentModelIndex _dernier;
 };
 
+class DelegueChoixLT : public QStyledItemDelegate {
+ public:
+  explicit DelegueChoixLT(QObject* parent) : QStyledItemDelegate(parent), _photos(new PhotosLT(this)) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+    return {o.rect.width(), 60};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const auto& c = theme::couleurs();
+    QStyleOptionViewItem fond(o);
+    initStyleOption(&fond, i);
+    fond.text.clear();
+    const QWidget* w = o.widget;
+    (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_PanelItemViewItem, &fond, p, w);
+    const Row l = i.data(Qt::UserRole).toMap();
+    const QRect r = o.rect;
+    listeTravailleurs::peindreAvatar(*p, QRectF(r.left() + 12, r.center().y() - 19.5, 40, 40),
+                                     listeTravailleurs::initiales(texteLT(l, "nom")), _photos->image(l));
+    const QRect marque(r.right() - 40, r.center().y() - 14, 30, 28);
+    p->drawPixmap(marque.topLeft(), iconeLT(iconeBoutonLT(listeTravailleurs::Carte), c.texte, o.font,
+                                            marque.size(), p->device()->devicePixelRatioF()));
+    const int x = r.left() + 12 + 40 + 12;
+    const int largeur = marque.left() - 8 - x;
+    p->save();
+    QFont gras = o.font;
+    gras.setWeight(QFont::DemiBold);
+    const QFontMetrics fg(gras);
+    const QFont petite = petiteLT(o.font);
+    const QFontMetrics fp(petite);
+    const int haut = r.center().y() - (fg.height() + 2 + fp.height()) / 2;
+    p->setFont(gras);
+    p->setPen(c.texte);
+    p->drawText(QRect(x, haut, largeur, fg.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fg.elidedText(nomCompletLT(l), Qt::ElideRight, largeur));
+    p->setFont(petite);
+    p->setPen(c.discret);
+    p->drawText(QRect(x, haut + fg.height() + 2, largeur, fp.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fp.elidedText(texteLT(l, "fonction") + QStringLiteral(" · Mat. ") + texteLT(l, "iu"),
+                              Qt::ElideRight, largeur));
+    p->restore();
+  }
+
+ private:
+  PhotosLT* _photos;
+};
+
 void brancherLT(QAbstractItemView* vue, ModeleLignes* modele, const listeTravailleurs::Clic& clic,
                 bool table) {
   vue->setModel(modele);
@@ -490,6 +537,8 @@ QRect zoneBouton(QAbstractItemView* vue, int rang, Bouton bouton) {
     return boutonTableLT(vue->visualRect(vue->model()->index(rang, kColonneActionsLT)), bouton);
   return cadreCarteLT(vue->visualRect(vue->model()->index(rang, 0)), vue->font()).boutons[bouton];
 }
+
+QAbstractItemDelegate* delegueChoix(QObject* parent) { return new DelegueChoixLT(parent); }
 
 void oublierPhotos(ModeleLignes* modele) {
   if (PhotosLT* p = photosLT(modele)) p->oublier();

@@ -8,6 +8,7 @@
 #include "core/types.h"
 
 class ModeleLignes;
+class QAbstractItemDelegate;
 class QAbstractItemView;
 class QListView;
 class QObject;
@@ -32,6 +33,10 @@ QListView* cartes(ModeleLignes* modele, Clic clic, QWidget* parent);
 QRect zoneBouton(QAbstractItemView* vue, int rang, Bouton bouton);
 // Photos are read again at their next paint (a reload may have brought new ones).
 void oublierPhotos(ModeleLignes* modele);
+
+// The lines of the card chooser, each item holding its worker's row as Qt::UserRole: the avatar,
+// the name over the function and matricule, the card mark.
+QAbstractItemDelegate* delegueChoix(QObject* parent);
 
 QString initiales(const QString& nom);
 // The picture cut to a circle, else the initials in white on navy.
