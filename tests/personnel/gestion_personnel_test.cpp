@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -114,6 +115,11 @@ class GestionPersonnelTest : public TestServeurEssai {
       _argsCarte = a;
       return new QWidget;
     });
+    for (const char* nom : {"PresencesTravailleurScreen", "SortiesTravailleurScreen"})
+      Pages::enregistrer(nom, [this](const QVariantMap& a) {
+        _argsEcran = a;
+        return new QWidget;
+      });
     _nav = new Navigateur;
     _nav->resize(1000, 700);
     _nav->show();
@@ -122,7 +128,9 @@ class GestionPersonnelTest : public TestServeurEssai {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->close();
     delete _nav;
-    Pages::retirer("CarteTravailleurScreen");
+    for (const char* nom :
+         {"CarteTravailleurScreen", "PresencesTravailleurScreen", "SortiesTravailleurScreen"})
+      Pages::retirer(nom);
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }
@@ -147,7 +155,7 @@ class GestionPersonnelTest : public TestServeurEssai {
                                                            {"photo", photo}});
   }
   Navigateur* _nav = nullptr;
-  QVariantMap _argsCarte;
+  QVariantMap _argsCarte, _argsEcran;
 };
 
 TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
@@ -523,5 +531,39 @@ TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
     r->reject();
     ASSERT_TRUE(attendreQue([&] { return fini; }));
+  }
+}
+
+TEST_F(GestionPersonnelTest, MenuDansSonOrdreEtEcransDuPointage) {
+  auto* e = ouvrir();
+  QMenu* m = e->findChild<QToolButton*>("menuPersonnel")->menu();
+  ASSERT_TRUE(m);
+  QStringList libelles;
+  for (QAction* a : m->actions()) libelles << a->iconText();
+  EXPECT_EQ(libelles, QStringList({"Importer les travailleurs", "Exporter les travailleurs",
+                                   "Présence des travailleurs", "Sorties & déplacements", "Cartes de service",
+                                   "Imprimer les cartes (liste filtrée)", "Exporter les photos",
+                                   "Importer les photos", "Etat de Paie", "Historique de Paie"}));
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (!dossier.isEmpty()) {
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      m->popup(e->mapToGlobal(QPoint(e->width() - 260, 40)));
+      pomper(150);
+      m->grab().save(dossier + "/personnel_menu" + (sombre ? "_sombre" : "_clair") + ".png");
+      m->hide();
+    }
+    theme::appliquer(false);
+  }
+  // Both open with the branch shown, id and label.
+  for (const auto& [libelle, ecran] :
+       {std::pair{2, "PresencesTravailleurScreen"}, std::pair{3, "SortiesTravailleurScreen"}}) {
+    _argsEcran.clear();
+    m->actions().at(libelle)->trigger();
+    EXPECT_EQ(_nav->courant()->objectName(), ecran);
+    EXPECT_EQ(_argsEcran.value("id_suc").toString(), "S1");
+    EXPECT_EQ(_argsEcran.value("nomSuccursale").toString(), "Gombe");
+    _nav->back();
   }
 }

@@ -160,7 +160,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   };
   entree(QStringLiteral("Présence des travailleurs"),
          [versEcran] { versEcran("PresencesTravailleurScreen"); });
-  entree(QStringLiteral("Sorties & déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
+  // A lone "&" would mark a shortcut letter and vanish.
+  entree(QStringLiteral("Sorties && déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
   entree(QStringLiteral("Cartes de service"), [this] { choisirPourCarte(); });
   entree(QStringLiteral("Imprimer les cartes (liste filtrée)"), [this] { imprimerCartesMasse(); });
   entree(QStringLiteral("Exporter les photos"), [this] { lancerTache(exporterPhotos(), kContexteGP); });
