@@ -406,6 +406,7 @@ class SurvolLT : public QObject {
 class DelegueChoixLT : public QStyledItemDelegate {
  public:
   explicit DelegueChoixLT(QObject* parent) : QStyledItemDelegate(parent), _photos(new PhotosLT(this)) {}
+  PhotosLT* photos() const { return _photos; }
 
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
     return {o.rect.width(), 60};
@@ -538,7 +539,11 @@ QRect zoneBouton(QAbstractItemView* vue, int rang, Bouton bouton) {
   return cadreCarteLT(vue->visualRect(vue->model()->index(rang, 0)), vue->font()).boutons[bouton];
 }
 
-QAbstractItemDelegate* delegueChoix(QObject* parent) { return new DelegueChoixLT(parent); }
+QAbstractItemDelegate* delegueChoix(QAbstractItemView* vue) {
+  auto* d = new DelegueChoixLT(vue);
+  d->photos()->suivre(vue->viewport());
+  return d;
+}
 
 void oublierPhotos(ModeleLignes* modele) {
   if (PhotosLT* p = photosLT(modele)) p->oublier();

@@ -36,7 +36,7 @@ void oublierPhotos(ModeleLignes* modele);
 
 // The lines of the card chooser, each item holding its worker's row as Qt::UserRole: the avatar,
 // the name over the function and matricule, the card mark.
-QAbstractItemDelegate* delegueChoix(QObject* parent);
+QAbstractItemDelegate* delegueChoix(QAbstractItemView* vue);
 
 QString initiales(const QString& nom);
 // The picture cut to a circle, else the initials in white on navy.
