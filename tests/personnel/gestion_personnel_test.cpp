@@ -343,6 +343,10 @@ TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
   d->findChild<QLineEdit*>("nom")->setText("En ligne");
   d->findChild<QLineEdit*>("salaire")->setText("800,25");
   e->setPhotoChoisie(choisie);
+  // The picked picture shows in the form at once.
+  auto* avatar = d->findChild<QPushButton*>("choisirPhoto");
+  const QColor apercu = avatar->grab().toImage().pixelColor(avatar->rect().center());
+  EXPECT_TRUE(apercu.blue() > 200 && apercu.red() < 70) << apercu.name().toStdString();
   d->findChild<QPushButton*>("enregistrer")->click();
   ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2 && !e->occupe() && !e->chargement(); }));
   QStringList actions;

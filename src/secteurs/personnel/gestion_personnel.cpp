@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "clients/feuilles_clients.h"
@@ -138,6 +140,7 @@ struct GestionPersonnel::Formulaire {
   QLineEdit *matricule, *nom, *naissance, *fonction, *telephone, *email, *adresse, *salaire, *prime, *entree;
   QComboBox *civilite, *etatCivil, *devise;
   QLabel* apercu;
+  std::function<void(const QImage&)> montrerPhoto;
   QPushButton *enregistrer, *annuler;
 };
 
@@ -301,6 +304,8 @@ void GestionPersonnel::setPhotoChoisie(const QString& fichier) {
   if (!_form) return;
   _form->photoChoisie = fichier;
   _form->apercu->setText(QFileInfo(fichier).fileName());
+  // The picked picture shows at once, before any save.
+  if (const QImage i(fichier); !i.isNull()) _form->montrerPhoto(i);
 }
 
 void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
@@ -325,7 +330,9 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   photo->setObjectName(QStringLiteral("choisirPhoto"));
   photo->setFlat(true);
   auto* hp = new QHBoxLayout(photo);
-  hp->addWidget(new AvatarGP(l, 92, photo), 0, Qt::AlignCenter);
+  auto* avatar = new AvatarGP(l, 92, photo);
+  form->montrerPhoto = [avatar](const QImage& i) { avatar->montrerImage(i); };
+  hp->addWidget(avatar, 0, Qt::AlignCenter);
   photo->setMinimumHeight(100);
   corps->addWidget(photo);
   form->apercu = petitGP(QStringLiteral("Touchez pour ajouter / changer la photo"), f);
