@@ -32,7 +32,7 @@
 namespace {
 const QString kContexteLT = QStringLiteral("Gestion du personnel");
 constexpr int kColonneActionsLT = 6;
-constexpr int kHauteurCarteLT = 152;
+constexpr int kHauteurCarteLT = 154;
 constexpr int kEcartCartesLT = 8;
 // Room under the last card for the floating "+" button.
 constexpr int kPiedCartesLT = 80;
@@ -344,14 +344,22 @@ class DelegueLT : public QStyledItemDelegate {
     p->setPen(c.discret);
     // The function and the pay side by side, as chips of one line.
     int x = cadre.x;
+    const auto puce = [&](const QString& texte, int largeurMax) {
+      const QString t = fp.elidedText(texte, Qt::ElideRight, std::max(0, largeurMax - 16));
+      const QRect r(x, y, fp.horizontalAdvance(t) + 16, 20);
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing);
+      p->setPen(Qt::NoPen);
+      p->setBrush(c.survol);
+      p->drawRoundedRect(QRectF(r), 10, 10);
+      p->restore();
+      p->drawText(r, Qt::AlignCenter, t);
+      x = r.right() + 1 + 6;
+    };
     const QString fonction = texteLT(l, "fonction");
-    if (!fonction.isEmpty()) {
-      const QString t = fp.elidedText(fonction, Qt::ElideRight, largeur / 2);
-      p->drawText(QRect(x, y, largeur, 18), Qt::AlignLeft | Qt::AlignVCenter, t);
-      x += fp.horizontalAdvance(t) + 8;
-    }
-    p->drawText(QRect(x, y, droite - x, 18), Qt::AlignLeft | Qt::AlignVCenter, payeLT(l));
-    y += 22;
+    if (!fonction.isEmpty()) puce(fonction, largeur / 2);
+    puce(payeLT(l), droite - x);
+    y += 24;
     const QString lignes[3] = {QStringLiteral("☎ ") + ouTiretLT(texteLT(l, "telephone")),
                                QStringLiteral("# ") + ouTiretLT(texteLT(l, "iu")),
                                QStringLiteral("Entrée : ") + ouTiretLT(texteLT(l, "date_entree"))};
