@@ -187,7 +187,8 @@ void boutonLT(QPainter* p, const QRect& r, const QString& texte, bool survole, b
 }
 
 QRect boutonTableLT(const QRect& cellule, int b) {
-  return {cellule.left() + 4 + b * 32, cellule.center().y() - 14, 30, 28};
+  // Three fit in the actions column of a window 820 wide.
+  return {cellule.left() + 4 + b * 30, cellule.center().y() - 14, 28, 28};
 }
 
 QFont petiteLT(const QFont& base) {
