@@ -80,6 +80,7 @@ QCoro::Task<> mesurerBP(int& code) {
   ecran->repaint();
   const double ouverture = msDepuisBench(t0);
   const int affiches = int(ecran->affiches().size());
+  const Rows ouverts = ecran->affiches();
 
   auto* recherche = ecran->findChild<QLineEdit*>(QStringLiteral("recherche"));
   const QString saisie = QStringLiteral("mukendi 99");
@@ -91,6 +92,14 @@ QCoro::Task<> mesurerBP(int& code) {
     frappes.push_back(msDepuisBench(t0));
   }
   const double pire = *std::max_element(frappes.begin(), frappes.end());
+  // Floor: the same filtering of the loaded rows and a redraw of the screen that changes nothing.
+  double nuFrappe = 0;
+  for (int n = 1; n <= saisie.size(); ++n) {
+    t0 = std::chrono::steady_clock::now();
+    const Rows trouves = personnel::filtrer(ouverts, saisie.left(n));
+    ecran->repaint();
+    nuFrappe = std::max(nuFrappe, msDepuisBench(t0));
+  }
   QStringList detail;
   for (double f : frappes) detail << QString::number(f, 'f', 1);
   delete ecran;
@@ -127,8 +136,8 @@ QCoro::Task<> mesurerBP(int& code) {
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (SQL nu)   but < 200 ms  %s (%d lignes)\n",
               "ouverture jusqu'à la liste dessinée", ouverture, nuOuverture,
               ouverture < 200 ? "OK" : "MANQUÉ", affiches);
-  std::printf("%-44s %9.2f ms   but <  16 ms  %s\n", "recherche, pire frappe (dessin compris)", pire,
-              pire < 16 ? "OK" : "MANQUÉ");
+  std::printf("%-44s %9.2f ms   plancher %8.2f ms (filtre et dessin inchangé)   but <  16 ms  %s\n",
+              "recherche, pire frappe (dessin compris)", pire, nuFrappe, pire < 16 ? "OK" : "MANQUÉ");
   std::printf("   frappes : %s ms\n", detail.join(QStringLiteral(" ")).toUtf8().constData());
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (agrégat nu)   but < 1000 ms  %s\n",
               "état de paie lu et mis en PDF", etat, nuEtat, etat < 1000 ? "OK" : "MANQUÉ");

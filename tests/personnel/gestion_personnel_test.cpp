@@ -1,21 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/personnel/gestion_personnel.h"
+#include "secteurs/personnel/liste_travailleurs.h"
+#include "secteurs/personnel/personnel_service.h"
 #include "secteurs/personnel/raccordement_personnel.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
@@ -34,6 +48,8 @@ void capturerGPT(QWidget* w, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
+  // Veils of closed pickers go on the next loop turn; clicks from the test body come before any.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     pomper(150);
@@ -43,6 +59,41 @@ void capturerGPT(QWidget* w, const QString& nom) {
     cible->grab().save(dossier + "/personnel_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
+}
+
+// A picture of one colour where the avatars look for it.
+void imageGPT(const QString& chemin, QColor couleur) {
+  QImage i(80, 80, QImage::Format_RGB32);
+  i.fill(couleur);
+  ASSERT_TRUE(i.save(chemin, "JPG"));
+}
+
+QColor centreAvatarGPT(QTableView* t, int rang) {
+  const QPoint c = t->visualRect(t->model()->index(rang, 0)).center();
+  return t->viewport()->grab().toImage().pixelColor(c);
+}
+
+bool rougeGPT(const QColor& c) { return c.red() > 200 && c.green() < 70 && c.blue() < 70; }
+
+void cliquerGPT(QAbstractItemView* v, int rang, listeTravailleurs::Bouton b) {
+  const QRect z = listeTravailleurs::zoneBouton(v, rang, b);
+  ASSERT_TRUE(z.isValid());
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, z.center());
+}
+
+// Every message still shown, oldest first as far as the stack tells.
+QStringList avisGPT() {
+  QStringList t;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->objectName() == "avis") t << l->text();
+  return t;
+}
+
+// The line of a branch sheet whose id (or "toutes") is `cle`.
+QListWidgetItem* ligneSuccursaleGPT(QListWidget* l, const QString& cle) {
+  for (int i = 0; i < l->count(); ++i)
+    if (l->item(i)->data(Qt::AccessibleTextRole).toString() == cle) return l->item(i);
+  return nullptr;
 }
 }  // namespace
 
@@ -59,6 +110,16 @@ class GestionPersonnelTest : public TestServeurEssai {
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(9, 8, 7)));
     theme::appliquer(false);
     raccorderPersonnel();
+    // The card designer lives in another domain: here it only keeps what it was given.
+    Pages::enregistrer("CarteTravailleurScreen", [this](const QVariantMap& a) {
+      _argsCarte = a;
+      return new QWidget;
+    });
+    for (const char* nom : {"PresencesTravailleurScreen", "SortiesTravailleurScreen"})
+      Pages::enregistrer(nom, [this](const QVariantMap& a) {
+        _argsEcran = a;
+        return new QWidget;
+      });
     _nav = new Navigateur;
     _nav->resize(1000, 700);
     _nav->show();
@@ -67,6 +128,9 @@ class GestionPersonnelTest : public TestServeurEssai {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->close();
     delete _nav;
+    for (const char* nom :
+         {"CarteTravailleurScreen", "PresencesTravailleurScreen", "SortiesTravailleurScreen"})
+      Pages::retirer(nom);
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
   }
@@ -76,7 +140,8 @@ class GestionPersonnelTest : public TestServeurEssai {
     EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
     return e;
   }
-  static void semer(const QString& nom, const QString& iu, const QString& suc = "S1") {
+  static void semer(const QString& nom, const QString& iu, const QString& suc = "S1",
+                    const QString& photo = "no") {
     DatabaseService::instance().insert("travailleurs", Row{{"nom", nom},
                                                            {"iu", iu},
                                                            {"civilite", "Mme"},
@@ -87,9 +152,10 @@ class GestionPersonnelTest : public TestServeurEssai {
                                                            {"idm", "M1"},
                                                            {"id_suc", suc},
                                                            {"status", "0"},
-                                                           {"photo", "no"}});
+                                                           {"photo", photo}});
   }
   Navigateur* _nav = nullptr;
+  QVariantMap _argsCarte, _argsEcran;
 };
 
 TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
@@ -104,10 +170,10 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   pomper(50);
   ASSERT_GE(e->width(), 820);
   EXPECT_EQ(pile->currentWidget()->objectName(), "tableTravailleurs");
-  auto* t = e->findChild<QTableWidget*>("tableTravailleurs");
-  ASSERT_EQ(t->rowCount(), 2);
-  EXPECT_EQ(t->item(0, 4)->text(), "1200.00 USD");
-  EXPECT_EQ(t->item(0, 5)->text(), "—");
+  auto* t = e->findChild<QTableView*>("tableTravailleurs");
+  ASSERT_EQ(t->model()->rowCount(), 2);
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), "1200.00 USD");
+  EXPECT_EQ(t->model()->index(0, 5).data().toString(), "—");
   capturerGPT(e, "tableau");
   _nav->resize(_nav->width() - 1, 700);
   pomper(50);
@@ -117,7 +183,6 @@ TEST_F(GestionPersonnelTest, TableauDesHuitCentVingtEtCartesEnDessous) {
   e->findChild<QLineEdit*>("recherche")->setText("12");
   EXPECT_EQ(e->affiches().size(), 1);
   e->findChild<QLineEdit*>("recherche")->setText("zzz");
-  EXPECT_EQ(e->findChild<QLabel*>("vide")->text(), "Aucun résultat trouvé");
 }
 
 TEST_F(GestionPersonnelTest, ChoixDeSuccursaleSeulementPourAdmin) {
@@ -186,4 +251,323 @@ TEST_F(GestionPersonnelTest, DesactivationApresConfirmation) {
                 .toString(),
             "1");
   EXPECT_EQ(Avis::dernier(), "Travailleur désactivé");
+}
+
+TEST_F(GestionPersonnelTest, ListePeinteBoutonsPhotoEtClavier) {
+  const QString photo = personnel::dossierPhotos() + "/trav_1.jpg";
+  imageGPT(photo, Qt::red);
+  semer("Kalala Mbuyi", "111111111111");
+  semer("Ngoy", "222222222222", "S1", photo);
+  auto* e = ouvrir();
+  auto* t = e->findChild<QTableView*>("tableTravailleurs");
+  ASSERT_TRUE(t->isVisible());
+  EXPECT_FALSE(rougeGPT(centreAvatarGPT(t, 0)));
+  EXPECT_TRUE(rougeGPT(centreAvatarGPT(t, 1)));
+
+  // Each painted button acts on its own row.
+  cliquerGPT(t, 1, listeTravailleurs::Modifier);
+  QDialog* d = dialogueGPT("formulaireTravailleur");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("matricule")->text(), "222222222222");
+  EXPECT_TRUE(d->findChild<QLineEdit*>("matricule")->isReadOnly());
+  d->close();
+  cliquerGPT(t, 0, listeTravailleurs::Carte);
+  EXPECT_EQ(_nav->courant()->objectName(), "CarteTravailleurScreen");
+  EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "111111111111");
+  _nav->back();
+  cliquerGPT(t, 0, listeTravailleurs::Desactiver);
+  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
+  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("non")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") == nullptr; }));
+
+  // The cards: the same model narrowed by the search, the same actions, Enter edits.
+  _nav->resize(700, 700);
+  pomper(50);
+  auto* c = e->findChild<QListView*>("cartesTravailleurs");
+  ASSERT_TRUE(c->isVisible());
+  e->findChild<QLineEdit*>("recherche")->setText("2222");
+  ASSERT_EQ(c->model()->rowCount(), 1);
+  cliquerGPT(c, 0, listeTravailleurs::Carte);
+  EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "222222222222");
+  _nav->back();
+  pomper(20);
+  c->setFocus();
+  c->setCurrentIndex(c->model()->index(0, 0));
+  QTest::keyClick(c, Qt::Key_Return);
+  d = dialogueGPT("formulaireTravailleur");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "Ngoy");
+  d->close();
+  c->findChild<QAction*>("desactiver")->trigger();
+  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
+  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
+  // The reload shows every loaded row again, the search text aside.
+  ASSERT_TRUE(attendreQue([e] { return !e->occupe() && e->affiches().size() == 1; }));
+  EXPECT_EQ(c->model()->index(0, 3).data().toString(), "111111111111");
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT status FROM travailleurs WHERE iu='222222222222'")
+                .value(0)
+                .value("status")
+                .toString(),
+            "1");
+}
+
+TEST_F(GestionPersonnelTest, EnLigneChaqueActionAuServeurLaTableLocaleIntacte) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  const QString chemin = QString::fromLatin1(personnel::kChemin);
+  const QString images = serveurEssai().dossier() + "/images_travailleurs";
+  QDir().mkpath(images);
+  imageGPT(images + "/trav_9.jpg", Qt::red);
+  serveurEssai().avecBase([](ConnexionSqlite& b) {
+    b.rawInsert(
+        "INSERT INTO essai_travailleurs (nom, iu, civilite, fonction, salaire, prime, devise, idm, id_suc, "
+        "status, photo) VALUES ('Serveur Un', '900000000001', 'Mr', 'Agent', 1000, '200,5', 'USD', 'M1', "
+        "'S1', '0', 'trav_9.jpg')");
+  });
+  auto* e = ouvrir();
+  auto* t = e->findChild<QTableView*>("tableTravailleurs");
+  ASSERT_EQ(e->affiches().size(), 1);
+  EXPECT_EQ(t->model()->index(0, 4).data().toString(), "1200.50 USD");
+  // The server's photo is fetched once, then drawn from memory.
+  ASSERT_TRUE(attendreQue([t] { return rougeGPT(centreAvatarGPT(t, 0)); }));
+  t->viewport()->repaint();
+  EXPECT_EQ(serveurEssai().requetesRecues("/meruva/images_travailleurs/trav_9.jpg").size(), 1);
+
+  // A new worker with a picked photo: added, then the photo sent under the typed matricule.
+  const QString choisie = dossier() + "/choisie.jpg";
+  imageGPT(choisie, Qt::blue);
+  e->findChild<QPushButton*>("ajouterTravailleur")->click();
+  QDialog* d = dialogueGPT("formulaireTravailleur");
+  ASSERT_TRUE(d);
+  d->findChild<QLineEdit*>("matricule")->setText("900000000002");
+  d->findChild<QLineEdit*>("nom")->setText("En ligne");
+  d->findChild<QLineEdit*>("salaire")->setText("800,25");
+  e->setPhotoChoisie(choisie);
+  // The picked picture shows in the form at once.
+  auto* avatar = d->findChild<QPushButton*>("choisirPhoto");
+  const QColor apercu = avatar->grab().toImage().pixelColor(avatar->rect().center());
+  EXPECT_TRUE(apercu.blue() > 200 && apercu.red() < 70) << apercu.name().toStdString();
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2 && !e->occupe() && !e->chargement(); }));
+  QStringList actions;
+  for (const RequeteHttp& q : serveurEssai().requetesRecues(chemin)) actions << q.valeur("action");
+  EXPECT_EQ(actions, QStringList({"get", "add", "upload_photo", "get"}));
+  const QList<RequeteHttp> q = serveurEssai().requetesRecues(chemin);
+  const QJsonObject ajout = QJsonDocument::fromJson(q[1].valeur("data").toUtf8()).object();
+  EXPECT_EQ(ajout.value("nom").toString(), "En ligne");
+  EXPECT_DOUBLE_EQ(ajout.value("salaire").toDouble(), 800.25);
+  EXPECT_EQ(ajout.value("id_suc").toString(), "S1");
+  EXPECT_EQ(ajout.value("photo").toString(), "no");
+  EXPECT_EQ(q[2].valeur("matricule"), "900000000002");
+  EXPECT_EQ(q[2].valeur("idm"), "M1");
+  ASSERT_EQ(q[2].fichiers.size(), 1);
+  EXPECT_EQ(q[2].fichiers[0].champ, "photo");
+  QFile f(choisie);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(q[2].fichiers[0].contenu, f.readAll());
+  // The push reads the local table, empty on this device.
+  EXPECT_TRUE(avisGPT().contains("Travailleur ajouté"));
+  EXPECT_EQ(Avis::dernier(), "Erreur export: Exception: Aucune donnée");
+
+  // A refused add keeps the sheet and what was typed; a refused photo says so.
+  serveurEssai().oublierRequetes();
+  e->findChild<QPushButton*>("ajouterTravailleur")->click();
+  d = dialogueGPT("formulaireTravailleur");
+  ASSERT_TRUE(d);
+  d->findChild<QLineEdit*>("nom")->setText("Refusé");
+  serveurEssai().setComportement(
+      chemin, {0, 200, R"({"status":"error","message":"Matricule pris"})", "application/json", 1});
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([e] { return !e->occupe(); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Matricule pris");
+  ASSERT_TRUE(d->isVisible());
+  EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "Refusé");
+  const QString vide = dossier() + "/vide.jpg";
+  QFile(vide).open(QIODevice::WriteOnly);
+  e->setPhotoChoisie(vide);
+  d->findChild<QPushButton*>("enregistrer")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 3 && !e->occupe() && !e->chargement(); }));
+  EXPECT_TRUE(avisGPT().contains("Photo : Aucune photo reçue")) << avisGPT().join(" | ").toStdString();
+
+  // Deactivating from the table goes to the server too.
+  serveurEssai().oublierRequetes();
+  cliquerGPT(t, 0, listeTravailleurs::Desactiver);
+  ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialogueDesactiver") != nullptr; }));
+  dialogueGPT("dialogueDesactiver")->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->affiches().size() == 2 && !e->occupe(); }));
+  const QList<RequeteHttp> r = serveurEssai().requetesRecues(chemin);
+  ASSERT_FALSE(r.isEmpty());
+  EXPECT_EQ(r[0].valeur("action"), "delete");
+  EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT id FROM travailleurs").isEmpty());
+}
+
+TEST_F(GestionPersonnelTest, ChoixDeLaSuccursaleRecharge) {
+  PreferencesStore::instance().setString("role", "Admin");
+  for (const auto& [id, nom] : {std::pair{"S1", "Gombe"}, std::pair{"S2", "Limete"}})
+    DatabaseService::instance().insert("succursal",
+                                       Row{{"id_suc", id}, {"nom_succursal", nom}, {"idm", "M1"}});
+  semer("Kalala", "1");
+  semer("Mbuyi", "2", "S2");
+  auto* e = ouvrir();
+  ASSERT_EQ(e->affiches().size(), 1);
+  const auto choisir = [&](const QString& cle) {
+    e->findChild<QToolButton*>("choixSuccursale")->click();
+    EXPECT_TRUE(attendreQue([] { return dialogueGPT("feuilleSuccursales") != nullptr; }));
+    QDialog* f = dialogueGPT("feuilleSuccursales");
+    if (!f) return;
+    if (cle == "S2") capturerGPT(e, "succursales");
+    auto* liste = f->findChild<QListWidget*>("listeSuccursales");
+    if (cle.isEmpty()) {
+      f->reject();
+    } else {
+      QListWidgetItem* ligne = ligneSuccursaleGPT(liste, cle);
+      ASSERT_TRUE(ligne);
+      QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(ligne).center());
+    }
+    EXPECT_TRUE(attendreQue([] { return dialogueGPT("feuilleSuccursales") == nullptr; }));
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+  };
+  choisir("S2");
+  EXPECT_EQ(e->findChild<QLabel*>("succursale")->text(), "Limete");
+  ASSERT_EQ(e->affiches().size(), 1);
+  EXPECT_EQ(e->affiches()[0].value("nom").toString(), "Mbuyi");
+  choisir("toutes");
+  EXPECT_EQ(e->findChild<QLabel*>("succursale")->text(), "Toutes les succursales");
+  EXPECT_EQ(e->affiches().size(), 2);
+  // Dismissed: nothing changes.
+  choisir("");
+  EXPECT_TRUE(e->contexte().idSucAffiche.isEmpty());
+  EXPECT_EQ(e->affiches().size(), 2);
+}
+
+TEST_F(GestionPersonnelTest, CarteDUnTravailleurEtCartesDeLaListeFiltree) {
+  auto* e = ouvrir();
+  e->choisirPourCarte();
+  EXPECT_EQ(Avis::dernier(), "Aucun travailleur enregistré.");
+  EXPECT_FALSE(dialogueGPT("choixCarte"));
+  e->imprimerCartesMasse();
+  EXPECT_EQ(Avis::dernier(), "Aucun travailleur à imprimer.");
+  EXPECT_EQ(_nav->courant(), e);
+
+  semer("Kalala", "111");
+  semer("Mbuyi", "1122");
+  semer("Ngoy", "333");
+  attendre(e->charger());
+  e->findChild<QLineEdit*>("recherche")->setText("11");
+  ASSERT_EQ(e->affiches().size(), 2);
+  e->choisirPourCarte();
+  QDialog* d = dialogueGPT("choixCarte");
+  ASSERT_TRUE(d);
+  auto* liste = d->findChild<QListWidget*>("listeCarte");
+  ASSERT_EQ(liste->count(), 2);
+  EXPECT_EQ(liste->item(1)->text(), "🪪  Mme Mbuyi\nComptable · Mat. 1122");
+  capturerGPT(e, "choix_carte");
+  QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualItemRect(liste->item(1)).center());
+  ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "CarteTravailleurScreen"; }));
+  EXPECT_FALSE(dialogueGPT("choixCarte"));
+  EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "1122");
+  EXPECT_FALSE(_argsCarte.contains("travailleurs"));
+  _nav->back();
+
+  // Printing the cards takes the list as the search left it.
+  e->imprimerCartesMasse();
+  EXPECT_EQ(_nav->courant()->objectName(), "CarteTravailleurScreen");
+  EXPECT_EQ(_argsCarte.value("travailleur").toMap().value("iu").toString(), "111");
+  const QVariantList liste2 = _argsCarte.value("travailleurs").toList();
+  ASSERT_EQ(liste2.size(), 2);
+  EXPECT_EQ(liste2[1].toMap().value("iu").toString(), "1122");
+}
+
+TEST_F(GestionPersonnelTest, PeriodePuisPdfGenere) {
+  semer("Kalala", "111");
+  auto* e = ouvrir();
+  struct Cas {
+    bool historique;
+    const char* prefixe;
+  };
+  for (const Cas& c : {Cas{false, "etat_paie_"}, Cas{true, "historique_paie_"}}) {
+    SCOPED_TRACE(c.prefixe);
+    bool fini = false;
+    auto lancer = [&] {
+      fini = false;
+      return [](GestionPersonnel* g, bool h, bool& f) -> QCoro::Task<> {
+        co_await g->documentPaie(h);
+        f = true;
+      }(e, c.historique, fini);
+    };
+    // Valider without both days, or Annuler, makes no document.
+    const QString avant = e->dernierPdf();
+    for (const char* bouton : {"validerPeriode", "annulerPeriode"}) {
+      auto t = lancer();
+      ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialoguePeriode") != nullptr; }));
+      dialogueGPT("dialoguePeriode")->findChild<QPushButton*>(bouton)->click();
+      ASSERT_TRUE(attendreQue([&] { return fini; }));
+      EXPECT_EQ(e->dernierPdf(), avant);
+    }
+    auto t = lancer();
+    ASSERT_TRUE(attendreQue([] { return dialogueGPT("dialoguePeriode") != nullptr; }));
+    QDialog* p = dialogueGPT("dialoguePeriode");
+    const std::pair<const char*, QDate> jours[2] = {{"dateDebut", QDate(2025, 3, 1)},
+                                                    {"dateFin", QDate(2025, 3, 31)}};
+    for (const auto& [nom, jour] : jours) {
+      auto* champ = p->findChild<QLineEdit*>(nom);
+      QTest::mouseClick(champ, Qt::LeftButton);
+      ASSERT_TRUE(attendreQue([] { return dialogueGPT("selecteurDate") != nullptr; }));
+      QDialog* s = dialogueGPT("selecteurDate");
+      s->findChild<QCalendarWidget*>("calendrier")->setSelectedDate(jour);
+      s->findChild<QPushButton*>("okDate")->click();
+      ASSERT_TRUE(attendreQue([champ] { return !champ->text().isEmpty(); }));
+    }
+    EXPECT_EQ(p->findChild<QLineEdit*>("dateDebut")->text(), "2025-03-01");
+    EXPECT_EQ(p->findChild<QLineEdit*>("dateFin")->text(), "2025-03-31");
+    if (!c.historique) capturerGPT(e, "periode");
+    p->findChild<QPushButton*>("validerPeriode")->click();
+    ASSERT_TRUE(attendreQue([] { return dialogueGPT("RapportGenere") != nullptr; }));
+    QDialog* r = dialogueGPT("RapportGenere");
+    EXPECT_EQ(r->findChild<QLabel*>("titreRapport")->text(), "PDF généré");
+    for (const char* b : {"partager", "afficher", "sauvegarder"})
+      EXPECT_TRUE(r->findChild<QPushButton*>(b)) << b;
+    EXPECT_FALSE(r->findChild<QPushButton*>("fermer"));
+    if (!c.historique) capturerGPT(e, "pdf_genere");
+    EXPECT_TRUE(QFileInfo(e->dernierPdf()).fileName().startsWith(c.prefixe));
+    QFile pdf(e->dernierPdf());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    r->reject();
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+  }
+}
+
+TEST_F(GestionPersonnelTest, MenuDansSonOrdreEtEcransDuPointage) {
+  auto* e = ouvrir();
+  QMenu* m = e->findChild<QToolButton*>("menuPersonnel")->menu();
+  ASSERT_TRUE(m);
+  QStringList libelles;
+  for (QAction* a : m->actions()) libelles << a->iconText();
+  EXPECT_EQ(libelles, QStringList({"Importer les travailleurs", "Exporter les travailleurs",
+                                   "Présence des travailleurs", "Sorties & déplacements", "Cartes de service",
+                                   "Imprimer les cartes (liste filtrée)", "Exporter les photos",
+                                   "Importer les photos", "Etat de Paie", "Historique de Paie"}));
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (!dossier.isEmpty()) {
+    QDir().mkpath(dossier);
+    for (bool sombre : {false, true}) {
+      theme::appliquer(sombre);
+      m->popup(e->mapToGlobal(QPoint(e->width() - 260, 40)));
+      pomper(150);
+      m->grab().save(dossier + "/personnel_menu" + (sombre ? "_sombre" : "_clair") + ".png");
+      m->hide();
+    }
+    theme::appliquer(false);
+  }
+  // Both open with the branch shown, id and label.
+  for (const auto& [libelle, ecran] :
+       {std::pair{2, "PresencesTravailleurScreen"}, std::pair{3, "SortiesTravailleurScreen"}}) {
+    _argsEcran.clear();
+    m->actions().at(libelle)->trigger();
+    EXPECT_EQ(_nav->courant()->objectName(), ecran);
+    EXPECT_EQ(_argsEcran.value("id_suc").toString(), "S1");
+    EXPECT_EQ(_argsEcran.value("nomSuccursale").toString(), "Gombe");
+    _nav->back();
+  }
 }

@@ -6,40 +6,40 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
-#include "core/montants.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
+#include "secteurs/personnel/liste_travailleurs.h"
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
+#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -47,24 +47,9 @@ const QString kContexteGP = QStringLiteral("Gestion du personnel");
 constexpr int kLargeurTableGP = 820;
 
 QString texteGP(const Row& l, const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); }
-QString ouTiretGP(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("—") : t; }
 
 QString nomCompletGP(const Row& l) {
   return (texteGP(l, "civilite") + QLatin1Char(' ') + texteGP(l, "nom")).trimmed();
-}
-
-QString payeGP(const Row& l) {
-  const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
-                   personnel::montant(l.value(QStringLiteral("prime")));
-  return montants::formatFixe(t) + QLatin1Char(' ') + texteGP(l, "devise");
-}
-
-QString initialesGP(const QString& nom) {
-  const QStringList mots =
-      nom.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-  QString r;
-  for (int i = 0; i < mots.size() && i < 2; ++i) r += mots.at(i).left(1).toUpper();
-  return r.isEmpty() ? QStringLiteral("?") : r;
 }
 
 // The worker's picture in a circle, else the initials on navy.
@@ -72,16 +57,14 @@ class AvatarGP : public QWidget {
  public:
   AvatarGP(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
     setFixedSize(diametre, diametre);
-    _initiales = initialesGP(texteGP(l, "nom"));
+    _initiales = listeTravailleurs::initiales(texteGP(l, "nom"));
     const QString url = texteGP(l, "photo_url").trimmed();
     const QString photo = texteGP(l, "photo").trimmed();
-    const QString distante = !url.isEmpty() && url != QLatin1String("no") ? url
-                             : photo.startsWith(QLatin1String("http"))    ? photo
-                                                                          : QString();
-    if (!distante.isEmpty()) {
-      const QString schema = QUrl(distante).scheme().toLower();
-      if (schema == QLatin1String("http") || schema == QLatin1String("https"))
-        lancerTache(charger(distante), kContexteGP);
+    const bool distante =
+        (!url.isEmpty() && url != QLatin1String("no")) || photo.startsWith(QLatin1String("http"));
+    if (distante) {
+      if (const QString a = listeTravailleurs::adressePhoto(l); !a.isEmpty())
+        lancerTache(charger(a), kContexteGP);
     } else if (const QString f = personnel::photoLocale(photo); !f.isEmpty()) {
       _image.load(f);
     }
@@ -94,22 +77,7 @@ class AvatarGP : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath cercle;
-    cercle.addEllipse(QRectF(0, 0, _d, _d));
-    if (!_image.isNull()) {
-      p.setClipPath(cercle);
-      const QImage i = _image.scaled(_d, _d, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      p.drawImage(QPointF((_d - i.width()) / 2.0, (_d - i.height()) / 2.0), i);
-      return;
-    }
-    p.fillPath(cercle, QColor(0x00, 0x20, 0x60));
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(std::max(8, int(_d * 0.34)));
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, _initiales);
+    listeTravailleurs::peindreAvatar(p, QRectF(0, 0, _d, _d), _initiales, _image);
   }
 
  private:
@@ -172,6 +140,7 @@ struct GestionPersonnel::Formulaire {
   QLineEdit *matricule, *nom, *naissance, *fonction, *telephone, *email, *adresse, *salaire, *prime, *entree;
   QComboBox *civilite, *etatCivil, *devise;
   QLabel* apercu;
+  std::function<void(const QImage&)> montrerPhoto;
   QPushButton *enregistrer, *annuler;
 };
 
@@ -194,7 +163,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   };
   entree(QStringLiteral("Présence des travailleurs"),
          [versEcran] { versEcran("PresencesTravailleurScreen"); });
-  entree(QStringLiteral("Sorties & déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
+  // A lone "&" would mark a shortcut letter and vanish.
+  entree(QStringLiteral("Sorties && déplacements"), [versEcran] { versEcran("SortiesTravailleurScreen"); });
   entree(QStringLiteral("Cartes de service"), [this] { choisirPourCarte(); });
   entree(QStringLiteral("Imprimer les cartes (liste filtrée)"), [this] { imprimerCartesMasse(); });
   entree(QStringLiteral("Exporter les photos"), [this] { lancerTache(exporterPhotos(), kContexteGP); });
@@ -245,42 +215,19 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   auto* attente = new QWidget(_pile);
   (new QVBoxLayout(attente))->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  _table = new QTableWidget(0, 7, _pile);
-  _table->setObjectName(QStringLiteral("tableTravailleurs"));
-  _table->setHorizontalHeaderLabels({QString(), QStringLiteral("Nom / Fonction"), QStringLiteral("Téléphone"),
-                                     QStringLiteral("Matricule"), QStringLiteral("Salaire"),
-                                     QStringLiteral("Entrée"), QStringLiteral("Actions")});
-  _table->verticalHeader()->hide();
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
-  _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  _table->horizontalHeader()->setMinimumSectionSize(40);
-  _table->setColumnWidth(0, 52);
-  _table->setColumnWidth(1, 200);
-  _table->setColumnWidth(2, 120);
-  _table->setColumnWidth(3, 120);
-  _table->setColumnWidth(4, 120);
-  _table->setColumnWidth(5, 90);
-  _table->horizontalHeader()->setStretchLastSection(true);
-  _table->verticalHeader()->setDefaultSectionSize(52);
+  _modele = listeTravailleurs::modele(this);
+  const auto clic = [this](listeTravailleurs::Bouton b, const Row& l) {
+    if (b == listeTravailleurs::Carte)
+      ouvrirCarte(l);
+    else if (b == listeTravailleurs::Modifier)
+      ouvrirFormulaire(l);
+    else
+      lancerTache(desactiver(l.value(QStringLiteral("id")).toLongLong()), kContexteGP);
+  };
+  _table = listeTravailleurs::table(_modele, clic, _pile);
   _pile->addWidget(_table);
-  connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { remplirVisibles(); });
-  auto* defile = new QScrollArea(_pile);
-  defile->setObjectName(QStringLiteral("cartesTravailleurs"));
-  defile->setWidgetResizable(true);
-  defile->setFrameShape(QFrame::NoFrame);
-  auto* porteur = new QWidget(defile);
-  porteur->setProperty("role", "transparent");
-  _cartes = new QVBoxLayout(porteur);
-  _cartes->setContentsMargins(0, 8, 0, 80);
-  _cartes->setSpacing(8);
-  _cartes->addStretch();
-  defile->setWidget(porteur);
-  _pile->addWidget(defile);
-  QScrollBar* barre = defile->verticalScrollBar();
-  connect(barre, &QScrollBar::valueChanged, this, [this, barre](int v) {
-    if (v >= barre->maximum() - 200 && _dessinees < _affiches.size()) ajouterCartes();
-  });
+  _cartes = listeTravailleurs::cartes(_modele, clic, _pile);
+  _pile->addWidget(_cartes);
   _vide = new QLabel(_pile);
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setProperty("role", "discret");
@@ -308,7 +255,6 @@ void GestionPersonnel::resizeEvent(QResizeEvent* e) {
   _ajouter->adjustSize();
   _ajouter->move(width() - _ajouter->width() - 20, height() - _ajouter->height() - 20);
   _ajouter->raise();
-  remplirVisibles();
   const bool large = width() >= kLargeurTableGP;
   if (large != _large) {
     _large = large;
@@ -333,66 +279,12 @@ QCoro::Task<> GestionPersonnel::charger() {
     if (!self || demande != _generation) co_return;
     _tous = std::move(lignes);
     _affiches = _tous;
+    listeTravailleurs::oublierPhotos(_modele);
   } catch (const std::exception& e) {
     if (!self || demande != _generation) co_return;
     Avis::erreur(QStringLiteral("Erreur chargement: ") + texteErreur(e), Avis::kDureeCourteMs, window());
   }
   setChargement(false);
-}
-
-QWidget* GestionPersonnel::actions(const Row& l, bool icones) {
-  auto* boite = new QWidget;
-  auto* h = new QHBoxLayout(boite);
-  h->setContentsMargins(0, 0, 0, 0);
-  const qint64 id = l.value(QStringLiteral("id")).toLongLong();
-  const auto bouton = [&](const char* nom, const QString& icone, const QString& texte) {
-    auto* b = new QToolButton(boite);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setText(icones ? icone : texte);
-    b->setToolTip(texte);
-    if (!icones) b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    h->addWidget(b);
-    return b;
-  };
-  connect(bouton("carte", QStringLiteral("🪪"),
-                 icones ? QStringLiteral("Carte de service") : QStringLiteral("Carte")),
-          &QToolButton::clicked, this, [this, l] { ouvrirCarte(l); });
-  connect(bouton("modifier", QStringLiteral("✎"), QStringLiteral("Modifier")), &QToolButton::clicked, this,
-          [this, l] { ouvrirFormulaire(l); });
-  QToolButton* d = bouton("desactiver", QStringLiteral("⊘"), QStringLiteral("Désactiver"));
-  // A palette, not a style sheet: a sheet per button costs a restyle of each row drawn.
-  QPalette rouge = d->palette();
-  rouge.setColor(QPalette::ButtonText, QColor(0xD3, 0x2F, 0x2F));
-  d->setPalette(rouge);
-  connect(d, &QToolButton::clicked, this, [this, id] { lancerTache(desactiver(id), kContexteGP); });
-  h->addStretch();
-  return boite;
-}
-
-QWidget* GestionPersonnel::carte(const Row& l) {
-  auto* c = new QFrame;
-  c->setProperty("role", "carte");
-  c->setObjectName(QStringLiteral("carteTravailleur"));
-  auto* h = new QHBoxLayout(c);
-  h->addWidget(new AvatarGP(l, 52, c), 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  auto* nom = new QLabel(nomCompletGP(l), c);
-  nom->setTextFormat(Qt::PlainText);
-  nom->setStyleSheet(QStringLiteral("font-weight: 600;"));
-  v->addWidget(nom);
-  auto* puces = new QHBoxLayout;
-  if (!texteGP(l, "fonction").isEmpty()) puces->addWidget(petitGP(texteGP(l, "fonction"), c));
-  auto* paye = petitGP(payeGP(l), c);
-  paye->setObjectName(QStringLiteral("paye"));
-  puces->addWidget(paye);
-  puces->addStretch();
-  v->addLayout(puces);
-  v->addWidget(petitGP(QStringLiteral("☎ ") + ouTiretGP(texteGP(l, "telephone")), c));
-  v->addWidget(petitGP(QStringLiteral("# ") + ouTiretGP(texteGP(l, "iu")), c));
-  v->addWidget(petitGP(QStringLiteral("Entrée : ") + ouTiretGP(texteGP(l, "date_entree")), c));
-  v->addWidget(actions(l, false));
-  h->addLayout(v, 1);
-  return c;
 }
 
 void GestionPersonnel::dessiner() {
@@ -401,71 +293,19 @@ void GestionPersonnel::dessiner() {
     _vide->setText(_recherche->text().isEmpty() ? QStringLiteral("Aucun travailleur enregistré")
                                                 : QStringLiteral("Aucun résultat trouvé"));
     _pile->setCurrentIndex(3);
+    _modele->remplacer({});
     return;
   }
-  if (width() >= kLargeurTableGP) {
-    _table->setUpdatesEnabled(false);
-    _table->setRowCount(0);
-    _table->setRowCount(int(_affiches.size()));
-    _avecWidgets.assign(_affiches.size(), false);
-    for (int i = 0; i < _affiches.size(); ++i) {
-      const Row& l = _affiches.at(i);
-      _table->setItem(i, 2, new QTableWidgetItem(ouTiretGP(texteGP(l, "telephone"))));
-      _table->setItem(i, 3, new QTableWidgetItem(ouTiretGP(texteGP(l, "iu"))));
-      _table->setItem(i, 4, new QTableWidgetItem(payeGP(l)));
-      _table->setItem(i, 5, new QTableWidgetItem(ouTiretGP(texteGP(l, "date_entree"))));
-    }
-    _table->setUpdatesEnabled(true);
-    _pile->setCurrentIndex(1);
-    remplirVisibles();
-    return;
-  }
-  while (_cartes->count() > 1) {
-    QLayoutItem* item = _cartes->takeAt(0);
-    delete item->widget();
-    delete item;
-  }
-  _dessinees = 0;
-  ajouterCartes();
-  _pile->setCurrentIndex(2);
-}
-
-// The avatar, name and buttons of the rows in sight only: a thousand rows of widgets take seconds.
-void GestionPersonnel::remplirVisibles() {
-  if (_pile->currentIndex() != 1 || _table->rowCount() == 0) return;
-  int debut = _table->rowAt(0);
-  int fin = _table->rowAt(_table->viewport()->height());
-  if (debut < 0) debut = 0;
-  if (fin < 0) fin = _table->rowCount() - 1;
-  fin = std::min<int>(fin + 2, _table->rowCount() - 1);
-  for (int i = debut; i <= fin && i < int(_avecWidgets.size()); ++i) {
-    if (_avecWidgets[i]) continue;
-    _avecWidgets[i] = true;
-    const Row& l = _affiches.at(i);
-    auto* cadre = new QWidget;
-    (new QHBoxLayout(cadre))->addWidget(new AvatarGP(l, 36, cadre), 0, Qt::AlignCenter);
-    cadre->layout()->setContentsMargins(0, 0, 0, 0);
-    _table->setCellWidget(i, 0, cadre);
-    auto* nf = new QLabel;
-    nf->setTextFormat(Qt::RichText);
-    nf->setText(QStringLiteral("<b>") + nomCompletGP(l).toHtmlEscaped() + QStringLiteral("</b><br/>") +
-                texteGP(l, "fonction").toHtmlEscaped());
-    _table->setCellWidget(i, 1, nf);
-    _table->setCellWidget(i, 6, actions(l, true));
-  }
-}
-
-// The next cards of the shown list; more come as the list is scrolled near its end.
-void GestionPersonnel::ajouterCartes() {
-  const int fin = std::min<int>(_affiches.size(), _dessinees + 40);
-  for (int i = _dessinees; i < fin; ++i) _cartes->insertWidget(i, carte(_affiches.at(i)));
-  _dessinees = fin;
+  _modele->remplacer(_affiches);
+  _pile->setCurrentIndex(width() >= kLargeurTableGP ? 1 : 2);
 }
 
 void GestionPersonnel::setPhotoChoisie(const QString& fichier) {
   if (!_form) return;
   _form->photoChoisie = fichier;
   _form->apercu->setText(QFileInfo(fichier).fileName());
+  // The picked picture shows at once, before any save.
+  if (const QImage i(fichier); !i.isNull()) _form->montrerPhoto(i);
 }
 
 void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
@@ -490,7 +330,9 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   photo->setObjectName(QStringLiteral("choisirPhoto"));
   photo->setFlat(true);
   auto* hp = new QHBoxLayout(photo);
-  hp->addWidget(new AvatarGP(l, 92, photo), 0, Qt::AlignCenter);
+  auto* avatar = new AvatarGP(l, 92, photo);
+  form->montrerPhoto = [avatar](const QImage& i) { avatar->montrerImage(i); };
+  hp->addWidget(avatar, 0, Qt::AlignCenter);
   photo->setMinimumHeight(100);
   corps->addWidget(photo);
   form->apercu = petitGP(QStringLiteral("Touchez pour ajouter / changer la photo"), f);
@@ -790,8 +632,12 @@ void GestionPersonnel::choisirPourCarte() {
   for (const Row& l : _affiches) {
     auto* item = new QListWidgetItem(QStringLiteral("🪪  ") + nomCompletGP(l) + QLatin1Char('\n') +
                                      texteGP(l, "fonction") + QStringLiteral(" · Mat. ") + texteGP(l, "iu"));
+    item->setData(Qt::UserRole, l);
     liste->addItem(item);
   }
+  liste->setItemDelegate(listeTravailleurs::delegueChoix(liste));
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setProperty("role", QStringLiteral("transparent"));
   liste->setMinimumHeight(int(window()->height() * 0.6) - 80);
   corps->addWidget(liste);
   connect(liste, &QListWidget::itemClicked, this, [this, f, liste](QListWidgetItem* it) {
@@ -816,44 +662,55 @@ void GestionPersonnel::imprimerCartesMasse() {
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> GestionPersonnel::choisirPeriode() {
   QPointer<GestionPersonnel> self(this);
-  QDialog d(this);
-  d.setObjectName(QStringLiteral("dialoguePeriode"));
-  d.setWindowTitle(QStringLiteral("Générer rapport"));
-  auto* v = new QVBoxLayout(&d);
-  auto* titre = new QLabel(QStringLiteral("Générer rapport"), &d);
-  titre->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  // On the heap, and the days beside it: the dialog goes once closed, a picker may still answer.
+  auto* d = new QDialog(this);
+  d->setObjectName(QStringLiteral("dialoguePeriode"));
+  d->setWindowTitle(QStringLiteral("Générer rapport"));
+  d->setMinimumWidth(340);
+  auto* v = new QVBoxLayout(d);
+  v->setContentsMargins(24, 20, 24, 20);
+  v->setSpacing(8);
+  auto* titre = new QLabel(QStringLiteral("Générer rapport"), d);
+  titre->setProperty("role", "titre");
   v->addWidget(titre);
-  std::optional<QDate> dates[2];
+  auto dates = std::make_shared<std::array<std::optional<QDate>, 2>>();
   const char* noms[2] = {"dateDebut", "dateFin"};
   const QString libelles[2] = {QStringLiteral("Date de début"), QStringLiteral("Date de fin")};
   for (int i = 0; i < 2; ++i) {
-    auto* b = new QPushButton(libelles[i], &d);
-    b->setObjectName(QString::fromLatin1(noms[i]));
-    v->addWidget(b);
-    connect(b, &QPushButton::clicked, &d, [&d, b, &dates, i, libelles] {
+    v->addWidget(new QLabel(libelles[i], d));
+    auto* champ = new QLineEdit(d);
+    champ->setObjectName(QString::fromLatin1(noms[i]));
+    champ->setReadOnly(true);
+    champ->setPlaceholderText(QStringLiteral("yyyy-MM-dd"));
+    v->addWidget(champ);
+    new OuvreurDateGP(champ, [d, champ, dates, i, libelle = libelles[i]] {
       lancerTache(
-          [](QPointer<QDialog> dlg, QPointer<QPushButton> bouton, std::optional<QDate>* cible,
+          [](QPointer<QDialog> dlg, QPointer<QLineEdit> cible,
+             std::shared_ptr<std::array<std::optional<QDate>, 2>> jours, int rang,
              QString libelle) -> QCoro::Task<> {
             const auto j = co_await dialogueDate::choisir(dlg, libelle, horloge::maintenant().date(),
                                                           QDate(2020, 1, 1), QDate(3100, 1, 1));
-            if (!j || !dlg || !bouton) co_return;
-            *cible = *j;
-            bouton->setText(libelle + QStringLiteral(" : ") + j->toString(QStringLiteral("yyyy-MM-dd")));
-          }(&d, b, &dates[i], libelles[i]),
+            if (!j || !dlg || !cible) co_return;
+            (*jours)[rang] = *j;
+            cible->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+          }(d, champ, dates, i, libelle),
           kContexteGP);
     });
   }
-  auto* boutons = new QDialogButtonBox(&d);
+  v->addSpacing(8);
+  auto* boutons = new QDialogButtonBox(d);
   auto* annuler = boutons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
   annuler->setObjectName(QStringLiteral("annulerPeriode"));
+  annuler->setProperty("role", "discret");
   auto* valider = boutons->addButton(QStringLiteral("Valider"), QDialogButtonBox::AcceptRole);
   valider->setObjectName(QStringLiteral("validerPeriode"));
-  connect(boutons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(boutons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  valider->setProperty("role", "primaire");
+  connect(boutons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  connect(boutons, &QDialogButtonBox::rejected, d, &QDialog::reject);
   v->addWidget(boutons);
-  const int r = co_await dialogueDate::attendre(&d);
-  if (!self || r != QDialog::Accepted || !dates[0] || !dates[1]) co_return std::nullopt;
-  co_return std::make_pair(*dates[0], *dates[1]);
+  const int r = co_await dialogueDate::attendre(d);
+  if (!self || r != QDialog::Accepted || !(*dates)[0] || !(*dates)[1]) co_return std::nullopt;
+  co_return std::make_pair(*(*dates)[0], *(*dates)[1]);
 }
 
 QCoro::Task<> GestionPersonnel::documentPaie(bool historique) {

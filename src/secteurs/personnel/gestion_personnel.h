@@ -5,20 +5,20 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
-#include <vector>
 
 #include "core/types.h"
 #include "secteurs/personnel/personnel_service.h"
 
+class ModeleLignes;
 class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QPushButton;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QToolButton;
-class QVBoxLayout;
 
 // The staff register: the firm's workers of the branch shown, their form, cards, exchange and pay
 // documents.
@@ -61,11 +61,7 @@ class GestionPersonnel : public QWidget {
   QCoro::Task<> proposerPdf(QByteArray pdf, QString nom);
   QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode();
   void dessiner();
-  void remplirVisibles();
-  void ajouterCartes();
   void setChargement(bool oui);
-  QWidget* carte(const Row& l);
-  QWidget* actions(const Row& l, bool icones);
   void majTitre();
 
   ContextePersonnel _ctx;
@@ -74,15 +70,14 @@ class GestionPersonnel : public QWidget {
   bool _occupe = false;
   int _generation = 0;
   bool _large = false;
-  std::vector<bool> _avecWidgets;  // rows of the table whose widgets are made
-  int _dessinees = 0;              // cards drawn of the shown list
   QString _dernierPdf;
   Formulaire* _form = nullptr;
   QLabel* _succursale = nullptr;
   QLineEdit* _recherche = nullptr;
   QStackedWidget* _pile = nullptr;
-  QTableWidget* _table = nullptr;
-  QVBoxLayout* _cartes = nullptr;
+  ModeleLignes* _modele = nullptr;
+  QTableView* _table = nullptr;
+  QListView* _cartes = nullptr;
   QLabel* _vide = nullptr;
   QPushButton* _ajouter = nullptr;
 };
