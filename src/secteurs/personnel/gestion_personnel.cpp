@@ -57,7 +57,9 @@ class AvatarGP : public QWidget {
  public:
   AvatarGP(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
     setFixedSize(diametre, diametre);
-    _initiales = listeTravailleurs::initiales(texteGP(l, "nom"));
+    // The form shows one letter; the list's avatars show two.
+    const QString nom = texteGP(l, "nom").trimmed();
+    _initiales = nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper();
     const QString url = texteGP(l, "photo_url").trimmed();
     const QString photo = texteGP(l, "photo").trimmed();
     const bool distante =
@@ -153,6 +155,8 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   racine->addWidget(barreTitre(this, QStringLiteral("Travailleurs"), &droite, QSize(35, 35)));
   auto* menu = boutonMenu(this, QStringLiteral("menuPersonnel"));
   auto* m = new QMenu(menu);
+  m->setObjectName(QStringLiteral("menuPersonnelEntrees"));
+  m->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px 0 8px; }"));
   const auto entree = [&](const QString& libelle, auto action) { m->addAction(libelle, this, action); };
   entree(QStringLiteral("Importer les travailleurs"), [this] { lancerTache(recevoir(), kContexteGP); });
   entree(QStringLiteral("Exporter les travailleurs"), [this] { lancerTache(envoyer(), kContexteGP); });
