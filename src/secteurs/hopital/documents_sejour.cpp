@@ -55,7 +55,11 @@ TableauPdf& tableauDS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double
   t.styleCorps = StylePdf{taille};
   t.fondEntete = Qt::white;
   t.couleurBordure = Qt::black;
-  for (const QStringList& l : lignes) t.ajouterLigne(l);
+  // A cell's line feeds are forced breaks, as its text shows them.
+  for (QStringList l : lignes) {
+    for (QString& c : l) c.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.ajouterLigne(std::move(l));
+  }
   return t;
 }
 

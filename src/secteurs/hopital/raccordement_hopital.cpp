@@ -6,6 +6,7 @@
 #include "secteurs/hopital/imprimer_consultation_screen.h"
 #include "secteurs/hopital/patients_screen.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
+#include "secteurs/hopital/traitement_patient.h"
 #include "ui/navigateur.h"
 
 void raccorderHopital() {
@@ -24,5 +25,13 @@ void raccorderHopital() {
     return new DetailLit(a.value(QStringLiteral("descriptionChambre")).toString(),
                          a.value(QStringLiteral("tarifJournalier")).toDouble(),
                          a.value(QStringLiteral("codeChambre")).toString());
+  });
+  Pages::enregistrer(QStringLiteral("Traitementpatient"), [](const QVariantMap& a) {
+    return new Traitementpatient(a.value(QStringLiteral("codeLit")).toString(),
+                                 a.value(QStringLiteral("codeChambre")).toString(),
+                                 a.value(QStringLiteral("tarifJournalier")).toDouble(),
+                                 a.value(QStringLiteral("idPatient")).toString(),
+                                 a.value(QStringLiteral("nomPatient")).toString(),
+                                 a.value(QStringLiteral("iuHospital")).toString());
   });
 }
