@@ -97,6 +97,12 @@ void glypheCocheTP(QPainter& p, const QRectF& r) {
   p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7)}));
   p.restore();
 }
+// The busy flag's function is made by the caller: a lambda built inside a coroutine's co_await
+// outlives its captures here.
+QCoro::Task<> envoyerTP(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
+  co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
+}
+
 // A list whose last card can scroll clear of the floating button.
 class VueSoinsTP : public QListView {
  public:
@@ -291,6 +297,11 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
 
 Traitementpatient::~Traitementpatient() = default;
 
+QRect Traitementpatient::rectBouton(int rang, int bouton) const {
+  const QRect carte = _liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -kEcartTP);
+  return DelegueSoinsTP::bouton(carte, bouton);
+}
+
 const Rows& Traitementpatient::soinsAffiches() const { return _modele->lignes(); }
 
 void Traitementpatient::_loadSoins() {
@@ -405,14 +416,13 @@ void Traitementpatient::setEnCours(bool oui) {
 }
 
 void Traitementpatient::envoyer(std::initializer_list<const EnvoiHopital*> envois) {
+  QPointer<Traitementpatient> self(this);
   for (const EnvoiHopital* e : envois)
-    lancerTache(
-        [](const EnvoiHopital* envoi, QPointer<Traitementpatient> self) -> QCoro::Task<> {
-          co_await envoisHopital::envoyer(*envoi, self.data(), [self](bool oui) {
-            if (self) self->setEnCours(oui);
-          });
-        }(e, this),
-        QStringLiteral("Envoi hôpital"));
+    lancerTache(envoyerTP(e, this,
+                          [self](bool oui) {
+                            if (self) self->setEnCours(oui);
+                          }),
+                QStringLiteral("Envoi hôpital"));
 }
 
 void Traitementpatient::message(const QString& texte, bool erreur) {

@@ -35,6 +35,8 @@ class Traitementpatient : public QWidget {
   bool enCours() const { return _enCours; }
   const Rows& suggestions() const;
   QListView* liste() const { return _liste; }
+  // Where a card's button lies in the list's viewport: 0 delete, 1 edit, 2 administer.
+  QRect rectBouton(int rang, int bouton) const;
 
   void _loadSoins();
   void _filterSoins();

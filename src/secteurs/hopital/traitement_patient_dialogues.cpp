@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +31,8 @@
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
+#include "ui/theme.h"
 #include "ui/question_confirmation.h"
 
 // The catalogue rows offered under the medicine field: the name, its price under it.
@@ -130,21 +133,54 @@ QLineEdit* champTPD(QWidget* parent, QVBoxLayout* corps, const QString& libelle,
   return e;
 }
 
+// Line glyphs of the pickers' buttons, in a 24 box.
+void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.scale(t.width() / 24, t.height() / 24);
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+  p.drawLine(QPointF(12, 12), QPointF(12, 7));
+  p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+}
+
+void calendrierTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.scale(t.width() / 24, t.height() / 24);
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 2, 2);
+  p.drawLine(QPointF(4, 10), QPointF(20, 10));
+  p.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 7));
+  p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
+}
+
+void personneTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.scale(t.width() / 24, t.height() / 24);
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+  p.drawArc(QRectF(5, 14, 14, 12), 0, 180 * 16);
+}
+
+QToolButton* boutonIconeTPD(QWidget* parent, DessinIcone dessin, const QString& aide, const QString& nom) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setIcon(iconeTheme(std::move(dessin), [] { return theme::couleurs().lien; }));
+  b->setIconSize(QSize(22, 22));
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setFocusPolicy(Qt::StrongFocus);
+  b->setAutoRaise(true);
+  b->setMinimumSize(40, 40);
+  return b;
+}
+
 // A button at the field's right that opens its picker.
-QToolButton* boutonChampTPD(QLineEdit* champ, const char* icone, const QString& aide, const QString& nom) {
+QToolButton* boutonChampTPD(QLineEdit* champ, DessinIcone dessin, const QString& aide, const QString& nom) {
   QWidget* parent = champ->parentWidget();
   auto* ligne = new QHBoxLayout;
   auto* corps = qobject_cast<QVBoxLayout*>(parent->layout());
   const int rang = corps->indexOf(champ);
   corps->removeWidget(champ);
   ligne->addWidget(champ, 1);
-  auto* b = new QToolButton(parent);
-  b->setObjectName(nom);
-  b->setIcon(QIcon::fromTheme(QString::fromLatin1(icone)));
-  b->setText(aide);
-  b->setToolTip(aide);
-  b->setAccessibleName(aide);
-  b->setProperty("role", "icone-accent");
+  QToolButton* b = boutonIconeTPD(parent, std::move(dessin), aide, nom);
   ligne->addWidget(b);
   corps->insertLayout(rang, ligne);
   return b;
@@ -237,13 +273,7 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   c.heures->setTabChangesFocus(true);
   c.heures->setFixedHeight(QFontMetrics(c.heures->font()).lineSpacing() * 3 + 14);
   ligne->addWidget(c.heures, 1);
-  c.horloge = new QToolButton(p);
-  c.horloge->setObjectName(QStringLiteral("ajouterHeure"));
-  c.horloge->setIcon(QIcon::fromTheme(QStringLiteral("appointment-new")));
-  c.horloge->setText(QStringLiteral("Heure"));
-  c.horloge->setToolTip(QStringLiteral("Ajouter une heure"));
-  c.horloge->setAccessibleName(QStringLiteral("Ajouter une heure"));
-  c.horloge->setProperty("role", "icone-accent");
+  c.horloge = boutonIconeTPD(p, horlogeTPD, QStringLiteral("Ajouter une heure"), QStringLiteral("ajouterHeure"));
   ligne->addWidget(c.horloge, 0, Qt::AlignTop);
   corps->addLayout(ligne);
   const auto date = [&] {
@@ -380,11 +410,11 @@ QDialog* Traitementpatient::_showModal() {
   });
   new ClicTPD(c.forme, [this] { _selectForme(); });
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
-  connect(boutonChampTPD(c.date, "x-office-calendar", QStringLiteral("Choisir la date"),
+  connect(boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"),
                          QStringLiteral("choisirDate")),
           &QToolButton::clicked, this,
           [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
-  connect(boutonChampTPD(c.infirmier, "system-users", QStringLiteral("Choisir l'infirmier"),
+  connect(boutonChampTPD(c.infirmier, personneTPD, QStringLiteral("Choisir l'infirmier"),
                          QStringLiteral("choisirInfirmier")),
           &QToolButton::clicked, this, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
 
