@@ -280,6 +280,7 @@ Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, doubl
   _voile->setObjectName(QStringLiteral("enCours"));
 
   clavier::premierFocus(this, _recherche);
+  clavier::actionPrincipale(this, _ajouter);
   clavier::retour(this);
 
   // The three opening steps, then the search follows the field.
