@@ -31,23 +31,6 @@ std::optional<Row> patientDS(const QString& iu) {
   return p.first();
 }
 
-void ouvrirDS(DocumentPdf& doc, const EnTeteSejour& e) {
-  doc.setTitre(e.titre);
-  doc.ajouter<TextePdf>(e.entreprise, centreDS(18, true));
-  doc.ajouter<TextePdf>(e.titre, centreDS(16, true));
-  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, centreDS(10));
-  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, centreDS(10));
-  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, centreDS(10));
-  doc.ajouter<FiletPdf>();
-}
-
-void fermerDS(DocumentPdf& doc, const EnTeteSejour& e) {
-  if (!e.pied) return;
-  doc.ajouter<FiletPdf>();
-  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), centreDS(12));
-  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), centreDS(10));
-}
-
 TableauPdf& tableauDS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double taille,
                       const QList<QStringList>& lignes) {
   auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
@@ -110,6 +93,23 @@ const QString& patientAbsentDS() {
 }  // namespace
 
 namespace documentsSejour {
+void ouvrir(DocumentPdf& doc, const EnTeteSejour& e) {
+  doc.setTitre(e.titre);
+  doc.ajouter<TextePdf>(e.entreprise, centreDS(18, true));
+  doc.ajouter<TextePdf>(e.titre, centreDS(16, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, centreDS(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, centreDS(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, centreDS(10));
+  doc.ajouter<FiletPdf>();
+}
+
+void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
+  if (!e.pied) return;
+  doc.ajouter<FiletPdf>();
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), centreDS(12));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), centreDS(10));
+}
+
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
   return {prefDS("entreprise"),      titre, prefDS("adresse"), prefDS("telephone"),
           moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")), prefDS("meruva") == QLatin1String("oui")};
@@ -209,7 +209,7 @@ std::optional<SoinsSejour> lireOrdonnance(const LitSejour& lit, const QString& i
 
 QByteArray pdfFacture(const FactureSejour& f, const FormatPdf& format) {
   DocumentPdf doc(format.avecMarge(10));
-  ouvrirDS(doc, f.entete);
+  ouvrir(doc, f.entete);
   doc.ajouter<TextePdf>(QStringLiteral("Patient(e) : ") + f.patient);
   doc.ajouter<TextePdf>(QStringLiteral("Date de naissance : ") + f.dateNaissance);
   doc.ajouter<TextePdf>(QStringLiteral("Date début hospitalisation : ") + f.dateDebut);
@@ -230,13 +230,13 @@ QByteArray pdfFacture(const FactureSejour& f, const FormatPdf& format) {
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("Solde restant : ") + f.solde, StylePdf{12, true});
   doc.ajouter<EspacePdf>(20);
-  fermerDS(doc, f.entete);
+  fermer(doc, f.entete);
   return doc.produire();
 }
 
 QByteArray pdfDetail(const SoinsSejour& s, const FormatPdf& format) {
   DocumentPdf doc(format.avecMarge(10));
-  ouvrirDS(doc, s.entete);
+  ouvrir(doc, s.entete);
   blocPatientDS(doc, s);
   tableauDS(doc,
             {{QStringLiteral("#"), 0, 1},
@@ -253,7 +253,7 @@ QByteArray pdfDetail(const SoinsSejour& s, const FormatPdf& format) {
 QByteArray pdfOrdonnance(const SoinsSejour& s, const FormatPdf& format) {
   const FormatPdf page = format.avecMarge(10);
   DocumentPdf doc(page);
-  ouvrirDS(doc, s.entete);
+  ouvrir(doc, s.entete);
   doc.ajouter<TextePdf>(QStringLiteral("Médecin: ") + s.medecin);
   doc.ajouter<TextePdf>(QStringLiteral("Spécialisation médecin: ") + s.specialisation);
   doc.ajouter<TextePdf>(QStringLiteral("Email médecin: ") + s.email);
@@ -277,7 +277,7 @@ QByteArray pdfOrdonnance(const SoinsSejour& s, const FormatPdf& format) {
   doc.ajouter<TextePdf>(QStringLiteral("Signature du Médecin"), centreDS(15));
   doc.ajouter<TextePdf>(s.medecin, centreDS(15));
   doc.ajouter<EspacePdf>(20);
-  fermerDS(doc, s.entete);
+  fermer(doc, s.entete);
   return doc.produire();
 }
 

@@ -10,6 +10,7 @@
 
 #include "secteurs/hopital/sejour_hopital.h"
 
+class DocumentPdf;
 struct FormatPdf;
 
 // What opens and closes every stay document: the firm, the title, the moment of printing, and the
@@ -43,6 +44,9 @@ inline const QString kTitreDetail = QStringLiteral("Détail de traitement et pri
 inline const QString kTitreOrdonnance = QStringLiteral("Ordonnance Médicale");
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment);
+// The header block every stay document opens with, and the product footer when the firm shows it.
+void ouvrir(DocumentPdf& doc, const EnTeteSejour& e);
+void fermer(DocumentPdf& doc, const EnTeteSejour& e);
 
 // None when the patient row is missing; throws RefusHopital when its admission date is no date.
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment);

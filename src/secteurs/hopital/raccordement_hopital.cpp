@@ -4,6 +4,7 @@
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/historique_consulations_screen.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
+#include "secteurs/hopital/litige_hopital_screen.h"
 #include "secteurs/hopital/patients_screen.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
 #include "secteurs/hopital/traitement_patient.h"
@@ -34,4 +35,6 @@ void raccorderHopital() {
                                  a.value(QStringLiteral("nomPatient")).toString(),
                                  a.value(QStringLiteral("iuHospital")).toString());
   });
+  Pages::enregistrer(QStringLiteral("LitigeHopitalScreen"),
+                     [](const QVariantMap&) { return new LitigeHopitalScreen; });
 }

@@ -145,16 +145,12 @@ std::optional<int> joursDepuis(const QString& dateDebut, const QDateTime& moment
   return int(debut.msecsTo(moment) / 86400000);
 }
 
-ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment) {
+ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime& moment) {
   ChiffresSejour c;
   c.deviseFirme = PreferencesStore::instance().texte(QStringLiteral("devise"));
-  auto& db = DatabaseService::instance();
-  const Rows p = db.query(QStringLiteral("patients"),
-                          {{QStringLiteral("telephone"), QStringLiteral("date_debut")},
-                           QStringLiteral("iu = ? AND idm = ? AND id_suc = ?"),
-                           {lit.idPatient, idm(), idSuc()},
-                           {},
-                           1});
+  const Rows p = t.rawQuery(
+      QStringLiteral("SELECT telephone, date_debut FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+      {lit.idPatient, idm(), idSuc()});
   if (p.isEmpty()) return c;
   const std::optional<int> jours = joursDepuis(texteSH(p.first(), "date_debut"), moment);
   if (!jours) return c;
@@ -163,14 +159,16 @@ ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment) {
   c.telephonePatient = texteSH(p.first(), "telephone");
   c.nbreJours = *jours;
   c.fraisHebergement = c.nbreJours * lit.tarifJournalier;
-  const auto somme = [&db](const QString& sql, const QVariantList& args) {
-    const Rows r = db.rawQuery(sql, args);
-    return r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("s")).toDouble();
-  };
-  c.totalAPayer = somme(sqlFacturesSH(), {lit.idPatient, idm(), idSuc()}) + c.fraisHebergement;
-  c.totalPaye = somme(sqlPaiementsSH(), {lit.iuHospital, idm(), idSuc()});
+  c.totalAPayer = sommeSH(t, sqlFacturesSH(), {lit.idPatient, idm(), idSuc()}) + c.fraisHebergement;
+  c.totalPaye = sommeSH(t, sqlPaiementsSH(), {lit.iuHospital, idm(), idSuc()});
   c.solde = c.totalAPayer - c.totalPaye;
   return c;
+}
+
+ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment) {
+  // One read transaction: the three reads see the same state.
+  return DatabaseService::instance().transaction(
+      [&](Executor& t) { return chiffresSejour(t, lit, moment); });
 }
 
 void checkAndCreateProduitsTable() {

@@ -65,6 +65,7 @@ QString statutSoin(const Row& soin, const QDate& aujourdhui);
 // Whole days from the admission date to the moment, truncated; none when it is no date.
 std::optional<int> joursDepuis(const QString& dateDebut, const QDateTime& moment);
 ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment);
+ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime& moment);
 // Creates the fixed-asset table when it is missing, with one console line.
 void checkAndCreateProduitsTable();
 

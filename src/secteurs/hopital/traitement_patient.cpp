@@ -27,6 +27,7 @@
 #include "secteurs/hopital/documents_sejour.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
@@ -102,6 +103,26 @@ void glypheCocheTP(QPainter& p, const QRectF& r) {
 QCoro::Task<> envoyerTP(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
 }
+
+// A widget entry of a menu acts like the others: a click triggers it and closes the menu.
+class ClicMenuTP : public QObject {
+ public:
+  ClicMenuTP(QWidget* cadre, QAction* action, QMenu* menu) : QObject(cadre), _action(action), _menu(menu) {
+    cadre->installEventFilter(this);
+    cadre->setCursor(Qt::PointingHandCursor);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonRelease) return false;
+    QPointer<QMenu> m(_menu);
+    _action->trigger();
+    if (m) m->close();
+    return true;
+  }
+
+ private:
+  QAction* _action;
+  QMenu* _menu;
+};
 
 // A list whose last card can scroll clear of the floating button.
 class VueSoinsTP : public QListView {
@@ -365,6 +386,8 @@ QMenu* Traitementpatient::construireMenu() {
   sortie->setDefaultWidget(cadre);
   sortie->setText(titre->text() + QLatin1Char('\n') + solde->text());
   sortie->setObjectName(QStringLiteral("marquerSortie"));
+  connect(sortie, &QAction::triggered, this, [this] { _openSortie(); });
+  new ClicMenuTP(cadre, sortie, m);
   m->addAction(sortie);
   return m;
 }
@@ -460,4 +483,11 @@ QCoro::Task<> Traitementpatient::_openSalesReportRDV(QString iuMedecin) {
   const LitSejour lit = _lit;
   return imprimer(
       [lit, iuMedecin](FormatPdf f) { return documentsSejour::construireOrdonnance(lit, iuMedecin, f); });
+}
+
+QCoro::Task<> Traitementpatient::_openBonsdeSortie(QString iuHospital, QString iu) {
+  const QString idPatient = _lit.idPatient;
+  return imprimer([idPatient, iuHospital, iu](FormatPdf f) {
+    return sortieHopital::construireBon(idPatient, iuHospital, iu, true, f);
+  });
 }

@@ -63,6 +63,10 @@ class Traitementpatient : public QWidget {
   QDialog* _selectDateRangeRDV();
   QCoro::Task<> _openSalesReportRDV(QString iuMedecin);
 
+  // The discharge dialog, its confirmation and the voucher printed after it.
+  QDialog* _openSortie();
+  QCoro::Task<> _openBonsdeSortie(QString iuHospital, QString iu);
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;

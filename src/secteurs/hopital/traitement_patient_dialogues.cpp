@@ -25,6 +25,7 @@
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
@@ -697,5 +698,68 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
     if (pd) pd->accept();
   });
   ouvrirTPD(d, QStringLiteral("Ordonnance"));
+  return d;
+}
+
+QDialog* Traitementpatient::_openSortie() {
+  infoPatient();
+  const ChiffresSejour c = _chiffres;
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueSortie"), QStringLiteral("Marquer la Sortie du Patient"),
+                           &corps, &pied, 460);
+  QWidget* p = corps->parentWidget();
+  const QString devise = QLatin1Char(' ') + c.deviseFirme;
+  const struct {
+    QString texte;
+    const char* nom;
+    const char* role;
+  } lignes[] = {
+      {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
+      {QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", "discret"},
+      {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", "discret"},
+      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer", "discret"},
+      {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", "discret"},
+      {QStringLiteral("Solde : ") + montants::formatFixe(c.solde, 2) + devise, "solde", "erreur"},
+  };
+  for (const auto& l : lignes) {
+    auto* e = libelleTPD(l.texte, p, l.role);
+    e->setObjectName(QString::fromLatin1(l.nom));
+    corps->addWidget(e);
+  }
+  corps->addStretch(1);
+  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  QPointer<QDialog> pd(d);
+  QPointer<Traitementpatient> self(this);
+  connect(valider, &QPushButton::clicked, d, [self, pd] {
+    lancerTache(
+        [](QPointer<Traitementpatient> ecran, QPointer<QDialog> dlg) -> QCoro::Task<> {
+          if (!ecran || !dlg) co_return;
+          const bool oui = co_await questionConfirmation::demander(
+              dlg, QStringLiteral("confirmationSortie"), QStringLiteral("Confirmation"),
+              QStringLiteral("Vous êtes sûr de vouloir marquer la sortie  du (de la) Patient (e) ") +
+                  ecran->_lit.nomPatient + QStringLiteral(" ?"),
+              QStringLiteral("Annuler"), QStringLiteral("Confirmer"));
+          if (!oui || !ecran || !dlg) co_return;
+          SortieEnregistree r;
+          try {
+            r = sortieHopital::sortir(ecran->_lit, horloge::maintenant());
+          } catch (const std::exception& e) {
+            qInfo().noquote() << QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e);
+            Avis::erreur(QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e), kDureeTPD,
+                         ecran->window());
+            co_return;
+          }
+          ecran->envoyer({&envoisHopital::kSoins, &envoisHopital::kAdmissions, &envoisHopital::kPatients,
+                          &envoisHopital::kFactures, &envoisHopital::kLitiges});
+          lancerTache(ecran->_openBonsdeSortie(ecran->_lit.iuHospital, r.iu), QStringLiteral("Bon de Sortie"));
+          dlg->accept();
+        }(self, pd),
+        QStringLiteral("Sortie"));
+  });
+  ouvrirTPD(d, QStringLiteral("Marquer la Sortie"));
   return d;
 }
