@@ -45,11 +45,11 @@ void remplirBTP(const QString& chemin) {
       -1, &st, nullptr);
   for (int i = 0; i < kSoinsBTP; ++i) {
     const bool lit = i % (kSoinsBTP / kSurLeLitBTP) == 0;
-    const std::string desc = "Médicament " + std::to_string(i);
-    const std::string patient = lit ? "P1" : "P" + std::to_string(i % 900 + 2);
-    const std::string chambre = lit ? "C1" : "C" + std::to_string(i % 60 + 1);
-    const std::string code = lit ? "L1" : "L" + std::to_string(i % 7 + 2);
-    const std::string iu = "2025030810000" + std::to_string(i);
+    const std::string desc = std::string("Médicament ").append(std::to_string(i));
+    const std::string patient = lit ? std::string("P1") : std::string("P").append(std::to_string(i % 900 + 2));
+    const std::string chambre = lit ? std::string("C1") : std::string("C").append(std::to_string(i % 60 + 1));
+    const std::string code = lit ? std::string("L1") : std::string("L").append(std::to_string(i % 7 + 2));
+    const std::string iu = std::string("2025030810000").append(std::to_string(i));
     sqlite3_bind_text(st, 1, desc.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, patient.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, chambre.c_str(), -1, SQLITE_TRANSIENT);
@@ -68,8 +68,8 @@ void remplirBTP(const QString& chemin) {
                      "'2025-03-09', ?, 15.5, 15.5, 'M1', 'S1', '0', '0', ?)",
                      -1, &st, nullptr);
   for (int i = 0; i < kFactureBTP; ++i) {
-    const std::string desc = "Administration du soin numéro " + std::to_string(i);
-    const std::string iu = "F" + std::to_string(i);
+    const std::string desc = std::string("Administration du soin numéro ").append(std::to_string(i));
+    const std::string iu = std::string("F").append(std::to_string(i));
     sqlite3_bind_text(st, 1, desc.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
@@ -89,7 +89,7 @@ void remplirBTP(const QString& chemin) {
                      "'M1', 'S1', '0')",
                      -1, &st, nullptr);
   for (int i = 0; i < kProduitsBTP; ++i) {
-    const std::string nom = "Produit pharmaceutique " + std::to_string(i);
+    const std::string nom = std::string("Produit pharmaceutique ").append(std::to_string(i));
     const std::string cat = std::to_string(i % 40);
     sqlite3_bind_text(st, 1, nom.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, cat.c_str(), -1, SQLITE_TRANSIENT);
@@ -210,7 +210,7 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
         pireFrappe = f;
         proposes = int(e->suggestions().size());
       }
-      const std::string motif = "%" + f.toStdString() + "%";
+      const std::string motif = std::string("%").append(f.toStdString()).append("%");
       const double nu = parcourirBTP(db,
                                      "SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE "
                                      "?) AND idm = ? AND id_suc = ? AND status = '0'",
