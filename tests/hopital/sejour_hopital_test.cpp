@@ -317,7 +317,7 @@ TEST_F(SejourHopitalTest, RechercheDesMedicamentsDansLeCatalogueDeLaSuccursale) 
                            {"id_suc", suc}, {"status", status}});
   EXPECT_EQ(sejourHopital::rechercherProduits("sirop").size(), 2);
   EXPECT_EQ(sejourHopital::rechercherProduits("").size(), 2);
-  EXPECT_EQ(sejourHopital::rechercherProduits("quin").value(0).value("pv").toDouble(), 1500);
+  EXPECT_EQ(sejourHopital::rechercherProduits("quin").value(0).pv, 1500);
 }
 
 // The day's share goes on the bill ("Externe": nothing), the totals hold the care charges only, and

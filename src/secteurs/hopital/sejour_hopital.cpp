@@ -249,16 +249,16 @@ void supprimerSoin(qint64 id) {
                                      QStringLiteral("id = ?"), {id});
 }
 
-Rows rechercherProduits(const QString& texte) {
+QList<ProduitSoin> rechercherProduits(const QString& texte) {
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
   const LignesBrutes b = DatabaseService::instance().rawQueryListes(
       QStringLiteral("SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE ?) AND "
                      "idm = ? AND id_suc = ? AND status = '0'"),
       {motif, motif, idm(), idSuc()});
-  Rows r;
+  // Every product for an empty text: no map per row.
+  QList<ProduitSoin> r;
   r.reserve(b.lignes.size());
-  for (const QVariantList& l : b.lignes)
-    r << Row{{QStringLiteral("produit"), l.value(0)}, {QStringLiteral("pv"), l.value(1)}};
+  for (const QVariantList& l : b.lignes) r.append({l.value(0).toString(), l.value(1).toDouble()});
   return r;
 }
 

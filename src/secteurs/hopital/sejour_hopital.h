@@ -40,6 +40,12 @@ struct SoinAdministre {
   int quantite = 0, duree = 0;
 };
 
+// A catalogue product offered as a medicine name with its price.
+struct ProduitSoin {
+  QString produit;
+  double pv = 0;
+};
+
 struct PaiementSejour {
   QString iu, facture;
   double montant = 0;
@@ -84,7 +90,7 @@ qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s);
 void modifierSoin(qint64 id, const LitSejour& lit, const SaisieSoin& s);
 void supprimerSoin(qint64 id);
 // Live products of the branch whose name or category holds the text; every one for an empty text.
-Rows rechercherProduits(const QString& texte);
+QList<ProduitSoin> rechercherProduits(const QString& texte);
 // Live staff of the branch, for the nurse picker.
 Rows infirmiers();
 

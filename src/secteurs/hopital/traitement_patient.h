@@ -33,7 +33,7 @@ class Traitementpatient : public QWidget {
   const Rows& soinsAffiches() const;
   const ChiffresSejour& chiffres() const { return _chiffres; }
   bool enCours() const { return _enCours; }
-  const Rows& suggestions() const;
+  const QList<ProduitSoin>& suggestions() const;
   QListView* liste() const { return _liste; }
   // Where a card's button lies in the list's viewport: 0 delete, 1 edit, 2 administer.
   QRect rectBouton(int rang, int bouton) const;
@@ -51,7 +51,7 @@ class Traitementpatient : public QWidget {
   void _updateStatusToDeleted(qint64 id);
   QDialog* _selectForme();
   void searchClients(const QString& texte);
-  void selectClient(const Row& produit);
+  void selectClient(const ProduitSoin& produit);
   QDialog* pointer(const Row& soin);
 
   QDialog* _openPayer();

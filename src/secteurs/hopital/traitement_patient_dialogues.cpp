@@ -44,20 +44,19 @@ class ModeleSuggestionsTP : public QAbstractListModel {
   QVariant data(const QModelIndex& i, int role) const override {
     if (!i.isValid() || i.row() >= _l.size()) return {};
     if (role == Qt::DisplayRole)
-      return _l[i.row()].value(QStringLiteral("produit")).toString() + QLatin1Char('\n') +
-             montants::formatPlain(_l[i.row()].value(QStringLiteral("pv")).toDouble());
-    if (role == Qt::AccessibleTextRole) return _l[i.row()].value(QStringLiteral("produit"));
+      return _l[i.row()].produit + QLatin1Char('\n') + montants::formatPlain(_l[i.row()].pv);
+    if (role == Qt::AccessibleTextRole) return _l[i.row()].produit;
     return {};
   }
-  void remplacer(Rows l) {
+  void remplacer(QList<ProduitSoin> l) {
     beginResetModel();
     _l = std::move(l);
     endResetModel();
   }
-  const Rows& lignes() const { return _l; }
+  const QList<ProduitSoin>& lignes() const { return _l; }
 
  private:
-  Rows _l;
+  QList<ProduitSoin> _l;
 };
 
 namespace {
@@ -301,8 +300,8 @@ void signalerTPD(QWidget* sur, const std::exception& e) {
 }
 }  // namespace
 
-const Rows& Traitementpatient::suggestions() const {
-  static const Rows vide;
+const QList<ProduitSoin>& Traitementpatient::suggestions() const {
+  static const QList<ProduitSoin> vide;
   return _suggestions ? _suggestions->lignes() : vide;
 }
 
@@ -316,10 +315,10 @@ void Traitementpatient::searchClients(const QString& texte) {
   if (_listeSuggestions) _listeSuggestions->setVisible(_suggestions->rowCount() > 0);
 }
 
-void Traitementpatient::selectClient(const Row& produit) {
+void Traitementpatient::selectClient(const ProduitSoin& produit) {
   _choixSuggestion = true;
-  _ajout.description = produit.value(QStringLiteral("produit")).toString();
-  _ajout.prix = montants::formatPlain(produit.value(QStringLiteral("pv")).toDouble());
+  _ajout.description = produit.produit;
+  _ajout.prix = montants::formatPlain(produit.pv);
   if (_descriptionAjout) _descriptionAjout->setText(_ajout.description);
   if (_prixAjout) _prixAjout->setText(_ajout.prix);
   _choixSuggestion = false;
