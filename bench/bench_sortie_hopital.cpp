@@ -32,10 +32,12 @@ void remplirBSH(const QString& chemin) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(
       db,
-      "INSERT INTO soins (description, idpatient, patient, medecin, codechambre, codelit, cout, prix_unitaire, "
+      "INSERT INTO soins (description, idpatient, patient, medecin, codechambre, codelit, cout, "
+      "prix_unitaire, "
       "quantite, duree, date_debut, date_fin, frequence, dosage, forme_pharmac, heures, etat, iu, type, idm, "
       "id_suc, status) VALUES (?, ?, 'Patient', 'Mbala Jean', ?, ?, 30, 10, 3, 5, '2025-03-01', ?, "
-      "'3 fois par jour', '500 mg', 'Comprimé', '08:00\n14:00\n20:00', 'no', ?, 'Traitement', 'M1', 'S1', 'no')",
+      "'3 fois par jour', '500 mg', 'Comprimé', '08:00\n14:00\n20:00', 'no', ?, 'Traitement', 'M1', 'S1', "
+      "'no')",
       -1, &st, nullptr);
   for (int i = 0; i < kSoinsBSH; ++i) {
     // Every 33rd line still runs; the others ended in February.
@@ -59,25 +61,30 @@ void remplirBSH(const QString& chemin) {
   const auto executer = [db](const QString& sql) { exec(db, sql.toUtf8().constData()); };
   for (int s = 0; s < kSejoursBSH; ++s) {
     const QString p = QStringLiteral("X%1").arg(s), lit = QStringLiteral("B%1").arg(s);
-    executer(QStringLiteral("INSERT INTO patients (iu, nom, prenom, telephone, date_debut, iu_hospital, "
-                            "code_chambre, code_lit, idm, id_suc, status) VALUES ('%1', 'Kabila', 'Marie', '0990', "
-                            "'2025-03-07', 'UH%1', 'C1', '%2', 'M1', 'S1', '0')")
+    executer(QStringLiteral(
+                 "INSERT INTO patients (iu, nom, prenom, telephone, date_debut, iu_hospital, "
+                 "code_chambre, code_lit, idm, id_suc, status) VALUES ('%1', 'Kabila', 'Marie', '0990', "
+                 "'2025-03-07', 'UH%1', 'C1', '%2', 'M1', 'S1', '0')")
                  .arg(p, lit));
-    executer(QStringLiteral("INSERT INTO admissionHopital (code, codechambre, codepatient, nompatient, iu_hospital, "
-                            "idm, id_suc, status) VALUES ('%2', 'C1', '%1', 'Kabila Marie', 'UH%1', 'M1', 'S1', '0')")
+    executer(QStringLiteral(
+                 "INSERT INTO admissionHopital (code, codechambre, codepatient, nompatient, iu_hospital, "
+                 "idm, id_suc, status) VALUES ('%2', 'C1', '%1', 'Kabila Marie', 'UH%1', 'M1', 'S1', '0')")
                  .arg(p, lit));
     for (int k = 0; k < 40; ++k) {
-      executer(QStringLiteral("INSERT INTO soins (description, idpatient, codechambre, codelit, date_fin, etat, "
-                              "status, idm, id_suc) VALUES ('Soin', '%1', 'C1', '%2', '2025-02-01', 'no', 'no', "
-                              "'M1', 'S1')")
-                   .arg(p, lit));
-      executer(QStringLiteral("INSERT INTO facturepatient (idpatient, designation, prix, status, etat, idm, id_suc) "
-                              "VALUES ('%1', 'Soin', 15, '0', '0', 'M1', 'S1')")
+      executer(
+          QStringLiteral("INSERT INTO soins (description, idpatient, codechambre, codelit, date_fin, etat, "
+                         "status, idm, id_suc) VALUES ('Soin', '%1', 'C1', '%2', '2025-02-01', 'no', 'no', "
+                         "'M1', 'S1')")
+              .arg(p, lit));
+      executer(QStringLiteral(
+                   "INSERT INTO facturepatient (idpatient, designation, prix, status, etat, idm, id_suc) "
+                   "VALUES ('%1', 'Soin', 15, '0', '0', 'M1', 'S1')")
                    .arg(p));
     }
-    executer(QStringLiteral("INSERT INTO ventes (produit, id_produit, pv, status, idm, id_suc) VALUES ('Paiement "
-                            "frais hospitalisation', 'UH%1', 100, '0', 'M1', 'S1')")
-                 .arg(p));
+    executer(
+        QStringLiteral("INSERT INTO ventes (produit, id_produit, pv, status, idm, id_suc) VALUES ('Paiement "
+                       "frais hospitalisation', 'UH%1', 100, '0', 'M1', 'S1')")
+            .arg(p));
   }
   exec(db, "COMMIT");
   sqlite3_close(db);
@@ -87,7 +94,8 @@ double pasBSH(sqlite3* db, const std::string& sql, const std::vector<std::string
   const auto t0 = std::chrono::steady_clock::now();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-  for (size_t i = 0; i < args.size(); ++i) sqlite3_bind_text(st, int(i) + 1, args[i].c_str(), -1, SQLITE_TRANSIENT);
+  for (size_t i = 0; i < args.size(); ++i)
+    sqlite3_bind_text(st, int(i) + 1, args[i].c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(st) == SQLITE_ROW)
     for (int c = 0; c < sqlite3_column_count(st); ++c) (void)sqlite3_column_text(st, c);
   sqlite3_finalize(st);
@@ -98,19 +106,28 @@ double pasBSH(sqlite3* db, const std::string& sql, const std::vector<std::string
 double sortieNueBSH(sqlite3* db, const std::string& p) {
   const auto t0 = std::chrono::steady_clock::now();
   exec(db, "BEGIN");
-  pasBSH(db, "SELECT telephone, date_debut FROM patients WHERE iu = ? AND idm = 'M1' AND id_suc = 'S1' LIMIT 1", {p});
   pasBSH(db,
-         "SELECT TOTAL(prix) FROM facturepatient WHERE status = '0' AND idpatient = ? AND idm = 'M1' AND id_suc = "
+         "SELECT telephone, date_debut FROM patients WHERE iu = ? AND idm = 'M1' AND id_suc = 'S1' LIMIT 1",
+         {p});
+  pasBSH(db,
+         "SELECT TOTAL(prix) FROM facturepatient WHERE status = '0' AND idpatient = ? AND idm = 'M1' AND "
+         "id_suc = "
          "'S1' AND IFNULL(etat, '') <> 'archive'",
          {p});
-  pasBSH(db, "SELECT TOTAL(pv) FROM ventes WHERE id_produit = ? AND status = '0' AND idm = 'M1' AND id_suc = 'S1'",
-         {std::string("UH").append(p)});
-  pasBSH(db, "INSERT INTO litigeHopital (idpatient, iu, montant, paye, idm, id_suc) VALUES (?, 'BS', 1, 1, 'M1', 'S1')",
+  pasBSH(
+      db,
+      "SELECT TOTAL(pv) FROM ventes WHERE id_produit = ? AND status = '0' AND idm = 'M1' AND id_suc = 'S1'",
+      {std::string("UH").append(p)});
+  pasBSH(db,
+         "INSERT INTO litigeHopital (idpatient, iu, montant, paye, idm, id_suc) VALUES (?, 'BS', 1, 1, 'M1', "
+         "'S1')",
          {p});
-  pasBSH(db, "UPDATE patients SET code_chambre = 'no', code_lit = 'no', iu_hospital = 'no' WHERE iu = ?", {p});
+  pasBSH(db, "UPDATE patients SET code_chambre = 'no', code_lit = 'no', iu_hospital = 'no' WHERE iu = ?",
+         {p});
   pasBSH(db, "UPDATE facturepatient SET etat = 'archive' WHERE idpatient = ?", {p});
   pasBSH(db, "UPDATE soins SET etat = 'archive' WHERE idpatient = ?", {p});
-  pasBSH(db, "UPDATE admissionHopital SET codepatient = 'no' WHERE codepatient = ? AND codechambre = 'C1'", {p});
+  pasBSH(db, "UPDATE admissionHopital SET codepatient = 'no' WHERE codepatient = ? AND codechambre = 'C1'",
+         {p});
   exec(db, "ROLLBACK");
   return msDepuisBench(t0);
 }
@@ -130,7 +147,8 @@ double pdfNuBSH(const Rows& soins) {
       y = 20;
     }
     QStringList l;
-    for (const char* c : {"patient", "codechambre", "codelit", "heures", "description", "medecin", "frequence"})
+    for (const char* c :
+         {"patient", "codechambre", "codelit", "heures", "description", "medecin", "frequence"})
       l << s.value(QString::fromLatin1(c)).toString();
     p.drawText(QPointF(20, y), l.join(QStringLiteral("  ")));
     y += 40;  // the list's rows hold three lines
@@ -165,8 +183,8 @@ QCoro::Task<> mesurerBSH(int& code, QString chemin) {
   double sortie = 0, plancherSortie = 0;
   for (int s = 0; s < kSejoursBSH; ++s) {
     const QString p = QStringLiteral("X") + QString::number(s);
-    const LitSejour lit{QStringLiteral("B") + QString::number(s), QStringLiteral("C1"), 50, p,
-                        QStringLiteral("Kabila Marie"), QStringLiteral("UH") + p};
+    const LitSejour lit{QStringLiteral("B") + QString::number(s), QStringLiteral("C1"),    50, p,
+                        QStringLiteral("Kabila Marie"),           QStringLiteral("UH") + p};
     plancherSortie = std::max(plancherSortie, sortieNueBSH(db, p.toStdString()));
     const auto t0 = std::chrono::steady_clock::now();
     sortieHopital::sortir(lit, horloge::maintenant());
@@ -175,7 +193,8 @@ QCoro::Task<> mesurerBSH(int& code, QString chemin) {
   sqlite3_close(db);
 
   const bool okL = liste < 2000 && lignes == kEnCoursBSH, okS = sortie < 100;
-  std::printf("Fin de séjour : %d lignes de soins dont %d en cours, %d sorties\n", kSoinsBSH, lignes, kSejoursBSH);
+  std::printf("Fin de séjour : %d lignes de soins dont %d en cours, %d sorties\n", kSoinsBSH, lignes,
+              kSejoursBSH);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 + QPdfWriter nus)   but < 2 s  %s\n",
               "liste des soins à administrer en PDF", liste, plancherListe, okL ? "OK" : "MANQUÉ");
   std::printf("   %d pages A4\n", pages);

@@ -46,7 +46,8 @@ void remplirBTP(const QString& chemin) {
   for (int i = 0; i < kSoinsBTP; ++i) {
     const bool lit = i % (kSoinsBTP / kSurLeLitBTP) == 0;
     const std::string desc = std::string("Médicament ").append(std::to_string(i));
-    const std::string patient = lit ? std::string("P1") : std::string("P").append(std::to_string(i % 900 + 2));
+    const std::string patient =
+        lit ? std::string("P1") : std::string("P").append(std::to_string(i % 900 + 2));
     const std::string chambre = lit ? std::string("C1") : std::string("C").append(std::to_string(i % 60 + 1));
     const std::string code = lit ? std::string("L1") : std::string("L").append(std::to_string(i % 7 + 2));
     const std::string iu = std::string("2025030810000").append(std::to_string(i));
@@ -62,11 +63,12 @@ void remplirBTP(const QString& chemin) {
     sqlite3_reset(st);
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO facturepatient (patient, idpatient, medecin, date_operation, designation, prix, "
-                     "paye, idm, id_suc, status, etat, iu) VALUES ('Kabila Marie', 'P1', 'Mbala Jean', "
-                     "'2025-03-09', ?, 15.5, 15.5, 'M1', 'S1', '0', '0', ?)",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO facturepatient (patient, idpatient, medecin, date_operation, designation, prix, "
+      "paye, idm, id_suc, status, etat, iu) VALUES ('Kabila Marie', 'P1', 'Mbala Jean', "
+      "'2025-03-09', ?, 15.5, 15.5, 'M1', 'S1', '0', '0', ?)",
+      -1, &st, nullptr);
   for (int i = 0; i < kFactureBTP; ++i) {
     const std::string desc = std::string("Administration du soin numéro ").append(std::to_string(i));
     const std::string iu = std::string("F").append(std::to_string(i));
@@ -77,17 +79,19 @@ void remplirBTP(const QString& chemin) {
   }
   sqlite3_finalize(st);
   exec(db,
-       "INSERT INTO patients (iu, nom, prenom, genre, date_naissance, telephone, date_debut, iu_hospital, idm, "
+       "INSERT INTO patients (iu, nom, prenom, genre, date_naissance, telephone, date_debut, iu_hospital, "
+       "idm, "
        "id_suc, status) VALUES ('P1', 'Kabila', 'Marie', 'Mme', '1990-05-04', '0990', '2025-03-07', 'UH1', "
        "'M1', 'S1', '0')");
   for (int i = 0; i < 20; ++i)
     exec(db,
          "INSERT INTO ventes (produit, id_produit, pv, status, date_operation, idm, id_suc) VALUES "
          "('Paiement frais hospitalisation', 'UH1', 50, '0', '2025-03-09', 'M1', 'S1')");
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO produits (produit, id_categorie, pv, idm, id_suc, status) VALUES (?, ?, 1500, "
-                     "'M1', 'S1', '0')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO produits (produit, id_categorie, pv, idm, id_suc, status) VALUES (?, ?, 1500, "
+      "'M1', 'S1', '0')",
+      -1, &st, nullptr);
   for (int i = 0; i < kProduitsBTP; ++i) {
     const std::string nom = std::string("Produit pharmaceutique ").append(std::to_string(i));
     const std::string cat = std::to_string(i % 40);
@@ -193,8 +197,8 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
   QDialog* d = e->_showModal();
   QCoreApplication::processEvents();
   auto* champ = d->findChild<QLineEdit*>(QStringLiteral("description"));
-  const QStringList frappes = {"p", "pr", "pro", "prod", "produit 1", "produit 12", "produit 1", "prod",
-                               "pr", "p", ""};
+  const QStringList frappes = {"p",         "pr",   "pro", "prod", "produit 1", "produit 12",
+                               "produit 1", "prod", "pr",  "p",    ""};
   double recherche = 0, plancherRecherche = 0;
   QString pireFrappe;
   int proposes = 0;
@@ -211,10 +215,11 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
         proposes = int(e->suggestions().size());
       }
       const std::string motif = std::string("%").append(f.toStdString()).append("%");
-      const double nu = parcourirBTP(db,
-                                     "SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE "
-                                     "?) AND idm = ? AND id_suc = ? AND status = '0'",
-                                     {motif, motif, "M1", "S1"});
+      const double nu =
+          parcourirBTP(db,
+                       "SELECT produit, pv FROM produits WHERE (produit LIKE ? OR id_categorie LIKE "
+                       "?) AND idm = ? AND id_suc = ? AND status = '0'",
+                       {motif, motif, "M1", "S1"});
       if (tour == 1) plancherRecherche = std::max(plancherRecherche, nu);
     }
   d->reject();
@@ -222,8 +227,9 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
   sqlite3_close(db);
 
   const bool okO = ouverture < 100 && lignes > 0, okF = facture < 1000, okR = recherche < 100;
-  std::printf("Dossier d'hospitalisation : %d lignes de soins (%d sur le lit), facture de %d lignes, %d produits\n",
-              kSoinsBTP, kSurLeLitBTP, kFactureBTP, kProduitsBTP);
+  std::printf(
+      "Dossier d'hospitalisation : %d lignes de soins (%d sur le lit), facture de %d lignes, %d produits\n",
+      kSoinsBTP, kSurLeLitBTP, kFactureBTP, kProduitsBTP);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
               "ouverture jusqu'à la liste dessinée", ouverture, plancherOuverture, okO ? "OK" : "MANQUÉ");
   std::printf("   %d lignes du séjour listées\n", lignes);
@@ -231,7 +237,8 @@ QCoro::Task<> mesurerBTP(int& code, QString chemin) {
               "facture de 1 000 lignes en PDF", facture, plancherFacture, okF ? "OK" : "MANQUÉ");
   std::printf("   %d pages\n", pages);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "frappe de la recherche de médicaments (pire)", recherche, plancherRecherche, okR ? "OK" : "MANQUÉ");
+              "frappe de la recherche de médicaments (pire)", recherche, plancherRecherche,
+              okR ? "OK" : "MANQUÉ");
   std::printf("   pire frappe « %s » : %d produits proposés\n", qPrintable(pireFrappe), proposes);
   code = okO && okF && okR ? 0 : 1;
 }
@@ -255,5 +262,6 @@ int main(int argc, char** argv) {
   const QString chemin = baseMigreeSansIndexBench();
   remplirBTP(chemin);
   return executerMesureBench(
-      app, [chemin](int& code) { return mesurerBTP(code, chemin); }, QStringLiteral("bench_traitement_patient"));
+      app, [chemin](int& code) { return mesurerBTP(code, chemin); },
+      QStringLiteral("bench_traitement_patient"));
 }

@@ -79,7 +79,6 @@
 #include "secteurs/ecole/raccordement_ecole.h"
 #include "secteurs/epargne_cartes/raccordement_epargne_cartes.h"
 #include "secteurs/hopital/raccordement_hopital.h"
-#include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hotel/raccordement_hotel.h"
 #include "secteurs/location/raccordement_location.h"
 #include "secteurs/messagerie_financiere/raccordement_messagerie_financiere.h"
@@ -330,9 +329,6 @@ void raccorderDomaines() {
                        rapportVentes,
                        {}});
   raccorderHopital();
-  // The home menu's list of care to administer, printed without being awaited.
-  menuDashboard::setOpenBonsdeSortie(
-      [](QWidget*) { lancerTache(sortieHopital::_openBonsdeSortie(), QStringLiteral("Administration des soins")); });
   raccorderTaxes();
   raccorderParking();
   raccorderSalon();

@@ -116,12 +116,26 @@ class LitigeHopitalTest : public TestServeurEssai {
     _spool = SpoolImpression::installer();
     _sons = std::make_unique<EnregistreurSons>();
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"}, {"nom", "Kabila"}, {"prenom", "Marie"}, {"telephone", "0990"},
-                           {"idm", "M1"}, {"id_suc", "S1"}, {"historique", ""}});
-    db.insert("chambresHopital", {{"code", "C1"}, {"description", "Salle A"}, {"tarif", 50},
-                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
-    db.insert("admissionHopital", {{"code", "L1"}, {"description", "Lit 1"}, {"codechambre", "C1"},
-                                   {"codepatient", "no"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    db.insert("chambresHopital", {{"code", "C1"},
+                                  {"description", "Salle A"},
+                                  {"tarif", 50},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "0"}});
+    db.insert("admissionHopital", {{"code", "L1"},
+                                   {"description", "Lit 1"},
+                                   {"codechambre", "C1"},
+                                   {"codepatient", "no"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"status", "0"}});
     horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(9, 0, 0)));
     soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "5", "2025-03-07"});
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
@@ -141,7 +155,8 @@ class LitigeHopitalTest : public TestServeurEssai {
     TestServeurEssai::TearDown();
   }
   Traitementpatient* ouvrirDossier() {
-    _nav->push("DetailLit", {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
+    _nav->push("DetailLit",
+               {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
     auto* detail = qobject_cast<DetailLit*>(_nav->courant());
     for (const Row& l : detail->lits())
       if (l.value("code") == "L1") detail->toucher(l);
@@ -216,8 +231,9 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   EXPECT_FALSE(ouvertLHT("dialogueSortie"));
   for (const char* chemin : {"sync_soins.php", "sync_admissions_hopital.php", "sync_patients.php",
                              "sync_factures_patient.php", "sync_litiges_hopital.php"})
-    EXPECT_TRUE(attendreQue([&] { return !serveurEssai().requetesRecues(QString("/meruva/mob/") + chemin).isEmpty(); }))
-        << chemin;
+    EXPECT_TRUE(attendreQue([&] {
+      return !serveurEssai().requetesRecues(QString("/meruva/mob/") + chemin).isEmpty();
+    })) << chemin;
   const Rows litiges = lignesLHT("litigeHopital");
   ASSERT_EQ(litiges.size(), 1);
   EXPECT_DOUBLE_EQ(litiges[0].value("montant").toDouble(), 165);
@@ -290,7 +306,8 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   QDialog* d = e->_confirmDelete(id);
   ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
   cliquerLHT(d, "supprimer");
-  EXPECT_EQ(Avis::dernier(), "Vous n'êtes pas autorisé à supprimer. Seul Administrateur a cette possibilité.");
+  EXPECT_EQ(Avis::dernier(),
+            "Vous n'êtes pas autorisé à supprimer. Seul Administrateur a cette possibilité.");
   EXPECT_TRUE(ouvertLHT("dialogueSupprimerLitige"));
   d->reject();
   PreferencesStore::instance().setString("role", "Admin");

@@ -75,9 +75,9 @@ class SejourHopitalTest : public TestDonnees {
     auto& p = PreferencesStore::instance();
     for (const auto& [cle, valeur] :
          {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"}, std::pair{"entreprise", "Clinique Espoir"},
-          std::pair{"adresse", "Av. du Fleuve 12"}, std::pair{"telephone", "0810000000"},
-          std::pair{"auto_sync_active", "non"}})
+          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"},
+          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"adresse", "Av. du Fleuve 12"},
+          std::pair{"telephone", "0810000000"}, std::pair{"auto_sync_active", "non"}})
       p.setString(cle, valeur);
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     DatabaseService::instance().insert("patients", {{"iu", "P1"},
@@ -99,9 +99,10 @@ class SejourHopitalTest : public TestDonnees {
     TestDonnees::TearDown();
   }
   static qint64 soin(const QString& description, const Row& autres = {}) {
-    Row v{{"description", description}, {"codechambre", "C1"}, {"codelit", "L1"}, {"idpatient", "P1"},
-          {"patient", "Kabila Marie"}, {"status", "no"},     {"etat", "no"},       {"date_debut", "2025-03-08"},
-          {"date_fin", "2025-03-12"},  {"idm", "M1"},        {"id_suc", "S1"}};
+    Row v{
+        {"description", description}, {"codechambre", "C1"}, {"codelit", "L1"}, {"idpatient", "P1"},
+        {"patient", "Kabila Marie"},  {"status", "no"},      {"etat", "no"},    {"date_debut", "2025-03-08"},
+        {"date_fin", "2025-03-12"},   {"idm", "M1"},         {"id_suc", "S1"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) v.insert(it.key(), it.value());
     return DatabaseService::instance().insert("soins", v);
   }
@@ -165,8 +166,7 @@ TEST_F(SejourHopitalTest, LaRechercheIgnoreLaCasseEtNeLitNiLInfirmierNiLesHeures
     const char* texte;
     int n;
   } cas[] = {{"SIROP", 1}, {"tshala", 0}, {"07:30", 0}, {"250 MG", 1}, {"2025-03-12", 2}, {"", 2}};
-  for (const auto& k : cas)
-    EXPECT_EQ(sejourHopital::filtrerSoins(tous, k.texte).size(), k.n) << k.texte;
+  for (const auto& k : cas) EXPECT_EQ(sejourHopital::filtrerSoins(tous, k.texte).size(), k.n) << k.texte;
 }
 
 TEST_F(SejourHopitalTest, StatutDUneLigneSelonSaDerniereAdministrationEtSesDates) {
@@ -183,7 +183,8 @@ TEST_F(SejourHopitalTest, StatutDUneLigneSelonSaDerniereAdministrationEtSesDates
       {"2025-03-10", "", "2025-03-12", "en attente"},            // start never given
   };
   for (const auto& k : cas)
-    EXPECT_EQ(sejourHopital::statutSoin({{"date_admi", k.admi}, {"date_debut", k.debut}, {"date_fin", k.fin}}, jour),
+    EXPECT_EQ(sejourHopital::statutSoin({{"date_admi", k.admi}, {"date_debut", k.debut}, {"date_fin", k.fin}},
+                                        jour),
               k.statut)
         << k.admi << " " << k.debut << " " << k.fin;
 }
@@ -294,8 +295,8 @@ TEST_F(SejourHopitalTest, ModificationEtSuppressionDUneLigne) {
   EXPECT_DOUBLE_EQ(r.value("paye").toDouble(), 0);
   EXPECT_EQ(r.value("etat").toString(), "no");
 
-  for (QString SaisieSoin::*champ : {&SaisieSoin::dosage, &SaisieSoin::dateDebut, &SaisieSoin::posologie,
-                                     &SaisieSoin::description}) {
+  for (QString SaisieSoin::*champ :
+       {&SaisieSoin::dosage, &SaisieSoin::dateDebut, &SaisieSoin::posologie, &SaisieSoin::description}) {
     SaisieSoin v = saisie();
     v.*champ = QString();
     EXPECT_EQ(refusSHT([&] { sejourHopital::modifierSoin(id, lit(), v); }), "Tous les champs sont requis!");
@@ -313,8 +314,12 @@ TEST_F(SejourHopitalTest, RechercheDesMedicamentsDansLeCatalogueDeLaSuccursale) 
   for (const auto& [nom, cat, suc, status] :
        {std::tuple{"Sirop toux", "12", "S1", "0"}, std::tuple{"Quinine", "SIROPS", "S1", "0"},
         std::tuple{"Sirop ancien", "12", "S1", "1"}, std::tuple{"Sirop ailleurs", "12", "S2", "0"}})
-    db.insert("produits", {{"produit", nom}, {"id_categorie", cat}, {"pv", 1500}, {"idm", "M1"},
-                           {"id_suc", suc}, {"status", status}});
+    db.insert("produits", {{"produit", nom},
+                           {"id_categorie", cat},
+                           {"pv", 1500},
+                           {"idm", "M1"},
+                           {"id_suc", suc},
+                           {"status", status}});
   EXPECT_EQ(sejourHopital::rechercherProduits("sirop").size(), 2);
   EXPECT_EQ(sejourHopital::rechercherProduits("").size(), 2);
   EXPECT_EQ(sejourHopital::rechercherProduits("quin").value(0).pv, 1500);
@@ -323,7 +328,8 @@ TEST_F(SejourHopitalTest, RechercheDesMedicamentsDansLeCatalogueDeLaSuccursale) 
 // The day's share goes on the bill ("Externe": nothing), the totals hold the care charges only, and
 // the line is marked given today; twice a day gives two bill lines.
 TEST_F(SejourHopitalTest, AdministrationDuJour) {
-  const qint64 id = soin("Perfusion", {{"prix_unitaire", 10.0}, {"quantite", 3}, {"duree", 2}, {"etat", "ok"}});
+  const qint64 id =
+      soin("Perfusion", {{"prix_unitaire", 10.0}, {"quantite", 3}, {"duree", 2}, {"etat", "ok"}});
   SoinAdministre s{id, "Perfusion", "P1", "Kabila Marie", "Mbala Jean", 10.0, 3, 2};
   EXPECT_DOUBLE_EQ(sejourHopital::fraisJournalier(10.0, 3, 2), 15.0);
   sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "15.0");
@@ -352,7 +358,8 @@ TEST_F(SejourHopitalTest, AdministrationDuJour) {
   EXPECT_DOUBLE_EQ(sejourHopital::fraisJournalier(10.0, 3, 0), 30.0);
   EXPECT_DOUBLE_EQ(sejourHopital::fraisJournalier(10.0, 3, -2), 30.0);
 
-  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", {}, "15"); }), "Tous les champs sont requis!");
+  EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", {}, "15"); }),
+            "Tous les champs sont requis!");
   EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kExterne, ""); }),
             "Tous les champs sont requis!");
   EXPECT_EQ(refusSHT([&] { sejourHopital::administrer(s, "UH1", sejourHopital::kAjouterFacture, "abc"); }),
@@ -409,7 +416,8 @@ TEST_F(SejourHopitalTest, PaiementDuSejour) {
   EXPECT_DOUBLE_EQ(ligneSHT("patients", "iu = 'P1'", {}).value("total_paye_hospit").toDouble(), 42.5);
 
   for (const char* t : {"", "0", "-5", "0,001"})
-    EXPECT_EQ(refusSHT([&] { sejourHopital::lireMontantPaiement(t); }), "Veuillez remplir tous les champs.") << t;
+    EXPECT_EQ(refusSHT([&] { sejourHopital::lireMontantPaiement(t); }), "Veuillez remplir tous les champs.")
+        << t;
   EXPECT_EQ(refusSHT([] { sejourHopital::lireMontantPaiement("12;5"); }), lecteurNombre::messageInvalide());
 
   LitSejour absent = lit();
@@ -469,13 +477,24 @@ TEST_F(SejourHopitalTest, CellulesDeLaFacture) {
 // The three PDFs: header, the care detail's three-line duration, the footer only when the firm
 // shows it (never on the care detail), on the page format printing hands over.
 TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
-  soin("Amoxicilline", {{"forme_pharmac", "Gélule"}, {"dosage", "500 mg"}, {"quantite", 2}, {"duree", 5},
-                        {"date_debut", "2024-03-01"}, {"date_fin", "2024-03-05"}, {"frequence", "2 fois par jour"},
-                        {"medecin", "Mbala Jean"}, {"heures", "08:00\n20:00"}});
+  soin("Amoxicilline", {{"forme_pharmac", "Gélule"},
+                        {"dosage", "500 mg"},
+                        {"quantite", 2},
+                        {"duree", 5},
+                        {"date_debut", "2024-03-01"},
+                        {"date_fin", "2024-03-05"},
+                        {"frequence", "2 fois par jour"},
+                        {"medecin", "Mbala Jean"},
+                        {"heures", "08:00\n20:00"}});
   soin("Archivée", {{"etat", "archive"}});
-  DatabaseService::instance().insert("medecins", {{"iu", "D1"}, {"nom", "Lukusa"}, {"prenom", "Paul"},
-                                                  {"specialisation", "Pédiatrie"}, {"email", "pl@x.cd"},
-                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  DatabaseService::instance().insert("medecins", {{"iu", "D1"},
+                                                  {"nom", "Lukusa"},
+                                                  {"prenom", "Paul"},
+                                                  {"specialisation", "Pédiatrie"},
+                                                  {"email", "pl@x.cd"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"}});
   paiement(150);
   for (const char* pied : {"oui", "non"}) {
     SCOPED_TRACE(pied);
@@ -483,7 +502,8 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
     const bool avec = QString(pied) == "oui";
     const QByteArray facture = attendre(documentsSejour::construireFacture(lit(), FormatPdf::a5()));
     const QByteArray detail = attendre(documentsSejour::construireDetail(lit(), FormatPdf::a4()));
-    const QByteArray ordonnance = attendre(documentsSejour::construireOrdonnance(lit(), "D1", FormatPdf::a4()));
+    const QByteArray ordonnance =
+        attendre(documentsSejour::construireOrdonnance(lit(), "D1", FormatPdf::a4()));
     const QString tf = textePdfSHT(facture), td = textePdfSHT(detail), to = textePdfSHT(ordonnance);
     for (const QString& t : {tf, td, to}) {
       EXPECT_TRUE(t.contains("Clinique Espoir"));

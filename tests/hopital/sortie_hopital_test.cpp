@@ -75,16 +75,25 @@ class SortieHopitalTest : public TestDonnees {
     auto& p = PreferencesStore::instance();
     for (const auto& [cle, valeur] :
          {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
-          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"}, std::pair{"entreprise", "Clinique Espoir"},
-          std::pair{"adresse", "Av. du Fleuve 12"}, std::pair{"telephone", "0810000000"},
-          std::pair{"meruva", "oui"}, std::pair{"auto_sync_active", "non"}})
+          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"},
+          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"adresse", "Av. du Fleuve 12"},
+          std::pair{"telephone", "0810000000"}, std::pair{"meruva", "oui"},
+          std::pair{"auto_sync_active", "non"}})
       p.setString(cle, valeur);
     horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
     auto& db = DatabaseService::instance();
-    db.insert("patients", {{"iu", "P1"},           {"nom", "Kabila"},       {"prenom", "Marie"},
-                           {"genre", "Mme"},        {"telephone", "0990"},   {"date_naissance", "1990-05-04"},
-                           {"date_debut", "2025-03-07"}, {"code_chambre", "C1"}, {"code_lit", "L1"},
-                           {"iu_hospital", "UH1"},  {"idm", "M1"},          {"id_suc", "S1"},
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"genre", "Mme"},
+                           {"telephone", "0990"},
+                           {"date_naissance", "1990-05-04"},
+                           {"date_debut", "2025-03-07"},
+                           {"code_chambre", "C1"},
+                           {"code_lit", "L1"},
+                           {"iu_hospital", "UH1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
                            {"historique", ""}});
     for (const auto& [code, chambre] : {std::pair{"L1", "C1"}, std::pair{"L5", "C2"}})
       db.insert("admissionHopital", {{"code", code},
@@ -98,11 +107,21 @@ class SortieHopitalTest : public TestDonnees {
                                      {"id_suc", "S1"},
                                      {"status", "0"}});
     for (const auto& [suc, etat] : {std::pair{"S1", "no"}, std::pair{"S1", "ok"}, std::pair{"S2", "no"}})
-      db.insert("soins", {{"description", "Perfusion"}, {"idpatient", "P1"}, {"codechambre", "C1"},
-                          {"codelit", "L1"}, {"status", "no"}, {"etat", etat}, {"idm", "M1"}, {"id_suc", suc}});
+      db.insert("soins", {{"description", "Perfusion"},
+                          {"idpatient", "P1"},
+                          {"codechambre", "C1"},
+                          {"codelit", "L1"},
+                          {"status", "no"},
+                          {"etat", etat},
+                          {"idm", "M1"},
+                          {"id_suc", suc}});
     for (const char* suc : {"S1", "S2"})
-      db.insert("facturepatient", {{"idpatient", "P1"}, {"prix", 20.0}, {"status", "0"}, {"idm", "M1"},
-                                   {"id_suc", suc}, {"designation", "Perfusion"}});
+      db.insert("facturepatient", {{"idpatient", "P1"},
+                                   {"prix", 20.0},
+                                   {"status", "0"},
+                                   {"idm", "M1"},
+                                   {"id_suc", suc},
+                                   {"designation", "Perfusion"}});
   }
   void TearDown() override {
     horloge::reinitialiser();
@@ -118,10 +137,18 @@ class SortieHopitalTest : public TestDonnees {
                                                   {"id_suc", "S1"}});
   }
   static qint64 litige(double montant, double paye, const Row& autres = {}) {
-    Row v{{"patient", "Kabila Marie"}, {"idpatient", "P1"}, {"iu_hospital", "UH1"}, {"montant", montant},
-          {"paye", paye},              {"telephone", "0990"}, {"date_debut", "2025-03-07"},
-          {"date_sortie", "2025-03-09"}, {"status", 0},      {"idm", "M1"},
-          {"id_suc", "S1"},            {"iu", "BS20250309120000"}};
+    Row v{{"patient", "Kabila Marie"},
+          {"idpatient", "P1"},
+          {"iu_hospital", "UH1"},
+          {"montant", montant},
+          {"paye", paye},
+          {"telephone", "0990"},
+          {"date_debut", "2025-03-07"},
+          {"date_sortie", "2025-03-09"},
+          {"status", 0},
+          {"idm", "M1"},
+          {"id_suc", "S1"},
+          {"iu", "BS20250309120000"}};
     for (auto it = autres.begin(); it != autres.end(); ++it) v.insert(it.key(), it.value());
     return DatabaseService::instance().insert("litigeHopital", v);
   }
@@ -173,7 +200,8 @@ TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
 // A step that fails takes every other back with it.
 TEST_F(SortieHopitalTest, UneSortieQuiEchoueNeChangeRien) {
   DatabaseService::instance().execute(
-      "CREATE TRIGGER panne_lit BEFORE UPDATE ON admissionHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+      "CREATE TRIGGER panne_lit BEFORE UPDATE ON admissionHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END");
   EXPECT_TRUE(refusSOT([] { sortieHopital::sortir(lit(), horloge::maintenant()); }).contains("disque plein"));
   EXPECT_TRUE(lignesSOT("litigeHopital").isEmpty());
   EXPECT_EQ(ligneSOT("patients", "iu = 'P1'").value("code_chambre").toString(), "C1");
@@ -297,17 +325,27 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
   }
   const struct {
     const char *description, *chambre, *fin, *status, *etat, *suc;
-  } lignes[] = {{"Aujourdhui", "9", "2025-03-10", "no", "no", "S1"}, {"Hier", "9", "2025-03-09", "no", "no", "S1"},
-                {"Sans fin", "10", "no", "no", "ok", "S1"},         {"Annulee", "9", "2025-03-20", "1", "no", "S1"},
+  } lignes[] = {{"Aujourdhui", "9", "2025-03-10", "no", "no", "S1"},
+                {"Hier", "9", "2025-03-09", "no", "no", "S1"},
+                {"Sans fin", "10", "no", "no", "ok", "S1"},
+                {"Annulee", "9", "2025-03-20", "1", "no", "S1"},
                 {"Archivee", "9", "2025-03-20", "no", "archive", "S1"},
                 {"Ailleurs", "9", "2025-03-20", "no", "no", "S2"}};
   for (const auto& l : lignes)
-    db.insert("soins", {{"description", l.description}, {"codechambre", l.chambre}, {"date_fin", l.fin},
-                        {"status", l.status}, {"etat", l.etat}, {"idm", "M1"}, {"id_suc", l.suc},
-                        {"patient", "Kabila Marie"}, {"heures", "08:00\n20:00"}, {"dosage", "1 g"},
+    db.insert("soins", {{"description", l.description},
+                        {"codechambre", l.chambre},
+                        {"date_fin", l.fin},
+                        {"status", l.status},
+                        {"etat", l.etat},
+                        {"idm", "M1"},
+                        {"id_suc", l.suc},
+                        {"patient", "Kabila Marie"},
+                        {"heures", "08:00\n20:00"},
+                        {"dosage", "1 g"},
                         {"forme_pharmac", "Comprimé"}});
   QStringList vues;
-  for (const Row& r : sortieHopital::soinsAAdministrer(QDate(2025, 3, 10))) vues << r.value("description").toString();
+  for (const Row& r : sortieHopital::soinsAAdministrer(QDate(2025, 3, 10)))
+    vues << r.value("description").toString();
   EXPECT_EQ(vues, QStringList({"Sans fin", "Aujourdhui"}));
   const QByteArray pdf = attendre(sortieHopital::construireListeSoins(FormatPdf::a4()));
   const QString t = textePdfSOT(pdf);

@@ -128,8 +128,12 @@ class TraitementPatientTest : public TestServeurEssai {
                            {"idm", "M1"},
                            {"id_suc", "S1"},
                            {"historique", ""}});
-    db.insert("chambresHopital", {{"code", "C1"}, {"description", "Salle A"}, {"tarif", 50},
-                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+    db.insert("chambresHopital", {{"code", "C1"},
+                                  {"description", "Salle A"},
+                                  {"tarif", 50},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "0"}});
     db.insert("admissionHopital", {{"code", "L1"},
                                    {"description", "Lit 1"},
                                    {"codechambre", "C1"},
@@ -164,7 +168,8 @@ class TraitementPatientTest : public TestServeurEssai {
     _nav = new Navigateur;
     _nav->resize(430, 820);
     _nav->show();
-    _nav->push("DetailLit", {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
+    _nav->push("DetailLit",
+               {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
     auto* detail = qobject_cast<DetailLit*>(_nav->courant());
     EXPECT_TRUE(detail);
     for (const Row& l : detail->lits())
@@ -238,8 +243,12 @@ TEST_F(TraitementPatientTest, RechercheDansLaListe) {
 // nurse picker its staff, times are appended; the saved line is uploaded and the dialog keeps it.
 TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
   ASSERT_TRUE(_ecran);
-  DatabaseService::instance().insert("produits", {{"produit", "Paracétamol"}, {"id_categorie", "7"}, {"pv", 1500},
-                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  DatabaseService::instance().insert("produits", {{"produit", "Paracétamol"},
+                                                  {"id_categorie", "7"},
+                                                  {"pv", 1500},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"}});
   QDialog* d = _ecran->_showModal();
   ASSERT_TRUE(attendreDialogueTPT("dialogueAjoutSoin"));
   auto* suggestions = d->findChild<QListView*>("suggestions");
@@ -269,9 +278,13 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
 
   cliquerTPT(d, "choisirInfirmier");
   EXPECT_EQ(Avis::dernier(), "Aucun infirmier disponible.");
-  DatabaseService::instance().insert("personnelsHopital", {{"nom", "Mbala"}, {"prenom", "Jean"}, {"iu", "I1"},
-                                                           {"fonction", "Chauffeur"}, {"idm", "M1"},
-                                                           {"id_suc", "S1"}, {"status", "0"}});
+  DatabaseService::instance().insert("personnelsHopital", {{"nom", "Mbala"},
+                                                           {"prenom", "Jean"},
+                                                           {"iu", "I1"},
+                                                           {"fonction", "Chauffeur"},
+                                                           {"idm", "M1"},
+                                                           {"id_suc", "S1"},
+                                                           {"status", "0"}});
   cliquerTPT(d, "choisirInfirmier");
   QDialog* infirmiers = attendreDialogueTPT("selecteurInfirmier");
   ASSERT_TRUE(infirmiers);
@@ -369,7 +382,8 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   ASSERT_EQ(fa.size(), 1);
   EXPECT_DOUBLE_EQ(fa[0].value("prix").toDouble(), 15);
   EXPECT_EQ(sejourHopital::statutSoin(_ecran->soinsAffiches().value(0), QDate(2025, 3, 10)), "administré");
-  for (const char* c : {"sync_factures_patient.php", "sync_soins.php", "sync_patients.php"}) EXPECT_TRUE(envoye(c)) << c;
+  for (const char* c : {"sync_factures_patient.php", "sync_soins.php", "sync_patients.php"})
+    EXPECT_TRUE(envoye(c)) << c;
 
   // A forced failure (the patient gone) leaves nothing and keeps the dialog.
   DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
@@ -423,7 +437,8 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   attendre(_ecran->_openSalesPaiement(10));
   EXPECT_EQ(lignesTPT("ventes").size(), 2);
   EXPECT_EQ(Avis::dernier().left(12), "Erreur son :");
-  EXPECT_TRUE(attendreQue([this] { return serveurEssai().requetesRecues("/meruva/mob/sync_patients.php").size() == 2; }));
+  EXPECT_TRUE(attendreQue(
+      [this] { return serveurEssai().requetesRecues("/meruva/mob/sync_patients.php").size() == 2; }));
 }
 
 // A document printer set for A5 gets the bill on an A5 page.
@@ -453,8 +468,12 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs.");
   toucherTPT(d, "medecin");
   EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
-  DatabaseService::instance().insert("medecins", {{"iu", "D1"}, {"nom", "Lukusa"}, {"prenom", "Paul"},
-                                                  {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}});
+  DatabaseService::instance().insert("medecins", {{"iu", "D1"},
+                                                  {"nom", "Lukusa"},
+                                                  {"prenom", "Paul"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"}});
   toucherTPT(d, "medecin");
   QDialog* f = attendreDialogueTPT("feuilleMedecins");
   ASSERT_TRUE(f);

@@ -24,8 +24,9 @@ StylePdf centreDS(double taille, bool gras = false) {
 
 std::optional<Row> patientDS(const QString& iu) {
   const Rows p = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone, date_debut FROM patients WHERE iu = ? "
-                     "AND idm = ? AND id_suc = ? LIMIT 1"),
+      QStringLiteral(
+          "SELECT nom, prenom, date_naissance, genre, telephone, date_debut FROM patients WHERE iu = ? "
+          "AND idm = ? AND id_suc = ? LIMIT 1"),
       {iu, sejourHopital::idm(), sejourHopital::idSuc()});
   if (p.isEmpty()) return std::nullopt;
   return p.first();
@@ -111,8 +112,12 @@ void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
 }
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
-  return {prefDS("entreprise"),      titre, prefDS("adresse"), prefDS("telephone"),
-          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")), prefDS("meruva") == QLatin1String("oui")};
+  return {prefDS("entreprise"),
+          titre,
+          prefDS("adresse"),
+          prefDS("telephone"),
+          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
+          prefDS("meruva") == QLatin1String("oui")};
 }
 
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {
@@ -124,18 +129,20 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
   const DeviseDS d = deviseDS();
   const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
   const Rows lignes = db.rawQuery(
-      QStringLiteral("SELECT designation, date_operation, prix FROM facturepatient WHERE status = '0' AND "
-                     "IFNULL(etat, '') <> 'archive' AND idpatient = ? AND idm = ? AND id_suc = ? ORDER BY id"),
+      QStringLiteral(
+          "SELECT designation, date_operation, prix FROM facturepatient WHERE status = '0' AND "
+          "IFNULL(etat, '') <> 'archive' AND idpatient = ? AND idm = ? AND id_suc = ? ORDER BY id"),
       {lit.idPatient, idm, idSuc});
   const Rows paiements = db.rawQuery(
-      QStringLiteral("SELECT date_operation, pv, produit FROM ventes WHERE id_produit = ? AND status = '0' AND "
-                     "idm = ? AND id_suc = ? ORDER BY id"),
+      QStringLiteral(
+          "SELECT date_operation, pv, produit FROM ventes WHERE id_produit = ? AND status = '0' AND "
+          "idm = ? AND id_suc = ? ORDER BY id"),
       {lit.iuHospital, idm, idSuc});
 
   FactureSejour f;
   f.entete = enTete(kTitreFacture, moment);
-  f.patient = texteDS(*p, "genre") + QLatin1Char(' ') + texteDS(*p, "nom") + QLatin1Char(' ') +
-              texteDS(*p, "prenom");
+  f.patient =
+      texteDS(*p, "genre") + QLatin1Char(' ') + texteDS(*p, "nom") + QLatin1Char(' ') + texteDS(*p, "prenom");
   f.dateNaissance = texteDS(*p, "date_naissance");
   f.dateDebut = texteDS(*p, "date_debut");
   double soins = 0;
@@ -147,11 +154,11 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
                            d.fixe(prix)};
   }
   const double hebergement = d.en(*jours * lit.tarifJournalier);
-  f.soins << QStringList{{},
-                         moment.date().toString(QStringLiteral("yyyy-MM-dd")),
-                         QStringLiteral("Frais d'hébergement ") + QString::number(*jours) +
-                             QStringLiteral(" jours"),
-                         d.fixe(hebergement)};
+  f.soins << QStringList{
+      {},
+      moment.date().toString(QStringLiteral("yyyy-MM-dd")),
+      QStringLiteral("Frais d'hébergement ") + QString::number(*jours) + QStringLiteral(" jours"),
+      d.fixe(hebergement)};
   const double aPayer = soins + hebergement;
   f.soins << QStringList{{}, {}, QStringLiteral("Total à payer"), d.fixe(aPayer)};
   double paye = 0;

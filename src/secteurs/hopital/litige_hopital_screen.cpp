@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
-#include "core/montants.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
@@ -93,7 +93,8 @@ QDialog* dialogueLH(QWidget* ecran, const QString& nom, const QString& titre, QV
   return d;
 }
 
-QPushButton* boutonLH(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom, const char* role) {
+QPushButton* boutonLH(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
+                      const char* role) {
   auto* b = new QPushButton(libelle, d);
   b->setObjectName(nom);
   b->setProperty("role", role);
@@ -240,7 +241,8 @@ LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
   _modele = new ModeleLignes(
       QStringLiteral("id"),
       [](const Row& l, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return l.value(QStringLiteral("patient"));
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+          return l.value(QStringLiteral("patient"));
         return {};
       },
       this);
@@ -345,8 +347,7 @@ bool LitigeHopitalScreen::eventFilter(QObject* o, QEvent* e) {
     const int k = static_cast<QKeyEvent*>(e)->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Menu) {
       const int rang = _liste->currentIndex().row();
-      if (QMenu* m = menuLigne(rang))
-        m->popup(_liste->viewport()->mapToGlobal(rectMenu(rang).bottomLeft()));
+      if (QMenu* m = menuLigne(rang)) m->popup(_liste->viewport()->mapToGlobal(rectMenu(rang).bottomLeft()));
       return true;
     }
   }
@@ -356,8 +357,8 @@ bool LitigeHopitalScreen::eventFilter(QObject* o, QEvent* e) {
 QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueLH(this, QStringLiteral("dialoguePayerLitige"), QStringLiteral("Payer litige "), &corps, &pied,
-                          300);
+  QDialog* d = dialogueLH(this, QStringLiteral("dialoguePayerLitige"), QStringLiteral("Payer litige "),
+                          &corps, &pied, 300);
   QWidget* p = corps->parentWidget();
   auto* nom = libelleLH(QStringLiteral("Patient(e): ") + texteLH(litige, "patient"), p, "sous-titre");
   nom->setObjectName(QStringLiteral("patient"));
@@ -411,8 +412,8 @@ QCoro::Task<> LitigeHopitalScreen::_openBonsdeSortie(QString idpatient, QString 
 QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueLH(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"), &corps,
-                          &pied, 220);
+  QDialog* d = dialogueLH(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"),
+                          &corps, &pied, 220);
   corps->addWidget(libelleLH(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
                              corps->parentWidget()));
   corps->addStretch(1);
@@ -445,13 +446,14 @@ QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
 QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueLH(this, QStringLiteral("dialogueDetailLitige"), QStringLiteral("Détails du Litige"), &corps,
-                          &pied, 620);
+  QDialog* d = dialogueLH(this, QStringLiteral("dialogueDetailLitige"), QStringLiteral("Détails du Litige"),
+                          &corps, &pied, 620);
   QWidget* p = corps->parentWidget();
   auto* grille = new QGridLayout;
   grille->setColumnStretch(1, 1);
   int rang = 0;
-  for (const auto& [colonne, valeur] : sortieHopital::detailLitige(litige.value(QStringLiteral("id")).toLongLong())) {
+  for (const auto& [colonne, valeur] :
+       sortieHopital::detailLitige(litige.value(QStringLiteral("id")).toLongLong())) {
     auto* c = libelleLH(colonne + QLatin1Char(':'), p);
     QFont f = c->font();
     f.setBold(true);

@@ -106,7 +106,8 @@ QString idSuc() { return prefSH("idsuc"); }
 Rows soinsDuLit(const QString& codeChambre, const QString& codeLit) {
   return DatabaseService::instance().query(
       QStringLiteral("soins"),
-      {{}, QStringLiteral("codechambre = ? AND codelit = ? AND status = 'no' AND ") + horsArchiveSH(),
+      {{},
+       QStringLiteral("codechambre = ? AND codelit = ? AND status = 'no' AND ") + horsArchiveSH(),
        {codeChambre, codeLit}});
 }
 
@@ -149,7 +150,8 @@ ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime
   ChiffresSejour c;
   c.deviseFirme = PreferencesStore::instance().texte(QStringLiteral("devise"));
   const Rows p = t.rawQuery(
-      QStringLiteral("SELECT telephone, date_debut FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+      QStringLiteral(
+          "SELECT telephone, date_debut FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
       {lit.idPatient, idm(), idSuc()});
   if (p.isEmpty()) return c;
   const std::optional<int> jours = joursDepuis(texteSH(p.first(), "date_debut"), moment);
@@ -167,8 +169,7 @@ ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime
 
 ChiffresSejour infoPatient(const LitSejour& lit, const QDateTime& moment) {
   // One read transaction: the three reads see the same state.
-  return DatabaseService::instance().transaction(
-      [&](Executor& t) { return chiffresSejour(t, lit, moment); });
+  return DatabaseService::instance().transaction([&](Executor& t) { return chiffresSejour(t, lit, moment); });
 }
 
 void checkAndCreateProduitsTable() {
@@ -193,20 +194,31 @@ void checkAndCreateProduitsTable() {
 }
 
 const QStringList& formesPharmaceutiques() {
-  static const QStringList f = {
-      QStringLiteral("Comprimé"),           QStringLiteral("Gélule"),
-      QStringLiteral("Sirop"),              QStringLiteral("Injection"),
-      QStringLiteral("Poudre"),             QStringLiteral("Granulés"),
-      QStringLiteral("Capsule molle"),      QStringLiteral("Pastille"),
-      QStringLiteral("Solution buvable"),   QStringLiteral("Suspension buvable"),
-      QStringLiteral("Élixir"),             QStringLiteral("Crème"),
-      QStringLiteral("Pommade"),            QStringLiteral("Gel"),
-      QStringLiteral("Lotion"),             QStringLiteral("Baume"),
-      QStringLiteral("Patch transdermique"), QStringLiteral("Collyre"),
-      QStringLiteral("Gouttes auriculaires"), QStringLiteral("Spray nasal"),
-      QStringLiteral("Aérosol doseur"),     QStringLiteral("Suppositoire"),
-      QStringLiteral("Ovule vaginal"),      QStringLiteral("Comprimé sublingual"),
-      QStringLiteral("Autre")};
+  static const QStringList f = {QStringLiteral("Comprimé"),
+                                QStringLiteral("Gélule"),
+                                QStringLiteral("Sirop"),
+                                QStringLiteral("Injection"),
+                                QStringLiteral("Poudre"),
+                                QStringLiteral("Granulés"),
+                                QStringLiteral("Capsule molle"),
+                                QStringLiteral("Pastille"),
+                                QStringLiteral("Solution buvable"),
+                                QStringLiteral("Suspension buvable"),
+                                QStringLiteral("Élixir"),
+                                QStringLiteral("Crème"),
+                                QStringLiteral("Pommade"),
+                                QStringLiteral("Gel"),
+                                QStringLiteral("Lotion"),
+                                QStringLiteral("Baume"),
+                                QStringLiteral("Patch transdermique"),
+                                QStringLiteral("Collyre"),
+                                QStringLiteral("Gouttes auriculaires"),
+                                QStringLiteral("Spray nasal"),
+                                QStringLiteral("Aérosol doseur"),
+                                QStringLiteral("Suppositoire"),
+                                QStringLiteral("Ovule vaginal"),
+                                QStringLiteral("Comprimé sublingual"),
+                                QStringLiteral("Autre")};
   return f;
 }
 
@@ -245,7 +257,8 @@ void modifierSoin(qint64 id, const LitSejour& lit, const SaisieSoin& s) {
 }
 
 void supprimerSoin(qint64 id) {
-  DatabaseService::instance().update(QStringLiteral("soins"), {{QStringLiteral("status"), QStringLiteral("1")}},
+  DatabaseService::instance().update(QStringLiteral("soins"),
+                                     {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id = ?"), {id});
 }
 
@@ -263,10 +276,11 @@ QList<ProduitSoin> rechercherProduits(const QString& texte) {
 }
 
 Rows infirmiers() {
-  return DatabaseService::instance().query(QStringLiteral("personnelsHopital"),
-                                           {{QStringLiteral("nom"), QStringLiteral("prenom"), QStringLiteral("iu")},
-                                            QStringLiteral("idm = ? AND id_suc = ? AND status = '0'"),
-                                            {idm(), idSuc()}});
+  return DatabaseService::instance().query(
+      QStringLiteral("personnelsHopital"),
+      {{QStringLiteral("nom"), QStringLiteral("prenom"), QStringLiteral("iu")},
+       QStringLiteral("idm = ? AND id_suc = ? AND status = '0'"),
+       {idm(), idSuc()}});
 }
 
 double fraisJournalier(double prixUnitaire, int quantite, int duree) {
@@ -291,17 +305,18 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
   const bool facture = paiement == kAjouterFacture;
   const QDateTime moment = horloge::maintenant();
   const QString jour = jourSH(moment.date());
-  const Row ligne{{QStringLiteral("patient"), soin.patient},
-                  {QStringLiteral("idpatient"), soin.idPatient},
-                  {QStringLiteral("medecin"), soin.medecin},
-                  {QStringLiteral("date_operation"), jour},
-                  {QStringLiteral("designation"), soin.description},
-                  {QStringLiteral("prix"), facture ? fraisJournalier(soin.prixUnitaire, soin.quantite, soin.duree) : 0.0},
-                  {QStringLiteral("paye"), facture ? *paye : 0.0},
-                  {QStringLiteral("idm"), idm()},
-                  {QStringLiteral("id_suc"), idSuc()},
-                  {QStringLiteral("iu"), identifiantHopital()},
-                  {QStringLiteral("status"), QStringLiteral("0")}};
+  const Row ligne{
+      {QStringLiteral("patient"), soin.patient},
+      {QStringLiteral("idpatient"), soin.idPatient},
+      {QStringLiteral("medecin"), soin.medecin},
+      {QStringLiteral("date_operation"), jour},
+      {QStringLiteral("designation"), soin.description},
+      {QStringLiteral("prix"), facture ? fraisJournalier(soin.prixUnitaire, soin.quantite, soin.duree) : 0.0},
+      {QStringLiteral("paye"), facture ? *paye : 0.0},
+      {QStringLiteral("idm"), idm()},
+      {QStringLiteral("id_suc"), idSuc()},
+      {QStringLiteral("iu"), identifiantHopital()},
+      {QStringLiteral("status"), QStringLiteral("0")}};
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("facturepatient"), ligne);
     if (recalculerTotaux(t, soin.idPatient, iuHospital) < 1) throw ErreurMeruva(patientIntrouvableSH());

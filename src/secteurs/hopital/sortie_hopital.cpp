@@ -95,10 +95,12 @@ std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHosp
                                  bool avecDuree, const QDateTime& moment) {
   auto& db = DatabaseService::instance();
   const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
-  const Rows p = db.rawQuery(QStringLiteral("SELECT * FROM patients WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
-                             {idPatient, idm, idSuc});
+  const Rows p =
+      db.rawQuery(QStringLiteral("SELECT * FROM patients WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
+                  {idPatient, idm, idSuc});
   const Rows l = db.rawQuery(
-      QStringLiteral("SELECT * FROM litigeHopital WHERE iu_hospital = ? AND iu = ? AND idm=? AND id_suc=? LIMIT 1"),
+      QStringLiteral(
+          "SELECT * FROM litigeHopital WHERE iu_hospital = ? AND iu = ? AND idm=? AND id_suc=? LIMIT 1"),
       {iuHospital, iu, idm, idSuc});
   if (p.isEmpty() || l.isEmpty()) return std::nullopt;
   const Row& pa = p.first();
@@ -132,7 +134,8 @@ QByteArray pdfBon(const BonSortie& b, const FormatPdf& format) {
   doc.ajouter<TextePdf>(QStringLiteral("Date de debut : ") + b.dateDebut);
   doc.ajouter<TextePdf>(QStringLiteral("Date de Sortie : ") + b.dateSortie);
   if (b.duree)
-    doc.ajouter<TextePdf>(QStringLiteral("Durée : ") + QString::number(*b.duree) + QStringLiteral(" jour(s)"));
+    doc.ajouter<TextePdf>(QStringLiteral("Durée : ") + QString::number(*b.duree) +
+                          QStringLiteral(" jour(s)"));
   const StylePdf gras{10, true};
   doc.ajouter<TextePdf>(QStringLiteral("Total Facture : ") + b.totalFacture, gras);
   doc.ajouter<TextePdf>(QStringLiteral("Total payé : ") + b.totalPaye, gras);
@@ -157,9 +160,9 @@ double solde(const Row& litige) {
 
 Rows litigesOuverts() {
   const Rows tous = DatabaseService::instance().query(
-      QStringLiteral("litigeHopital"),
-      {{}, QStringLiteral("status=? AND idm = ? AND id_suc = ?"),
-       {QStringLiteral("0"), sejourHopital::idm(), sejourHopital::idSuc()}});
+      QStringLiteral("litigeHopital"), {{},
+                                        QStringLiteral("status=? AND idm = ? AND id_suc = ?"),
+                                        {QStringLiteral("0"), sejourHopital::idm(), sejourHopital::idSuc()}});
   Rows r;
   // In cents: 0.7 + 0.1 paid on 0.8 leaves nothing owed.
   for (const Row& l : tous)
@@ -172,8 +175,9 @@ Rows litigesOuverts() {
 
 double totalLitiges() {
   const Rows r = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT COALESCE(SUM(montant - paye), 0) AS total FROM litigeHopital WHERE status = ? AND "
-                     "idm = ? AND id_suc = ?"),
+      QStringLiteral(
+          "SELECT COALESCE(SUM(montant - paye), 0) AS total FROM litigeHopital WHERE status = ? AND "
+          "idm = ? AND id_suc = ?"),
       {QStringLiteral("0"), sejourHopital::idm(), sejourHopital::idSuc()});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("total")).toDouble();
 }
@@ -216,13 +220,14 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
   r.facture = QStringLiteral("FS") + iu;
   const QDateTime moment = horloge::maintenant();
   DatabaseService::instance().transaction([&](Executor& t) {
-    const Rows p = t.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
-                                             "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
-                              {idPatient, sejourHopital::idm(), sejourHopital::idSuc()});
+    const Rows p =
+        t.rawQuery(QStringLiteral("SELECT nom, prenom, date_naissance, genre, telephone FROM patients "
+                                  "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
+                   {idPatient, sejourHopital::idm(), sejourHopital::idSuc()});
     const Row pa = p.isEmpty() ? Row{} : p.first();
     r.client = texteSO(pa, "nom") + QLatin1Char(' ') + texteSO(pa, "prenom");
-    const Row vente = sejourHopital::ligneVenteHospitalisation(kProduitLitige, sejour, r.montant, r.client,
-                                                               pa.value(QStringLiteral("telephone")), iu, moment);
+    const Row vente = sejourHopital::ligneVenteHospitalisation(
+        kProduitLitige, sejour, r.montant, r.client, pa.value(QStringLiteral("telephone")), iu, moment);
     t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),
              Conflit::Replace);
     r.paye = sommePayeeSO(t, sejour);
@@ -244,7 +249,8 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
 
 bool supprimer(qint64 id, const QString& role) {
   if (role != QLatin1String("Admin")) return false;
-  DatabaseService::instance().update(QStringLiteral("litigeHopital"), {{QStringLiteral("status"), QStringLiteral("1")}},
+  DatabaseService::instance().update(QStringLiteral("litigeHopital"),
+                                     {{QStringLiteral("status"), QStringLiteral("1")}},
                                      QStringLiteral("id = ?"), {id});
   return true;
 }
@@ -252,8 +258,9 @@ bool supprimer(qint64 id, const QString& role) {
 Rows soinsAAdministrer(const QDate& jour) {
   // Cancelled care and patients gone home are no work for the nurses.
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM soins WHERE idm=? AND id_suc=? AND date_fin>=? AND IFNULL(status, '') <> '1' "
-                     "AND IFNULL(etat, '') <> 'archive' ORDER BY codechambre ASC"),
+      QStringLiteral(
+          "SELECT * FROM soins WHERE idm=? AND id_suc=? AND date_fin>=? AND IFNULL(status, '') <> '1' "
+          "AND IFNULL(etat, '') <> 'archive' ORDER BY codechambre ASC"),
       {prefSO("idm"), prefSO("idsuc"), jourSO(jour)});
 }
 
@@ -269,8 +276,8 @@ QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {
   doc.ajouter<TextePdf>(QStringLiteral("Tél: ") + prefSO("telephone"));
   doc.ajouter<EspacePdf>(10);
   std::vector<ColonnePdf> colonnes;
-  const std::pair<const char*, double> entetes[] = {{"N°", 0.6},        {"Patient", 2},   {"Chambre", 1.2},
-                                                    {"Lit", 1},         {"Heure", 1.2},   {"Description", 2.6},
+  const std::pair<const char*, double> entetes[] = {{"N°", 0.6},        {"Patient", 2},  {"Chambre", 1.2},
+                                                    {"Lit", 1},         {"Heure", 1.2},  {"Description", 2.6},
                                                     {"Infirmier", 1.8}, {"Posologie", 2}};
   for (const auto& [titre, poids] : entetes)
     colonnes.push_back({QString::fromUtf8(titre), 0, poids, AlignementPdf::centre});

@@ -47,13 +47,14 @@ QString texteTP(const Row& r, const char* c) { return r.value(QString::fromLatin
 
 // The card's lines under its bold title, as shown.
 QStringList lignesCarteTP(const Row& s) {
-  return {QStringLiteral("Posologie: ") + texteTP(s, "frequence"),
-          QStringLiteral("Heures : ") + texteTP(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
-          QStringLiteral("Dosage: ") + texteTP(s, "dosage"),
-          QStringLiteral("Date début: ") + texteTP(s, "date_debut"),
-          QStringLiteral("Date fin: ") + texteTP(s, "date_fin"),
-          QStringLiteral("Coût: ") + montants::formatPlain(s.value(QStringLiteral("cout")).toDouble()),
-          texteTP(s, "medecin")};
+  return {
+      QStringLiteral("Posologie: ") + texteTP(s, "frequence"),
+      QStringLiteral("Heures : ") + texteTP(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
+      QStringLiteral("Dosage: ") + texteTP(s, "dosage"),
+      QStringLiteral("Date début: ") + texteTP(s, "date_debut"),
+      QStringLiteral("Date fin: ") + texteTP(s, "date_fin"),
+      QStringLiteral("Coût: ") + montants::formatPlain(s.value(QStringLiteral("cout")).toDouble()),
+      texteTP(s, "medecin")};
 }
 
 void glyphePoubelleTP(QPainter& p, const QRectF& r) {
@@ -227,10 +228,10 @@ class DelegueSoinsTP : public QStyledItemDelegate {
 };
 
 Traitementpatient::Traitementpatient(QString codeLit, QString codeChambre, double tarifJournalier,
-                                     QString idPatient, QString nomPatient, QString iuHospital, QWidget* parent)
-    : QWidget(parent),
-      _lit{std::move(codeLit),   std::move(codeChambre), tarifJournalier, std::move(idPatient),
-           std::move(nomPatient), std::move(iuHospital)} {
+                                     QString idPatient, QString nomPatient, QString iuHospital,
+                                     QWidget* parent)
+    : QWidget(parent), _lit{std::move(codeLit),   std::move(codeChambre), tarifJournalier,
+                            std::move(idPatient), std::move(nomPatient),  std::move(iuHospital)} {
   setObjectName(QStringLiteral("Traitementpatient"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);

@@ -33,8 +33,8 @@
 #include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
-#include "ui/theme.h"
 #include "ui/question_confirmation.h"
+#include "ui/theme.h"
 
 // The catalogue rows offered under the medicine field: the name, its price under it.
 class ModeleSuggestionsTP : public QAbstractListModel {
@@ -241,15 +241,14 @@ QCoro::Task<> ajouterHeureTPD(QPointer<QWidget> sur, QPointer<QPlainTextEdit> ch
 
 // Where the dialog's fields are, in their order; the edit dialog shows the date before the form.
 struct ChampsSoinTPD {
-  QLineEdit *description = nullptr, *prix = nullptr, *quantite = nullptr, *jours = nullptr,
-            *dosage = nullptr, *posologie = nullptr, *forme = nullptr, *date = nullptr,
-            *infirmier = nullptr, *id = nullptr;
+  QLineEdit *description = nullptr, *prix = nullptr, *quantite = nullptr, *jours = nullptr, *dosage = nullptr,
+            *posologie = nullptr, *forme = nullptr, *date = nullptr, *infirmier = nullptr, *id = nullptr;
   QPlainTextEdit* heures = nullptr;
   QToolButton* horloge = nullptr;
   SaisieSoin saisie() const {
-    return {description->text(), prix->text(),        quantite->text(), jours->text(),
-            dosage->text(),      posologie->text(),   heures->toPlainText(), forme->text(),
-            date->text(),        infirmier->text(),   id->text()};
+    return {description->text(), prix->text(),          quantite->text(), jours->text(), dosage->text(),
+            posologie->text(),   heures->toPlainText(), forme->text(),    date->text(),  infirmier->text(),
+            id->text()};
   }
 };
 
@@ -273,14 +272,17 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   c.heures->setTabChangesFocus(true);
   c.heures->setFixedHeight(QFontMetrics(c.heures->font()).lineSpacing() * 3 + 14);
   ligne->addWidget(c.heures, 1);
-  c.horloge = boutonIconeTPD(p, horlogeTPD, QStringLiteral("Ajouter une heure"), QStringLiteral("ajouterHeure"));
+  c.horloge =
+      boutonIconeTPD(p, horlogeTPD, QStringLiteral("Ajouter une heure"), QStringLiteral("ajouterHeure"));
   ligne->addWidget(c.horloge, 0, Qt::AlignTop);
   corps->addLayout(ligne);
   const auto date = [&] {
-    c.date = champTPD(p, corps, QStringLiteral("Date début"), QStringLiteral("dateDebut"), s.dateDebut, edition);
+    c.date =
+        champTPD(p, corps, QStringLiteral("Date début"), QStringLiteral("dateDebut"), s.dateDebut, edition);
   };
   if (edition) date();
-  c.forme = champTPD(p, corps, QStringLiteral("Forme pharmaceutique"), QStringLiteral("forme"), s.forme, true);
+  c.forme =
+      champTPD(p, corps, QStringLiteral("Forme pharmaceutique"), QStringLiteral("forme"), s.forme, true);
   if (!edition) date();
   c.infirmier =
       champTPD(p, corps, QStringLiteral("Infirmier"), QStringLiteral("infirmier"), s.infirmier, edition);
@@ -404,21 +406,22 @@ QDialog* Traitementpatient::_showModal() {
   lier(c.infirmier, &SaisieSoin::infirmier);
   lier(c.id, &SaisieSoin::idInfirmier);
   QPlainTextEdit* heures = c.heures;
-  connect(heures, &QPlainTextEdit::textChanged, this, [this, heures] { _ajout.heures = heures->toPlainText(); });
-  connect(c.horloge, &QToolButton::clicked, this, [d, heures] {
-    lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures"));
-  });
+  connect(heures, &QPlainTextEdit::textChanged, this,
+          [this, heures] { _ajout.heures = heures->toPlainText(); });
+  connect(c.horloge, &QToolButton::clicked, this,
+          [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
   new ClicTPD(c.forme, [this] { _selectForme(); });
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
-  connect(boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"),
-                         QStringLiteral("choisirDate")),
-          &QToolButton::clicked, this,
-          [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
+  connect(
+      boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"), QStringLiteral("choisirDate")),
+      &QToolButton::clicked, this,
+      [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
   connect(boutonChampTPD(c.infirmier, personneTPD, QStringLiteral("Choisir l'infirmier"),
                          QStringLiteral("choisirInfirmier")),
           &QToolButton::clicked, this, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
 
-  auto* enregistrer = boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  auto* enregistrer =
+      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
   const ChampsSoinTPD champs = c;
@@ -448,17 +451,13 @@ QDialog* Traitementpatient::_showModal() {
 QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   const auto t = [&soin](const char* col) { return soin.value(QString::fromLatin1(col)).toString(); };
   const qint64 idSoin = soin.value(QStringLiteral("id")).toLongLong();
-  SaisieSoin s{t("description"),
-               montants::formatPlain(soin.value(QStringLiteral("prix_unitaire")).toDouble()),
-               t("quantite"),
-               t("duree"),
-               t("dosage"),
-               t("frequence"),
-               t("heures"),
-               t("forme_pharmac"),
-               t("date_debut"),
-               t("medecin"),
-               t("idmedecin")};
+  SaisieSoin s{
+      t("description"), montants::formatPlain(soin.value(QStringLiteral("prix_unitaire")).toDouble()),
+      t("quantite"),    t("duree"),
+      t("dosage"),      t("frequence"),
+      t("heures"),      t("forme_pharmac"),
+      t("date_debut"),  t("medecin"),
+      t("idmedecin")};
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueTPD(this, QStringLiteral("dialogueModifSoin"), QStringLiteral("Modifier Traitement"),
@@ -467,14 +466,14 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   _formeEdition = c.forme;
   connect(c.description, &QLineEdit::textChanged, this, [this](const QString& x) { searchClients(x); });
   QPlainTextEdit* heures = c.heures;
-  connect(c.horloge, &QToolButton::clicked, this, [d, heures] {
-    lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures"));
-  });
+  connect(c.horloge, &QToolButton::clicked, this,
+          [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
   new ClicTPD(c.forme, [this] { _selectForme(); });
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
   new ClicTPD(c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
   new ClicTPD(c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
-  auto* enregistrer = boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  auto* enregistrer =
+      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
   // validateAndSubmit10
@@ -535,8 +534,8 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
 
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAdministration"), QStringLiteral("Traitement journalier"),
-                           &corps, &pied, 420);
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAdministration"),
+                           QStringLiteral("Traitement journalier"), &corps, &pied, 420);
   QWidget* p = corps->parentWidget();
   auto* titre = libelleTPD(s.description, p, "sous-titre");
   titre->setObjectName(QStringLiteral("description"));
@@ -545,8 +544,8 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   auto* fraisL = libelleTPD(QStringLiteral("Frais : ") + montants::formatPlain(frais), p);
   fraisL->setObjectName(QStringLiteral("frais"));
   corps->addWidget(fraisL);
-  QLineEdit* montant =
-      champTPD(p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"), montants::formatPlain(frais));
+  QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"),
+                                montants::formatPlain(frais));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QPointer<QLineEdit> paiement =
       champTPD(p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
@@ -571,7 +570,8 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   });
   auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
-  auto* enregistrer = boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  auto* enregistrer =
+      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
   QPointer<QDialog> pd(d);
   const QString sejour = _lit.iuHospital;
@@ -606,8 +606,8 @@ QDialog* Traitementpatient::_openPayer() {
   const ChiffresSejour c = _chiffres;
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d =
-      dialogueTPD(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "), &corps, &pied, 460);
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "), &corps,
+                           &pied, 460);
   QWidget* p = corps->parentWidget();
   const QString devise = QLatin1Char(' ') + c.deviseFirme;
   const struct {
@@ -617,7 +617,8 @@ QDialog* Traitementpatient::_openPayer() {
   } lignes[] = {
       {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
       {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", nullptr},
-      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer", nullptr},
+      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer",
+       nullptr},
       {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", nullptr},
       {QStringLiteral("Solde : ") + montants::formatPlain(c.solde) + devise, "solde", "erreur"},
   };
@@ -626,8 +627,8 @@ QDialog* Traitementpatient::_openPayer() {
     e->setObjectName(QString::fromLatin1(l.nom));
     corps->addWidget(e);
   }
-  QLineEdit* montant =
-      champTPD(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"), montants::formatPlain(c.solde));
+  QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"),
+                                montants::formatPlain(c.solde));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   corps->addStretch(1);
   auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
@@ -673,8 +674,10 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
   QDialog* d = dialogueTPD(this, QStringLiteral("dialogueMedecin"), QStringLiteral("Sélectionnez un médecin"),
                            &corps, &pied, 300);
   QWidget* p = corps->parentWidget();
-  QPointer<QLineEdit> medecin = champTPD(p, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
-  QPointer<QLineEdit> id = champTPD(p, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+  QPointer<QLineEdit> medecin =
+      champTPD(p, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
+  QPointer<QLineEdit> id =
+      champTPD(p, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
   corps->addStretch(1);
   new ClicTPD(medecin, [d, medecin, id] {
     patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
@@ -705,8 +708,8 @@ QDialog* Traitementpatient::_openSortie() {
   const ChiffresSejour c = _chiffres;
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueSortie"), QStringLiteral("Marquer la Sortie du Patient"),
-                           &corps, &pied, 460);
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueSortie"),
+                           QStringLiteral("Marquer la Sortie du Patient"), &corps, &pied, 460);
   QWidget* p = corps->parentWidget();
   const QString devise = QLatin1Char(' ') + c.deviseFirme;
   const struct {
@@ -717,7 +720,8 @@ QDialog* Traitementpatient::_openSortie() {
       {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
       {QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", "discret"},
       {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", "discret"},
-      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer", "discret"},
+      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer",
+       "discret"},
       {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", "discret"},
       {QStringLiteral("Solde : ") + montants::formatFixe(c.solde, 2) + devise, "solde", "erreur"},
   };
@@ -754,7 +758,8 @@ QDialog* Traitementpatient::_openSortie() {
           }
           ecran->envoyer({&envoisHopital::kSoins, &envoisHopital::kAdmissions, &envoisHopital::kPatients,
                           &envoisHopital::kFactures, &envoisHopital::kLitiges});
-          lancerTache(ecran->_openBonsdeSortie(ecran->_lit.iuHospital, r.iu), QStringLiteral("Bon de Sortie"));
+          lancerTache(ecran->_openBonsdeSortie(ecran->_lit.iuHospital, r.iu),
+                      QStringLiteral("Bon de Sortie"));
           dlg->accept();
         }(self, pd),
         QStringLiteral("Sortie"));
