@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWidgetAction>
 
+#include "accueil/menu_dashboard.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -329,8 +330,8 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
 // The home menu's list goes to an A5 document printer on an A4 page.
 TEST_F(LitigeHopitalTest, ListeDesSoinsSurImprimanteA5) {
   ImprimantesChoisies::choisirDocument("BrivexPrinter D-A5");
-  attendre(sortieHopital::_openBonsdeSortie());
-  ASSERT_EQ(_spool->travaux().size(), 1u);
+  menuDashboard::_openBonsdeSortie(_nav);  // the home menu's entry, as raccorderHopital set it
+  ASSERT_TRUE(attendreQue([this] { return _spool->travaux().size() == 1; }));
   QFile pdf(QDir(_spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   QSizeF page;
