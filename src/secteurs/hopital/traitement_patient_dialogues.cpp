@@ -384,7 +384,6 @@ QDialog* Traitementpatient::_showModal() {
   _descriptionAjout = c.description;
   _prixAjout = c.prix;
   _formeAjout = c.forme;
-  QPointer<Traitementpatient> self(this);
   connect(liste, &QListView::clicked, this,
           [this](const QModelIndex& i) { selectClient(_suggestions->lignes().value(i.row())); });
   connect(liste, &QListView::activated, this,
@@ -655,7 +654,6 @@ QDialog* Traitementpatient::_openPayer() {
 }
 
 QCoro::Task<> Traitementpatient::_openSalesPaiement(double montant) {
-  QPointer<Traitementpatient> self(this);
   try {
     sejourHopital::payer(_lit, montant);
   } catch (const std::exception& e) {
