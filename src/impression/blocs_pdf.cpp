@@ -303,14 +303,14 @@ TranchePdf TableauPdf::trancheLigne(const QStringList& cellules, const std::vect
   TranchePdf t;
   t.hauteur = hauteur;
   t.lieeALaSuivante = entete;
-  t.dessiner = [textes, largeurs, hauteur, pad, fond, bordures = bordures, bord = couleurBordure](
-                   QPainter& p, double x, double y, double) {
+  t.dessiner = [textes, largeurs, hauteur, pad, fond, bordures = bordures, bord = couleurBordure,
+                epaisseur = epaisseurBordure](QPainter& p, double x, double y, double) {
     double cx = x;
     for (size_t i = 0; i < textes->size(); ++i) {
       const QRectF cellule(cx, y, largeurs[i], hauteur);
       if (fond.isValid()) p.fillRect(cellule, fond);
       if (bordures) {
-        p.setPen(QPen(bord, 0.5));
+        p.setPen(QPen(bord, epaisseur));
         p.setBrush(Qt::NoBrush);
         p.drawRect(cellule);
       }

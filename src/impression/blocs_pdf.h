@@ -112,6 +112,7 @@ class TableauPdf : public BlocPdf {
   StylePdf styleCorps{9};
   QColor fondEntete{0xE3, 0xE8, 0xF2};
   QColor couleurBordure{0x9E, 0x9E, 0x9E};
+  double epaisseurBordure = 0.5;
   bool bordures = true;
   bool zebre = false;
   bool afficherEntete = true;

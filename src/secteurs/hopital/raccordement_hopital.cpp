@@ -1,11 +1,16 @@
 #include "secteurs/hopital/raccordement_hopital.h"
 
+#include "accueil/menu_dashboard.h"
+#include "core/taches.h"
 #include "secteurs/hopital/chambres_lits_screen.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/historique_consulations_screen.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
+#include "secteurs/hopital/litige_hopital_screen.h"
 #include "secteurs/hopital/patients_screen.h"
 #include "secteurs/hopital/registre_hopital_screen.h"
+#include "secteurs/hopital/sortie_hopital.h"
+#include "secteurs/hopital/traitement_patient.h"
 #include "ui/navigateur.h"
 
 void raccorderHopital() {
@@ -24,5 +29,18 @@ void raccorderHopital() {
     return new DetailLit(a.value(QStringLiteral("descriptionChambre")).toString(),
                          a.value(QStringLiteral("tarifJournalier")).toDouble(),
                          a.value(QStringLiteral("codeChambre")).toString());
+  });
+  Pages::enregistrer(QStringLiteral("Traitementpatient"), [](const QVariantMap& a) {
+    return new Traitementpatient(
+        a.value(QStringLiteral("codeLit")).toString(), a.value(QStringLiteral("codeChambre")).toString(),
+        a.value(QStringLiteral("tarifJournalier")).toDouble(),
+        a.value(QStringLiteral("idPatient")).toString(), a.value(QStringLiteral("nomPatient")).toString(),
+        a.value(QStringLiteral("iuHospital")).toString());
+  });
+  Pages::enregistrer(QStringLiteral("LitigeHopitalScreen"),
+                     [](const QVariantMap&) { return new LitigeHopitalScreen; });
+  // The home menu's list of care to administer, printed without being awaited.
+  menuDashboard::setOpenBonsdeSortie([](QWidget*) {
+    lancerTache(sortieHopital::_openBonsdeSortie(), QStringLiteral("Administration des soins"));
   });
 }

@@ -1,0 +1,312 @@
+#include "secteurs/hopital/documents_sejour.h"
+
+#include <QFontMetricsF>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/polices_pdf.h"
+#include "secteurs/hopital/soins_patient.h"
+
+namespace {
+QString prefDS(const char* cle, const QString& defaut = {}) {
+  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+QString texteDS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+
+StylePdf centreDS(double taille, bool gras = false) {
+  return StylePdf{taille, gras, false, Qt::black, AlignementPdf::centre};
+}
+
+std::optional<Row> patientDS(const QString& iu) {
+  const Rows p = DatabaseService::instance().rawQuery(
+      QStringLiteral(
+          "SELECT nom, prenom, date_naissance, genre, telephone, date_debut FROM patients WHERE iu = ? "
+          "AND idm = ? AND id_suc = ? LIMIT 1"),
+      {iu, sejourHopital::idm(), sejourHopital::idSuc()});
+  if (p.isEmpty()) return std::nullopt;
+  return p.first();
+}
+
+TableauPdf& tableauDS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double taille,
+                      const QList<QStringList>& lignes) {
+  auto& t = doc.ajouter<TableauPdf>(std::move(colonnes));
+  t.styleEntete = StylePdf{taille, true};
+  t.styleCorps = StylePdf{taille};
+  t.fondEntete = Qt::white;
+  t.couleurBordure = Qt::black;
+  // A cell's line feeds are forced breaks, as its text shows them.
+  for (QStringList l : lignes) {
+    for (QString& c : l) c.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    t.ajouterLigne(std::move(l));
+  }
+  return t;
+}
+
+// Description, form and dosage on three lines of one cell.
+QString descriptionDS(const Row& s) {
+  return texteDS(s, "description") + QLatin1Char('\n') + texteDS(s, "forme_pharmac") + QLatin1Char('\n') +
+         texteDS(s, "dosage");
+}
+
+struct DeviseDS {
+  double taux = 1;
+  bool convertir = false;
+  QString unite;
+  double en(double v) const { return convertir ? v * taux : v; }
+  QString fixe(double v) const { return montants::formatFixe(v, 2) + QLatin1Char(' ') + unite; }
+};
+
+DeviseDS deviseDS() {
+  DeviseDS d;
+  const std::optional<double> t = lecteurNombre::lire(prefDS("taux", QStringLiteral("1")));
+  d.taux = t ? *t : 1;
+  d.convertir =
+      prefDS("convertir_enfc", QStringLiteral("non")).toLower() == QLatin1String("oui") && d.taux > 0;
+  d.unite = d.convertir ? QStringLiteral("FC") : prefDS("devise", QStringLiteral("USD"));
+  return d;
+}
+
+SoinsSejour soinsDS(const QString& titre, const Row& p, const QDateTime& moment) {
+  SoinsSejour s;
+  s.entete = documentsSejour::enTete(titre, moment);
+  s.patient = texteDS(p, "nom") + QLatin1Char(' ') + texteDS(p, "prenom");
+  s.dateNaissance = texteDS(p, "date_naissance");
+  s.genre = texteDS(p, "genre");
+  return s;
+}
+
+void blocPatientDS(DocumentPdf& doc, const SoinsSejour& s) {
+  doc.ajouter<TextePdf>(QStringLiteral("Patient(e) : ") + s.patient);
+  doc.ajouter<TextePdf>(QStringLiteral("Date de naissance : ") + s.dateNaissance);
+  doc.ajouter<TextePdf>(QStringLiteral("Genre : ") + s.genre);
+  doc.ajouter<EspacePdf>(10);
+}
+
+const QString& patientAbsentDS() {
+  static const QString m = QStringLiteral("Dossier du patient introuvable.");
+  return m;
+}
+}  // namespace
+
+namespace documentsSejour {
+void ouvrir(DocumentPdf& doc, const EnTeteSejour& e) {
+  doc.setTitre(e.titre);
+  doc.ajouter<TextePdf>(e.entreprise, centreDS(18, true));
+  doc.ajouter<TextePdf>(e.titre, centreDS(16, true));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse : ") + e.adresse, centreDS(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Téléphone : ") + e.telephone, centreDS(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Date : ") + e.date, centreDS(10));
+  doc.ajouter<FiletPdf>();
+}
+
+void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
+  if (!e.pied) return;
+  doc.ajouter<FiletPdf>();
+  doc.ajouter<TextePdf>(QStringLiteral("Application: MERUVA"), centreDS(12));
+  doc.ajouter<TextePdf>(QStringLiteral("par Quovane"), centreDS(10));
+}
+
+EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
+  return {prefDS("entreprise"),
+          titre,
+          prefDS("adresse"),
+          prefDS("telephone"),
+          moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
+          prefDS("meruva") == QLatin1String("oui")};
+}
+
+std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {
+  auto& db = DatabaseService::instance();
+  const std::optional<Row> p = patientDS(lit.idPatient);
+  if (!p) return std::nullopt;
+  const std::optional<int> jours = sejourHopital::joursDepuis(texteDS(*p, "date_debut"), moment);
+  if (!jours) throw RefusHopital(QStringLiteral("Date de début d'hospitalisation invalide."));
+  const DeviseDS d = deviseDS();
+  const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
+  const Rows lignes = db.rawQuery(
+      QStringLiteral(
+          "SELECT designation, date_operation, prix FROM facturepatient WHERE status = '0' AND "
+          "IFNULL(etat, '') <> 'archive' AND idpatient = ? AND idm = ? AND id_suc = ? ORDER BY id"),
+      {lit.idPatient, idm, idSuc});
+  const Rows paiements = db.rawQuery(
+      QStringLiteral(
+          "SELECT date_operation, pv, produit FROM ventes WHERE id_produit = ? AND status = '0' AND "
+          "idm = ? AND id_suc = ? ORDER BY id"),
+      {lit.iuHospital, idm, idSuc});
+
+  FactureSejour f;
+  f.entete = enTete(kTitreFacture, moment);
+  f.patient =
+      texteDS(*p, "genre") + QLatin1Char(' ') + texteDS(*p, "nom") + QLatin1Char(' ') + texteDS(*p, "prenom");
+  f.dateNaissance = texteDS(*p, "date_naissance");
+  f.dateDebut = texteDS(*p, "date_debut");
+  double soins = 0;
+  int n = 0;
+  for (const Row& l : lignes) {
+    const double prix = d.en(l.value(QStringLiteral("prix")).toDouble());
+    soins += prix;
+    f.soins << QStringList{QString::number(++n), texteDS(l, "date_operation"), texteDS(l, "designation"),
+                           d.fixe(prix)};
+  }
+  const double hebergement = d.en(*jours * lit.tarifJournalier);
+  f.soins << QStringList{
+      {},
+      moment.date().toString(QStringLiteral("yyyy-MM-dd")),
+      QStringLiteral("Frais d'hébergement ") + QString::number(*jours) + QStringLiteral(" jours"),
+      d.fixe(hebergement)};
+  const double aPayer = soins + hebergement;
+  f.soins << QStringList{{}, {}, QStringLiteral("Total à payer"), d.fixe(aPayer)};
+  double paye = 0;
+  n = 0;
+  for (const Row& l : paiements) {
+    const double pv = d.en(l.value(QStringLiteral("pv")).toDouble());
+    paye += pv;
+    f.paiements << QStringList{QString::number(++n), texteDS(l, "date_operation"), texteDS(l, "produit"),
+                               montants::formatPlain(pv)};
+  }
+  f.paiements << QStringList{{}, {}, QStringLiteral("Total payé"), d.fixe(paye)};
+  f.solde = d.fixe(aPayer - paye);
+  return f;
+}
+
+std::optional<SoinsSejour> lireDetail(const LitSejour& lit, const QDateTime& moment) {
+  const std::optional<Row> p = patientDS(lit.idPatient);
+  if (!p) return std::nullopt;
+  SoinsSejour s = soinsDS(kTitreDetail, *p, moment);
+  int n = 0;
+  for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
+    s.lignes << QStringList{QString::number(++n),
+                            descriptionDS(l),
+                            texteDS(l, "quantite"),
+                            texteDS(l, "heures"),
+                            texteDS(l, "duree") + QStringLiteral(" jour(s)\ndu ") + texteDS(l, "date_debut") +
+                                QStringLiteral("\nau") + texteDS(l, "date_fin"),
+                            texteDS(l, "medecin"),
+                            texteDS(l, "frequence")};
+  return s;
+}
+
+std::optional<SoinsSejour> lireOrdonnance(const LitSejour& lit, const QString& iuMedecin,
+                                          const QDateTime& moment, bool* medecinTrouve) {
+  if (medecinTrouve) *medecinTrouve = false;
+  const Rows m = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT nom, prenom, specialisation, email FROM medecins WHERE iu = ? AND idm = ? AND "
+                     "id_suc = ? LIMIT 1"),
+      {iuMedecin, sejourHopital::idm(), sejourHopital::idSuc()});
+  if (m.isEmpty()) return std::nullopt;
+  if (medecinTrouve) *medecinTrouve = true;
+  const std::optional<Row> p = patientDS(lit.idPatient);
+  if (!p) return std::nullopt;
+  SoinsSejour s = soinsDS(kTitreOrdonnance, *p, moment);
+  const Row& d = m.first();
+  s.medecin = texteDS(d, "nom") + QLatin1Char(' ') + texteDS(d, "prenom");
+  s.specialisation = texteDS(d, "specialisation");
+  s.email = texteDS(d, "email");
+  int n = 0;
+  for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
+    s.lignes << QStringList{QString::number(++n), descriptionDS(l), texteDS(l, "quantite"),
+                            texteDS(l, "frequence")};
+  return s;
+}
+
+QByteArray pdfFacture(const FactureSejour& f, const FormatPdf& format) {
+  DocumentPdf doc(format.avecMarge(10));
+  ouvrir(doc, f.entete);
+  doc.ajouter<TextePdf>(QStringLiteral("Patient(e) : ") + f.patient);
+  doc.ajouter<TextePdf>(QStringLiteral("Date de naissance : ") + f.dateNaissance);
+  doc.ajouter<TextePdf>(QStringLiteral("Date début hospitalisation : ") + f.dateDebut);
+  const auto colonnes = [] {
+    return std::vector<ColonnePdf>{{QStringLiteral("#"), 0, 0.5},
+                                   {QStringLiteral("Date"), 0, 1.5},
+                                   {QStringLiteral("Libellé"), 0, 3},
+                                   {QStringLiteral("Montant"), 0, 1.5}};
+  };
+  doc.ajouter<EspacePdf>(5);
+  doc.ajouter<TextePdf>(QStringLiteral("Soins et Services"), StylePdf{10, true});
+  doc.ajouter<EspacePdf>(4);
+  tableauDS(doc, colonnes(), 11, f.soins);
+  doc.ajouter<EspacePdf>(5);
+  doc.ajouter<TextePdf>(QStringLiteral("Paiements Effectués"), StylePdf{10, true});
+  doc.ajouter<EspacePdf>(4);
+  tableauDS(doc, colonnes(), 11, f.paiements);
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Solde restant : ") + f.solde, StylePdf{12, true});
+  doc.ajouter<EspacePdf>(20);
+  fermer(doc, f.entete);
+  return doc.produire();
+}
+
+QByteArray pdfDetail(const SoinsSejour& s, const FormatPdf& format) {
+  DocumentPdf doc(format.avecMarge(10));
+  ouvrir(doc, s.entete);
+  blocPatientDS(doc, s);
+  tableauDS(doc,
+            {{QStringLiteral("#"), 0, 1},
+             {QStringLiteral("Description"), 0, 3},
+             {QStringLiteral("Qté"), 0, 1},
+             {QStringLiteral("Heures"), 0, 2},
+             {QStringLiteral("Durée"), 0, 3},
+             {QStringLiteral("Infirmier"), 0, 3},
+             {QStringLiteral("Posologie"), 0, 3}},
+            9, s.lignes);
+  return doc.produire();
+}
+
+QByteArray pdfOrdonnance(const SoinsSejour& s, const FormatPdf& format) {
+  const FormatPdf page = format.avecMarge(10);
+  DocumentPdf doc(page);
+  ouvrir(doc, s.entete);
+  doc.ajouter<TextePdf>(QStringLiteral("Médecin: ") + s.medecin);
+  doc.ajouter<TextePdf>(QStringLiteral("Spécialisation médecin: ") + s.specialisation);
+  doc.ajouter<TextePdf>(QStringLiteral("Email médecin: ") + s.email);
+  doc.ajouter<FiletPdf>();
+  blocPatientDS(doc, s);
+  // "Posologie" as wide as its widest line, within reason for the three others.
+  constexpr double kPadding = 3;
+  const QFontMetricsF fm(polices_pdf::police(10, true), appareilMesurePdf());
+  double posologie = fm.horizontalAdvance(QStringLiteral("Posologie"));
+  for (const QStringList& l : s.lignes)
+    for (const QString& ligne : l.value(3).split(QLatin1Char('\n')))
+      posologie = qMax(posologie, fm.horizontalAdvance(ligne));
+  posologie = qMin(posologie + 2 * kPadding + 2, page.largeurUtile() * 0.45);
+  tableauDS(doc,
+            {{QStringLiteral("#"), 0, 2},
+             {QStringLiteral("Description"), 0, 4},
+             {QStringLiteral("Qté"), 0, 2},
+             {QStringLiteral("Posologie"), posologie, 1}},
+            10, s.lignes);
+  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<TextePdf>(QStringLiteral("Signature du Médecin"), centreDS(15));
+  doc.ajouter<TextePdf>(s.medecin, centreDS(15));
+  doc.ajouter<EspacePdf>(20);
+  fermer(doc, s.entete);
+  return doc.produire();
+}
+
+QCoro::Task<QByteArray> construireFacture(LitSejour lit, FormatPdf format) {
+  co_await DatabaseService::instance().database();
+  const std::optional<FactureSejour> f = lireFacture(lit, horloge::maintenant());
+  if (!f) throw RefusHopital(patientAbsentDS());
+  co_return pdfFacture(*f, format);
+}
+
+QCoro::Task<QByteArray> construireDetail(LitSejour lit, FormatPdf format) {
+  co_await DatabaseService::instance().database();
+  const std::optional<SoinsSejour> s = lireDetail(lit, horloge::maintenant());
+  if (!s) throw RefusHopital(patientAbsentDS());
+  co_return pdfDetail(*s, format);
+}
+
+QCoro::Task<QByteArray> construireOrdonnance(LitSejour lit, QString iuMedecin, FormatPdf format) {
+  co_await DatabaseService::instance().database();
+  bool medecin = false;
+  const std::optional<SoinsSejour> s = lireOrdonnance(lit, iuMedecin, horloge::maintenant(), &medecin);
+  if (!s) throw RefusHopital(medecin ? patientAbsentDS() : QStringLiteral("Médecin introuvable."));
+  co_return pdfOrdonnance(*s, format);
+}
+}  // namespace documentsSejour

@@ -1,0 +1,477 @@
+#include "secteurs/hopital/litige_hopital_screen.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "impression/impression_routee.h"
+#include "secteurs/hopital/dialogues_patient.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
+#include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+constexpr int kMargeLH = 12;
+constexpr int kEcartLH = 8;
+constexpr int kBadgeLH = 44;
+constexpr int kDureeLH = 4000;
+
+QString texteLH(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
+
+QLabel* libelleLH(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// A warning sign in white on the grey badge.
+void avertissementLH(QPainter& p, const QRectF& r) {
+  p.save();
+  p.translate(r.topLeft());
+  p.scale(r.width() / 24, r.height() / 24);
+  p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPolygon(QPolygonF({QPointF(12, 3.5), QPointF(21, 19.5), QPointF(3, 19.5)}));
+  p.drawLine(QPointF(12, 9.5), QPointF(12, 13.5));
+  p.drawPoint(QPointF(12, 16.5));
+  p.restore();
+}
+
+QDialog* dialogueLH(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
+                    QHBoxLayout** pied, int hauteur) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* ld = new QVBoxLayout(d);
+  auto* t = libelleLH(titre, d, "titre");
+  t->setAlignment(Qt::AlignCenter);
+  ld->addWidget(t);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  *corps = new QVBoxLayout(porteur);
+  (*corps)->setContentsMargins(4, 0, 14, 0);
+  defile->setWidget(porteur);
+  ld->addWidget(defile, 1);
+  *pied = new QHBoxLayout;
+  (*pied)->addStretch(1);
+  ld->addLayout(*pied);
+  d->resize(qMin(480, ecran->window()->width()), qMin(hauteur, ecran->window()->height() * 9 / 10));
+  return d;
+}
+
+QPushButton* boutonLH(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
+                      const char* role) {
+  auto* b = new QPushButton(libelle, d);
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  pied->addWidget(b);
+  return b;
+}
+
+// The builder is made by the caller, outside any coroutine frame.
+QCoro::Task<> imprimerLH(QPointer<QWidget> ecran, ConstructeurPdf constructeur) {
+  try {
+    co_await ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::document);
+  } catch (const RefusHopital& e) {
+    if (ecran) Avis::attention(e.message(), kDureeLH, ecran->window());
+  } catch (const std::exception& e) {
+    if (ecran) Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeLH, ecran->window());
+  }
+}
+
+void ouvrirLH(QDialog* d, const QString& contexte) {
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d), contexte);
+}
+}  // namespace
+
+// One card per balance, painted: badge, name with its menu, telephone, the three amounts.
+class DelegueLitigesLH : public QStyledItemDelegate {
+ public:
+  DelegueLitigesLH(LitigeHopitalScreen* e, ModeleLignes* m) : QStyledItemDelegate(e), _e(e), _m(m) {}
+
+  static QRect menu(const QRect& carte) { return {carte.right() - kMargeLH - 32, carte.top() + 6, 32, 32}; }
+  static QFont nom(const QFont& base) {
+    QFont f = base;
+    f.setBold(true);
+    f.setPointSizeF(base.pointSizeF() > 0 ? base.pointSizeF() * 1.35 : 13.5);
+    return f;
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex&) const override {
+    const int h = QFontMetrics(nom(o.font)).height() + 3 * QFontMetrics(o.font).height() +
+                  QFontMetrics(o.font).height() + 2 * kMargeLH + 10;
+    return {0, qMax(h, kBadgeLH + 2 * kMargeLH) + kEcartLH};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+    const theme::Couleurs& th = theme::couleurs();
+    const Row l = _m->ligne(i.row());
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect carte = o.rect.adjusted(0, 0, -1, -kEcartLH);
+    QPainterPath fond;
+    fond.addRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p->fillPath(fond, (o.state & QStyle::State_MouseOver) ? th.survol : th.surface);
+    const bool focus = o.state & QStyle::State_HasFocus;
+    p->setPen(QPen(focus ? th.anneau : th.separateur, focus ? 2 : 1));
+    p->drawPath(fond);
+
+    const QRectF badge(carte.left() + kMargeLH, carte.top() + kMargeLH, kBadgeLH, kBadgeLH);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0x75, 0x75, 0x75));
+    p->drawEllipse(badge);
+    avertissementLH(*p, badge.adjusted(10, 9, -10, -11));
+
+    const QRect m = menu(carte);
+    p->setBrush(th.texte);
+    for (int k = -1; k <= 1; ++k) p->drawEllipse(QPointF(m.center().x(), m.center().y() + k * 6), 2, 2);
+
+    const int x = int(badge.right()) + 12;
+    const int largeur = m.left() - 6 - x;
+    const QFont fn = nom(o.font);
+    const QFontMetrics fmn(fn), fm(o.font);
+    int y = carte.top() + kMargeLH;
+    p->setFont(fn);
+    p->setPen(th.texte);
+    p->drawText(QRect(x, y, largeur, fmn.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fmn.elidedText(texteLH(l, "patient"), Qt::ElideRight, largeur));
+    y += fmn.height() + 2;
+    p->setFont(o.font);
+    p->setPen(th.discret);
+    const int large = carte.right() - kMargeLH - x;
+    p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                fm.elidedText(texteLH(l, "telephone"), Qt::ElideRight, large));
+    y += fm.height() + 2;
+    const QString devise = _e->_devise;
+    const double montant = l.value(QStringLiteral("montant")).toDouble();
+    const double paye = l.value(QStringLiteral("paye")).toDouble();
+    p->setPen(th.texte);
+    for (const QString& t : {QStringLiteral("Total Facture : ") + montants::formatPlain(montant) + devise,
+                             QStringLiteral("Payé : ") + montants::formatPlain(paye) + devise}) {
+      p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                  fm.elidedText(t, Qt::ElideRight, large));
+      y += fm.height() + 2;
+    }
+    const bool doit = montants::centimes(montant) - montants::centimes(paye) > 0;
+    QFont gras = o.font;
+    gras.setBold(true);
+    p->setFont(gras);
+    p->setPen(doit ? th.erreur : th.succes);
+    p->drawText(QRect(x, y, large, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("Solde : ") + montants::formatFixe(montant - paye, 2) + devise);
+    p->restore();
+  }
+
+  bool editorEvent(QEvent* e, QAbstractItemModel* m, const QStyleOptionViewItem& o,
+                   const QModelIndex& i) override {
+    if (e->type() == QEvent::MouseButtonRelease) {
+      const auto* me = static_cast<QMouseEvent*>(e);
+      if (me->button() == Qt::LeftButton &&
+          menu(o.rect.adjusted(0, 0, -1, -kEcartLH)).contains(me->position().toPoint())) {
+        QMenu* menu = _e->menuLigne(i.row());
+        if (menu) menu->popup(_e->liste()->viewport()->mapToGlobal(me->position().toPoint()));
+        return true;
+      }
+    }
+    return QStyledItemDelegate::editorEvent(e, m, o, i);
+  }
+
+ private:
+  LitigeHopitalScreen* _e;
+  ModeleLignes* _m;
+};
+
+LitigeHopitalScreen::LitigeHopitalScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("LitigeHopitalScreen"));
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, QStringLiteral("Litiges")));
+  _totalL = new QLabel(this);
+  _totalL->setObjectName(QStringLiteral("totalLitiges"));
+  _totalL->setTextFormat(Qt::PlainText);
+  _totalL->setProperty("role", "discret");
+  _totalL->setContentsMargins(56, 0, 0, 0);
+  racine->addWidget(_totalL);
+  _recherche = new QLineEdit(this);
+  _recherche->setObjectName(QStringLiteral("recherche"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher..."));
+  _recherche->setAccessibleName(QStringLiteral("Rechercher..."));
+  _recherche->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+  auto* porteur = new QWidget(this);
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(kEcartLH, kEcartLH, kEcartLH, kEcartLH);
+  lp->addWidget(_recherche);
+  racine->addWidget(porteur);
+
+  _modele = new ModeleLignes(
+      QStringLiteral("id"),
+      [](const Row& l, int, int role) -> QVariant {
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+          return l.value(QStringLiteral("patient"));
+        return {};
+      },
+      this);
+  _pile = new QStackedWidget(this);
+  _vide = new QLabel(QStringLiteral("Aucun litige trouvé"), _pile);
+  _vide->setObjectName(QStringLiteral("aucunLitige"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _vide->setProperty("role", "discret");
+  _liste = new QListView(_pile);
+  _liste->setObjectName(QStringLiteral("listeLitiges"));
+  _liste->setModel(_modele);
+  _liste->setItemDelegate(new DelegueLitigesLH(this, _modele));
+  _liste->setUniformItemSizes(true);
+  _liste->setFrameShape(QFrame::NoFrame);
+  _liste->setSelectionMode(QAbstractItemView::NoSelection);
+  _liste->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _liste->setMouseTracking(true);
+  _liste->setContextMenuPolicy(Qt::CustomContextMenu);
+  _liste->installEventFilter(this);
+  connect(_liste, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex i = _liste->indexAt(pos);
+    if (QMenu* m = i.isValid() ? menuLigne(i.row()) : nullptr) m->popup(_liste->viewport()->mapToGlobal(pos));
+  });
+  _pile->addWidget(_vide);
+  _pile->addWidget(_liste);
+  auto* cadre = new QWidget(this);
+  auto* lc = new QVBoxLayout(cadre);
+  lc->setContentsMargins(kEcartLH, 0, kEcartLH, 0);
+  lc->addWidget(_pile);
+  racine->addWidget(cadre, 1);
+
+  clavier::premierFocus(this, _recherche);
+  clavier::retour(this);
+  connect(_recherche, &QLineEdit::textChanged, this, &LitigeHopitalScreen::_filterLitiges);
+  _initDatabase();
+}
+
+const Rows& LitigeHopitalScreen::affiches() const { return _modele->lignes(); }
+
+QRect LitigeHopitalScreen::rectMenu(int rang) const {
+  return DelegueLitigesLH::menu(_liste->visualRect(_modele->index(rang, 0)).adjusted(0, 0, -1, -kEcartLH));
+}
+
+void LitigeHopitalScreen::_initDatabase() {
+  _fetchLitiges();
+  _getSalesCount();
+}
+
+void LitigeHopitalScreen::_fetchLitiges() {
+  try {
+    _tous = sortieHopital::litigesOuverts();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors du chargement des litiges : ") + texteErreur(e);
+    return;
+  }
+  // A reload shows every open row, whatever the search holds.
+  _modele->remplacer(_tous);
+  _pile->setCurrentWidget(_tous.isEmpty() ? static_cast<QWidget*>(_vide) : _liste);
+}
+
+void LitigeHopitalScreen::_getSalesCount() {
+  auto& p = PreferencesStore::instance();
+  _devise = p.texte(QStringLiteral("devise"));
+  _role = p.texte(QStringLiteral("role"));
+  try {
+    _total = sortieHopital::totalLitiges();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") + texteErreur(e);
+  }
+  afficherTotal();
+  _modele->redessiner();
+}
+
+void LitigeHopitalScreen::afficherTotal() { _totalL->setText(montants::formatFixe(_total, 2) + _devise); }
+
+void LitigeHopitalScreen::_filterLitiges() {
+  const Rows r = sortieHopital::filtrerLitiges(_tous, _recherche->text());
+  _modele->remplacer(r);
+  _pile->setCurrentWidget(r.isEmpty() ? static_cast<QWidget*>(_vide) : _liste);
+}
+
+QMenu* LitigeHopitalScreen::menuLigne(int rang) {
+  const Row l = _modele->ligne(rang);
+  if (l.isEmpty()) return nullptr;
+  auto* m = new QMenu(this);
+  m->setObjectName(QStringLiteral("menuLitige"));
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  m->setProperty("role", "suppression");
+  m->addAction(QStringLiteral("Imprimer Bon de Sortie"), this, [this, l] {
+    lancerTache(_openBonsdeSortie(texteLH(l, "idpatient"), texteLH(l, "iu_hospital"), texteLH(l, "iu")),
+                QStringLiteral("Bon de Sortie"));
+  });
+  m->addAction(QStringLiteral("Payer"), this, [this, l] { _openPayer(l); });
+  m->addAction(QStringLiteral("Afficher détail"), this, [this, l] { _showDetailDialog(l); });
+  m->addAction(QStringLiteral("Supprimer"), this,
+               [this, l] { _confirmDelete(l.value(QStringLiteral("id")).toLongLong()); });
+  return m;
+}
+
+bool LitigeHopitalScreen::eventFilter(QObject* o, QEvent* e) {
+  if (o == _liste && e->type() == QEvent::KeyPress && _liste->currentIndex().isValid()) {
+    const int k = static_cast<QKeyEvent*>(e)->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Menu) {
+      const int rang = _liste->currentIndex().row();
+      if (QMenu* m = menuLigne(rang)) m->popup(_liste->viewport()->mapToGlobal(rectMenu(rang).bottomLeft()));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueLH(this, QStringLiteral("dialoguePayerLitige"), QStringLiteral("Payer litige "),
+                          &corps, &pied, 300);
+  QWidget* p = corps->parentWidget();
+  auto* nom = libelleLH(QStringLiteral("Patient(e): ") + texteLH(litige, "patient"), p, "sous-titre");
+  nom->setObjectName(QStringLiteral("patient"));
+  corps->addWidget(nom);
+  corps->addSpacing(15);
+  corps->addWidget(libelleLH(QStringLiteral("Montant"), p));
+  auto* montant = new QLineEdit(montants::formatFixe(sortieHopital::solde(litige), 2), p);
+  montant->setObjectName(QStringLiteral("montant"));
+  montant->setAccessibleName(QStringLiteral("Montant"));
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  corps->addWidget(montant);
+  corps->addStretch(1);
+  auto* annuler = boutonLH(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonLH(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  QPointer<QDialog> pd(d);
+  connect(valider, &QPushButton::clicked, d, [this, pd, litige, montant] {
+    PaiementLitige r;
+    try {
+      r = sortieHopital::payer(litige, montant->text());
+    } catch (const RefusHopital& e) {
+      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, e.message());
+      Avis::attention(e.message(), kDureeLH, window());
+      return;
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
+      Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeLH, window());
+      return;
+    }
+    _playClickSound();
+    _initDatabase();
+    auto& prefs = PreferencesStore::instance();
+    prefs.setString(QStringLiteral("facture"), r.facture);
+    prefs.setString(QStringLiteral("client"), r.client);
+    if (pd) pd->accept();
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerScreen"));
+  });
+  ouvrirLH(d, QStringLiteral("Payer litige"));
+  montant->setFocus();
+  montant->selectAll();
+  return d;
+}
+
+QCoro::Task<> LitigeHopitalScreen::_openBonsdeSortie(QString idpatient, QString iuHospital, QString iu) {
+  return imprimerLH(this, [idpatient, iuHospital, iu](FormatPdf f) {
+    return sortieHopital::construireBon(idpatient, iuHospital, iu, false, f);
+  });
+}
+
+QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueLH(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"),
+                          &corps, &pied, 220);
+  corps->addWidget(libelleLH(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
+                             corps->parentWidget()));
+  corps->addStretch(1);
+  auto* annuler = boutonLH(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  annuler->setDefault(true);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* supprimer = boutonLH(d, pied, QStringLiteral("Supprimer"), QStringLiteral("supprimer"), "danger");
+  QPointer<QDialog> pd(d);
+  connect(supprimer, &QPushButton::clicked, d, [this, pd, id] {
+    bool fait = false;
+    try {
+      fait = sortieHopital::supprimer(id, _role);
+    } catch (const std::exception& e) {
+      Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeLH, window());
+      return;
+    }
+    if (!fait) {
+      Avis::attention(
+          QStringLiteral("Vous n'êtes pas autorisé à supprimer. Seul Administrateur a cette possibilité."),
+          kDureeLH, window());
+      return;
+    }
+    if (pd) pd->accept();
+    _initDatabase();
+  });
+  ouvrirLH(d, QStringLiteral("Supprimer"));
+  return d;
+}
+
+QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueLH(this, QStringLiteral("dialogueDetailLitige"), QStringLiteral("Détails du Litige"),
+                          &corps, &pied, 620);
+  QWidget* p = corps->parentWidget();
+  auto* grille = new QGridLayout;
+  grille->setColumnStretch(1, 1);
+  int rang = 0;
+  for (const auto& [colonne, valeur] :
+       sortieHopital::detailLitige(litige.value(QStringLiteral("id")).toLongLong())) {
+    auto* c = libelleLH(colonne + QLatin1Char(':'), p);
+    QFont f = c->font();
+    f.setBold(true);
+    c->setFont(f);
+    auto* v = libelleLH(valeur, p);
+    v->setObjectName(QStringLiteral("valeur_") + colonne);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grille->addWidget(c, rang, 0);
+    grille->addWidget(v, rang++, 1);
+  }
+  corps->addLayout(grille);
+  corps->addStretch(1);
+  auto* fermer = boutonLH(d, pied, QStringLiteral("Fermer"), QStringLiteral("fermer"), "primaire");
+  fermer->setDefault(true);
+  connect(fermer, &QPushButton::clicked, d, &QDialog::accept);
+  ouvrirLH(d, QStringLiteral("Détails du Litige"));
+  return d;
+}
+
+void LitigeHopitalScreen::_playClickSound() { patientsHopital::_playClickSound(this); }

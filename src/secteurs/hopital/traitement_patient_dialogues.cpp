@@ -1,0 +1,767 @@
+// The inpatient file's dialogs: care lines added, changed and deleted, the day's administration,
+// the payment of the stay and the doctor of a prescription.
+#include <QAbstractListModel>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/feuilles_clients.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "secteurs/hopital/dialogues_patient.h"
+#include "secteurs/hopital/envoi_hopital.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
+#include "secteurs/hopital/traitement_patient.h"
+#include "ui/avis.h"
+#include "ui/bouton_occupe.h"
+#include "ui/dialogue_date.h"
+#include "ui/dialogue_heure.h"
+#include "ui/erreur_champ.h"
+#include "ui/icone_theme.h"
+#include "ui/question_confirmation.h"
+#include "ui/theme.h"
+
+// The catalogue rows offered under the medicine field: the name, its price under it.
+class ModeleSuggestionsTP : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(_l.size()); }
+  QVariant data(const QModelIndex& i, int role) const override {
+    if (!i.isValid() || i.row() >= _l.size()) return {};
+    if (role == Qt::DisplayRole)
+      return _l[i.row()].produit + QLatin1Char('\n') + montants::formatPlain(_l[i.row()].pv);
+    if (role == Qt::AccessibleTextRole) return _l[i.row()].produit;
+    return {};
+  }
+  void remplacer(QList<ProduitSoin> l) {
+    beginResetModel();
+    _l = std::move(l);
+    endResetModel();
+  }
+  const QList<ProduitSoin>& lignes() const { return _l; }
+
+ private:
+  QList<ProduitSoin> _l;
+};
+
+namespace {
+constexpr int kDureeTPD = 4000;
+
+// Calls back when the field it watches is clicked or gets Enter or Space (read-only pickers).
+class ClicTPD : public QObject {
+ public:
+  ClicTPD(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
+    champ->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease) _action();
+    if (e->type() == QEvent::KeyPress) {
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
+        _action();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+QLabel* libelleTPD(const QString& texte, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// A dialog of the file: a bold title, a scrolling body, the buttons at the foot.
+QDialog* dialogueTPD(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
+                     QHBoxLayout** pied, int hauteurMax = 720) {
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  d->setModal(true);
+  auto* ld = new QVBoxLayout(d);
+  auto* t = libelleTPD(titre, d, "titre");
+  t->setAlignment(Qt::AlignCenter);
+  ld->addWidget(t);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  *corps = new QVBoxLayout(porteur);
+  (*corps)->setContentsMargins(4, 0, 14, 0);
+  defile->setWidget(porteur);
+  ld->addWidget(defile, 1);
+  *pied = new QHBoxLayout;
+  (*pied)->addStretch(1);
+  ld->addLayout(*pied);
+  const int h = ecran->window()->height();
+  d->resize(qMin(520, ecran->window()->width()), qMax(280, qMin(hauteurMax, h * 9 / 10)));
+  return d;
+}
+
+QLineEdit* champTPD(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
+                    const QString& texte, bool lectureSeule = false) {
+  corps->addWidget(libelleTPD(libelle, parent));
+  auto* e = new QLineEdit(texte, parent);
+  e->setObjectName(nom);
+  e->setAccessibleName(libelle);
+  e->setReadOnly(lectureSeule);
+  if (lectureSeule) e->setCursor(Qt::PointingHandCursor);
+  corps->addWidget(e);
+  return e;
+}
+
+// Line glyphs of the pickers' buttons, in a 24 box.
+void horlogeTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.scale(t.width() / 24, t.height() / 24);
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+  p.drawLine(QPointF(12, 12), QPointF(12, 7));
+  p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+}
+
+void calendrierTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.scale(t.width() / 24, t.height() / 24);
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawRoundedRect(QRectF(4, 5.5, 16, 14.5), 2, 2);
+  p.drawLine(QPointF(4, 10), QPointF(20, 10));
+  p.drawLine(QPointF(8.5, 3.5), QPointF(8.5, 7));
+  p.drawLine(QPointF(15.5, 3.5), QPointF(15.5, 7));
+}
+
+void personneTPD(QPainter& p, const QSizeF& t, const QColor& c) {
+  p.scale(t.width() / 24, t.height() / 24);
+  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap));
+  p.drawEllipse(QPointF(12, 8), 3.8, 3.8);
+  p.drawArc(QRectF(5, 14, 14, 12), 0, 180 * 16);
+}
+
+QToolButton* boutonIconeTPD(QWidget* parent, DessinIcone dessin, const QString& aide, const QString& nom) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(nom);
+  b->setIcon(iconeTheme(std::move(dessin), [] { return theme::couleurs().lien; }));
+  b->setIconSize(QSize(22, 22));
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setFocusPolicy(Qt::StrongFocus);
+  b->setAutoRaise(true);
+  b->setMinimumSize(40, 40);
+  return b;
+}
+
+// A button at the field's right that opens its picker.
+QToolButton* boutonChampTPD(QLineEdit* champ, DessinIcone dessin, const QString& aide, const QString& nom) {
+  QWidget* parent = champ->parentWidget();
+  auto* ligne = new QHBoxLayout;
+  auto* corps = qobject_cast<QVBoxLayout*>(parent->layout());
+  const int rang = corps->indexOf(champ);
+  corps->removeWidget(champ);
+  ligne->addWidget(champ, 1);
+  QToolButton* b = boutonIconeTPD(parent, std::move(dessin), aide, nom);
+  ligne->addWidget(b);
+  corps->insertLayout(rang, ligne);
+  return b;
+}
+
+QPushButton* boutonTPD(QDialog* d, QHBoxLayout* pied, const QString& libelle, const QString& nom,
+                       const char* role) {
+  auto* b = new QPushButton(libelle, d);
+  b->setObjectName(nom);
+  b->setProperty("role", role);
+  pied->addWidget(b);
+  return b;
+}
+
+void ouvrirTPD(QDialog* d, const QString& contexte) {
+  lancerTache([](QDialog* dlg) -> QCoro::Task<> { co_await dialogueDate::attendre(dlg); }(d), contexte);
+}
+
+// A list to pick from; a tap hands its index over and closes the dialog.
+QDialog* listeChoixTPD(QWidget* sur, const QString& nom, const QString& titre, const QStringList& entrees,
+                       std::function<void(int)> choix) {
+  auto* d = new QDialog(sur->window());
+  d->setObjectName(nom);
+  d->setWindowTitle(titre);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libelleTPD(titre, d, "titre"));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("choix"));
+  liste->addItems(entrees);
+  liste->setCurrentRow(0);
+  l->addWidget(liste, 1);
+  auto activer = [d, choix](QListWidgetItem* it) {
+    choix(it->listWidget()->row(it));
+    d->accept();
+  };
+  QObject::connect(liste, &QListWidget::itemClicked, d, activer);
+  QObject::connect(liste, &QListWidget::itemActivated, d, activer);
+  d->resize(qMin(420, sur->window()->width()), qMin(520, sur->window()->height() * 9 / 10));
+  ouvrirTPD(d, titre);
+  return d;
+}
+
+QCoro::Task<> choisirDateTPD(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
+  const std::optional<QDate> d = co_await dialogueDate::choisir(
+      sur, QStringLiteral("Date début"), horloge::maintenant().date(), QDate(2000, 1, 1), QDate(2101, 1, 1));
+  if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// Each chosen time goes on a line of its own.
+QCoro::Task<> ajouterHeureTPD(QPointer<QWidget> sur, QPointer<QPlainTextEdit> champ) {
+  const std::optional<QTime> t =
+      co_await dialogueHeure::choisir(sur, QStringLiteral("Heures"), horloge::maintenant().time());
+  if (!t || !champ) co_return;
+  const QString h = t->toString(QStringLiteral("HH:mm"));
+  const QString avant = champ->toPlainText();
+  champ->setPlainText(avant.isEmpty() ? h : avant + QLatin1Char('\n') + h);
+}
+
+// Where the dialog's fields are, in their order; the edit dialog shows the date before the form.
+struct ChampsSoinTPD {
+  QLineEdit *description = nullptr, *prix = nullptr, *quantite = nullptr, *jours = nullptr, *dosage = nullptr,
+            *posologie = nullptr, *forme = nullptr, *date = nullptr, *infirmier = nullptr, *id = nullptr;
+  QPlainTextEdit* heures = nullptr;
+  QToolButton* horloge = nullptr;
+  SaisieSoin saisie() const {
+    return {description->text(), prix->text(),          quantite->text(), jours->text(), dosage->text(),
+            posologie->text(),   heures->toPlainText(), forme->text(),    date->text(),  infirmier->text(),
+            id->text()};
+  }
+};
+
+ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s, bool edition,
+                            QListView* suggestions) {
+  ChampsSoinTPD c;
+  c.description = champTPD(p, corps, QStringLiteral("Méicament ou libellé"), QStringLiteral("description"),
+                           s.description);
+  if (suggestions) corps->addWidget(suggestions);
+  c.prix = champTPD(p, corps, QStringLiteral("Prix unitaire"), QStringLiteral("prix"), s.prix);
+  c.quantite = champTPD(p, corps, QStringLiteral("Quantité"), QStringLiteral("quantite"), s.quantite);
+  c.jours = champTPD(p, corps, QStringLiteral("Nombre de jours"), QStringLiteral("jours"), s.jours);
+  for (QLineEdit* e : {c.prix, c.quantite, c.jours}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  c.dosage = champTPD(p, corps, QStringLiteral("Dosage"), QStringLiteral("dosage"), s.dosage);
+  c.posologie = champTPD(p, corps, QStringLiteral("Posologie"), QStringLiteral("posologie"), s.posologie);
+  corps->addWidget(libelleTPD(QStringLiteral("Heures"), p));
+  auto* ligne = new QHBoxLayout;
+  c.heures = new QPlainTextEdit(s.heures, p);
+  c.heures->setObjectName(QStringLiteral("heures"));
+  c.heures->setAccessibleName(QStringLiteral("Heures"));
+  c.heures->setTabChangesFocus(true);
+  c.heures->setFixedHeight(QFontMetrics(c.heures->font()).lineSpacing() * 3 + 14);
+  ligne->addWidget(c.heures, 1);
+  c.horloge =
+      boutonIconeTPD(p, horlogeTPD, QStringLiteral("Ajouter une heure"), QStringLiteral("ajouterHeure"));
+  ligne->addWidget(c.horloge, 0, Qt::AlignTop);
+  corps->addLayout(ligne);
+  const auto date = [&] {
+    c.date =
+        champTPD(p, corps, QStringLiteral("Date début"), QStringLiteral("dateDebut"), s.dateDebut, edition);
+  };
+  if (edition) date();
+  c.forme =
+      champTPD(p, corps, QStringLiteral("Forme pharmaceutique"), QStringLiteral("forme"), s.forme, true);
+  if (!edition) date();
+  c.infirmier =
+      champTPD(p, corps, QStringLiteral("Infirmier"), QStringLiteral("infirmier"), s.infirmier, edition);
+  c.id = champTPD(p, corps, QStringLiteral("ID Infirmier"), QStringLiteral("idInfirmier"), s.idInfirmier);
+  corps->addStretch(1);
+  return c;
+}
+
+// A refusal as the file shows it; anything else with "erreur : " first.
+void signalerTPD(QWidget* sur, const std::exception& e) {
+  if (dynamic_cast<const RefusHopital*>(&e)) {
+    Avis::attention(texteErreur(e), kDureeTPD, sur);
+    return;
+  }
+  qInfo().noquote() << QStringLiteral("erreur : ") + texteErreur(e);
+  Avis::erreur(QStringLiteral("erreur : ") + texteErreur(e), kDureeTPD, sur);
+}
+}  // namespace
+
+const QList<ProduitSoin>& Traitementpatient::suggestions() const {
+  static const QList<ProduitSoin> vide;
+  return _suggestions ? _suggestions->lignes() : vide;
+}
+
+void Traitementpatient::searchClients(const QString& texte) {
+  if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
+  try {
+    _suggestions->remplacer(sejourHopital::rechercherProduits(texte));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur recherche produits : ") + texteErreur(e);
+  }
+  if (_listeSuggestions) _listeSuggestions->setVisible(_suggestions->rowCount() > 0);
+}
+
+void Traitementpatient::selectClient(const ProduitSoin& produit) {
+  _choixSuggestion = true;
+  _ajout.description = produit.produit;
+  _ajout.prix = montants::formatPlain(produit.pv);
+  if (_descriptionAjout) _descriptionAjout->setText(_ajout.description);
+  if (_prixAjout) _prixAjout->setText(_ajout.prix);
+  _choixSuggestion = false;
+  if (_suggestions) _suggestions->remplacer({});
+  if (_listeSuggestions) _listeSuggestions->hide();
+}
+
+QDialog* Traitementpatient::_selectForme() {
+  QPointer<Traitementpatient> self(this);
+  return listeChoixTPD(this, QStringLiteral("selecteurForme"), QStringLiteral("Sélectionner une forme"),
+                       sejourHopital::formesPharmaceutiques(), [self](int i) {
+                         if (!self) return;
+                         const QString f = sejourHopital::formesPharmaceutiques().value(i);
+                         self->_ajout.forme = f;
+                         if (self->_formeAjout) self->_formeAjout->setText(f);
+                         if (self->_formeEdition) self->_formeEdition->setText(f);
+                       });
+}
+
+void Traitementpatient::choisirInfirmier(QPointer<QLineEdit> nom, QPointer<QLineEdit> id) {
+  Rows r;
+  try {
+    r = sejourHopital::infirmiers();
+  } catch (const std::exception& e) {
+    signalerTPD(window(), e);
+    return;
+  }
+  if (r.isEmpty()) {
+    message(QStringLiteral("Aucun infirmier disponible."));
+    return;
+  }
+  QStringList entrees;
+  for (const Row& l : r)
+    entrees << l.value(QStringLiteral("nom")).toString() + QStringLiteral(" - ") +
+                   l.value(QStringLiteral("prenom")).toString();
+  listeChoixTPD(this, QStringLiteral("selecteurInfirmier"), QStringLiteral("Choisissez l'infirmier"), entrees,
+                [r, nom, id](int i) {
+                  const Row& l = r.at(i);
+                  if (nom)
+                    nom->setText(l.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+                                 l.value(QStringLiteral("prenom")).toString());
+                  if (id) id->setText(l.value(QStringLiteral("iu")).toString());
+                });
+}
+
+QDialog* Traitementpatient::_showModal() {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAjoutSoin"), QStringLiteral("Ajouter Traitement"),
+                           &corps, &pied);
+  QWidget* p = corps->parentWidget();
+  if (!_suggestions) _suggestions = new ModeleSuggestionsTP(this);
+  auto* liste = new QListView(p);
+  liste->setObjectName(QStringLiteral("suggestions"));
+  liste->setModel(_suggestions);
+  liste->setUniformItemSizes(true);
+  liste->setFixedHeight(200);
+  liste->setVisible(_suggestions->rowCount() > 0);
+  _listeSuggestions = liste;
+  const ChampsSoinTPD c = champsSoinTPD(p, corps, _ajout, false, liste);
+  _descriptionAjout = c.description;
+  _prixAjout = c.prix;
+  _formeAjout = c.forme;
+  connect(liste, &QListView::clicked, this,
+          [this](const QModelIndex& i) { selectClient(_suggestions->lignes().value(i.row())); });
+  connect(liste, &QListView::activated, this,
+          [this](const QModelIndex& i) { selectClient(_suggestions->lignes().value(i.row())); });
+  connect(c.description, &QLineEdit::textChanged, this, [this](const QString& t) {
+    _ajout.description = t;
+    if (!_choixSuggestion) searchClients(t);
+  });
+  const auto lier = [this](QLineEdit* e, QString SaisieSoin::*champ) {
+    connect(e, &QLineEdit::textChanged, this, [this, champ](const QString& t) { _ajout.*champ = t; });
+  };
+  lier(c.prix, &SaisieSoin::prix);
+  lier(c.quantite, &SaisieSoin::quantite);
+  lier(c.jours, &SaisieSoin::jours);
+  lier(c.dosage, &SaisieSoin::dosage);
+  lier(c.posologie, &SaisieSoin::posologie);
+  lier(c.forme, &SaisieSoin::forme);
+  lier(c.date, &SaisieSoin::dateDebut);
+  lier(c.infirmier, &SaisieSoin::infirmier);
+  lier(c.id, &SaisieSoin::idInfirmier);
+  QPlainTextEdit* heures = c.heures;
+  connect(heures, &QPlainTextEdit::textChanged, this,
+          [this, heures] { _ajout.heures = heures->toPlainText(); });
+  connect(c.horloge, &QToolButton::clicked, this,
+          [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
+  new ClicTPD(c.forme, [this] { _selectForme(); });
+  QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
+  connect(
+      boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"), QStringLiteral("choisirDate")),
+      &QToolButton::clicked, this,
+      [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
+  connect(boutonChampTPD(c.infirmier, personneTPD, QStringLiteral("Choisir l'infirmier"),
+                         QStringLiteral("choisirInfirmier")),
+          &QToolButton::clicked, this, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
+
+  auto* enregistrer =
+      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  enregistrer->setDefault(true);
+  QPointer<QDialog> pd(d);
+  const ChampsSoinTPD champs = c;
+  // validateAndSubmit
+  connect(enregistrer, &QPushButton::clicked, d, [this, pd, champs] {
+    try {
+      sejourHopital::ajouterSoin(_lit, champs.saisie());
+    } catch (const RefusHopital& e) {
+      if (e.message() != QLatin1String("Tous les champs sont requis!")) _loadSoins();
+      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(champs.prix, e.message());
+      signalerTPD(window(), e);
+      return;
+    } catch (const std::exception& e) {
+      signalerTPD(window(), e);
+      return;
+    }
+    _loadSoins();
+    Avis::succes(QStringLiteral("✅ Traitement ajouté avec succès !"), kDureeTPD, window());
+    envoyer({&envoisHopital::kSoins});
+    if (pd) pd->accept();
+  });
+  ouvrirTPD(d, QStringLiteral("Ajouter Traitement"));
+  c.description->setFocus();
+  return d;
+}
+
+QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
+  const auto t = [&soin](const char* col) { return soin.value(QString::fromLatin1(col)).toString(); };
+  const qint64 idSoin = soin.value(QStringLiteral("id")).toLongLong();
+  SaisieSoin s{
+      t("description"), montants::formatPlain(soin.value(QStringLiteral("prix_unitaire")).toDouble()),
+      t("quantite"),    t("duree"),
+      t("dosage"),      t("frequence"),
+      t("heures"),      t("forme_pharmac"),
+      t("date_debut"),  t("medecin"),
+      t("idmedecin")};
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueModifSoin"), QStringLiteral("Modifier Traitement"),
+                           &corps, &pied);
+  const ChampsSoinTPD c = champsSoinTPD(corps->parentWidget(), corps, s, true, nullptr);
+  _formeEdition = c.forme;
+  connect(c.description, &QLineEdit::textChanged, this, [this](const QString& x) { searchClients(x); });
+  QPlainTextEdit* heures = c.heures;
+  connect(c.horloge, &QToolButton::clicked, this,
+          [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
+  new ClicTPD(c.forme, [this] { _selectForme(); });
+  QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
+  new ClicTPD(c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
+  new ClicTPD(c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
+  auto* enregistrer =
+      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  enregistrer->setDefault(true);
+  QPointer<QDialog> pd(d);
+  // validateAndSubmit10
+  connect(enregistrer, &QPushButton::clicked, d, [this, pd, c, idSoin] {
+    try {
+      sejourHopital::modifierSoin(idSoin, _lit, c.saisie());
+    } catch (const RefusHopital& e) {
+      if (e.message() != QLatin1String("Tous les champs sont requis!")) _loadSoins();
+      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(c.prix, e.message());
+      signalerTPD(window(), e);
+      return;
+    } catch (const std::exception& e) {
+      signalerTPD(window(), e);
+      return;
+    }
+    _loadSoins();
+    envoyer({&envoisHopital::kSoins});
+    Avis::succes(QStringLiteral("✅ Modification réussie dans soins !"), kDureeTPD, window());
+    if (pd) pd->accept();
+  });
+  ouvrirTPD(d, QStringLiteral("Modifier Traitement"));
+  c.description->setFocus();
+  return d;
+}
+
+QCoro::Task<> Traitementpatient::_showDeleteConfirmationDialog(qint64 id) {
+  QPointer<Traitementpatient> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerSuppression"), QStringLiteral("Confirmer la suppression"),
+      QStringLiteral("Êtes-vous sûr de vouloir supprimer cet enregistrement ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Confirmer"));
+  if (!oui || !self) co_return;
+  self->_updateStatusToDeleted(id);
+}
+
+void Traitementpatient::_updateStatusToDeleted(qint64 id) {
+  try {
+    sejourHopital::supprimerSoin(id);
+  } catch (const std::exception& e) {
+    signalerTPD(window(), e);
+    return;
+  }
+  _loadSoins();
+  envoyer({&envoisHopital::kSoins});
+}
+
+QDialog* Traitementpatient::pointer(const Row& soin) {
+  SoinAdministre s;
+  s.id = soin.value(QStringLiteral("id")).toLongLong();
+  s.description = soin.value(QStringLiteral("description")).toString();
+  s.idPatient = soin.value(QStringLiteral("idpatient")).toString();
+  s.patient = soin.value(QStringLiteral("patient")).toString();
+  s.medecin = soin.value(QStringLiteral("medecin")).toString();
+  s.prixUnitaire = soin.value(QStringLiteral("prix_unitaire")).toDouble();
+  s.quantite = soin.value(QStringLiteral("quantite")).toInt();
+  s.duree = soin.value(QStringLiteral("duree")).toInt();
+  const double frais = sejourHopital::fraisJournalier(s.prixUnitaire, s.quantite, s.duree);
+
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAdministration"),
+                           QStringLiteral("Traitement journalier"), &corps, &pied, 420);
+  QWidget* p = corps->parentWidget();
+  auto* titre = libelleTPD(s.description, p, "sous-titre");
+  titre->setObjectName(QStringLiteral("description"));
+  corps->addWidget(titre);
+  corps->addWidget(libelleTPD(QStringLiteral("Patient(e): ") + s.patient, p));
+  auto* fraisL = libelleTPD(QStringLiteral("Frais : ") + montants::formatPlain(frais), p);
+  fraisL->setObjectName(QStringLiteral("frais"));
+  corps->addWidget(fraisL);
+  QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"),
+                                montants::formatPlain(frais));
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QPointer<QLineEdit> paiement =
+      champTPD(p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
+  corps->addStretch(1);
+  new ClicTPD(paiement, [d, paiement] {
+    QVBoxLayout* c = nullptr;
+    QDialog* f = feuillesClients::feuille(d, QStringLiteral("feuillePaiement"), &c);
+    auto* t = libelleTPD(QStringLiteral("Paiement"), f, "titre");
+    c->addWidget(t);
+    int n = 0;
+    for (const QString& choix : {sejourHopital::kAjouterFacture, sejourHopital::kExterne}) {
+      auto* b = new QPushButton(choix, f);
+      b->setObjectName(QStringLiteral("choix") + QString::number(n++));
+      b->setProperty("role", "secondaire");
+      QObject::connect(b, &QPushButton::clicked, f, [f, paiement, choix] {
+        if (paiement) paiement->setText(choix);
+        f->accept();
+      });
+      c->addWidget(b);
+    }
+    feuillesClients::montrer(f, d);
+  });
+  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* enregistrer =
+      boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
+  enregistrer->setDefault(true);
+  QPointer<QDialog> pd(d);
+  const QString sejour = _lit.iuHospital;
+  connect(enregistrer, &QPushButton::clicked, d, [this, pd, s, sejour, montant, paiement] {
+    const QString choix = paiement ? paiement->text() : QString();
+    try {
+      sejourHopital::administrer(s, sejour, choix, montant->text());
+    } catch (const RefusHopital& e) {
+      if (e.message() == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, e.message());
+      signalerTPD(window(), e);
+      return;
+    } catch (const std::exception& e) {
+      signalerTPD(window(), e);
+      _loadSoins();
+      return;
+    }
+    envoyer({&envoisHopital::kFactures, &envoisHopital::kSoins, &envoisHopital::kPatients});
+    Avis::succes(choix == sejourHopital::kExterne
+                     ? QStringLiteral("✅ Enregistré avec succès (paiement externe)")
+                     : QStringLiteral("✅ Enregistré avec succès (paiement ajouté à la facture)"),
+                 kDureeTPD, window());
+    if (pd) pd->accept();
+    _loadSoins();
+  });
+  ouvrirTPD(d, QStringLiteral("Traitement journalier"));
+  montant->setFocus();
+  return d;
+}
+
+QDialog* Traitementpatient::_openPayer() {
+  infoPatient();
+  const ChiffresSejour c = _chiffres;
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialoguePayer"), QStringLiteral("Payer les Frais "), &corps,
+                           &pied, 460);
+  QWidget* p = corps->parentWidget();
+  const QString devise = QLatin1Char(' ') + c.deviseFirme;
+  const struct {
+    QString texte;
+    const char* nom;
+    const char* role;
+  } lignes[] = {
+      {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
+      {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", nullptr},
+      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer",
+       nullptr},
+      {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", nullptr},
+      {QStringLiteral("Solde : ") + montants::formatPlain(c.solde) + devise, "solde", "erreur"},
+  };
+  for (const auto& l : lignes) {
+    auto* e = libelleTPD(l.texte, p, l.role);
+    e->setObjectName(QString::fromLatin1(l.nom));
+    corps->addWidget(e);
+  }
+  QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant"), QStringLiteral("montant"),
+                                montants::formatPlain(c.solde));
+  montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  corps->addStretch(1);
+  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  QPointer<QDialog> pd(d);
+  connect(valider, &QPushButton::clicked, d, [this, pd, montant] {
+    double m = 0;
+    try {
+      m = sejourHopital::lireMontantPaiement(montant->text());
+    } catch (const std::exception& e) {
+      if (texteErreur(e) == lecteurNombre::messageInvalide()) erreurChamp::montrer(montant, texteErreur(e));
+      signalerTPD(window(), e);
+      return;
+    }
+    lancerTache(_openSalesPaiement(m), QStringLiteral("Paiement hospitalisation"));
+    if (pd) pd->accept();
+  });
+  ouvrirTPD(d, QStringLiteral("Payer les Frais"));
+  montant->setFocus();
+  montant->selectAll();
+  return d;
+}
+
+QCoro::Task<> Traitementpatient::_openSalesPaiement(double montant) {
+  try {
+    sejourHopital::payer(_lit, montant);
+  } catch (const std::exception& e) {
+    signalerTPD(window(), e);
+    co_return;
+  }
+  _playClickSound();
+  envoyer({&envoisHopital::kPatients});
+  infoPatient();
+  co_await _openSalesReportFacture();
+}
+
+QDialog* Traitementpatient::_selectDateRangeRDV() {
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueMedecin"), QStringLiteral("Sélectionnez un médecin"),
+                           &corps, &pied, 300);
+  QWidget* p = corps->parentWidget();
+  QPointer<QLineEdit> medecin =
+      champTPD(p, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
+  QPointer<QLineEdit> id =
+      champTPD(p, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+  corps->addStretch(1);
+  new ClicTPD(medecin, [d, medecin, id] {
+    patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
+                                    [medecin, id](const QString& nom, const QString& iu) {
+                                      if (medecin) medecin->setText(nom);
+                                      if (id) id->setText(iu);
+                                    });
+  });
+  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  QPointer<QDialog> pd(d);
+  connect(valider, &QPushButton::clicked, d, [this, pd, id] {
+    if (!id || id->text().isEmpty()) {
+      message(QStringLiteral("Veuillez remplir tous les champs."));
+      return;
+    }
+    lancerTache(_openSalesReportRDV(id->text()), QStringLiteral("Ordonnance"));
+    if (pd) pd->accept();
+  });
+  ouvrirTPD(d, QStringLiteral("Ordonnance"));
+  return d;
+}
+
+QDialog* Traitementpatient::_openSortie() {
+  infoPatient();
+  const ChiffresSejour c = _chiffres;
+  QVBoxLayout* corps = nullptr;
+  QHBoxLayout* pied = nullptr;
+  QDialog* d = dialogueTPD(this, QStringLiteral("dialogueSortie"),
+                           QStringLiteral("Marquer la Sortie du Patient"), &corps, &pied, 460);
+  QWidget* p = corps->parentWidget();
+  const QString devise = QLatin1Char(' ') + c.deviseFirme;
+  const struct {
+    QString texte;
+    const char* nom;
+    const char* role;
+  } lignes[] = {
+      {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
+      {QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", "discret"},
+      {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", "discret"},
+      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer",
+       "discret"},
+      {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", "discret"},
+      {QStringLiteral("Solde : ") + montants::formatFixe(c.solde, 2) + devise, "solde", "erreur"},
+  };
+  for (const auto& l : lignes) {
+    auto* e = libelleTPD(l.texte, p, l.role);
+    e->setObjectName(QString::fromLatin1(l.nom));
+    corps->addWidget(e);
+  }
+  corps->addStretch(1);
+  auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
+  valider->setDefault(true);
+  QPointer<QDialog> pd(d);
+  QPointer<Traitementpatient> self(this);
+  connect(valider, &QPushButton::clicked, d, [self, pd] {
+    lancerTache(
+        [](QPointer<Traitementpatient> ecran, QPointer<QDialog> dlg) -> QCoro::Task<> {
+          if (!ecran || !dlg) co_return;
+          const bool oui = co_await questionConfirmation::demander(
+              dlg, QStringLiteral("confirmationSortie"), QStringLiteral("Confirmation"),
+              QStringLiteral("Vous êtes sûr de vouloir marquer la sortie  du (de la) Patient (e) ") +
+                  ecran->_lit.nomPatient + QStringLiteral(" ?"),
+              QStringLiteral("Annuler"), QStringLiteral("Confirmer"));
+          if (!oui || !ecran || !dlg) co_return;
+          SortieEnregistree r;
+          try {
+            r = sortieHopital::sortir(ecran->_lit, horloge::maintenant());
+          } catch (const std::exception& e) {
+            qInfo().noquote() << QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e);
+            Avis::erreur(QStringLiteral("Erreur lors de la sortie : ") + texteErreur(e), kDureeTPD,
+                         ecran->window());
+            co_return;
+          }
+          ecran->envoyer({&envoisHopital::kSoins, &envoisHopital::kAdmissions, &envoisHopital::kPatients,
+                          &envoisHopital::kFactures, &envoisHopital::kLitiges});
+          lancerTache(ecran->_openBonsdeSortie(ecran->_lit.iuHospital, r.iu),
+                      QStringLiteral("Bon de Sortie"));
+          dlg->accept();
+        }(self, pd),
+        QStringLiteral("Sortie"));
+  });
+  ouvrirTPD(d, QStringLiteral("Marquer la Sortie"));
+  return d;
+}

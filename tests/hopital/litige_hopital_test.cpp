@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPdfDocument>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWidgetAction>
+
+#include "accueil/menu_dashboard.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "impression/imprimantes_choisies.h"
+#include "secteurs/hopital/detail_lit.h"
+#include "secteurs/hopital/litige_hopital_screen.h"
+#include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
+#include "secteurs/hopital/traitement_patient.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
+#include "ui/avis.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* dialogueLHT(const QString& nom) {
+  QDialog* d = nullptr;
+  attendreQue(
+      [&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) {
+            d = x;
+            return true;
+          }
+        return false;
+      },
+      3000);
+  return d;
+}
+
+bool ouvertLHT(const QString& nom) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) return true;
+  return false;
+}
+
+void capturerLHT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(100);
+    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+QString textePdfLHT(const QByteArray& pdf, QSizeF* page = nullptr) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  if (page) *page = doc.pagePointSize(0);
+  QStringList pages;
+  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
+  return pages.join('\n');
+}
+
+Rows lignesLHT(const QString& table, const QString& where = "1") {
+  return DatabaseService::instance().query(table, {{}, where, {}, "id"});
+}
+
+void cliquerLHT(QWidget* d, const char* nom) {
+  auto* b = d->findChild<QAbstractButton*>(nom);
+  ASSERT_TRUE(b) << nom;
+  b->click();
+}
+
+QAction* entreeLHT(QMenu* m, const QString& texte) {
+  for (QAction* a : m->actions())
+    if (a->text() == texte) return a;
+  return nullptr;
+}
+}  // namespace
+
+// Marie admitted to bed L1 of room C1 (50 a day) on 7 March by the admission itself, then everything
+// on 10 March at 10:00 through the screens.
+class LitigeHopitalTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] :
+         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
+          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"}, std::pair{"role", "Admin"},
+          std::pair{"secteur", "HOPITAL"}, std::pair{"entreprise", "Clinique Espoir"},
+          std::pair{"auto_sync_active", "non"}})
+      p.setString(cle, valeur);
+    raccorderHopital();
+    _spool = SpoolImpression::installer();
+    _sons = std::make_unique<EnregistreurSons>();
+    auto& db = DatabaseService::instance();
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    db.insert("chambresHopital", {{"code", "C1"},
+                                  {"description", "Salle A"},
+                                  {"tarif", 50},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "0"}});
+    db.insert("admissionHopital", {{"code", "L1"},
+                                   {"description", "Lit 1"},
+                                   {"codechambre", "C1"},
+                                   {"codepatient", "no"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"status", "0"}});
+    horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(9, 0, 0)));
+    soinsPatient::admettre({"P1", "Kabila", "Marie", "C1", "L1", "5", "2025-03-07"});
+    horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) w->close();
+    delete _nav;
+    _sons.reset();
+    _spool.reset();
+    ImprimantesChoisies::choisirDocument({});
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  Traitementpatient* ouvrirDossier() {
+    _nav->push("DetailLit",
+               {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
+    auto* detail = qobject_cast<DetailLit*>(_nav->courant());
+    for (const Row& l : detail->lits())
+      if (l.value("code") == "L1") detail->toucher(l);
+    return qobject_cast<Traitementpatient*>(_nav->courant());
+  }
+  static qint64 autreLitige(double montant, double paye, const QString& patient) {
+    return DatabaseService::instance().insert("litigeHopital", {{"patient", patient},
+                                                                {"idpatient", "P7"},
+                                                                {"iu_hospital", "UH7"},
+                                                                {"montant", montant},
+                                                                {"paye", paye},
+                                                                {"status", 0},
+                                                                {"idm", "M1"},
+                                                                {"id_suc", "S1"},
+                                                                {"iu", "BS7"}});
+  }
+  Navigateur* _nav = nullptr;
+  std::shared_ptr<SpoolImpression> _spool;
+  std::unique_ptr<EnregistreurSons> _sons;
+};
+
+// Administer, pay, discharge (a dismissed confirmation writes nothing), then collect the balance on
+// the balances screen, which hands the new invoice to the receipt screen.
+TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
+  Traitementpatient* dossier = ouvrirDossier();
+  ASSERT_TRUE(dossier);
+  const LitSejour lit = dossier->lit();
+  EXPECT_TRUE(lit.iuHospital.startsWith("UH"));
+  SaisieSoin s;
+  s.description = "Perfusion";
+  s.prix = "10";
+  s.quantite = "3";
+  s.jours = "2";
+  s.forme = "Injection";
+  sejourHopital::ajouterSoin(lit, s);
+  dossier->_loadSoins();
+  QDialog* d = dossier->pointer(dossier->soinsAffiches().value(0));
+  ASSERT_TRUE(dialogueLHT("dialogueAdministration"));
+  d->findChild<QLineEdit*>("paiement")->setText("Ajouter à la facture");
+  cliquerLHT(d, "enregistrer");
+  d = dossier->_openPayer();
+  ASSERT_TRUE(dialogueLHT("dialoguePayer"));
+  d->findChild<QLineEdit*>("montant")->setText("30");
+  cliquerLHT(d, "valider");
+  ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));  // the bill
+
+  // The balance shown in the menu and the dialog counts that payment.
+  QMenu* m = dossier->construireMenu();
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 135.00 USD");
+  m->findChild<QWidgetAction*>("marquerSortie")->trigger();
+  d = dialogueLHT("dialogueSortie");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 165.0 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 135.00 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("dateDebut")->text(), "Date debut : 2025-03-07");
+  capturerLHT(d, "sortie_patient");
+  cliquerLHT(d, "valider");
+  QDialog* q = dialogueLHT("confirmationSortie");
+  ASSERT_TRUE(q);
+  EXPECT_TRUE(q->findChildren<QLabel*>().size() > 0);
+  cliquerLHT(q, "non");
+  pomper(50);
+  EXPECT_TRUE(lignesLHT("litigeHopital").isEmpty());
+  EXPECT_TRUE(ouvertLHT("dialogueSortie"));
+  serveurEssai().oublierRequetes();
+  cliquerLHT(d, "valider");
+  q = dialogueLHT("confirmationSortie");
+  ASSERT_TRUE(q);
+  cliquerLHT(q, "oui");
+  ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 2; }));
+  EXPECT_TRUE(textePdfLHT(_spool->dialogues.back().pdf).contains("Durée : 3 jour(s)"));
+  EXPECT_FALSE(ouvertLHT("dialogueSortie"));
+  for (const char* chemin : {"sync_soins.php", "sync_admissions_hopital.php", "sync_patients.php",
+                             "sync_factures_patient.php", "sync_litiges_hopital.php"})
+    EXPECT_TRUE(attendreQue([&] {
+      return !serveurEssai().requetesRecues(QString("/meruva/mob/") + chemin).isEmpty();
+    })) << chemin;
+  const Rows litiges = lignesLHT("litigeHopital");
+  ASSERT_EQ(litiges.size(), 1);
+  EXPECT_DOUBLE_EQ(litiges[0].value("montant").toDouble(), 165);
+  EXPECT_DOUBLE_EQ(litiges[0].value("paye").toDouble(), 30);
+  EXPECT_EQ(lignesLHT("admissionHopital").value(0).value("codepatient").toString(), "no");
+
+  // The balances screen lists it; the title counts a row paid beyond its bill too.
+  autreLitige(100, 120, "Mbuyi");
+  auto* e = qobject_cast<LitigeHopitalScreen*>(_nav->push("LitigeHopitalScreen"));
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->affiches().size(), 1);
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "115.00USD");
+  e->findChild<QLineEdit*>("recherche")->setText("zzz");
+  EXPECT_TRUE(e->findChild<QLabel*>("aucunLitige")->isVisible());
+  e->findChild<QLineEdit*>("recherche")->setText("BS");
+  EXPECT_EQ(e->affiches().size(), 1);
+
+  QTest::mouseClick(e->liste()->viewport(), Qt::LeftButton, {}, e->rectMenu(0).center());
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (menu = e->findChild<QMenu*>("menuLitige")) && menu->isVisible(); }));
+  QStringList entrees;
+  for (QAction* a : menu->actions()) entrees << a->text();
+  EXPECT_EQ(entrees, QStringList({"Imprimer Bon de Sortie", "Payer", "Afficher détail", "Supprimer"}));
+  entreeLHT(menu, "Imprimer Bon de Sortie")->trigger();
+  ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 3; }));
+  const QString reimpression = textePdfLHT(_spool->dialogues.back().pdf);
+  EXPECT_FALSE(reimpression.contains("Durée"));
+  EXPECT_TRUE(reimpression.contains("Solde : 135.00 USD"));
+
+  d = e->_openPayer(e->affiches().value(0));
+  ASSERT_TRUE(dialogueLHT("dialoguePayerLitige"));
+  EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "135.00");
+  capturerLHT(d, "payer_litige");
+  for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("-3"), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("abc"), lecteurNombre::messageInvalide()}}) {
+    d->findChild<QLineEdit*>("montant")->setText(texte);
+    cliquerLHT(d, "valider");
+    EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();
+  }
+  d->findChild<QLineEdit*>("montant")->setText("135");
+  cliquerLHT(d, "valider");
+  ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
+  const QString facture = PreferencesStore::instance().texte("facture");
+  EXPECT_EQ(PreferencesStore::instance().texte("client"), "Kabila Marie");
+  const Rows ligne = lignesLHT("ventes", "facture = '" + facture + "'");
+  ASSERT_EQ(ligne.size(), 1);
+  EXPECT_EQ(ligne[0].value("produit").toString(), "Paiement Litige hospitalisation");
+  EXPECT_EQ(_sons->sons().last(), "livechat");
+  EXPECT_TRUE(e->affiches().isEmpty());
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "-20.00USD");
+}
+
+// Only an Admin deletes, the others are told why and the question stays; the detail shows NULL as null.
+TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
+  const qint64 id = autreLitige(80, 10, "Mbuyi");
+  PreferencesStore::instance().setString("role", "Caissier");
+  auto* e = qobject_cast<LitigeHopitalScreen*>(_nav->push("LitigeHopitalScreen"));
+  ASSERT_TRUE(e);
+  autreLitige(300, 50, "Kabila Marie");
+  e->_initDatabase();
+  capturerLHT(_nav, "litiges");
+  QDialog* det = e->_showDetailDialog(e->affiches().value(0));
+  ASSERT_TRUE(dialogueLHT("dialogueDetailLitige"));
+  EXPECT_EQ(det->findChild<QLabel*>("valeur_user")->text(), "null");
+  EXPECT_EQ(det->findChild<QLabel*>("valeur_patient")->text(), "Mbuyi");
+  capturerLHT(det, "detail_litige");
+  det->accept();
+
+  QDialog* d = e->_confirmDelete(id);
+  ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
+  cliquerLHT(d, "supprimer");
+  EXPECT_EQ(Avis::dernier(),
+            "Vous n'êtes pas autorisé à supprimer. Seul Administrateur a cette possibilité.");
+  EXPECT_TRUE(ouvertLHT("dialogueSupprimerLitige"));
+  d->reject();
+  PreferencesStore::instance().setString("role", "Admin");
+  e->_getSalesCount();
+  d = e->_confirmDelete(id);
+  ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
+  cliquerLHT(d, "supprimer");
+  EXPECT_TRUE(attendreQue([e] { return e->affiches().size() == 1; }));
+  EXPECT_EQ(lignesLHT("litigeHopital").value(0).value("status").toString(), "1");
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "250.00USD");
+  d = e->_confirmDelete(e->affiches().value(0).value("id").toLongLong());
+  ASSERT_TRUE(dialogueLHT("dialogueSupprimerLitige"));
+  cliquerLHT(d, "supprimer");
+  EXPECT_TRUE(attendreQue([e] { return e->affiches().isEmpty(); }));
+  EXPECT_EQ(e->findChild<QLabel*>("totalLitiges")->text(), "0.00USD");
+  EXPECT_TRUE(e->findChild<QLabel*>("aucunLitige")->isVisible());
+}
+
+// The home menu's list goes to an A5 document printer on an A4 page.
+TEST_F(LitigeHopitalTest, ListeDesSoinsSurImprimanteA5) {
+  ImprimantesChoisies::choisirDocument("BrivexPrinter D-A5");
+  menuDashboard::_openBonsdeSortie(_nav);  // the home menu's entry, as raccorderHopital set it
+  ASSERT_TRUE(attendreQue([this] { return _spool->travaux().size() == 1; }));
+  QFile pdf(QDir(_spool->dossier()).filePath("1.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  QSizeF page;
+  EXPECT_TRUE(textePdfLHT(pdf.readAll(), &page).contains("Liste des soins à administrer"));
+  EXPECT_NEAR(page.width(), 595.28, 1);
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QRegularExpression>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "impression/format_pdf.h"
+#include "secteurs/hopital/soins_patient.h"
+#include "secteurs/hopital/sortie_hopital.h"
+#include "support/fixtures.h"
+
+namespace {
+Rows lignesSOT(const QString& table, const QString& where = "1", const QVariantList& args = {}) {
+  return DatabaseService::instance().query(table, {{}, where, args, "id"});
+}
+
+Row ligneSOT(const QString& table, const QString& where, const QVariantList& args = {}) {
+  const Rows r = lignesSOT(table, where, args);
+  return r.isEmpty() ? Row{} : r.first();
+}
+
+QString refusSOT(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ErreurMeruva& e) {
+    return e.message();
+  }
+  return {};
+}
+
+QString textePdfSOT(const QByteArray& pdf, QSizeF* page = nullptr) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  if (page) *page = doc.pagePointSize(0);
+  QStringList pages;
+  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
+  return pages.join('\n');
+}
+
+void capturerPdfSOT(const QByteArray& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
+  QImage blanc(rendu.size(), QImage::Format_RGB32);
+  blanc.fill(Qt::white);
+  QPainter p(&blanc);
+  p.drawImage(0, 0, rendu);
+  p.end();
+  blanc.save(dossier + "/hopital_" + nom + ".png");
+}
+}  // namespace
+
+// Marie lies in bed L1 of room C1 (50 a day) since 7 March, stay UH1, seen on 10 March at 10:00; she
+// also has a bed row in room C2, and care and bill lines of an older stay in another branch.
+class SortieHopitalTest : public TestDonnees {
+ protected:
+  void SetUp() override {
+    TestDonnees::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] :
+         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
+          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"},
+          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"adresse", "Av. du Fleuve 12"},
+          std::pair{"telephone", "0810000000"}, std::pair{"meruva", "oui"},
+          std::pair{"auto_sync_active", "non"}})
+      p.setString(cle, valeur);
+    horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
+    auto& db = DatabaseService::instance();
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"genre", "Mme"},
+                           {"telephone", "0990"},
+                           {"date_naissance", "1990-05-04"},
+                           {"date_debut", "2025-03-07"},
+                           {"code_chambre", "C1"},
+                           {"code_lit", "L1"},
+                           {"iu_hospital", "UH1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    for (const auto& [code, chambre] : {std::pair{"L1", "C1"}, std::pair{"L5", "C2"}})
+      db.insert("admissionHopital", {{"code", code},
+                                     {"codechambre", chambre},
+                                     {"codepatient", "P1"},
+                                     {"nompatient", "Kabila Marie"},
+                                     {"date_debut", "2025-03-07"},
+                                     {"nombrejour", 5},
+                                     {"iu_hospital", "UH1"},
+                                     {"idm", "M1"},
+                                     {"id_suc", "S1"},
+                                     {"status", "0"}});
+    for (const auto& [suc, etat] : {std::pair{"S1", "no"}, std::pair{"S1", "ok"}, std::pair{"S2", "no"}})
+      db.insert("soins", {{"description", "Perfusion"},
+                          {"idpatient", "P1"},
+                          {"codechambre", "C1"},
+                          {"codelit", "L1"},
+                          {"status", "no"},
+                          {"etat", etat},
+                          {"idm", "M1"},
+                          {"id_suc", suc}});
+    for (const char* suc : {"S1", "S2"})
+      db.insert("facturepatient", {{"idpatient", "P1"},
+                                   {"prix", 20.0},
+                                   {"status", "0"},
+                                   {"idm", "M1"},
+                                   {"id_suc", suc},
+                                   {"designation", "Perfusion"}});
+  }
+  void TearDown() override {
+    horloge::reinitialiser();
+    TestDonnees::TearDown();
+  }
+  static LitSejour lit() { return {"L1", "C1", 50, "P1", "Kabila Marie", "UH1"}; }
+  static void paiement(double pv, const QString& sejour = "UH1", const QString& status = "0") {
+    DatabaseService::instance().insert("ventes", {{"produit", sejourHopital::kProduitPaiement},
+                                                  {"id_produit", sejour},
+                                                  {"pv", pv},
+                                                  {"status", status},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"}});
+  }
+  static qint64 litige(double montant, double paye, const Row& autres = {}) {
+    Row v{{"patient", "Kabila Marie"},
+          {"idpatient", "P1"},
+          {"iu_hospital", "UH1"},
+          {"montant", montant},
+          {"paye", paye},
+          {"telephone", "0990"},
+          {"date_debut", "2025-03-07"},
+          {"date_sortie", "2025-03-09"},
+          {"status", 0},
+          {"idm", "M1"},
+          {"id_suc", "S1"},
+          {"iu", "BS20250309120000"}};
+    for (auto it = autres.begin(); it != autres.end(); ++it) v.insert(it.key(), it.value());
+    return DatabaseService::instance().insert("litigeHopital", v);
+  }
+};
+
+// The balance row holds the figures of this moment, a payment made during the visit included; the
+// patient is detached, every line of the patient archived, only the file's bed freed.
+TEST_F(SortieHopitalTest, LaSortieEcritLeSoldeDetacheArchiveEtLibereLeLit) {
+  paiement(30);
+  const SortieEnregistree s = sortieHopital::sortir(lit(), horloge::maintenant());
+  EXPECT_TRUE(QRegularExpression("^BS20250310100000.{4}$").match(s.iu).hasMatch());
+  const Row l = ligneSOT("litigeHopital", "iu = ?", {s.iu});
+  EXPECT_DOUBLE_EQ(l.value("montant").toDouble(), 170);  // 3 days at 50 and the branch's bill line
+  EXPECT_DOUBLE_EQ(l.value("paye").toDouble(), 30);
+  EXPECT_EQ(l.value("nbrejours").toInt(), 3);
+  EXPECT_EQ(l.value("date_debut").toString(), "2025-03-07");
+  EXPECT_EQ(l.value("date_sortie").toString(), "2025-03-10");
+  EXPECT_EQ(l.value("patient").toString(), "Kabila Marie");
+  EXPECT_EQ(l.value("telephone").toString(), "0990");
+  EXPECT_EQ(l.value("iu_hospital").toString(), "UH1");
+  EXPECT_EQ(l.value("user").toString(), "Agent");
+  EXPECT_EQ(l.value("id_user").toString(), "agent@x.cd");
+  EXPECT_EQ(l.value("status").toString(), "0");
+
+  const Row p = ligneSOT("patients", "iu = 'P1'");
+  EXPECT_EQ(p.value("code_chambre").toString(), "no");
+  EXPECT_EQ(p.value("code_lit").toString(), "no");
+  EXPECT_EQ(p.value("iu_hospital").toString(), "no");
+  EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 170);
+  EXPECT_DOUBLE_EQ(p.value("total_paye_hospit").toDouble(), 30);
+  for (const char* table : {"soins", "facturepatient"})
+    for (const Row& r : lignesSOT(table)) EXPECT_EQ(r.value("etat").toString(), "archive") << table;
+
+  const Row libre = ligneSOT("admissionHopital", "code = 'L1'");
+  EXPECT_EQ(libre.value("codepatient").toString(), "no");
+  EXPECT_EQ(libre.value("nompatient").toString(), "no");
+  EXPECT_EQ(libre.value("nombrejour").toInt(), 0);
+  EXPECT_EQ(libre.value("iu_hospital").toString(), "UH1");
+  EXPECT_EQ(ligneSOT("admissionHopital", "code = 'L5'").value("codepatient").toString(), "P1");
+
+  // A stay paid in full still leaves its row.
+  paiement(500);
+  DatabaseService::instance().update("patients", {{"date_debut", "2025-03-10"}}, "iu = 'P1'");
+  const SortieEnregistree paye = sortieHopital::sortir(lit(), horloge::maintenant());
+  EXPECT_NE(paye.iu, s.iu);
+  EXPECT_EQ(lignesSOT("litigeHopital").size(), 2);
+}
+
+// A step that fails takes every other back with it.
+TEST_F(SortieHopitalTest, UneSortieQuiEchoueNeChangeRien) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_lit BEFORE UPDATE ON admissionHopital BEGIN SELECT RAISE(ABORT, 'disque plein'); "
+      "END");
+  EXPECT_TRUE(refusSOT([] { sortieHopital::sortir(lit(), horloge::maintenant()); }).contains("disque plein"));
+  EXPECT_TRUE(lignesSOT("litigeHopital").isEmpty());
+  EXPECT_EQ(ligneSOT("patients", "iu = 'P1'").value("code_chambre").toString(), "C1");
+  for (const char* table : {"soins", "facturepatient"})
+    for (const Row& r : lignesSOT(table)) EXPECT_NE(r.value("etat").toString(), "archive") << table;
+}
+
+// The discharge's voucher has the stay's length, the reprint has not; a patient or row gone prints
+// nothing; NULL patient texts print empty.
+TEST_F(SortieHopitalTest, BonDeSortie) {
+  const qint64 id = litige(150, 0, {{"nbrejours", 3}});
+  const QString iu = ligneSOT("litigeHopital", "id = ?", {id}).value("iu").toString();
+  const QByteArray sortie = attendre(sortieHopital::construireBon("P1", "UH1", iu, true, FormatPdf::a4()));
+  const QString t = textePdfSOT(sortie);
+  for (const char* attendu :
+       {"Bon de Sortie", "Clinique Espoir", "Patient (e) : Kabila Marie", "Téléphone : 0990", "Genre : Mme",
+        "Date de naissance : 1990-05-04", "Date de debut : 2025-03-07", "Date de Sortie : 2025-03-09",
+        "Durée : 3 jour(s)", "Total Facture : 150.0 USD", "Total payé : 0.0 USD", "Solde : 150.00 USD",
+        "par Quovane"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
+  capturerPdfSOT(sortie, "bon_sortie");
+  const QString reimpression =
+      textePdfSOT(attendre(sortieHopital::construireBon("P1", "UH1", iu, false, FormatPdf::a5())));
+  EXPECT_FALSE(reimpression.contains("Durée"));
+  EXPECT_TRUE(reimpression.contains("Solde : 150.00 USD"));
+
+  DatabaseService::instance().execute("UPDATE patients SET genre = NULL, date_naissance = NULL");
+  const std::optional<BonSortie> b = sortieHopital::lireBon("P1", "UH1", iu, false, horloge::maintenant());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->genre, "");
+  EXPECT_EQ(b->dateNaissance, "");
+  EXPECT_FALSE(sortieHopital::lireBon("P404", "UH1", iu, false, horloge::maintenant()));
+  EXPECT_FALSE(sortieHopital::lireBon("P1", "UH1", "BS0", false, horloge::maintenant()));
+  EXPECT_EQ(refusSOT([&] { attendre(sortieHopital::construireBon("P1", "UH9", iu, true, FormatPdf::a4())); }),
+            "Dossier du patient introuvable.");
+}
+
+// Only balances above zero in cents are listed; the total counts every live row of the branch.
+TEST_F(SortieHopitalTest, SoldesOuvertsEtTotal) {
+  litige(300, 30);
+  litige(100, 120, {{"patient", "Mbuyi"}, {"iu", "BS2"}});
+  litige(0.8, 0.7 + 0.1, {{"patient", "Ngoy"}, {"iu", "BS3"}});
+  litige(500, 0, {{"patient", "Effacé"}, {"status", "1"}});
+  litige(500, 0, {{"patient", "Ailleurs"}, {"id_suc", "S2"}});
+  const Rows r = sortieHopital::litigesOuverts();
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_EQ(r[0].value("patient").toString(), "Kabila Marie");
+  EXPECT_NEAR(sortieHopital::totalLitiges(), 250, 1e-9);
+
+  const Rows tous = lignesSOT("litigeHopital");
+  const struct {
+    const char* texte;
+    int n;
+  } cas[] = {{"BS", 5}, {"bs3", 1}, {"kabila", 1}, {"2025-03-09", 5}, {"uh1", 5}, {"0990", 0}, {"", 5}};
+  for (const auto& k : cas) EXPECT_EQ(sortieHopital::filtrerLitiges(tous, k.texte).size(), k.n) << k.texte;
+
+  const auto detail = sortieHopital::detailLitige(r[0].value("id").toLongLong());
+  ASSERT_GE(detail.size(), 3);
+  EXPECT_EQ(detail[0].first, "id");
+  EXPECT_EQ(detail[1].first, "date_debut");
+  bool nul = false;
+  for (const auto& [c, v] : detail)
+    if (c == "user") nul = v == "null";
+  EXPECT_TRUE(nul);
+}
+
+// A payment is the stay's sale row; the row's paid total is the stay's live payments, those taken
+// during the stay included; what is no amount above zero is refused.
+TEST_F(SortieHopitalTest, PaiementDUnSolde) {
+  const qint64 id = litige(300, 30);
+  paiement(30);
+  paiement(99, "UH1", "3");  // a basket line, never paid
+  const Row l = ligneSOT("litigeHopital", "id = ?", {id});
+  for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("0"), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("-5"), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("abc"), lecteurNombre::messageInvalide()}})
+    EXPECT_EQ(refusSOT([&] { sortieHopital::payer(l, texte); }), message) << texte.toStdString();
+  EXPECT_EQ(lignesSOT("ventes").size(), 2);
+
+  const PaiementLitige r = sortieHopital::payer(l, "10,5");
+  EXPECT_EQ(r.client, "Kabila Marie");
+  const Row v = ligneSOT("ventes", "facture = ?", {r.facture});
+  EXPECT_EQ(v.value("produit").toString(), "Paiement Litige hospitalisation");
+  EXPECT_EQ(v.value("id_produit").toString(), "UH1");
+  EXPECT_EQ(v.value("id_categorie").toString(), " HOSPITALISATION");
+  EXPECT_DOUBLE_EQ(v.value("pv").toDouble(), 10.5);
+  EXPECT_EQ(v.value("barcode").toString(), r.facture.mid(2));
+  EXPECT_DOUBLE_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("paye").toDouble(), 40.5);
+  EXPECT_DOUBLE_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("montant").toDouble(), 300);
+  const Row p = ligneSOT("patients", "iu = 'P1'");
+  EXPECT_DOUBLE_EQ(p.value("total_paye_hospit").toDouble(), 40.5);
+  EXPECT_DOUBLE_EQ(p.value("total_hospit").toDouble(), 300);
+
+  // Paid in full, the row leaves the list.
+  sortieHopital::payer(ligneSOT("litigeHopital", "id = ?", {id}), "259.5");
+  EXPECT_TRUE(sortieHopital::litigesOuverts().isEmpty());
+}
+
+TEST_F(SortieHopitalTest, SeulUnAdminSupprimeUnSolde) {
+  const qint64 id = litige(300, 30);
+  EXPECT_FALSE(sortieHopital::supprimer(id, "Caissier"));
+  EXPECT_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("status").toString(), "0");
+  EXPECT_TRUE(sortieHopital::supprimer(id, "Admin"));
+  EXPECT_EQ(ligneSOT("litigeHopital", "id = ?", {id}).value("status").toString(), "1");
+  EXPECT_TRUE(sortieHopital::litigesOuverts().isEmpty());
+}
+
+// Running care of the branch, rooms in text order; ended, deleted and archived lines out; a line
+// never given an end date in; A4 whatever the printer hands over.
+TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
+  auto& db = DatabaseService::instance();
+  db.execute("DELETE FROM soins");
+  {
+    QSizeF page;
+    const QString vide = textePdfSOT(attendre(sortieHopital::construireListeSoins(FormatPdf::a5())), &page);
+    EXPECT_TRUE(vide.contains("Liste des soins à administrer"));
+    EXPECT_TRUE(vide.contains("Posologie"));
+    EXPECT_NEAR(page.width(), 595.28, 1);
+    EXPECT_NEAR(page.height(), 841.89, 1);
+  }
+  const struct {
+    const char *description, *chambre, *fin, *status, *etat, *suc;
+  } lignes[] = {{"Aujourdhui", "9", "2025-03-10", "no", "no", "S1"},
+                {"Hier", "9", "2025-03-09", "no", "no", "S1"},
+                {"Sans fin", "10", "no", "no", "ok", "S1"},
+                {"Annulee", "9", "2025-03-20", "1", "no", "S1"},
+                {"Archivee", "9", "2025-03-20", "no", "archive", "S1"},
+                {"Ailleurs", "9", "2025-03-20", "no", "no", "S2"}};
+  for (const auto& l : lignes)
+    db.insert("soins", {{"description", l.description},
+                        {"codechambre", l.chambre},
+                        {"date_fin", l.fin},
+                        {"status", l.status},
+                        {"etat", l.etat},
+                        {"idm", "M1"},
+                        {"id_suc", l.suc},
+                        {"patient", "Kabila Marie"},
+                        {"heures", "08:00\n20:00"},
+                        {"dosage", "1 g"},
+                        {"forme_pharmac", "Comprimé"}});
+  QStringList vues;
+  for (const Row& r : sortieHopital::soinsAAdministrer(QDate(2025, 3, 10)))
+    vues << r.value("description").toString();
+  EXPECT_EQ(vues, QStringList({"Sans fin", "Aujourdhui"}));
+  const QByteArray pdf = attendre(sortieHopital::construireListeSoins(FormatPdf::a4()));
+  const QString t = textePdfSOT(pdf);
+  EXPECT_TRUE(t.contains("Établissement: Clinique Espoir"));
+  EXPECT_TRUE(t.contains("Date: 2025-03-10 10:0:0"));
+  EXPECT_FALSE(t.contains("Hier"));
+  capturerPdfSOT(pdf, "liste_soins");
+}

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "impression/imprimantes_choisies.h"
+#include "secteurs/hopital/detail_lit.h"
+#include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/hopital/traitement_patient.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/serveur_essai_fixture.h"
+#include "support/spool_impression.h"
+#include "ui/avis.h"
+#include "ui/lecteur_son.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* dialogueTPT(const QString& nom) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+QDialog* attendreDialogueTPT(const QString& nom) {
+  QDialog* d = nullptr;
+  attendreQue([&] { return (d = dialogueTPT(nom)) != nullptr; }, 3000);
+  return d;
+}
+
+void capturerTPT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(100);
+    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+QString textePdfTPT(const QByteArray& pdf) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  QStringList pages;
+  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
+  return pages.join('\n');
+}
+
+Rows lignesTPT(const QString& table, const QString& where = "1") {
+  return DatabaseService::instance().query(table, {{}, where, {}, "id"});
+}
+
+void cliquerTPT(QWidget* d, const char* nom) {
+  auto* b = d->findChild<QAbstractButton*>(nom);
+  ASSERT_TRUE(b) << nom;
+  b->click();
+}
+
+// A read-only picker field opens on a click.
+void toucherTPT(QWidget* d, const char* nom) {
+  auto* e = d->findChild<QLineEdit*>(nom);
+  ASSERT_TRUE(e) << nom;
+  QTest::mouseClick(e, Qt::LeftButton);
+}
+
+QString champTPT(QWidget* d, const char* nom) {
+  auto* e = d->findChild<QLineEdit*>(nom);
+  return e ? e->text() : QStringLiteral("<absent>");
+}
+
+void saisirTPT(QWidget* d, const char* nom, const QString& texte) {
+  auto* e = d->findChild<QLineEdit*>(nom);
+  ASSERT_TRUE(e) << nom;
+  e->setText(texte);
+}
+}  // namespace
+
+// The stay of Marie in bed L1 of room C1 (50 a day) since 7 March, seen on 10 March at 10:00,
+// opened from the room detail as a user does.
+class TraitementPatientTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    for (const auto& [cle, valeur] :
+         {std::pair{"idm", "M1"}, std::pair{"idsuc", "S1"}, std::pair{"nom", "Agent"},
+          std::pair{"email", "agent@x.cd"}, std::pair{"devise", "USD"}, std::pair{"secteur", "HOPITAL"},
+          std::pair{"entreprise", "Clinique Espoir"}, std::pair{"meruva", "oui"},
+          std::pair{"auto_sync_active", "non"}})
+      p.setString(cle, valeur);
+    horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(10, 0, 0)));
+    raccorderHopital();
+    _spool = SpoolImpression::installer();
+    _sons = std::make_unique<EnregistreurSons>();
+    auto& db = DatabaseService::instance();
+    db.insert("patients", {{"iu", "P1"},
+                           {"nom", "Kabila"},
+                           {"prenom", "Marie"},
+                           {"telephone", "0990"},
+                           {"date_debut", "2025-03-07"},
+                           {"iu_hospital", "UH1"},
+                           {"idm", "M1"},
+                           {"id_suc", "S1"},
+                           {"historique", ""}});
+    db.insert("chambresHopital", {{"code", "C1"},
+                                  {"description", "Salle A"},
+                                  {"tarif", 50},
+                                  {"idm", "M1"},
+                                  {"id_suc", "S1"},
+                                  {"status", "0"}});
+    db.insert("admissionHopital", {{"code", "L1"},
+                                   {"description", "Lit 1"},
+                                   {"codechambre", "C1"},
+                                   {"codepatient", "P1"},
+                                   {"nompatient", "Kabila Marie"},
+                                   {"iu_hospital", "UH1"},
+                                   {"idm", "M1"},
+                                   {"id_suc", "S1"},
+                                   {"status", "0"}});
+    db.insert("soins", {{"description", "Perfusion"},
+                        {"codechambre", "C1"},
+                        {"codelit", "L1"},
+                        {"idpatient", "P1"},
+                        {"patient", "Kabila Marie"},
+                        {"prix_unitaire", 10.0},
+                        {"quantite", 3},
+                        {"duree", 2},
+                        {"cout", 30.0},
+                        {"status", "no"},
+                        {"date_debut", "2025-03-08"},
+                        {"date_fin", "2025-03-12"},
+                        {"frequence", "2 fois par jour"},
+                        {"dosage", "500 ml"},
+                        {"forme_pharmac", "Injection"},
+                        {"heures", "08:00\n20:00"},
+                        {"medecin", "Mbala Jean"},
+                        {"idm", "M1"},
+                        {"id_suc", "S1"}});
+    db.execute("DROP TABLE IF EXISTS immobilisations");
+    DatabaseService::viderCacheColonnes();
+    theme::appliquer(false);
+    _nav = new Navigateur;
+    _nav->resize(430, 820);
+    _nav->show();
+    _nav->push("DetailLit",
+               {{"descriptionChambre", "Salle A"}, {"tarifJournalier", 50.0}, {"codeChambre", "C1"}});
+    auto* detail = qobject_cast<DetailLit*>(_nav->courant());
+    EXPECT_TRUE(detail);
+    for (const Row& l : detail->lits())
+      if (l.value("code") == "L1") detail->toucher(l);
+    _ecran = qobject_cast<Traitementpatient*>(_nav->courant());
+    EXPECT_TRUE(_ecran);
+    pomper(50);
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) w->close();
+    delete _nav;
+    _sons.reset();
+    _spool.reset();
+    ImprimantesChoisies::choisirDocument({});
+    horloge::reinitialiser();
+    TestServeurEssai::TearDown();
+  }
+  bool envoye(const QString& chemin) {
+    return attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/" + chemin).isEmpty(); });
+  }
+  Navigateur* _nav = nullptr;
+  Traitementpatient* _ecran = nullptr;
+  std::shared_ptr<SpoolImpression> _spool;
+  std::unique_ptr<EnregistreurSons> _sons;
+};
+
+// The room detail opens the bed's file with its six values; the file lists the bed's line, makes the
+// fixed-asset table and builds its menu with the stay's balance each time it opens.
+TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
+  ASSERT_TRUE(_ecran);
+  EXPECT_EQ(_ecran->lit().iuHospital, "UH1");
+  EXPECT_DOUBLE_EQ(_ecran->lit().tarifJournalier, 50);
+  ASSERT_EQ(_ecran->soinsAffiches().size(), 1);
+  EXPECT_TRUE(attendreQue([] {
+    return !DatabaseService::instance()
+                .rawQuery("SELECT name FROM sqlite_master WHERE name = 'immobilisations'")
+                .isEmpty();
+  }));
+  capturerTPT(_nav, "dossier_patient");
+
+  QMenu* m = _ecran->construireMenu();
+  QStringList entrees;
+  for (QAction* a : m->actions()) entrees << a->text();
+  EXPECT_EQ(entrees, QStringList({"Exporter les Soins", "Importer les Soins", "Générer Ordonnance",
+                                  "Détail Traitement", "Imprimer Facture", "Payer",
+                                  "Marquer la Sortie\nSolde : 150.00 USD"}));
+  // Conversion never changes what the file shows.
+  PreferencesStore::instance().setString("convertir_enfc", "oui");
+  PreferencesStore::instance().setString("taux", "2000");
+  m = _ecran->construireMenu();
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150.00 USD");
+  m->actions().at(1)->trigger();
+  EXPECT_EQ(_nav->courant()->objectName(), "SyncStatsScreen");
+}
+
+// Searching filters the list; a reload shows every line again until the text changes.
+TEST_F(TraitementPatientTest, RechercheDansLaListe) {
+  ASSERT_TRUE(_ecran);
+  auto* r = _ecran->findChild<QLineEdit*>("recherche");
+  r->setText("INJECT");  // the form is not searched
+  EXPECT_EQ(_ecran->soinsAffiches().size(), 0);
+  r->setText("2 FOIS");
+  EXPECT_EQ(_ecran->soinsAffiches().size(), 1);
+  r->setText("zzz");
+  _ecran->_loadSoins();
+  EXPECT_EQ(_ecran->soinsAffiches().size(), 1);
+}
+
+// The add dialog: a suggestion fills the name and "1500.0", the form picker has its 25 forms, the
+// nurse picker its staff, times are appended; the saved line is uploaded and the dialog keeps it.
+TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
+  ASSERT_TRUE(_ecran);
+  DatabaseService::instance().insert("produits", {{"produit", "Paracétamol"},
+                                                  {"id_categorie", "7"},
+                                                  {"pv", 1500},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"}});
+  QDialog* d = _ecran->_showModal();
+  ASSERT_TRUE(attendreDialogueTPT("dialogueAjoutSoin"));
+  auto* suggestions = d->findChild<QListView*>("suggestions");
+  EXPECT_FALSE(suggestions->isVisible());
+  saisirTPT(d, "description", "para");
+  ASSERT_TRUE(suggestions->isVisible());
+  ASSERT_EQ(suggestions->model()->rowCount(), 1);
+  EXPECT_EQ(suggestions->model()->index(0, 0).data().toString(), "Paracétamol\n1500.0");
+  saisirTPT(d, "description", "");  // an empty text lists every product
+  EXPECT_EQ(_ecran->suggestions().size(), 1);
+  suggestions->clicked(suggestions->model()->index(0, 0));
+  EXPECT_EQ(champTPT(d, "description"), "Paracétamol");
+  EXPECT_EQ(champTPT(d, "prix"), "1500.0");
+  EXPECT_FALSE(suggestions->isVisible());
+
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");  // no form yet
+
+  toucherTPT(d, "forme");
+  QDialog* formes = attendreDialogueTPT("selecteurForme");
+  ASSERT_TRUE(formes);
+  auto* liste = formes->findChild<QListWidget*>("choix");
+  ASSERT_EQ(liste->count(), 25);
+  EXPECT_EQ(liste->item(24)->text(), "Autre");
+  liste->itemClicked(liste->item(2));
+  EXPECT_EQ(champTPT(d, "forme"), "Sirop");
+
+  cliquerTPT(d, "choisirInfirmier");
+  EXPECT_EQ(Avis::dernier(), "Aucun infirmier disponible.");
+  DatabaseService::instance().insert("personnelsHopital", {{"nom", "Mbala"},
+                                                           {"prenom", "Jean"},
+                                                           {"iu", "I1"},
+                                                           {"fonction", "Chauffeur"},
+                                                           {"idm", "M1"},
+                                                           {"id_suc", "S1"},
+                                                           {"status", "0"}});
+  cliquerTPT(d, "choisirInfirmier");
+  QDialog* infirmiers = attendreDialogueTPT("selecteurInfirmier");
+  ASSERT_TRUE(infirmiers);
+  auto* li = infirmiers->findChild<QListWidget*>("choix");
+  EXPECT_EQ(li->item(0)->text(), "Mbala - Jean");
+  li->itemClicked(li->item(0));
+  EXPECT_EQ(champTPT(d, "infirmier"), "Mbala Jean");
+  EXPECT_EQ(champTPT(d, "idInfirmier"), "I1");
+
+  for (const QTime& t : {QTime(8, 5), QTime(14, 30)}) {
+    cliquerTPT(d, "ajouterHeure");
+    QDialog* h = attendreDialogueTPT("selecteurHeure");
+    ASSERT_TRUE(h);
+    h->findChild<QTimeEdit*>("selecteurHeure_champ")->setTime(t);
+    cliquerTPT(h, "selecteurHeure_ok");
+    pomper(20);
+  }
+  EXPECT_EQ(d->findChild<QPlainTextEdit*>("heures")->toPlainText(), "08:05\n14:30");
+  saisirTPT(d, "quantite", "3");
+  saisirTPT(d, "jours", "4");
+  saisirTPT(d, "dateDebut", "2025-03-11");
+  capturerTPT(d, "ajout_traitement");
+
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "✅ Traitement ajouté avec succès !");
+  EXPECT_TRUE(attendreQue([&] { return !dialogueTPT("dialogueAjoutSoin"); }));
+  const Rows s = lignesTPT("soins", "description = 'Paracétamol'");
+  ASSERT_EQ(s.size(), 1);
+  EXPECT_DOUBLE_EQ(s[0].value("cout").toDouble(), 4500);
+  EXPECT_EQ(s[0].value("date_fin").toString(), "2025-03-15");
+  EXPECT_EQ(s[0].value("forme_pharmac").toString(), "Sirop");
+  EXPECT_EQ(_ecran->soinsAffiches().size(), 2);
+  EXPECT_TRUE(envoye("sync_soins.php"));
+
+  // The next opening shows the previous entry.
+  d = _ecran->_showModal();
+  ASSERT_TRUE(attendreDialogueTPT("dialogueAjoutSoin"));
+  EXPECT_EQ(champTPT(d, "description"), "Paracétamol");
+  EXPECT_EQ(champTPT(d, "forme"), "Sirop");
+  EXPECT_EQ(d->findChild<QPlainTextEdit*>("heures")->toPlainText(), "08:05\n14:30");
+}
+
+// The edit dialog opens on the line ("1500.0" style price) and wants its dosage; the delete button of
+// the card asks first, then sets the status and uploads.
+TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
+  ASSERT_TRUE(_ecran);
+  _ecran->liste()->setCurrentIndex(_ecran->liste()->model()->index(0, 0));
+  QTest::keyClick(_ecran->liste(), Qt::Key_F2);
+  QDialog* d = attendreDialogueTPT("dialogueModifSoin");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(champTPT(d, "prix"), "10.0");
+  EXPECT_EQ(champTPT(d, "dateDebut"), "2025-03-08");
+  EXPECT_TRUE(d->findChild<QLineEdit*>("dateDebut")->isReadOnly());
+  capturerTPT(d, "modifier_traitement");
+  saisirTPT(d, "dosage", "");
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
+  saisirTPT(d, "dosage", "250 ml");
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "✅ Modification réussie dans soins !");
+  EXPECT_EQ(lignesTPT("soins").value(0).value("dosage").toString(), "250 ml");
+  EXPECT_TRUE(envoye("sync_soins.php"));
+  serveurEssai().oublierRequetes();
+
+  const QRect poubelle = _ecran->rectBouton(0, 0);
+  QTest::mouseClick(_ecran->liste()->viewport(), Qt::LeftButton, {}, poubelle.center());
+  QDialog* q = attendreDialogueTPT("confirmerSuppression");
+  ASSERT_TRUE(q);
+  cliquerTPT(q, "oui");
+  EXPECT_TRUE(attendreQue([&] { return _ecran->soinsAffiches().isEmpty(); }));
+  EXPECT_EQ(lignesTPT("soins").value(0).value("status").toString(), "1");
+  EXPECT_TRUE(envoye("sync_soins.php"));
+}
+
+// The check mark of a card: 3 × 10.0 over 2 days proposes 15.0; the payment choice is required; the
+// bill line is written, the card turns "administré" and the three tables are uploaded.
+TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
+  ASSERT_TRUE(_ecran);
+  QTest::mouseClick(_ecran->liste()->viewport(), Qt::LeftButton, {}, _ecran->rectBouton(0, 2).center());
+  QDialog* d = attendreDialogueTPT("dialogueAdministration");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLabel*>("frais")->text(), "Frais : 15.0");
+  EXPECT_EQ(champTPT(d, "montant"), "15.0");
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
+  toucherTPT(d, "paiement");
+  QDialog* f = attendreDialogueTPT("feuillePaiement");
+  ASSERT_TRUE(f);
+  cliquerTPT(f, "choix0");
+  EXPECT_EQ(champTPT(d, "paiement"), "Ajouter à la facture");
+  capturerTPT(d, "traitement_journalier");
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "✅ Enregistré avec succès (paiement ajouté à la facture)");
+  const Rows fa = lignesTPT("facturepatient");
+  ASSERT_EQ(fa.size(), 1);
+  EXPECT_DOUBLE_EQ(fa[0].value("prix").toDouble(), 15);
+  EXPECT_EQ(sejourHopital::statutSoin(_ecran->soinsAffiches().value(0), QDate(2025, 3, 10)), "administré");
+  for (const char* c : {"sync_factures_patient.php", "sync_soins.php", "sync_patients.php"})
+    EXPECT_TRUE(envoye(c)) << c;
+
+  // A forced failure (the patient gone) leaves nothing and keeps the dialog.
+  DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
+  QTest::keyClick(_ecran->liste(), Qt::Key_Return);
+  d = attendreDialogueTPT("dialogueAdministration");
+  ASSERT_TRUE(d);
+  saisirTPT(d, "paiement", "Externe");
+  cliquerTPT(d, "enregistrer");
+  EXPECT_EQ(Avis::dernier(), "erreur : Dossier du patient introuvable.");
+  EXPECT_TRUE(dialogueTPT("dialogueAdministration"));
+  EXPECT_EQ(lignesTPT("facturepatient").size(), 1);
+}
+
+// A payment: the dialog offers the balance, refuses what is no amount, writes the sale row, plays
+// the sound, prints the bill with the payment, and the next dialog offers the new balance.
+TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
+  ASSERT_TRUE(_ecran);
+  QDialog* d = _ecran->_openPayer();
+  ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
+  EXPECT_EQ(d->findChild<QLabel*>("jours")->text(), "Nombre de Jours : 3");
+  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150.0 USD");
+  EXPECT_EQ(champTPT(d, "montant"), "150.0");
+  capturerTPT(d, "payer_frais");
+  for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("0"), QString("Veuillez remplir tous les champs.")},
+                                       std::pair{QString("douze"), lecteurNombre::messageInvalide()}}) {
+    saisirTPT(d, "montant", texte);
+    cliquerTPT(d, "valider");
+    EXPECT_EQ(Avis::dernier(), message) << texte.toStdString();
+  }
+  saisirTPT(d, "montant", "50,5");
+  cliquerTPT(d, "valider");
+  ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
+  const QString facture = textePdfTPT(_spool->dialogues.front().pdf);
+  EXPECT_TRUE(facture.contains("50.5"));
+  EXPECT_TRUE(facture.contains("Solde restant : 99.50 USD"));
+  EXPECT_EQ(_sons->sons(), QStringList({"livechat"}));
+  const Rows v = lignesTPT("ventes");
+  ASSERT_EQ(v.size(), 1);
+  EXPECT_DOUBLE_EQ(v[0].value("pv").toDouble(), 50.5);
+  EXPECT_DOUBLE_EQ(lignesTPT("patients").value(0).value("total_paye_hospit").toDouble(), 50.5);
+  EXPECT_TRUE(envoye("sync_patients.php"));
+
+  d = _ecran->_openPayer();
+  ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
+  EXPECT_EQ(champTPT(d, "montant"), "99.5");
+
+  // A sound refused is only shown; the payment stands.
+  d->reject();
+  _sons->refuser("Pas de sortie audio");
+  attendre(_ecran->_openSalesPaiement(10));
+  EXPECT_EQ(lignesTPT("ventes").size(), 2);
+  EXPECT_EQ(Avis::dernier().left(12), "Erreur son :");
+  EXPECT_TRUE(attendreQue(
+      [this] { return serveurEssai().requetesRecues("/meruva/mob/sync_patients.php").size() == 2; }));
+}
+
+// A document printer set for A5 gets the bill on an A5 page.
+TEST_F(TraitementPatientTest, FactureSurImprimanteA5) {
+  ASSERT_TRUE(_ecran);
+  ImprimantesChoisies::choisirDocument("BrivexPrinter D-A5");
+  attendre(_ecran->_openSalesReportFacture());
+  ASSERT_EQ(_spool->travaux().size(), 1u);
+  QFile pdf(QDir(_spool->dossier()).filePath("1.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  QBuffer b;
+  b.setData(pdf.readAll());
+  b.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&b);
+  EXPECT_NEAR(doc.pagePointSize(0).width(), 148 * 72 / 25.4, 1.5);
+  EXPECT_NEAR(doc.pagePointSize(0).height(), 210 * 72 / 25.4, 1.5);
+}
+
+// The doctor picker: its messages, then the prescription for the chosen doctor; a patient gone
+// prints nothing and says so.
+TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
+  ASSERT_TRUE(_ecran);
+  QDialog* d = _ecran->_selectDateRangeRDV();
+  ASSERT_TRUE(attendreDialogueTPT("dialogueMedecin"));
+  cliquerTPT(d, "valider");
+  EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs.");
+  toucherTPT(d, "medecin");
+  EXPECT_EQ(Avis::dernier(), "Aucun médecin disponible.");
+  DatabaseService::instance().insert("medecins", {{"iu", "D1"},
+                                                  {"nom", "Lukusa"},
+                                                  {"prenom", "Paul"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"}});
+  toucherTPT(d, "medecin");
+  QDialog* f = attendreDialogueTPT("feuilleMedecins");
+  ASSERT_TRUE(f);
+  cliquerTPT(f, "choix0");
+  EXPECT_EQ(champTPT(d, "medecin"), "Lukusa Paul");
+  EXPECT_EQ(champTPT(d, "idMedecin"), "D1");
+  capturerTPT(d, "choix_medecin");
+  cliquerTPT(d, "valider");
+  ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
+  EXPECT_TRUE(textePdfTPT(_spool->dialogues.front().pdf).contains("Ordonnance Médicale"));
+
+  DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
+  attendre(_ecran->_openSalesReportRDV10());
+  EXPECT_EQ(Avis::dernier(), "Dossier du patient introuvable.");
+  EXPECT_EQ(_spool->dialogues.size(), 1u);
+}
