@@ -364,6 +364,29 @@ LignesBrutes ConnexionSqlite::rawQueryListes(const QString& sql, const QVariantL
   return brut;
 }
 
+std::optional<QByteArrayView> ColonnesLues::texte(int i) const {
+  if (sqlite3_column_type(_st, i) != SQLITE_TEXT) return std::nullopt;
+  const auto* octets = reinterpret_cast<const char*>(sqlite3_column_text(_st, i));
+  return QByteArrayView(octets, sqlite3_column_bytes(_st, i));
+}
+
+QVariant ColonnesLues::valeur(int i) const { return lireColonne(_st, i); }
+
+void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
+                                const std::function<void(const ColonnesLues&)>& ligne) {
+  sqlite3_stmt* st = preparer(sql, args);
+  const ColonnesLues colonnes(st);
+  int rc;
+  try {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ligne(colonnes);
+  } catch (...) {
+    sqlite3_reset(st);
+    throw;
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+}
+
 int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = preparer(sql, args);
   int rc;
