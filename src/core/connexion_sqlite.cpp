@@ -365,9 +365,12 @@ LignesBrutes ConnexionSqlite::rawQueryListes(const QString& sql, const QVariantL
 }
 
 std::optional<QByteArrayView> ColonnesLues::texte(int i) const {
-  if (sqlite3_column_type(_st, i) != SQLITE_TEXT) return std::nullopt;
-  const auto* octets = reinterpret_cast<const char*>(sqlite3_column_text(_st, i));
-  return QByteArrayView(octets, sqlite3_column_bytes(_st, i));
+  // Read through the column's value: one look-up of the column instead of three. The connection
+  // serves one thread, which is what using that value safely asks for.
+  sqlite3_value* v = sqlite3_column_value(_st, i);
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+  const auto* octets = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return QByteArrayView(octets, sqlite3_value_bytes(v));
 }
 
 QVariant ColonnesLues::valeur(int i) const { return lireColonne(_st, i); }
