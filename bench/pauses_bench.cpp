@@ -420,15 +420,18 @@ QList<SectionRapportTreso> gSectionsBP;
 
 QCoro::Task<bool> tresorerieBP(Navigateur&) {
   gSectionsBP.clear();
-  for (int i = 0; i < kComptesBP; ++i) {
+  QStringList comptes;
+  for (int i = 0; i < kComptesBP; ++i) comptes << QString::fromLatin1(compteBP(i));
+  const QList<RapportTresorerie> rapports = co_await TresorerieService::rapports(
+      comptes, QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QString());
+  for (int i = 0; i < kComptesBP && i < rapports.size(); ++i) {
     SectionRapportTreso s;
-    s.compteIu = QString::fromLatin1(compteBP(i));
+    s.compteIu = comptes.at(i);
     s.nom = QStringLiteral("Compte %1").arg(i);
-    s.rapport = co_await TresorerieService::rapport(s.compteIu, QStringLiteral("2026-01-01"),
-                                                    QStringLiteral("2026-12-31"), QString());
+    s.rapport = rapports.at(i);
     gSectionsBP << s;
   }
-  co_return true;
+  co_return gSectionsBP.size() == kComptesBP;
 }
 
 QCoro::Task<bool> relevePdfBP(Navigateur&) {

@@ -364,6 +364,32 @@ LignesBrutes ConnexionSqlite::rawQueryListes(const QString& sql, const QVariantL
   return brut;
 }
 
+std::optional<QByteArrayView> ColonnesLues::texte(int i) const {
+  // Read through the column's value: one look-up of the column instead of three. The connection
+  // serves one thread, which is what using that value safely asks for.
+  sqlite3_value* v = sqlite3_column_value(_st, i);
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+  const auto* octets = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return QByteArrayView(octets, sqlite3_value_bytes(v));
+}
+
+QVariant ColonnesLues::valeur(int i) const { return lireColonne(_st, i); }
+
+void ConnexionSqlite::parcourir(const QString& sql, const QVariantList& args,
+                                const std::function<void(const ColonnesLues&)>& ligne) {
+  sqlite3_stmt* st = preparer(sql, args);
+  const ColonnesLues colonnes(st);
+  int rc;
+  try {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) ligne(colonnes);
+  } catch (...) {
+    sqlite3_reset(st);
+    throw;
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) echec(sql);
+}
+
 int ConnexionSqlite::rawUpdate(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = preparer(sql, args);
   int rc;

@@ -1,11 +1,27 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
+#include <optional>
 
 #include "core/executor.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The row a walk stands on: read in place, valid only while the walk's callback runs.
+class ColonnesLues {
+ public:
+  // The column's UTF-8 bytes when it holds text; anything else gives nothing.
+  std::optional<QByteArrayView> texte(int i) const;
+  // The value as rawQuery reads it.
+  QVariant valeur(int i) const;
+
+ private:
+  friend class ConnexionSqlite;
+  explicit ColonnesLues(sqlite3_stmt* st) : _st(st) {}
+  sqlite3_stmt* _st;
+};
 
 // One SQLite connection, used by one thread. Statements are prepared once and kept. Every
 // connection knows minuscule_unicode(x), the lower case of a text beyond ASCII.
@@ -28,6 +44,10 @@ class ConnexionSqlite : public Executor {
   void execute(const QString& sql, const QVariantList& args = {}) override;
   qint64 rawInsert(const QString& sql, const QVariantList& args = {}) override;
   LignesBrutes rawQueryListes(const QString& sql, const QVariantList& args = {}) override;
+  // For reads of tens of thousands of rows, where even a list of values per row costs as much as
+  // the query: `ligne` sees each row in place and keeps what it needs.
+  void parcourir(const QString& sql, const QVariantList& args,
+                 const std::function<void(const ColonnesLues&)>& ligne);
   // Its own statement, texts bound from one buffer reused row after row.
   std::unique_ptr<InsertionEnBloc> insertionEnBloc(const QString& table, const QStringList& colonnes,
                                                    Conflit conflit = Conflit::Aucun) override;

@@ -165,15 +165,16 @@ QCoro::Task<bool> TresorerieComptesPage::_actionRapport(std::shared_ptr<FormRapp
     comptes << f->compteIu;
   else
     for (const Row& c : _comptes) comptes << c.value(QStringLiteral("iu")).toString();
+  comptes.removeAll(QString());
+  const QList<RapportTresorerie> rapports =
+      co_await TresorerieService::rapports(comptes, debut, fin, f->idSuc);
+  if (!self) co_return false;
   QList<SectionRapportTreso> sections;
-  for (const QString& iu : comptes) {
-    if (iu.isEmpty()) continue;
-    RapportTresorerie r = co_await TresorerieService::rapport(iu, debut, fin, f->idSuc);
-    if (!self) co_return false;
+  for (qsizetype i = 0; i < comptes.size() && i < rapports.size(); ++i) {
     SectionRapportTreso section;
-    section.compteIu = iu;
-    section.nom = _nomCompte(iu);
-    section.rapport = std::move(r);
+    section.compteIu = comptes.at(i);
+    section.nom = _nomCompte(comptes.at(i));
+    section.rapport = rapports.at(i);
     sections.append(section);
   }
   const bool vide =

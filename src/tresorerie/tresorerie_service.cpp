@@ -6,7 +6,9 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
@@ -374,7 +376,52 @@ Rows historiqueLocalTreso(const QString& idm, const QString& compteIu, const QSt
       args);
 }
 
-RapportTresorerie rapportLocalTreso(Executor& base, const QString& idm, const QString& compteIu,
+// A statement's texts repeat from row to row (currency, direction, type, label, day): each column
+// hands back the string of one of its last values instead of building it again.
+class TextesRecentsTreso {
+ public:
+  QString lire(const ColonnesLues& ligne, int colonne) {
+    const std::optional<QByteArrayView> octets = ligne.texte(colonne);
+    if (!octets) return ligne.valeur(colonne).toString();
+    Colonne& c = _colonnes[std::size_t(colonne)];
+    const auto pareil = [&octets](const Recent& r) {
+      return r.taille == octets->size() && std::memcmp(r.octets, octets->data(), std::size_t(r.taille)) == 0;
+    };
+    // The previous row's value first: the day and the label mostly repeat.
+    if (pareil(c.recents[c.dernier])) return c.recents[c.dernier].texte;
+    for (std::size_t i = 0; i < kPlaces; ++i)
+      if (pareil(c.recents[i])) {
+        c.dernier = i;
+        return c.recents[i].texte;
+      }
+    QString texte = QString::fromUtf8(*octets);
+    if (octets->size() <= kCourt) {
+      c.dernier = c.suivant++ % kPlaces;
+      Recent& r = c.recents[c.dernier];
+      std::memcpy(r.octets, octets->data(), std::size_t(octets->size()));
+      r.taille = octets->size();
+      r.texte = texte;
+    }
+    return texte;
+  }
+
+ private:
+  static constexpr qsizetype kCourt = 40;
+  static constexpr std::size_t kPlaces = 8;
+  struct Recent {
+    char octets[kCourt];
+    qsizetype taille = -1;
+    QString texte;
+  };
+  struct Colonne {
+    std::array<Recent, kPlaces> recents;
+    std::size_t suivant = 0;
+    std::size_t dernier = 0;
+  };
+  std::array<Colonne, 8> _colonnes;
+};
+
+RapportTresorerie rapportLocalTreso(ConnexionSqlite& base, const QString& idm, const QString& compteIu,
                                     const QString& debut, const QString& fin, const QString& idSuc) {
   QString condition = QStringLiteral("status = '0' AND idm = ?");
   QVariantList args{idm};
@@ -399,30 +446,36 @@ RapportTresorerie rapportLocalTreso(Executor& base, const QString& idm, const QS
     if (!r.ouverture.contains(devise)) r.ordreOuverture << devise;
     r.ouverture.insert(devise, TresorerieService::enDouble(l.value(QStringLiteral("solde"))));
   }
-  // Only what the statement reads, by position: a long period brings tens of thousands of rows,
-  // and a map per row cost several times the query itself.
-  const LignesBrutes lues =
-      base.rawQueryListes(QStringLiteral("SELECT devise, sens, montant, type, libelle, contrepartie_nom, "
-                                         "date_operation, heure FROM mouvements_tresorerie WHERE ") +
-                              condition +
-                              QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
-                                             "ORDER BY date_operation, heure, id"),
-                          args + QVariantList{debut, fin});
-  r.mouvements.reserve(lues.lignes.size());
-  for (const QVariantList& l : lues.lignes)
-    r.mouvements << MouvementReleve{l[0].toString(), l[1].toString(), TresorerieService::enDouble(l[2]),
-                                    l[3].toString(), l[4].toString(), l[5].toString(),
-                                    l[6].toString(), l[7].toString()};
+  // A long period brings tens of thousands of rows: each is read in place into its movement, and
+  // building a list of values per row on the way cost as much as the query itself.
+  TextesRecentsTreso textes;
+  base.parcourir(
+      QStringLiteral("SELECT devise, sens, montant, type, libelle, contrepartie_nom, "
+                     "date_operation, heure FROM mouvements_tresorerie WHERE ") +
+          condition +
+          QStringLiteral(" AND date_operation >= ? AND date_operation <= ? "
+                         "ORDER BY date_operation, heure, id"),
+      args + QVariantList{debut, fin}, [&](const ColonnesLues& l) {
+        r.mouvements.emplaceBack(MouvementReleve{
+            textes.lire(l, 0), textes.lire(l, 1), TresorerieService::enDouble(l.valeur(2)), textes.lire(l, 3),
+            textes.lire(l, 4), textes.lire(l, 5), textes.lire(l, 6), textes.lire(l, 7)});
+      });
   return r;
 }
 
-// A period's movements can be tens of thousands of rows: read off the UI thread. Not a coroutine:
-// no frame holds the job's lambda.
-QCoro::Task<RapportTresorerie> rapportSurFilTreso(QString idm, QString compteIu, QString debut, QString fin,
-                                                  QString idSuc) {
+// A period's movements can be tens of thousands of rows: read off the UI thread, every account in one
+// job, as each hop between the threads waits for the other to be scheduled, which on a busy machine
+// costs more than an account's read. Not a coroutine: no frame holds the job's lambda.
+QCoro::Task<QList<RapportTresorerie>> rapportsSurFilTreso(QString idm, QStringList comptesIu, QString debut,
+                                                          QString fin, QString idSuc) {
   static TravailleurBase lecteur;
-  return lecteur.executer(
-      [=](ConnexionSqlite& c) { return rapportLocalTreso(c, idm, compteIu, debut, fin, idSuc); });
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    QList<RapportTresorerie> rapports;
+    rapports.reserve(comptesIu.size());
+    for (const QString& compteIu : comptesIu)
+      rapports << rapportLocalTreso(c, idm, compteIu, debut, fin, idSuc);
+    return rapports;
+  });
 }
 
 RapportTresorerie rapportServeurTreso(const QJsonObject& reponse) {
@@ -900,12 +953,23 @@ QCoro::Task<Rows> TresorerieService::historique(QString compteIu, QString idSuc,
 
 QCoro::Task<RapportTresorerie> TresorerieService::rapport(QString compteIu, QString debut, QString fin,
                                                           QString idSuc) {
+  const QStringList compte{compteIu};
+  const QList<RapportTresorerie> r = co_await rapports(compte, debut, fin, idSuc);
+  co_return r.value(0);
+}
+
+QCoro::Task<QList<RapportTresorerie>> TresorerieService::rapports(QStringList comptesIu, QString debut,
+                                                                  QString fin, QString idSuc) {
   const TresorerieCtx ctx = contexte();
   if (ctx.online) {
-    const QJsonObject reponse =
-        co_await posterTreso(champsRapportTreso(ctx.idm, compteIu, debut, fin, idSuc), kDelaiRapportTreso);
-    co_return rapportServeurTreso(reponse);
+    QList<RapportTresorerie> liste;
+    for (const QString& compteIu : comptesIu) {
+      const QJsonObject reponse =
+          co_await posterTreso(champsRapportTreso(ctx.idm, compteIu, debut, fin, idSuc), kDelaiRapportTreso);
+      liste << rapportServeurTreso(reponse);
+    }
+    co_return liste;
   }
   co_await baseTreso();
-  co_return co_await rapportSurFilTreso(ctx.idm, compteIu, debut, fin, idSuc);
+  co_return co_await rapportsSurFilTreso(ctx.idm, comptesIu, debut, fin, idSuc);
 }

@@ -25,6 +25,8 @@ struct MouvementReleve {
   QString dateOperation;
   QString heure;
 };
+// Its texts move as they are when a long statement's list grows.
+Q_DECLARE_TYPEINFO(MouvementReleve, Q_RELOCATABLE_TYPE);
 
 // One account's statement over a period: the opening balance per currency and the live movements
 // of the period, oldest first.
@@ -140,6 +142,9 @@ class TresorerieService {
   static QString typeFr(const QString& type);
   // Dates "yyyy-MM-dd", both included; an empty branch counts every branch.
   static QCoro::Task<RapportTresorerie> rapport(QString compteIu, QString debut, QString fin, QString idSuc);
+  // The same for several accounts, in their order, read in one go.
+  static QCoro::Task<QList<RapportTresorerie>> rapports(QStringList comptesIu, QString debut, QString fin,
+                                                        QString idSuc);
 
   // A server answer: throws the unavailable, non-JSON or refusal text. With verifierStatut off the
   // object comes back whatever its status.

@@ -42,6 +42,47 @@ TEST(LignesBrutesTest, MemesLignesQueRawQueryDansLOrdreDeLaRequete) {
   EXPECT_THROW(c.rawQueryListes(QStringLiteral("SELECT * FROM absente")), ErreurMeruva);
 }
 
+// The in-place walk sees the rows rawQuery gives, in order; text only where the column holds text;
+// a callback that throws leaves the statement ready for the next walk.
+TEST(LignesBrutesTest, ParcoursEnPlace) {
+  QTemporaryDir d;
+  ConnexionSqlite c;
+  c.ouvrir(d.filePath(QStringLiteral("t.db")));
+  c.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, z)"));
+  const QVariantList valeurs{QStringLiteral("Kinshasa — 𝄞"), QString(), 930, 2.5, QVariant(),
+                             QByteArray("\x00\x01", 2)};
+  for (const QVariant& v : valeurs) c.rawInsert(QStringLiteral("INSERT INTO t (z) VALUES (?)"), {v});
+  const QString sql = QStringLiteral("SELECT z, id FROM t WHERE id > ? ORDER BY id");
+  const Rows attendus = c.rawQuery(sql, {0});
+  QList<std::optional<QString>> textes;
+  QVariantList lus;
+  c.parcourir(sql, {0}, [&](const ColonnesLues& l) {
+    const std::optional<QByteArrayView> t = l.texte(0);
+    textes << (t ? std::optional<QString>(QString::fromUtf8(*t)) : std::nullopt);
+    lus << l.valeur(0);
+  });
+  ASSERT_EQ(lus.size(), attendus.size());
+  for (qsizetype i = 0; i < lus.size(); ++i) {
+    EXPECT_EQ(lus[i].typeId(), attendus[i].value("z").typeId()) << i;
+    EXPECT_EQ(lus[i], attendus[i].value("z")) << i;
+  }
+  EXPECT_EQ(textes, (QList<std::optional<QString>>{QStringLiteral("Kinshasa — 𝄞"), QString(), std::nullopt,
+                                                   std::nullopt, std::nullopt, std::nullopt}));
+
+  int vues = 0;
+  EXPECT_THROW(c.parcourir(sql, {0},
+                           [&](const ColonnesLues&) {
+                             if (++vues == 2) throw ErreurMeruva(QStringLiteral("arrêt"));
+                           }),
+               ErreurMeruva);
+  EXPECT_EQ(vues, 2);
+  int apres = 0;
+  c.parcourir(sql, {3}, [&](const ColonnesLues&) { ++apres; });
+  EXPECT_EQ(apres, 3);
+  EXPECT_THROW(c.parcourir(QStringLiteral("SELECT * FROM absente"), {}, [](const ColonnesLues&) {}),
+               ErreurMeruva);
+}
+
 // Bulk writes by position: the connection's own statement and the interface's default give the
 // same rows, values of every kind, and refuse a row of the wrong width without writing it.
 TEST(LignesBrutesTest, InsertionEnBlocParPosition) {

@@ -161,6 +161,65 @@ TEST_F(TresoHistorique, ReleveDUnComptePeriodeEtSoldesCourants) {
   EXPECT_TRUE(attendre(TS::rapport(QStringLiteral("Z"), "2024-03-01", "2024-03-31", {})).estVide());
 }
 
+// A long statement is read in place, its repeated texts shared: every field must still be the row's
+// own, whatever repeats, whatever changes between two rows, whatever the stored type.
+TEST_F(TresoHistorique, ReleveLongFideleALaBase) {
+  const QString libelles[] = {
+      "Loyer",   "Frais",     "Dépôt à la banque",
+      "Apport",  "Achat",     "Salaire",
+      "Facture", "Transport", "Ménage",
+      "Eau",     "Courant",   "Un libellé bien plus long que ce que l'on garde en mémoire, répété",
+      "Retour"};
+  for (int i = 0; i < 60; ++i)
+    poser({i % 2 ? QStringLiteral("B") : QStringLiteral("A"),
+           i % 4 ? QStringLiteral("FC") : QStringLiteral("USD"),
+           i % 5 ? QStringLiteral("entree") : QStringLiteral("sortie"), 1.5 + i,
+           QDate(2024, 3, 1).addDays(i / 7).toString(Qt::ISODate),
+           QStringLiteral("10:%1:00").arg(i % 9, 2, 10, QLatin1Char('0')), libelles[i % 13], "0", "S1",
+           i % 2 ? QStringLiteral("APPORT") : QStringLiteral("RETRAIT"),
+           QStringLiteral("Tiers %1").arg(i % 10)});
+  // Values of another type than the column's usual one, as an older device may have written them.
+  base().execute(QStringLiteral("UPDATE mouvements_tresorerie SET montant = '12,5' WHERE libelle = 'Eau'"));
+  base().execute(QStringLiteral("UPDATE mouvements_tresorerie SET heure = 930 WHERE libelle = 'Frais'"));
+  base().execute(
+      QStringLiteral("UPDATE mouvements_tresorerie SET contrepartie_nom = NULL WHERE libelle = 'Achat'"));
+
+  const QStringList comptes{"A", "Z", "B"};
+  const QList<RapportTresorerie> rapports =
+      attendre(TS::rapports(comptes, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), {}));
+  ASSERT_EQ(rapports.size(), 3);
+  EXPECT_TRUE(rapports.at(1).estVide());
+  for (int k : {0, 2}) {
+    SCOPED_TRACE(comptes.at(k).toStdString());
+    const Rows attendus = base().rawQuery(
+        QStringLiteral("SELECT * FROM mouvements_tresorerie WHERE compte_iu = ? ORDER BY date_operation, "
+                       "heure, id"),
+        {comptes.at(k)});
+    const QList<MouvementReleve>& lus = rapports.at(k).mouvements;
+    ASSERT_EQ(lus.size(), attendus.size());
+    for (qsizetype i = 0; i < lus.size(); ++i) {
+      const Row& a = attendus.at(i);
+      const auto texte = [&a](const char* nom) { return a.value(QLatin1String(nom)).toString(); };
+      const MouvementReleve& m = lus.at(i);
+      EXPECT_EQ(
+          QStringList({m.devise, m.sens, m.type, m.libelle, m.contrepartieNom, m.dateOperation, m.heure}),
+          QStringList({texte("devise"), texte("sens"), texte("type"), texte("libelle"),
+                       texte("contrepartie_nom"), texte("date_operation"), texte("heure")}))
+          << "ligne " << i;
+      EXPECT_EQ(montants::centimes(m.montant),
+                montants::centimes(TS::enDouble(a.value(QStringLiteral("montant")))));
+    }
+  }
+  // The statement of one account is the same read.
+  const RapportTresorerie seul = attendre(TS::rapport(QStringLiteral("B"), "2024-03-01", "2024-03-31", {}));
+  EXPECT_EQ(seul.mouvements.size(), rapports.at(2).mouvements.size());
+  EXPECT_EQ(seul.cloture(), rapports.at(2).cloture());
+  const auto eau = std::find_if(rapports.at(0).mouvements.cbegin(), rapports.at(0).mouvements.cend(),
+                                [](const MouvementReleve& m) { return m.libelle == QStringLiteral("Eau"); });
+  ASSERT_NE(eau, rapports.at(0).mouvements.cend());
+  EXPECT_EQ(eau->montant, 12.5);
+}
+
 TEST_F(TresoHistorique, LigneDesDevisesEtMontants) {
   EXPECT_EQ(releveTreso::ligneDevises({{"USD", 5}, {"FC", 1234.5}}, {"FC", "USD"}),
             QStringLiteral("1\u202f234,5 FC   |   5 USD"));
