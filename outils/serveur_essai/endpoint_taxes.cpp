@@ -1,5 +1,5 @@
-// api_taxes_mobile.php: the three tax registers kept in the stand-in's own tables, read and written
-// with the device's own SQL.
+// api_taxes_mobile.php: the three tax registers and the payments kept in the stand-in's own tables,
+// read and written with the device's own SQL.
 #include "serveur_essai/endpoint_taxes.h"
 
 #include <QJsonArray>
@@ -67,9 +67,49 @@ void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols
               valeurs);
 }
 
+// The payment's fields as the client sends them, in its order.
+const char* const kOperationTX[] = {"date_operation", "heure",   "libelle_taxes",     "iu_libelle_taxes",
+                                    "iu_service_taxes", "nom_service", "idm",          "id_suc",
+                                    "montant",          "devise",  "user",              "nom_user",
+                                    "mode_paiement",    "iu",      "code_contribuable", "nom_contribuable",
+                                    "tel_contribuable", "status"};
+
+// One payment, stored again under the same iu when the client retries it.
+ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString& action, const QString& idm) {
+  const QString iu = r.valeur(QStringLiteral("iu"));
+  if (idm.isEmpty() || iu.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
+  if (action == QLatin1String("save_operation")) {
+    QStringList cols, sets;
+    QVariantList valeurs;
+    for (const char* c : kOperationTX) {
+      const QString nom = QString::fromLatin1(c);
+      cols << nom;
+      sets << nom + QStringLiteral("=excluded.") + nom;
+      valeurs << (nom == QLatin1String("montant") ? QVariant(r.valeur(nom).toDouble()) : QVariant(r.valeur(nom)));
+    }
+    b.rawInsert(QStringLiteral("INSERT INTO essai_operations_paiement_taxes (") + cols.join(u',') +
+                    QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
+                    QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
+                valeurs);
+    return repondreTX(true);
+  }
+  const Rows trouves = b.rawQuery(
+      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM essai_services_taxes s WHERE s.iu = o.iu_service_taxes "
+                     "AND s.idm = o.idm LIMIT 1) AS service_lu FROM essai_operations_paiement_taxes o WHERE o.iu=? "
+                     "AND o.idm=? AND o.status='0' LIMIT 1"),
+      {iu, idm});
+  if (trouves.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Reçu introuvable"));
+  Row recu = trouves.first();
+  recu.insert(QStringLiteral("nom_service"), recu.take(QStringLiteral("service_lu")));
+  recu.remove(QStringLiteral("id"));
+  return repondreTX(true, QJsonObject::fromVariantMap(recu));
+}
+
 ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("save_operation") || action == QLatin1String("get_recu"))
+    return operationTX(b, r, action, idm);
   if (action == QLatin1String("search_contribuable")) {
     const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("q")) + QLatin1Char('%');
     return repondreTX(
@@ -154,6 +194,11 @@ void enregistrerTaxes(ServeurEssai& serveur) {
                 QLatin1String(t.colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));
     }
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_taxes_options (cle PRIMARY KEY, valeur)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS essai_operations_paiement_taxes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "date_operation, heure, libelle_taxes, iu_libelle_taxes, iu_service_taxes, nom_service, idm, id_suc, "
+        "montant REAL DEFAULT 0, devise DEFAULT 'FC', user, nom_user, mode_paiement, iu, code_contribuable, "
+        "nom_contribuable, tel_contribuable, status DEFAULT '0', UNIQUE(iu, idm))"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_taxes_mobile.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return taxesTX(b, r); });
