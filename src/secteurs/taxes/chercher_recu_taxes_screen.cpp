@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
@@ -20,7 +21,6 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/navigateur.h"
-#include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
@@ -79,9 +79,8 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent) : QWidget(pare
   badge->setObjectName(QStringLiteral("badgeScanner"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(120, 120);
-  badge->setStyleSheet(QStringLiteral("border-radius: 60px; background: rgba(0, 32, 96, 0.12); color: %1; "
-                                      "font-size: 56px;")
-                           .arg(theme::estSombre() ? QStringLiteral("#9db4e8") : QStringLiteral("#002060")));
+  badge->setStyleSheet(QStringLiteral("border-radius: 60px; background: rgba(90, 130, 220, 0.18); "
+                                      "color: palette(highlight); font-size: 56px;"));
   corps->addWidget(badge, 0, Qt::AlignHCenter);
   auto* titre = texteCRT(QStringLiteral("Scanner le QR code\nd'un reçu de taxe"), this);
   titre->setAlignment(Qt::AlignCenter);
@@ -115,7 +114,7 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent) : QWidget(pare
   corps->addWidget(_action);
   corps->addStretch(2);
   racine->addLayout(corps, 1);
-  connect(_scanner, &QPushButton::clicked, this, [this] { lancerTache(_openScanner(), kTacheCRT); });
+  connect(_scanner, &QPushButton::clicked, this, &ChercherRecuTaxesScreen::_openScanner);
   clavier::premierFocus(this, _scanner);
   clavier::actionPrincipale(this, _scanner);
   clavier::retour(this);
@@ -127,14 +126,23 @@ void ChercherRecuTaxesScreen::dessiner() {
   _action->setCurrentIndex(_recherche ? 1 : 0);
 }
 
-QCoro::Task<> ChercherRecuTaxesScreen::_openScanner() {
+void ChercherRecuTaxesScreen::_openScanner() {
+  if (_recherche) return;
+  Navigateur* nav = Navigateur::de(this);
+  auto* page = qobject_cast<PageReponse*>(nav ? nav->push(QStringLiteral("ScannerScreen")) : nullptr);
+  if (!page) return;
+  QPointer<ChercherRecuTaxesScreen> self(this);
+  // Taken from the answer itself, not from the page's end: the page is being destroyed then.
+  connect(page, &PageReponse::repondu, this, [self](const QVariant& lu) {
+    const QString texte = lu.toString();
+    if (!self || texte.isEmpty()) return;
+    QTimer::singleShot(0, self, [self, texte] { lancerTache(self->chercherScan(texte), kTacheCRT); });
+  });
+}
+
+QCoro::Task<> ChercherRecuTaxesScreen::chercherScan(QString texte) {
   if (_recherche) co_return;
   QPointer<ChercherRecuTaxesScreen> self(this);
-  const QVariant lu =
-      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
-  if (!self) co_return;
-  const QString texte = lu.toString();
-  if (!lu.isValid() || texte.isEmpty()) co_return;
   _dernierScan = texte;
   _recherche = true;
   dessiner();

@@ -20,7 +20,10 @@ class ChercherRecuTaxesScreen : public QWidget {
   bool recherche() const { return _recherche; }
   const std::optional<QString>& dernierScan() const { return _dernierScan; }
 
-  QCoro::Task<> _openScanner();
+  // Opens the scanner screen; the code it answers is searched once it has gone.
+  void _openScanner();
+  // Keeps the scan, searches it trimmed, and shows what came of it.
+  QCoro::Task<> chercherScan(QString texte);
   QCoro::Task<> _searchRecu(QString code);
   void _showResult(const Row& operation);
   void _showError(const QString& message);

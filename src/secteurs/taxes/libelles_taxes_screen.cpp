@@ -308,10 +308,10 @@ void LibellesTaxesScreen::dessiner() {
   disposer();
 }
 
-// Three cards a row above 600 points of width, else two, each 0.85 as wide as it is tall.
+// Each card 0.85 as wide as it is tall.
 void LibellesTaxesScreen::disposer() {
   const int largeur = _defile->viewport()->width();
-  const int colonnes = largeur > 600 ? 3 : 2;
+  const int colonnes = colonnesPour(largeur);
   QList<QWidget*> cartes;
   for (int i = 0; i < _grille->count(); ++i)
     if (QWidget* w = _grille->itemAt(i)->widget()) cartes << w;

@@ -33,6 +33,8 @@ class LibellesTaxesScreen : public QWidget {
   bool chargement() const { return _chargement; }
   bool occupe() const { return _occupe; }
   int colonnes() const { return _colonnes; }
+  // Three cards a row above 600 points of width, else two.
+  static int colonnesPour(int largeur) { return largeur > 600 ? 3 : 2; }
 
   QCoro::Task<> _loadAll();
   void _filter(const QString& texte);

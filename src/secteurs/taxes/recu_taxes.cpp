@@ -1,11 +1,14 @@
 #include "secteurs/taxes/recu_taxes.h"
 
+#include <QFontMetricsF>
+
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/largeur_ticket.h"
+#include "impression/polices_pdf.h"
 #include "recus/blocs_recu.h"
 #include "recus/etat_cadre_impression.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
@@ -21,11 +24,15 @@ bool brancheVisibleRT(const EnteteRecuTaxes& e) {
 }
 
 // One ticket line: the label at the left, the value in bold at the right, 2 pt above and below.
+// The label keeps its own width, so that a date or an amount stays on one line on a 58 mm roll.
 void rangeeRT(DocumentPdf& doc, const QString& libelle, const QString& valeur, double taille = 9,
               bool grasLibelle = false) {
+  const StylePdf sl = ci::style(taille, grasLibelle);
+  const QFontMetricsF mesure(polices_pdf::police(sl.taille, grasLibelle), appareilMesurePdf());
+  const double largeur = std::min(mesure.horizontalAdvance(libelle) + 4, doc.format().largeurUtile() * 0.45);
   doc.ajouter<EspacePdf>(2);
   doc.ajouter<LignePdf>()
-      .colonne(std::make_unique<TextePdf>(libelle, ci::style(taille, grasLibelle)))
+      .colonneFixe(std::make_unique<TextePdf>(libelle, sl), largeur)
       .colonne(std::make_unique<TextePdf>(valeur, ci::style(taille, true, AlignementPdf::droite)));
   doc.ajouter<EspacePdf>(2);
 }
