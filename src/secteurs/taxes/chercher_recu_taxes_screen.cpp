@@ -209,8 +209,10 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
                             QStringLiteral("modeRecu")));
   auto* boite = new QFrame(p);
   boite->setObjectName(QStringLiteral("boiteMontant"));
-  boite->setProperty("role", "encadre");
+  boite->setStyleSheet(
+      QStringLiteral("QFrame#boiteMontant { background: rgba(90, 130, 220, 0.16); border-radius: 10px; }"));
   auto* lb = new QHBoxLayout(boite);
+  lb->setContentsMargins(14, 12, 14, 12);
   lb->addWidget(texteCRT(QStringLiteral("Montant"), boite));
   const QString montant = montants::formatFixe(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), 2) +
                           QLatin1Char(' ') + libellesTaxes::deviseDe(op.value(QStringLiteral("devise")));

@@ -75,7 +75,7 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   if (!service.isEmpty()) {
     auto* puce = libelleLTP(service, p);
     puce->setObjectName(QStringLiteral("puceService"));
-    puce->setStyleSheet(QStringLiteral("background: rgba(0, 32, 96, 0.12); border-radius: 8px; padding: 3px 10px;"));
+    puce->setStyleSheet(QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 3px 10px;"));
     corps->addWidget(puce, 0, Qt::AlignLeft);
   }
   auto* titre = libelleLTP(texteLTP(l, "libelle"), p);
@@ -238,7 +238,7 @@ void LibellesTaxesScreen::payerMobile(QPointer<QDialog> feuille, const Row& libe
       *recu = ligne;
       fait = true;
     } catch (const std::exception& e) {
-      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeLongueMs, self->window());
+      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeCourteMs, self->window());
     }
     if (self) self->setOccupe(false);
     co_return fait;

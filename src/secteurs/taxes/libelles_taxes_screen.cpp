@@ -256,7 +256,7 @@ void LibellesTaxesScreen::dessiner() {
     if (!service.isEmpty()) {
       auto* puce = libelleLTS(service, carte);
       puce->setObjectName(QStringLiteral("puceService"));
-      puce->setStyleSheet(QStringLiteral("background: rgba(0, 32, 96, 0.12); border-radius: 8px; padding: 2px 8px; "
+      puce->setStyleSheet(QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 2px 8px; "
                                          "font-size: 11px;"));
       puce->setMaximumWidth(180);
       haut->addWidget(puce);

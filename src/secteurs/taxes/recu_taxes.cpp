@@ -114,6 +114,7 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
   droite->ajouter<EspacePdf>(8);
   if (!iu.isEmpty()) droite->ajouter<CodeBarresPdf>(SymboleCode::qr, iu, 80, 80, d);
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<EspacePdf>(6);  // the code must not touch the rule
   doc.ajouter<FiletPdf>(2, kBleuRT, false, 0);
   doc.ajouter<EspacePdf>(16);
 
