@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
@@ -105,11 +106,114 @@ ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString&
   return repondreTX(true, QJsonObject::fromVariantMap(recu));
 }
 
+// The tax home's reads and its cancellation, over the stand-in's payments; nothing for another
+// action.
+std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                                     const QString& idm) {
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  const QString du = r.valeur(QStringLiteral("date_from")), au = r.valeur(QStringLiteral("date_to"));
+  // Live payments of the firm in the period and, when one is given, the branch.
+  const auto periode = [&](QVariantList& args, bool dates = true) {
+    QString w = QStringLiteral(" WHERE o.idm=? AND o.status='0'");
+    args << idm;
+    if (dates) {
+      w += QStringLiteral(" AND o.date_operation BETWEEN ? AND ?");
+      args << du << au;
+    }
+    if (!suc.isEmpty()) {
+      w += QStringLiteral(" AND o.id_suc=?");
+      args << suc;
+    }
+    return w;
+  };
+  const QString depuis = QStringLiteral(" FROM essai_operations_paiement_taxes o");
+  const auto totaux = [&](const QString& extra, QVariantList args) {
+    return lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") + extra + depuis +
+                                   periode(args) + QStringLiteral(" GROUP BY o.devise"),
+                               args));
+  };
+  const auto stats = [&] {
+    QJsonObject o;
+    for (const auto& [cle, table] : {std::pair{"nb_services", "essai_services_taxes"},
+                                     std::pair{"nb_libelles", "essai_libelles_taxes"},
+                                     std::pair{"nb_contribuables", "essai_contribuables"}})
+      o.insert(QLatin1String(cle),
+               b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table) +
+                              QStringLiteral(" WHERE idm=? AND status='0'"),
+                          {idm})
+                   .value(0)
+                   .value(QStringLiteral("n"))
+                   .toInt());
+    return o;
+  };
+  if (action == QLatin1String("totaux_periode")) {
+    const QString filtre = r.valeur(QStringLiteral("user_filter"));
+    QVariantList args;
+    QString w = periode(args);
+    if (!filtre.isEmpty()) {
+      w += QStringLiteral(" AND (o.user=? OR o.nom_user=?)");
+      args << filtre << filtre;
+    }
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") +
+                                                    depuis + w + QStringLiteral(" GROUP BY o.devise"),
+                                                args)));
+  }
+  if (action == QLatin1String("stats_taxes")) return repondreTX(true, stats());
+  if (action == QLatin1String("refresh_dashboard")) {
+    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("totaux"), totaux({}, {})},
+                  {QStringLiteral("stats"), stats()}};
+    return ReponseHttp::json(o);
+  }
+  if (action == QLatin1String("get_users")) {
+    QJsonArray a;
+    for (const Row& u : b.rawQuery(QStringLiteral("SELECT DISTINCT user FROM essai_operations_paiement_taxes WHERE "
+                                                  "idm=? AND user<>'' ORDER BY user"),
+                                   {idm}))
+      a.append(QJsonObject{{QStringLiteral("email"), u.value(QStringLiteral("user")).toString()}});
+    return repondreTX(true, a);
+  }
+  if (action == QLatin1String("totaux_par_service")) {
+    QVariantList args;
+    const QString w = periode(args);
+    return repondreTX(true, lignesTX(b.rawQuery(
+                                QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
+                                               "SUM(o.montant) AS total") +
+                                    depuis + QStringLiteral(" LEFT JOIN essai_services_taxes s ON s.iu = "
+                                                            "o.iu_service_taxes AND s.idm = o.idm") +
+                                    w + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
+                                args)));
+  }
+  if (action == QLatin1String("tendance_mensuelle")) {
+    QVariantList args;
+    const QString w = periode(args, false);
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT substr(o.date_operation, 1, 7) AS mois, "
+                                                               "o.devise AS devise, SUM(o.montant) AS total") +
+                                                    depuis + w +
+                                                    QStringLiteral(" GROUP BY mois, o.devise ORDER BY mois"),
+                                                args)));
+  }
+  if (action == QLatin1String("list_operations")) {
+    QVariantList args;
+    const QString w = periode(args);
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
+                                                    QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+                                                args)));
+  }
+  if (action == QLatin1String("delete_operation")) {
+    b.rawUpdate(QStringLiteral("UPDATE essai_operations_paiement_taxes SET status='1' WHERE iu=? AND idm=?"),
+                {r.valeur(QStringLiteral("iu")), idm});
+    return repondreTX(true);
+  }
+  return std::nullopt;
+}
+
 ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
   if (action == QLatin1String("save_operation") || action == QLatin1String("get_recu"))
     return operationTX(b, r, action, idm);
+  if (auto rep = tableauTX(b, r, action, idm)) return *rep;
   if (action == QLatin1String("search_contribuable")) {
     const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("q")) + QLatin1Char('%');
     return repondreTX(

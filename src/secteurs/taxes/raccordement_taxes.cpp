@@ -2,6 +2,7 @@
 
 #include "secteurs/taxes/chercher_recu_taxes_screen.h"
 #include "secteurs/taxes/contribuables_taxes_screen.h"
+#include "secteurs/taxes/dashboard_taxes_screen.h"
 #include "secteurs/taxes/imprimer_recu_taxes_screen.h"
 #include "secteurs/taxes/libelles_taxes_screen.h"
 #include "secteurs/taxes/services_taxes_screen.h"
@@ -15,6 +16,8 @@ void raccorderTaxes() {
   Pages::enregistrer(QStringLiteral("LibellesTaxesScreen"),
                      [](const QVariantMap&) { return new LibellesTaxesScreen; });
   Pages::enregistrer(QStringLiteral("ImprimerRecuTaxesScreen"), &ImprimerRecuTaxesScreen::depuisArguments);
+  Pages::enregistrer(QStringLiteral("DashboardTaxesScreen"),
+                     [](const QVariantMap&) { return new DashboardTaxesScreen; });
   Pages::enregistrer(QStringLiteral("ChercherRecuTaxesScreen"),
                      [](const QVariantMap&) { return new ChercherRecuTaxesScreen; });
 }
