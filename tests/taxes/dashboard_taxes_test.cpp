@@ -174,6 +174,8 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   EXPECT_EQ(e->findChild<QLabel*>("libellePeriode")->text(), "7 derniers jours");
   ASSERT_EQ(e->parService().size(), 2);
   EXPECT_EQ(e->findChildren<QLabel*>("nomDetail").value(0)->text(), "Voirie");
+  EXPECT_EQ(e->findChildren<QLabel*>("titreRepartition").size(), 2);
+  EXPECT_FALSE(e->tendance().isEmpty());
   EXPECT_EQ(e->nbLibelles(), 1);
   EXPECT_EQ(e->nbContribuables(), 1);
   capturer(e, "accueil_admin_semaine");
@@ -238,4 +240,36 @@ TEST_F(DashboardTaxes, OperationsEtAnnulation) {
   EXPECT_EQ(r["status"], "1");
   EXPECT_EQ(r["etat"], "no");
   EXPECT_TRUE(dialogue("feuilleOperations")->findChild<QLabel*>("aucuneOperationListe"));
+}
+
+TEST(TaxesTableau, RepartitionEtTendance) {
+  using S = TaxesTableauService;
+  const Rows parService = {{{"nom_service", "Voirie"}, {"devise", "FC"}, {"total", 600}},
+                           {{"devise", "FC"}, {"total", "300"}},
+                           {{"nom_service", "Voirie"}, {"devise", "FC"}, {"total", 100}},
+                           {{"nom_service", ""}, {"devise", "USD"}, {"total", 0}},
+                           {{"nom_service", "Parking"}, {"total", 0}}};
+  const QList<RepartitionTaxes> r = S::repartition(parService);
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_EQ(r[0].devise, "FC");
+  // The two "Voirie" rows make one slice; a row without currency counts under FC.
+  ASSERT_EQ(r[0].services.size(), 3);
+  EXPECT_EQ(r[0].services[0], qMakePair(QString("Voirie"), 700.0));
+  EXPECT_EQ(r[0].services[1], qMakePair(QString("Autre"), 300.0));
+  EXPECT_EQ(r[0].services[2], qMakePair(QString("Parking"), 0.0));
+  EXPECT_EQ(S::pourcentages(r[0]), QStringList({"70%", "30%", "0%"}));
+  EXPECT_EQ(r[1].devise, "USD");
+  EXPECT_EQ(S::pourcentages(r[1]), QStringList({"0%"}));
+  EXPECT_EQ(S::couleur(9), S::couleur(0));
+  EXPECT_EQ(S::couleur(0), QColor(0x00, 0x20, 0x60));
+
+  const TendanceTaxes t = S::tendanceDe({{{"mois", "2024-03"}, {"devise", "USD"}, {"total", 5}},
+                                         {{"mois", "2024-02"}, {"devise", "FC"}, {"total", "100"}},
+                                         {{"mois", "2024-03"}, {"devise", "FC"}, {"total", 40}}});
+  EXPECT_EQ(t.mois, QStringList({"2024-02", "2024-03"}));
+  EXPECT_EQ(S::etiquetteMois(t.mois[0]), "02");
+  ASSERT_EQ(t.series.size(), 2);
+  EXPECT_EQ(t.series[0].first, "USD");
+  EXPECT_EQ(t.series[0].second, QList<double>({0, 5}));
+  EXPECT_EQ(t.series[1].second, QList<double>({100, 40}));
 }

@@ -35,6 +35,8 @@
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
 #include "ui/dialogue_date.h"
+#include "ui/graphiques/graphique_anneau.h"
+#include "ui/graphiques/graphique_series.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -246,8 +248,10 @@ QCoro::Task<> DashboardTaxesScreen::_loadData() {
   if (_isAdmin) {
     QCoro::Task<> totaux = _loadTotaux();
     QCoro::Task<> pie = _loadPieData();
+    QCoro::Task<> ligne = _loadLineData();
     co_await totaux;
     co_await pie;
+    co_await ligne;
   } else {
     co_await _loadTotauxUser();
   }
@@ -317,6 +321,19 @@ QCoro::Task<> DashboardTaxesScreen::_loadPieData() {
     dessiner();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Pie data erreur: ") + texteErreur(e);
+  }
+}
+
+QCoro::Task<> DashboardTaxesScreen::_loadLineData() {
+  QPointer<DashboardTaxesScreen> self(this);
+  const int g = ++_genLigne;
+  try {
+    const auto r = co_await TaxesTableauService::tendance(filtre(false));
+    if (!self || g != _genLigne || !r) co_return;
+    _lineData = *r;
+    dessiner();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Line data erreur: ") + texteErreur(e);
   }
 }
 
@@ -624,6 +641,20 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     }
     col->addLayout(grille);
   }
+  QFrame* repartition =
+      carteDT(corps, QStringLiteral("carteRepartition"), QStringLiteral("Répartition par service"));
+  repartition->layout()->addWidget(_buildPieChart(repartition));
+  QWidget* tendance = _buildLineChartCard(corps);
+  if (estLarge) {
+    auto* rangee = new QHBoxLayout;
+    rangee->setSpacing(12);
+    rangee->addWidget(repartition, 1, Qt::AlignTop);
+    rangee->addWidget(tendance, 1, Qt::AlignTop);
+    col->addLayout(rangee);
+  } else {
+    col->addWidget(repartition);
+    col->addWidget(tendance);
+  }
   QFrame* detail = carteDT(corps, QStringLiteral("carteDetailService"), QStringLiteral("Détail par service"));
   auto* regle = new QFrame(detail);
   regle->setFrameShape(QFrame::HLine);
@@ -660,6 +691,99 @@ QWidget* DashboardTaxesScreen::detailParService(QWidget* parent) {
     l->addLayout(ligne);
   }
   return w;
+}
+
+// One block per currency: its ring of services and their legend.
+QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("repartitionServices"));
+  w->setProperty("role", "transparent");
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  const QList<RepartitionTaxes> blocs = TaxesTableauService::repartition(_pieData);
+  if (blocs.isEmpty()) {
+    auto* vide = texteDT(QStringLiteral("Aucune donnée"), w, QStringLiteral("aucuneDonneeRepartition"), "discret");
+    vide->setAlignment(Qt::AlignCenter);
+    vide->setFixedHeight(200);
+    l->addWidget(vide);
+    return w;
+  }
+  for (int b = 0; b < blocs.size(); ++b) {
+    const RepartitionTaxes& r = blocs.at(b);
+    if (b > 0) {
+      auto* regle = new QFrame(w);
+      regle->setFrameShape(QFrame::HLine);
+      l->addWidget(regle);
+    }
+    auto* titre = texteDT(QStringLiteral("Repartition ") + r.devise, w, QStringLiteral("titreRepartition"));
+    titre->setStyleSheet(QStringLiteral("color: palette(link); font-size: 13px; font-weight: 600;"));
+    l->addWidget(titre);
+    auto* rangee = new QHBoxLayout;
+    auto* anneau = new GraphiqueAnneau(w);
+    anneau->setObjectName(QStringLiteral("anneauServices"));
+    anneau->setFixedHeight(180);
+    QList<graphiques::Part> parts;
+    auto* legende = new QVBoxLayout;
+    for (int i = 0; i < r.services.size(); ++i) {
+      const QColor c = TaxesTableauService::couleur(i);
+      parts << graphiques::Part{r.services[i].second, c};
+      auto* ligne = new QHBoxLayout;
+      auto* carre = new QLabel(w);
+      carre->setFixedSize(10, 10);
+      carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
+      ligne->addWidget(carre, 0, Qt::AlignTop);
+      auto* texte = texteDT(r.services[i].first + QLatin1Char('\n') + montants::formatFr(r.services[i].second, 0) +
+                                QLatin1Char(' ') + r.devise,
+                            w, QStringLiteral("legendeService"));
+      texte->setStyleSheet(QStringLiteral("font-size: 10px;"));
+      ligne->addWidget(texte, 1);
+      legende->addLayout(ligne);
+    }
+    legende->addStretch(1);
+    anneau->setParts(parts);
+    rangee->addWidget(anneau, 2);
+    rangee->addLayout(legende, 3);
+    l->addLayout(rangee);
+  }
+  return w;
+}
+
+QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
+  QFrame* carte = carteDT(parent, QStringLiteral("carteTendance"), QStringLiteral("Tendance mensuelle"));
+  auto* l = static_cast<QVBoxLayout*>(carte->layout());
+  const TendanceTaxes t = TaxesTableauService::tendanceDe(_lineData);
+  if (t.mois.isEmpty()) {
+    auto* vide = texteDT(QStringLiteral("Aucune donnée"), carte, QStringLiteral("aucuneDonneeTendance"), "discret");
+    vide->setAlignment(Qt::AlignCenter);
+    vide->setFixedHeight(180);
+    l->addWidget(vide);
+    return carte;
+  }
+  graphiques::DonneesSeries d;
+  d.type = graphiques::TypeTrace::Courbe;
+  for (const QString& m : t.mois) d.etiquettesX << TaxesTableauService::etiquetteMois(m);
+  auto* legende = new QHBoxLayout;
+  legende->setSpacing(12);
+  for (int i = 0; i < t.series.size(); ++i) {
+    const QColor c = TaxesTableauService::couleur(i);
+    d.series << graphiques::Serie{t.series[i].first, c, t.series[i].second};
+    auto* carre = new QLabel(carte);
+    carre->setFixedSize(10, 10);
+    carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
+    legende->addWidget(carre);
+    auto* code = texteDT(t.series[i].first, carte, QStringLiteral("legendeDevise"));
+    code->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    legende->addWidget(code);
+  }
+  legende->addStretch(1);
+  auto* graphique = new GraphiqueSeries(carte);
+  graphique->setObjectName(QStringLiteral("tendanceMensuelle"));
+  graphique->setFixedHeight(200);
+  graphique->setFormat([](double v) { return montants::formatFr(v); });
+  graphique->setDonnees(d);
+  l->addWidget(graphique);
+  l->addLayout(legende);
+  return carte;
 }
 
 QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {

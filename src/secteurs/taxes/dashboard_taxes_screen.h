@@ -60,6 +60,8 @@ class DashboardTaxesScreen : public QWidget {
   QCoro::Task<> _loadStats();
   QCoro::Task<> _loadUsers();
   QCoro::Task<> _loadPieData();
+  QCoro::Task<> _loadLineData();
+  const Rows& tendance() const { return _lineData; }
   QCoro::Task<> _rafraichir();
   void _startRefreshTimer();
   void choisirPeriode(const QString& cle);
@@ -85,6 +87,8 @@ class DashboardTaxesScreen : public QWidget {
   QWidget* carteTotaux(QWidget* parent);
   QWidget* raccourcis(QWidget* parent, bool large);
   QWidget* detailParService(QWidget* parent);
+  QWidget* _buildPieChart(QWidget* parent);
+  QWidget* _buildLineChartCard(QWidget* parent);
   void dessinerOperations();
   void ouvrirPage(const QString& page, const QVariantMap& args = {});
   void pousserPuisRecharger(const QString& page);
@@ -102,13 +106,13 @@ class DashboardTaxesScreen : public QWidget {
   TotauxTaxes _totaux;
   int _nbServices = 0, _nbLibelles = 0, _nbContribuables = 0;
   QStringList _users;
-  Rows _pieData;
+  Rows _pieData, _lineData;
   Rows _ops;
   QString _opsPeriod = QStringLiteral("today");
   Minuterie _refreshTimer;
   int _ticks = 0;
   // Only the latest load or tick sets what it reads.
-  int _genTotaux = 0, _genComptes = 0, _genPie = 0, _genOps = 0;
+  int _genTotaux = 0, _genComptes = 0, _genPie = 0, _genLigne = 0, _genOps = 0;
   int _largeurDessinee = -1;
 
   QLabel* _titre = nullptr;

@@ -268,3 +268,69 @@ QCoro::Task<> TaxesTableauService::annuler(FiltreTableauTaxes f, QString iu) {
       QStringLiteral("UPDATE operations_paiement_taxes SET status='1', etat = 'no' WHERE iu=? AND idm=?"),
       {iu, f.idm});
 }
+
+QColor TaxesTableauService::couleur(int i) {
+  static const QColor palette[] = {QColor(0x00, 0x20, 0x60), QColor(0x00, 0x57, 0xB8), QColor(0x00, 0x96, 0xC7),
+                                   QColor(0x00, 0xB4, 0xD8), QColor(0x90, 0xE0, 0xEF), QColor(0x02, 0x3E, 0x8A),
+                                   QColor(0x48, 0xCA, 0xE4), QColor(0x1B, 0x43, 0x32), QColor(0x40, 0x91, 0x6C)};
+  return palette[((i % 9) + 9) % 9];
+}
+
+QList<RepartitionTaxes> TaxesTableauService::repartition(const Rows& parService) {
+  QList<RepartitionTaxes> blocs;
+  for (const Row& r : parService) {
+    const QString devise = libellesTaxes::deviseDe(r.value(QStringLiteral("devise")));
+    const QVariant n = r.value(QStringLiteral("nom_service"));
+    const QString nom = !n.isValid() || n.isNull() || n.toString().isEmpty() ? QStringLiteral("Autre") : n.toString();
+    const double total = libellesTaxes::montantDe(r.value(QStringLiteral("total")));
+    auto bloc = std::find_if(blocs.begin(), blocs.end(), [&](const RepartitionTaxes& b) { return b.devise == devise; });
+    if (bloc == blocs.end()) {
+      blocs.append({devise, {}, 0});
+      bloc = blocs.end() - 1;
+    }
+    auto s = std::find_if(bloc->services.begin(), bloc->services.end(), [&](const auto& p) { return p.first == nom; });
+    if (s == bloc->services.end())
+      bloc->services.append({nom, total});
+    else
+      s->second += total;
+    bloc->total += total;
+  }
+  return blocs;
+}
+
+QStringList TaxesTableauService::pourcentages(const RepartitionTaxes& r) {
+  QStringList p;
+  for (const auto& [nom, total] : r.services)
+    p << (montants::centimes(r.total) > 0 ? QString::number(qRound(total / r.total * 100)) : QStringLiteral("0")) +
+             QLatin1Char('%');
+  return p;
+}
+
+TendanceTaxes TaxesTableauService::tendanceDe(const Rows& lignes) {
+  TendanceTaxes t;
+  QStringList devises;
+  for (const Row& r : lignes) {
+    const QString mois = r.value(QStringLiteral("mois")).toString();
+    if (!t.mois.contains(mois)) t.mois << mois;
+    const QString d = libellesTaxes::deviseDe(r.value(QStringLiteral("devise")));
+    if (!devises.contains(d)) devises << d;
+  }
+  std::sort(t.mois.begin(), t.mois.end());
+  for (const QString& d : devises) {
+    QList<double> valeurs;
+    for (const QString& m : t.mois) {
+      double v = 0;
+      for (const Row& r : lignes)
+        if (r.value(QStringLiteral("mois")).toString() == m &&
+            libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))) == d) {
+          v = libellesTaxes::montantDe(r.value(QStringLiteral("total")));
+          break;
+        }
+      valeurs << v;
+    }
+    t.series.append({d, valeurs});
+  }
+  return t;
+}
+
+QString TaxesTableauService::etiquetteMois(const QString& mois) { return mois.size() >= 7 ? mois.mid(5) : mois; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -32,6 +33,19 @@ struct RafraichissementTaxes {
   ComptesTaxes comptes;
 };
 
+// One currency's share of each service over the period, services of one name added together.
+struct RepartitionTaxes {
+  QString devise;
+  QList<QPair<QString, double>> services;  // "Autre" for a service without a name
+  double total = 0;
+};
+
+// The monthly trend: the months in order, one series per currency with a value at every month.
+struct TendanceTaxes {
+  QStringList mois;
+  QList<QPair<QString, QList<double>>> series;
+};
+
 // The tax home's reads and its one write, on the local tables or through the tax endpoint. No
 // widgets. Online, an answer whose HTTP status is not 200 gives nothing (the figures shown stay);
 // a failure (no network, time-out, an answer that is no JSON object) throws.
@@ -43,6 +57,15 @@ class TaxesTableauService {
   static QString libellePeriode(const QString& periode, const std::optional<QPair<QDate, QDate>>& plage);
   // The operations sheet's spans: "today", "week" (today less seven days), "month", "year".
   static QPair<QString, QString> bornesOperations(const QString& periode, const QDate& aujourdhui);
+
+  // The charts' nine colours; the tenth item takes the first again.
+  static QColor couleur(int i);
+  static QList<RepartitionTaxes> repartition(const Rows& parService);
+  // Each service's share of its currency, rounded, "0%" when the currency's total is not above 0.
+  static QStringList pourcentages(const RepartitionTaxes& r);
+  static TendanceTaxes tendanceDe(const Rows& lignes);
+  // "2024-03" reads "03" on the axis.
+  static QString etiquetteMois(const QString& mois);
 
   // Rows of `devise` and `total` summed per currency ("FC" without one; no number counts 0).
   static TotauxTaxes totauxDe(const Rows& lignes);
