@@ -200,6 +200,26 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
                                                     QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
                                                 args)));
   }
+  if (action == QLatin1String("rapport_user")) {
+    const QString filtre = r.valeur(QStringLiteral("user_filter"));
+    QVariantList args{idm, du, au};
+    QString w = QStringLiteral(" WHERE o.idm=? AND o.status='0' AND o.date_operation BETWEEN ? AND ?");
+    if (!filtre.isEmpty()) {
+      w += QStringLiteral(" AND (o.user LIKE ? OR o.nom_user LIKE ?)");
+      args << QLatin1Char('%') + filtre + QLatin1Char('%') << QLatin1Char('%') + filtre + QLatin1Char('%');
+    }
+    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("totaux"),
+                   lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, COUNT(*) AS nb, SUM(o.montant) AS "
+                                                      "total") +
+                                           depuis + w + QStringLiteral(" GROUP BY o.devise"),
+                                       args))},
+                  {QStringLiteral("details"),
+                   lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
+                                           QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+                                       args))}};
+    return ReponseHttp::json(o);
+  }
   if (action == QLatin1String("delete_operation")) {
     b.rawUpdate(QStringLiteral("UPDATE essai_operations_paiement_taxes SET status='1' WHERE iu=? AND idm=?"),
                 {r.valeur(QStringLiteral("iu")), idm});

@@ -3,7 +3,14 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QFileInfo>
+#include <QLineEdit>
+
 #include "accueil/dashboard_entry_hook.h"
+#include "core/serveur_http.h"
+#include "impression/aide_pdf.h"
+#include "secteurs/taxes/rapport_taxes.h"
+#include "ui/barre_message.h"
 #include "fixture_taxes.h"
 #include "secteurs/taxes/dashboard_taxes_screen.h"
 #include "secteurs/taxes/taxes_tableau_service.h"
@@ -272,4 +279,70 @@ TEST(TaxesTableau, RepartitionEtTendance) {
   EXPECT_EQ(t.series[0].first, "USD");
   EXPECT_EQ(t.series[0].second, QList<double>({0, 5}));
   EXPECT_EQ(t.series[1].second, QList<double>({100, 40}));
+}
+
+// The report of a period with and without the collector filter, read back from its PDF; an empty
+// range counts 0 operations; online, an answer other than HTTP 200 writes no file.
+TEST_F(DashboardTaxes, RapportDesCollectes) {
+  semer("operations_paiement_taxes", paiementDT("R1", "2024-03-01", 1500, "FC", "S1", "agent@taxes.cd"));
+  semer("operations_paiement_taxes", paiementDT("R2", "2024-03-02", 20, "USD", "S2", "autre@taxes.cd"));
+  semer("operations_paiement_taxes", paiementDT("R3", "2024-02-01", 99, "FC"));
+  auto* e = ouvrir();
+  e->_showRapportDialog();
+  QDialog* d = dialogue("dialogueRapport");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("rapportDu")->text(), "2024-03-05");
+  d->findChild<QLineEdit*>("rapportDu")->setText(" 2024-03-01 ");
+  d->findChild<QLineEdit*>("rapportUtilisateur")->setText("agent");
+  capturer(e, "accueil_rapport_dialogue");
+  d->findChild<QPushButton*>("genererRapport")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("RapportGenere") != nullptr; }));
+  for (const char* b : {"afficher", "partager", "sauvegarder"})
+    EXPECT_TRUE(dialogue("RapportGenere")->findChild<QPushButton*>(b)) << b;
+  capturer(e, "accueil_rapport_options");
+  dialogue("RapportGenere")->close();
+  EXPECT_FALSE(e->occupe());
+  QFile f(e->dernierRapport());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QFileInfo(f).fileName().startsWith("rapport_taxes_"));
+  const QByteArray pdf = f.readAll();
+  capturerPdf(pdf, "taxes_rapport");
+  if (pdftotextDisponible()) {
+    const QString t = texteDuPdf(pdf);
+    EXPECT_TRUE(t.contains("RAPPORT COLLECTE DES TAXES"));
+    EXPECT_TRUE(t.contains("Période : 2024-03-01 au 2024-03-05"));
+    EXPECT_TRUE(t.contains("Utilisateur : agent"));
+    EXPECT_TRUE(t.contains("1 500,00"));
+    EXPECT_FALSE(t.contains("USD"));
+    EXPECT_TRUE(t.contains("Total : 1 opération(s)"));
+    const QByteArray vide = attendre(rapportTaxes::produire(false, "M1", "2023-01-01", "2023-01-31", {}, {}));
+    EXPECT_TRUE(texteDuPdf(vide).contains("Total : 0 opération(s)"));
+    EXPECT_FALSE(texteDuPdf(vide).contains("Utilisateur"));
+  }
+  const QString premier = e->dernierRapport();
+  setEnLigne(true);
+  _nav->back();
+  e = ouvrir();
+  serveurEssai().setComportement(kCheminDT, {0, 500, "{}", "application/json", 1});
+  attendre(e->_generateRapportPdf("2024-03-01", "2024-03-05", ""));
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur PDF: HTTP 500");
+  EXPECT_TRUE(e->dernierRapport().isEmpty());
+  EXPECT_FALSE(dialogue("RapportGenere"));
+  EXPECT_TRUE(QFile::exists(premier));
+}
+
+TEST_F(DashboardTaxes, TelechargementDuLogo) {
+  auto* e = ouvrir();
+  attendre(e->_downloadLogo());
+  EXPECT_EQ(BarreMessage::dernier(), "Aucune URL de logo configurée");
+  serveurEssai().endpoint("/logo_essai.png", [](const RequeteHttp&) {
+    ReponseHttp r;
+    r.statut = 404;
+    return r;
+  });
+  PreferencesStore::instance().setString("logo", serveurEssai().adresse() + "/logo_essai.png");
+  attendre(e->_downloadLogo());
+  EXPECT_EQ(BarreMessage::dernier(), "Erreur téléchargement logo: 404");
+  EXPECT_FALSE(e->occupe());
+  EXPECT_TRUE(rapportTaxes::cheminLogo().isEmpty());
 }

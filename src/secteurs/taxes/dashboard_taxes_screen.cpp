@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QDebug>
 #include <QDialog>
 #include <QGridLayout>
@@ -20,6 +24,7 @@
 #include "accueil/dashboard_entry_hook.h"
 #include "auth/logout_service.h"
 #include "clients/feuilles_clients.h"
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -30,6 +35,10 @@
 #include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
+#include "secteurs/taxes/rapport_taxes.h"
+#include "accueil/logo_entreprise.h"
+#include "rapports/rapport_genere.h"
+#include "ui/barre_message.h"
 #include "succursales/succursale_picker.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
@@ -91,12 +100,43 @@ struct RaccourciDT {
   const char* cle;
 };
 
+// The firm's logo for the report's head; empty when there is none or it cannot be read.
+QByteArray logoDT() {
+  const QString l = rapportTaxes::cheminLogo();
+  QFile f(l);
+  return !l.isEmpty() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "rapport_taxes_<ms>.pdf" in the documents; throws when it cannot be written.
+QString ecrireRapportDT(const QByteArray& pdf) {
+  QDir().mkpath(chemins::dossierDocuments());
+  const QString chemin = QDir(chemins::dossierDocuments())
+                             .filePath(QStringLiteral("rapport_taxes_") + QString::number(horloge::epochMs()) +
+                                       QStringLiteral(".pdf"));
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) throw ErreurMeruva(f.errorString());
+  return chemin;
+}
+
+rapportGenere::Options optionsRapportDT() {
+  rapportGenere::Options o;
+  o.boutons = {rapportGenere::Afficher, rapportGenere::Partager, rapportGenere::Sauvegarder};
+  o.textePartage = QStringLiteral("Rapport Collecte des Taxes");
+  o.sauvegarde = [](const QString& copie) {
+    const QString c = rapportGenere::sauvegarder(copie, QStringLiteral("rapport_taxes"));
+    if (c.isEmpty()) throw ErreurMeruva(QStringLiteral("copie impossible"));
+    return c;
+  };
+  return o;
+}
+
 const RaccourciDT kRaccourcisDT[] = {
     {"Libellés", "🏷", "#1E88E5", "LibellesTaxesScreen"},
     {"Contribuables", "👥", "#00897B", "ContribuablesTaxesScreen"},
     {"Opérations", "🧾", "#EF6C00", "operations"},
     {"Services", "▤", "#8E24AA", "ServicesTaxesScreen"},
     {"Chercher", "▣", "#2E7D32", "ChercherRecuTaxesScreen"},
+    {"Rapport", "📄", "#0D47A1", "rapport"},
     {"Exporter", "⇪", "#3949AB", "export"},
 };
 }  // namespace
@@ -793,7 +833,7 @@ QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {
   auto* g = new QGridLayout(w);
   g->setContentsMargins(0, 0, 0, 0);
   g->setSpacing(10);
-  const int colonnes = estLarge ? 6 : colonnesRaccourcis(_defile->viewport()->width());
+  const int colonnes = estLarge ? 7 : colonnesRaccourcis(_defile->viewport()->width());
   int i = 0;
   for (const RaccourciDT& r : kRaccourcisDT) {
     auto* b = new QToolButton(w);
@@ -810,6 +850,8 @@ QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {
     connect(b, &QToolButton::clicked, this, [this, cle] {
       if (cle == QLatin1String("operations"))
         lancerTache(_showOpsSheet(), kTacheDT);
+      else if (cle == QLatin1String("rapport"))
+        _showRapportDialog();
       else if (cle == QLatin1String("export"))
         _showExportDialog(0);
       else
@@ -972,6 +1014,7 @@ QMenu* DashboardTaxesScreen::ouvrirMenu() {
     bool montree;
   };
   const EntreeDT entrees[] = {
+      {"logo", "Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "⇪", _isAdmin},
       {"succursale", "Succursale", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", _isAdmin},
       {"succursale_filter", "Choisir une succursale", "Limite les chiffres affichés à une seule succursale.", "⛛",
        _isAdmin},
@@ -1015,7 +1058,9 @@ void DashboardTaxesScreen::_onMenu(const QString& v) {
       {"mobilemoney", "TransactionMobileMoneyScreen"}, {"chercher", "ChercherRecuTaxesScreen"},
       {"profil", "ProfileScreen"},           {"Annonces", "AnnoncesScreen"},
       {"Fichiers Sauvegardés", "MesFichiers"}};
-  if (v == QLatin1String("succursale_filter")) {
+  if (v == QLatin1String("logo")) {
+    lancerTache(_downloadLogo(), kTacheDT);
+  } else if (v == QLatin1String("succursale_filter")) {
     lancerTache(_chooseSuccursale(), kTacheDT);
   } else if (v == QLatin1String("export")) {
     _showExportDialog(0);
@@ -1035,4 +1080,98 @@ void DashboardTaxesScreen::_onMenu(const QString& v) {
     for (const auto& [valeur, page] : pages)
       if (v == QString::fromUtf8(valeur)) ouvrirPage(QString::fromLatin1(page));
   }
+}
+
+// --- report and logo ---------------------------------------------------------------------------
+
+void DashboardTaxesScreen::_showRapportDialog() {
+  if (!_isAdmin) return;
+  QPointer<DashboardTaxesScreen> self(this);
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueRapport"));
+  d->setWindowTitle(QStringLiteral("Generer un rapport"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->setContentsMargins(22, 18, 22, 16);
+  l->addWidget(texteDT(QStringLiteral("Generer un rapport"), d, {}, "titre"));
+  const auto champ = [&](const QString& libelle, const QString& nom, const QString& valeur) {
+    l->addWidget(texteDT(libelle, d));
+    auto* e = new QLineEdit(valeur, d);
+    e->setObjectName(nom);
+    e->setAccessibleName(libelle);
+    l->addWidget(e);
+    return e;
+  };
+  QLineEdit* du = champ(QStringLiteral("Date debut (YYYY-MM-DD)"), QStringLiteral("rapportDu"), _dateFrom());
+  QLineEdit* au = champ(QStringLiteral("Date fin (YYYY-MM-DD)"), QStringLiteral("rapportAu"), _dateTo());
+  QLineEdit* qui = champ(QStringLiteral("Utilisateur (optionnel)"), QStringLiteral("rapportUtilisateur"), {});
+  qui->setPlaceholderText(QStringLiteral("email ou nom"));
+  qui->setClearButtonEnabled(true);
+  auto* suggestions = new QCompleter(_users, qui);
+  suggestions->setCaseSensitivity(Qt::CaseInsensitive);
+  suggestions->setFilterMode(Qt::MatchContains);
+  suggestions->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  qui->setCompleter(suggestions);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerRapport"));
+  annuler->setProperty("role", "discret");
+  auto* generer = new QPushButton(QStringLiteral("Generer"), d);
+  generer->setObjectName(QStringLiteral("genererRapport"));
+  generer->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(generer);
+  l->addLayout(boutons);
+  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  connect(generer, &QPushButton::clicked, d, [d, du, au, qui, self] {
+    const QString a = du->text().trimmed(), b = au->text().trimmed(), c = qui->text().trimmed();
+    d->accept();
+    if (self) lancerTache(self->_generateRapportPdf(a, b, c), kTacheDT);
+  });
+  poserVoile(d);
+  d->open();
+}
+
+QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString dateFrom, QString dateTo, QString userFilter) {
+  QPointer<DashboardTaxesScreen> self(this);
+  setOccupe(true);
+  QString chemin, echec;
+  try {
+    const QByteArray logo = logoDT();
+    const QByteArray pdf = co_await rapportTaxes::produire(_online, _idm, dateFrom, dateTo, userFilter, logo);
+    chemin = ecrireRapportDT(pdf);
+  } catch (const std::exception& e) {
+    echec = texteErreur(e);
+    chemin.clear();
+  }
+  if (!self) co_return;
+  if (!echec.isEmpty())
+    BarreMessage::montrer(this, QStringLiteral("Erreur PDF: ") + echec, 4000, QColor(0xC6, 0x28, 0x28));
+  setOccupe(false);
+  if (chemin.isEmpty()) co_return;
+  _dernierRapport = chemin;
+  // Not awaited: the report is done once the dialog is offered.
+  lancerTache(rapportGenere::proposer(this, chemin, optionsRapportDT()), kTacheDT);
+}
+
+QCoro::Task<> DashboardTaxesScreen::_downloadLogo() {
+  QPointer<DashboardTaxesScreen> self(this);
+  const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo"));
+  if (adresse.trimmed().isEmpty()) {
+    BarreMessage::montrer(this, QStringLiteral("Aucune URL de logo configurée"), 4000);
+    co_return;
+  }
+  setOccupe(true);
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  if (!self) co_return;
+  if (t.ok())
+    BarreMessage::montrer(this, QStringLiteral("Logo téléchargé avec succès"), 4000);
+  else if (t.statutHttp != 0 && t.statutHttp != 200)
+    BarreMessage::montrer(this, QStringLiteral("Erreur téléchargement logo: ") + QString::number(t.statutHttp), 4000,
+                          QColor(0xC6, 0x28, 0x28));
+  else
+    BarreMessage::montrer(this, QStringLiteral("Erreur: ") + t.erreur, 4000, QColor(0xC6, 0x28, 0x28));
+  setOccupe(false);
 }

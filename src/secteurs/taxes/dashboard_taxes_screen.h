@@ -72,6 +72,11 @@ class DashboardTaxesScreen : public QWidget {
   QCoro::Task<> _loadOps();
   QCoro::Task<> _deleteOp(QString iu);
   void choisirPeriodeOperations(const QString& cle);
+  void _showRapportDialog();
+  QCoro::Task<> _generateRapportPdf(QString dateFrom, QString dateTo, QString userFilter);
+  QCoro::Task<> _downloadLogo();
+  // The last report written, empty until one is.
+  const QString& dernierRapport() const { return _dernierRapport; }
   QMenu* ouvrirMenu();
   void _onMenu(const QString& valeur);
 
@@ -114,6 +119,7 @@ class DashboardTaxesScreen : public QWidget {
   // Only the latest load or tick sets what it reads.
   int _genTotaux = 0, _genComptes = 0, _genPie = 0, _genLigne = 0, _genOps = 0;
   int _largeurDessinee = -1;
+  QString _dernierRapport;
 
   QLabel* _titre = nullptr;
   QLabel* _sousTitre = nullptr;
