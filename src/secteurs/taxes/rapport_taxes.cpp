@@ -181,18 +181,20 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
                                                   QStringLiteral("Devise"), QStringLiteral("Mode")})};
   int rang = 0;
   for (const Row& o : r.details) {
-    LigneTableauRapidePdf l;
-    const QString contribuable = texteRPT(o, "nom_contribuable");
-    l.cellules = {texteRPT(o, "date_operation") + QLatin1Char('\n') + texteRPT(o, "heure"),
-                  texteRPT(o, "libelle_taxes") + QLatin1Char('\n') + texteRPT(o, "nom_service"),
-                  o.contains(QStringLiteral("nom_contribuable")) && !o.value(QStringLiteral("nom_contribuable")).isNull()
-                      ? contribuable
-                      : QStringLiteral("—"),
+    // The time under the date and the service under the label: a second row kept with the first.
+    LigneTableauRapidePdf l, sous;
+    const QVariant contribuable = o.value(QStringLiteral("nom_contribuable"));
+    l.cellules = {texteRPT(o, "date_operation"),
+                  texteRPT(o, "libelle_taxes"),
+                  !contribuable.isValid() || contribuable.isNull() ? QStringLiteral("—") : contribuable.toString(),
                   montantRPT(o, "montant"),
                   texteRPT(o, "devise"),
                   texteRPT(o, "mode_paiement")};
-    if (rang++ % 2 == 1) l.fond = kZebreRPT;
-    details << l;
+    l.police = 0;
+    l.lieeALaSuivante = true;
+    sous.cellules = {texteRPT(o, "heure"), texteRPT(o, "nom_service"), QString(), QString(), QString(), QString()};
+    if (rang++ % 2 == 1) l.fond = sous.fond = kZebreRPT;
+    details << l << sous;
   }
   StyleTableauRapidePdf sd = styleRPT({1.4, 2, 1.5, 1, 1, 1.2}, 8, 9);
   doc.ajouterBloc(tableauRapidePdf(std::move(details), std::move(sd)));
