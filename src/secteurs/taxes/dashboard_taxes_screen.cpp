@@ -240,8 +240,23 @@ QString DashboardTaxesScreen::filtreSuccursale() const {
   return _isAdmin ? QString() : _idsuc;
 }
 
+// The operations sheet's own span; all branches for an Admin, the user's own otherwise.
+FiltreTableauTaxes DashboardTaxesScreen::filtreOperations() const {
+  const auto bornes = TaxesTableauService::bornesOperations(_opsPeriod, horloge::maintenant().date());
+  FiltreTableauTaxes f;
+  f.enLigne = _online;
+  f.idm = _idm;
+  f.branche = _isAdmin ? QString() : _idsuc;
+  f.du = bornes.first;
+  f.au = bornes.second;
+  return f;
+}
+
 FiltreTableauTaxes DashboardTaxesScreen::filtre(bool periode) const {
-  FiltreTableauTaxes f{_online, _idm, filtreSuccursale(), {}, {}};
+  FiltreTableauTaxes f;
+  f.enLigne = _online;
+  f.idm = _idm;
+  f.branche = filtreSuccursale();
   if (periode) {
     f.du = _dateFrom();
     f.au = _dateTo();
@@ -868,8 +883,7 @@ QWidget* DashboardTaxesScreen::raccourcis(QWidget* parent, bool estLarge) {
 QCoro::Task<> DashboardTaxesScreen::_loadOps() {
   QPointer<DashboardTaxesScreen> self(this);
   const int g = ++_genOps;
-  const auto [du, au] = TaxesTableauService::bornesOperations(_opsPeriod, horloge::maintenant().date());
-  FiltreTableauTaxes f{_online, _idm, _isAdmin ? QString() : _idsuc, du, au};
+  const FiltreTableauTaxes f = filtreOperations();
   try {
     const auto r = co_await TaxesTableauService::operations(f);
     if (self && g == _genOps && r) _ops = *r;

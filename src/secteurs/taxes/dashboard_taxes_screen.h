@@ -86,6 +86,7 @@ class DashboardTaxesScreen : public QWidget {
 
  private:
   FiltreTableauTaxes filtre(bool periode = true) const;
+  FiltreTableauTaxes filtreOperations() const;
   void dessiner();
   QWidget* corpsCollecteur(bool large);
   QWidget* corpsAdmin(bool large);

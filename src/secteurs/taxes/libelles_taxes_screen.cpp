@@ -45,6 +45,16 @@ QLabel* libelleLTS(const QString& t, QWidget* parent, const char* role = nullptr
   return l;
 }
 
+// Outside the coroutine: GCC mishandles braced temporaries there.
+FicheLibelle ficheLTS(const QString& libelle, const QString& service, double montant, const QString& devise) {
+  FicheLibelle f;
+  f.libelle = libelle;
+  f.iuService = service;
+  f.montant = montant;
+  f.devise = devise;
+  return f;
+}
+
 // A card that opens the payment wherever it is pressed.
 class CarteLibelleTaxes : public QFrame {
  public:
@@ -422,7 +432,7 @@ QCoro::Task<> LibellesTaxesScreen::_save() {
   }
   QPointer<LibellesTaxesScreen> self(this);
   const std::optional<QString> iu = _formIu;
-  const FicheLibelle fiche{libelle, _formService, *montant, _formDevise};
+  const FicheLibelle fiche = ficheLTS(libelle, _formService, *montant, _formDevise);
   const QPointer<QDialog> formulaire = _formulaire;
   setOccupe(true);
   try {

@@ -70,6 +70,14 @@ QString conditionBrancheTTS(const FiltreTableauTaxes& f, QVariantList& args, con
   return QStringLiteral(" AND ") + QLatin1String(prefixe) + QStringLiteral("id_suc=?");
 }
 
+// Built outside the coroutines: GCC mishandles braced temporaries in them.
+RafraichissementTaxes rafraichissementTTS(TotauxTaxes t, ComptesTaxes c) {
+  RafraichissementTaxes r;
+  r.totaux = std::move(t);
+  r.comptes = c;
+  return r;
+}
+
 Rows totauxPeriodeLocauxTTS(const FiltreTableauTaxes& f) {
   QVariantList args{f.idm, f.du, f.au};
   const QString branche = conditionBrancheTTS(f, args);
@@ -179,11 +187,11 @@ QCoro::Task<std::optional<RafraichissementTaxes>> TaxesTableauService::rafraichi
   if (f.enLigne) {
     const auto rep = co_await posterTTS(champsTTS("refresh_dashboard", f, true, true), kDelaiRafraichirMs);
     if (!rep) co_return std::nullopt;
-    co_return RafraichissementTaxes{totauxDe(lignesTTS(rep->value(QLatin1String("totaux")))),
-                                    comptesJsonTTS(rep->value(QLatin1String("stats")).toObject())};
+    co_return rafraichissementTTS(totauxDe(lignesTTS(rep->value(QLatin1String("totaux")))),
+                                  comptesJsonTTS(rep->value(QLatin1String("stats")).toObject()));
   }
   co_await DatabaseService::instance().database();
-  co_return RafraichissementTaxes{totauxDe(totauxPeriodeLocauxTTS(f)), comptesLocauxTTS(f.idm)};
+  co_return rafraichissementTTS(totauxDe(totauxPeriodeLocauxTTS(f)), comptesLocauxTTS(f.idm));
 }
 
 QCoro::Task<std::optional<QStringList>> TaxesTableauService::collecteurs(FiltreTableauTaxes f) {
