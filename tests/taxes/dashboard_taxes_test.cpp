@@ -3,7 +3,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 
 #include "accueil/dashboard_entry_hook.h"
@@ -160,10 +162,16 @@ TEST_F(DashboardTaxes, CollecteurEtMinuterie) {
   pomper(100);
   EXPECT_EQ(e->findChild<QLabel*>("aucuneCollecte")->text(), "Aucune collecte aujourd'hui");
   capturer(e, "accueil_collecteur_large");
-  serveurEssai().oublierRequetes();
+
+  // Back from the labels screen, today's new payment shows without a tick.
+  const int ticks = e->ticks();
+  e->findChild<QPushButton*>("enregistrerPaiementAccueil")->click();
+  ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "LibellesTaxesScreen"; }));
+  semer("operations_paiement_taxes", paiementDT("P6", "2024-03-06", 75));
   _nav->back();
-  pomper(50);
-  avancerHorloge(30000);  // nothing left to tick
+  ASSERT_TRUE(attendreQue([e] { return !e->totaux().isEmpty(); }));
+  EXPECT_EQ(e->totaux()[0], qMakePair(QString("FC"), 75.0));
+  EXPECT_EQ(e->ticks(), ticks);
 }
 
 // Admin: the period's totals of every branch, then of one branch; counts firm-wide; online a refresh
@@ -210,6 +218,15 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   avancerHorloge(10000);
   pomper(100);
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"USD", 4.0}}));
+  // Closed, the home asks nothing more.
+  QPointer<DashboardTaxesScreen> ferme(e);
+  _nav->back();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(ferme);
+  serveurEssai().oublierRequetes();
+  avancerHorloge(30000);
+  pomper(100);
+  EXPECT_TRUE(serveurEssai().requetesRecues(kCheminDT).isEmpty());
 }
 
 // The operations of the week from the 3rd on 10 March, 200 at most; an Admin's cancellation marks the
@@ -345,4 +362,26 @@ TEST_F(DashboardTaxes, TelechargementDuLogo) {
   EXPECT_EQ(BarreMessage::dernier(), "Erreur téléchargement logo: 404");
   EXPECT_FALSE(e->occupe());
   EXPECT_TRUE(rapportTaxes::cheminLogo().isEmpty());
+
+  // An HTML page is no logo; an image at an address ending in JPEG is kept as ".jpeg".
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer tampon(&png);
+  image.save(&tampon, "PNG");
+  serveurEssai().endpoint("/page.png", [](const RequeteHttp&) { return ReponseHttp::texte("<html></html>"); });
+  serveurEssai().endpoint("/logo.JPEG", [png](const RequeteHttp&) {
+    ReponseHttp r;
+    r.typeContenu = "image/png";
+    r.corps = png;
+    return r;
+  });
+  PreferencesStore::instance().setString("logo", serveurEssai().adresse() + "/page.png");
+  attendre(e->_downloadLogo());
+  EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur: ")) << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(rapportTaxes::cheminLogo().isEmpty());
+  PreferencesStore::instance().setString("logo", serveurEssai().adresse() + "/logo.JPEG");
+  attendre(e->_downloadLogo());
+  EXPECT_EQ(BarreMessage::dernier(), "Logo téléchargé avec succès");
+  EXPECT_TRUE(rapportTaxes::cheminLogo().endsWith("/img/logo.jpeg"));
 }
