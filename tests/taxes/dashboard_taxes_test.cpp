@@ -4,6 +4,8 @@
 #include <QToolButton>
 
 #include <QBuffer>
+#include <QCalendarWidget>
+#include <QListWidget>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -384,4 +386,64 @@ TEST_F(DashboardTaxes, TelechargementDuLogo) {
   attendre(e->_downloadLogo());
   EXPECT_EQ(BarreMessage::dernier(), "Logo téléchargé avec succès");
   EXPECT_TRUE(rapportTaxes::cheminLogo().endsWith("/img/logo.jpeg"));
+}
+
+// A dismissed range picker keeps the period and reads nothing; a picked range labels and bounds the
+// period. A branch limits the totals, "Toutes les succursales" lifts the limit; the counts stay
+// firm-wide.
+TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
+  semer("operations_paiement_taxes", paiementDT("P1", "2024-01-10", 100, "FC", "S1"));
+  semer("operations_paiement_taxes", paiementDT("P2", "2024-01-12", 40, "FC", "S2"));
+  semer("operations_paiement_taxes", paiementDT("P3", "2024-03-05", 7, "FC", "S2"));
+  DatabaseService::instance().execute(
+      "INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES ('S1', 'Dilala', 'M1'), ('S2', 'Manika', 'M1')");
+  auto* e = ouvrir();
+  e->findChild<QPushButton*>("periode_month")->click();
+  ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+  EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 7.0}}));
+  e->findChild<QPushButton*>("periode_custom")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("selecteurPeriode") != nullptr; }));
+  dialogue("selecteurPeriode")->findChild<QPushButton*>("annulerDate")->click();
+  pomper(50);
+  EXPECT_EQ(e->periode(), "month");
+  EXPECT_TRUE(e->findChild<QPushButton*>("periode_month")->isChecked());
+
+  e->findChild<QPushButton*>("periode_custom")->click();
+  ASSERT_TRUE(attendreQue([] { return dialogue("selecteurPeriode") != nullptr; }));
+  auto* cal = dialogue("selecteurPeriode")->findChild<QCalendarWidget*>("calendrier");
+  emit cal->clicked(QDate(2024, 1, 1));
+  emit cal->clicked(QDate(2024, 1, 15));
+  dialogue("selecteurPeriode")->findChild<QPushButton*>("okDate")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->periode() == "custom" && !e->chargement(); }));
+  EXPECT_EQ(e->_periodLabel(), "01/01/24 — 15/01/24");
+  EXPECT_EQ(e->_dateFrom(), "2024-01-01");
+  EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 140.0}}));
+
+  auto choisir = [&](const QString& nom) {
+    e->findChild<QPushButton*>("boutonSuccursale")->click();
+    QDialog* f = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (f = dialogue("feuilleSuccursales")) != nullptr; }));
+    auto* liste = f->findChild<QListWidget*>("listeSuccursales");
+    QListWidgetItem* trouve = nullptr;
+    for (int i = 0; i < liste->count(); ++i) {
+      QWidget* w = liste->itemWidget(liste->item(i));
+      auto* l = w ? w->findChild<QLabel*>("nom") : nullptr;
+      if ((l && l->text() == nom) || liste->item(i)->text() == nom) trouve = liste->item(i);
+    }
+    ASSERT_TRUE(trouve) << nom.toStdString();
+    Q_EMIT liste->itemActivated(trouve);
+    ASSERT_TRUE(attendreQue([e] { return !dialogue("feuilleSuccursales") && !e->chargement(); }));
+    pomper(50);
+  };
+  choisir("Manika");
+  EXPECT_EQ(e->succursaleNom(), "Manika");
+  EXPECT_EQ(e->filtreSuccursale(), "S2");
+  EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 40.0}}));
+  EXPECT_EQ(e->findChild<QLabel*>("sousTitreTaxes")->text(), "Manika");
+  EXPECT_EQ(e->nbServices(), 1);
+  capturer(e, "accueil_admin_succursale");
+  choisir("Toutes les succursales");
+  EXPECT_EQ(e->succursaleNom(), "Toutes les succursales");
+  EXPECT_TRUE(e->filtreSuccursale().isEmpty());
+  EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 140.0}}));
 }
