@@ -1,10 +1,11 @@
-// api_taxes_mobile.php: the three tax registers kept in the stand-in's own tables, read and written
-// with the device's own SQL.
+// api_taxes_mobile.php: the three tax registers and the payments kept in the stand-in's own tables,
+// read and written with the device's own SQL.
 #include "serveur_essai/endpoint_taxes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
@@ -67,9 +68,172 @@ void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols
               valeurs);
 }
 
+// The payment's fields as the client sends them, in its order.
+const char* const kOperationTX[] = {"date_operation", "heure",   "libelle_taxes",     "iu_libelle_taxes",
+                                    "iu_service_taxes", "nom_service", "idm",          "id_suc",
+                                    "montant",          "devise",  "user",              "nom_user",
+                                    "mode_paiement",    "iu",      "code_contribuable", "nom_contribuable",
+                                    "tel_contribuable", "status"};
+
+// One payment, stored again under the same iu when the client retries it.
+ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString& action, const QString& idm) {
+  const QString iu = r.valeur(QStringLiteral("iu"));
+  if (idm.isEmpty() || iu.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
+  if (action == QLatin1String("save_operation")) {
+    QStringList cols, sets;
+    QVariantList valeurs;
+    for (const char* c : kOperationTX) {
+      const QString nom = QString::fromLatin1(c);
+      cols << nom;
+      sets << nom + QStringLiteral("=excluded.") + nom;
+      valeurs << (nom == QLatin1String("montant") ? QVariant(r.valeur(nom).toDouble()) : QVariant(r.valeur(nom)));
+    }
+    b.rawInsert(QStringLiteral("INSERT INTO essai_operations_paiement_taxes (") + cols.join(u',') +
+                    QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
+                    QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
+                valeurs);
+    return repondreTX(true);
+  }
+  const Rows trouves = b.rawQuery(
+      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM essai_services_taxes s WHERE s.iu = o.iu_service_taxes "
+                     "AND s.idm = o.idm LIMIT 1) AS service_lu FROM essai_operations_paiement_taxes o WHERE o.iu=? "
+                     "AND o.idm=? AND o.status='0' LIMIT 1"),
+      {iu, idm});
+  if (trouves.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Reçu introuvable"));
+  Row recu = trouves.first();
+  recu.insert(QStringLiteral("nom_service"), recu.take(QStringLiteral("service_lu")));
+  recu.remove(QStringLiteral("id"));
+  return repondreTX(true, QJsonObject::fromVariantMap(recu));
+}
+
+// The tax home's reads and its cancellation, over the stand-in's payments; nothing for another
+// action.
+std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                                     const QString& idm) {
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  const QString du = r.valeur(QStringLiteral("date_from")), au = r.valeur(QStringLiteral("date_to"));
+  // Live payments of the firm in the period and, when one is given, the branch.
+  const auto periode = [&](QVariantList& args, bool dates = true) {
+    QString w = QStringLiteral(" WHERE o.idm=? AND o.status='0'");
+    args << idm;
+    if (dates) {
+      w += QStringLiteral(" AND o.date_operation BETWEEN ? AND ?");
+      args << du << au;
+    }
+    if (!suc.isEmpty()) {
+      w += QStringLiteral(" AND o.id_suc=?");
+      args << suc;
+    }
+    return w;
+  };
+  const QString depuis = QStringLiteral(" FROM essai_operations_paiement_taxes o");
+  const auto totaux = [&](const QString& extra, QVariantList args) {
+    return lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") + extra + depuis +
+                                   periode(args) + QStringLiteral(" GROUP BY o.devise"),
+                               args));
+  };
+  const auto stats = [&] {
+    QJsonObject o;
+    for (const auto& [cle, table] : {std::pair{"nb_services", "essai_services_taxes"},
+                                     std::pair{"nb_libelles", "essai_libelles_taxes"},
+                                     std::pair{"nb_contribuables", "essai_contribuables"}})
+      o.insert(QLatin1String(cle),
+               b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table) +
+                              QStringLiteral(" WHERE idm=? AND status='0'"),
+                          {idm})
+                   .value(0)
+                   .value(QStringLiteral("n"))
+                   .toInt());
+    return o;
+  };
+  if (action == QLatin1String("totaux_periode")) {
+    const QString filtre = r.valeur(QStringLiteral("user_filter"));
+    QVariantList args;
+    QString w = periode(args);
+    if (!filtre.isEmpty()) {
+      w += QStringLiteral(" AND (o.user=? OR o.nom_user=?)");
+      args << filtre << filtre;
+    }
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") +
+                                                    depuis + w + QStringLiteral(" GROUP BY o.devise"),
+                                                args)));
+  }
+  if (action == QLatin1String("stats_taxes")) return repondreTX(true, stats());
+  if (action == QLatin1String("refresh_dashboard")) {
+    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("totaux"), totaux({}, {})},
+                  {QStringLiteral("stats"), stats()}};
+    return ReponseHttp::json(o);
+  }
+  if (action == QLatin1String("get_users")) {
+    QJsonArray a;
+    for (const Row& u : b.rawQuery(QStringLiteral("SELECT DISTINCT user FROM essai_operations_paiement_taxes WHERE "
+                                                  "idm=? AND user<>'' ORDER BY user"),
+                                   {idm}))
+      a.append(QJsonObject{{QStringLiteral("email"), u.value(QStringLiteral("user")).toString()}});
+    return repondreTX(true, a);
+  }
+  if (action == QLatin1String("totaux_par_service")) {
+    QVariantList args;
+    const QString w = periode(args);
+    return repondreTX(true, lignesTX(b.rawQuery(
+                                QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
+                                               "SUM(o.montant) AS total") +
+                                    depuis + QStringLiteral(" LEFT JOIN essai_services_taxes s ON s.iu = "
+                                                            "o.iu_service_taxes AND s.idm = o.idm") +
+                                    w + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
+                                args)));
+  }
+  if (action == QLatin1String("tendance_mensuelle")) {
+    QVariantList args;
+    const QString w = periode(args, false);
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT substr(o.date_operation, 1, 7) AS mois, "
+                                                               "o.devise AS devise, SUM(o.montant) AS total") +
+                                                    depuis + w +
+                                                    QStringLiteral(" GROUP BY mois, o.devise ORDER BY mois"),
+                                                args)));
+  }
+  if (action == QLatin1String("list_operations")) {
+    QVariantList args;
+    const QString w = periode(args);
+    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
+                                                    QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+                                                args)));
+  }
+  if (action == QLatin1String("rapport_user")) {
+    const QString filtre = r.valeur(QStringLiteral("user_filter"));
+    QVariantList args{idm, du, au};
+    QString w = QStringLiteral(" WHERE o.idm=? AND o.status='0' AND o.date_operation BETWEEN ? AND ?");
+    if (!filtre.isEmpty()) {
+      w += QStringLiteral(" AND (o.user LIKE ? OR o.nom_user LIKE ?)");
+      args << QLatin1Char('%') + filtre + QLatin1Char('%') << QLatin1Char('%') + filtre + QLatin1Char('%');
+    }
+    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
+                  {QStringLiteral("totaux"),
+                   lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, COUNT(*) AS nb, SUM(o.montant) AS "
+                                                      "total") +
+                                           depuis + w + QStringLiteral(" GROUP BY o.devise"),
+                                       args))},
+                  {QStringLiteral("details"),
+                   lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
+                                           QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+                                       args))}};
+    return ReponseHttp::json(o);
+  }
+  if (action == QLatin1String("delete_operation")) {
+    b.rawUpdate(QStringLiteral("UPDATE essai_operations_paiement_taxes SET status='1' WHERE iu=? AND idm=?"),
+                {r.valeur(QStringLiteral("iu")), idm});
+    return repondreTX(true);
+  }
+  return std::nullopt;
+}
+
 ReponseHttp taxesTX(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
+  if (action == QLatin1String("save_operation") || action == QLatin1String("get_recu"))
+    return operationTX(b, r, action, idm);
+  if (auto rep = tableauTX(b, r, action, idm)) return *rep;
   if (action == QLatin1String("search_contribuable")) {
     const QString motif = QLatin1Char('%') + r.valeur(QStringLiteral("q")) + QLatin1Char('%');
     return repondreTX(
@@ -154,6 +318,11 @@ void enregistrerTaxes(ServeurEssai& serveur) {
                 QLatin1String(t.colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));
     }
     b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_taxes_options (cle PRIMARY KEY, valeur)"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS essai_operations_paiement_taxes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "date_operation, heure, libelle_taxes, iu_libelle_taxes, iu_service_taxes, nom_service, idm, id_suc, "
+        "montant REAL DEFAULT 0, devise DEFAULT 'FC', user, nom_user, mode_paiement, iu, code_contribuable, "
+        "nom_contribuable, tel_contribuable, status DEFAULT '0', UNIQUE(iu, idm))"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_taxes_mobile.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return taxesTX(b, r); });

@@ -49,7 +49,8 @@ CadreImpression::CadreImpression(const QString& nomObjet, QString titre, QString
   setObjectName(nomObjet);
 }
 
-void CadreImpression::construire(const QList<std::pair<QString, QString>>& rangees) {
+void CadreImpression::construire(const QList<std::pair<QString, QString>>& rangees,
+                                 const std::optional<std::pair<QString, QString>>& total) {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   QHBoxLayout* droite = nullptr;
@@ -71,7 +72,7 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(16, 14, 16, 14);
   lc->setSpacing(8);
-  auto* titre = texteCI(QStringLiteral("Récapitulatif"), carte);
+  auto* titre = texteCI(_libelles.carte, carte);
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPixelSize(16);
@@ -82,6 +83,12 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   lc->addWidget(filet);
   int rang = 0;
   for (const auto& [libelle, valeur] : rangees) {
+    if (libelle.isEmpty()) {
+      auto* regle = new QFrame(carte);
+      regle->setFrameShape(QFrame::HLine);
+      lc->addWidget(regle);
+      continue;
+    }
     auto* ligne = new QHBoxLayout;
     auto* g = texteCI(libelle, carte);
     QFont fg = g->font();
@@ -96,10 +103,26 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
     ligne->addWidget(d, 1);
     lc->addLayout(ligne);
   }
+  if (total) {
+    auto* ligne = new QHBoxLayout;
+    auto* g = texteCI(total->first, carte);
+    auto* d = texteCI(total->second, carte);
+    d->setObjectName(QStringLiteral("total"));
+    d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* t : {g, d}) {
+      QFont f = t->font();
+      f.setBold(true);
+      f.setPixelSize(16);
+      t->setFont(f);
+    }
+    ligne->addWidget(g);
+    ligne->addWidget(d, 1);
+    lc->addLayout(ligne);
+  }
   corps->addWidget(carte);
 
   auto* boutons = new QHBoxLayout;
-  _reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer"), this);
+  _reimprimer = new QPushButton(_libelles.reimprimer, this);
   _reimprimer->setObjectName(QStringLiteral("reimprimer"));
   _reimprimer->setProperty("role", "primaire");
   _reimprimer->setMinimumHeight(44);
@@ -140,7 +163,7 @@ QCoro::Task<> CadreImpression::_imprimer() {
   const bool rouleau = _format == QLatin1String("thermique");
   try {
     OptionsImpression o;
-    o.format = rouleau ? cadreImpression::formatRouleau() : cadreImpression::formatA4();
+    o.format = formatImpression(rouleau);
     o.nom = _prefixe + QString::number(horloge::epochMs());
     // Built inside the routed entry, once it has loaded the firm's receipt font sizes.
     ConstructeurPdf constructeur = [self, rouleau](FormatPdf) -> QCoro::Task<QByteArray> {
@@ -160,6 +183,10 @@ QCoro::Task<> CadreImpression::_imprimer() {
   if (_reimprimer) _reimprimer->setEnabled(true);
 }
 
+FormatPdf CadreImpression::formatImpression(bool rouleau) const {
+  return rouleau ? cadreImpression::formatRouleau() : cadreImpression::formatA4();
+}
+
 void CadreImpression::_showFormatDialog() {
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("dialogueFormat"));
@@ -176,9 +203,9 @@ void CadreImpression::_showFormatDialog() {
   auto* groupe = new QButtonGroup(d);
   QRadioButton* coche = nullptr;
   for (const auto& [texte, valeur, nom] :
-       {std::tuple{"Format Thermique (80mm)", "thermique", "formatThermique"},
-        std::tuple{"Format A4", "a4", "formatA4"}}) {
-    auto* r = new QRadioButton(QString::fromUtf8(texte), d);
+       {std::tuple{_libelles.thermique, "thermique", "formatThermique"},
+        std::tuple{QStringLiteral("Format A4"), "a4", "formatA4"}}) {
+    auto* r = new QRadioButton(texte, d);
     r->setObjectName(QString::fromLatin1(nom));
     r->setChecked(_format == QLatin1String(valeur));
     if (r->isChecked()) coche = r;

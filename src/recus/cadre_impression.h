@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 #include "recus/etat_cadre_impression.h"
@@ -28,8 +29,18 @@ class CadreImpression : public QWidget {
  protected:
   CadreImpression(const QString& nomObjet, QString titre, QString prefixe, QWidget* parent);
   // Lays the screen out with the summary's rows and reads the firm's data; once, from the
-  // screen's constructor.
-  void construire(const QList<std::pair<QString, QString>>& rangees);
+  // screen's constructor. A row without a label is a rule; the total stands last, in bold.
+  void construire(const QList<std::pair<QString, QString>>& rangees,
+                  const std::optional<std::pair<QString, QString>>& total = std::nullopt);
+  // What a screen's card, reprint button and format dialog say, set before construire.
+  struct Libelles {
+    QString carte = QStringLiteral("Récapitulatif");
+    QString reimprimer = QStringLiteral("🖨  Réimprimer");
+    QString thermique = QStringLiteral("Format Thermique (80mm)");
+  };
+  void setLibelles(Libelles l) { _libelles = std::move(l); }
+  // The page handed to the printer with each document.
+  virtual FormatPdf formatImpression(bool rouleau) const;
 
   virtual QByteArray pdfA4(const QDateTime& moment) const = 0;
   virtual QByteArray pdfThermique(const QDateTime& moment) const = 0;
@@ -46,4 +57,5 @@ class CadreImpression : public QWidget {
   bool _premierAffichage = true;
   QString _format = QStringLiteral("thermique");
   QPushButton* _reimprimer = nullptr;
+  Libelles _libelles;
 };

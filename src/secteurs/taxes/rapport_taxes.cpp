@@ -1,0 +1,231 @@
+#include "secteurs/taxes/rapport_taxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/chemins.h"
+#include "core/connexion_sqlite.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/montants.h"
+#include "core/serveur_client.h"
+#include "core/travailleur_base.h"
+#include "impression/blocs_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/polices_pdf.h"
+#include "impression/tableau_rapide_pdf.h"
+#include "recus/blocs_recu.h"
+#include "secteurs/taxes/libelles_taxes_donnees.h"
+#include "secteurs/taxes/taxes_donnees.h"
+
+namespace {
+constexpr int kDelaiRapportRT = 120000;
+const QColor kBleuRPT(0x00, 0x20, 0x60);
+const QColor kBordureRPT(0xCC, 0xCC, 0xCC);
+const QColor kZebreRPT(0xF5, 0xF7, 0xFF);
+
+QString texteRPT(const Row& r, const char* cle) {
+  const QVariant v = r.value(QString::fromLatin1(cle));
+  return !v.isValid() || v.isNull() ? QString() : v.toString();
+}
+
+QString montantRPT(const Row& r, const char* cle) {
+  return montants::formatFr(libellesTaxes::montantDe(r.value(QString::fromLatin1(cle))));
+}
+
+ChampsFormulaire champsRPT(const QString& idm, const QString& du, const QString& au, const QString& filtre) {
+  return {{QStringLiteral("action"), QStringLiteral("rapport_user")},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("date_from"), du},
+          {QStringLiteral("date_to"), au},
+          {QStringLiteral("user_filter"), filtre}};
+}
+
+Rows lignesRPT(const QJsonValue& v) {
+  Rows r;
+  for (const QJsonValue& e : v.toArray()) r << e.toObject().toVariantMap();
+  return r;
+}
+
+StyleTableauRapidePdf styleRPT(std::vector<double> poids, double taille, double tailleEntete) {
+  StyleTableauRapidePdf s;
+  s.polices = {polices_pdf::police(taille), polices_pdf::police(taille, true), polices_pdf::police(tailleEntete, true)};
+  s.bordure = kBordureRPT;
+  s.epaisseurBordure = 0.5;
+  s.marge = 4;
+  s.repeterPremiereLigne = true;
+  s.largeurs = [poids](double largeur, const std::vector<double>&) {
+    double somme = 0;
+    for (double p : poids) somme += p;
+    std::vector<double> w;
+    for (double p : poids) w.push_back(largeur * p / somme);
+    return w;
+  };
+  return s;
+}
+
+TravailleurBase& filRPT() {
+  static TravailleurBase fil;
+  return fil;
+}
+
+LigneTableauRapidePdf enteteRPT(QStringList titres) {
+  LigneTableauRapidePdf l;
+  l.cellules = std::move(titres);
+  l.police = 2;
+  l.fond = kBleuRPT;
+  l.texte = Qt::white;
+  l.alignerAGauche = true;
+  return l;
+}
+}  // namespace
+
+namespace rapportTaxes {
+QByteArray pdf(const RapportTaxes& r, const QByteArray& logo);
+void lireLocal(ConnexionSqlite& c, const QString& idm, RapportTaxes& r);
+}  // namespace rapportTaxes
+
+namespace {
+// Not coroutines: no frame holds the jobs' lambdas.
+QCoro::Task<QByteArray> mettreEnPageRPT(const RapportTaxes& r, const QByteArray& logo) {
+  return filRPT().executer([r, logo](ConnexionSqlite&) { return rapportTaxes::pdf(r, logo); });
+}
+
+QCoro::Task<QByteArray> lireEtMettreEnPageRPT(const RapportTaxes& demande, const QString& idm,
+                                              const QByteArray& logo) {
+  return filRPT().executer([demande, idm, logo](ConnexionSqlite& c) {
+    RapportTaxes r = demande;
+    rapportTaxes::lireLocal(c, idm, r);
+    return rapportTaxes::pdf(r, logo);
+  });
+}
+}  // namespace
+
+namespace rapportTaxes {
+void lireLocal(ConnexionSqlite& c, const QString& idm, RapportTaxes& r) {
+  QString condition = QStringLiteral(" WHERE o.idm=? AND o.status='0' AND o.date_operation BETWEEN ? AND ?");
+  QVariantList args{idm, r.du, r.au};
+  if (!r.filtre.isEmpty()) {
+    const QString motif = QLatin1Char('%') + r.filtre + QLatin1Char('%');
+    condition += QStringLiteral(" AND (o.user LIKE ? OR o.nom_user LIKE ?)");
+    args << motif << motif;
+  }
+  r.totaux = c.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total, COUNT(*) AS nb FROM "
+                                       "operations_paiement_taxes o") +
+                            condition + QStringLiteral(" GROUP BY o.devise"),
+                        args);
+  r.details = c.rawQuery(
+      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT "
+                     "1) AS nom_service_lu FROM operations_paiement_taxes o") +
+          condition + QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+      args);
+  for (Row& d : r.details) d.insert(QStringLiteral("nom_service"), d.take(QStringLiteral("nom_service_lu")));
+}
+
+QCoro::Task<RapportTaxes> lireEnLigne(QString idm, QString du, QString au, QString filtre) {
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(taxesDonnees::kChemin), champsRPT(idm, du, au, filtre), kDelaiRapportRT);
+  if (rep.statutHttp == 0) throw ErreurMeruva(rep.texteEchec());
+  if (rep.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(rep.statutHttp));
+  if (!rep.lireJson()) throw ErreurMeruva(rep.texteEchec());
+  RapportTaxes r;
+  r.du = du;
+  r.au = au;
+  r.filtre = filtre;
+  r.totaux = lignesRPT(rep.json.value(QLatin1String("totaux")));
+  r.details = lignesRPT(rep.json.value(QLatin1String("details")));
+  co_return r;
+}
+
+QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
+  const auto d = AlignementPdf::droite;
+  FormatPdf format = FormatPdf::a4(32);
+  DocumentPdf doc(format);
+  doc.setTitre(QStringLiteral("Rapport collecte des taxes"));
+  auto bloc = std::make_unique<GroupePdf>();
+  bloc->ajouter<TextePdf>(QStringLiteral("RAPPORT COLLECTE DES TAXES"),
+                          StylePdf{16, true, false, kBleuRPT, logo.isEmpty() ? AlignementPdf::gauche : d});
+  const AlignementPdf a = logo.isEmpty() ? AlignementPdf::gauche : d;
+  bloc->ajouter<TextePdf>(QStringLiteral("Période : ") + r.du + QStringLiteral(" au ") + r.au,
+                          StylePdf{11, false, false, Qt::black, a});
+  if (!r.filtre.isEmpty())
+    bloc->ajouter<TextePdf>(QStringLiteral("Utilisateur : ") + r.filtre, StylePdf{11, false, false, Qt::black, a});
+  if (logo.isEmpty()) {
+    doc.ajouterBloc(std::move(bloc));
+  } else {
+    doc.ajouter<LignePdf>()
+        .colonneFixe(ImagePdf::depuisOctets(logo, 60, AlignementPdf::gauche), 64)
+        .colonne(std::move(bloc));
+  }
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<TextePdf>(QStringLiteral("TOTAUX PAR DEVISE"), StylePdf{13, true, false, kBleuRPT});
+  doc.ajouter<EspacePdf>(6);
+  QList<LigneTableauRapidePdf> totaux{enteteRPT({QStringLiteral("Devise"), QStringLiteral("Nbre opérations"),
+                                                 QStringLiteral("Total")})};
+  for (const Row& t : r.totaux) {
+    LigneTableauRapidePdf l;
+    const QString nb = texteRPT(t, "nb");
+    l.cellules = {texteRPT(t, "devise"), nb.isEmpty() ? QStringLiteral("0") : nb, montantRPT(t, "total")};
+    totaux << l;
+  }
+  StyleTableauRapidePdf st = styleRPT({1, 1, 1}, 10, 10);
+  st.alignements = {AlignementPdf::gauche, AlignementPdf::gauche, AlignementPdf::gauche};
+  doc.ajouterBloc(tableauRapidePdf(std::move(totaux), std::move(st)));
+  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<TextePdf>(QStringLiteral("DÉTAIL DES OPÉRATIONS"), StylePdf{13, true, false, kBleuRPT});
+  doc.ajouter<EspacePdf>(6);
+  QList<LigneTableauRapidePdf> details{enteteRPT({QStringLiteral("Date"), QStringLiteral("Libellé / Service"),
+                                                  QStringLiteral("Contribuable"), QStringLiteral("Montant"),
+                                                  QStringLiteral("Devise"), QStringLiteral("Mode")})};
+  int rang = 0;
+  for (const Row& o : r.details) {
+    // The time under the date and the service under the label: a second row kept with the first.
+    LigneTableauRapidePdf l, sous;
+    const QVariant contribuable = o.value(QStringLiteral("nom_contribuable"));
+    l.cellules = {texteRPT(o, "date_operation"),
+                  texteRPT(o, "libelle_taxes"),
+                  !contribuable.isValid() || contribuable.isNull() ? QStringLiteral("—") : contribuable.toString(),
+                  montantRPT(o, "montant"),
+                  texteRPT(o, "devise"),
+                  texteRPT(o, "mode_paiement")};
+    l.police = 0;
+    l.lieeALaSuivante = true;
+    sous.cellules = {texteRPT(o, "heure"), texteRPT(o, "nom_service"), QString(), QString(), QString(), QString()};
+    if (rang++ % 2 == 1) l.fond = sous.fond = kZebreRPT;
+    details << l << sous;
+  }
+  StyleTableauRapidePdf sd = styleRPT({1.4, 2, 1.5, 1, 1, 1.2}, 8, 9);
+  doc.ajouterBloc(tableauRapidePdf(std::move(details), std::move(sd)));
+  doc.ajouter<EspacePdf>(12);
+  doc.ajouter<TextePdf>(QStringLiteral("Total : ") + QString::number(r.details.size()) +
+                            QStringLiteral(" opération(s)"),
+                        StylePdf{10, false, true, Qt::black, d});
+  return doc.produire();
+}
+
+QCoro::Task<QByteArray> produire(bool enLigne, QString idm, QString du, QString au, QString filtre, QByteArray logo) {
+  if (enLigne) {
+    const RapportTaxes r = co_await lireEnLigne(idm, du, au, filtre);
+    co_await DatabaseService::instance().database();
+    QByteArray pages = co_await mettreEnPageRPT(r, logo);
+    co_return pages;
+  }
+  co_await DatabaseService::instance().database();
+  // Named first: GCC mishandles temporaries inside co_await.
+  RapportTaxes demande;
+  demande.du = du;
+  demande.au = au;
+  demande.filtre = filtre;
+  QByteArray pages = co_await lireEtMettreEnPageRPT(demande, idm, logo);
+  co_return pages;
+}
+
+QString cheminLogo() {
+  const QString img = chemins::dossierDocuments() + QStringLiteral("/img/logo.");
+  for (const char* ext : {"png", "jpg", "jpeg"})
+    if (QFile::exists(img + QLatin1String(ext))) return img + QLatin1String(ext);
+  return {};
+}
+}  // namespace rapportTaxes
