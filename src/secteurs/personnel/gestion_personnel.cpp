@@ -34,6 +34,7 @@
 #include "core/montants.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
+#include "secteurs/personnel/presence_qr.h"
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -182,6 +183,15 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Travailleurs"), &droite, QSize(35, 35)));
+  auto* qrPresence = new QToolButton(this);
+  qrPresence->setObjectName(QStringLiteral("qrPresence"));
+  qrPresence->setText(QStringLiteral("▦"));
+  qrPresence->setToolTip(QStringLiteral("QR de pointage présence"));
+  qrPresence->setAccessibleName(QStringLiteral("QR de pointage présence"));
+  qrPresence->setAutoRaise(true);
+  connect(qrPresence, &QToolButton::clicked, this,
+          [this] { presenceQr::montrerDialogue(this, _ctx.idm, _ctx.idSucAppareil); });
+  droite->addWidget(qrPresence);
   auto* menu = boutonMenu(this, QStringLiteral("menuPersonnel"));
   auto* m = new QMenu(menu);
   const auto entree = [&](const QString& libelle, auto action) { m->addAction(libelle, this, action); };

@@ -1,0 +1,193 @@
+// api_presence_travailleur.php: the service hours of a branch and the card scan, classed on the
+// stand-in's own rows the way the device's rule classes them.
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/serveur_http.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+ReponseHttp repondreEPT(QJsonObject o, bool ok, const QString& message = {}) {
+  o.insert(QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error"));
+  if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
+  return ReponseHttp::json(o);
+}
+
+std::optional<int> minutesEPT(const QString& t) {
+  const QStringList p = t.trimmed().split(u':');
+  if (t.trimmed().isEmpty() || p.size() < 2) return std::nullopt;
+  return p.at(0).toInt() * 60 + p.at(1).toInt();
+}
+
+QString hmEPT(int m) {
+  m = std::max(0, m);
+  return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString jourEPT(const QString& date) {
+  static const char* const kJours[] = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
+                                       "Vendredi", "Samedi", "Dimanche"};
+  const int j = QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).dayOfWeek();
+  return j >= 1 ? QString::fromLatin1(kJours[j - 1]) : QString();
+}
+
+ReponseHttp horairesEPT(ConnexionSqlite& b, const QString& idm, const QString& suc) {
+  const Rows r = b.rawQuery(QStringLiteral("SELECT jour, heure_debut, heure_fin, actif, minutes_tolere FROM "
+                                           "essai_horaires_service WHERE idm=? AND id_suc=? ORDER BY id"),
+                            {idm, suc});
+  QJsonArray data;
+  int tolerance = 0;
+  for (const Row& l : r) {
+    tolerance = std::max(tolerance, l.value(QStringLiteral("minutes_tolere")).toInt());
+    data.append(
+        QJsonObject{{QStringLiteral("jour"), l.value(QStringLiteral("jour")).toString()},
+                    {QStringLiteral("heure_debut"), l.value(QStringLiteral("heure_debut")).toString()},
+                    {QStringLiteral("heure_fin"), l.value(QStringLiteral("heure_fin")).toString()},
+                    {QStringLiteral("actif"), l.value(QStringLiteral("actif")).toString()}});
+  }
+  return repondreEPT({{QStringLiteral("data"), data}, {QStringLiteral("minutes_tolere"), tolerance}}, true);
+}
+
+ReponseHttp enregistrerHorairesEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm,
+                                   const QString& suc) {
+  const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("horaires")).toUtf8());
+  if (!d.isArray()) return repondreEPT({}, false, QStringLiteral("Horaires invalides"));
+  const int tolerance = r.valeur(QStringLiteral("minutes_tolere")).toInt();
+  for (const QJsonValue& v : d.array()) {
+    const QJsonObject o = v.toObject();
+    const QString jour = o.value(QStringLiteral("jour")).toString();
+    b.rawUpdate(QStringLiteral("DELETE FROM essai_horaires_service WHERE idm=? AND id_suc=? AND jour=?"),
+                {idm, suc, jour});
+    b.rawInsert(
+        QStringLiteral("INSERT INTO essai_horaires_service (idm, id_suc, jour, heure_debut, heure_fin, "
+                       "actif, minutes_tolere) VALUES (?,?,?,?,?,?,?)"),
+        {idm, suc, jour, o.value(QStringLiteral("heure_debut")).toString(),
+         o.value(QStringLiteral("heure_fin")).toString(), o.value(QStringLiteral("actif")).toString(),
+         tolerance});
+  }
+  return repondreEPT({}, true, QStringLiteral("Horaires enregistrés"));
+}
+
+ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& suc) {
+  const QString matricule = r.valeur(QStringLiteral("matricule")).trimmed();
+  const QString type = r.valeur(QStringLiteral("type"));
+  const QString heure = r.valeur(QStringLiteral("heure"));
+  const QString date = r.valeur(QStringLiteral("date_presence"));
+  const Rows t = b.rawQuery(
+      QStringLiteral(
+          "SELECT iu, nom, telephone FROM essai_travailleurs WHERE iu=? AND idm=? AND status='0' LIMIT 1"),
+      {matricule, idm});
+  if (t.isEmpty())
+    return repondreEPT({}, false, QStringLiteral("Travailleur introuvable pour ce matricule."));
+  const QString nom = t.first().value(QStringLiteral("nom")).toString();
+  const QString jour = jourEPT(date);
+  const Rows h =
+      b.rawQuery(QStringLiteral("SELECT heure_debut, heure_fin, minutes_tolere, actif FROM "
+                                "essai_horaires_service WHERE idm=? AND jour=? ORDER BY (id_suc=?) "
+                                "DESC, id DESC LIMIT 1"),
+                 {idm, jour, suc});
+  const bool avecHoraires =
+      !h.isEmpty() && h.first().value(QStringLiteral("actif")).toString() != QLatin1String("non");
+  const QString debut = avecHoraires ? h.first().value(QStringLiteral("heure_debut")).toString() : QString();
+  const QString fin = avecHoraires ? h.first().value(QStringLiteral("heure_fin")).toString() : QString();
+  const int tolerance = avecHoraires ? h.first().value(QStringLiteral("minutes_tolere")).toInt() : 0;
+  const Rows l = b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_travailleur WHERE idm=? AND "
+                                           "iu_travailleur=? AND date_presence=? AND status='0' LIMIT 1"),
+                            {idm, matricule, date});
+  const QString id = l.isEmpty() ? QString() : l.first().value(QStringLiteral("id")).toString();
+  QString statut = QStringLiteral("non_defini");
+  int ecart = 0;
+  QString compte = heure;
+  if (type == QLatin1String("depart")) {
+    if (!l.isEmpty() && !l.first().value(QStringLiteral("heure_retour")).toString().trimmed().isEmpty())
+      return repondreEPT({}, false,
+                         QStringLiteral("Départ déjà enregistré à ") +
+                             l.first().value(QStringLiteral("heure_retour")).toString() + QLatin1Char('.'));
+    if (const auto f = minutesEPT(fin), p = minutesEPT(heure); f && p) {
+      ecart = *p - *f;
+      statut = ecart < 0    ? QStringLiteral("anticipe")
+               : ecart == 0 ? QStringLiteral("a_lheure")
+                            : QStringLiteral("supplementaire");
+    }
+    if (id.isEmpty())
+      b.rawInsert(
+          QStringLiteral(
+              "INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
+              "nom_travailleur, date_presence, jour_semaine, heure_retour, statut_depart, "
+              "minutes_ecart_depart, heure_fin_prevue, source) VALUES (?,?,?,?,?,?,?,?,?,?,'qr_app')"),
+          {idm, suc, matricule, nom, date, jour, heure, statut, ecart, fin});
+    else
+      b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET heure_retour=?, statut_depart=?, "
+                                 "minutes_ecart_depart=?, heure_fin_prevue=? WHERE id=?"),
+                  {heure, statut, ecart, fin, id});
+  } else {
+    if (!l.isEmpty() && !l.first().value(QStringLiteral("heure_arrivee")).toString().trimmed().isEmpty())
+      return repondreEPT({}, false,
+                         QStringLiteral("Arrivée déjà enregistrée à ") +
+                             l.first().value(QStringLiteral("heure_arrivee")).toString() + QLatin1Char('.'));
+    const auto p = minutesEPT(heure);
+    const int c = std::max(0, p.value_or(0) - tolerance);
+    compte = hmEPT(c);
+    if (const auto d = minutesEPT(debut); d && p) {
+      ecart = c - *d;
+      statut = ecart > 0    ? QStringLiteral("retard")
+               : ecart == 0 ? QStringLiteral("a_lheure")
+                            : QStringLiteral("avance");
+    }
+    if (id.isEmpty())
+      b.rawInsert(
+          QStringLiteral("INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
+                         "nom_travailleur, date_presence, jour_semaine, heure_arrivee, heure_arrivee_reelle, "
+                         "statut_arrivee, minutes_ecart_arrivee, heure_debut_prevue, minutes_tolere, source) "
+                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,'qr_app')"),
+          {idm, suc, matricule, nom, date, jour, compte, heure, statut, ecart, debut, tolerance});
+    else
+      b.rawUpdate(
+          QStringLiteral("UPDATE essai_presences_travailleur SET heure_arrivee=?, heure_arrivee_reelle=?, "
+                         "statut_arrivee=?, minutes_ecart_arrivee=?, heure_debut_prevue=?, minutes_tolere=? "
+                         "WHERE id=?"),
+          {compte, heure, statut, ecart, debut, tolerance, id});
+  }
+  return repondreEPT({{QStringLiteral("nom"), nom},
+                      {QStringLiteral("heure"), compte},
+                      {QStringLiteral("ecart"), ecart},
+                      {QStringLiteral("statut"), statut}},
+                     true);
+}
+
+ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  if (action == QLatin1String("get_horaires")) return horairesEPT(b, idm, suc);
+  if (action == QLatin1String("save_horaires")) return enregistrerHorairesEPT(b, r, idm, suc);
+  if (action == QLatin1String("scan_checkin_presence")) return scanEPT(b, r, idm, suc);
+  return repondreEPT({}, false, QStringLiteral("Action inconnue"));
+}
+}  // namespace
+
+void enregistrerPresenceTravailleur(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS essai_horaires_service (id INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, idm TEXT, id_suc TEXT, jour TEXT, heure_debut TEXT, heure_fin TEXT, "
+                       "actif TEXT DEFAULT 'oui', minutes_tolere INTEGER DEFAULT 0)"));
+    b.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS essai_presences_travailleur (id INTEGER PRIMARY KEY "
+                       "AUTOINCREMENT, idm TEXT, id_suc TEXT, iu_travailleur TEXT, nom_travailleur TEXT, "
+                       "telephone TEXT DEFAULT '', date_presence TEXT, jour_semaine TEXT, heure_arrivee TEXT "
+                       "DEFAULT '', heure_arrivee_reelle TEXT DEFAULT '', heure_retour TEXT DEFAULT '', "
+                       "heure_debut_prevue TEXT DEFAULT '', heure_fin_prevue TEXT DEFAULT '', minutes_tolere "
+                       "INTEGER DEFAULT 0, statut_arrivee TEXT DEFAULT '', minutes_ecart_arrivee INTEGER "
+                       "DEFAULT 0, statut_depart TEXT DEFAULT '', minutes_ecart_depart INTEGER DEFAULT 0, "
+                       "source TEXT DEFAULT 'qr_app', status TEXT DEFAULT '0', iu TEXT DEFAULT '')"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_presence_travailleur.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return serveur.avecBase([&](ConnexionSqlite& b) { return actionEPT(b, r); });
+                   });
+}
