@@ -311,6 +311,7 @@ QCoro::Task<> HorairesServiceScreen::_save() {
     co_await horairesService::enregistrer(_ctx, _h);
     if (!self) co_return;
     Avis::succes(QStringLiteral("Horaires enregistrés"), Avis::kDureeCourteMs, window());
+    _enregistrement = false;
     repondre(true);
     co_return;
   } catch (const std::exception& e) {
