@@ -50,6 +50,11 @@ class TestPresence : public TestServeurEssai {
                                                            {"id_suc", "S1"},
                                                            {"status", status}});
   }
+  // Pages the navigator let go of are deleted later; the waits on them end once they are.
+  static void libererPagesPresence() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pomper(5);
+  }
   static QDialog* dialogueVisible(const QString& nom) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
@@ -72,3 +77,18 @@ class TestPresence : public TestServeurEssai {
   }
   Navigateur* _nav = nullptr;
 };
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+// The QR code zxing-cpp finds in an image, as text; empty when none.
+inline QString lireQrPresence(const QImage& image) {
+  const QImage gris = image.convertToFormat(QImage::Format_Grayscale8);
+  ZXing::ImageView vue(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
+                       int(gris.bytesPerLine()));
+  ZXing::DecodeHints indices;
+  indices.setTryHarder(true);
+  indices.setFormats(ZXing::BarcodeFormat::QRCode);
+  const auto r = ZXing::ReadBarcode(vue, indices);
+  return r.isValid() ? QString::fromStdString(r.text()) : QString();
+}

@@ -281,5 +281,6 @@ QCoro::Task<> PresenceScanTravailleurScreen::traiter(QString code) {
   _message = message;
   _succes = succes;
   _occupe = false;
+  ++_resultats;
   afficher();
 }

@@ -26,6 +26,7 @@ class PresenceScanTravailleurScreen : public QWidget {
   bool occupe() const { return _occupe; }
   QString message() const { return _message; }
   bool succes() const { return _succes; }
+  int resultats() const { return _resultats; }  // scans that ended with a message
   Minuterie* minuterie() const { return _minuterie; }
   // The online answer's wording, for a kind.
   static QString messageEnLigne(const QJsonObject& reponse, const QString& type);
@@ -45,6 +46,7 @@ class PresenceScanTravailleurScreen : public QWidget {
   bool _occupe = false;
   QString _message;
   bool _succes = false;
+  int _resultats = 0;
   QLabel* _heure = nullptr;
   QLabel* _date = nullptr;
   QPushButton* _arrivee = nullptr;
