@@ -7,16 +7,18 @@
 #include <QTimeEdit>
 
 #include "core/serveur_http.h"
+#include "presence_support.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 #include "secteurs/personnel/horaires_service_screen.h"
 #include "serveur_essai/serveur_essai.h"
-#include "presence_support.h"
 #include "ui/avis.h"
 
 namespace {
 const QString kCheminHST = QString::fromLatin1(apiPresence::kChemin);
 
-Rows horairesHST() { return DatabaseService::instance().rawQuery("SELECT * FROM horaires_service ORDER BY id"); }
+Rows horairesHST() {
+  return DatabaseService::instance().rawQuery("SELECT * FROM horaires_service ORDER BY id");
+}
 
 void ligneHST(const QString& jour, const QString& debut, int tolerance, const QString& suc = "S1",
               const QString& status = "0") {
@@ -201,8 +203,9 @@ TEST_F(HorairesServiceTest, EnLigneRefusDuServeur) {
     QByteArray corps;
     const char* attendu;
   };
-  for (const Cas& c : {Cas{R"({"status":"error","message":"Succursale fermée"})", "Erreur : Exception: Succursale fermée"},
-                       Cas{R"({"status":"error"})", "Erreur : Exception: Échec"}}) {
+  for (const Cas& c :
+       {Cas{R"({"status":"error","message":"Succursale fermée"})", "Erreur : Exception: Succursale fermée"},
+        Cas{R"({"status":"error"})", "Erreur : Exception: Échec"}}) {
     serveurEssai().setComportement(kCheminHST, {0, 200, c.corps, "application/json", 1});
     ASSERT_TRUE(enregistrerEtAttendre(e));
     EXPECT_EQ(Avis::dernier(), QString::fromUtf8(c.attendu));
@@ -218,7 +221,8 @@ TEST_F(HorairesServiceTest, ChargementEchoueReessayerEtEnregistrerBloque) {
     int statut;
     QByteArray corps;
   };
-  for (const Cas& c : {Cas{500, "panne"}, Cas{200, "pas du json"}, Cas{200, R"({"status":"success","data":"x"})"}}) {
+  for (const Cas& c :
+       {Cas{500, "panne"}, Cas{200, "pas du json"}, Cas{200, R"({"status":"success","data":"x"})"}}) {
     serveurEssai().setComportement(kCheminHST, {0, c.statut, c.corps, "application/json", 1});
     auto* e = ouvrir();
     EXPECT_EQ(e->findChild<QStackedWidget*>()->currentIndex(), 1);
@@ -243,7 +247,8 @@ TEST_F(HorairesServiceTest, DelaisDeVingtEtVingtCinqSecondes) {
   EXPECT_TRUE(e->chargement());
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
-  EXPECT_TRUE(texteHST(e, "erreurChargement").contains("Délai")) << texteHST(e, "erreurChargement").toStdString();
+  EXPECT_TRUE(texteHST(e, "erreurChargement").contains("Délai"))
+      << texteHST(e, "erreurChargement").toStdString();
   bouton(e, "reessayer")->click();
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
   serveurEssai().setComportement(kCheminHST, {60000, 0, {}, {}, 1});

@@ -27,7 +27,9 @@ QAction* entreePQT(PresenceQrScreen* e, const char* nom) {
   return nullptr;
 }
 
-QString textePQT(QWidget* w, const char* nom) { return w->findChild<QLabel*>(QString::fromLatin1(nom))->text(); }
+QString textePQT(QWidget* w, const char* nom) {
+  return w->findChild<QLabel*>(QString::fromLatin1(nom))->text();
+}
 }  // namespace
 
 class PresenceQrTest : public TestPresence {

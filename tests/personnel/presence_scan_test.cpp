@@ -35,7 +35,8 @@ class PresenceScanTest : public TestPresence {
                                                                {"status", "0"}});
   }
   PresenceScanTravailleurScreen* ouvrir() {
-    auto* e = qobject_cast<PresenceScanTravailleurScreen*>(_nav->push(QStringLiteral("PresenceScanTravailleurScreen")));
+    auto* e = qobject_cast<PresenceScanTravailleurScreen*>(
+        _nav->push(QStringLiteral("PresenceScanTravailleurScreen")));
     EXPECT_TRUE(e);
     return e;
   }
@@ -60,7 +61,7 @@ TEST_F(PresenceScanTest, ScansLocauxDeLaCarteAuMessage) {
   EXPECT_EQ(e->findChild<QLabel*>("heureScan")->text(), "08:01:30");
   EXPECT_EQ(e->findChild<QLabel*>("dateScan")->text(), "lundi 10 mars 2025");
   EXPECT_EQ(e->findChild<QLabel*>("modeScan")->text(), "Mode hors-ligne : enregistrement local (SQLite).");
-  EXPECT_TRUE(e->findChild<QPushButton*>("scanner")->text().endsWith("Scanner la carte (Arrivée)"));
+  EXPECT_TRUE(e->findChild<QLabel*>("libelleScanner")->text() == "Scanner la carte (Arrivée)");
   capturer(e, "scan");
 
   // The service card's code, read back from its picture, then typed with blanks around it.
@@ -101,7 +102,7 @@ TEST_F(PresenceScanTest, ScansLocauxDeLaCarteAuMessage) {
 
   e->findChild<QPushButton*>("type_depart")->click();
   EXPECT_EQ(e->type(), "depart");
-  EXPECT_TRUE(e->findChild<QPushButton*>("scanner")->text().endsWith("Scanner la carte (Retour)"));
+  EXPECT_TRUE(e->findChild<QLabel*>("libelleScanner")->text() == "Scanner la carte (Retour)");
   horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(17, 30)));
   scanner(e, "250310000012");
   EXPECT_EQ(boite(e), "Départ de Kalala Mbuyi enregistré à 17:30.");
@@ -134,13 +135,17 @@ TEST(PresenceScanMessages, ReponsesEnLigne) {
     const char* attendu;
   };
   const Cas cas[] = {
-      {"arrivee", {{"nom", "Kalala"}, {"heure", "07:48"}, {"ecart", -12}, {"statut", "avance"}},
+      {"arrivee",
+       {{"nom", "Kalala"}, {"heure", "07:48"}, {"ecart", -12}, {"statut", "avance"}},
        "Arrivée de Kalala à 07:48 — en avance de 12 min."},
-      {"arrivee", {{"nom", "Kalala"}, {"heure", "08:07"}, {"ecart", 7}, {"statut", "retard"}},
+      {"arrivee",
+       {{"nom", "Kalala"}, {"heure", "08:07"}, {"ecart", 7}, {"statut", "retard"}},
        "Arrivée de Kalala à 08:07 — en retard de 7 min."},
-      {"depart", {{"nom", "Kalala"}, {"heure", "16:40"}, {"ecart", "-20"}, {"statut", "anticipe"}},
+      {"depart",
+       {{"nom", "Kalala"}, {"heure", "16:40"}, {"ecart", "-20"}, {"statut", "anticipe"}},
        "Départ de Kalala à 16:40 — départ anticipé de 20 min."},
-      {"depart", {{"nom", "Kalala"}, {"heure", "17:00"}, {"ecart", 0}, {"statut", "a_lheure"}},
+      {"depart",
+       {{"nom", "Kalala"}, {"heure", "17:00"}, {"ecart", 0}, {"statut", "a_lheure"}},
        "Départ de Kalala à 17:00."},
       {"arrivee", {{"statut", "avance"}, {"ecart", "-2.5"}}, "Arrivée de  à  — en avance de -2.5 min."},
   };
@@ -151,9 +156,13 @@ TEST(PresenceScanMessages, ReponsesEnLigne) {
 TEST_F(PresenceScanTest, EnLigneLeServeurClasseLePointage) {
   PreferencesStore::instance().setString("internet_only", "oui");
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute("INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status) VALUES ('Kalala', '42', 'M1', 'S1', '0')");
-    b.execute("INSERT INTO essai_horaires_service (idm, id_suc, jour, heure_debut, heure_fin, actif, minutes_tolere) "
-              "VALUES ('M1', 'S2', 'Lundi', '08:00', '17:00', 'oui', 0)");
+    b.execute(
+        "INSERT INTO essai_travailleurs (nom, iu, idm, id_suc, status) VALUES ('Kalala', '42', 'M1', 'S1', "
+        "'0')");
+    b.execute(
+        "INSERT INTO essai_horaires_service (idm, id_suc, jour, heure_debut, heure_fin, actif, "
+        "minutes_tolere) "
+        "VALUES ('M1', 'S2', 'Lundi', '08:00', '17:00', 'oui', 0)");
   });
   horloge::fixer(QDateTime(QDate(2025, 3, 10), QTime(8, 7)));
   auto* e = ouvrir();

@@ -23,7 +23,8 @@ void heuresRPT(const QString& suc, const QString& debut, const QString& fin, int
                                                              {"status", "0"}});
 }
 
-Pointage pointageRPT(const QString& type, const QString& heure, const QString& iu = QStringLiteral("250310000012")) {
+Pointage pointageRPT(const QString& type, const QString& heure,
+                     const QString& iu = QStringLiteral("250310000012")) {
   return {Row{{"iu", iu}, {"nom", "Kalala"}, {"telephone", QVariant()}},
           type,
           kLundiRPT,
@@ -78,7 +79,8 @@ TEST_F(ReglePresenceTest, TableDesCas) {
   const Cas cas[] = {
       {"tolérance d'une minute", 1, "arrivee", "08:01", "08:00", "a_lheure", 0,
        "Arrivée de Kalala à 08:00 (scan 08:01, tolérance -1 min)."},
-      {"retard", 0, "arrivee", "08:15", "08:15", "retard", 15, "Arrivée de Kalala à 08:15 — en retard de 15 min."},
+      {"retard", 0, "arrivee", "08:15", "08:15", "retard", 15,
+       "Arrivée de Kalala à 08:15 — en retard de 15 min."},
       {"avance", 5, "arrivee", "07:50", "07:45", "avance", -15,
        "Arrivée de Kalala à 07:45 (scan 07:50, tolérance -5 min) — en avance de 15 min."},
       {"jamais avant minuit", 10, "arrivee", "00:05", "00:00", "avance", -480,
@@ -89,12 +91,16 @@ TEST_F(ReglePresenceTest, TableDesCas) {
        "Arrivée de Kalala à 08:01 (scan 08:16, tolérance -15 min) — en retard de 1 min."},
       {"jour sans horaires", -1, "arrivee", "08:30", "08:30", "non_defini", 0, "Arrivée de Kalala à 08:30."},
       {"jour non travaillé", -2, "arrivee", "08:30", "08:30", "non_defini", 0, "Arrivée de Kalala à 08:30."},
-      {"heure illisible", 0, "arrivee", "midi", "00:00", "non_defini", 0, "Arrivée de Kalala à 00:00 (scan midi, tolérance -0 min)."},
-      {"départ anticipé", 3, "depart", "16:30", "16:30", "anticipe", -30, "Départ de Kalala enregistré à 16:30."},
-      {"départ à l'heure", 3, "depart", "17:00", "17:00", "a_lheure", 0, "Départ de Kalala enregistré à 17:00."},
+      {"heure illisible", 0, "arrivee", "midi", "00:00", "non_defini", 0,
+       "Arrivée de Kalala à 00:00 (scan midi, tolérance -0 min)."},
+      {"départ anticipé", 3, "depart", "16:30", "16:30", "anticipe", -30,
+       "Départ de Kalala enregistré à 16:30."},
+      {"départ à l'heure", 3, "depart", "17:00", "17:00", "a_lheure", 0,
+       "Départ de Kalala enregistré à 17:00."},
       {"heures supplémentaires", 3, "depart", "17:01", "17:01", "supplementaire", 1,
        "Départ de Kalala enregistré à 17:01."},
-      {"départ sans horaires", -2, "depart", "17:01", "17:01", "non_defini", 0, "Départ de Kalala enregistré à 17:01."},
+      {"départ sans horaires", -2, "depart", "17:01", "17:01", "non_defini", 0,
+       "Départ de Kalala enregistré à 17:01."},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -165,9 +171,10 @@ TEST_F(ReglePresenceTest, DepartDAbordPuisArriveeSurLaMemeLigne) {
 TEST_F(ReglePresenceTest, RetourNulAccepteLeDepartEtLigneSupprimeeIgnoree) {
   heuresRPT("S1", "08:00", "17:00", 0);
   DatabaseService& db = DatabaseService::instance();
-  db.execute("INSERT INTO presences_travailleur (iu_travailleur, date_presence, heure_arrivee, heure_retour, idm, "
-             "status) VALUES ('250310000012', ?, '08:00', NULL, 'M1', '0')",
-             {kLundiRPT});
+  db.execute(
+      "INSERT INTO presences_travailleur (iu_travailleur, date_presence, heure_arrivee, heure_retour, idm, "
+      "status) VALUES ('250310000012', ?, '08:00', NULL, 'M1', '0')",
+      {kLundiRPT});
   EXPECT_FALSE(ReglePresence::enregistrer(pointageRPT("depart", "17:00")).refuse);
   ASSERT_EQ(lignesRPT().size(), 1);
   EXPECT_EQ(lignesRPT().first().value("statut_depart").toString(), "a_lheure");
@@ -195,7 +202,8 @@ TEST_F(ReglePresenceTest, HorairesDUneAutreSuccursaleParPlusGrandId) {
 
 TEST_F(ReglePresenceTest, QuaranteePointagesSousUneHorlogeFigeeQuaranteIdentifiants) {
   QSet<QString> ius;
-  for (int i = 0; i < 40; ++i) ReglePresence::enregistrer(pointageRPT("arrivee", "08:00", QString::number(1000 + i)));
+  for (int i = 0; i < 40; ++i)
+    ReglePresence::enregistrer(pointageRPT("arrivee", "08:00", QString::number(1000 + i)));
   for (const Row& l : lignesRPT()) ius.insert(l.value("iu").toString());
   EXPECT_EQ(ius.size(), 40);
 }

@@ -2,8 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 #include <QJsonArray>
-#include <QString>
 #include <QList>
+#include <QString>
 
 // The service hours of one branch, for the screen that edits them: on the local table
 // `horaires_service` or through the attendance endpoint (internet_only "oui").
@@ -16,7 +16,7 @@ struct Jour {
 };
 struct Horaires {
   QList<Jour> jours;  // Lundi to Dimanche, seven
-  int tolerance = 0;          // minutes, 0 to 60 on the screen
+  int tolerance = 0;  // minutes, 0 to 60 on the screen
 };
 struct Contexte {
   QString idm;    // "default_idm" when missing

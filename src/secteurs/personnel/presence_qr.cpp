@@ -69,10 +69,7 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   v->setSpacing(10);
   auto* heure = texturePQ({}, porteur, "heureQr");
   heure->setProperty("role", "accent");
-  QFont f = heure->font();
-  f.setPixelSize(40);
-  f.setBold(true);
-  heure->setFont(f);
+  heure->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold;"));
   v->addWidget(heure);
   auto* qr = new QrPresence(porteur);
   qr->setObjectName(QStringLiteral("qrPresence"));
@@ -114,7 +111,8 @@ QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSu
   // Escape, the window's close button or the screen going away: the clock stops with the dialog.
   QObject::connect(d, &QDialog::finished, minuterie, &Minuterie::arreter);
   clavier::premierFocus(d, fermer);
-  d->resize(380, 520);
+  const int haut = ecran ? std::min(640, ecran->window()->height() - 40) : 640;
+  d->resize(400, std::max(360, haut));
   d->open();
   minuterie->demarrer(1000);
   return d;

@@ -144,10 +144,10 @@ void PresenceQrScreen::actualiser() {
 
 void PresenceQrScreen::tailles() {
   const bool large = width() >= 600;
-  QFont f = _heure->font();
-  f.setPixelSize(large ? 64 : 52);
-  f.setBold(true);
-  _heure->setFont(f);
+  // A style sheet of its own: the theme's sheet would take a font set in code back at its next pass.
+  const QString style = QStringLiteral("font-size: %1px; font-weight: bold;").arg(large ? 64 : 52);
+  if (_heure->styleSheet() != style) _heure->setStyleSheet(style);
+  _heure->ensurePolished();
   _qr->setCote(large ? 300 : 240);
 }
 

@@ -79,10 +79,7 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   v->setSpacing(12);
   _heure = etiquettePST({}, colonne, "heureScan");
   _heure->setAlignment(Qt::AlignCenter);
-  QFont f = _heure->font();
-  f.setPixelSize(48);
-  f.setBold(true);
-  _heure->setFont(f);
+  _heure->setStyleSheet(QStringLiteral("font-size: 48px; font-weight: bold;"));
   v->addWidget(_heure);
   _date = etiquettePST({}, colonne, "dateScan", "discret");
   _date->setAlignment(Qt::AlignCenter);
@@ -100,11 +97,24 @@ PresenceScanTravailleurScreen::PresenceScanTravailleurScreen(QWidget* parent) : 
   _scanner->setObjectName(QStringLiteral("scanner"));
   _scanner->setProperty("role", "primaire");
   _scanner->setFixedHeight(120);
+  _scanner->setAccessibleName(QStringLiteral("Scanner la carte"));
   auto* ls = new QVBoxLayout(_scanner);
+  ls->setSpacing(6);
   _anneau = new Anneau(36, _scanner);
   _anneau->setCouleur(Qt::white);
   _anneau->hide();
+  ls->addStretch();
   ls->addWidget(_anneau, 0, Qt::AlignCenter);
+  _iconeScanner = etiquettePST(QStringLiteral("⌗"), _scanner, "iconeScanner");
+  _iconeScanner->setStyleSheet(QStringLiteral("font-size: 36px; font-weight: bold; color: white;"));
+  _libelleScanner = etiquettePST({}, _scanner, "libelleScanner");
+  _libelleScanner->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold; color: white;"));
+  for (QLabel* l : {_iconeScanner, _libelleScanner}) {
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ls->addWidget(l);
+  }
+  ls->addStretch();
   connect(_scanner, &QPushButton::clicked, this, [this] { lancerTache(_scan(), kContextePST); });
   v->addWidget(_scanner);
 
@@ -181,9 +191,9 @@ void PresenceScanTravailleurScreen::afficher() {
   theme::marquer(_depart, "role", arrivee ? "secondaire" : "primaire");
   _anneau->setVisible(_occupe);
   _scanner->setEnabled(!_occupe);
-  _scanner->setText(_occupe
-                        ? QString()
-                        : QStringLiteral("⌗\nScanner la carte (") + libelleTypePST(_type) + QLatin1Char(')'));
+  _iconeScanner->setVisible(!_occupe);
+  _libelleScanner->setVisible(!_occupe);
+  _libelleScanner->setText(QStringLiteral("Scanner la carte (") + libelleTypePST(_type) + QLatin1Char(')'));
   _boite->setVisible(!_message.isEmpty());
   if (!_message.isEmpty()) {
     theme::marquer(_boite, "genre", _succes ? "succes" : "erreur");

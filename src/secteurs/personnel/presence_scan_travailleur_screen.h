@@ -53,6 +53,8 @@ class PresenceScanTravailleurScreen : public QWidget {
   QPushButton* _depart = nullptr;
   QPushButton* _scanner = nullptr;
   Anneau* _anneau = nullptr;
+  QLabel* _iconeScanner = nullptr;
+  QLabel* _libelleScanner = nullptr;
   QFrame* _boite = nullptr;
   QLabel* _iconeMessage = nullptr;
   QLabel* _texteMessage = nullptr;
