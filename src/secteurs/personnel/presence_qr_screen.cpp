@@ -46,6 +46,8 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   _titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"));
   _titre->setStyleSheet(QStringLiteral("font-weight: bold;"));
   _titre->setMinimumWidth(40);
+  _titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  _titre->installEventFilter(this);
   auto* bouton = boutonMenu(barre, QStringLiteral("menuTerminal"));
   _menu = new QMenu(bouton);
   _menu->setProperty("role", "suppression");
@@ -117,6 +119,7 @@ PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
   // Escape leaves nothing: the terminal is left by signing out.
   clavier::retour(this, [] {});
   tailles();
+  couperTitre();
   actualiser();
 }
 
@@ -132,14 +135,24 @@ void PresenceQrScreen::_load() {
 void PresenceQrScreen::actualiser() {
   const QDateTime m = horloge::maintenant();
   _heure->setText(m.toString(QStringLiteral("HH:mm:ss")));
-  _date->setText(presenceQr::dateFrancaise(m.date()));
   _qr->setTexte(presenceQr::adresse(_idm, _idSuc, m.date()));
-  _validite->setText(QStringLiteral("QR valable pour le ") + m.date().toString(QStringLiteral("dd/MM/yyyy")) +
+  // The day's texts change at midnight only; a tick leaves them alone.
+  if (m.date() == _jour) return;
+  _jour = m.date();
+  _date->setText(presenceQr::dateFrancaise(_jour));
+  _validite->setText(QStringLiteral("QR valable pour le ") + _jour.toString(QStringLiteral("dd/MM/yyyy")) +
                      QStringLiteral(" — il se met à jour automatiquement chaque jour."));
-  if (_titre) {
-    const int place = std::max(40, _titre->width());
-    _titre->setText(_titre->fontMetrics().elidedText(_entreprise, Qt::ElideRight, place));
-  }
+}
+
+bool PresenceQrScreen::eventFilter(QObject* o, QEvent* e) {
+  // The title's width is known once the bar is laid out, after the page's own resize.
+  if (o == _titre && e->type() == QEvent::Resize) couperTitre();
+  return QWidget::eventFilter(o, e);
+}
+
+void PresenceQrScreen::couperTitre() {
+  const int place = std::max(40, _titre->width());
+  _titre->setText(_titre->fontMetrics().elidedText(_entreprise, Qt::ElideRight, place));
 }
 
 void PresenceQrScreen::tailles() {
@@ -177,5 +190,4 @@ void PresenceQrScreen::hideEvent(QHideEvent* e) {
 void PresenceQrScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   tailles();
-  actualiser();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 class Minuterie;
@@ -25,12 +26,15 @@ class PresenceQrScreen : public QWidget {
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   void ouvrirRapport();
   void tailles();
+  void couperTitre();
 
   QString _idm, _idSuc, _entreprise, _secteur;
+  QDate _jour;
   QLabel* _titre = nullptr;
   QLabel* _heure = nullptr;
   QLabel* _date = nullptr;
