@@ -102,6 +102,9 @@ TEST_F(ReglePresenceTest, TableDesCas) {
       {"départ sans horaires", -2, "depart", "17:01", "17:01", "non_defini", 0,
        "Départ de Kalala enregistré à 17:01."},
   };
+  // A public holiday is classed like any other day of its weekday.
+  DatabaseService::instance().execute("INSERT INTO jours_feries (idm, date_ferie, status) VALUES ('M1', ?, '0')",
+                                      {kLundiRPT});
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DatabaseService& db = DatabaseService::instance();
