@@ -72,18 +72,14 @@ ReponseHttp enregistrerHorairesEPT(ConnexionSqlite& b, const RequeteHttp& r, con
   return repondreEPT({}, true, QStringLiteral("Horaires enregistrés"));
 }
 
-ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& suc) {
-  const QString matricule = r.valeur(QStringLiteral("matricule")).trimmed();
+// One pointing classed on the stand-in's rows; `source` "qr_app" or "manuel".
+ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& suc,
+                       const QString& matricule, const QString& nom, const QString& source) {
+  // The manual pointing's answer carries a message beside its success, the scan's does not.
+  const bool manuel = source == QLatin1String("manuel");
   const QString type = r.valeur(QStringLiteral("type"));
   const QString heure = r.valeur(QStringLiteral("heure"));
   const QString date = r.valeur(QStringLiteral("date_presence"));
-  const Rows t = b.rawQuery(
-      QStringLiteral(
-          "SELECT iu, nom, telephone FROM essai_travailleurs WHERE iu=? AND idm=? AND status='0' LIMIT 1"),
-      {matricule, idm});
-  if (t.isEmpty())
-    return repondreEPT({}, false, QStringLiteral("Travailleur introuvable pour ce matricule."));
-  const QString nom = t.first().value(QStringLiteral("nom")).toString();
   const QString jour = jourEPT(date);
   const Rows h =
       b.rawQuery(QStringLiteral("SELECT heure_debut, heure_fin, minutes_tolere, actif FROM "
@@ -115,11 +111,10 @@ ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
     }
     if (id.isEmpty())
       b.rawInsert(
-          QStringLiteral(
-              "INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
-              "nom_travailleur, date_presence, jour_semaine, heure_retour, statut_depart, "
-              "minutes_ecart_depart, heure_fin_prevue, source) VALUES (?,?,?,?,?,?,?,?,?,?,'qr_app')"),
-          {idm, suc, matricule, nom, date, jour, heure, statut, ecart, fin});
+          QStringLiteral("INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
+                         "nom_travailleur, date_presence, jour_semaine, heure_retour, statut_depart, "
+                         "minutes_ecart_depart, heure_fin_prevue, source) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+          {idm, suc, matricule, nom, date, jour, heure, statut, ecart, fin, source});
     else
       b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET heure_retour=?, statut_depart=?, "
                                  "minutes_ecart_depart=?, heure_fin_prevue=? WHERE id=?"),
@@ -143,8 +138,8 @@ ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
           QStringLiteral("INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
                          "nom_travailleur, date_presence, jour_semaine, heure_arrivee, heure_arrivee_reelle, "
                          "statut_arrivee, minutes_ecart_arrivee, heure_debut_prevue, minutes_tolere, source) "
-                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,'qr_app')"),
-          {idm, suc, matricule, nom, date, jour, compte, heure, statut, ecart, debut, tolerance});
+                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          {idm, suc, matricule, nom, date, jour, compte, heure, statut, ecart, debut, tolerance, source});
     else
       b.rawUpdate(
           QStringLiteral("UPDATE essai_presences_travailleur SET heure_arrivee=?, heure_arrivee_reelle=?, "
@@ -152,11 +147,99 @@ ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm
                          "WHERE id=?"),
           {compte, heure, statut, ecart, debut, tolerance, id});
   }
-  return repondreEPT({{QStringLiteral("nom"), nom},
-                      {QStringLiteral("heure"), compte},
-                      {QStringLiteral("ecart"), ecart},
-                      {QStringLiteral("statut"), statut}},
-                     true);
+  return repondreEPT(
+      {{QStringLiteral("nom"), nom},
+       {QStringLiteral("heure"), compte},
+       {QStringLiteral("ecart"), ecart},
+       {QStringLiteral("statut"), statut}},
+      true, manuel ? QStringLiteral("Pointage enregistré à ") + compte + QLatin1Char('.') : QString());
+}
+
+ReponseHttp scanEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& idm, const QString& suc) {
+  const QString matricule = r.valeur(QStringLiteral("matricule")).trimmed();
+  const Rows t = b.rawQuery(
+      QStringLiteral("SELECT nom FROM essai_travailleurs WHERE iu=? AND idm=? AND status='0' LIMIT 1"),
+      {matricule, idm});
+  if (t.isEmpty())
+    return repondreEPT({}, false, QStringLiteral("Travailleur introuvable pour ce matricule."));
+  return pointerEPT(b, r, idm, suc, matricule, t.first().value(QStringLiteral("nom")).toString(),
+                    QStringLiteral("qr_app"));
+}
+
+QJsonArray lignesEPT(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& l : rows) a.append(QJsonObject::fromVariantMap(l));
+  return a;
+}
+
+QString filtreSucEPT(const QString& suc, QVariantList& args) {
+  if (suc.isEmpty()) return {};
+  args << suc;
+  return QStringLiteral(" AND id_suc=?");
+}
+
+QString champEPT(const QJsonObject& o, const char* cle) {
+  return o.value(QString::fromLatin1(cle)).toString();
+}
+
+// The register's reads, its manual pointing and deletion, and the manual exchange.
+std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                                       const QString& idm, const QString& suc) {
+  if (action == QLatin1String("get_travailleurs")) {
+    QVariantList args{idm};
+    const QString f = filtreSucEPT(suc, args);
+    const Rows t =
+        b.rawQuery(QStringLiteral("SELECT iu, nom, telephone, fonction, id_suc FROM essai_travailleurs "
+                                  "WHERE idm=? AND status='0'") +
+                       f + QStringLiteral(" ORDER BY nom"),
+                   args);
+    return repondreEPT({{QStringLiteral("data"), lignesEPT(t)}}, true);
+  }
+  if (action == QLatin1String("get_presences_travailleur") || action == QLatin1String("sync_import")) {
+    QVariantList args{idm};
+    const QString f = filtreSucEPT(suc, args);
+    args << r.valeur(QStringLiteral("date_debut")) << r.valeur(QStringLiteral("date_fin"));
+    const bool vivantes = action == QLatin1String("get_presences_travailleur");
+    const Rows l =
+        b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_travailleur WHERE idm=?") + f +
+                       (vivantes ? QStringLiteral(" AND status='0'") : QString()) +
+                       QStringLiteral(" AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, "
+                                      "heure_arrivee DESC"),
+                   args);
+    return repondreEPT({{QStringLiteral("data"), lignesEPT(l)}}, true);
+  }
+  if (action == QLatin1String("add_presence_manuelle"))
+    return pointerEPT(b, r, idm, suc, r.valeur(QStringLiteral("iu_travailleur")),
+                      r.valeur(QStringLiteral("nom_travailleur")), QStringLiteral("manuel"));
+  if (action == QLatin1String("delete_presence")) {
+    const int n =
+        b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET status='1' WHERE iu=? AND idm=?"),
+                    {r.valeur(QStringLiteral("iu")), idm});
+    return n ? repondreEPT({}, true, QStringLiteral("Présence supprimée"))
+             : repondreEPT({}, false, QStringLiteral("Présence introuvable"));
+  }
+  if (action == QLatin1String("sync_export")) {
+    const QJsonDocument d = QJsonDocument::fromJson(r.valeur(QStringLiteral("rows")).toUtf8());
+    if (!d.isArray()) return repondreEPT({}, false, QStringLiteral("Lignes invalides"));
+    int total = 0;
+    for (const QJsonValue& v : d.array()) {
+      const QJsonObject o = v.toObject();
+      const QString iu = champEPT(o, "iu");
+      if (iu.isEmpty()) continue;
+      b.rawUpdate(QStringLiteral("DELETE FROM essai_presences_travailleur WHERE iu=? AND idm=?"), {iu, idm});
+      b.rawInsert(
+          QStringLiteral("INSERT INTO essai_presences_travailleur (idm, id_suc, iu_travailleur, "
+                         "nom_travailleur, date_presence, heure_arrivee, heure_retour, statut_arrivee, "
+                         "statut_depart, status, iu, source) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+          {idm, champEPT(o, "id_suc"), champEPT(o, "iu_travailleur"), champEPT(o, "nom_travailleur"),
+           champEPT(o, "date_presence"), champEPT(o, "heure_arrivee"), champEPT(o, "heure_retour"),
+           champEPT(o, "statut_arrivee"), champEPT(o, "statut_depart"), champEPT(o, "status"), iu,
+           champEPT(o, "source")});
+      ++total;
+    }
+    return repondreEPT({{QStringLiteral("total"), total}}, true);
+  }
+  return std::nullopt;
 }
 
 ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -166,6 +249,7 @@ ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("get_horaires")) return horairesEPT(b, idm, suc);
   if (action == QLatin1String("save_horaires")) return enregistrerHorairesEPT(b, r, idm, suc);
   if (action == QLatin1String("scan_checkin_presence")) return scanEPT(b, r, idm, suc);
+  if (auto rep = registreEPT(b, r, action, idm, suc)) return *rep;
   return repondreEPT({}, false, QStringLiteral("Action inconnue"));
 }
 }  // namespace
@@ -184,7 +268,8 @@ void enregistrerPresenceTravailleur(ServeurEssai& serveur) {
                        "heure_debut_prevue TEXT DEFAULT '', heure_fin_prevue TEXT DEFAULT '', minutes_tolere "
                        "INTEGER DEFAULT 0, statut_arrivee TEXT DEFAULT '', minutes_ecart_arrivee INTEGER "
                        "DEFAULT 0, statut_depart TEXT DEFAULT '', minutes_ecart_depart INTEGER DEFAULT 0, "
-                       "source TEXT DEFAULT 'qr_app', status TEXT DEFAULT '0', iu TEXT DEFAULT '')"));
+                       "source TEXT DEFAULT 'qr_app', status TEXT DEFAULT '0', iu TEXT DEFAULT '', "
+                       "verifie_par TEXT DEFAULT 'serveur')"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_presence_travailleur.php"),
                    [&serveur](const RequeteHttp& r) {

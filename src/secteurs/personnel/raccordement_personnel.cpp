@@ -4,6 +4,7 @@
 #include "secteurs/personnel/horaires_service_screen.h"
 #include "secteurs/personnel/presence_qr_screen.h"
 #include "secteurs/personnel/presence_scan_travailleur_screen.h"
+#include "secteurs/personnel/presences_travailleur_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderPersonnel() {
@@ -13,5 +14,10 @@ void raccorderPersonnel() {
                      [](const QVariantMap&) { return new HorairesServiceScreen; });
   Pages::enregistrer(QStringLiteral("PresenceScanTravailleurScreen"),
                      [](const QVariantMap&) { return new PresenceScanTravailleurScreen; });
-  Pages::enregistrer(QStringLiteral("PresenceQrScreen"), [](const QVariantMap&) { return new PresenceQrScreen; });
+  Pages::enregistrer(QStringLiteral("PresenceQrScreen"),
+                     [](const QVariantMap&) { return new PresenceQrScreen; });
+  Pages::enregistrer(QStringLiteral("PresencesTravailleurScreen"), [](const QVariantMap& a) {
+    return new PresencesTravailleurScreen(a.value(QStringLiteral("id_suc")),
+                                          a.value(QStringLiteral("nomSuccursale")));
+  });
 }
