@@ -147,6 +147,8 @@ ReponseHttp pointerEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& 
                          "WHERE id=?"),
           {compte, heure, statut, ecart, debut, tolerance, id});
   }
+  // The server's own identity for the rows it creates.
+  b.rawUpdate(QStringLiteral("UPDATE essai_presences_travailleur SET iu='PTZS' || id WHERE iu=''"));
   return repondreEPT(
       {{QStringLiteral("nom"), nom},
        {QStringLiteral("heure"), compte},
