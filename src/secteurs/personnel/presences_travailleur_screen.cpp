@@ -27,7 +27,6 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
-#include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
@@ -251,12 +250,12 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   _table->verticalHeader()->hide();
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  _table->horizontalHeader()->setStretchLastSection(true);
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  _table->setColumnWidth(kDatePTS, 110);
-  _table->setColumnWidth(kNomPTS, 220);
-  for (int c : {kArriveePTS, kRetourPTS}) _table->setColumnWidth(c, 90);
-  for (int c : {kStatutArriveePTS, kStatutDepartPTS}) _table->setColumnWidth(c, 140);
+  _table->horizontalHeader()->setSectionResizeMode(kNomPTS, QHeaderView::Stretch);
+  _table->setColumnWidth(kDatePTS, 100);
+  for (int c : {kArriveePTS, kRetourPTS}) _table->setColumnWidth(c, 80);
+  for (int c : {kStatutArriveePTS, kStatutDepartPTS}) _table->setColumnWidth(c, 130);
+  if (admin) _table->setColumnWidth(kSupprimerPTS, 44);
   connect(_table, &QTableView::clicked, this, [this](const QModelIndex& i) {
     if (_ctx.admin() && i.column() == kSupprimerPTS)
       lancerTache(_deletePresence(_modele->ligne(i.row())), kContextePTS);
@@ -274,8 +273,11 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 
-  _pointer = creerBoutonAjouter(this, QStringLiteral("Pointer"));
+  _pointer = new QPushButton(QStringLiteral("+  Pointer"), this);
   _pointer->setObjectName(QStringLiteral("pointer"));
+  _pointer->setProperty("role", "primaire");
+  _pointer->setProperty("forme", "pilule");
+  _pointer->setMinimumHeight(48);
   connect(_pointer, &QPushButton::clicked, this, [this] { lancerTache(_manualPointer(), kContextePTS); });
   clavier::retour(this);
   clavier::premierFocus(this, _periode);
