@@ -244,6 +244,62 @@ std::optional<ReponseHttp> registreEPT(ConnexionSqlite& b, const RequeteHttp& r,
   return std::nullopt;
 }
 
+// The exits of the day, kept by the stand-in under its own identifiers.
+std::optional<ReponseHttp> sortiesEPT(ConnexionSqlite& b, const RequeteHttp& r, const QString& action,
+                                      const QString& idm, const QString& suc) {
+  if (action == QLatin1String("get_motifs")) {
+    QJsonArray a;
+    for (const Row& l :
+         b.rawQuery(QStringLiteral("SELECT DISTINCT motif FROM essai_sorties_travailleur WHERE idm=? "
+                                   "AND motif<>'' ORDER BY motif"),
+                    {idm}))
+      a.append(l.value(QStringLiteral("motif")).toString());
+    return repondreEPT({{QStringLiteral("data"), a}}, true);
+  }
+  if (action == QLatin1String("get_sorties_travailleur")) {
+    QVariantList args{idm};
+    const QString f = filtreSucEPT(suc, args);
+    args << r.valeur(QStringLiteral("date_debut")) << r.valeur(QStringLiteral("date_fin"));
+    return repondreEPT(
+        {{QStringLiteral("data"),
+          lignesEPT(b.rawQuery(QStringLiteral("SELECT * FROM essai_sorties_travailleur WHERE idm=? AND "
+                                              "status='0'") +
+                                   f +
+                                   QStringLiteral(" AND date_sortie BETWEEN ? AND ? ORDER BY "
+                                                  "date_sortie DESC, heure_sortie DESC"),
+                               args))}},
+        true);
+  }
+  if (action == QLatin1String("add_sortie_manuelle")) {
+    const QString motif = r.valeur(QStringLiteral("motif")).trimmed();
+    if (motif.isEmpty()) return repondreEPT({}, false, QStringLiteral("Motif obligatoire"));
+    const QString retour = r.valeur(QStringLiteral("heure_retour"));
+    b.rawInsert(
+        QStringLiteral("INSERT INTO essai_sorties_travailleur (idm, id_suc, iu_travailleur, nom_travailleur, "
+                       "telephone, date_sortie, motif, heure_sortie, heure_retour, statut) "
+                       "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+        {idm, suc, r.valeur(QStringLiteral("iu_travailleur")), r.valeur(QStringLiteral("nom_travailleur")),
+         r.valeur(QStringLiteral("telephone")), r.valeur(QStringLiteral("date_sortie")), motif,
+         r.valeur(QStringLiteral("heure_sortie")), retour,
+         retour.isEmpty() ? QStringLiteral("sortie") : QStringLiteral("complet")});
+    b.rawUpdate(QStringLiteral("UPDATE essai_sorties_travailleur SET iu='STZS' || id WHERE iu=''"));
+    return repondreEPT({}, true, QStringLiteral("Sortie enregistrée"));
+  }
+  if (action == QLatin1String("cloturer_sortie") || action == QLatin1String("delete_sortie")) {
+    const bool fin = action == QLatin1String("cloturer_sortie");
+    const int n =
+        fin ? b.rawUpdate(
+                  QStringLiteral("UPDATE essai_sorties_travailleur SET heure_retour=?, statut='complet' "
+                                 "WHERE iu=? AND idm=? AND status='0'"),
+                  {r.valeur(QStringLiteral("heure_retour")), r.valeur(QStringLiteral("iu")), idm})
+            : b.rawUpdate(
+                  QStringLiteral("UPDATE essai_sorties_travailleur SET status='1' WHERE iu=? AND idm=?"),
+                  {r.valeur(QStringLiteral("iu")), idm});
+    return n ? repondreEPT({}, true) : repondreEPT({}, false, QStringLiteral("Sortie introuvable"));
+  }
+  return std::nullopt;
+}
+
 ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString action = r.valeur(QStringLiteral("action"));
   const QString idm = r.valeur(QStringLiteral("idm"));
@@ -252,6 +308,7 @@ ReponseHttp actionEPT(ConnexionSqlite& b, const RequeteHttp& r) {
   if (action == QLatin1String("save_horaires")) return enregistrerHorairesEPT(b, r, idm, suc);
   if (action == QLatin1String("scan_checkin_presence")) return scanEPT(b, r, idm, suc);
   if (auto rep = registreEPT(b, r, action, idm, suc)) return *rep;
+  if (auto rep = sortiesEPT(b, r, action, idm, suc)) return *rep;
   return repondreEPT({}, false, QStringLiteral("Action inconnue"));
 }
 }  // namespace
@@ -272,6 +329,11 @@ void enregistrerPresenceTravailleur(ServeurEssai& serveur) {
                        "DEFAULT 0, statut_depart TEXT DEFAULT '', minutes_ecart_depart INTEGER DEFAULT 0, "
                        "source TEXT DEFAULT 'qr_app', status TEXT DEFAULT '0', iu TEXT DEFAULT '', "
                        "verifie_par TEXT DEFAULT 'serveur')"));
+    b.execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS essai_sorties_travailleur (id INTEGER PRIMARY KEY "
+        "AUTOINCREMENT, idm TEXT, id_suc TEXT, iu_travailleur TEXT, nom_travailleur TEXT, "
+        "telephone TEXT, date_sortie TEXT, motif TEXT, heure_sortie TEXT, heure_retour TEXT "
+        "DEFAULT '', statut TEXT DEFAULT 'sortie', status TEXT DEFAULT '0', iu TEXT DEFAULT '')"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_presence_travailleur.php"),
                    [&serveur](const RequeteHttp& r) {

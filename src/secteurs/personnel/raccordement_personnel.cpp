@@ -5,6 +5,7 @@
 #include "secteurs/personnel/presence_qr_screen.h"
 #include "secteurs/personnel/presence_scan_travailleur_screen.h"
 #include "secteurs/personnel/presences_travailleur_screen.h"
+#include "secteurs/personnel/sorties_travailleur_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderPersonnel() {
@@ -19,5 +20,9 @@ void raccorderPersonnel() {
   Pages::enregistrer(QStringLiteral("PresencesTravailleurScreen"), [](const QVariantMap& a) {
     return new PresencesTravailleurScreen(a.value(QStringLiteral("id_suc")),
                                           a.value(QStringLiteral("nomSuccursale")));
+  });
+  Pages::enregistrer(QStringLiteral("SortiesTravailleurScreen"), [](const QVariantMap& a) {
+    return new SortiesTravailleurScreen(a.value(QStringLiteral("id_suc")).toString(),
+                                        a.value(QStringLiteral("nomSuccursale")).toString());
   });
 }
