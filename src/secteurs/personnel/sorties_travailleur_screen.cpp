@@ -339,6 +339,7 @@ QCoro::Task<> SortiesTravailleurScreen::_init() {
   co_await _loadMotifs();
   if (!self) co_return;
   co_await _load();
+  if (self) _pret = true;
 }
 
 QCoro::Task<> SortiesTravailleurScreen::_loadTravailleurs() {

@@ -28,6 +28,7 @@ class SortiesTravailleurScreen : public QWidget {
   const Rows& travailleurs() const { return _travailleurs; }
   const QStringList& motifs() const { return _motifs; }
   bool chargement() const { return _chargement; }
+  bool pret() const { return _pret; }  // the opening loads have ended
   QDate debut() const { return _start; }
   QDate fin() const { return _end; }
   QString dernierPdf() const { return _dernierPdf; }
@@ -58,6 +59,7 @@ class SortiesTravailleurScreen : public QWidget {
   Rows _travailleurs;
   QStringList _motifs;
   bool _chargement = false;
+  bool _pret = false;
   int _genSorties = 0;
   QString _dernierPdf;
   ModeleLignes* _modele = nullptr;
