@@ -409,7 +409,7 @@ TEST_F(PresencesTravailleurTest, RapportPdfVideEtLong) {
                   {"statut_depart", "anticipe"}};
   int pages = 0;
   const QByteArray pdf = rapportPresence::pdf(
-      lignes, {QDate(2025, 3, 1), QDate(2025, 3, 10), "Toutes les succursales", "Bralima", "Mbuyi"});
+      lignes, {QDate(2025, 3, 1), QDate(2025, 3, 10), "Toutes les succursales", "Bralima", "Mbuyi", QDateTime()});
   const QString t = textePdfRPT(pdf, &pages);
   EXPECT_GT(pages, 3);
   EXPECT_TRUE(t.contains("Succursale : Toutes les succursales"));

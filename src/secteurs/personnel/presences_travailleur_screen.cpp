@@ -1,5 +1,7 @@
 #include "secteurs/personnel/presences_travailleur_screen.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "clients/feuilles_clients.h"
 #include "core/erreur.h"
@@ -142,6 +145,20 @@ class AttentePTS : public QDialog {
   }
   void reject() override {}
 };
+
+// The working copy written on a worker thread: its path, or the error's text.
+QFuture<std::pair<QString, QString>> produirePTS(Rows lignes, rapportPresence::Entete entete) {
+  return QtConcurrent::run(
+      [lignes = std::move(lignes), entete = std::move(entete)]() -> std::pair<QString, QString> {
+        try {
+          const QString c = rapportGenere::ecrireCopieTravail(rapportPresence::pdf(lignes, entete),
+                                                              QStringLiteral("rapport_presence"));
+          return {c, c.isEmpty() ? QStringLiteral("Écriture du PDF impossible") : QString()};
+        } catch (const std::exception& e) {
+          return {QString(), texteErreur(e)};
+        }
+      });
+}
 }  // namespace
 
 PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, const QVariant& nomSuccursale,
@@ -518,17 +535,23 @@ QCoro::Task<> PresencesTravailleurScreen::_rapportPdf() {
                    : QStringLiteral("Aucune présence locale. Utilisez « Importer » pour récupérer les "
                                     "pointages web."),
                Avis::kDureeLongueMs, window());
-  QString copie;
-  try {
-    const QByteArray pdf =
-        rapportPresence::pdf(lignes, {_debut, _fin, _ctx.nomSuccursale, _ctx.entreprise, _ctx.nom});
-    copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("rapport_presence"));
-    if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture du PDF impossible"));
-  } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur génération du rapport : ") + texteErreur(e), Avis::kDureeLongueMs,
+  // Laid out off the interface thread: a month of rows makes some hundred and fifty pages.
+  // A braced temporary held across the suspension is miscompiled by GCC 12: the header is built apart.
+  rapportPresence::Entete entete;
+  entete.debut = _debut;
+  entete.fin = _fin;
+  entete.succursale = _ctx.nomSuccursale;
+  entete.entreprise = _ctx.entreprise;
+  entete.nom = _ctx.nom;
+  entete.moment = horloge::maintenant();
+  const std::pair<QString, QString> fait = co_await produirePTS(lignes, entete);
+  if (!self) co_return;
+  if (!fait.second.isEmpty()) {
+    Avis::erreur(QStringLiteral("Erreur génération du rapport : ") + fait.second, Avis::kDureeLongueMs,
                  window());
     co_return;
   }
+  const QString copie = fait.first;
   _dernierPdf = copie;
   rapportGenere::Options o;
   o.titre = QStringLiteral("Rapport PDF");

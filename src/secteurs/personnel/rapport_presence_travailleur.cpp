@@ -162,7 +162,8 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
                  d, 8.5));
   doc->ajouter<EspacePdf>(14);
   doc->ajouter<TextePdf>(QStringLiteral("Édité le ") +
-                             horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) +
+                             (e.moment.isValid() ? e.moment : horloge::maintenant())
+                                 .toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm")) +
                              QStringLiteral(" par ") + e.nom,
                          styleRPT(8, false, QColor(0x75, 0x75, 0x75)));
   return doc->produire();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,7 @@ struct Entete {
   QString succursale;  // "Toutes" when empty
   QString entreprise;  // "MERUVA" when empty
   QString nom;         // the user
+  QDateTime moment;    // of the footer; invalid: now
 };
 QByteArray pdf(const Rows& lignes, const Entete& e);
 }  // namespace rapportPresence

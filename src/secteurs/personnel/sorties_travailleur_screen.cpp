@@ -250,7 +250,7 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
                               QStringLiteral("Motif"), QStringLiteral("Sortie"), QStringLiteral("Retour"),
                               QStringLiteral("Statut"), QStringLiteral("Action")});
   _pile = new QStackedWidget(corps);
-  auto* vide = new QLabel(QStringLiteral("🚶\nAucune sortie sur cette période"), _pile);
+  auto* vide = new QLabel(QStringLiteral("Aucune sortie sur cette période"), _pile);
   vide->setObjectName(QStringLiteral("vide"));
   vide->setProperty("role", "discret");
   vide->setAlignment(Qt::AlignCenter);
@@ -294,7 +294,7 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
   col->addWidget(_pile, 1);
   racine->addWidget(corps, 1);
 
-  _nouvelle = new QPushButton(QStringLiteral("🚶  Nouvelle sortie"), this);
+  _nouvelle = new QPushButton(QStringLiteral("+  Nouvelle sortie"), this);
   _nouvelle->setObjectName(QStringLiteral("nouvelleSortie"));
   _nouvelle->setProperty("role", "primaire");
   _nouvelle->setProperty("forme", "pilule");
