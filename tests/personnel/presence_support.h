@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -74,6 +77,22 @@ class TestPresence : public TestServeurEssai {
       cible->grab().save(dossier + "/presence_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
     }
     theme::appliquer(false);
+  }
+  // The first page of a PDF on white, under MERUVA_CAPTURES.
+  static void capturerPdf(const QByteArray& pdf, const QString& nom, QSize taille = QSize(842, 1190)) {
+    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+    if (dossier.isEmpty()) return;
+    QDir().mkpath(dossier);
+    QBuffer tampon;
+    tampon.setData(pdf);
+    tampon.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&tampon);
+    const QImage page = doc.render(0, taille);
+    QImage blanc(page.size(), QImage::Format_RGB32);
+    blanc.fill(Qt::white);
+    QPainter(&blanc).drawImage(0, 0, page);
+    blanc.save(dossier + "/presence_" + nom + ".png");
   }
   Navigateur* _nav = nullptr;
 };

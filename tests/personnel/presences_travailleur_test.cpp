@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "core/serveur_http.h"
@@ -392,7 +393,9 @@ TEST_F(PresencesTravailleurTest, RapportPdfVideEtLong) {
   EXPECT_TRUE(Avis::dernier().contains("/Quovane/rapport_presence_")) << Avis::dernier().toStdString();
   QFile f(e->dernierPdf());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString vide = textePdfRPT(f.readAll());
+  const QByteArray octets = f.readAll();
+  capturerPdf(octets, "rapport_presence_vide_pdf");
+  const QString vide = textePdfRPT(octets);
   for (const char* t :
        {"MERUVA", "Succursale : Toutes", "Aucune présence enregistrée sur cette période.",
         "Synthèse par travailleur", "Détail des présences", "Édité le 10/03/2025 à 08:00 par Mbuyi"})
@@ -409,11 +412,31 @@ TEST_F(PresencesTravailleurTest, RapportPdfVideEtLong) {
                   {"statut_depart", "anticipe"}};
   int pages = 0;
   const QByteArray pdf = rapportPresence::pdf(
-      lignes, {QDate(2025, 3, 1), QDate(2025, 3, 10), "Toutes les succursales", "Bralima", "Mbuyi", QDateTime()});
+      lignes,
+      {QDate(2025, 3, 1), QDate(2025, 3, 10), "Toutes les succursales", "Bralima", "Mbuyi", QDateTime()});
   const QString t = textePdfRPT(pdf, &pages);
+  capturerPdf(pdf, "rapport_presence_pdf");
   EXPECT_GT(pages, 3);
   EXPECT_TRUE(t.contains("Succursale : Toutes les succursales"));
   EXPECT_TRUE(t.contains("Période : 01/03/2025 au 10/03/2025"));
   EXPECT_FALSE(t.contains("Anticipé"));
   EXPECT_FALSE(t.contains("MERUVA"));
+}
+
+TEST_F(PresencesTravailleurTest, EchangeAbandonneApresQuatreVingtDixSecondes) {
+  horloge::simulerDelais(true);
+  auto* e = ouvrir();
+  serveurEssai().setComportement(kCheminRPT, {120000, 0, {}, {}, 1});
+  lancerTache(e->_sync("import"), "essai");
+  ASSERT_TRUE(attendreQue([] { return dialogueVisible("attenteSynchro") != nullptr; }));
+  ASSERT_TRUE(expirerRequetes(89999));
+  pomper(50);
+  EXPECT_TRUE(dialogueVisible("attenteSynchro"));
+  QTest::keyClick(dialogueVisible("attenteSynchro"), Qt::Key_Escape);
+  EXPECT_TRUE(dialogueVisible("attenteSynchro"));
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur sync : "); }));
+  EXPECT_TRUE(Avis::dernier().contains("Délai")) << Avis::dernier().toStdString();
+  EXPECT_FALSE(dialogueVisible("attenteSynchro"));
+  horloge::simulerDelais(false);
 }

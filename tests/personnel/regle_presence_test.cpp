@@ -103,8 +103,8 @@ TEST_F(ReglePresenceTest, TableDesCas) {
        "Départ de Kalala enregistré à 17:01."},
   };
   // A public holiday is classed like any other day of its weekday.
-  DatabaseService::instance().execute("INSERT INTO jours_feries (idm, date_ferie, status) VALUES ('M1', ?, '0')",
-                                      {kLundiRPT});
+  DatabaseService::instance().execute(
+      "INSERT INTO jours_feries (idm, date_ferie, status) VALUES ('M1', ?, '0')", {kLundiRPT});
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     DatabaseService& db = DatabaseService::instance();

@@ -233,13 +233,30 @@ TEST_F(SortiesTravailleurTest, RapportDesSorties) {
              {"heure_sortie", "10:00"},
              {"heure_retour", i % 2 ? "11:00" : ""}};
   int pages = 0;
-  const QString t =
-      textePdfSTT(sortiesTravailleur::pdf(l, {QDate(2025, 3, 1), QDate(2025, 3, 10), "", "", "Mbuyi",
-                                              QDateTime(QDate(2025, 3, 10), QTime(8, 0))}),
-                  &pages);
+  const QByteArray pdf = sortiesTravailleur::pdf(l, {QDate(2025, 3, 1), QDate(2025, 3, 10), "", "", "Mbuyi",
+                                                     QDateTime(QDate(2025, 3, 10), QTime(8, 0))});
+  capturerPdf(pdf, "rapport_sorties_pdf", QSize(1190, 842));
+  const QString t = textePdfSTT(pdf, &pages);
   EXPECT_GT(pages, 1);
   for (const char* x :
        {"MERUVA", "SORTIES & DÉPLACEMENTS DES TRAVAILLEURS", "Succursale : Toutes", "Agent : Mbuyi",
         "2025-03-10 08:00", "En cours", "Revenu", "Total : 60 sortie(s)", "Page 1/"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x;
+}
+
+TEST_F(SortiesTravailleurTest, EnLigneChargementAbandonneApresVingtCinqSecondes) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  horloge::simulerDelais(true);
+  serveurEssai().setComportement(kCheminSTT,
+                                 {0, 200, R"({"status":"success","data":[]})", "application/json", 3});
+  auto* e = ouvrir();
+  serveurEssai().setComportement(kCheminSTT, {120000, 0, {}, {}, 1});
+  lancerTache(e->_load(), "essai");
+  ASSERT_TRUE(expirerRequetes(24999));
+  pomper(50);
+  EXPECT_TRUE(e->chargement());
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur de chargement : ")) << Avis::dernier().toStdString();
+  horloge::simulerDelais(false);
 }

@@ -25,6 +25,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "impression/polices_pdf.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/personnel/rapport_presence_travailleur.h"
 #include "ui/anneau.h"
@@ -148,6 +149,8 @@ class AttentePTS : public QDialog {
 
 // The working copy written on a worker thread: its path, or the error's text.
 QFuture<std::pair<QString, QString>> produirePTS(Rows lignes, rapportPresence::Entete entete) {
+  // The report's font registers itself on this thread: the worker would crash registering it.
+  polices_pdf::famille();
   return QtConcurrent::run(
       [lignes = std::move(lignes), entete = std::move(entete)]() -> std::pair<QString, QString> {
         try {
