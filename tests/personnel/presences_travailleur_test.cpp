@@ -435,8 +435,7 @@ TEST_F(PresencesTravailleurTest, EchangeAbandonneApresQuatreVingtDixSecondes) {
   QTest::keyClick(dialogueVisible("attenteSynchro"), Qt::Key_Escape);
   EXPECT_TRUE(dialogueVisible("attenteSynchro"));
   horloge::avancer(1);
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur sync : "); }));
-  EXPECT_TRUE(Avis::dernier().contains("Délai")) << Avis::dernier().toStdString();
-  EXPECT_FALSE(dialogueVisible("attenteSynchro"));
+  ASSERT_TRUE(attendreQue([] { return !dialogueVisible("attenteSynchro"); }));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur sync : Délai")) << Avis::dernier().toStdString();
   horloge::simulerDelais(false);
 }
