@@ -48,6 +48,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPhotosService,
            &enregistrerAbonnesService,
            &enregistrerPersonnel,
+           &enregistrerPresenceTravailleur,
            &enregistrerRapportCaisse,
            &enregistrerPostes,
            &enregistrerEntrees,

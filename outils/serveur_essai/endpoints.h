@@ -97,6 +97,8 @@ void enregistrerAbonnesService(ServeurEssai& serveur);
 ReponseHttp abonnesServiceEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // sync_travailleurs.php, recuperer_travailleurs.php; personnelEssai answers api_personnel.php's other actions
 void enregistrerPersonnel(ServeurEssai& serveur);
+// api_presence_travailleur.php: service hours and card scans over the stand-in's own rows
+void enregistrerPresenceTravailleur(ServeurEssai& serveur);
 struct RequeteHttp;
 struct ReponseHttp;
 ReponseHttp personnelEssai(ServeurEssai& serveur, const RequeteHttp& r);

@@ -225,6 +225,7 @@ TEST_F(CapturesEcrans, PageProvisoireTitreFrancaisEtSortie) {
   nav.resize(800, 600);
   nav.show();
   nav.push(QStringLiteral("LoginPageWindows"));
+  Pages::retirer(QStringLiteral("HorairesServiceScreen"));  // now a real screen: its placeholder is looked at
   nav.push(QStringLiteral("HorairesServiceScreen"));
   pomper(20);
   auto* titre = nav.courant()->findChild<QLabel*>(QStringLiteral("page_provisoire_titre"));

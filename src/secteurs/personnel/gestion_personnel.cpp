@@ -33,6 +33,7 @@
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/personnel/liste_travailleurs.h"
+#include "secteurs/personnel/presence_qr.h"
 #include "succursales/succursale_picker.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -153,6 +154,15 @@ GestionPersonnel::GestionPersonnel(QWidget* parent) : QWidget(parent), _ctx(Cont
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Travailleurs"), &droite, QSize(35, 35)));
+  auto* qrPresence = new QToolButton(this);
+  qrPresence->setObjectName(QStringLiteral("qrPresence"));
+  qrPresence->setText(QStringLiteral("▦"));
+  qrPresence->setToolTip(QStringLiteral("QR de pointage présence"));
+  qrPresence->setAccessibleName(QStringLiteral("QR de pointage présence"));
+  qrPresence->setAutoRaise(true);
+  connect(qrPresence, &QToolButton::clicked, this,
+          [this] { presenceQr::montrerDialogue(this, _ctx.idm, _ctx.idSucAppareil); });
+  droite->addWidget(qrPresence);
   auto* menu = boutonMenu(this, QStringLiteral("menuPersonnel"));
   auto* m = new QMenu(menu);
   m->setObjectName(QStringLiteral("menuPersonnelEntrees"));

@@ -1,0 +1,150 @@
+#include "secteurs/personnel/presence_qr.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/horloge.h"
+#include "core/minuterie.h"
+#include "core/serveur_client.h"
+#include "impression/codes_barres_pdf.h"
+#include "ui/clavier.h"
+#include "ui/theme.h"
+
+namespace {
+QString composantPQ(const QString& t) {
+  // What encodeURIComponent leaves as is, beside the unreserved characters.
+  return QString::fromLatin1(QUrl::toPercentEncoding(t, "!'()*"));
+}
+
+QLabel* texturePQ(const QString& t, QWidget* parent, const char* nom) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setAlignment(Qt::AlignCenter);
+  l->setWordWrap(true);
+  return l;
+}
+}  // namespace
+
+namespace presenceQr {
+QString adresse(const QString& idm, const QString& idSuc, const QDate& jour) {
+  const QUrl base(ServeurClient::adresseBase());
+  QString hote = base.host();
+  if (base.port() > 0) hote += QLatin1Char(':') + QString::number(base.port());
+  return QStringLiteral("https://") + hote + QString::fromLatin1(kCheminCheckin) + QStringLiteral("?idm=") +
+         composantPQ(idm) + QStringLiteral("&suc=") + composantPQ(idSuc) + QStringLiteral("&date=") +
+         jour.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateFrancaise(const QDate& jour) {
+  return QLocale(QLocale::French, QLocale::France).toString(jour, QStringLiteral("dddd d MMMM yyyy"));
+}
+
+QDialog* montrerDialogue(QWidget* ecran, const QString& idm, const QString& idSuc) {
+  auto* d = new QDialog(ecran ? ecran->window() : nullptr);
+  d->setObjectName(QStringLiteral("dialogueQrPresence"));
+  d->setWindowTitle(QStringLiteral("QR de pointage présence"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  auto* racine = new QVBoxLayout(d);
+  racine->setContentsMargins(16, 14, 16, 12);
+  auto* titre = texturePQ(QStringLiteral("QR de pointage présence"), d, "titreQrPresence");
+  titre->setProperty("role", "titre");
+  racine->addWidget(titre);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* v = new QVBoxLayout(porteur);
+  v->setSpacing(10);
+  auto* heure = texturePQ({}, porteur, "heureQr");
+  heure->setProperty("role", "accent");
+  heure->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold;"));
+  v->addWidget(heure);
+  auto* qr = new QrPresence(porteur);
+  qr->setObjectName(QStringLiteral("qrPresence"));
+  qr->setCote(240);
+  v->addWidget(qr, 0, Qt::AlignHCenter);
+  auto* validite = texturePQ({}, porteur, "validiteQr");
+  validite->setProperty("role", "accent");
+  validite->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  v->addWidget(validite);
+  auto* aide =
+      texturePQ(QStringLiteral("Le travailleur scanne ce QR avec son smartphone, choisit Arrivée ou Départ "
+                               "puis saisit son numéro de téléphone. Le QR se met à jour automatiquement "
+                               "chaque jour."),
+                porteur, "aideQr");
+  aide->setProperty("role", "discret");
+  v->addWidget(aide);
+  defile->setWidget(porteur);
+  racine->addWidget(defile, 1);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
+  fermer->setObjectName(QStringLiteral("fermerQr"));
+  fermer->setProperty("role", "primaire");
+  racine->addWidget(fermer, 0, Qt::AlignRight);
+
+  auto* minuterie = new Minuterie(d);
+  minuterie->setObjectName(QStringLiteral("horlogeQr"));
+  minuterie->setRepetee(true);
+  const auto tic = [heure, qr, validite, idm, idSuc] {
+    const QDateTime m = horloge::maintenant();
+    heure->setText(m.toString(QStringLiteral("HH:mm:ss")));
+    qr->setTexte(adresse(idm, idSuc, m.date()));
+    validite->setText(QStringLiteral("Valable pour le ") + m.date().toString(QStringLiteral("dd/MM/yyyy")));
+  };
+  tic();
+  QObject::connect(minuterie, &Minuterie::ecoulee, d, tic);
+  QObject::connect(fermer, &QPushButton::clicked, d, [d, minuterie] {
+    minuterie->arreter();
+    d->accept();
+  });
+  // Escape, the window's close button or the screen going away: the clock stops with the dialog.
+  QObject::connect(d, &QDialog::finished, minuterie, &Minuterie::arreter);
+  clavier::premierFocus(d, fermer);
+  const int haut = ecran ? std::min(640, ecran->window()->height() - 40) : 640;
+  d->resize(400, std::max(360, haut));
+  d->open();
+  minuterie->demarrer(1000);
+  return d;
+}
+}  // namespace presenceQr
+
+QrPresence::QrPresence(QWidget* parent) : QWidget(parent) { setCote(240); }
+QrPresence::~QrPresence() = default;
+
+void QrPresence::setCote(int cote) { setFixedSize(cote, cote); }
+
+void QrPresence::setTexte(const QString& texte) {
+  if (texte == _texte && _dessin) return;
+  _texte = texte;
+  try {
+    _dessin = std::make_unique<DessinCode>(encoderCode(SymboleCode::qr, texte, CorrectionQr::M));
+    ++_encodages;
+  } catch (const std::exception& e) {
+    _dessin.reset();
+    qWarning().noquote() << QStringLiteral("QR de présence : ") + QString::fromUtf8(e.what());
+  }
+  update();
+}
+
+void QrPresence::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  if (!_dessin) return;
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  // A quiet zone of about four modules on a white square.
+  const double marge = width() * 0.06;
+  dessinerCodePdf(p, *_dessin, QRectF(marge, marge, width() - 2 * marge, height() - 2 * marge), true);
+}

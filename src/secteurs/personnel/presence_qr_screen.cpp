@@ -1,0 +1,193 @@
+#include "secteurs/personnel/presence_qr_screen.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "auth/logout_service.h"
+#include "core/horloge.h"
+#include "core/minuterie.h"
+#include "core/preferences_store.h"
+#include "core/sector_terms.h"
+#include "secteurs/personnel/presence_qr.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QLabel* etiquettePQS(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setObjectName(QString::fromLatin1(nom));
+  l->setAlignment(Qt::AlignCenter);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+}  // namespace
+
+PresenceQrScreen::PresenceQrScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("PresenceQrScreen"));
+  _load();
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(this, _entreprise, &droite);
+  // A terminal has no page to go back to.
+  if (auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"))) retour->hide();
+  _titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"));
+  _titre->setStyleSheet(QStringLiteral("font-weight: bold;"));
+  _titre->setMinimumWidth(40);
+  _titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  _titre->installEventFilter(this);
+  auto* bouton = boutonMenu(barre, QStringLiteral("menuTerminal"));
+  _menu = new QMenu(bouton);
+  _menu->setProperty("role", "suppression");
+  auto* scan = _menu->addAction(QStringLiteral("⌗  Scanner un travailleur"), this, [this] {
+    if (auto* n = Navigateur::de(this)) n->push(QStringLiteral("PresenceScanTravailleurScreen"));
+  });
+  scan->setObjectName(QStringLiteral("scan"));
+  auto* rapport =
+      _menu->addAction(QStringLiteral("🗎  Rapport de présence"), this, [this] { ouvrirRapport(); });
+  rapport->setObjectName(QStringLiteral("rapport"));
+  auto* sortie =
+      _menu->addAction(QStringLiteral("⏻  Déconnexion"), this, [this] { LogoutService::logout(this); });
+  sortie->setObjectName(QStringLiteral("logout"));
+  bouton->setMenu(_menu);
+  bouton->setPopupMode(QToolButton::InstantPopup);
+  droite->addWidget(bouton);
+  racine->addWidget(barre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(porteur);
+  auto* colonne = new QWidget(porteur);
+  colonne->setObjectName(QStringLiteral("colonneTerminal"));
+  colonne->setMaximumWidth(480);
+  auto* v = new QVBoxLayout(colonne);
+  v->setSpacing(12);
+  v->setContentsMargins(16, 20, 16, 20);
+  v->addWidget(etiquettePQS(QStringLiteral("POINTAGE DE PRÉSENCE"), colonne, "enteteTerminal", "encadre"));
+  _heure = etiquettePQS({}, colonne, "heureTerminal", "accent");
+  v->addWidget(_heure);
+  _date = etiquettePQS({}, colonne, "dateTerminal");
+  v->addWidget(_date);
+  auto* cadre = new QFrame(colonne);
+  cadre->setObjectName(QStringLiteral("cadreQr"));
+  cadre->setStyleSheet(
+      QStringLiteral("QFrame#cadreQr { background: white; border: 2px solid #002060; "
+                     "border-radius: 16px; }"));
+  auto* ombre = new QGraphicsDropShadowEffect(cadre);
+  ombre->setBlurRadius(18);
+  ombre->setOffset(0, 4);
+  ombre->setColor(QColor(0, 0, 0, 60));
+  cadre->setGraphicsEffect(ombre);
+  auto* lc = new QVBoxLayout(cadre);
+  lc->setContentsMargins(14, 14, 14, 14);
+  _qr = new QrPresence(cadre);
+  _qr->setObjectName(QStringLiteral("qrPresence"));
+  lc->addWidget(_qr);
+  v->addWidget(cadre, 0, Qt::AlignHCenter);
+  v->addWidget(
+      etiquettePQS(QStringLiteral("Scannez ce QR avec votre smartphone, choisissez Arrivée ou Départ puis "
+                                  "saisissez votre numéro de téléphone pour enregistrer votre présence."),
+                   colonne, "aideTerminal"));
+  _validite = etiquettePQS({}, colonne, "validiteTerminal", "petit");
+  _validite->setStyleSheet(QStringLiteral("font-style: italic;"));
+  v->addWidget(_validite);
+  v->addStretch();
+  centre->addStretch();
+  centre->addWidget(colonne, 100);
+  centre->addStretch();
+  defile->setWidget(porteur);
+  racine->addWidget(defile, 1);
+
+  _minuterie = new Minuterie(this);
+  _minuterie->setRepetee(true);
+  connect(_minuterie, &Minuterie::ecoulee, this, &PresenceQrScreen::actualiser);
+  // Escape leaves nothing: the terminal is left by signing out.
+  clavier::retour(this, [] {});
+  tailles();
+  couperTitre();
+  actualiser();
+}
+
+void PresenceQrScreen::_load() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _entreprise = p.texte(QStringLiteral("entreprise"));
+  if (_entreprise.isEmpty()) _entreprise = QStringLiteral("Entreprise");
+  _secteur = p.texte(QStringLiteral("secteur"));
+}
+
+void PresenceQrScreen::actualiser() {
+  const QDateTime m = horloge::maintenant();
+  _heure->setText(m.toString(QStringLiteral("HH:mm:ss")));
+  _qr->setTexte(presenceQr::adresse(_idm, _idSuc, m.date()));
+  // The day's texts change at midnight only; a tick leaves them alone.
+  if (m.date() == _jour) return;
+  _jour = m.date();
+  _date->setText(presenceQr::dateFrancaise(_jour));
+  _validite->setText(QStringLiteral("QR valable pour le ") + _jour.toString(QStringLiteral("dd/MM/yyyy")) +
+                     QStringLiteral(" — il se met à jour automatiquement chaque jour."));
+}
+
+bool PresenceQrScreen::eventFilter(QObject* o, QEvent* e) {
+  // The title's width is known once the bar is laid out, after the page's own resize.
+  if (o == _titre && e->type() == QEvent::Resize) couperTitre();
+  return QWidget::eventFilter(o, e);
+}
+
+void PresenceQrScreen::couperTitre() {
+  const int place = std::max(40, _titre->width());
+  _titre->setText(_titre->fontMetrics().elidedText(_entreprise, Qt::ElideRight, place));
+}
+
+void PresenceQrScreen::tailles() {
+  const bool large = width() >= 600;
+  // A style sheet of its own: the theme's sheet would take a font set in code back at its next pass.
+  const QString style = QStringLiteral("font-size: %1px; font-weight: bold;").arg(large ? 64 : 52);
+  if (_heure->styleSheet() != style) _heure->setStyleSheet(style);
+  _heure->ensurePolished();
+  _qr->setCote(large ? 300 : 240);
+}
+
+void PresenceQrScreen::ouvrirRapport() {
+  Navigateur* n = Navigateur::de(this);
+  if (!n) return;
+  if (isEcoleSector(_secteur)) {
+    n->push(QStringLiteral("RapportPresenceEcoleScreen"));
+    return;
+  }
+  const QString nom = PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"));
+  n->push(QStringLiteral("PresencesTravailleurScreen"),
+          {{QStringLiteral("id_suc"), _idSuc}, {QStringLiteral("nomSuccursale"), nom}});
+}
+
+void PresenceQrScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  actualiser();
+  _minuterie->demarrer(1000);
+}
+
+void PresenceQrScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  _minuterie->arreter();
+}
+
+void PresenceQrScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  tailles();
+}

@@ -1,0 +1,255 @@
+#include "secteurs/personnel/registre_presence.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/preferences_store.h"
+#include "secteurs/personnel/api_presence_travailleur.h"
+
+namespace {
+const QString kTableRGP = QStringLiteral("presences_travailleur");
+constexpr int kDelaiEchangeRGP = 90000;
+constexpr int kTrancheRGP = 300;
+
+QString prefRGP(const char* cle, const char* defaut = "") {
+  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
+  return v.isEmpty() ? QString::fromUtf8(defaut) : v;
+}
+
+QString texteRGP(const Row& l, const char* cle) {
+  const QVariant v = l.value(QString::fromLatin1(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+int minutesRGP(const Row& l, const char* cle) {
+  bool ok = false;
+  const int n = texteRGP(l, cle).toInt(&ok);
+  return ok ? n : 0;
+}
+
+Rows listeRGP(const QJsonObject& o) {
+  const QJsonValue d = o.value(QStringLiteral("data"));
+  if (!d.isUndefined() && !d.isNull() && !d.isArray())
+    throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
+  Rows r;
+  for (const QJsonValue& v : d.toArray()) r << v.toObject().toVariantMap();
+  return r;
+}
+
+// Built outside the coroutines: GCC 12 rejects brace lists of pairs inside a co_await.
+ChampsFormulaire champsRGP(const registrePresence::Contexte& c) {
+  return {{QStringLiteral("idm"), c.idm}, {QStringLiteral("id_suc"), c.idSuc}};
+}
+ChampsFormulaire periodeRGP(const registrePresence::Contexte& c, const QDate& debut, const QDate& fin) {
+  ChampsFormulaire f = champsRGP(c);
+  f << qMakePair(QStringLiteral("date_debut"), debut.toString(QStringLiteral("yyyy-MM-dd")))
+    << qMakePair(QStringLiteral("date_fin"), fin.toString(QStringLiteral("yyyy-MM-dd")));
+  return f;
+}
+
+void filtreSucRGP(const registrePresence::Contexte& c, QString& sql, QVariantList& args) {
+  if (c.idSuc.isEmpty()) return;
+  sql += QStringLiteral(" AND id_suc=?");
+  args << c.idSuc;
+}
+}  // namespace
+
+namespace registrePresence {
+Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
+  Contexte c;
+  c.idm = prefRGP("idm", "default_idm");
+  c.idSucAppareil = prefRGP("idsuc", "default_id_suc");
+  c.idSuc = idSuc.isValid() ? idSuc.toString() : c.idSucAppareil;
+  if (nomSuccursale.isValid())
+    c.nomSuccursale = nomSuccursale.toString();
+  else
+    c.nomSuccursale = c.idSuc.isEmpty() ? QStringLiteral("Toutes les succursales") : prefRGP("nomsuccursale");
+  c.entreprise = prefRGP("entreprise");
+  c.nom = prefRGP("nom", "Utilisateur");
+  c.role = prefRGP("role");
+  c.enLigne = prefRGP("internet_only", "non") == QLatin1String("oui");
+  return c;
+}
+
+Libelle statutArrivee(const Row& l) {
+  const QString s = texteRGP(l, "statut_arrivee");
+  const int m = minutesRGP(l, "minutes_ecart_arrivee");
+  if (s == QLatin1String("retard")) return {QStringLiteral("Retard %1 min").arg(m), QColor(0xE5, 0x39, 0x35)};
+  if (s == QLatin1String("avance"))
+    return {QStringLiteral("Avance %1 min").arg(std::abs(m)), QColor(0x1E, 0x88, 0xE5)};
+  if (s == QLatin1String("a_lheure")) return {QStringLiteral("À l'heure"), QColor(0x43, 0xA0, 0x47)};
+  return {QStringLiteral("—"), QColor(0x75, 0x75, 0x75)};
+}
+
+Libelle statutDepart(const Row& l) {
+  const QString s = texteRGP(l, "statut_depart");
+  const int m = minutesRGP(l, "minutes_ecart_depart");
+  if (s == QLatin1String("anticipe"))
+    return {QStringLiteral("Anticipé %1 min").arg(std::abs(m)), QColor(0xF5, 0x7C, 0x00)};
+  if (s == QLatin1String("supplementaire"))
+    return {QStringLiteral("+%1 min").arg(m), QColor(0x00, 0x89, 0x7B)};
+  if (s == QLatin1String("a_lheure")) return {QStringLiteral("À l'heure"), QColor(0x43, 0xA0, 0x47)};
+  return {QStringLiteral("—"), QColor(0x75, 0x75, 0x75)};
+}
+
+QCoro::Task<Rows> chargerTravailleurs(Contexte c) {
+  if (c.enLigne) {
+    const ChampsFormulaire f = champsRGP(c);
+    const QJsonObject o =
+        co_await apiPresence::poster(QStringLiteral("get_travailleurs"), f, apiPresence::kDelaiHorairesMs);
+    co_return listeRGP(o);
+  }
+  QString sql = QStringLiteral("SELECT iu, nom, telephone, fonction, id_suc FROM travailleurs WHERE idm=?");
+  QVariantList args{c.idm};
+  filtreSucRGP(c, sql, args);
+  sql += QStringLiteral(" AND status='0' ORDER BY nom ASC");
+  co_return DatabaseService::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<Rows> chargerPresences(Contexte c, QDate debut, QDate fin) {
+  if (c.enLigne) {
+    const ChampsFormulaire f = periodeRGP(c, debut, fin);
+    const QJsonObject o = co_await apiPresence::poster(QStringLiteral("get_presences_travailleur"), f,
+                                                       apiPresence::kDelaiEnregistrementMs);
+    co_return listeRGP(o);
+  }
+  QString sql = QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=?");
+  QVariantList args{c.idm};
+  filtreSucRGP(c, sql, args);
+  sql += QStringLiteral(
+      " AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, "
+      "heure_arrivee DESC");
+  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  co_return DatabaseService::instance().rawQuery(sql, args);
+}
+
+QCoro::Task<> supprimer(Contexte c, QString iu) {
+  if (c.enLigne) {
+    ChampsFormulaire f{{QStringLiteral("idm"), c.idm}};
+    f << qMakePair(QStringLiteral("iu"), iu);
+    const QJsonObject o =
+        co_await apiPresence::poster(QStringLiteral("delete_presence"), f, apiPresence::kDelaiScanMs);
+    if (!serveur::status(o)) {
+      const QString m = serveur::message(o);
+      throw ErreurMeruva(QStringLiteral("Exception: ") +
+                         (m.isEmpty() ? QStringLiteral("Échec de la suppression") : m));
+    }
+    co_return;
+  }
+  DatabaseService::instance().update(
+      kTableRGP,
+      Row{{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+      QStringLiteral("iu=? AND idm=?"), {iu, c.idm});
+}
+
+QString succursalePointage(const Contexte& c, const Row& travailleur) {
+  if (!c.idSuc.isEmpty()) return c.idSuc;
+  const QString propre = texteRGP(travailleur, "id_suc").trimmed();
+  return propre.isEmpty() ? c.idSucAppareil : propre;
+}
+
+QString messageManuel(const ResultatPointage& r) {
+  const bool arrivee = r.type == QLatin1String("arrivee");
+  if (r.refuse)
+    return arrivee ? QStringLiteral("Arrivée déjà enregistrée à ") + r.heure + QLatin1Char('.')
+                   : QStringLiteral("Départ déjà enregistré à ") + r.heure + QLatin1Char('.');
+  if (!arrivee) return QStringLiteral("Départ enregistré à ") + r.heure + QLatin1Char('.');
+  QString m = QStringLiteral("Arrivée enregistrée à ") + r.heure;
+  if (r.heure != r.heurePointee)
+    m += QStringLiteral(" (scan ") + r.heurePointee + QStringLiteral(", tolérance -") +
+         QString::number(r.tolerance) + QStringLiteral(" min)");
+  return m + QLatin1Char('.');
+}
+
+QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate date, QString heure) {
+  const QString suc = succursalePointage(c, travailleur);
+  const QString jour = date.toString(QStringLiteral("yyyy-MM-dd"));
+  if (c.enLigne) {
+    ChampsFormulaire f{{QStringLiteral("idm"), c.idm}};
+    f << qMakePair(QStringLiteral("id_suc"), suc)
+      << qMakePair(QStringLiteral("iu_travailleur"), texteRGP(travailleur, "iu"))
+      << qMakePair(QStringLiteral("nom_travailleur"), texteRGP(travailleur, "nom"))
+      << qMakePair(QStringLiteral("telephone"), texteRGP(travailleur, "telephone"))
+      << qMakePair(QStringLiteral("type"), type) << qMakePair(QStringLiteral("date_presence"), jour)
+      << qMakePair(QStringLiteral("heure"), heure);
+    const QJsonObject o =
+        co_await apiPresence::poster(QStringLiteral("add_presence_manuelle"), f, apiPresence::kDelaiScanMs);
+    const QString m = serveur::message(o);
+    if (!m.isEmpty()) co_return m;
+    if (!serveur::status(o)) co_return QStringLiteral("Échec du pointage");
+    QString h = serveur::texte(o.value(QStringLiteral("heure")));
+    if (h.isEmpty()) h = heure;
+    co_return (type == QLatin1String("arrivee") ? QStringLiteral("Arrivée") : QStringLiteral("Départ")) +
+        QStringLiteral(" enregistré à ") + h + QLatin1Char('.');
+  }
+  const Pointage p{travailleur, type, jour, heure, QStringLiteral("manuel"), c.idm, suc};
+  co_return messageManuel(ReglePresence::enregistrer(p));
+}
+
+CompteImport fusionner(const QString& idm, const QJsonArray& recus) {
+  CompteImport n;
+  DatabaseService& db = DatabaseService::instance();
+  QSet<QString> connus;
+  for (const Row& l : db.rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
+    connus.insert(l.value(QStringLiteral("iu")).toString());
+  db.transaction([&](Executor& x) {
+    for (const QJsonValue& v : recus) {
+      Row r = v.toObject().toVariantMap();
+      r.remove(QStringLiteral("id"));
+      const QString iu = r.value(QStringLiteral("iu")).toString();
+      // A row without identity cannot be matched again: it would come back as new at every import.
+      if (iu.isEmpty()) continue;
+      if (connus.contains(iu)) {
+        const QVariant s = r.value(QStringLiteral("status"));
+        x.rawUpdate(QStringLiteral("UPDATE presences_travailleur SET status=? WHERE iu=? AND idm=?"),
+                    {s.isNull() || !s.isValid() ? QStringLiteral("0") : s.toString(), iu, idm});
+        ++n.majs;
+        continue;
+      }
+      x.insert(kTableRGP, DatabaseService::filtrerColonnes(x, kTableRGP, r), Conflit::Replace);
+      connus.insert(iu);
+      ++n.ajouts;
+    }
+    return 0;
+  });
+  return n;
+}
+
+QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
+  ChampsFormulaire f{{QStringLiteral("table"), kTableRGP}};
+  f << periodeRGP(c, debut, fin);
+  const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_import"), f, kDelaiEchangeRGP);
+  const QJsonValue d = o.value(QStringLiteral("data"));
+  if (!d.isUndefined() && !d.isNull() && !d.isArray())
+    throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
+  co_return fusionner(c.idm, d.toArray());
+}
+
+QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {
+  QString sql = QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=?");
+  QVariantList args{c.idm};
+  filtreSucRGP(c, sql, args);
+  sql += QStringLiteral(" AND date_presence BETWEEN ? AND ?");
+  args << debut.toString(QStringLiteral("yyyy-MM-dd")) << fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const Rows lignes = DatabaseService::instance().rawQuery(sql, args);
+  int total = 0;
+  for (qsizetype i = 0; i < lignes.size(); i += kTrancheRGP) {
+    QJsonArray tranche;
+    for (qsizetype j = i; j < std::min(lignes.size(), i + kTrancheRGP); ++j)
+      tranche.append(QJsonObject::fromVariantMap(lignes.at(j)));
+    ChampsFormulaire f{{QStringLiteral("table"), kTableRGP}};
+    f << qMakePair(QStringLiteral("idm"), c.idm)
+      << qMakePair(QStringLiteral("rows"),
+                   QString::fromUtf8(QJsonDocument(tranche).toJson(QJsonDocument::Compact)));
+    const QJsonObject o = co_await apiPresence::poster(QStringLiteral("sync_export"), f, kDelaiEchangeRGP);
+    bool ok = false;
+    const int t = serveur::texte(o.value(QStringLiteral("total"))).toInt(&ok);
+    total += ok ? t : 0;
+  }
+  co_return total;
+}
+}  // namespace registrePresence

@@ -1,0 +1,196 @@
+#include "secteurs/personnel/regle_presence.h"
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+
+namespace {
+const QString kTableRP = QStringLiteral("presences_travailleur");
+
+QString texteRP(const Row& l, const char* cle) {
+  const QVariant v = l.value(QString::fromLatin1(cle));
+  return v.isNull() ? QString() : v.toString();
+}
+
+int entierRP(const QVariant& v) {
+  bool ok = false;
+  const int n = v.toString().toInt(&ok);
+  return ok ? n : 0;
+}
+
+int partieRP(const QString& t) {
+  bool ok = false;
+  const int n = t.toInt(&ok);
+  return ok ? n : 0;
+}
+
+QString maintenantIsoRP() {
+  // Microseconds as the other devices write them; the clock has milliseconds.
+  return horloge::maintenant().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("000");
+}
+}  // namespace
+
+std::optional<int> ReglePresence::hm2min(const QString& texte) {
+  const QString t = texte.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  const QStringList p = t.split(u':');
+  if (p.size() < 2) return std::nullopt;
+  return partieRP(p.at(0)) * 60 + partieRP(p.at(1));
+}
+
+QString ReglePresence::min2hm(int minutes) {
+  const int m = std::max(0, minutes);
+  return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ReglePresence::jourSemaine(const QDate& date) {
+  static const char* const kJours[] = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
+                                       "Vendredi", "Samedi", "Dimanche"};
+  const int j = date.dayOfWeek();
+  return j >= 1 && j <= 7 ? QString::fromLatin1(kJours[j - 1]) : QString();
+}
+
+HoraireJour ReglePresence::horaireDuJour(const QString& idm, const QString& idSuc, const QString& jour) {
+  const Rows r = DatabaseService::instance().rawQuery(
+      QStringLiteral("SELECT heure_debut, heure_fin, minutes_tolere, actif FROM horaires_service "
+                     "WHERE idm=? AND jour=? AND status='0' ORDER BY (id_suc=?) DESC, id DESC LIMIT 1"),
+      {idm, jour, idSuc});
+  if (r.isEmpty()) return {};
+  const Row& l = r.first();
+  const QVariant actif = l.value(QStringLiteral("actif"));
+  if ((actif.isNull() ? QStringLiteral("oui") : actif.toString()) != QLatin1String("oui")) return {};
+  return {texteRP(l, "heure_debut"), texteRP(l, "heure_fin"),
+          entierRP(l.value(QStringLiteral("minutes_tolere")))};
+}
+
+QString ReglePresence::iuPointage(const QString& idm) {
+  // newIu is "ZEV" + ms + a tail never given twice in that millisecond on this device.
+  return QStringLiteral("PTZ") + idm + newIu().mid(3);
+}
+
+Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJour& h, const QString& heure,
+                          const QString& heureReelle, const QString& statutArrivee,
+                          const QString& statutDepart, int ecartArrivee, int ecartDepart) {
+  const bool arrivee = p.type == QLatin1String("arrivee");
+  return Row{{QStringLiteral("iu_travailleur"), texteRP(p.travailleur, "iu")},
+             {QStringLiteral("nom_travailleur"), texteRP(p.travailleur, "nom")},
+             {QStringLiteral("telephone"), texteRP(p.travailleur, "telephone")},
+             {QStringLiteral("date_presence"), p.date},
+             {QStringLiteral("jour_semaine"), jour},
+             {QStringLiteral("heure_arrivee"), arrivee ? heure : QString()},
+             {QStringLiteral("heure_arrivee_reelle"), arrivee ? heureReelle : QString()},
+             {QStringLiteral("heure_retour"), arrivee ? QString() : heure},
+             {QStringLiteral("heure_debut_prevue"), h.heureDebut},
+             {QStringLiteral("heure_fin_prevue"), h.heureFin},
+             {QStringLiteral("minutes_tolere"), h.minutesTolere},
+             {QStringLiteral("statut_arrivee"), statutArrivee},
+             {QStringLiteral("minutes_ecart_arrivee"), ecartArrivee},
+             {QStringLiteral("statut_depart"), statutDepart},
+             {QStringLiteral("minutes_ecart_depart"), ecartDepart},
+             {QStringLiteral("source"), p.source},
+             {QStringLiteral("idm"), p.idm},
+             {QStringLiteral("id_suc"), p.idSuc},
+             {QStringLiteral("status"), QStringLiteral("0")},
+             {QStringLiteral("iu"), iuPointage(p.idm)},
+             {QStringLiteral("etat"), QStringLiteral("no")},
+             {QStringLiteral("id_enligne"), 0},
+             {QStringLiteral("date_creation"), maintenantIsoRP()}};
+}
+
+ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
+  DatabaseService& db = DatabaseService::instance();
+  const QDate date = QDate::fromString(p.date, QStringLiteral("yyyy-MM-dd"));
+  const QString jour = jourSemaine(date);
+  const HoraireJour h = horaireDuJour(p.idm, p.idSuc, jour);
+  const Rows trouvees =
+      db.rawQuery(QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=? AND iu_travailleur=? AND "
+                                 "date_presence=? AND status='0' LIMIT 1"),
+                  {p.idm, texteRP(p.travailleur, "iu"), p.date});
+  const std::optional<Row> ligne = trouvees.isEmpty() ? std::nullopt : std::optional<Row>(trouvees.first());
+  ResultatPointage r;
+  r.type = p.type;
+  r.heurePointee = p.heure;
+  if (ligne) r.idLigne = ligne->value(QStringLiteral("id")).toLongLong();
+
+  if (p.type != QLatin1String("arrivee")) {
+    if (ligne && !texteRP(*ligne, "heure_retour").trimmed().isEmpty()) {
+      r.refuse = true;
+      r.heure = texteRP(*ligne, "heure_retour");
+      return r;
+    }
+    const auto fin = hm2min(h.heureFin);
+    const auto pointe = hm2min(p.heure);
+    r.heure = p.heure;
+    r.statut = QStringLiteral("non_defini");
+    if (fin && pointe) {
+      r.ecart = *pointe - *fin;
+      r.statut = r.ecart < 0    ? QStringLiteral("anticipe")
+                 : r.ecart == 0 ? QStringLiteral("a_lheure")
+                                : QStringLiteral("supplementaire");
+    }
+    if (!ligne) {
+      r.idLigne =
+          db.insert(kTableRP, newRow(p, jour, h, p.heure, {}, {}, r.statut, 0, r.ecart), Conflit::Replace);
+    } else {
+      db.update(kTableRP,
+                Row{{QStringLiteral("heure_retour"), p.heure},
+                    {QStringLiteral("statut_depart"), r.statut},
+                    {QStringLiteral("minutes_ecart_depart"), r.ecart},
+                    {QStringLiteral("heure_fin_prevue"), h.heureFin},
+                    {QStringLiteral("etat"), QStringLiteral("no")}},
+                QStringLiteral("id=?"), {r.idLigne});
+    }
+    return r;
+  }
+
+  if (ligne && !texteRP(*ligne, "heure_arrivee").trimmed().isEmpty()) {
+    r.refuse = true;
+    r.heure = texteRP(*ligne, "heure_arrivee");
+    return r;
+  }
+  r.tolerance = h.minutesTolere;
+  const auto debut = hm2min(h.heureDebut);
+  const auto pointe = hm2min(p.heure);
+  const int compte = std::max(0, pointe.value_or(0) - r.tolerance);
+  r.heure = min2hm(compte);
+  r.statut = QStringLiteral("non_defini");
+  if (debut && pointe) {
+    r.ecart = compte - *debut;
+    r.statut = r.ecart > 0    ? QStringLiteral("retard")
+               : r.ecart == 0 ? QStringLiteral("a_lheure")
+                              : QStringLiteral("avance");
+  }
+  if (!ligne) {
+    r.idLigne =
+        db.insert(kTableRP, newRow(p, jour, h, r.heure, p.heure, r.statut, {}, r.ecart, 0), Conflit::Replace);
+  } else {
+    db.update(kTableRP,
+              Row{{QStringLiteral("heure_arrivee"), r.heure},
+                  {QStringLiteral("heure_arrivee_reelle"), p.heure},
+                  {QStringLiteral("statut_arrivee"), r.statut},
+                  {QStringLiteral("minutes_ecart_arrivee"), r.ecart},
+                  {QStringLiteral("heure_debut_prevue"), h.heureDebut},
+                  {QStringLiteral("minutes_tolere"), r.tolerance},
+                  {QStringLiteral("etat"), QStringLiteral("no")}},
+              QStringLiteral("id=?"), {r.idLigne});
+  }
+  return r;
+}
+
+QString ReglePresence::messageScan(const ResultatPointage& r, const QString& nom) {
+  const bool arrivee = r.type == QLatin1String("arrivee");
+  if (r.refuse)
+    return arrivee ? QStringLiteral("Arrivée déjà enregistrée à ") + r.heure + QLatin1Char('.')
+                   : QStringLiteral("Départ déjà enregistré à ") + r.heure + QLatin1Char('.');
+  if (!arrivee)
+    return QStringLiteral("Départ de ") + nom + QStringLiteral(" enregistré à ") + r.heure + QLatin1Char('.');
+  QString m = QStringLiteral("Arrivée de ") + nom + QStringLiteral(" à ") + r.heure;
+  if (r.heure != r.heurePointee)
+    m += QStringLiteral(" (scan ") + r.heurePointee + QStringLiteral(", tolérance -") +
+         QString::number(r.tolerance) + QStringLiteral(" min)");
+  if (r.statut == QLatin1String("retard"))
+    m += QStringLiteral(" — en retard de ") + QString::number(r.ecart) + QStringLiteral(" min");
+  else if (r.statut == QLatin1String("avance"))
+    m += QStringLiteral(" — en avance de ") + QString::number(-r.ecart) + QStringLiteral(" min");
+  return m + QLatin1Char('.');
+}
