@@ -1,7 +1,5 @@
 #include "ui/attente_page.h"
 
-#include <QTimer>
-#include <coroutine>
 #include <memory>
 
 #include "core/taches.h"
@@ -15,21 +13,9 @@ void PageReponse::repondre(const QVariant& valeur) {
 
 namespace attentePage {
 
-// Resumes from the event loop: the page's `destroyed` is still being sent when the wait ends, and
-// a caller opening a dialog or a page from inside it would run in the middle of the deletion.
-struct TourSuivantAP {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> suite) const {
-    QTimer::singleShot(0, [suite] { suite.resume(); });
-  }
-  void await_resume() const noexcept {}
-};
-
 QCoro::Task<> fermeture(QPointer<QWidget> page) {
   // The navigator deletes the pages it lets go of.
-  if (!page) co_return;
-  co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
-  co_await TourSuivantAP{};
+  if (page) co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
 }
 
 QCoro::Task<> pousserEtAttendre(QPointer<Navigateur> nav, QString nom, QVariantMap args) {
