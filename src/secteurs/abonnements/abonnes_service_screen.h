@@ -67,6 +67,17 @@ class AbonnesServiceScreen : public QWidget {
   QCoro::Task<> _enregistrerPrestationDirecte(Row abonne);
   // The pay dialog, then the payment and its receipt.
   QCoro::Task<> _showPayer(Row abonne);
+  // After a recorded payment: the message, the reload and the payment's invoice.
+  void _apresPaiement(const Row& abonne, const Rows& lignes, const QString& mode);
+  // The subscriber's services, each with its state; an administrator cancels pending ones.
+  QDialog* _showHistorique(const Row& abonne);
+  // The payments of the period, of one subscriber or (empty) of all.
+  QDialog* _showPaiements(const Row& abonne = {});
+  // The invoice of what the subscriber has not paid yet; nothing is written.
+  QCoro::Task<> _genererFacture(Row abonne);
+  // A payment's receipt again, for its subscriber or, unknown, for the name on the sale row.
+  void _reimprimerPaiement(const Row& vente);
+  bool admin() const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -78,7 +89,8 @@ class AbonnesServiceScreen : public QWidget {
   void dessiner();
   QWidget* carte(const Row& abonne);
   QString totalMensuel(const Row& abonne) const;
-  void ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& mode);
+  void ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& titre,
+                  const QString& mode = {});
 
   paiementsAbonnes::Contexte _c;
   QString _role;
