@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "core/database_service.h"
@@ -646,4 +648,31 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   EXPECT_TRUE(g->findChild<QLabel*>("aucunPaiement")->isVisibleTo(g));
   g->reject();
   horloge::reinitialiser();
+}
+
+TEST_F(AbonnesServiceScreenTest, LesCartesSontFaitesAuFilDuDefilement) {
+  for (int i = 0; i < 100; ++i)
+    abonneAST(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')),
+              QStringLiteral("Nom %1").arg(i, 3, 10, QLatin1Char('0')), "Mr", "");
+  auto* e = ouvrir();
+  auto cartes = [e] { return e->findChildren<QFrame*>(QRegularExpression("^abonne_")).size(); };
+  auto* barre = e->findChild<QScrollArea*>("listeAbonnes")->verticalScrollBar();
+  // The list grows once its new cards are laid out.
+  int max = 0;
+  ASSERT_TRUE(attendreQue([&] { return (max = barre->maximum()) > 0; }));
+  const qsizetype depart = cartes();
+  EXPECT_GE(depart, 40);
+  EXPECT_LT(depart, 100);
+  while (cartes() < 100) {
+    const qsizetype avant = cartes();
+    barre->setValue(max);
+    ASSERT_TRUE(attendreQue([&] { return cartes() > avant; })) << avant;
+    attendreQue([&] { return barre->maximum() != max; }, 2000);
+    max = barre->maximum();
+  }
+  EXPECT_TRUE(e->findChild<QWidget*>("abonne_B099"));
+  // A search starts again from its first matches.
+  e->findChild<QLineEdit*>("rechercheAbonnes")->setText("nom 09");
+  pomper(20);
+  EXPECT_EQ(cartes(), 10);
 }

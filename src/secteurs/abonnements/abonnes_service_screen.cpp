@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -224,7 +225,10 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(_progression);
 
   auto* defile = new QScrollArea(this);
+  _defile = defile;
   defile->setObjectName(QStringLiteral("listeAbonnes"));
+  connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { suiteSiBas(); });
+  connect(defile->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { suiteSiBas(); });
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   auto* porteur = new QWidget(defile);
@@ -441,8 +445,21 @@ void AbonnesServiceScreen::dessiner() {
                                                          : _zoneNom(_zoneChoisie)));
   _progression->setVisible(_chargement);
   cadreRegistre::vider(_cartes);
-  for (const Row& a : _affiches) _cartes->addWidget(carte(a));
+  _montrees = 0;
+  ajouterCartes();
   _vide->setVisible(_affiches.isEmpty() && !_chargement);
+}
+
+void AbonnesServiceScreen::ajouterCartes() {
+  // Cards are made as the list scrolls to them: a branch of thousands would take seconds at once.
+  constexpr qsizetype kLot = 40;
+  const qsizetype fin = std::min(_affiches.size(), _montrees + kLot);
+  for (; _montrees < fin; ++_montrees) _cartes->addWidget(carte(_affiches.at(_montrees)));
+}
+
+void AbonnesServiceScreen::suiteSiBas() {
+  const QScrollBar* b = _defile->verticalScrollBar();
+  if (_montrees < _affiches.size() && b->value() >= b->maximum() - b->pageStep()) ajouterCartes();
 }
 
 void AbonnesServiceScreen::resizeEvent(QResizeEvent* e) {

@@ -12,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -87,6 +88,9 @@ class AbonnesServiceScreen : public QWidget {
 
  private:
   void dessiner();
+  void ajouterCartes();
+  // More cards once the list is scrolled near its end (or is shorter than its view).
+  void suiteSiBas();
   QWidget* carte(const Row& abonne);
   QString totalMensuel(const Row& abonne) const;
   void ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& titre,
@@ -108,6 +112,8 @@ class AbonnesServiceScreen : public QWidget {
   QLabel* _libelleZone = nullptr;
   QProgressBar* _progression = nullptr;
   QVBoxLayout* _cartes = nullptr;
+  QScrollArea* _defile = nullptr;
+  qsizetype _montrees = 0;  // cards made, the first of the shown subscribers
   QLabel* _vide = nullptr;
   QPushButton* _ajouter = nullptr;
 };
