@@ -588,6 +588,7 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   nav->back();
 
   // The earlier USD payment waits for the later one; then both go and their lines come back.
+  const QString iuCash = f->lignes().at(1).value("iu").toString();
   auto supprimer = [&](const QString& iu, bool confirmer) {
     Row v;
     for (const Row& r : f->lignes())
@@ -601,11 +602,11 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
     EXPECT_TRUE(attendreQue([&] { return (q = dialogueAST("confirmationSuppressionPaiement")) != nullptr; }));
     if (!q) return QStringList();
     const QStringList textes = textesAST(q);
+    if (confirmer && iu == iuCash) capturerAST(q, "supprimer_paiement");
     q->findChild<QPushButton*>(confirmer ? "oui" : "non")->click();
     EXPECT_TRUE(attendreQue([&] { return fini && !f->chargement(); }));
     return textes;
   };
-  const QString iuCash = f->lignes().at(1).value("iu").toString();
   EXPECT_TRUE(
       supprimer(iuCash, true)
           .contains(QStringLiteral("L'encaissement de 25,00 USD sera annulé et les prestations qu'il a "
@@ -675,4 +676,42 @@ TEST_F(AbonnesServiceScreenTest, LesCartesSontFaitesAuFilDuDefilement) {
   e->findChild<QLineEdit*>("rechercheAbonnes")->setText("nom 09");
   pomper(20);
   EXPECT_EQ(cartes(), 10);
+}
+
+TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
+  QList<QVariantMap> recus;
+  Pages::enregistrer("ImprimerPrestationAbonne", [&recus](const QVariantMap& a) -> QWidget* {
+    recus << a;
+    return new QWidget;
+  });
+  DatabaseService::instance().insert("abonnes_service",
+                                     {{"nom", "Zoé"},
+                                      {"idm", "M1"},
+                                      {"id_suc", "S1"},
+                                      {"iu", "A1"},
+                                      {"devise", "USD"},
+                                      {"status", "0"},
+                                      {"password", AbonnesService::hacherMotDePasse("1234")}});
+  prestationAST("P1", "A1", 10, "USD", "pending", "2026-12-01");
+  // Zones exist but are not managed: no chooser comes up by itself.
+  DatabaseService::instance().insert(
+      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  auto* e = ouvrir();
+  pomper(50);
+  EXPECT_FALSE(dialogueAST("choixZone"));
+  e->_scanPrestation("A1");
+  QDialog* f = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  EXPECT_EQ(Avis::dernier(), "Tarif par défaut absent : saisie manuelle.");
+  f->findChild<QLineEdit*>("montantPrestation")->setText("12,5");
+  f->findChild<QLineEdit*>("motDePasseAbonne")->setText("1234");
+  f->findChild<QPushButton*>("enregistrerPrestation")->click();
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
+  EXPECT_EQ(Avis::dernier(), "Prestation enregistrée.");
+  EXPECT_EQ(recus[0].value("titre"), "REÇU DE PRESTATIONS");
+  const QVariantList lignes = recus[0].value("lignes").toList();
+  ASSERT_EQ(lignes.size(), 2);  // every pending line, the new one first
+  EXPECT_EQ(lignes[0].toMap().value("iu"), recus[0].value("iu"));
+  EXPECT_DOUBLE_EQ(lignes[0].toMap().value("montant").toDouble(), 12.5);
+  EXPECT_EQ(lignes[1].toMap().value("iu"), "P1");
 }
