@@ -8,13 +8,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include "core/database_service.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
+#include "secteurs/abonnements/feuille_historique_prestations.h"
+#include "secteurs/abonnements/feuille_paiements_abonnes.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
@@ -335,7 +342,10 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   d->findChild<QPushButton*>("payer")->click();
   ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; })) << Avis::dernier().toStdString();
   EXPECT_EQ(recus[0].value("modePaiement"), "Cash");
+  EXPECT_EQ(recus[0].value("titre"), "FACTURE DE PAIEMENT");
+  EXPECT_EQ(recus[0].value("iu"), "L1");  // the first line's
   EXPECT_EQ(recus[0].value("lignes").toList().size(), 2);
+  EXPECT_EQ(Avis::dernier(), "Paiement enregistré avec succès.");
   EXPECT_EQ(statut("L1"), "paid");
   EXPECT_EQ(statut("L2"), "pending");
   EXPECT_TRUE(mobiles.isEmpty());
@@ -358,4 +368,350 @@ TEST_F(AbonnesServiceScreenTest, PaiementEspecesPuisMobileMoney) {
   EXPECT_TRUE(attendre(action(35, "USD")));
   EXPECT_EQ(statut("L2"), "paid");
   EXPECT_EQ(statut("L3"), "paid");
+  // Its invoice follows, over the register, once the payment screen has left.
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 2; }));
+  EXPECT_EQ(recus[1].value("titre"), "FACTURE DE PAIEMENT");
+  EXPECT_EQ(recus[1].value("modePaiement"), "MPESA");
+  EXPECT_EQ(recus[1].value("iu"), "L2");
+  EXPECT_EQ(recus[1].value("lignes").toList().size(), 2);
+  nav->back();
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
+  // Nothing left to pay, nothing unpaid to invoice.
+  e->_onCardMenu(ligne("Zoé"), "Payer");
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Aucune prestation à payer."; }));
+  e->_onCardMenu(ligne("Zoé"), "Facture");
+  ASSERT_TRUE(attendreQue([&] { return Avis::dernier() == "Aucune prestation impayée pour cet abonné."; }));
+  EXPECT_EQ(recus.size(), 2);
+}
+
+namespace {
+void prestationAST(const QString& iu, const QString& client, double montant, const QString& devise,
+                   const QString& paie, const QString& date, const QString& observation = {}) {
+  DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", client},
+                                                            {"nom_client", "Zoé"},
+                                                            {"montant", montant},
+                                                            {"devise", devise},
+                                                            {"idm", "M1"},
+                                                            {"id_suc", "S1"},
+                                                            {"status", "0"},
+                                                            {"status_paie", paie},
+                                                            {"iu", iu},
+                                                            {"date_operation", date},
+                                                            {"heure_operation", "09:30"},
+                                                            {"nom_user", "Awa"},
+                                                            {"observation", observation},
+                                                            {"etat", "ok"}});
+}
+
+QStringList textesAST(QWidget* w) {
+  QStringList t;
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisibleTo(w)) t << l->text();
+  return t;
+}
+}  // namespace
+
+TEST_F(AbonnesServiceScreenTest, HistoriqueDesPrestationsAnnulationEtReimpression) {
+  QList<QVariantMap> recus;
+  Pages::enregistrer("ImprimerPrestationAbonne", [&recus](const QVariantMap& a) -> QWidget* {
+    recus << a;
+    return new QWidget;
+  });
+  PreferencesStore::instance().setString("role", "ADMIN");
+  abonneAST("A1", "Zoé", "Mme", "");
+  prestationAST("P1", "A1", 10, "USD", "paid", "2026-12-01");
+  prestationAST("P2", "A1", 20, "USD", "pending", "2026-12-02", "Vidange");
+  prestationAST("P3", "A1", 5000, "FC", "pending", "2026-12-03");
+  auto* e = ouvrir();
+  e->_onCardMenu(ligne("Zoé"), "Historique");
+  auto* h = qobject_cast<FeuilleHistoriquePrestations*>(dialogueAST("historiquePrestations"));
+  ASSERT_TRUE(h);
+  ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }));
+  EXPECT_EQ(h->windowTitle(), "Prestations — Zoé");
+  EXPECT_EQ(h->findChild<QLabel*>("resumeHistorique")->text(), "3 prestation·s · 2 en attente");
+  QWidget* p2 = h->findChild<QWidget*>("prestation_P2");
+  ASSERT_TRUE(p2);
+  EXPECT_EQ(textesAST(p2), (QStringList{"20,00 USD", "◷ En attente", "2026-12-02 09:30 · Awa", "Vidange"}));
+  EXPECT_EQ(h->findChild<QWidget*>("prestation_P1")->findChild<QLabel*>("etatPrestation")->text(), "✓ Payée");
+  capturerAST(h, "historique");
+
+  // A paid line stays; a pending one is cancelled once confirmed, then sent.
+  attendre(h->supprimer(h->lignes().at(2)));
+  EXPECT_EQ(Avis::dernier(), "Prestation déjà payée : supprimez d'abord le paiement correspondant.");
+  serveurEssai().oublierRequetes();
+  bool fini = false;
+  auto t = [](FeuilleHistoriquePrestations* f, Row l, bool* ok) -> QCoro::Task<> {
+    co_await f->supprimer(l);
+    *ok = true;
+  }(h, h->lignes().at(0), &fini);
+  QDialog* q = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (q = dialogueAST("confirmationSuppressionPrestation")) != nullptr; }));
+  EXPECT_TRUE(
+      textesAST(q).contains(QStringLiteral("Supprimer la prestation de 5\u202F000,00 FC du 2026-12-03 ?")))
+      << textesAST(q).join('|').toStdString();
+  capturerAST(q, "annuler_prestation");
+  q->findChild<QPushButton*>("oui")->click();
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(Avis::dernier(), "Prestation annulée.");
+  const Row p3 =
+      DatabaseService::instance().rawQuery("SELECT * FROM prestation_abonnes WHERE iu = 'P3'").value(0);
+  EXPECT_EQ(p3.value("status"), "1");
+  ASSERT_TRUE(attendreQue([this] {
+    return !serveurEssai().requetesRecues("/meruva/mob/sync_prestation_abonnes.php").isEmpty();
+  }));
+  EXPECT_EQ(h->findChild<QLabel*>("resumeHistorique")->text(), "2 prestation·s · 1 en attente");
+  ASSERT_TRUE(attendreQue([e] {
+    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() == "20,00 USD";
+  }));
+
+  // The reprint closes the sheet and lists what is still pending.
+  h->findChild<QPushButton*>("reimprimerEnAttente")->click();
+  ASSERT_EQ(recus.size(), 1);
+  EXPECT_FALSE(dialogueAST("historiquePrestations"));
+  EXPECT_EQ(recus[0].value("titre"), "REÇU DE PRESTATIONS");
+  EXPECT_EQ(recus[0].value("iu"), "P2");
+  ASSERT_EQ(recus[0].value("lignes").toList().size(), 1);
+  nav->back();
+
+  // The unpaid invoice: what is pending, newest first, under a fresh number.
+  prestationAST("P4", "A1", 7, "USD", "pending", "2026-12-04");
+  e->_onCardMenu(ligne("Zoé"), "Facture");
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 2; }));
+  EXPECT_EQ(recus[1].value("titre"), "FACTURE");
+  const QVariantList l = recus[1].value("lignes").toList();
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[0].toMap().value("iu"), "P4");
+  EXPECT_TRUE(QRegularExpression("^\\d{12}[A-Z0-9]{4}$").match(recus[1].value("iu").toString()).hasMatch());
+  nav->back();
+
+  // Not an administrator: nothing to delete.
+  PreferencesStore::instance().setString("role", "Caissier");
+  auto* e2 = ouvrir();
+  auto* h2 = qobject_cast<FeuilleHistoriquePrestations*>(e2->_showHistorique(ligne("Zoé")));
+  ASSERT_TRUE(attendreQue([h2] { return !h2->chargement(); }));
+  EXPECT_EQ(h2->lignes().size(), 3);
+  EXPECT_FALSE(h2->findChild<QToolButton*>("supprimerPrestation"));
+  h2->reject();
+}
+
+TEST_F(AbonnesServiceScreenTest, EnLigneUnServeurMuetDonneDesListesVides) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  auto* e = ouvrir();
+  attendre(AbonnesService::instance().addPrestation(
+      {"M1", "S1"}, {{"iu", "P1"}, {"iu_client", "A1"}, {"montant", 10.0}, {"devise", "USD"}}));
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(e->contexte())), "A1"),
+            "10,00 USD");
+  serveurEssai().arreter();
+  const Row zoe{{"iu", "A1"}, {"nom", "Zoé"}};
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(e->contexte())), "A1"),
+            "0.00");
+  auto* h = qobject_cast<FeuilleHistoriquePrestations*>(e->_showHistorique(zoe));
+  ASSERT_TRUE(attendreQue([h] { return !h->chargement(); }, 20000));
+  EXPECT_TRUE(h->findChild<QLabel*>("aucunePrestation")->isVisibleTo(h));
+  EXPECT_FALSE(h->findChild<QPushButton*>("reimprimerEnAttente")->isVisibleTo(h));
+  h->reject();
+  auto* p = qobject_cast<FeuillePaiementsAbonnes*>(e->_showPaiements(zoe));
+  ASSERT_TRUE(attendreQue([p] { return !p->chargement(); }, 20000));
+  EXPECT_TRUE(p->findChild<QLabel*>("aucunPaiement")->isVisibleTo(p));
+  p->reject();
+}
+
+TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
+  QList<QVariantMap> recus;
+  Pages::enregistrer("ImprimerPrestationAbonne", [&recus](const QVariantMap& a) -> QWidget* {
+    recus << a;
+    return new QWidget;
+  });
+  PreferencesStore::instance().setString("role", "admin");
+  horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20)));
+  abonneAST("A1", "Zoé", "Mme", "");
+  prestationAST("P1", "A1", 10, "USD", "pending", "2026-12-01");
+  prestationAST("P2", "A1", 20, "USD", "pending", "2026-12-02");
+  prestationAST("P3", "A1", 3000, "", "pending", "2026-12-03");  // in the firm's currency
+  paiementsAbonnes::Contexte c = paiementsAbonnes::Contexte::lire();
+  const Row zoe = ligne("Zoé");
+  auto dues = [&] { return attendre(paiementsAbonnes::prestations(c, "A1", true)); };
+  attendre(paiementsAbonnes::payer(c, zoe, dues(), {{"USD", 25}, {"FC", 1000}}));
+  attendre(paiementsAbonnes::payer(c, zoe, dues(), {{"USD", 2}}, "MPESA"));
+  // A sale of the same nature written elsewhere, for nobody of the register and without currency.
+  DatabaseService::instance().insert("ventes", {{"idm", "M1"},
+                                                {"id_suc", "S1"},
+                                                {"nature", "Service"},
+                                                {"status", "0"},
+                                                {"iu", "V9"},
+                                                {"id_produit", "X9"},
+                                                {"client", "Passant"},
+                                                {"tel_client", "0999"},
+                                                {"tot_pv", 500},
+                                                {"devise", ""},
+                                                {"date_operation", "2026-12-10"},
+                                                {"heure", "08:00"}});
+  auto* e = ouvrir();
+  e->_onAppBarMenu("Paiements");
+  auto* f = qobject_cast<FeuillePaiementsAbonnes*>(dialogueAST("paiementsAbonnes"));
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(attendreQue([f] { return !f->chargement(); }));
+  EXPECT_EQ(f->windowTitle(), "Historique des paiements");
+  EXPECT_EQ(f->findChild<QPushButton*>("dateDu")->text(), "01/12/2026");
+  EXPECT_EQ(f->findChild<QPushButton*>("dateAu")->text(), "18/12/2026");
+  ASSERT_EQ(f->lignes().size(), 4);
+  EXPECT_EQ(f->lignes().last().value("iu"), "V9");  // newest date first, then newest row
+  EXPECT_EQ(f->findChild<QLabel*>("encaisse_FC")->text(), QStringLiteral("Encaissé FC : 1\u202F500,00"));
+  EXPECT_EQ(f->findChild<QLabel*>("encaisse_USD")->text(), "Encaissé USD : 27,00");
+  const QString iuMobile = f->lignes().at(0).value("iu").toString();
+  QWidget* carte = f->findChild<QWidget*>("paiement_" + iuMobile);
+  ASSERT_TRUE(carte);
+  EXPECT_TRUE(textesAST(carte).contains("Payé le 2026-12-18 10:20 · MPESA"))
+      << textesAST(carte).join('|').toStdString();
+  EXPECT_TRUE(textesAST(carte).contains("N° " + iuMobile + " · Awa"));
+  EXPECT_TRUE(textesAST(f->findChild<QWidget*>("paiement_V9")).contains("Payé le 2026-12-10 08:00 · Cash"));
+  capturerAST(f, "paiements");
+
+  // Reprint of an unknown subscriber's sale: its own name; the list comes back with the register.
+  f->findChild<QWidget*>("paiement_V9")->findChild<QToolButton*>("reimprimerPaiement")->click();
+  ASSERT_EQ(recus.size(), 1);
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_EQ(recus[0].value("titre"), "REÇU DE PAIEMENT");
+  EXPECT_EQ(recus[0].value("iu"), "V9");
+  EXPECT_EQ(recus[0].value("abonne").toMap().value("nom"), "Passant");
+  EXPECT_EQ(recus[0].value("abonne").toMap().value("telephone"), "0999");
+  const QVariantMap l = recus[0].value("lignes").toList().value(0).toMap();
+  EXPECT_EQ(l.value("heure_operation"), "08:00");
+  EXPECT_DOUBLE_EQ(l.value("montant").toDouble(), 500);
+  nav->back();
+  EXPECT_TRUE(f->isVisible());
+  f->findChild<QWidget*>("paiement_" + iuMobile)->findChild<QToolButton*>("reimprimerPaiement")->click();
+  ASSERT_EQ(recus.size(), 2);
+  EXPECT_EQ(recus[1].value("abonne").toMap().value("categorie"), "Mme");  // the loaded subscriber
+  EXPECT_EQ(recus[1].value("modePaiement"), "MPESA");
+  nav->back();
+
+  // The earlier USD payment waits for the later one; then both go and their lines come back.
+  const QString iuCash = f->lignes().at(1).value("iu").toString();
+  auto supprimer = [&](const QString& iu, bool confirmer) {
+    Row v;
+    for (const Row& r : f->lignes())
+      if (r.value("iu") == iu) v = r;
+    bool fini = false;
+    auto t = [](FeuillePaiementsAbonnes* s, Row r, bool* ok) -> QCoro::Task<> {
+      co_await s->supprimer(r);
+      *ok = true;
+    }(f, v, &fini);
+    QDialog* q = nullptr;
+    EXPECT_TRUE(attendreQue([&] { return (q = dialogueAST("confirmationSuppressionPaiement")) != nullptr; }));
+    if (!q) return QStringList();
+    const QStringList textes = textesAST(q);
+    if (confirmer && iu == iuCash) capturerAST(q, "supprimer_paiement");
+    q->findChild<QPushButton*>(confirmer ? "oui" : "non")->click();
+    EXPECT_TRUE(attendreQue([&] { return fini && !f->chargement(); }));
+    return textes;
+  };
+  EXPECT_TRUE(
+      supprimer(iuCash, true)
+          .contains(QStringLiteral("L'encaissement de 25,00 USD sera annulé et les prestations qu'il a "
+                                   "soldées repasseront « en attente ». Continuer ?")));
+  EXPECT_EQ(Avis::dernier(),
+            "Erreur suppression du paiement: Supprimez d'abord le paiement le plus récent de cet abonné.");
+  EXPECT_EQ(f->lignes().size(), 4);
+  supprimer(iuMobile, true);
+  EXPECT_EQ(Avis::dernier(), "Paiement supprimé.");
+  EXPECT_EQ(f->lignes().size(), 3);
+  supprimer(iuCash, true);
+  EXPECT_EQ(f->lignes().size(), 2);
+  // The 10 is due again; the 20 got back the later part only: it remembers its last payment.
+  const Rows apres = DatabaseService::instance().rawQuery(
+      "SELECT iu, status_paie, montant, montant_reduit FROM prestation_abonnes ORDER BY id");
+  EXPECT_EQ(apres.at(0).value("status_paie"), "pending");
+  EXPECT_DOUBLE_EQ(apres.at(1).value("montant").toDouble(), 5);
+  EXPECT_DOUBLE_EQ(apres.at(1).value("montant_reduit").toDouble(), 0);
+  ASSERT_TRUE(attendreQue([e] {
+    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() ==
+           QStringLiteral("2\u202F000,00 FC • 15,00 USD");
+  })) << e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text().toStdString();
+  // Answered "Annuler", or without a number: nothing goes.
+  supprimer("V9", false);
+  EXPECT_EQ(f->lignes().size(), 2);
+  DatabaseService::instance().execute("UPDATE ventes SET iu = '' WHERE iu = 'V9'");
+  attendre(f->charger());
+  supprimer(QString(), true);
+  EXPECT_EQ(Avis::dernier(), "Paiement sans numéro : suppression impossible.");
+
+  // One subscriber's list; an end before the start gives nothing.
+  f->reject();
+  auto* g = qobject_cast<FeuillePaiementsAbonnes*>(e->_showPaiements(zoe));
+  ASSERT_TRUE(attendreQue([g] { return !g->chargement(); }));
+  EXPECT_EQ(g->windowTitle(), "Paiements — Zoé");
+  EXPECT_EQ(g->lignes().size(), 1);  // the FC payment
+  g->setPeriode(QDate(2026, 12, 18), QDate(2026, 12, 1));
+  ASSERT_TRUE(attendreQue([g] { return !g->chargement(); }));
+  EXPECT_TRUE(g->lignes().isEmpty());
+  EXPECT_TRUE(g->findChild<QLabel*>("aucunPaiement")->isVisibleTo(g));
+  g->reject();
+  horloge::reinitialiser();
+}
+
+TEST_F(AbonnesServiceScreenTest, LesCartesSontFaitesAuFilDuDefilement) {
+  for (int i = 0; i < 100; ++i)
+    abonneAST(QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')),
+              QStringLiteral("Nom %1").arg(i, 3, 10, QLatin1Char('0')), "Mr", "");
+  auto* e = ouvrir();
+  auto cartes = [e] { return e->findChildren<QFrame*>(QRegularExpression("^abonne_")).size(); };
+  auto* barre = e->findChild<QScrollArea*>("listeAbonnes")->verticalScrollBar();
+  // The list grows once its new cards are laid out.
+  int max = 0;
+  ASSERT_TRUE(attendreQue([&] { return (max = barre->maximum()) > 0; }));
+  const qsizetype depart = cartes();
+  EXPECT_GE(depart, 40);
+  EXPECT_LT(depart, 100);
+  while (cartes() < 100) {
+    const qsizetype avant = cartes();
+    barre->setValue(max);
+    ASSERT_TRUE(attendreQue([&] { return cartes() > avant; })) << avant;
+    attendreQue([&] { return barre->maximum() != max; }, 2000);
+    max = barre->maximum();
+  }
+  EXPECT_TRUE(e->findChild<QWidget*>("abonne_B099"));
+  // A search starts again from its first matches.
+  e->findChild<QLineEdit*>("rechercheAbonnes")->setText("nom 09");
+  pomper(20);
+  EXPECT_EQ(cartes(), 10);
+}
+
+TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
+  QList<QVariantMap> recus;
+  Pages::enregistrer("ImprimerPrestationAbonne", [&recus](const QVariantMap& a) -> QWidget* {
+    recus << a;
+    return new QWidget;
+  });
+  DatabaseService::instance().insert("abonnes_service",
+                                     {{"nom", "Zoé"},
+                                      {"idm", "M1"},
+                                      {"id_suc", "S1"},
+                                      {"iu", "A1"},
+                                      {"devise", "USD"},
+                                      {"status", "0"},
+                                      {"password", AbonnesService::hacherMotDePasse("1234")}});
+  prestationAST("P1", "A1", 10, "USD", "pending", "2026-12-01");
+  // Zones exist but are not managed: no chooser comes up by itself.
+  DatabaseService::instance().insert(
+      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  auto* e = ouvrir();
+  pomper(50);
+  EXPECT_FALSE(dialogueAST("choixZone"));
+  e->_scanPrestation("A1");
+  QDialog* f = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  EXPECT_EQ(Avis::dernier(), "Tarif par défaut absent : saisie manuelle.");
+  f->findChild<QLineEdit*>("montantPrestation")->setText("12,5");
+  f->findChild<QLineEdit*>("motDePasseAbonne")->setText("1234");
+  f->findChild<QPushButton*>("enregistrerPrestation")->click();
+  ASSERT_TRUE(attendreQue([&] { return recus.size() == 1; }));
+  EXPECT_EQ(Avis::dernier(), "Prestation enregistrée.");
+  EXPECT_EQ(recus[0].value("titre"), "REÇU DE PRESTATIONS");
+  const QVariantList lignes = recus[0].value("lignes").toList();
+  ASSERT_EQ(lignes.size(), 2);  // every pending line, the new one first
+  EXPECT_EQ(lignes[0].toMap().value("iu"), recus[0].value("iu"));
+  EXPECT_DOUBLE_EQ(lignes[0].toMap().value("montant").toDouble(), 12.5);
+  EXPECT_EQ(lignes[1].toMap().value("iu"), "P1");
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
 #include "secteurs/abonnements/dialogue_code_abonne.h"
 #include "support/fixtures.h"
+#include "ui/theme.h"
 
 namespace {
 TEST(DialogueCodeAbonne, UneDouchetteTermineParEntree) {
@@ -12,6 +14,15 @@ TEST(DialogueCodeAbonne, UneDouchetteTermineParEntree) {
   d.show();
   auto* champ = d.findChild<QLineEdit*>("codeAbonne");
   ASSERT_TRUE(champ);
+  if (const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES"); !dossier.isEmpty()) {
+    QDir().mkpath(dossier);
+    for (const bool s : {false, true}) {
+      theme::appliquer(s);
+      pomper(80);
+      d.grab().save(dossier + "/abonnements_code_" + (s ? "sombre" : "clair") + ".png");
+    }
+    theme::appliquer(false);
+  }
   QTest::keyClicks(champ, " 123456789012AB7Q ");
   QTest::keyClick(champ, Qt::Key_Return);
   EXPECT_EQ(d.result(), QDialog::Accepted);

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +36,8 @@
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/dialogue_code_abonne.h"
 #include "secteurs/abonnements/dialogue_payer_abonne.h"
+#include "secteurs/abonnements/feuille_historique_prestations.h"
+#include "secteurs/abonnements/feuille_paiements_abonnes.h"
 #include "secteurs/abonnements/feuille_prestation.h"
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
 #include "ui/avis.h"
@@ -177,6 +180,9 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   auto* menu = boutonMenu(this, QStringLiteral("menuAbonnes"));
   auto* m = new QMenu(menu);
   m->setObjectName(QStringLiteral("menuEcranAbonnes"));
+  m->addAction(QStringLiteral("Historique des paiements"), this, [this] {
+     _onAppBarMenu(QStringLiteral("Paiements"));
+   })->setObjectName(QStringLiteral("Paiements"));
   m->addAction(QStringLiteral("Générer les cartes"), this, [this] {
      _onAppBarMenu(QStringLiteral("CartesBulk"));
    })->setObjectName(QStringLiteral("CartesBulk"));
@@ -219,7 +225,10 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(_progression);
 
   auto* defile = new QScrollArea(this);
+  _defile = defile;
   defile->setObjectName(QStringLiteral("listeAbonnes"));
+  connect(defile->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { suiteSiBas(); });
+  connect(defile->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { suiteSiBas(); });
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
   auto* porteur = new QWidget(defile);
@@ -391,11 +400,15 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   haut->addLayout(noms, 1);
   auto* menu = boutonMenu(c, QStringLiteral("menuAbonne"));
   auto* m = new QMenu(menu);
-  const QList<QPair<QString, QString>> entrees{{QStringLiteral("Modifier"), QStringLiteral("Modifier")},
-                                               {QStringLiteral("Supprimer"), QStringLiteral("Supprimer")},
-                                               {QStringLiteral("Detail"), QStringLiteral("Voir le détail")},
-                                               {QStringLiteral("Carte"), QStringLiteral("Carte de l'abonné")},
-                                               {QStringLiteral("Payer"), QStringLiteral("Payer")}};
+  const QList<QPair<QString, QString>> entrees{
+      {QStringLiteral("Modifier"), QStringLiteral("Modifier")},
+      {QStringLiteral("Supprimer"), QStringLiteral("Supprimer")},
+      {QStringLiteral("Detail"), QStringLiteral("Voir le détail")},
+      {QStringLiteral("Historique"), QStringLiteral("Historique des prestations")},
+      {QStringLiteral("Paiements"), QStringLiteral("Historique des paiements")},
+      {QStringLiteral("Facture"), QStringLiteral("Facture A4 (impayés)")},
+      {QStringLiteral("Carte"), QStringLiteral("Carte de l'abonné")},
+      {QStringLiteral("Payer"), QStringLiteral("Payer")}};
   for (const auto& [valeur, texte] : entrees)
     m->addAction(texte, this, [this, a, valeur] { _onCardMenu(a, valeur); })->setObjectName(valeur);
   menu->setMenu(m);
@@ -432,8 +445,21 @@ void AbonnesServiceScreen::dessiner() {
                                                          : _zoneNom(_zoneChoisie)));
   _progression->setVisible(_chargement);
   cadreRegistre::vider(_cartes);
-  for (const Row& a : _affiches) _cartes->addWidget(carte(a));
+  _montrees = 0;
+  ajouterCartes();
   _vide->setVisible(_affiches.isEmpty() && !_chargement);
+}
+
+void AbonnesServiceScreen::ajouterCartes() {
+  // Cards are made as the list scrolls to them: a branch of thousands would take seconds at once.
+  constexpr qsizetype kLot = 40;
+  const qsizetype fin = std::min(_affiches.size(), _montrees + kLot);
+  for (; _montrees < fin; ++_montrees) _cartes->addWidget(carte(_affiches.at(_montrees)));
+}
+
+void AbonnesServiceScreen::suiteSiBas() {
+  const QScrollBar* b = _defile->verticalScrollBar();
+  if (_montrees < _affiches.size() && b->value() >= b->maximum() - b->pageStep()) ajouterCartes();
 }
 
 void AbonnesServiceScreen::resizeEvent(QResizeEvent* e) {
@@ -698,6 +724,12 @@ void AbonnesServiceScreen::_onCardMenu(const Row& a, const QString& valeur) {
     lancerTache(_confirmDelete(a), kTacheASS);
   } else if (valeur == QLatin1String("Detail")) {
     _showDetail(a);
+  } else if (valeur == QLatin1String("Historique")) {
+    _showHistorique(a);
+  } else if (valeur == QLatin1String("Paiements")) {
+    _showPaiements(a);
+  } else if (valeur == QLatin1String("Facture")) {
+    lancerTache(_genererFacture(a), kTacheASS);
   } else if (valeur == QLatin1String("Carte")) {
     Navigateur::de(this)->push(QStringLiteral("CarteAbonneScreen"),
                                {{QStringLiteral("abonne"), a}, {QStringLiteral("abonnes"), QVariantList{a}}});
@@ -715,31 +747,41 @@ QList<QPair<QString, double>> sommeASS(const QString& devise, double montant) {
 QCoro::Task<bool> enregistrerMobileASS(QPointer<AbonnesServiceScreen> self, paiementsAbonnes::Contexte c,
                                        Row abonne, Rows services, QString mode, QString devise,
                                        double montant) {
+  Rows lignes;
   try {
-    co_await paiementsAbonnes::payer(c, abonne, services, sommeASS(devise, montant), mode);
+    lignes = co_await paiementsAbonnes::payer(c, abonne, services, sommeASS(devise, montant), mode);
   } catch (const std::exception& e) {
     qWarning().noquote() << QStringLiteral("Paiement mobile de l'abonné : ") + texteErreur(e);
+    if (self) Avis::erreur(QStringLiteral("Erreur paiement: ") + texteErreur(e), 5000, self->window());
     co_return false;
   }
-  if (self) lancerTache(self->_fetchData(), QStringLiteral("Abonnés"));
+  // The payment screen leaves right after this answer: the invoice goes over the register once it has.
+  if (self)
+    QTimer::singleShot(0, self, [self, abonne, lignes, mode] {
+      if (self) self->_apresPaiement(abonne, lignes, mode);
+    });
   co_return true;
 }
 }  // namespace
 
+bool AbonnesServiceScreen::admin() const { return _role.toLower() == QLatin1String("admin"); }
+
 void AbonnesServiceScreen::_onAppBarMenu(const QString& valeur) {
-  if (valeur == QLatin1String("CartesBulk")) _genererCartes();
+  if (valeur == QLatin1String("CartesBulk"))
+    _genererCartes();
+  else if (valeur == QLatin1String("Paiements"))
+    _showPaiements();
 }
 
 void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu,
-                                      const QString& mode) {
+                                      const QString& titre, const QString& mode) {
   QVariantList l;
   for (const Row& r : lignes) l << r;
   Navigateur::de(this)->push(QStringLiteral("ImprimerPrestationAbonne"),
                              {{QStringLiteral("abonne"), abonne},
                               {QStringLiteral("lignes"), l},
                               {QStringLiteral("iu"), iu},
-                              {QStringLiteral("titre"), mode.isEmpty() ? QStringLiteral("REÇU DE PRESTATIONS")
-                                                                       : QStringLiteral("REÇU DE PAIEMENT")},
+                              {QStringLiteral("titre"), titre},
                               {QStringLiteral("modePaiement"), mode}});
 }
 
@@ -753,10 +795,11 @@ QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
   f->open();
   const int r = co_await qCoro(f, &QDialog::finished);
   if (!self || r != QDialog::Accepted) co_return;
+  lancerTache(_fetchData(), kTacheASS);
+  Avis::succes(QStringLiteral("Prestation enregistrée."), 3000, window());
   const Rows enAttente = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
   if (!self) co_return;
-  lancerTache(_fetchData(), kTacheASS);
-  ouvrirRecu(abonne, enAttente, *iu, {});
+  ouvrirRecu(abonne, enAttente, *iu, QStringLiteral("REÇU DE PRESTATIONS"));
 }
 
 void AbonnesServiceScreen::_scanPrestation(const QString& code) {
@@ -791,7 +834,8 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
         paiementsAbonnes::deviseParDefaut(abonne, c), QStringLiteral("Prestation enregistrée par scan QR"),
         montant);
   } catch (const std::exception& e) {
-    if (self) Avis::erreur(texteErreur(e), 5000, window());
+    if (self)
+      Avis::erreur(QStringLiteral("Erreur enregistrement prestation: ") + texteErreur(e), 5000, window());
     co_return;
   }
   if (!self) co_return;
@@ -800,7 +844,14 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
   lancerTache(_fetchData(), kTacheASS);
   Avis::succes(QStringLiteral("Prestation enregistrée pour ") + texteASS(abonne, "nom") + QStringLiteral("."),
                3000, window());
-  ouvrirRecu(abonne, enAttente, iu, {});
+  ouvrirRecu(abonne, enAttente, iu, QStringLiteral("REÇU DE PRESTATIONS"));
+}
+
+void AbonnesServiceScreen::_apresPaiement(const Row& abonne, const Rows& lignes, const QString& mode) {
+  Avis::succes(QStringLiteral("Paiement enregistré avec succès."), 3000, window());
+  lancerTache(_fetchData(), kTacheASS);
+  if (lignes.isEmpty()) return;
+  ouvrirRecu(abonne, lignes, texteASS(lignes.first(), "iu"), QStringLiteral("FACTURE DE PAIEMENT"), mode);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
@@ -808,7 +859,7 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
   const Rows services = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
   if (!self) co_return;
   if (services.isEmpty()) {
-    Avis::attention(QStringLiteral("Aucune prestation en attente."), 3000, window());
+    Avis::attention(QStringLiteral("Aucune prestation à payer."), 3000, window());
     co_return;
   }
   auto* d = new DialoguePayerAbonne(abonne, services, _c, window());
@@ -838,11 +889,76 @@ QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
   }
   try {
     const Rows recu = co_await paiementsAbonnes::payer(_c, abonne, services, sommes, mode);
-    if (!self) co_return;
-    Avis::succes(QStringLiteral("Paiement enregistré."), 3000, window());
-    lancerTache(_fetchData(), kTacheASS);
-    ouvrirRecu(abonne, recu, texteASS(abonne, "iu"), mode);
+    if (self) _apresPaiement(abonne, recu, mode);
   } catch (const std::exception& e) {
-    if (self) Avis::erreur(texteErreur(e), 5000, window());
+    if (self) Avis::erreur(QStringLiteral("Erreur paiement: ") + texteErreur(e), 5000, window());
   }
+}
+
+QDialog* AbonnesServiceScreen::_showHistorique(const Row& abonne) {
+  auto* f = new FeuilleHistoriquePrestations(abonne, _c, admin(), window());
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  connect(f, &FeuilleHistoriquePrestations::annulee, this, [this] { lancerTache(_fetchData(), kTacheASS); });
+  connect(f, &FeuilleHistoriquePrestations::reimprimer, this, [this, abonne](const Rows& enAttente) {
+    if (enAttente.isEmpty()) return;
+    ouvrirRecu(abonne, enAttente, texteASS(enAttente.first(), "iu"), QStringLiteral("REÇU DE PRESTATIONS"));
+  });
+  f->open();
+  return f;
+}
+
+QDialog* AbonnesServiceScreen::_showPaiements(const Row& abonne) {
+  auto* f = new FeuillePaiementsAbonnes(abonne, _c, admin(), window());
+  f->setAttribute(Qt::WA_DeleteOnClose);
+  connect(f, &FeuillePaiementsAbonnes::paiementSupprime, this,
+          [this] { lancerTache(_fetchData(), kTacheASS); });
+  connect(f, &FeuillePaiementsAbonnes::reimprimer, this, [this, f](const Row& vente) {
+    // The receipt goes over the register; the list comes back with it.
+    f->hide();
+    QPointer<QDialog> feuille(f);
+    auto* nav = Navigateur::de(this);
+    auto lien = std::make_shared<QMetaObject::Connection>();
+    *lien = connect(nav, &Navigateur::pageChangee, f, [this, feuille, lien](QWidget* page) {
+      if (page != this) return;
+      disconnect(*lien);
+      if (feuille) feuille->open();
+    });
+    _reimprimerPaiement(vente);
+  });
+  f->open();
+  return f;
+}
+
+QCoro::Task<> AbonnesServiceScreen::_genererFacture(Row abonne) {
+  QPointer<AbonnesServiceScreen> self(this);
+  const Rows impayees = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
+  if (!self) co_return;
+  if (impayees.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucune prestation impayée pour cet abonné."), 3000, window());
+    co_return;
+  }
+  ouvrirRecu(abonne, impayees, AbonnesService::nouvelIu(), QStringLiteral("FACTURE"));
+}
+
+void AbonnesServiceScreen::_reimprimerPaiement(const Row& vente) {
+  const QString iuAbonne = texteASS(vente, "id_produit");
+  Row abonne;
+  for (const Row& a : _tous)
+    if (texteASS(a, "iu") == iuAbonne) {
+      abonne = a;
+      break;
+    }
+  if (abonne.isEmpty())
+    abonne = Row{{QStringLiteral("nom"), vente.value(QStringLiteral("client"))},
+                 {QStringLiteral("iu"), iuAbonne},
+                 {QStringLiteral("telephone"), vente.value(QStringLiteral("tel_client"))},
+                 {QStringLiteral("categorie"), QString()}};
+  const Row ligne{{QStringLiteral("date_operation"), vente.value(QStringLiteral("date_operation"))},
+                  {QStringLiteral("heure_operation"), vente.value(QStringLiteral("heure"))},
+                  {QStringLiteral("montant"), vente.value(QStringLiteral("tot_pv"))},
+                  {QStringLiteral("devise"), vente.value(QStringLiteral("devise"))},
+                  {QStringLiteral("nom_user"), vente.value(QStringLiteral("user"))},
+                  {QStringLiteral("iu"), vente.value(QStringLiteral("iu"))}};
+  ouvrirRecu(abonne, Rows{ligne}, texteASS(vente, "iu"), QStringLiteral("REÇU DE PAIEMENT"),
+             texteASS(vente, "mode_paiement"));
 }

@@ -12,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -67,6 +68,17 @@ class AbonnesServiceScreen : public QWidget {
   QCoro::Task<> _enregistrerPrestationDirecte(Row abonne);
   // The pay dialog, then the payment and its receipt.
   QCoro::Task<> _showPayer(Row abonne);
+  // After a recorded payment: the message, the reload and the payment's invoice.
+  void _apresPaiement(const Row& abonne, const Rows& lignes, const QString& mode);
+  // The subscriber's services, each with its state; an administrator cancels pending ones.
+  QDialog* _showHistorique(const Row& abonne);
+  // The payments of the period, of one subscriber or (empty) of all.
+  QDialog* _showPaiements(const Row& abonne = {});
+  // The invoice of what the subscriber has not paid yet; nothing is written.
+  QCoro::Task<> _genererFacture(Row abonne);
+  // A payment's receipt again, for its subscriber or, unknown, for the name on the sale row.
+  void _reimprimerPaiement(const Row& vente);
+  bool admin() const;
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -76,9 +88,13 @@ class AbonnesServiceScreen : public QWidget {
 
  private:
   void dessiner();
+  void ajouterCartes();
+  // More cards once the list is scrolled near its end (or is shorter than its view).
+  void suiteSiBas();
   QWidget* carte(const Row& abonne);
   QString totalMensuel(const Row& abonne) const;
-  void ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& mode);
+  void ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu, const QString& titre,
+                  const QString& mode = {});
 
   paiementsAbonnes::Contexte _c;
   QString _role;
@@ -96,6 +112,8 @@ class AbonnesServiceScreen : public QWidget {
   QLabel* _libelleZone = nullptr;
   QProgressBar* _progression = nullptr;
   QVBoxLayout* _cartes = nullptr;
+  QScrollArea* _defile = nullptr;
+  qsizetype _montrees = 0;  // cards made, the first of the shown subscribers
   QLabel* _vide = nullptr;
   QPushButton* _ajouter = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -364,17 +365,18 @@ QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
     qInfo().noquote() << QStringLiteral("Totaux en attente : ") + texteErreur(e);
   }
   QList<Total> totaux;
+  // Looked up by key: a branch has thousands of (subscriber, currency) pairs.
+  QHash<QPair<QString, QString>, qsizetype> rangs;
   for (const Row& l : lignes) {
-    Total t;
-    t.iuClient = texteColPA(l, "iu_client");
-    t.devise = deviseDe(l, c);
+    const QPair<QString, QString> cle(texteColPA(l, "iu_client"), deviseDe(l, c));
     const qint64 n = montants::centimes(nombrePA(l.value(QStringLiteral("total"))));
-    auto it = std::find_if(totaux.begin(), totaux.end(),
-                           [&](const Total& x) { return x.iuClient == t.iuClient && x.devise == t.devise; });
-    if (it != totaux.end())
-      it->centimes += n;
-    else
-      totaux << Total{t.iuClient, t.devise, n};
+    const auto it = rangs.constFind(cle);
+    if (it != rangs.constEnd()) {
+      totaux[*it].centimes += n;
+    } else {
+      rangs.insert(cle, totaux.size());
+      totaux << Total{cle.first, cle.second, n};
+    }
   }
   co_return totaux;
 }

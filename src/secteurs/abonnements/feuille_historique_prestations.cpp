@@ -1,0 +1,204 @@
+#include "secteurs/abonnements/feuille_historique_prestations.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/erreur.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+QString texteFHP(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+QLabel* libelleFHP(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+bool payeeFHP(const Row& l) { return texteFHP(l, "status_paie") == QLatin1String("paid"); }
+
+QString montantFHP(const Row& l) {
+  return montants::formatFr(paiementsAbonnes::_parseAmount(texteFHP(l, "montant"))) + QLatin1Char(' ') +
+         texteFHP(l, "devise");
+}
+
+// A small boxed state in the colour of its kind.
+QWidget* puceFHP(const QString& texte, const char* genre, QWidget* parent) {
+  auto* cadre = new QFrame(parent);
+  cadre->setProperty("role", "etat");
+  cadre->setProperty("genre", genre);
+  auto* l = new QHBoxLayout(cadre);
+  l->setContentsMargins(8, 2, 8, 2);
+  auto* t = new QLabel(texte, cadre);
+  t->setObjectName(QStringLiteral("etatPrestation"));
+  t->setProperty("role", "etat-texte");
+  t->setProperty("genre", genre);
+  l->addWidget(t);
+  return cadre;
+}
+}  // namespace
+
+FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiementsAbonnes::Contexte c,
+                                                           bool admin, QWidget* parent)
+    : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _admin(admin) {
+  setObjectName(QStringLiteral("historiquePrestations"));
+  const QString titre = QStringLiteral("Prestations — ") + texteFHP(_abonne, "nom");
+  setWindowTitle(titre);
+  setModal(true);
+  setMinimumWidth(480);
+  if (parent) resize(520, std::max(420, parent->height() * 7 / 10));
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(libelleFHP(titre, "titre", this));
+  _anneau = new Anneau(28, this);
+  _anneau->setObjectName(QStringLiteral("chargementHistorique"));
+  l->addWidget(_anneau, 0, Qt::AlignHCenter);
+  _resume = libelleFHP({}, "discret", this);
+  _resume->setObjectName(QStringLiteral("resumeHistorique"));
+  l->addWidget(_resume);
+  _reimprimer = new QPushButton(QStringLiteral("Réimprimer les prestations en attente"), this);
+  _reimprimer->setObjectName(QStringLiteral("reimprimerEnAttente"));
+  _reimprimer->setProperty("role", "secondaire");
+  connect(_reimprimer, &QPushButton::clicked, this, [this] {
+    const Rows r = enAttente();
+    accept();
+    Q_EMIT reimprimer(r);
+  });
+  l->addWidget(_reimprimer);
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("listeHistorique"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(0, 4, 0, 4);
+  _cartes = new QVBoxLayout;
+  _cartes->setSpacing(6);
+  lp->addLayout(_cartes);
+  _vide = libelleFHP(QStringLiteral("Aucune prestation."), "discret", porteur);
+  _vide->setObjectName(QStringLiteral("aucunePrestation"));
+  lp->addWidget(_vide, 0, Qt::AlignHCenter);
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  l->addWidget(defile, 1);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
+  fermer->setObjectName(QStringLiteral("fermerHistorique"));
+  fermer->setProperty("role", "discret");
+  connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+  l->addWidget(fermer, 0, Qt::AlignRight);
+  clavier::retour(this);
+  clavier::premierFocus(this, fermer);
+  _chargement = true;
+  dessiner();
+  QTimer::singleShot(0, this,
+                     [this] { lancerTache(charger(), QStringLiteral("Historique des prestations")); });
+}
+
+Rows FeuilleHistoriquePrestations::enAttente() const {
+  Rows r;
+  for (const Row& l : _lignes)
+    if (!payeeFHP(l)) r << l;
+  return r;
+}
+
+QCoro::Task<> FeuilleHistoriquePrestations::charger() {
+  QPointer<FeuilleHistoriquePrestations> self(this);
+  const quint64 demande = ++_demande;
+  _chargement = true;
+  dessiner();
+  const Rows lignes = co_await paiementsAbonnes::prestations(_c, texteFHP(_abonne, "iu"), false);
+  if (!self || demande != _demande) co_return;
+  _lignes = lignes;
+  _chargement = false;
+  dessiner();
+}
+
+void FeuilleHistoriquePrestations::dessiner() {
+  _anneau->setVisible(_chargement);
+  const qsizetype attente = enAttente().size();
+  _resume->setVisible(!_chargement);
+  _resume->setText(QString::number(_lignes.size()) + QStringLiteral(" prestation·s · ") +
+                   QString::number(attente) + QStringLiteral(" en attente"));
+  _reimprimer->setVisible(!_chargement && attente > 0);
+  cadreRegistre::vider(_cartes);
+  if (!_chargement)
+    for (const Row& l : _lignes) _cartes->addWidget(carte(l));
+  _vide->setVisible(!_chargement && _lignes.isEmpty());
+}
+
+QWidget* FeuilleHistoriquePrestations::carte(const Row& l) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("prestation_") + texteFHP(l, "iu"));
+  c->setProperty("role", "carte");
+  auto* lc = new QVBoxLayout(c);
+  lc->setContentsMargins(12, 8, 8, 8);
+  lc->setSpacing(2);
+  auto* haut = new QHBoxLayout;
+  auto* montant = libelleFHP(montantFHP(l), nullptr, c);
+  montant->setObjectName(QStringLiteral("montantPrestation"));
+  QFont f = montant->font();
+  f.setBold(true);
+  montant->setFont(f);
+  haut->addWidget(montant, 1);
+  haut->addWidget(payeeFHP(l) ? puceFHP(QStringLiteral("✓ Payée"), "succes", c)
+                              : puceFHP(QStringLiteral("◷ En attente"), "attention", c));
+  if (_admin) {
+    auto* x = new QToolButton(c);
+    x->setObjectName(QStringLiteral("supprimerPrestation"));
+    x->setText(QStringLiteral("🗑"));
+    x->setToolTip(QStringLiteral("Supprimer la prestation"));
+    x->setAccessibleName(QStringLiteral("Supprimer la prestation"));
+    x->setAutoRaise(true);
+    x->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    connect(x, &QToolButton::clicked, this,
+            [this, l] { lancerTache(supprimer(l), QStringLiteral("Historique des prestations")); });
+    haut->addWidget(x);
+  }
+  lc->addLayout(haut);
+  QString quand = texteFHP(l, "date_operation") + QLatin1Char(' ') + texteFHP(l, "heure_operation");
+  if (!texteFHP(l, "nom_user").isEmpty()) quand += QStringLiteral(" · ") + texteFHP(l, "nom_user");
+  lc->addWidget(libelleFHP(quand, "discret", c));
+  if (!texteFHP(l, "observation").isEmpty())
+    lc->addWidget(libelleFHP(texteFHP(l, "observation"), "petit", c));
+  return c;
+}
+
+QCoro::Task<> FeuilleHistoriquePrestations::supprimer(Row ligne) {
+  QPointer<FeuilleHistoriquePrestations> self(this);
+  if (payeeFHP(ligne)) {
+    Avis::attention(QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."),
+                    4000, this);
+    co_return;
+  }
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppressionPrestation"), QStringLiteral("Supprimer la prestation"),
+      QStringLiteral("Supprimer la prestation de ") + montantFHP(ligne) + QStringLiteral(" du ") +
+          texteFHP(ligne, "date_operation") + QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    co_await paiementsAbonnes::annulerPrestation(_c, ligne);
+    if (!self) co_return;
+    Q_EMIT annulee();
+    Avis::attention(QStringLiteral("Prestation annulée."), 3000, this);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 5000, this);
+  }
+  co_await charger();
+}

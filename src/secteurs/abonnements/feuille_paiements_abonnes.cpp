@@ -1,0 +1,253 @@
+#include "secteurs/abonnements/feuille_paiements_abonnes.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+QString texteFPA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
+
+QLabel* libelleFPA(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+double totalFPA(const Row& vente) { return paiementsAbonnes::_parseAmount(texteFPA(vente, "tot_pv")); }
+
+QString deviseFPA(const Row& vente, const paiementsAbonnes::Contexte& c) {
+  const QString d = texteFPA(vente, "devise");
+  return d.isEmpty() ? c.devise : d;
+}
+
+QToolButton* iconeFPA(const char* nom, const QString& glyphe, const QString& aide, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(glyphe);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setAutoRaise(true);
+  return b;
+}
+QCoro::Task<> supprimerFPA(QPointer<FeuillePaiementsAbonnes> f, Row vente) {
+  if (f) co_await f->supprimer(vente);
+}
+}  // namespace
+
+FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::Contexte c, bool admin,
+                                                 QWidget* parent)
+    : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _admin(admin) {
+  setObjectName(QStringLiteral("paiementsAbonnes"));
+  const QDate aujourdhui = horloge::maintenant().date();
+  _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
+  _fin = aujourdhui;
+  const QString titre = _abonne.isEmpty() ? QStringLiteral("Historique des paiements")
+                                          : QStringLiteral("Paiements — ") + texteFPA(_abonne, "nom");
+  setWindowTitle(titre);
+  setModal(true);
+  setMinimumWidth(500);
+  if (parent) resize(560, std::max(440, parent->height() * 8 / 10));
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(libelleFPA(titre, "titre", this));
+  auto* dates = new QHBoxLayout;
+  auto bouton = [this, dates](const char* nom, const QString& libelle, bool debut) {
+    dates->addWidget(libelleFPA(libelle, "discret", this));
+    auto* b = new QPushButton(this);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "secondaire");
+    b->setAccessibleName(libelle);
+    connect(b, &QPushButton::clicked, this,
+            [this, debut] { lancerTache(choisirDate(debut), QStringLiteral("Paiements des abonnés")); });
+    dates->addWidget(b, 1);
+    return b;
+  };
+  _du = bouton("dateDu", QStringLiteral("Du"), true);
+  _au = bouton("dateAu", QStringLiteral("Au"), false);
+  l->addLayout(dates);
+  _totaux = new QHBoxLayout;
+  _totaux->setSpacing(6);
+  l->addLayout(_totaux);
+  _anneau = new Anneau(28, this);
+  _anneau->setObjectName(QStringLiteral("chargementPaiements"));
+  l->addWidget(_anneau, 0, Qt::AlignHCenter);
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("listePaiements"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(0, 4, 0, 4);
+  _cartes = new QVBoxLayout;
+  _cartes->setSpacing(6);
+  lp->addLayout(_cartes);
+  _vide = libelleFPA(QStringLiteral("Aucun paiement sur cette période."), "discret", porteur);
+  _vide->setObjectName(QStringLiteral("aucunPaiement"));
+  lp->addWidget(_vide, 0, Qt::AlignHCenter);
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  l->addWidget(defile, 1);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), this);
+  fermer->setObjectName(QStringLiteral("fermerPaiements"));
+  fermer->setProperty("role", "discret");
+  connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
+  l->addWidget(fermer, 0, Qt::AlignRight);
+  clavier::retour(this);
+  clavier::premierFocus(this, _du);
+  _chargement = true;
+  dessiner();
+  QTimer::singleShot(0, this, [this] { lancerTache(charger(), QStringLiteral("Paiements des abonnés")); });
+}
+
+void FeuillePaiementsAbonnes::setPeriode(const QDate& debut, const QDate& fin) {
+  _debut = debut;
+  _fin = fin;
+  lancerTache(charger(), QStringLiteral("Paiements des abonnés"));
+}
+
+QCoro::Task<> FeuillePaiementsAbonnes::choisirDate(bool debut) {
+  QPointer<FeuillePaiementsAbonnes> self(this);
+  const QDate max(horloge::maintenant().date().year() + 1, 12, 31);
+  const std::optional<QDate> d =
+      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                     debut ? _debut : _fin, QDate(2020, 1, 1), max);
+  if (!self || !d) co_return;
+  if (debut)
+    setPeriode(*d, _fin);
+  else
+    setPeriode(_debut, *d);
+}
+
+QCoro::Task<> FeuillePaiementsAbonnes::charger() {
+  QPointer<FeuillePaiementsAbonnes> self(this);
+  const quint64 demande = ++_demande;
+  _chargement = true;
+  dessiner();
+  const Rows lignes = co_await paiementsAbonnes::paiements(_c, texteFPA(_abonne, "iu"),
+                                                           _debut.toString(QStringLiteral("yyyy-MM-dd")),
+                                                           _fin.toString(QStringLiteral("yyyy-MM-dd")));
+  if (!self || demande != _demande) co_return;  // a later period shows its own rows
+  _lignes = lignes;
+  _chargement = false;
+  dessiner();
+}
+
+void FeuillePaiementsAbonnes::dessiner() {
+  _du->setText(_debut.toString(QStringLiteral("dd/MM/yyyy")));
+  _au->setText(_fin.toString(QStringLiteral("dd/MM/yyyy")));
+  _anneau->setVisible(_chargement);
+  while (QLayoutItem* it = _totaux->takeAt(0)) {
+    if (QWidget* w = it->widget()) w->deleteLater();
+    delete it;
+  }
+  cadreRegistre::vider(_cartes);
+  _vide->setVisible(!_chargement && _lignes.isEmpty());
+  if (_chargement) return;
+  // Per currency in cents: two currencies are never added together.
+  QStringList devises;
+  QHash<QString, qint64> sommes;
+  for (const Row& v : _lignes) {
+    const QString d = deviseFPA(v, _c);
+    if (!sommes.contains(d)) devises << d;
+    sommes[d] += montants::centimes(totalFPA(v));
+  }
+  for (const QString& d : devises) {
+    auto* puce = libelleFPA(QStringLiteral("Encaissé ") + d + QStringLiteral(" : ") +
+                                montants::formatFr(double(sommes.value(d)) / 100),
+                            "badge", this);
+    puce->setObjectName(QStringLiteral("encaisse_") + d);
+    _totaux->addWidget(puce);
+  }
+  _totaux->addStretch(1);
+  for (const Row& v : _lignes) _cartes->addWidget(carte(v));
+}
+
+QWidget* FeuillePaiementsAbonnes::carte(const Row& v) {
+  auto* c = new QFrame;
+  c->setObjectName(QStringLiteral("paiement_") + texteFPA(v, "iu"));
+  c->setProperty("role", "carte");
+  auto* lc = new QHBoxLayout(c);
+  lc->setContentsMargins(12, 8, 6, 8);
+  auto* textes = new QVBoxLayout;
+  textes->setSpacing(2);
+  auto* client = libelleFPA({}, nullptr, c);
+  client->setObjectName(QStringLiteral("clientPaiement"));
+  QFont f = client->font();
+  f.setBold(true);
+  client->setFont(f);
+  client->setText(client->fontMetrics().elidedText(texteFPA(v, "client"), Qt::ElideRight, 300));
+  client->setToolTip(texteFPA(v, "client"));
+  textes->addWidget(client);
+  auto* montant =
+      libelleFPA(montants::formatFr(totalFPA(v)) + QLatin1Char(' ') + deviseFPA(v, _c), "accent", c);
+  montant->setObjectName(QStringLiteral("montantPaiement"));
+  montant->setFont(f);
+  textes->addWidget(montant);
+  const QString mode =
+      texteFPA(v, "mode_paiement").isEmpty() ? QStringLiteral("Cash") : texteFPA(v, "mode_paiement");
+  textes->addWidget(libelleFPA(QStringLiteral("Payé le ") + texteFPA(v, "date_operation") + QLatin1Char(' ') +
+                                   texteFPA(v, "heure") + QStringLiteral(" · ") + mode,
+                               "discret", c));
+  QString numero = QStringLiteral("N° ") + texteFPA(v, "iu");
+  if (!texteFPA(v, "user").isEmpty()) numero += QStringLiteral(" · ") + texteFPA(v, "user");
+  textes->addWidget(libelleFPA(numero, "petit", c));
+  lc->addLayout(textes, 1);
+  auto* imprimer =
+      iconeFPA("reimprimerPaiement", QStringLiteral("🖨"), QStringLiteral("Réimprimer le reçu"), c);
+  connect(imprimer, &QToolButton::clicked, this, [this, v] { Q_EMIT reimprimer(v); });
+  lc->addWidget(imprimer, 0, Qt::AlignTop);
+  if (_admin) {
+    auto* x =
+        iconeFPA("supprimerPaiement", QStringLiteral("🗑"), QStringLiteral("Supprimer le paiement"), c);
+    x->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    connect(x, &QToolButton::clicked, this,
+            [this, v] { lancerTache(supprimerFPA(this, v), QStringLiteral("Paiements des abonnés")); });
+    lc->addWidget(x, 0, Qt::AlignTop);
+  }
+  return c;
+}
+
+QCoro::Task<bool> FeuillePaiementsAbonnes::supprimer(Row vente) {
+  QPointer<FeuillePaiementsAbonnes> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppressionPaiement"), QStringLiteral("Supprimer ce paiement"),
+      QStringLiteral("L'encaissement de ") + montants::formatFr(totalFPA(vente)) + QLatin1Char(' ') +
+          deviseFPA(vente, _c) +
+          QStringLiteral(
+              " sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return false;
+  if (texteFPA(vente, "iu").isEmpty()) {
+    Avis::erreur(QStringLiteral("Paiement sans numéro : suppression impossible."), 5000, this);
+    co_return false;
+  }
+  try {
+    co_await paiementsAbonnes::supprimer(_c, vente);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur suppression du paiement: ") + texteErreur(e), 5000, this);
+    co_return false;
+  }
+  if (!self) co_return true;
+  Q_EMIT paiementSupprime();
+  Avis::attention(QStringLiteral("Paiement supprimé."), 3000, this);
+  co_await charger();
+  co_return true;
+}
