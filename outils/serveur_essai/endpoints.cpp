@@ -74,6 +74,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEpargneCartes,
            &enregistrerBanqueCoop,
            &enregistrerTaxes,
+           &enregistrerSalleSport,
            &enregistrerTransport,
            &enregistrerLocationBus,
            &enregistrerTransportAccueil,

@@ -1,0 +1,136 @@
+// api_salle_sport_mobile.php: the gym's members and subscription payments kept in the stand-in's own
+// tables. A write carries every field the device sends; a known iu is written over, so that a payment
+// posted again after a lost answer stays one payment.
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "core/connexion_sqlite.h"
+#include "core/serveur_http.h"
+#include "serveur_essai/endpoints.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+struct TableSalleEssai {
+  const char* nom;
+  const char* colonnes;  // besides idm, iu, status
+};
+
+const TableSalleEssai kAbonnesSalleEssai{
+    "abonnes_salle",
+    "id_suc, nom, telephone, sexe, adresse, profession, coaching, montant_acces REAL DEFAULT 0, "
+    "montant_coaching REAL DEFAULT 0, devise, qr_token, date_inscription, date_creation, etat"};
+const TableSalleEssai kAbonnementsSalleEssai{
+    "abonnements_salle",
+    "id_suc, iu_abonne, nom_abonne, categorie, montant REAL DEFAULT 0, devise, date_debut, date_echeance, "
+    "date_paiement, heure, mois, annee, mode_paiement, user, id_user, tel_client, iu_vente, statut DEFAULT 'actif'"};
+
+ReponseHttp repondreSalleEssai(bool ok, const QJsonValue& data = QJsonValue::Undefined,
+                               const QString& message = {}) {
+  QJsonObject o{{QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error")}};
+  if (!data.isUndefined()) o.insert(QStringLiteral("data"), data);
+  if (!message.isEmpty()) o.insert(QStringLiteral("message"), message);
+  return ReponseHttp::json(o);
+}
+
+QJsonArray lignesSalleEssai(const Rows& rows) {
+  QJsonArray a;
+  for (const Row& r : rows) a.append(QJsonObject::fromVariantMap(r));
+  return a;
+}
+
+QStringList colonnesSalleEssai(const TableSalleEssai& t) {
+  QStringList c;
+  for (const QString& morceau : QString::fromLatin1(t.colonnes).split(u','))
+    c << morceau.trimmed().section(u' ', 0, 0);
+  return c;
+}
+
+// The fields of the request that are columns of the table, with idm and iu.
+void ecrireSalleEssai(ConnexionSqlite& b, const TableSalleEssai& t, const RequeteHttp& r, bool creation) {
+  QStringList cols{QStringLiteral("idm"), QStringLiteral("iu")};
+  QVariantList valeurs{r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("iu"))};
+  for (const QString& c : colonnesSalleEssai(t))
+    if (r.aChamp(c)) {
+      cols << c;
+      valeurs << r.valeur(c);
+    }
+  const QString table = QStringLiteral("essai_") + QLatin1String(t.nom);
+  if (!creation) {
+    QStringList sets;
+    for (int i = 2; i < cols.size(); ++i) sets << cols[i] + QStringLiteral("=?");
+    QVariantList args = valeurs.mid(2);
+    args << valeurs[1] << valeurs[0];
+    if (!sets.isEmpty())
+      b.rawUpdate(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') +
+                      QStringLiteral(" WHERE iu=? AND idm=?"),
+                  args);
+    return;
+  }
+  QStringList sets;
+  for (const QString& c : cols) sets << c + QStringLiteral("=excluded.") + c;
+  b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + cols.join(u',') +
+                  QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
+                  QStringLiteral(") ON CONFLICT(iu, idm) DO UPDATE SET ") + sets.join(u','),
+              valeurs);
+}
+
+ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
+  const QString action = r.valeur(QStringLiteral("action"));
+  const QString idm = r.valeur(QStringLiteral("idm"));
+  const QString suc = r.valeur(QStringLiteral("id_suc"));
+  if (idm.isEmpty()) return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("idm manquant"));
+  if (action == QLatin1String("get_abonnes"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_abonnes_salle WHERE idm=? AND "
+                                                         "id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+                                          {idm, suc})));
+  if (action == QLatin1String("add_abonne") || action == QLatin1String("update_abonne")) {
+    if (r.valeur(QStringLiteral("nom")).trimmed().isEmpty())
+      return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Nom manquant"));
+    ecrireSalleEssai(b, kAbonnesSalleEssai, r, action == QLatin1String("add_abonne"));
+    return repondreSalleEssai(true);
+  }
+  if (action == QLatin1String("delete_abonne")) {
+    b.rawUpdate(QStringLiteral("UPDATE essai_abonnes_salle SET status='1' WHERE iu=? AND idm=?"),
+                {r.valeur(QStringLiteral("iu")), idm});
+    return repondreSalleEssai(true);
+  }
+  if (action == QLatin1String("get_echeances_resume"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(
+                  QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM "
+                                 "essai_abonnements_salle WHERE idm=? AND id_suc=? AND status='0' GROUP BY "
+                                 "iu_abonne, categorie"),
+                  {idm, suc})));
+  if (action == QLatin1String("get_abonnements"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(
+                  QStringLiteral("SELECT * FROM essai_abonnements_salle WHERE idm=? AND iu_abonne=? AND "
+                                 "status='0' ORDER BY date_paiement DESC, id DESC"),
+                  {idm, r.valeur(QStringLiteral("iu_abonne"))})));
+  if (action == QLatin1String("add_abonnement")) {
+    if (r.valeur(QStringLiteral("montant")).toDouble() <= 0)
+      return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Montant invalide"));
+    ecrireSalleEssai(b, kAbonnementsSalleEssai, r, true);
+    return repondreSalleEssai(true);
+  }
+  if (action == QLatin1String("delete_abonnement")) {
+    b.rawUpdate(QStringLiteral("UPDATE essai_abonnements_salle SET status='1' WHERE iu=? AND idm=?"),
+                {r.valeur(QStringLiteral("iu")), idm});
+    return repondreSalleEssai(true);
+  }
+  return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
+}
+}  // namespace
+
+void enregistrerSalleSport(ServeurEssai& serveur) {
+  serveur.avecBase([](ConnexionSqlite& b) {
+    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai})
+      b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_") + QLatin1String(t->nom) +
+                QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
+                QLatin1String(t->colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_salle_sport_mobile.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return salleEssai(b, r); });
+  });
+}

@@ -1,0 +1,5 @@
+#include "secteurs/salle_sport/raccordement_salle_sport.h"
+
+#include "ui/navigateur.h"
+
+void raccorderSalleSport() {}

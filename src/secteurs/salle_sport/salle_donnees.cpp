@@ -1,0 +1,416 @@
+#include "secteurs/salle_sport/salle_donnees.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "secteurs/salle_sport/regles_salle.h"
+
+ContexteSalle ContexteSalle::lire() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  ContexteSalle c;
+  c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.devise = p.texte(QStringLiteral("devise"));
+  if (c.devise.isEmpty()) c.devise = QStringLiteral("FC");
+  c.role = p.texte(QStringLiteral("role"));
+  c.entreprise = p.texte(QStringLiteral("entreprise"));
+  c.adresse = p.texte(QStringLiteral("adresse"));
+  c.telephone = p.texte(QStringLiteral("telephone"));
+  c.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  return c;
+}
+
+namespace {
+using salleSport::texte;
+
+QString echecLectureSD(const clientSalle::Appel& a, const QString& message) {
+  if (a.lecture == clientSalle::Lecture::stricteTexte) return a.texteRefus;
+  return message.isEmpty() ? QStringLiteral("Réponse invalide") : message;
+}
+
+// The answer read one of the four ways; an empty optional text is success.
+QString lireReponseSD(const clientSalle::Appel& a, const ReponseServeur& rep, clientSalle::Reponse& r) {
+  if (a.lecture == clientSalle::Lecture::tableau && rep.statutHttp != 200)
+    return QStringLiteral("HTTP ") + QString::number(rep.statutHttp);
+  if (rep.statutHttp != 0 && (rep.statutHttp < 200 || rep.statutHttp >= 300))
+    return QStringLiteral("HTTP ") + QString::number(rep.statutHttp);
+  if (!rep.ok()) return rep.texteEchec();
+  QJsonParseError erreur{};
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError) return echecLectureSD(a, {});
+  if (!doc.isObject()) return a.lecture == clientSalle::Lecture::simple ? QStringLiteral("Réponse invalide")
+                                                                        : echecLectureSD(a, {});
+  r.objet = doc.object();
+  if (a.lecture != clientSalle::Lecture::simple && !serveur::status(r.objet))
+    return echecLectureSD(a, serveur::message(r.objet));
+  const QJsonValue data = r.objet.value(QStringLiteral("data"));
+  if (data.isUndefined() || data.isNull()) {
+    if (a.dataExigee) return QStringLiteral("Réponse invalide");
+  } else if (data.isArray()) {
+    r.lignes = SalleDonnees::lignes(data.toArray());
+  } else if (a.lecture != clientSalle::Lecture::tableau) {
+    return echecLectureSD(a, {});
+  }
+  return {};
+}
+
+ChampsFormulaire champsSD(std::initializer_list<std::pair<const char*, QString>> l) {
+  ChampsFormulaire c;
+  for (const auto& [k, v] : l) c.append({QString::fromLatin1(k), v});
+  return c;
+}
+
+clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs, clientSalle::Lecture lecture,
+                           const char* refus = "") {
+  clientSalle::Appel a;
+  a.action = QString::fromLatin1(action);
+  a.champs = std::move(champs);
+  a.lecture = lecture;
+  a.texteRefus = QString::fromUtf8(refus);
+  return a;
+}
+
+ChampsFormulaire champsFicheSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
+  return champsSD({{"idm", c.idm},
+                   {"id_suc", c.idSuc},
+                   {"nom", f.nom},
+                   {"telephone", f.telephone},
+                   {"sexe", f.sexe},
+                   {"adresse", f.adresse},
+                   {"profession", f.profession},
+                   {"coaching", f.coaching ? QStringLiteral("oui") : QStringLiteral("non")},
+                   {"montant_acces", clientSalle::nombre(f.montantAcces)},
+                   {"montant_coaching", clientSalle::nombre(f.montantCoaching)},
+                   {"devise", f.devise}});
+}
+
+Row ligneFicheSD(const FicheAbonneSalle& f) {
+  return {{QStringLiteral("nom"), f.nom},
+          {QStringLiteral("telephone"), f.telephone},
+          {QStringLiteral("sexe"), f.sexe},
+          {QStringLiteral("adresse"), f.adresse},
+          {QStringLiteral("profession"), f.profession},
+          {QStringLiteral("coaching"), f.coaching ? QStringLiteral("oui") : QStringLiteral("non")},
+          {QStringLiteral("montant_acces"), f.montantAcces},
+          {QStringLiteral("montant_coaching"), f.montantCoaching},
+          {QStringLiteral("devise"), f.devise}};
+}
+
+Row nouvelAbonneSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
+  Row r = ligneFicheSD(f);
+  const QString iu = salleSport::nouvelIu();
+  const QDateTime now = horloge::maintenant();
+  r.insert(QStringLiteral("iu"), iu);
+  r.insert(QStringLiteral("qr_token"), iu);
+  r.insert(QStringLiteral("date_inscription"), now.toString(QStringLiteral("yyyy-MM-dd")));
+  r.insert(QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  r.insert(QStringLiteral("idm"), c.idm);
+  r.insert(QStringLiteral("id_suc"), c.idSuc);
+  r.insert(QStringLiteral("status"), QStringLiteral("0"));
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+
+ChampsFormulaire champsAjoutSD(const ContexteSalle& c, const FicheAbonneSalle& f, const Row& r) {
+  ChampsFormulaire champs = champsFicheSD(c, f);
+  for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
+    champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
+  return champs;
+}
+
+ChampsFormulaire avecIuSD(ChampsFormulaire champs, const QString& iu) {
+  champs.append({QStringLiteral("iu"), iu});
+  return champs;
+}
+
+Row suppressionSD() {
+  return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+// The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}),
+                                 clientSalle::Lecture::stricteMessage);
+  a.dataExigee = true;
+  return a;
+}
+clientSalle::Appel appelEcheancesSD(const ContexteSalle& c) {
+  return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}),
+                 clientSalle::Lecture::simple);
+}
+clientSalle::Appel appelSuppressionAbonneSD(const ContexteSalle& c, const QString& iu) {
+  return appelSD("delete_abonne", champsSD({{"iu", iu}, {"idm", c.idm}}), clientSalle::Lecture::stricteTexte,
+                 "Échec suppression");
+}
+clientSalle::Appel appelPaiementsSD(const ContexteSalle& c, const QString& iuAbonne) {
+  return appelSD("get_abonnements", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}),
+                 clientSalle::Lecture::simple);
+}
+clientSalle::Appel appelSuppressionPaiementSD(const ContexteSalle& c, const QString& iu, const QString& iuVente) {
+  return appelSD("delete_abonnement", champsSD({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}),
+                 clientSalle::Lecture::stricteTexte, "Échec suppression");
+}
+QVariantList argsSD(const QString& a, const QString& b) { return {a, b}; }
+}  // namespace
+
+namespace clientSalle {
+QCoro::Task<Reponse> appeler(Appel a) {
+  ChampsFormulaire champs = a.champs;
+  champs.prepend({QStringLiteral("action"), a.action});
+  const ReponseServeur rep =
+      co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, a.delaiMs);
+  Reponse r;
+  const QString echec = lireReponseSD(a, rep, r);
+  if (!echec.isEmpty()) throw ErreurMeruva(echec);
+  co_return r;
+}
+
+QString nombre(double valeur) { return montants::formatSimple(valeur); }
+}  // namespace clientSalle
+
+Rows SalleDonnees::lignes(const QJsonArray& a) {
+  Rows r;
+  r.reserve(a.size());
+  for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
+  return r;
+}
+
+Row SalleDonnees::normaliserAbonne(Row r) {
+  for (const QString& k : {QStringLiteral("montant_acces"), QStringLiteral("montant_coaching")})
+    r.insert(k, salleSport::montantValeur(r.value(k)));
+  return r;
+}
+
+Rows SalleDonnees::abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc) {
+  return db.rawQuery(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm=? AND id_suc=? AND status='0' "
+                                    "ORDER BY nom COLLATE NOCASE"),
+                     {idm, idSuc});
+}
+
+Rows SalleDonnees::echeancesLocales(Executor& db, const QString& idm, const QString& idSuc) {
+  return db.rawQuery(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM "
+                                    "abonnements_salle WHERE idm=? AND id_suc=? AND status='0' GROUP BY "
+                                    "iu_abonne, categorie"),
+                     {idm, idSuc});
+}
+
+Rows SalleDonnees::paiementsLocaux(Executor& db, const QString& idm, const QString& iuAbonne) {
+  return db.rawQuery(QStringLiteral("SELECT * FROM abonnements_salle WHERE idm=? AND iu_abonne=? AND "
+                                    "status='0' ORDER BY date_paiement DESC, id DESC"),
+                     {idm, iuAbonne});
+}
+
+QCoro::Task<Rows> SalleDonnees::abonnes() const {
+  Rows lignes;
+  if (_c.enLigne) {
+    lignes = (co_await clientSalle::appeler(appelAbonnesSD(_c))).lignes;
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    lignes = abonnesLocaux(*db, _c.idm, _c.idSuc);
+  }
+  for (Row& r : lignes) r = normaliserAbonne(std::move(r));
+  co_return lignes;
+}
+
+QCoro::Task<Rows> SalleDonnees::echeances() const {
+  if (_c.enLigne)
+    co_return (co_await clientSalle::appeler(appelEcheancesSD(_c))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return echeancesLocales(*db, _c.idm, _c.idSuc);
+}
+
+QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
+  const Row r = nouvelAbonneSD(_c, f);
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(
+        appelSD("add_abonne", champsAjoutSD(_c, f, r), clientSalle::Lecture::stricteMessage));
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(QStringLiteral("abonnes_salle"), r, Conflit::Replace);
+  co_return r;
+}
+
+QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(
+        appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu), clientSalle::Lecture::stricteMessage));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("abonnes_salle"), ligneFicheSD(f),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSuppressionAbonneSD(_c, iu));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("abonnes_salle"), suppressionSD(),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
+  if (_c.enLigne)
+    co_return (co_await clientSalle::appeler(appelPaiementsSD(_c, iuAbonne))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return paiementsLocaux(*db, _c.idm, iuAbonne);
+}
+
+QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
+  if (_c.enLigne) {
+    clientSalle::Appel a =
+        appelSD("add_abonnement", p.champsEnLigne(_c), clientSalle::Lecture::stricteMessage);
+    a.delaiMs = 20000;
+    co_await clientSalle::appeler(std::move(a));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const Row abonnement = p.ligneAbonnement(_c), vente = p.ligneVente(_c);
+  // Left to the engine's next pass: the two rows must leave together or not at all.
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    tx.insert(QStringLiteral("abonnements_salle"), abonnement, Conflit::Replace);
+    tx.insert(QStringLiteral("ventes"), vente, Conflit::Replace);
+  });
+}
+
+QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSuppressionPaiementSD(_c, iu, iuVente));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QVariantList argsAbonnement = argsSD(iu, _c.idm), argsVente = argsSD(iuVente, _c.idm);
+  const Row marque = suppressionSD();
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    tx.update(QStringLiteral("abonnements_salle"), marque, QStringLiteral("iu=? AND idm=?"), argsAbonnement);
+    if (!iuVente.isEmpty()) tx.update(QStringLiteral("ventes"), marque, QStringLiteral("iu=? AND idm=?"), argsVente);
+  });
+}
+
+PaiementSalle PaiementSalle::preparer(Row abonne, QString categorie, QDateTime moment, QString devise,
+                                      QString mode, double montant, int mois, QString echeanceActuelle,
+                                      const ContexteSalle& c) {
+  PaiementSalle p;
+  p.abonne = std::move(abonne);
+  p.categorie = std::move(categorie);
+  p.moment = std::move(moment);
+  p.devise = std::move(devise);
+  p.mode = std::move(mode);
+  p.montant = montant;
+  p.mois = p.categorie == QLatin1String("JOUR") ? 1 : mois;
+  p.echeanceActuelle = std::move(echeanceActuelle);
+  p.user = c.nom;
+  p.email = c.email;
+  const QDateTime now = horloge::maintenant();
+  p.iu = salleSport::nouvelIu();
+  p.iuVente = QStringLiteral("V") + p.iu;
+  p.date = p.moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+  p.heure = now.toString(QStringLiteral("HH:mm"));
+  p.moisTexte = p.moment.date().toString(QStringLiteral("MM"));
+  p.annee = p.moment.date().toString(QStringLiteral("yyyy"));
+  p.echeance = salleSport::calculerEcheance(p.echeanceActuelle, p.categorie, p.moment, p.mois)
+                   .toString(QStringLiteral("yyyy-MM-dd"));
+  return p;
+}
+
+Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
+  return {{QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("categorie"), categorie},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("date_debut"), date},
+          {QStringLiteral("date_echeance"), echeance},
+          {QStringLiteral("date_paiement"), date},
+          {QStringLiteral("heure"), heure},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("statut"), QStringLiteral("actif")},
+          {QStringLiteral("iu_vente"), iuVente},
+          {QStringLiteral("user"), user},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+Row PaiementSalle::ligneVente(const ContexteSalle& c) const {
+  const QString nom = texte(abonne.value(QStringLiteral("nom")));
+  return {{QStringLiteral("produit"), salleSport::produitVente(categorie, nom)},
+          {QStringLiteral("id_produit"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("qte"), 1},
+          {QStringLiteral("qte_vente"), 1},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("tot_pa"), 0},
+          {QStringLiteral("pv"), montant},
+          {QStringLiteral("tot_pv"), montant},
+          {QStringLiteral("remise"), 0},
+          {QStringLiteral("tva"), 0},
+          {QStringLiteral("facture"), iuVente},
+          {QStringLiteral("client"), nom},
+          {QStringLiteral("tel_client"), texte(abonne.value(QStringLiteral("telephone")))},
+          {QStringLiteral("date_operation"), date},
+          {QStringLiteral("heure"), heure},
+          {QStringLiteral("mois"), moisTexte},
+          {QStringLiteral("annee"), annee},
+          {QStringLiteral("user"), user},
+          {QStringLiteral("id_user"), email},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("iu"), iuVente},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("nature"), QStringLiteral("Service")},
+          {QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie)},
+          {QStringLiteral("unite_vente"), QStringLiteral("detail")}};
+}
+
+ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {
+  return champsSD({{"idm", c.idm},
+                   {"id_suc", c.idSuc},
+                   {"iu_abonne", texte(abonne.value(QStringLiteral("iu")))},
+                   {"nom_abonne", texte(abonne.value(QStringLiteral("nom")))},
+                   {"categorie", categorie},
+                   {"montant", clientSalle::nombre(montant)},
+                   {"devise", devise},
+                   {"date_debut", date},
+                   {"date_echeance", echeance},
+                   {"date_paiement", date},
+                   {"heure", heure},
+                   {"mois", moisTexte},
+                   {"annee", annee},
+                   {"mode_paiement", mode},
+                   {"user", user},
+                   {"id_user", email},
+                   {"tel_client", texte(abonne.value(QStringLiteral("telephone")))},
+                   {"iu", iu},
+                   {"iu_vente", iuVente}});
+}
+
+QVariantMap PaiementSalle::recu() const {
+  return {{QStringLiteral("nom"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("telephone"), texte(abonne.value(QStringLiteral("telephone")))},
+          {QStringLiteral("categorie"), categorie},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("date_paiement"), date},
+          {QStringLiteral("date_echeance"), echeance},
+          {QStringLiteral("iu"), iuVente},
+          {QStringLiteral("user"), user}};
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "core/serveur_client.h"
+#include "core/types.h"
+
+class Executor;
+
+// Where a gym screen works, read from the preferences when it opens.
+struct ContexteSalle {
+  bool enLigne = false;  // internet_only "oui": every read and write goes to the gym endpoint
+  QString idm, idSuc, nom, email, devise, role;
+  QString entreprise, adresse, telephone, nomSuccursale;
+  bool admin() const { return role.toLower() == QLatin1String("admin"); }
+  static ContexteSalle lire();
+};
+
+// The gym endpoint and its four ways of reading an answer.
+namespace clientSalle {
+inline constexpr const char* kChemin = "/meruva/mob/api_salle_sport_mobile.php";
+inline constexpr int kDelaiMs = 15000;
+
+enum class Lecture {
+  stricteMessage,  // "success" or the answer's message ("Réponse invalide" when it is no object)
+  stricteTexte,    // "success" or the call's fixed text
+  simple,          // `data` as the rows, none when missing; `status` not looked at
+  tableau,         // HTTP 200 required ("HTTP <code>"), then as stricteMessage
+};
+
+struct Appel {
+  QString action;
+  ChampsFormulaire champs;  // after `action`, in the order sent
+  Lecture lecture = Lecture::stricteMessage;
+  QString texteRefus;       // stricteTexte's fixed text
+  int delaiMs = kDelaiMs;
+  bool dataExigee = false;  // a missing `data` fails the call
+};
+
+struct Reponse {
+  QJsonObject objet;
+  Rows lignes;  // `data`, when it is a list
+};
+
+// Posts the call; any failure throws ErreurMeruva with the text the screen shows after its prefix.
+QCoro::Task<Reponse> appeler(Appel appel);
+// Numbers travel with a point and at least one decimal: 15000.0.
+QString nombre(double valeur);
+}  // namespace clientSalle
+
+// What the member form gathers.
+struct FicheAbonneSalle {
+  QString nom, telephone, sexe = QStringLiteral("M"), adresse, profession, devise;
+  bool coaching = false;
+  double montantAcces = 0, montantCoaching = 0;
+};
+
+// One subscription payment, worked out once when it is taken so that a second try records the same
+// identifiers.
+struct PaiementSalle {
+  Row abonne;
+  QString categorie, devise, mode, user, email;
+  double montant = 0;
+  int mois = 1;
+  QDateTime moment;  // the payment date (midnight when picked in the calendar)
+  QString echeanceActuelle;
+  QString iu, iuVente, date, heure, moisTexte, annee, echeance;
+
+  // Fills the identifiers, the texts and the due date from the clock.
+  static PaiementSalle preparer(Row abonne, QString categorie, QDateTime moment, QString devise, QString mode,
+                                double montant, int mois, QString echeanceActuelle, const ContexteSalle& c);
+  Row ligneAbonnement(const ContexteSalle& c) const;
+  Row ligneVente(const ContexteSalle& c) const;
+  ChampsFormulaire champsEnLigne(const ContexteSalle& c) const;
+  // What the receipt screen is opened with.
+  QVariantMap recu() const;
+};
+
+// The gym's data on the local tables or through the gym endpoint, chosen by the context. The screens of
+// attendance, coaches, level tests and the home add their reads beside these.
+class SalleDonnees {
+ public:
+  explicit SalleDonnees(ContexteSalle c) : _c(std::move(c)) {}
+  const ContexteSalle& contexte() const { return _c; }
+
+  // The branch's live members with their fees as numbers.
+  QCoro::Task<Rows> abonnes() const;
+  // The latest due date per member and category.
+  QCoro::Task<Rows> echeances() const;
+  // A new member (gets iu, qr_token, dates) or a changed one; gives the row written.
+  QCoro::Task<Row> ajouterAbonne(FicheAbonneSalle f) const;
+  QCoro::Task<> modifierAbonne(QString iu, FicheAbonneSalle f) const;
+  QCoro::Task<> supprimerAbonne(QString iu) const;
+  // One member's live payments, newest first locally.
+  QCoro::Task<Rows> paiements(QString iuAbonne) const;
+  // Both rows in one transaction locally; add_abonnement online.
+  QCoro::Task<> enregistrerPaiement(PaiementSalle p) const;
+  QCoro::Task<> supprimerPaiement(QString iu, QString iuVente) const;
+
+  // The local statements, run on any executor (the benchmark times them beside bare SQL).
+  static Rows abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc);
+  static Rows echeancesLocales(Executor& db, const QString& idm, const QString& idSuc);
+  static Rows paiementsLocaux(Executor& db, const QString& idm, const QString& iuAbonne);
+  // A member row with its fees turned into numbers.
+  static Row normaliserAbonne(Row r);
+  static Rows lignes(const QJsonArray& a);
+
+ private:
+  ContexteSalle _c;
+};
