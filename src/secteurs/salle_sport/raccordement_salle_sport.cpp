@@ -1,5 +1,8 @@
 #include "secteurs/salle_sport/raccordement_salle_sport.h"
 
+#include "secteurs/salle_sport/imprimer_abonnement_salle.h"
 #include "ui/navigateur.h"
 
-void raccorderSalleSport() {}
+void raccorderSalleSport() {
+  Pages::enregistrer(QStringLiteral("ImprimerAbonnementSalle"), &ImprimerAbonnementSalle::depuisArguments);
+}
