@@ -1,8 +1,10 @@
 #include "secteurs/salle_sport/raccordement_salle_sport.h"
 
+#include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/imprimer_abonnement_salle.h"
 #include "ui/navigateur.h"
 
 void raccorderSalleSport() {
+  Pages::enregistrer(QStringLiteral("AbonnesSalleScreen"), &AbonnesSalleScreen::depuisArguments);
   Pages::enregistrer(QStringLiteral("ImprimerAbonnementSalle"), &ImprimerAbonnementSalle::depuisArguments);
 }

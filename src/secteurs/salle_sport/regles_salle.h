@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -10,6 +11,9 @@ class QVariant;
 
 // The gym's rules that need no screen: identifiers, amounts as typed, due dates and their chips.
 namespace salleSport {
+// A member's iu -> category -> the latest due date text of that category.
+using Echeances = QHash<QString, QHash<QString, QString>>;
+
 inline const QStringList kCategories{QStringLiteral("ACCES"), QStringLiteral("COACHING"), QStringLiteral("JOUR")};
 inline const QStringList kDevises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"),
                                   QStringLiteral("EURO")};

@@ -1,0 +1,149 @@
+#include "secteurs/salle_sport/documents_salle_pdf.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "impression/blocs_pdf.h"
+#include "impression/codes_barres_pdf.h"
+#include "rapports/rapport_pdf.h"
+
+namespace {
+QString texteDSP(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+
+double hauteurDSP(const BlocPdf& b, double largeur) {
+  double h = 0;
+  for (const TranchePdf& t : b.decouper(largeur).tranches) h += t.hauteur;
+  return h;
+}
+
+QString libelleCategorieDSP(const QString& c) {
+  if (c == QLatin1String("COACHING")) return QStringLiteral("Coaching");
+  if (c == QLatin1String("JOUR")) return QStringLiteral("Journalier");
+  return QStringLiteral("Accès");
+}
+}  // namespace
+
+QString EnteteSalle::libelleSuccursale() const {
+  return succursale.isEmpty() ? QStringLiteral("Succursale ") + idSuc : succursale;
+}
+
+CadreQrPdf::CadreQrPdf(QString donnees, double cote, double marge, QColor bordure, double epaisseur, double rayon)
+    : _donnees(std::move(donnees)), _cote(cote), _marge(marge), _bordure(bordure), _epaisseur(epaisseur), _rayon(rayon) {}
+
+DecoupePdf CadreQrPdf::decouper(double) const {
+  const DessinCode code = encoderCode(SymboleCode::qr, _donnees);
+  const double boite = _cote + 2 * _marge;
+  DecoupePdf d;
+  d.tranches.push_back(TranchePdf{boite, [=, this](QPainter& p, double x, double y, double l) {
+                                    const QRectF cadre(x + (l - boite) / 2, y, boite, boite);
+                                    p.save();
+                                    p.setRenderHint(QPainter::Antialiasing);
+                                    p.setBrush(Qt::white);
+                                    p.setPen(QPen(_bordure, _epaisseur));
+                                    const double e = _epaisseur / 2;
+                                    p.drawRoundedRect(cadre.adjusted(e, e, -e, -e), _rayon, _rayon);
+                                    p.setBrush(Qt::black);
+                                    p.setPen(Qt::NoPen);
+                                    dessinerCodePdf(p, code, cadre.adjusted(_marge, _marge, -_marge, -_marge), true);
+                                    p.restore();
+                                  }});
+  return d;
+}
+
+namespace documentsSalle {
+
+QString payloadQr(const Row& abonne) {
+  const QString jeton = texteDSP(abonne, "qr_token");
+  return jeton.isEmpty() ? texteDSP(abonne, "iu") : jeton;
+}
+
+QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom) {
+  const FormatPdf f = FormatPdf::a4(28);
+  DocumentPdf doc(f);
+  doc.setTitre(QStringLiteral("QR personnel de l'abonné"));
+  const double largeur = f.largeurUtile();
+  std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
+  haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(), QStringLiteral("QR personnel de l'abonné")));
+  haut.push_back(std::make_unique<EspacePdf>(6));
+  QStringList contact;
+  for (const QString& t : {e.adresse, e.telephone})
+    if (!t.trimmed().isEmpty()) contact << t.trimmed();
+  if (!contact.isEmpty())
+    haut.push_back(std::make_unique<TextePdf>(contact.join(QStringLiteral("  •  ")),
+                                              StylePdf{10, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre}));
+  milieu.push_back(std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(std::make_unique<EspacePdf>(18));
+  milieu.push_back(std::make_unique<CadreQrPdf>(payload, 300));
+  milieu.push_back(std::make_unique<EspacePdf>(16));
+  auto legende = std::make_unique<LignePdf>(0);
+  const double bord = (largeur - 360) / 2;
+  legende->colonneFixe(std::make_unique<EspacePdf>(0), bord)
+      .colonneFixe(std::make_unique<TextePdf>(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."),
+                                              StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}),
+                   360)
+      .colonneFixe(std::make_unique<EspacePdf>(0), bord);
+  milieu.push_back(std::move(legende));
+  double occupe = 0;
+  for (const auto& b : haut) occupe += hauteurDSP(*b, largeur);
+  for (const auto& b : milieu) occupe += hauteurDSP(*b, largeur);
+  // The two flexible spaces share what is left, so that the name and the code stand mid-page.
+  const double souple = std::max(0.0, (f.hauteur - f.margeHaut - f.margeBas - occupe - 1) / 2);
+  for (auto& b : haut) doc.ajouterBloc(std::move(b));
+  doc.ajouter<EspacePdf>(souple);
+  for (auto& b : milieu) doc.ajouterBloc(std::move(b));
+  return doc.produire();
+}
+
+Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSport::Echeances& echeances,
+                          const QDate& aujourdhui) {
+  Rapport r;
+  const bool actifs = cle == QLatin1String("actifs"), expires = cle == QLatin1String("expires");
+  r.titre = actifs    ? QStringLiteral("Abonnés actifs")
+            : expires ? QStringLiteral("Abonnements expirés")
+                      : QStringLiteral("Expirent dans moins de 3 jours");
+  r.entetes = {QStringLiteral("#"), QStringLiteral("Nom"), QStringLiteral("Téléphone"),
+               actifs ? QStringLiteral("Profession") : QStringLiteral("Catégorie"), QStringLiteral("Échéance"),
+               expires ? QStringLiteral("Expiré depuis") : QStringLiteral("Restant")};
+  int n = 0;
+  for (const Row& a : abonnes) {
+    const QHash<QString, QString> dates = echeances.value(texteDSP(a, "iu"));
+    const QString nom = texteDSP(a, "nom"), tel = texteDSP(a, "telephone");
+    if (actifs) {
+      const QString d = dates.value(QStringLiteral("ACCES"));
+      const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
+      if (j && *j >= 0)
+        r.lignes.append({QString::number(++n), nom, tel, texteDSP(a, "profession"), d,
+                         QStringLiteral("J-") + QString::number(*j)});
+      continue;
+    }
+    for (const QString& c : salleSport::kCategories) {
+      if (c == QLatin1String("COACHING") && texteDSP(a, "coaching") != QLatin1String("oui")) continue;
+      const QString d = dates.value(c);
+      const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
+      if (!j) continue;
+      if (expires && *j < 0)
+        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), d,
+                         QString::number(-*j) + QStringLiteral(" j")});
+      if (!expires && *j >= 0 && *j <= 3)
+        r.lignes.append({QString::number(++n), nom, tel, libelleCategorieDSP(c), d,
+                         *j == 0 ? QStringLiteral("Ce jour") : QStringLiteral("J-") + QString::number(*j)});
+    }
+  }
+  return r;
+}
+
+QByteArray pdfRapport(const EnteteSalle& e, const Rapport& r, const QDate& aujourdhui) {
+  auto doc = rapportPdf::document(r.titre, QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
+  doc->ajouterBloc(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(), r.titre));
+  doc->ajouterBloc(rapportPdf::infos({{QStringLiteral("Adresse"), e.adresse},
+                                      {QStringLiteral("Téléphone"), e.telephone},
+                                      {QStringLiteral("Édité le"), aujourdhui.toString(QStringLiteral("yyyy-MM-dd"))},
+                                      {QStringLiteral("Total"), QString::number(r.lignes.size()) +
+                                                                    QStringLiteral(" abonné(s)/ligne(s)")}}));
+  QList<rapportPdf::ColonneRapport> colonnes;
+  for (int i = 0; i < r.entetes.size(); ++i)
+    colonnes.append({r.entetes[i], false, i == 0 ? 0.4 : (i == 1 ? 2.0 : 1.2)});
+  doc->ajouterBloc(rapportPdf::tableau(colonnes, r.lignes, 9, 9));
+  return doc->produire();
+}
+}  // namespace documentsSalle
