@@ -43,9 +43,9 @@ class DonneesSalle : public TestSalle {
   }
   QMap<QString, QString> echeancesDe(const QString& iu) const {
     QMap<QString, QString> m;
-    for (const Row& r : attendre(donnees().echeances()))
-      if (r.value("iu_abonne").toString() == iu)
-        m.insert(r.value("categorie").toString(), r.value("date_echeance").toString());
+    const salleSport::Echeances e = attendre(donnees().echeances());
+    const QHash<QString, QString> h = e.value(iu);
+    for (auto it = h.cbegin(); it != h.cend(); ++it) m.insert(it.key(), it.value());
     return m;
   }
 };
@@ -237,4 +237,41 @@ TEST_F(DonneesSalle, UnServeurMuetEchoueApresLeDelai) {
   horloge::avancer(1);
   ASSERT_TRUE(attendreQue([&] { return fini; }));
   EXPECT_TRUE(erreur.contains("Délai")) << erreur.toStdString();
+}
+
+TEST_F(DonneesSalle, LesVingtEtUneActionsEtLeursLectures) {
+  enLigne();
+  EXPECT_EQ(clientSalle::actions().size(), 21);
+  struct Cas {
+    const char* action;
+    ComportementEssai reponse;
+    const char* erreur;  // "" : success
+    int lignes;
+  } cas[] = {
+      {"add_presence", {0, 200, "[]", "application/json"}, "Échec pointage", 0},
+      {"add_test", {0, 200, R"({"status":"error","message":"x"})", "application/json"}, "Échec enregistrement", 0},
+      {"delete_coach", {0, 200, "{}", "application/json"}, "Échec suppression", 0},
+      {"get_tests", {0, 200, R"({"status":"error"})", "application/json"}, "", 0},
+      {"get_presences", {0, 200, R"({"data":[{"iu":"1"},{"iu":"2"}]})", "application/json"}, "", 2},
+      {"get_dashboard_counts", {0, 500, R"({"status":"success"})", "application/json"}, "HTTP 500", 0},
+      {"get_revenus_by_devise", {0, 200, R"({"status":"success","data":{"a":1}})", "application/json"}, "", 0},
+      {"add_coach", {0, 200, "[]", "application/json"}, "Réponse invalide", 0},
+  };
+  for (const Cas& c : cas) {
+    serveurEssai().setComportement(kCheminDT, c.reponse);
+    QString erreur;
+    int lignes = -1;
+    try {
+      lignes = int(attendre(clientSalle::appeler(clientSalle::appel(c.action, {{"idm", "M1"}}))).lignes.size());
+    } catch (const std::exception& e) {
+      erreur = texteErreur(e);
+    }
+    EXPECT_EQ(erreur, QString::fromUtf8(c.erreur)) << c.action;
+    if (!*c.erreur) {
+      EXPECT_EQ(lignes, c.lignes) << c.action;
+    }
+  }
+  EXPECT_EQ(clientSalle::appel("add_abonnement", {}).delaiMs, 20000);
+  EXPECT_EQ(clientSalle::appel("get_presences_coach", {}, false, 20000).delaiMs, 20000);
+  EXPECT_EQ(clientSalle::appel("get_presences_coach", {}).delaiMs, 15000);
 }

@@ -1,5 +1,6 @@
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,6 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
-#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -36,6 +36,37 @@ namespace {
 const QString kTacheAS = QStringLiteral("Abonnés salle");
 constexpr int kHauteurCarteAS = 118;
 constexpr int kHauteurLigneAS = 44;
+
+}  // namespace
+
+// The shown members, replaced whole at each search: a narrowing search over thousands of rows
+// costs one reset instead of a removal per run of rows.
+class ModeleAbonnesSalle : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  void remplacer(const Rows& lignes) {
+    beginResetModel();
+    _lignes = lignes;
+    endResetModel();
+  }
+  Row ligne(int rang) const { return rang >= 0 && rang < _lignes.size() ? _lignes.at(rang) : Row(); }
+  const Rows& lignes() const { return _lignes; }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_lignes.size()); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColonnes; }
+  QVariant data(const QModelIndex& i, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    static const QStringList kEntetes{QStringLiteral("Nom"),    QStringLiteral("Téléphone"), QStringLiteral("Profession"),
+                                      QStringLiteral("Accès"),  QStringLiteral("Coaching"),  QStringLiteral("Actions")};
+    if (o == Qt::Horizontal && role == Qt::DisplayRole) return kEntetes.value(section);
+    return QAbstractTableModel::headerData(section, o, role);
+  }
+
+ private:
+  static constexpr int kColonnes = 6;
+  Rows _lignes;
+};
+
+namespace {
 
 QString texteAS(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
 bool coacheAS(const Row& r) { return texteAS(r, "coaching") == QLatin1String("oui"); }
@@ -77,7 +108,7 @@ QRect menuCarteAS(const QRect& carte) { return QRect(carte.right() - 44, carte.t
 
 class DelegueTableauAS : public QStyledItemDelegate {
  public:
-  DelegueTableauAS(const AbonnesSalleScreen* ecran, const ModeleLignes* m, QObject* parent)
+  DelegueTableauAS(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
       : QStyledItemDelegate(parent), _ecran(ecran), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     return {QStyledItemDelegate::sizeHint(o, i).width(), kHauteurLigneAS};
@@ -143,12 +174,12 @@ class DelegueTableauAS : public QStyledItemDelegate {
 
  private:
   const AbonnesSalleScreen* _ecran;
-  const ModeleLignes* _m;
+  const ModeleAbonnesSalle* _m;
 };
 
 class DelegueCartesAS : public QStyledItemDelegate {
  public:
-  DelegueCartesAS(const AbonnesSalleScreen* ecran, const ModeleLignes* m, QObject* parent)
+  DelegueCartesAS(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
       : QStyledItemDelegate(parent), _ecran(ecran), _m(m) {}
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {320, kHauteurCarteAS}; }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
@@ -233,12 +264,15 @@ class DelegueCartesAS : public QStyledItemDelegate {
 
  private:
   const AbonnesSalleScreen* _ecran;
-  const ModeleLignes* _m;
+  const ModeleAbonnesSalle* _m;
 };
 
-QVariant donneeAS(const Row& a, int colonne, int role) {
-  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-  switch (colonne) {
+}  // namespace
+
+QVariant ModeleAbonnesSalle::data(const QModelIndex& i, int role) const {
+  if (!i.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) return {};
+  const Row& a = _lignes.at(i.row());
+  switch (i.column()) {
     case 0:
       return texteAS(a, "nom");
     case 1:
@@ -249,7 +283,6 @@ QVariant donneeAS(const Row& a, int colonne, int role) {
       return {};
   }
 }
-}  // namespace
 
 AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
     : QWidget(parent), _coachingOnly(coachingOnly), _c(ContexteSalle::lire()) {
@@ -288,9 +321,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   _progression->setFixedHeight(3);
   racine->addWidget(_progression);
 
-  _modele = new ModeleLignes(QStringLiteral("iu"), &donneeAS, this,
-                             {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Profession"),
-                              QStringLiteral("Accès"), QStringLiteral("Coaching"), QStringLiteral("Actions")});
+  _modele = new ModeleAbonnesSalle(this);
   _pile = new QStackedWidget(this);
   _vide = new QLabel(QStringLiteral("Aucun abonné."), _pile);
   _vide->setObjectName(QStringLiteral("aucunAbonne"));
@@ -392,6 +423,9 @@ QCoro::Task<> AbonnesSalleScreen::_fetch() {
   co_await _loadEcheances();
   if (!self || demande != _demande) co_return;
   _abonnes = std::move(lignes);
+  _cles.clear();
+  _cles.reserve(_abonnes.size());
+  for (const Row& a : _abonnes) _cles << (texteAS(a, "nom") + QLatin1Char('\n') + texteAS(a, "telephone")).toLower();
   _loading = false;
   _applyFilter();
   Q_EMIT charge();
@@ -399,36 +433,34 @@ QCoro::Task<> AbonnesSalleScreen::_fetch() {
 
 QCoro::Task<> AbonnesSalleScreen::_loadEcheances() {
   QPointer<AbonnesSalleScreen> self(this);
-  Rows lignes;
+  salleSport::Echeances lues;
   try {
-    lignes = co_await SalleDonnees(_c).echeances();
+    lues = co_await SalleDonnees(_c).echeances();
   } catch (const std::exception&) {
     co_return;  // the chips keep what they showed
   }
   if (!self) co_return;
-  _echeances.clear();
-  for (const Row& r : lignes) {
-    const QString iu = texteAS(r, "iu_abonne"), date = texteAS(r, "date_echeance");
-    if (iu.isEmpty() || date.isEmpty()) continue;
-    _echeances[iu].insert(texteAS(r, "categorie"), date);
-  }
-  _modele->redessiner();
+  _echeances = std::move(lues);
+  // The chips are painted from the due dates: the rows themselves did not change.
+  _tableau->viewport()->update();
+  _cartes->viewport()->update();
 }
 
 void AbonnesSalleScreen::_applyFilter() {
   const QString q = _recherche->text().trimmed().toLower();
   _filtered.clear();
-  for (const Row& a : _abonnes) {
+  // A typed query holds no line feed: it cannot match across the name and the telephone.
+  for (int i = 0; i < _abonnes.size(); ++i) {
+    const Row& a = _abonnes.at(i);
     if (_coachingOnly && !coacheAS(a)) continue;
-    if (q.isEmpty() || texteAS(a, "nom").toLower().contains(q) || texteAS(a, "telephone").toLower().contains(q))
-      _filtered << a;
+    if (q.isEmpty() || _cles.at(i).contains(q)) _filtered << a;
   }
   dessiner();
 }
 
 void AbonnesSalleScreen::dessiner() {
   _progression->setVisible(_loading);
-  _modele->remplacer(_filtered);
+  if (_modele->lignes() != _filtered) _modele->remplacer(_filtered);
   _vide->setText(_loading ? QString() : QStringLiteral("Aucun abonné."));
   choisirVue();
 }

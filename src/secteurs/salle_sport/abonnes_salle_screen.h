@@ -9,7 +9,7 @@
 #include "secteurs/salle_sport/salle_donnees.h"
 
 class FeuilleSalle;
-class ModeleLignes;
+class ModeleAbonnesSalle;
 class QAbstractItemView;
 class QDialog;
 class QLabel;
@@ -93,6 +93,7 @@ class AbonnesSalleScreen : public QWidget {
   ContexteSalle _c;
   Rows _abonnes;
   Rows _filtered;
+  QStringList _cles;  // each member's name and telephone in lower case, for the search
   salleSport::Echeances _echeances;
   bool _loading = false;
   quint64 _demande = 0;
@@ -100,7 +101,7 @@ class AbonnesSalleScreen : public QWidget {
   QProgressBar* _progression = nullptr;
   QStackedWidget* _pile = nullptr;
   QLabel* _vide = nullptr;
-  ModeleLignes* _modele = nullptr;
+  ModeleAbonnesSalle* _modele = nullptr;
   QTableView* _tableau = nullptr;
   QListView* _cartes = nullptr;
   QPushButton* _ajouter = nullptr;

@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
 
 ContexteSalle ContexteSalle::lire() {
@@ -69,14 +70,8 @@ ChampsFormulaire champsSD(std::initializer_list<std::pair<const char*, QString>>
   return c;
 }
 
-clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs, clientSalle::Lecture lecture,
-                           const char* refus = "") {
-  clientSalle::Appel a;
-  a.action = QString::fromLatin1(action);
-  a.champs = std::move(champs);
-  a.lecture = lecture;
-  a.texteRefus = QString::fromUtf8(refus);
-  return a;
+clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
+  return clientSalle::appel(QString::fromLatin1(action), std::move(champs));
 }
 
 ChampsFormulaire champsFicheSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
@@ -138,26 +133,21 @@ Row suppressionSD() {
 
 // The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
-  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}),
-                                 clientSalle::Lecture::stricteMessage);
+  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
   a.dataExigee = true;
   return a;
 }
 clientSalle::Appel appelEcheancesSD(const ContexteSalle& c) {
-  return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}),
-                 clientSalle::Lecture::simple);
+  return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
 clientSalle::Appel appelSuppressionAbonneSD(const ContexteSalle& c, const QString& iu) {
-  return appelSD("delete_abonne", champsSD({{"iu", iu}, {"idm", c.idm}}), clientSalle::Lecture::stricteTexte,
-                 "Échec suppression");
+  return appelSD("delete_abonne", champsSD({{"iu", iu}, {"idm", c.idm}}));
 }
 clientSalle::Appel appelPaiementsSD(const ContexteSalle& c, const QString& iuAbonne) {
-  return appelSD("get_abonnements", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}),
-                 clientSalle::Lecture::simple);
+  return appelSD("get_abonnements", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
 }
 clientSalle::Appel appelSuppressionPaiementSD(const ContexteSalle& c, const QString& iu, const QString& iuVente) {
-  return appelSD("delete_abonnement", champsSD({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}),
-                 clientSalle::Lecture::stricteTexte, "Échec suppression");
+  return appelSD("delete_abonnement", champsSD({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
 }
 QVariantList argsSD(const QString& a, const QString& b) { return {a, b}; }
 }  // namespace
@@ -175,6 +165,60 @@ QCoro::Task<Reponse> appeler(Appel a) {
 }
 
 QString nombre(double valeur) { return montants::formatSimple(valeur); }
+
+namespace {
+struct ActionSalle {
+  const char* nom;
+  Lecture lecture;
+  const char* refus;
+  int delaiMs;
+};
+// How each action's answer is read.
+const ActionSalle kActionsSalle[] = {
+    {"get_abonnes", Lecture::stricteMessage, "", kDelaiMs},
+    {"add_abonne", Lecture::stricteMessage, "", kDelaiMs},
+    {"update_abonne", Lecture::stricteMessage, "", kDelaiMs},
+    {"delete_abonne", Lecture::stricteTexte, "Échec suppression", kDelaiMs},
+    {"get_echeances_resume", Lecture::simple, "", kDelaiMs},
+    {"get_abonnements", Lecture::simple, "", kDelaiMs},
+    {"add_abonnement", Lecture::stricteMessage, "", 20000},
+    {"delete_abonnement", Lecture::stricteTexte, "Échec suppression", kDelaiMs},
+    {"get_coachs", Lecture::stricteMessage, "", kDelaiMs},
+    {"add_coach", Lecture::stricteMessage, "", kDelaiMs},
+    {"update_coach", Lecture::stricteMessage, "", kDelaiMs},
+    {"delete_coach", Lecture::stricteTexte, "Échec suppression", kDelaiMs},
+    {"get_presences", Lecture::simple, "", kDelaiMs},
+    {"add_presence", Lecture::stricteTexte, "Échec pointage", kDelaiMs},
+    {"get_presences_coach", Lecture::simple, "", kDelaiMs},
+    {"add_presence_coach", Lecture::stricteTexte, "Échec pointage", kDelaiMs},
+    {"get_tests", Lecture::simple, "", kDelaiMs},
+    {"add_test", Lecture::stricteTexte, "Échec enregistrement", kDelaiMs},
+    {"get_dashboard_counts", Lecture::tableau, "", kDelaiMs},
+    {"get_presences_stats", Lecture::tableau, "", kDelaiMs},
+    {"get_revenus_by_devise", Lecture::tableau, "", kDelaiMs},
+};
+}  // namespace
+
+Appel appel(const QString& action, ChampsFormulaire champs, bool dataExigee, int delaiMs) {
+  Appel a;
+  a.action = action;
+  a.champs = std::move(champs);
+  a.dataExigee = dataExigee;
+  for (const ActionSalle& s : kActionsSalle)
+    if (action == QLatin1String(s.nom)) {
+      a.lecture = s.lecture;
+      a.texteRefus = QString::fromUtf8(s.refus);
+      a.delaiMs = s.delaiMs;
+    }
+  if (delaiMs > 0) a.delaiMs = delaiMs;
+  return a;
+}
+
+QStringList actions() {
+  QStringList l;
+  for (const ActionSalle& s : kActionsSalle) l << QString::fromLatin1(s.nom);
+  return l;
+}
 }  // namespace clientSalle
 
 Rows SalleDonnees::lignes(const QJsonArray& a) {
@@ -191,16 +235,34 @@ Row SalleDonnees::normaliserAbonne(Row r) {
 }
 
 Rows SalleDonnees::abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc) {
-  return db.rawQuery(QStringLiteral("SELECT * FROM abonnes_salle WHERE idm=? AND id_suc=? AND status='0' "
-                                    "ORDER BY nom COLLATE NOCASE"),
+  // What the register, its form and its documents show: a large gym pays for every column of every row.
+  return db.rawQuery(QStringLiteral("SELECT id, iu, qr_token, nom, telephone, sexe, adresse, profession, coaching, "
+                                    "date_inscription, montant_acces, montant_coaching, devise FROM abonnes_salle "
+                                    "WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
                      {idm, idSuc});
 }
 
-Rows SalleDonnees::echeancesLocales(Executor& db, const QString& idm, const QString& idSuc) {
-  return db.rawQuery(QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM "
-                                    "abonnements_salle WHERE idm=? AND id_suc=? AND status='0' GROUP BY "
-                                    "iu_abonne, categorie"),
-                     {idm, idSuc});
+void SalleDonnees::indexEcheances(Executor& db) {
+  // The latest due date per member and category is read in the index's order, without a sort.
+  if (premiereFoisParBase(QStringLiteral("index des échéances de la salle")))
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abons_resume ON abonnements_salle "
+                              "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
+}
+
+salleSport::Echeances SalleDonnees::echeancesLocales(Executor& db, const QString& idm, const QString& idSuc) {
+  indexEcheances(db);
+  // Read by position: a large gym has three rows per member here.
+  const LignesBrutes l = db.rawQueryListes(
+      QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM abonnements_salle WHERE "
+                     "idm=? AND id_suc=? AND status='0' GROUP BY iu_abonne, categorie"),
+      {idm, idSuc});
+  salleSport::Echeances e;
+  e.reserve(l.lignes.size() / 2);
+  for (const QVariantList& r : l.lignes) {
+    const QString iu = texte(r.value(0)), date = texte(r.value(2));
+    if (!iu.isEmpty() && !date.isEmpty()) e[iu].insert(texte(r.value(1)), date);
+  }
+  return e;
 }
 
 Rows SalleDonnees::paiementsLocaux(Executor& db, const QString& idm, const QString& iuAbonne) {
@@ -217,13 +279,24 @@ QCoro::Task<Rows> SalleDonnees::abonnes() const {
     Executor* db = co_await DatabaseService::instance().database();
     lignes = abonnesLocaux(*db, _c.idm, _c.idSuc);
   }
-  for (Row& r : lignes) r = normaliserAbonne(std::move(r));
+  for (Row& r : lignes)
+    for (const QString& k : {QStringLiteral("montant_acces"), QStringLiteral("montant_coaching")}) {
+      auto it = r.find(k);
+      if (it != r.end()) *it = salleSport::montantValeur(*it);
+      else r.insert(k, 0.0);
+    }
   co_return lignes;
 }
 
-QCoro::Task<Rows> SalleDonnees::echeances() const {
-  if (_c.enLigne)
-    co_return (co_await clientSalle::appeler(appelEcheancesSD(_c))).lignes;
+QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
+  if (_c.enLigne) {
+    salleSport::Echeances e;
+    for (const Row& r : (co_await clientSalle::appeler(appelEcheancesSD(_c))).lignes) {
+      const QString iu = texte(r.value(QStringLiteral("iu_abonne"))), date = texte(r.value(QStringLiteral("date_echeance")));
+      if (!iu.isEmpty() && !date.isEmpty()) e[iu].insert(texte(r.value(QStringLiteral("categorie"))), date);
+    }
+    co_return e;
+  }
   Executor* db = co_await DatabaseService::instance().database();
   co_return echeancesLocales(*db, _c.idm, _c.idSuc);
 }
@@ -232,7 +305,7 @@ QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
   const Row r = nouvelAbonneSD(_c, f);
   if (_c.enLigne) {
     co_await clientSalle::appeler(
-        appelSD("add_abonne", champsAjoutSD(_c, f, r), clientSalle::Lecture::stricteMessage));
+        appelSD("add_abonne", champsAjoutSD(_c, f, r)));
     co_return r;
   }
   co_await DatabaseService::instance().database();
@@ -243,7 +316,7 @@ QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
 QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
   if (_c.enLigne) {
     co_await clientSalle::appeler(
-        appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu), clientSalle::Lecture::stricteMessage));
+        appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -270,10 +343,7 @@ QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
 
 QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
   if (_c.enLigne) {
-    clientSalle::Appel a =
-        appelSD("add_abonnement", p.champsEnLigne(_c), clientSalle::Lecture::stricteMessage);
-    a.delaiMs = 20000;
-    co_await clientSalle::appeler(std::move(a));
+    co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("add_abonnement"), p.champsEnLigne(_c)));
     co_return;
   }
   co_await DatabaseService::instance().database();

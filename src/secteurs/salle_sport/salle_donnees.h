@@ -8,6 +8,7 @@
 
 #include "core/serveur_client.h"
 #include "core/types.h"
+#include "secteurs/salle_sport/regles_salle.h"
 
 class Executor;
 
@@ -48,6 +49,11 @@ struct Reponse {
 
 // Posts the call; any failure throws ErreurMeruva with the text the screen shows after its prefix.
 QCoro::Task<Reponse> appeler(Appel appel);
+// The call of one of the 21 gym actions, read the way that action is read, with its time limit.
+// `dataExigee` is the members register's own reading of get_abonnes; `delaiMs` 0 keeps the action's.
+Appel appel(const QString& action, ChampsFormulaire champs, bool dataExigee = false, int delaiMs = 0);
+// The 21 actions, in the order the gym screens list them.
+QStringList actions();
 // Numbers travel with a point and at least one decimal: 15000.0.
 QString nombre(double valeur);
 }  // namespace clientSalle
@@ -89,8 +95,8 @@ class SalleDonnees {
 
   // The branch's live members with their fees as numbers.
   QCoro::Task<Rows> abonnes() const;
-  // The latest due date per member and category.
-  QCoro::Task<Rows> echeances() const;
+  // The latest due date per member and category; rows without member or date are left out.
+  QCoro::Task<salleSport::Echeances> echeances() const;
   // A new member (gets iu, qr_token, dates) or a changed one; gives the row written.
   QCoro::Task<Row> ajouterAbonne(FicheAbonneSalle f) const;
   QCoro::Task<> modifierAbonne(QString iu, FicheAbonneSalle f) const;
@@ -103,7 +109,9 @@ class SalleDonnees {
 
   // The local statements, run on any executor (the benchmark times them beside bare SQL).
   static Rows abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc);
-  static Rows echeancesLocales(Executor& db, const QString& idm, const QString& idSuc);
+  static salleSport::Echeances echeancesLocales(Executor& db, const QString& idm, const QString& idSuc);
+  // Once per opened database: the index the due dates are read by.
+  static void indexEcheances(Executor& db);
   static Rows paiementsLocaux(Executor& db, const QString& idm, const QString& iuAbonne);
   // A member row with its fees turned into numbers.
   static Row normaliserAbonne(Row r);
