@@ -344,7 +344,6 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   for (const auto& [col, w] : {std::pair{0, 190}, {1, 120}, {2, 130}, {3, 175}, {4, 195}, {5, 290}})
     _tableau->setColumnWidth(col, w);
   _tableau->horizontalHeader()->setStretchLastSection(true);
-  _tableau->setMinimumWidth(kLargeurTableau - 40);
   _tableau->viewport()->installEventFilter(this);
   _pile->addWidget(_tableau);
   _cartes = new QListView(_pile);
