@@ -24,6 +24,9 @@ const TableSalleEssai kAbonnementsSalleEssai{
     "id_suc, iu_abonne, nom_abonne, categorie, montant REAL DEFAULT 0, devise, date_debut, date_echeance, "
     "date_paiement, heure, mois, annee, mode_paiement, user, id_user, tel_client, iu_vente, statut DEFAULT 'actif'"};
 
+const TableSalleEssai kPresencesGymEssai{
+    "presences_gym", "id_suc, iu_abonne, nom_abonne, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
+
 ReponseHttp repondreSalleEssai(bool ok, const QJsonValue& data = QJsonValue::Undefined,
                                const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error")}};
@@ -119,13 +122,32 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
                 {r.valeur(QStringLiteral("iu")), idm});
     return repondreSalleEssai(true);
   }
+  if (action == QLatin1String("get_presences"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_gym WHERE idm=? AND id_suc=? "
+                                                         "AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY "
+                                                         "date_presence DESC, heure DESC"),
+                                          {idm, suc, r.valeur(QStringLiteral("date_debut")),
+                                           r.valeur(QStringLiteral("date_fin"))})));
+  if (action == QLatin1String("add_presence")) {
+    // A live check-in of that firm, member and day already there: nothing written.
+    if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_gym WHERE idm=? AND iu_abonne=? AND "
+                                   "date_presence=? AND status='0'"),
+                    {idm, r.valeur(QStringLiteral("iu_abonne")), r.valeur(QStringLiteral("date_presence"))})
+             .isEmpty())
+      return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                           {QStringLiteral("duplicate"), true}});
+    ecrireSalleEssai(b, kPresencesGymEssai, r, true);
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                         {QStringLiteral("duplicate"), false}});
+  }
   return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
 }  // namespace
 
 void enregistrerSalleSport(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai})
+    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai})
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_") + QLatin1String(t->nom) +
                 QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
                 QLatin1String(t->colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));

@@ -57,41 +57,73 @@ QString payloadQr(const Row& abonne) {
   return jeton.isEmpty() ? texteDSP(abonne, "iu") : jeton;
 }
 
-QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom) {
+namespace {
+std::unique_ptr<BlocPdf> contactDSP(const QString& adresse, const QString& telephone) {
+  QStringList contact;
+  for (const QString& t : {adresse, telephone})
+    if (!t.trimmed().isEmpty()) contact << t.trimmed();
+  if (contact.isEmpty()) return nullptr;
+  return std::make_unique<TextePdf>(contact.join(QStringLiteral("  •  ")),
+                                    StylePdf{10, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
+}
+
+// A text of at most `largeurMax` points, centred in the column.
+std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax, double largeur, StylePdf style) {
+  const double l = std::min(largeurMax, largeur), bord = (largeur - l) / 2;
+  auto ligne = std::make_unique<LignePdf>(0);
+  ligne->colonneFixe(std::make_unique<EspacePdf>(0), bord)
+      .colonneFixe(std::make_unique<TextePdf>(texte, style), l)
+      .colonneFixe(std::make_unique<EspacePdf>(0), bord);
+  return ligne;
+}
+
+// The head at the top of one A4 page, the middle group halfway down what is left.
+QByteArray pageCentreeDSP(const QString& titre, std::vector<std::unique_ptr<BlocPdf>> haut,
+                          std::vector<std::unique_ptr<BlocPdf>> milieu) {
   const FormatPdf f = FormatPdf::a4(28);
   DocumentPdf doc(f);
-  doc.setTitre(QStringLiteral("QR personnel de l'abonné"));
+  doc.setTitre(titre);
   const double largeur = f.largeurUtile();
-  std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
-  haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(), QStringLiteral("QR personnel de l'abonné")));
-  haut.push_back(std::make_unique<EspacePdf>(6));
-  QStringList contact;
-  for (const QString& t : {e.adresse, e.telephone})
-    if (!t.trimmed().isEmpty()) contact << t.trimmed();
-  if (!contact.isEmpty())
-    haut.push_back(std::make_unique<TextePdf>(contact.join(QStringLiteral("  •  ")),
-                                              StylePdf{10, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre}));
-  milieu.push_back(std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
-  milieu.push_back(std::make_unique<EspacePdf>(18));
-  milieu.push_back(std::make_unique<CadreQrPdf>(payload, 300));
-  milieu.push_back(std::make_unique<EspacePdf>(16));
-  auto legende = std::make_unique<LignePdf>(0);
-  const double bord = (largeur - 360) / 2;
-  legende->colonneFixe(std::make_unique<EspacePdf>(0), bord)
-      .colonneFixe(std::make_unique<TextePdf>(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."),
-                                              StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}),
-                   360)
-      .colonneFixe(std::make_unique<EspacePdf>(0), bord);
-  milieu.push_back(std::move(legende));
   double occupe = 0;
   for (const auto& b : haut) occupe += hauteurDSP(*b, largeur);
   for (const auto& b : milieu) occupe += hauteurDSP(*b, largeur);
-  // The two flexible spaces share what is left, so that the name and the code stand mid-page.
   const double souple = std::max(0.0, (f.hauteur - f.margeHaut - f.margeBas - occupe - 1) / 2);
   for (auto& b : haut) doc.ajouterBloc(std::move(b));
   doc.ajouter<EspacePdf>(souple);
   for (auto& b : milieu) doc.ajouterBloc(std::move(b));
   return doc.produire();
+}
+}  // namespace
+
+QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom) {
+  const double largeur = FormatPdf::a4(28).largeurUtile();
+  std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
+  haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(), QStringLiteral("QR personnel de l'abonné")));
+  haut.push_back(std::make_unique<EspacePdf>(6));
+  if (auto c = contactDSP(e.adresse, e.telephone)) haut.push_back(std::move(c));
+  milieu.push_back(std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(std::make_unique<EspacePdf>(18));
+  milieu.push_back(std::make_unique<CadreQrPdf>(payload, 300));
+  milieu.push_back(std::make_unique<EspacePdf>(16));
+  milieu.push_back(texteEtroitDSP(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."), 360,
+                                  largeur, StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}));
+  return pageCentreeDSP(QStringLiteral("QR personnel de l'abonné"), std::move(haut), std::move(milieu));
+}
+
+QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone, const QString& url,
+                        const QString& titreBande, const QString& accroche, const QString& consigne) {
+  const double largeur = FormatPdf::a4(28).largeurUtile();
+  std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
+  haut.push_back(rapportPdf::barreTitre(entreprise, QString(), titreBande));
+  haut.push_back(std::make_unique<EspacePdf>(6));
+  if (auto c = contactDSP(adresse, telephone)) haut.push_back(std::move(c));
+  milieu.push_back(std::make_unique<TextePdf>(accroche, StylePdf{18, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(std::make_unique<EspacePdf>(18));
+  milieu.push_back(std::make_unique<CadreQrPdf>(url, 320));
+  milieu.push_back(std::make_unique<EspacePdf>(16));
+  milieu.push_back(texteEtroitDSP(consigne, 380, largeur,
+                                  StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
+  return pageCentreeDSP(titreBande, std::move(haut), std::move(milieu));
 }
 
 Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSport::Echeances& echeances,

@@ -38,6 +38,10 @@ namespace documentsSalle {
 QString payloadQr(const Row& abonne);
 // One A4 page: the title band, the address line, then the name and the framed code in the middle.
 QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom);
+// A check-in poster: the firm's band with `titreBande`, the contact line, then the heading, the
+// framed code of `url` and the instructions, in the middle of one A4 page.
+QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone, const QString& url,
+                        const QString& titreBande, const QString& accroche, const QString& consigne);
 
 struct Rapport {
   QString titre;

@@ -2,9 +2,11 @@
 
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/imprimer_abonnement_salle.h"
+#include "secteurs/salle_sport/presences_gym_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderSalleSport() {
   Pages::enregistrer(QStringLiteral("AbonnesSalleScreen"), &AbonnesSalleScreen::depuisArguments);
   Pages::enregistrer(QStringLiteral("ImprimerAbonnementSalle"), &ImprimerAbonnementSalle::depuisArguments);
+  Pages::enregistrer(QStringLiteral("PresencesGymScreen"), [](const QVariantMap&) { return new PresencesGymScreen; });
 }

@@ -137,6 +137,23 @@ clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
   a.dataExigee = true;
   return a;
 }
+clientSalle::Appel appelAbonnesSimpleSD(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  a.lecture = clientSalle::Lecture::simple;
+  return a;
+}
+clientSalle::Appel appelPresencesSD(const ContexteSalle& c, const QString& jour) {
+  return appelSD("get_presences", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
+}
+clientSalle::Appel appelAjoutPresenceSD(const Row& p) {
+  ChampsFormulaire champs;
+  for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
+    champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
+  return appelSD("add_presence", champs);
+}
+QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) { return {idm, iu, jour}; }
+QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) { return {idm, suc, jour}; }
+
 clientSalle::Appel appelEcheancesSD(const ContexteSalle& c) {
   return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
 }
@@ -271,10 +288,13 @@ Rows SalleDonnees::paiementsLocaux(Executor& db, const QString& idm, const QStri
                      {idm, iuAbonne});
 }
 
-QCoro::Task<Rows> SalleDonnees::abonnes() const {
+QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
   Rows lignes;
   if (_c.enLigne) {
-    lignes = (co_await clientSalle::appeler(appelAbonnesSD(_c))).lignes;
+    // Chosen before the co_await: GCC 12 destroys a conditional's temporary twice in a coroutine.
+    clientSalle::Appel a = appelAbonnesSD(_c);
+    if (lectureSimple) a = appelAbonnesSimpleSD(_c);
+    lignes = (co_await clientSalle::appeler(std::move(a))).lignes;
   } else {
     Executor* db = co_await DatabaseService::instance().database();
     lignes = abonnesLocaux(*db, _c.idm, _c.idSuc);
@@ -332,6 +352,48 @@ QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(QStringLiteral("abonnes_salle"), suppressionSD(),
                                      QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
+  const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesSD(_c, j))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM presences_gym WHERE idm=? AND id_suc=? AND status='0' AND "
+                                        "date_presence=? ORDER BY heure DESC"),
+                         argsJourSD(_c.idm, _c.idSuc, j));
+}
+
+Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source,
+                                const QDateTime& moment) {
+  return {{QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("date_presence"), moment.date().toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("heure"), moment.toString(QStringLiteral("HH:mm"))},
+          {QStringLiteral("jour_semaine"), salleSport::jourSemaine(moment.date())},
+          {QStringLiteral("source"), source},
+          {QStringLiteral("iu"), salleSport::nouvelIu()},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QString source) const {
+  const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
+  if (_c.enLigne) {
+    const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceSD(p));
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe : Pointage::enregistre;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  // Over every branch of the firm: a member checks in once a day wherever it trains.
+  if (!db->rawQuery(QStringLiteral("SELECT id FROM presences_gym WHERE idm=? AND iu_abonne=? AND date_presence=? AND "
+                                   "status='0' LIMIT 1"),
+                    argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_abonne"))),
+                                   texte(p.value(QStringLiteral("date_presence")))))
+           .isEmpty())
+    co_return Pointage::dejaPointe;
+  DatabaseService::instance().insert(QStringLiteral("presences_gym"), p, Conflit::Replace);
+  co_return Pointage::enregistre;
 }
 
 QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {

@@ -93,8 +93,9 @@ class SalleDonnees {
   explicit SalleDonnees(ContexteSalle c) : _c(std::move(c)) {}
   const ContexteSalle& contexte() const { return _c; }
 
-  // The branch's live members with their fees as numbers.
-  QCoro::Task<Rows> abonnes() const;
+  // The branch's live members with their fees as numbers. The register reads the server's answer
+  // strictly; the check-in and the level tests take its `data` as it comes (`lectureSimple`).
+  QCoro::Task<Rows> abonnes(bool lectureSimple = false) const;
   // The latest due date per member and category; rows without member or date are left out.
   QCoro::Task<salleSport::Echeances> echeances() const;
   // A new member (gets iu, qr_token, dates) or a changed one; gives the row written.
@@ -106,6 +107,14 @@ class SalleDonnees {
   // Both rows in one transaction locally; add_abonnement online.
   QCoro::Task<> enregistrerPaiement(PaiementSalle p) const;
   QCoro::Task<> supprimerPaiement(QString iu, QString iuVente) const;
+
+  // The member check-ins of one day in the branch, latest first.
+  QCoro::Task<Rows> presences(QDate jour) const;
+  enum class Pointage { enregistre, dejaPointe };
+  // One live check-in per member and day, dated today by the clock; locally over every branch of
+  // the firm, online as the server judges it.
+  QCoro::Task<Pointage> ajouterPresence(Row abonne, QString source) const;
+  static Row lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source, const QDateTime& moment);
 
   // The local statements, run on any executor (the benchmark times them beside bare SQL).
   static Rows abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc);
