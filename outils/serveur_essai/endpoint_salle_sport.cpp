@@ -27,6 +27,12 @@ const TableSalleEssai kAbonnementsSalleEssai{
 const TableSalleEssai kPresencesGymEssai{
     "presences_gym", "id_suc, iu_abonne, nom_abonne, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
 
+const TableSalleEssai kCoachsSalleEssai{
+    "coachs_salle", "id_suc, nom, telephone, sexe, adresse, specialite, qr_token, date_embauche, actif DEFAULT 'oui', "
+                    "montant_salaire REAL DEFAULT 0, devise, date_creation, etat"};
+const TableSalleEssai kPresencesCoachEssai{
+    "presences_coach", "id_suc, iu_coach, nom_coach, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
+
 ReponseHttp repondreSalleEssai(bool ok, const QJsonValue& data = QJsonValue::Undefined,
                                const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error")}};
@@ -141,13 +147,46 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("duplicate"), false}});
   }
+  if (action == QLatin1String("get_coachs"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_coachs_salle WHERE idm=? AND id_suc=? "
+                                                         "AND status='0' ORDER BY nom COLLATE NOCASE"),
+                                          {idm, suc})));
+  if (action == QLatin1String("add_coach") || action == QLatin1String("update_coach")) {
+    if (r.valeur(QStringLiteral("nom")).trimmed().isEmpty())
+      return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Nom manquant"));
+    ecrireSalleEssai(b, kCoachsSalleEssai, r, action == QLatin1String("add_coach"));
+    return repondreSalleEssai(true);
+  }
+  if (action == QLatin1String("delete_coach")) {
+    b.rawUpdate(QStringLiteral("UPDATE essai_coachs_salle SET status='1' WHERE iu=? AND idm=?"),
+                {r.valeur(QStringLiteral("iu")), idm});
+    return repondreSalleEssai(true);
+  }
+  if (action == QLatin1String("get_presences_coach"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_coach WHERE idm=? AND "
+                                                         "id_suc=? AND status='0' AND date_presence BETWEEN ? AND ? "
+                                                         "ORDER BY date_presence DESC, heure DESC"),
+                                          {idm, suc, r.valeur(QStringLiteral("date_debut")),
+                                           r.valeur(QStringLiteral("date_fin"))})));
+  if (action == QLatin1String("add_presence_coach")) {
+    const bool deja = !b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_coach WHERE idm=? AND iu_coach=? AND "
+                                                 "date_presence=? AND status='0'"),
+                                  {idm, r.valeur(QStringLiteral("iu_coach")), r.valeur(QStringLiteral("date_presence"))})
+                          .isEmpty();
+    if (!deja) ecrireSalleEssai(b, kPresencesCoachEssai, r, true);
+    return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                         {QStringLiteral("duplicate"), deja}});
+  }
   return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
 }  // namespace
 
 void enregistrerSalleSport(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai})
+    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai, &kCoachsSalleEssai,
+                                      &kPresencesCoachEssai})
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_") + QLatin1String(t->nom) +
                 QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
                 QLatin1String(t->colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));

@@ -107,10 +107,16 @@ DialogueQrSalle::~DialogueQrSalle() {
   if (_tic) _tic->arreter();
 }
 
+void DialogueQrSalle::setLegende(const QString& texte) {
+  _legendePropre = texte;
+  redessiner();
+}
+
 QString DialogueQrSalle::urlPointage(const QString& page, const QString& idm, const QString& suc,
                                      const QString& modele, std::optional<qint64> secondes) {
-  QString u = page + QStringLiteral("?idm=") + composanteDQS(idm) + QStringLiteral("&suc=") + composanteDQS(suc) +
-              QStringLiteral("&m=") + composanteDQS(modele);
+  QString u = page + QStringLiteral("?idm=") + composanteDQS(idm) + QStringLiteral("&suc=") + composanteDQS(suc);
+  // The coaches' page takes no model.
+  if (!modele.isEmpty()) u += QStringLiteral("&m=") + composanteDQS(modele);
   if (secondes) u += QStringLiteral("&t=") + QString::number(*secondes);
   return u;
 }
@@ -123,6 +129,10 @@ QString DialogueQrSalle::_buildUrl() const {
 void DialogueQrSalle::redessiner() {
   static_cast<CodeDQS*>(_code)->setTexte(_buildUrl());
   _code->setToolTip(_buildUrl());
+  if (!_legendePropre.isEmpty()) {
+    _legende->setText(_legendePropre);
+    return;
+  }
   _legende->setText(tournant() ? QStringLiteral("QR tournant — renouvelé dans ") + QString::number(_compte) +
                                      QStringLiteral(" s.\nL'abonné scanne avec son smartphone.")
                                : QStringLiteral("L'abonné scanne ce QR avec son smartphone\npour enregistrer sa présence."));

@@ -24,6 +24,8 @@ class DialogueQrSalle : public QDialog {
   QString _buildUrl() const;
   int compteARebours() const { return _compte; }
   bool tournant() const { return _modele == QLatin1String("C"); }
+  // A caption of the opener's own in place of the members' one.
+  void setLegende(const QString& texte);
 
  private:
   void redessiner();
@@ -33,4 +35,5 @@ class DialogueQrSalle : public QDialog {
   Minuterie* _tic = nullptr;
   QWidget* _code = nullptr;
   QLabel* _legende = nullptr;
+  QString _legendePropre;
 };

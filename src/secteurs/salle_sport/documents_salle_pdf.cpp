@@ -79,7 +79,7 @@ std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax,
 
 // The head at the top of one A4 page, the middle group halfway down what is left.
 QByteArray pageCentreeDSP(const QString& titre, std::vector<std::unique_ptr<BlocPdf>> haut,
-                          std::vector<std::unique_ptr<BlocPdf>> milieu) {
+                          std::vector<std::unique_ptr<BlocPdf>> milieu, std::unique_ptr<BlocPdf> pied = nullptr) {
   const FormatPdf f = FormatPdf::a4(28);
   DocumentPdf doc(f);
   doc.setTitre(titre);
@@ -87,13 +87,36 @@ QByteArray pageCentreeDSP(const QString& titre, std::vector<std::unique_ptr<Bloc
   double occupe = 0;
   for (const auto& b : haut) occupe += hauteurDSP(*b, largeur);
   for (const auto& b : milieu) occupe += hauteurDSP(*b, largeur);
+  if (pied) occupe += hauteurDSP(*pied, largeur);
   const double souple = std::max(0.0, (f.hauteur - f.margeHaut - f.margeBas - occupe - 1) / 2);
   for (auto& b : haut) doc.ajouterBloc(std::move(b));
   doc.ajouter<EspacePdf>(souple);
   for (auto& b : milieu) doc.ajouterBloc(std::move(b));
+  if (pied) {
+    doc.ajouter<EspacePdf>(souple);
+    doc.ajouterBloc(std::move(pied));
+  }
   return doc.produire();
 }
 }  // namespace
+
+QByteArray pdfPageQr(const PageQrSalle& q) {
+  const double largeur = FormatPdf::a4(28).largeurUtile();
+  std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
+  haut.push_back(rapportPdf::barreTitre(q.entreprise, q.succursale, q.titreBande));
+  haut.push_back(std::make_unique<EspacePdf>(6));
+  if (auto c = contactDSP(q.adresse, q.telephone)) haut.push_back(std::move(c));
+  milieu.push_back(std::make_unique<TextePdf>(q.accroche, StylePdf{q.tailleAccroche, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(std::make_unique<EspacePdf>(18));
+  milieu.push_back(std::make_unique<CadreQrPdf>(q.code, q.cote));
+  milieu.push_back(std::make_unique<EspacePdf>(16));
+  milieu.push_back(texteEtroitDSP(q.consigne, q.largeurConsigne, largeur,
+                                  StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
+  std::unique_ptr<BlocPdf> pied;
+  if (!q.pied.isEmpty())
+    pied = std::make_unique<TextePdf>(q.pied, StylePdf{9, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
+  return pageCentreeDSP(q.titreBande, std::move(haut), std::move(milieu), std::move(pied));
+}
 
 QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom) {
   const double largeur = FormatPdf::a4(28).largeurUtile();

@@ -43,6 +43,20 @@ QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QStrin
 QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone, const QString& url,
                         const QString& titreBande, const QString& accroche, const QString& consigne);
 
+// A page of one framed code: the title band, the contact line, then in the middle the heading, the
+// code and the instructions, and an optional line at the foot.
+struct PageQrSalle {
+  QString entreprise, succursale, titreBande, adresse, telephone;
+  QString accroche;
+  double tailleAccroche = 24;
+  QString code;
+  double cote = 300;
+  QString consigne;
+  double largeurConsigne = 360;
+  QString pied;
+};
+QByteArray pdfPageQr(const PageQrSalle& p);
+
 struct Rapport {
   QString titre;
   QStringList entetes;

@@ -1,6 +1,7 @@
 #include "secteurs/salle_sport/raccordement_salle_sport.h"
 
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
+#include "secteurs/salle_sport/coachs_salle_screen.h"
 #include "secteurs/salle_sport/imprimer_abonnement_salle.h"
 #include "secteurs/salle_sport/presences_gym_screen.h"
 #include "ui/navigateur.h"
@@ -9,4 +10,5 @@ void raccorderSalleSport() {
   Pages::enregistrer(QStringLiteral("AbonnesSalleScreen"), &AbonnesSalleScreen::depuisArguments);
   Pages::enregistrer(QStringLiteral("ImprimerAbonnementSalle"), &ImprimerAbonnementSalle::depuisArguments);
   Pages::enregistrer(QStringLiteral("PresencesGymScreen"), [](const QVariantMap&) { return new PresencesGymScreen; });
+  Pages::enregistrer(QStringLiteral("CoachsSalleScreen"), [](const QVariantMap&) { return new CoachsSalleScreen; });
 }

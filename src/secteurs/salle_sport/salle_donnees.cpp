@@ -151,6 +151,74 @@ clientSalle::Appel appelAjoutPresenceSD(const Row& p) {
     champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
   return appelSD("add_presence", champs);
 }
+
+ChampsFormulaire champsCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
+  return champsSD({{"idm", c.idm},
+                   {"id_suc", c.idSuc},
+                   {"nom", f.nom},
+                   {"telephone", f.telephone},
+                   {"sexe", f.sexe},
+                   {"adresse", f.adresse},
+                   {"specialite", f.specialite},
+                   {"date_embauche", f.dateEmbauche},
+                   {"actif", f.actif ? QStringLiteral("oui") : QStringLiteral("non")},
+                   {"montant_salaire", clientSalle::nombre(f.salaire)},
+                   {"devise", f.devise}});
+}
+
+Row ligneCoachSD(const FicheCoachSalle& f) {
+  return {{QStringLiteral("nom"), f.nom},
+          {QStringLiteral("telephone"), f.telephone},
+          {QStringLiteral("sexe"), f.sexe},
+          {QStringLiteral("adresse"), f.adresse},
+          {QStringLiteral("specialite"), f.specialite},
+          {QStringLiteral("date_embauche"), f.dateEmbauche},
+          {QStringLiteral("actif"), f.actif ? QStringLiteral("oui") : QStringLiteral("non")},
+          {QStringLiteral("montant_salaire"), f.salaire},
+          {QStringLiteral("devise"), f.devise}};
+}
+
+Row nouveauCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
+  Row r = ligneCoachSD(f);
+  const QString iu = salleSport::nouvelIu();
+  r.insert(QStringLiteral("iu"), iu);
+  r.insert(QStringLiteral("qr_token"), iu);
+  r.insert(QStringLiteral("date_creation"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  r.insert(QStringLiteral("idm"), c.idm);
+  r.insert(QStringLiteral("id_suc"), c.idSuc);
+  r.insert(QStringLiteral("status"), QStringLiteral("0"));
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+
+ChampsFormulaire champsAjoutCoachSD(const ContexteSalle& c, const FicheCoachSalle& f, const Row& r) {
+  ChampsFormulaire champs = champsCoachSD(c, f);
+  for (const char* k : {"iu", "qr_token", "date_creation", "status", "etat"})
+    champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
+  return champs;
+}
+
+clientSalle::Appel appelPresencesCoachSD(const ContexteSalle& c, const QString& debut, const QString& fin,
+                                        int delaiMs) {
+  return clientSalle::appel(QStringLiteral("get_presences_coach"),
+                            champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}),
+                            false, delaiMs);
+}
+clientSalle::Appel appelAjoutPresenceCoachSD(const Row& p) {
+  ChampsFormulaire champs;
+  for (const char* k : {"idm", "id_suc", "iu_coach", "nom_coach", "date_presence", "heure", "jour_semaine", "source", "iu"})
+    champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
+  return appelSD("add_presence_coach", champs);
+}
+clientSalle::Appel appelCoachsSD(const ContexteSalle& c) {
+  return appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+}
+clientSalle::Appel appelSuppressionCoachSD(const ContexteSalle& c, const QString& iu) {
+  return appelSD("delete_coach", champsSD({{"iu", iu}, {"idm", c.idm}}));
+}
+QVariantList argsPeriodeSD(const QString& idm, const QString& suc, const QString& a, const QString& b) {
+  return {idm, suc, a, b};
+}
 QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) { return {idm, iu, jour}; }
 QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) { return {idm, suc, jour}; }
 
@@ -393,6 +461,75 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QS
            .isEmpty())
     co_return Pointage::dejaPointe;
   DatabaseService::instance().insert(QStringLiteral("presences_gym"), p, Conflit::Replace);
+  co_return Pointage::enregistre;
+}
+
+QCoro::Task<Rows> SalleDonnees::coachs() const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsSD(_c))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' ORDER BY "
+                                        "nom COLLATE NOCASE"),
+                         argsSD(_c.idm, _c.idSuc));
+}
+
+QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
+  const Row r = nouveauCoachSD(_c, f);
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSD("add_coach", champsAjoutCoachSD(_c, f, r)));
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(QStringLiteral("coachs_salle"), r, Conflit::Replace);
+  co_return r;
+}
+
+QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSD("update_coach", avecIuSD(champsCoachSD(_c, f), iu)));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("coachs_salle"), ligneCoachSD(f), QStringLiteral("iu=? AND idm=?"),
+                                     argsSD(iu, _c.idm));
+}
+
+QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSuppressionCoachSD(_c, iu));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("coachs_salle"), suppressionSD(), QStringLiteral("iu=? AND idm=?"),
+                                     argsSD(iu, _c.idm));
+}
+
+QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
+  const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")), b = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesCoachSD(_c, a, b, delaiMs))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM presences_coach WHERE idm=? AND id_suc=? AND status='0' AND "
+                                        "date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, heure DESC"),
+                         argsPeriodeSD(_c.idm, _c.idSuc, a, b));
+}
+
+QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach, QString source) const {
+  Row p = lignePresence(_c, {}, source, horloge::maintenant());
+  p.remove(QStringLiteral("iu_abonne"));
+  p.remove(QStringLiteral("nom_abonne"));
+  p.insert(QStringLiteral("iu_coach"), texte(coach.value(QStringLiteral("iu"))));
+  p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
+  if (_c.enLigne) {
+    const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceCoachSD(p));
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe : Pointage::enregistre;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!db->rawQuery(QStringLiteral("SELECT id FROM presences_coach WHERE idm=? AND iu_coach=? AND date_presence=? AND "
+                                   "status='0' LIMIT 1"),
+                    argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_coach"))),
+                                   texte(p.value(QStringLiteral("date_presence")))))
+           .isEmpty())
+    co_return Pointage::dejaPointe;
+  DatabaseService::instance().insert(QStringLiteral("presences_coach"), p, Conflit::Replace);
   co_return Pointage::enregistre;
 }
 

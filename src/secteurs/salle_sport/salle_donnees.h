@@ -65,6 +65,13 @@ struct FicheAbonneSalle {
   double montantAcces = 0, montantCoaching = 0;
 };
 
+// What the coach form gathers.
+struct FicheCoachSalle {
+  QString nom, telephone, sexe = QStringLiteral("M"), adresse, specialite, dateEmbauche, devise;
+  bool actif = true;
+  double salaire = 0;
+};
+
 // One subscription payment, worked out once when it is taken so that a second try records the same
 // identifiers.
 struct PaiementSalle {
@@ -115,6 +122,15 @@ class SalleDonnees {
   // the firm, online as the server judges it.
   QCoro::Task<Pointage> ajouterPresence(Row abonne, QString source) const;
   static Row lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source, const QDateTime& moment);
+
+  // The branch's live coaches, active or not.
+  QCoro::Task<Rows> coachs() const;
+  QCoro::Task<Row> ajouterCoach(FicheCoachSalle f) const;
+  QCoro::Task<> modifierCoach(QString iu, FicheCoachSalle f) const;
+  QCoro::Task<> supprimerCoach(QString iu) const;
+  // The coaches' check-ins of the branch between two days, latest first; the reports wait longer.
+  QCoro::Task<Rows> presencesCoach(QDate debut, QDate fin, int delaiMs = clientSalle::kDelaiMs) const;
+  QCoro::Task<Pointage> ajouterPresenceCoach(Row coach, QString source) const;
 
   // The local statements, run on any executor (the benchmark times them beside bare SQL).
   static Rows abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc);
