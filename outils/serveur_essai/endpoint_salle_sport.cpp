@@ -33,6 +33,9 @@ const TableSalleEssai kCoachsSalleEssai{
 const TableSalleEssai kPresencesCoachEssai{
     "presences_coach", "id_suc, iu_coach, nom_coach, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
 
+const TableSalleEssai kTestsNiveauEssai{
+    "tests_niveau_salle", "id_suc, iu_abonne, nom_abonne, date_test, moyenne REAL DEFAULT 0, observation, coach, iu_coach"};
+
 ReponseHttp repondreSalleEssai(bool ok, const QJsonValue& data = QJsonValue::Undefined,
                                const QString& message = {}) {
   QJsonObject o{{QStringLiteral("status"), ok ? QStringLiteral("success") : QStringLiteral("error")}};
@@ -179,6 +182,15 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("duplicate"), deja}});
   }
+  if (action == QLatin1String("get_tests"))
+    return repondreSalleEssai(
+        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_tests_niveau_salle WHERE idm=? AND "
+                                                         "iu_abonne=? AND status='0' ORDER BY date_test, id"),
+                                          {idm, r.valeur(QStringLiteral("iu_abonne"))})));
+  if (action == QLatin1String("add_test")) {
+    ecrireSalleEssai(b, kTestsNiveauEssai, r, true);
+    return repondreSalleEssai(true);
+  }
   return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
 }  // namespace
@@ -186,7 +198,7 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 void enregistrerSalleSport(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
     for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai, &kCoachsSalleEssai,
-                                      &kPresencesCoachEssai})
+                                      &kPresencesCoachEssai, &kTestsNiveauEssai})
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_") + QLatin1String(t->nom) +
                 QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
                 QLatin1String(t->colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));

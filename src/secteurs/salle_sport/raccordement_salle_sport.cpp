@@ -4,6 +4,7 @@
 #include "secteurs/salle_sport/coachs_salle_screen.h"
 #include "secteurs/salle_sport/imprimer_abonnement_salle.h"
 #include "secteurs/salle_sport/presences_gym_screen.h"
+#include "secteurs/salle_sport/tests_niveau_salle_screen.h"
 #include "ui/navigateur.h"
 
 void raccorderSalleSport() {
@@ -11,4 +12,5 @@ void raccorderSalleSport() {
   Pages::enregistrer(QStringLiteral("ImprimerAbonnementSalle"), &ImprimerAbonnementSalle::depuisArguments);
   Pages::enregistrer(QStringLiteral("PresencesGymScreen"), [](const QVariantMap&) { return new PresencesGymScreen; });
   Pages::enregistrer(QStringLiteral("CoachsSalleScreen"), [](const QVariantMap&) { return new CoachsSalleScreen; });
+  Pages::enregistrer(QStringLiteral("TestsNiveauSalleScreen"), &TestsNiveauSalleScreen::depuisArguments);
 }

@@ -219,6 +219,39 @@ clientSalle::Appel appelSuppressionCoachSD(const ContexteSalle& c, const QString
 QVariantList argsPeriodeSD(const QString& idm, const QString& suc, const QString& a, const QString& b) {
   return {idm, suc, a, b};
 }
+clientSalle::Appel appelCoachsTestsSD(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  a.lecture = clientSalle::Lecture::simple;
+  return a;
+}
+clientSalle::Appel appelTestsSD(const ContexteSalle& c, const QString& iu) {
+  return appelSD("get_tests", champsSD({{"idm", c.idm}, {"iu_abonne", iu}}));
+}
+Row ligneTestSD(const ContexteSalle& c, const Row& abonne, const QString& coach, const QString& date,
+                const QString& iuCoach, const QString& observation, double moyenne) {
+  return {{QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("date_test"), date},
+          {QStringLiteral("moyenne"), moyenne},
+          {QStringLiteral("observation"), observation},
+          {QStringLiteral("coach"), coach},
+          {QStringLiteral("iu_coach"), iuCoach},
+          {QStringLiteral("iu"), salleSport::nouvelIu()},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+clientSalle::Appel appelAjoutTestSD(const Row& t) {
+  ChampsFormulaire champs;
+  for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_test", "moyenne", "observation", "coach",
+                        "iu_coach", "iu"}) {
+    const QString cle = QString::fromLatin1(k);
+    champs.append({cle, cle == QLatin1String("moyenne") ? clientSalle::nombre(t.value(cle).toDouble()) : texte(t.value(cle))});
+  }
+  return appelSD("add_test", champs);
+}
+
 QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) { return {idm, iu, jour}; }
 QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) { return {idm, suc, jour}; }
 
@@ -531,6 +564,33 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
     co_return Pointage::dejaPointe;
   DatabaseService::instance().insert(QStringLiteral("presences_coach"), p, Conflit::Replace);
   co_return Pointage::enregistre;
+}
+
+QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsTestsSD(_c))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' AND "
+                                        "actif='oui' ORDER BY nom COLLATE NOCASE"),
+                         argsSD(_c.idm, _c.idSuc));
+}
+
+QCoro::Task<Rows> SalleDonnees::tests(QString iuAbonne) const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelTestsSD(_c, iuAbonne))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM tests_niveau_salle WHERE idm=? AND iu_abonne=? AND status='0' "
+                                        "ORDER BY date_test ASC, id ASC"),
+                         argsSD(_c.idm, iuAbonne));
+}
+
+QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date, QString iuCoach, QString observation,
+                                        double moyenne) const {
+  const Row t = ligneTestSD(_c, abonne, coach, date, iuCoach, observation, moyenne);
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelAjoutTestSD(t));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(QStringLiteral("tests_niveau_salle"), t, Conflit::Replace);
 }
 
 QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {

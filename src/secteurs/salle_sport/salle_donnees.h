@@ -132,6 +132,13 @@ class SalleDonnees {
   QCoro::Task<Rows> presencesCoach(QDate debut, QDate fin, int delaiMs = clientSalle::kDelaiMs) const;
   QCoro::Task<Pointage> ajouterPresenceCoach(Row coach, QString source) const;
 
+  // The coaches a level test may name: locally the active ones; online as the server gives them.
+  QCoro::Task<Rows> coachsPourTests() const;
+  // One member's level tests over every branch, oldest first locally.
+  QCoro::Task<Rows> tests(QString iuAbonne) const;
+  QCoro::Task<> ajouterTest(Row abonne, QString coach, QString date, QString iuCoach, QString observation,
+                            double moyenne) const;
+
   // The local statements, run on any executor (the benchmark times them beside bare SQL).
   static Rows abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc);
   static salleSport::Echeances echeancesLocales(Executor& db, const QString& idm, const QString& idSuc);
