@@ -6,6 +6,8 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
+#include "core/horloge.h"
+#include "secteurs/salle_sport/tableau_salle.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
@@ -191,6 +193,30 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     ecrireSalleEssai(b, kTestsNiveauEssai, r, true);
     return repondreSalleEssai(true);
   }
+  if (action == QLatin1String("get_dashboard_counts") || action == QLatin1String("get_presences_stats") ||
+      action == QLatin1String("get_revenus_by_devise")) {
+    // The figures as the device computes them, over the stand-in's tables.
+    const QDateTime maintenant = horloge::maintenant();
+    const ChiffresSalle c = tableauSalle::chargerLocal(
+        b, idm, suc, QDate::fromString(r.valeur(QStringLiteral("date_debut")), QStringLiteral("yyyy-MM-dd")),
+        QDate::fromString(r.valeur(QStringLiteral("date_fin")), QStringLiteral("yyyy-MM-dd")), maintenant.date(),
+        maintenant.toUTC().date(), QStringLiteral("essai_"));
+    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")}};
+    if (action == QLatin1String("get_dashboard_counts")) {
+      o.insert(QStringLiteral("abonnes_actifs"), c.abonnes);
+      o.insert(QStringLiteral("abonnes_coaching"), c.coaching);
+      o.insert(QStringLiteral("presences_today"), c.presencesJour);
+      o.insert(QStringLiteral("echeances_7j"), c.echeances7j);
+      o.insert(QStringLiteral("coachs_presents_today"), c.coachsPresents);
+    } else if (action == QLatin1String("get_presences_stats")) {
+      o.insert(QStringLiteral("par_heure"), lignesSalleEssai(c.parHeure));
+      o.insert(QStringLiteral("top_assidus"), lignesSalleEssai(c.assidus));
+      o.insert(QStringLiteral("dormants"), lignesSalleEssai(c.dormants));
+    } else {
+      o.insert(QStringLiteral("data"), lignesSalleEssai(c.revenus));
+    }
+    return ReponseHttp::json(o);
+  }
   return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
 }  // namespace
@@ -202,6 +228,11 @@ void enregistrerSalleSport(ServeurEssai& serveur) {
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_") + QLatin1String(t->nom) +
                 QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
                 QLatin1String(t->colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));
+  });
+  serveur.avecBase([](ConnexionSqlite& b) {
+    b.execute(QStringLiteral("CREATE VIEW IF NOT EXISTS essai_salle_ventes AS SELECT idm, id_suc, status, 'SALLE_' || "
+                             "categorie AS categorie_rired, devise, montant AS tot_pv, date_paiement AS date_operation "
+                             "FROM essai_abonnements_salle"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_salle_sport_mobile.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return salleEssai(b, r); });

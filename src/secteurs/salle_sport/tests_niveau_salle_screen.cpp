@@ -245,6 +245,7 @@ void TestsNiveauSalleScreen::dessiner() {
   const QString prog = progression(_tests);
   auto* progres = libelleTN(prog, evolution);
   progres->setObjectName(QStringLiteral("progression"));
+  progres->setWordWrap(false);
   if (!prog.isEmpty()) {
     const bool hausse = nombreTN(_tests.last()) >= nombreTN(_tests.first());
     progres->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
