@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
 
 #include "core/connexion_sqlite.h"
+#include "core/taches.h"
 #include "salle_support.h"
 #include "secteurs/salle_sport/dashboard_salle_sport_screen.h"
 #include "secteurs/salle_sport/tableau_salle.h"
@@ -141,4 +143,27 @@ TEST_F(DashboardSalle, VingtDormantsEtMemesChiffresEnLigne) {
   EXPECT_EQ(e->findChild<QLabel*>("badgeDormants")->text(), "20");
   EXPECT_EQ(e->findChildren<QWidget*>("dormant").size(), 15);
   capturerSalle(e, "accueil_en_ligne");
+}
+
+TEST_F(DashboardSalle, UnEcranOuvertDepuisLAccueilLeRechargeEnSeFermant) {
+  auto* e = new DashboardSalleSportScreen;
+  _nav->push(e);
+  ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));
+  int charges = 0;
+  QObject::connect(e, &DashboardSalleSportScreen::charge, [&charges] { ++charges; });
+  Pages::enregistrer("EcranEssaiSalle", [](const QVariantMap&) {
+    auto* w = new QWidget;
+    w->setObjectName("EcranEssaiSalle");
+    return w;
+  });
+  const int profondeur = _nav->profondeur();
+  lancerTache(e->_go("EcranEssaiSalle"), "essai");
+  ASSERT_TRUE(attendreQue([&] { return _nav->profondeur() == profondeur + 1; }));
+  EXPECT_EQ(charges, 0);
+  _nav->back();
+  // The page goes with a deferred deletion, which only the event loop's own turns carry out.
+  ASSERT_TRUE(attendreQue([&charges] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return charges == 1;
+  }));
 }

@@ -356,7 +356,7 @@ QCoro::Task<> DashboardSalleSportScreen::_loadAll() {
 void DashboardSalleSportScreen::disposer() {
   const bool large = width() >= 900;
   _colonne->setMaximumWidth(large ? 1200 : 700);
-  const int parRangee = _colonne->width() - 32 >= 820 ? 4 : 2;
+  const int parRangee = std::min(width(), large ? 1200 : 700) - 32 >= 820 ? 4 : 2;
   for (QWidget* c : _cartes) _grille->removeWidget(c);
   for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes[i], i / parRangee, i % parRangee);
   for (QWidget* s : _cadresSections) _sections->removeWidget(s);
