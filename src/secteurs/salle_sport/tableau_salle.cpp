@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/executor.h"
+#include "core/une_fois_par_base.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/salle_donnees.h"
 
@@ -56,6 +57,14 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
                 presences = prefixe + QStringLiteral("presences_gym"), presencesCoach = prefixe + QStringLiteral("presences_coach"),
                 // Another store keeps the gym's takings in a table of its own.
                 ventes = prefixe.isEmpty() ? QStringLiteral("ventes") : prefixe + QStringLiteral("salle_ventes");
+  if (prefixe.isEmpty() && premiereFoisParBase(QStringLiteral("index de l'accueil de la salle"))) {
+    // The period reads filter on date(date_presence) and the dormant members look up each member's
+    // latest live check-in: both are answered from an index instead of the whole check-in table.
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_presg_periode ON presences_gym "
+                              "(idm, id_suc, date(date_presence), status)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_presg_derniere ON presences_gym "
+                              "(idm, iu_abonne, status, date_presence)"));
+  }
   ChiffresSalle c;
   const auto requete = [&](const QString& debutSql, const QString& suite, QVariantList fin_, const QString& colonne = QStringLiteral("id_suc")) {
     QVariantList args{idm};
@@ -106,12 +115,14 @@ ChiffresSalle chargerLocal(Executor& db, const QString& idm, const QString& idSu
     c.assidus = db.rawQuery(sql, args);
   }
   {
-    // The UTC day from the clock in place of date('now'): the same day, and one a test can set.
+    // The UTC day from the clock in place of date('now'): the same day, and one a test can set. Each
+    // member's latest check-in is one index seek rather than a join over every check-in of the gym.
     auto [sql, args] = requete(
-        QStringLiteral("SELECT a.iu iu_abonne, a.nom nom_abonne, a.telephone, MAX(p.date_presence) derniere_visite FROM ") +
-            abonnes + QStringLiteral(" a LEFT JOIN ") + presences +
-            QStringLiteral(" p ON p.iu_abonne=a.iu AND p.idm=a.idm AND p.status='0' WHERE a.idm=? AND a.status='0'"),
-        QStringLiteral(" GROUP BY a.iu, a.nom, a.telephone HAVING derniere_visite IS NULL OR date(derniere_visite) < "
+        QStringLiteral("SELECT iu_abonne, nom_abonne, telephone, derniere_visite FROM (SELECT a.iu iu_abonne, a.nom "
+                       "nom_abonne, a.telephone, (SELECT MAX(p.date_presence) FROM ") +
+            presences + QStringLiteral(" p WHERE p.iu_abonne=a.iu AND p.idm=a.idm AND p.status='0') derniere_visite FROM ") +
+            abonnes + QStringLiteral(" a WHERE a.idm=? AND a.status='0'"),
+        QStringLiteral(" GROUP BY a.iu, a.nom, a.telephone) WHERE derniere_visite IS NULL OR date(derniere_visite) < "
                        "date(?) ORDER BY derniere_visite ASC LIMIT 50"),
         {jourTS(jourUtc.addDays(-14))}, QStringLiteral("a.id_suc"));
     c.dormants = db.rawQuery(sql, args);
