@@ -7,6 +7,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/serveur_http.h"
 #include "core/horloge.h"
+#include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/tableau_salle.h"
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
@@ -219,6 +220,60 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Action inconnue"));
 }
+ReponseHttp pageSalleEssai(const QString& corps) {
+  ReponseHttp r;
+  r.typeContenu = QByteArrayLiteral("text/html; charset=utf-8");
+  r.corps = (QStringLiteral("<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>Pointage</title>"
+                            "</head><body style=\"font-family:sans-serif;max-width:420px;margin:40px auto\">") +
+             corps + QStringLiteral("</body></html>"))
+                .toUtf8();
+  return r;
+}
+
+QString echapperSalleEssai(const QString& t) { return t.toHtmlEscaped(); }
+
+// The web check-in page a member's or a coach's telephone opens from the gym's code, for local trials:
+// the telephone typed finds the person of that firm and branch and records today's presence once.
+// Model C's time is not judged here.
+ReponseHttp pointageWebEssai(ConnexionSqlite& b, const RequeteHttp& r, bool coach) {
+  const QString idm = r.valeur(QStringLiteral("idm")), suc = r.valeur(QStringLiteral("suc")),
+                tel = r.valeur(QStringLiteral("telephone")).trimmed();
+  const QString titre = coach ? QStringLiteral("Pointage coach") : QStringLiteral("Pointage de présence");
+  if (tel.isEmpty()) {
+    QString champs;
+    for (const char* k : {"idm", "suc", "m", "t"})
+      if (r.aChamp(QString::fromLatin1(k)) || !r.parametre(QString::fromLatin1(k)).isEmpty())
+        champs += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">")
+                      .arg(QString::fromLatin1(k), echapperSalleEssai(r.valeur(QString::fromLatin1(k))));
+    return pageSalleEssai(QStringLiteral("<h1>") + titre + QStringLiteral("</h1><form method=\"post\">") + champs +
+                          QStringLiteral("<label>Numéro de téléphone <input name=\"telephone\" required></label> "
+                                         "<button>Pointer</button></form>"));
+  }
+  const Rows personne = b.rawQuery(QStringLiteral("SELECT iu, nom FROM essai_") +
+                                       (coach ? QStringLiteral("coachs_salle") : QStringLiteral("abonnes_salle")) +
+                                       QStringLiteral(" WHERE idm=? AND id_suc=? AND status='0' AND telephone=? LIMIT 1"),
+                                   {idm, suc, tel});
+  if (personne.isEmpty()) return pageSalleEssai(QStringLiteral("<p>Aucun inscrit avec ce numéro.</p>"));
+  const QDateTime maintenant = horloge::maintenant();
+  const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const QString table = coach ? QStringLiteral("essai_presences_coach") : QStringLiteral("essai_presences_gym");
+  const QString colIu = coach ? QStringLiteral("iu_coach") : QStringLiteral("iu_abonne");
+  const QString colNom = coach ? QStringLiteral("nom_coach") : QStringLiteral("nom_abonne");
+  const QString nom = personne.first().value(QStringLiteral("nom")).toString();
+  if (!b.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE idm=? AND ") + colIu +
+                      QStringLiteral("=? AND date_presence=? AND status='0'"),
+                  {idm, personne.first().value(QStringLiteral("iu")), jour})
+           .isEmpty())
+    return pageSalleEssai(QStringLiteral("<p>") + echapperSalleEssai(nom) + QStringLiteral(" a déjà pointé aujourd'hui.</p>"));
+  b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (idm, id_suc, ") + colIu + QStringLiteral(", ") + colNom +
+                  QStringLiteral(", date_presence, heure, jour_semaine, source, iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {idm, suc, personne.first().value(QStringLiteral("iu")), nom, jour,
+               maintenant.toString(QStringLiteral("HH:mm")),
+               salleSport::jourSemaine(maintenant.date()),
+               coach ? QStringLiteral("qr_web") : QStringLiteral("qr_salle"),
+               QStringLiteral("W") + QString::number(maintenant.toMSecsSinceEpoch())});
+  return pageSalleEssai(QStringLiteral("<p>Présence enregistrée : ") + echapperSalleEssai(nom) + QStringLiteral(" ✔</p>"));
+}
 }  // namespace
 
 void enregistrerSalleSport(ServeurEssai& serveur) {
@@ -233,6 +288,12 @@ void enregistrerSalleSport(ServeurEssai& serveur) {
     b.execute(QStringLiteral("CREATE VIEW IF NOT EXISTS essai_salle_ventes AS SELECT idm, id_suc, status, 'SALLE_' || "
                              "categorie AS categorie_rired, devise, montant AS tot_pv, date_paiement AS date_operation "
                              "FROM essai_abonnements_salle"));
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/salle_checkin.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return pointageWebEssai(b, r, false); });
+  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/salle_checkin_coach.php"), [&serveur](const RequeteHttp& r) {
+    return serveur.avecBase([&](ConnexionSqlite& b) { return pointageWebEssai(b, r, true); });
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/api_salle_sport_mobile.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return salleEssai(b, r); });

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/serveur_client.h"
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
 #include "salle_support.h"
@@ -197,4 +198,25 @@ TEST_F(PresencesSalle, ModeleCTourneChaqueSecondeEtAffiche) {
     EXPECT_TRUE(t.contains("Scannez pour pointer votre présence"));
   }
   capturer(pages[0], "salle_affiche_presence");
+}
+
+TEST_F(PresencesSalle, PageWebDePointageDuServeurDEssai) {
+  enLigne();
+  attendre(SalleDonnees(ContexteSalle::lire()).ajouterAbonne([] {
+    FicheAbonneSalle f;
+    f.nom = "Web";
+    f.telephone = "0822";
+    return f;
+  }()));
+  const QString page = PresencesGymScreen::pageCheckin();
+  ReponseServeur r = attendre(ServeurClient::instance().get(page, {{"idm", "M1"}, {"suc", "S1"}, {"m", "B"}}, 5000));
+  EXPECT_TRUE(r.texte().contains("Numéro de téléphone"));
+  r = attendre(ServeurClient::instance().postFormulaire(
+      page, {{"idm", "M1"}, {"suc", "S1"}, {"m", "B"}, {"telephone", "0822"}}, 5000));
+  EXPECT_TRUE(r.texte().contains("Présence enregistrée : Web"));
+  r = attendre(ServeurClient::instance().postFormulaire(page, {{"idm", "M1"}, {"suc", "S1"}, {"telephone", "0822"}}, 5000));
+  EXPECT_TRUE(r.texte().contains("a déjà pointé aujourd'hui"));
+  auto* e = ouvrir();
+  ASSERT_EQ(e->presences().size(), 1);
+  EXPECT_EQ(PresencesGymScreen::libelleSource(e->presences()[0].value("source").toString()), "Scan QR salle (smartphone)");
 }
