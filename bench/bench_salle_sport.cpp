@@ -30,20 +30,22 @@ constexpr int kPaiementsParAbonneBSS = 12;
 void remplirBSS(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* a = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO abonnes_salle (nom, telephone, sexe, adresse, profession, qr_token, coaching, "
-                     "date_inscription, montant_acces, montant_coaching, devise, idm, id_suc, status, iu, etat) "
-                     "VALUES (?, ?, 'M', 'Av. Lumumba', 'Comptable', ?, ?, '2024-01-10', 15000, 20000, 'FC', 'M1', "
-                     "'S1', '0', ?, 'ok')",
-                     -1, &a, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO abonnes_salle (nom, telephone, sexe, adresse, profession, qr_token, coaching, "
+      "date_inscription, montant_acces, montant_coaching, devise, idm, id_suc, status, iu, etat) "
+      "VALUES (?, ?, 'M', 'Av. Lumumba', 'Comptable', ?, ?, '2024-01-10', 15000, 20000, 'FC', 'M1', "
+      "'S1', '0', ?, 'ok')",
+      -1, &a, nullptr);
   sqlite3_stmt* p = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO abonnements_salle (iu_abonne, nom_abonne, categorie, montant, devise, date_debut, "
-                     "date_echeance, date_paiement, heure, mode_paiement, iu_vente, user, idm, id_suc, status, iu, "
-                     "etat) VALUES (?, ?, ?, 15000, 'FC', ?, ?, ?, '10:00', 'Cash', ?, 'Caissier', 'M1', 'S1', ?, ?, "
-                     "'ok')",
-                     -1, &p, nullptr);
-  const char* categories[] = {"ACCES", "ACCES", "ACCES", "ACCES", "ACCES", "ACCES",
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO abonnements_salle (iu_abonne, nom_abonne, categorie, montant, devise, date_debut, "
+      "date_echeance, date_paiement, heure, mode_paiement, iu_vente, user, idm, id_suc, status, iu, "
+      "etat) VALUES (?, ?, ?, 15000, 'FC', ?, ?, ?, '10:00', 'Cash', ?, 'Caissier', 'M1', 'S1', ?, ?, "
+      "'ok')",
+      -1, &p, nullptr);
+  const char* categories[] = {"ACCES", "ACCES", "ACCES",    "ACCES",    "ACCES",    "ACCES",
                               "ACCES", "ACCES", "COACHING", "COACHING", "COACHING", "JOUR"};
   for (int i = 0; i < kAbonnesBSS; ++i) {
     const std::string nom = "Kabila " + std::to_string(i);
@@ -61,7 +63,8 @@ void remplirBSS(const QString& chemin) {
       const int mois = 1 + (i + k) % 12, annee = 2024 + (k % 2);
       char date[11], echeance[11];
       std::snprintf(date, sizeof date, "%04d-%02d-%02d", annee, mois, 1 + i % 28);
-      std::snprintf(echeance, sizeof echeance, "%04d-%02d-%02d", annee + (mois == 12), mois % 12 + 1, 1 + i % 28);
+      std::snprintf(echeance, sizeof echeance, "%04d-%02d-%02d", annee + (mois == 12), mois % 12 + 1,
+                    1 + i % 28);
       const std::string iuP = std::to_string(200000000000LL + i * kPaiementsParAbonneBSS + k) + "WXYZ";
       const std::string vente = "V" + iuP;
       sqlite3_bind_text(p, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
@@ -89,14 +92,16 @@ double lectureNueBSS(const QString& chemin) {
   sqlite3_open(chemin.toUtf8().constData(), &db);
   const auto t0 = std::chrono::steady_clock::now();
   int n = 0;
-  for (const char* sql : {"SELECT * FROM abonnes_salle WHERE idm='M1' AND id_suc='S1' AND status='0' ORDER BY nom "
-                          "COLLATE NOCASE",
-                          "SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM abonnements_salle "
-                          "WHERE idm='M1' AND id_suc='S1' AND status='0' GROUP BY iu_abonne, categorie"}) {
+  for (const char* sql :
+       {"SELECT * FROM abonnes_salle WHERE idm='M1' AND id_suc='S1' AND status='0' ORDER BY nom "
+        "COLLATE NOCASE",
+        "SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM abonnements_salle "
+        "WHERE idm='M1' AND id_suc='S1' AND status='0' GROUP BY iu_abonne, categorie"}) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < sqlite3_column_count(st); ++c) n += sqlite3_column_bytes(st, c) > 0 && sqlite3_column_text(st, c);
+      for (int c = 0; c < sqlite3_column_count(st); ++c)
+        n += sqlite3_column_bytes(st, c) > 0 && sqlite3_column_text(st, c);
     sqlite3_finalize(st);
   }
   const double ms = msDepuisBench(t0);
@@ -159,11 +164,12 @@ QCoro::Task<> mesurerBSS(int& code, QString chemin) {
 
   t0 = std::chrono::steady_clock::now();
   const QDate aujourdhui = horloge::maintenant().date();
-  const documentsSalle::Rapport r =
-      documentsSalle::construireRapport(QStringLiteral("expires"), ecran->abonnes(), ecran->echeances(), aujourdhui);
-  const QByteArray pdf = documentsSalle::pdfRapport({QStringLiteral("Gym Olympe"), QStringLiteral("Av. du Stade"),
-                                                     QStringLiteral("0990"), QStringLiteral("Centre"), QStringLiteral("S1")},
-                                                    r, aujourdhui);
+  const documentsSalle::Rapport r = documentsSalle::construireRapport(
+      QStringLiteral("expires"), ecran->abonnes(), ecran->echeances(), aujourdhui);
+  const QByteArray pdf =
+      documentsSalle::pdfRapport({QStringLiteral("Gym Olympe"), QStringLiteral("Av. du Stade"),
+                                  QStringLiteral("0990"), QStringLiteral("Centre"), QStringLiteral("S1")},
+                                 r, aujourdhui);
   const double rapport = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
   QByteArray nuPdf;
@@ -185,17 +191,21 @@ QCoro::Task<> mesurerBSS(int& code, QString chemin) {
   }
   const double rapportNu = msDepuisBench(t0);
 
-  std::printf("Salle de sport : %d abonnés, %d paiements\n", kAbonnesBSS, kAbonnesBSS * kPaiementsParAbonneBSS);
+  std::printf("Salle de sport : %d abonnés, %d paiements\n", kAbonnesBSS,
+              kAbonnesBSS * kPaiementsParAbonneBSS);
   std::printf("%-48s %9.2f ms   but <  300 ms  %s (%d abonnés)\n", "chargement du registre (pire de trois)",
               chargement, chargement < 300 ? "OK" : "MANQUÉ", int(ecran->abonnes().size()));
   std::printf("%-48s %9.2f ms\n", "  les deux mêmes lectures en sqlite3 nu", nu);
-  std::printf("%-48s %9.2f ms   (%d abonnés)\n", "  dont abonnés par le service", lectureMembres, int(membres.size()));
-  std::printf("%-48s %9.2f ms   (%d abonnés datés)\n", "  dont échéances par le service", lectureEcheances, int(dates.size()));
+  std::printf("%-48s %9.2f ms   (%d abonnés)\n", "  dont abonnés par le service", lectureMembres,
+              int(membres.size()));
+  std::printf("%-48s %9.2f ms   (%d abonnés datés)\n", "  dont échéances par le service", lectureEcheances,
+              int(dates.size()));
   std::printf("%-48s %9.2f ms   but <   30 ms  %s\n", "recherche, pire frappe, liste redessinée", pire,
               pire < 30 ? "OK" : "MANQUÉ");
   std::printf("%-48s %9.2f ms   (%d trouvés)\n", "  le même filtre nu, par frappe", filtreNu, trouves);
   std::printf("%-48s %9.2f ms   but < 3000 ms  %s (%d lignes, %lld Ko)\n", "rapport des abonnements expirés",
-              rapport, rapport < 3000 ? "OK" : "MANQUÉ", int(r.lignes.size()), static_cast<long long>(pdf.size() / 1024));
+              rapport, rapport < 3000 ? "OK" : "MANQUÉ", int(r.lignes.size()),
+              static_cast<long long>(pdf.size() / 1024));
   std::printf("%-48s %9.2f ms\n", "  les mêmes cellules sur un QPdfWriter nu", rapportNu);
   code = chargement < 300 && pire < 30 && rapport < 3000 && ecran->abonnes().size() == kAbonnesBSS ? 0 : 1;
   delete ecran;

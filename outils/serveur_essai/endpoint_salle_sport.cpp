@@ -5,8 +5,8 @@
 #include <QJsonObject>
 
 #include "core/connexion_sqlite.h"
-#include "core/serveur_http.h"
 #include "core/horloge.h"
+#include "core/serveur_http.h"
 #include "secteurs/salle_sport/regles_salle.h"
 #include "secteurs/salle_sport/tableau_salle.h"
 #include "serveur_essai/endpoints.h"
@@ -25,19 +25,24 @@ const TableSalleEssai kAbonnesSalleEssai{
 const TableSalleEssai kAbonnementsSalleEssai{
     "abonnements_salle",
     "id_suc, iu_abonne, nom_abonne, categorie, montant REAL DEFAULT 0, devise, date_debut, date_echeance, "
-    "date_paiement, heure, mois, annee, mode_paiement, user, id_user, tel_client, iu_vente, statut DEFAULT 'actif'"};
+    "date_paiement, heure, mois, annee, mode_paiement, user, id_user, tel_client, iu_vente, statut DEFAULT "
+    "'actif'"};
 
 const TableSalleEssai kPresencesGymEssai{
-    "presences_gym", "id_suc, iu_abonne, nom_abonne, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
+    "presences_gym",
+    "id_suc, iu_abonne, nom_abonne, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
 
 const TableSalleEssai kCoachsSalleEssai{
-    "coachs_salle", "id_suc, nom, telephone, sexe, adresse, specialite, qr_token, date_embauche, actif DEFAULT 'oui', "
-                    "montant_salaire REAL DEFAULT 0, devise, date_creation, etat"};
+    "coachs_salle",
+    "id_suc, nom, telephone, sexe, adresse, specialite, qr_token, date_embauche, actif DEFAULT 'oui', "
+    "montant_salaire REAL DEFAULT 0, devise, date_creation, etat"};
 const TableSalleEssai kPresencesCoachEssai{
-    "presences_coach", "id_suc, iu_coach, nom_coach, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
+    "presences_coach",
+    "id_suc, iu_coach, nom_coach, date_presence, heure, jour_semaine, source DEFAULT 'manuel'"};
 
 const TableSalleEssai kTestsNiveauEssai{
-    "tests_niveau_salle", "id_suc, iu_abonne, nom_abonne, date_test, moyenne REAL DEFAULT 0, observation, coach, iu_coach"};
+    "tests_niveau_salle",
+    "id_suc, iu_abonne, nom_abonne, date_test, moyenne REAL DEFAULT 0, observation, coach, iu_coach"};
 
 ReponseHttp repondreSalleEssai(bool ok, const QJsonValue& data = QJsonValue::Undefined,
                                const QString& message = {}) {
@@ -95,10 +100,10 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString suc = r.valeur(QStringLiteral("id_suc"));
   if (idm.isEmpty()) return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("idm manquant"));
   if (action == QLatin1String("get_abonnes"))
-    return repondreSalleEssai(
-        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_abonnes_salle WHERE idm=? AND "
-                                                         "id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
-                                          {idm, suc})));
+    return repondreSalleEssai(true, lignesSalleEssai(b.rawQuery(
+                                        QStringLiteral("SELECT * FROM essai_abonnes_salle WHERE idm=? AND "
+                                                       "id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+                                        {idm, suc})));
   if (action == QLatin1String("add_abonne") || action == QLatin1String("update_abonne")) {
     if (r.valeur(QStringLiteral("nom")).trimmed().isEmpty())
       return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Nom manquant"));
@@ -136,11 +141,11 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_presences"))
     return repondreSalleEssai(
-        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_gym WHERE idm=? AND id_suc=? "
-                                                         "AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY "
-                                                         "date_presence DESC, heure DESC"),
-                                          {idm, suc, r.valeur(QStringLiteral("date_debut")),
-                                           r.valeur(QStringLiteral("date_fin"))})));
+        true, lignesSalleEssai(b.rawQuery(
+                  QStringLiteral("SELECT * FROM essai_presences_gym WHERE idm=? AND id_suc=? "
+                                 "AND status='0' AND date_presence BETWEEN ? AND ? ORDER BY "
+                                 "date_presence DESC, heure DESC"),
+                  {idm, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))})));
   if (action == QLatin1String("add_presence")) {
     // A live check-in of that firm, member and day already there: nothing written.
     if (!b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_gym WHERE idm=? AND iu_abonne=? AND "
@@ -155,9 +160,10 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_coachs"))
     return repondreSalleEssai(
-        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_coachs_salle WHERE idm=? AND id_suc=? "
-                                                         "AND status='0' ORDER BY nom COLLATE NOCASE"),
-                                          {idm, suc})));
+        true, lignesSalleEssai(
+                  b.rawQuery(QStringLiteral("SELECT * FROM essai_coachs_salle WHERE idm=? AND id_suc=? "
+                                            "AND status='0' ORDER BY nom COLLATE NOCASE"),
+                             {idm, suc})));
   if (action == QLatin1String("add_coach") || action == QLatin1String("update_coach")) {
     if (r.valeur(QStringLiteral("nom")).trimmed().isEmpty())
       return repondreSalleEssai(false, QJsonValue::Undefined, QStringLiteral("Nom manquant"));
@@ -171,25 +177,27 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
   }
   if (action == QLatin1String("get_presences_coach"))
     return repondreSalleEssai(
-        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_presences_coach WHERE idm=? AND "
-                                                         "id_suc=? AND status='0' AND date_presence BETWEEN ? AND ? "
-                                                         "ORDER BY date_presence DESC, heure DESC"),
-                                          {idm, suc, r.valeur(QStringLiteral("date_debut")),
-                                           r.valeur(QStringLiteral("date_fin"))})));
+        true, lignesSalleEssai(b.rawQuery(
+                  QStringLiteral("SELECT * FROM essai_presences_coach WHERE idm=? AND "
+                                 "id_suc=? AND status='0' AND date_presence BETWEEN ? AND ? "
+                                 "ORDER BY date_presence DESC, heure DESC"),
+                  {idm, suc, r.valeur(QStringLiteral("date_debut")), r.valeur(QStringLiteral("date_fin"))})));
   if (action == QLatin1String("add_presence_coach")) {
-    const bool deja = !b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_coach WHERE idm=? AND iu_coach=? AND "
-                                                 "date_presence=? AND status='0'"),
-                                  {idm, r.valeur(QStringLiteral("iu_coach")), r.valeur(QStringLiteral("date_presence"))})
-                          .isEmpty();
+    const bool deja =
+        !b.rawQuery(QStringLiteral("SELECT 1 FROM essai_presences_coach WHERE idm=? AND iu_coach=? AND "
+                                   "date_presence=? AND status='0'"),
+                    {idm, r.valeur(QStringLiteral("iu_coach")), r.valeur(QStringLiteral("date_presence"))})
+             .isEmpty();
     if (!deja) ecrireSalleEssai(b, kPresencesCoachEssai, r, true);
     return ReponseHttp::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                          {QStringLiteral("duplicate"), deja}});
   }
   if (action == QLatin1String("get_tests"))
     return repondreSalleEssai(
-        true, lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_tests_niveau_salle WHERE idm=? AND "
-                                                         "iu_abonne=? AND status='0' ORDER BY date_test, id"),
-                                          {idm, r.valeur(QStringLiteral("iu_abonne"))})));
+        true,
+        lignesSalleEssai(b.rawQuery(QStringLiteral("SELECT * FROM essai_tests_niveau_salle WHERE idm=? AND "
+                                                   "iu_abonne=? AND status='0' ORDER BY date_test, id"),
+                                    {idm, r.valeur(QStringLiteral("iu_abonne"))})));
   if (action == QLatin1String("add_test")) {
     ecrireSalleEssai(b, kTestsNiveauEssai, r, true);
     return repondreSalleEssai(true);
@@ -200,8 +208,8 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
     const QDateTime maintenant = horloge::maintenant();
     const ChiffresSalle c = tableauSalle::chargerLocal(
         b, idm, suc, QDate::fromString(r.valeur(QStringLiteral("date_debut")), QStringLiteral("yyyy-MM-dd")),
-        QDate::fromString(r.valeur(QStringLiteral("date_fin")), QStringLiteral("yyyy-MM-dd")), maintenant.date(),
-        maintenant.toUTC().date(), QStringLiteral("essai_"));
+        QDate::fromString(r.valeur(QStringLiteral("date_fin")), QStringLiteral("yyyy-MM-dd")),
+        maintenant.date(), maintenant.toUTC().date(), QStringLiteral("essai_"));
     QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")}};
     if (action == QLatin1String("get_dashboard_counts")) {
       o.insert(QStringLiteral("abonnes_actifs"), c.abonnes);
@@ -223,10 +231,11 @@ ReponseHttp salleEssai(ConnexionSqlite& b, const RequeteHttp& r) {
 ReponseHttp pageSalleEssai(const QString& corps) {
   ReponseHttp r;
   r.typeContenu = QByteArrayLiteral("text/html; charset=utf-8");
-  r.corps = (QStringLiteral("<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>Pointage</title>"
-                            "</head><body style=\"font-family:sans-serif;max-width:420px;margin:40px auto\">") +
-             corps + QStringLiteral("</body></html>"))
-                .toUtf8();
+  r.corps =
+      (QStringLiteral("<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>Pointage</title>"
+                      "</head><body style=\"font-family:sans-serif;max-width:420px;margin:40px auto\">") +
+       corps + QStringLiteral("</body></html>"))
+          .toUtf8();
   return r;
 }
 
@@ -245,18 +254,21 @@ ReponseHttp pointageWebEssai(ConnexionSqlite& b, const RequeteHttp& r, bool coac
       if (r.aChamp(QString::fromLatin1(k)) || !r.parametre(QString::fromLatin1(k)).isEmpty())
         champs += QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">")
                       .arg(QString::fromLatin1(k), echapperSalleEssai(r.valeur(QString::fromLatin1(k))));
-    return pageSalleEssai(QStringLiteral("<h1>") + titre + QStringLiteral("</h1><form method=\"post\">") + champs +
-                          QStringLiteral("<label>Numéro de téléphone <input name=\"telephone\" required></label> "
-                                         "<button>Pointer</button></form>"));
+    return pageSalleEssai(
+        QStringLiteral("<h1>") + titre + QStringLiteral("</h1><form method=\"post\">") + champs +
+        QStringLiteral("<label>Numéro de téléphone <input name=\"telephone\" required></label> "
+                       "<button>Pointer</button></form>"));
   }
-  const Rows personne = b.rawQuery(QStringLiteral("SELECT iu, nom FROM essai_") +
-                                       (coach ? QStringLiteral("coachs_salle") : QStringLiteral("abonnes_salle")) +
-                                       QStringLiteral(" WHERE idm=? AND id_suc=? AND status='0' AND telephone=? LIMIT 1"),
-                                   {idm, suc, tel});
+  const Rows personne =
+      b.rawQuery(QStringLiteral("SELECT iu, nom FROM essai_") +
+                     (coach ? QStringLiteral("coachs_salle") : QStringLiteral("abonnes_salle")) +
+                     QStringLiteral(" WHERE idm=? AND id_suc=? AND status='0' AND telephone=? LIMIT 1"),
+                 {idm, suc, tel});
   if (personne.isEmpty()) return pageSalleEssai(QStringLiteral("<p>Aucun inscrit avec ce numéro.</p>"));
   const QDateTime maintenant = horloge::maintenant();
   const QString jour = maintenant.date().toString(QStringLiteral("yyyy-MM-dd"));
-  const QString table = coach ? QStringLiteral("essai_presences_coach") : QStringLiteral("essai_presences_gym");
+  const QString table =
+      coach ? QStringLiteral("essai_presences_coach") : QStringLiteral("essai_presences_gym");
   const QString colIu = coach ? QStringLiteral("iu_coach") : QStringLiteral("iu_abonne");
   const QString colNom = coach ? QStringLiteral("nom_coach") : QStringLiteral("nom_abonne");
   const QString nom = personne.first().value(QStringLiteral("nom")).toString();
@@ -264,30 +276,34 @@ ReponseHttp pointageWebEssai(ConnexionSqlite& b, const RequeteHttp& r, bool coac
                       QStringLiteral("=? AND date_presence=? AND status='0'"),
                   {idm, personne.first().value(QStringLiteral("iu")), jour})
            .isEmpty())
-    return pageSalleEssai(QStringLiteral("<p>") + echapperSalleEssai(nom) + QStringLiteral(" a déjà pointé aujourd'hui.</p>"));
-  b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (idm, id_suc, ") + colIu + QStringLiteral(", ") + colNom +
-                  QStringLiteral(", date_presence, heure, jour_semaine, source, iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    return pageSalleEssai(QStringLiteral("<p>") + echapperSalleEssai(nom) +
+                          QStringLiteral(" a déjà pointé aujourd'hui.</p>"));
+  b.rawInsert(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (idm, id_suc, ") + colIu +
+                  QStringLiteral(", ") + colNom +
+                  QStringLiteral(
+                      ", date_presence, heure, jour_semaine, source, iu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               {idm, suc, personne.first().value(QStringLiteral("iu")), nom, jour,
-               maintenant.toString(QStringLiteral("HH:mm")),
-               salleSport::jourSemaine(maintenant.date()),
+               maintenant.toString(QStringLiteral("HH:mm")), salleSport::jourSemaine(maintenant.date()),
                coach ? QStringLiteral("qr_web") : QStringLiteral("qr_salle"),
                QStringLiteral("W") + QString::number(maintenant.toMSecsSinceEpoch())});
-  return pageSalleEssai(QStringLiteral("<p>Présence enregistrée : ") + echapperSalleEssai(nom) + QStringLiteral(" ✔</p>"));
+  return pageSalleEssai(QStringLiteral("<p>Présence enregistrée : ") + echapperSalleEssai(nom) +
+                        QStringLiteral(" ✔</p>"));
 }
 }  // namespace
 
 void enregistrerSalleSport(ServeurEssai& serveur) {
   serveur.avecBase([](ConnexionSqlite& b) {
-    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai, &kCoachsSalleEssai,
-                                      &kPresencesCoachEssai, &kTestsNiveauEssai})
+    for (const TableSalleEssai* t : {&kAbonnesSalleEssai, &kAbonnementsSalleEssai, &kPresencesGymEssai,
+                                     &kCoachsSalleEssai, &kPresencesCoachEssai, &kTestsNiveauEssai})
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS essai_") + QLatin1String(t->nom) +
                 QStringLiteral(" (id INTEGER PRIMARY KEY AUTOINCREMENT, idm, iu, status DEFAULT '0', ") +
                 QLatin1String(t->colonnes) + QStringLiteral(", UNIQUE(iu, idm))"));
   });
   serveur.avecBase([](ConnexionSqlite& b) {
-    b.execute(QStringLiteral("CREATE VIEW IF NOT EXISTS essai_salle_ventes AS SELECT idm, id_suc, status, 'SALLE_' || "
-                             "categorie AS categorie_rired, devise, montant AS tot_pv, date_paiement AS date_operation "
-                             "FROM essai_abonnements_salle"));
+    b.execute(QStringLiteral(
+        "CREATE VIEW IF NOT EXISTS essai_salle_ventes AS SELECT idm, id_suc, status, 'SALLE_' || "
+        "categorie AS categorie_rired, devise, montant AS tot_pv, date_paiement AS date_operation "
+        "FROM essai_abonnements_salle"));
   });
   serveur.endpoint(QStringLiteral("/meruva/mob/salle_checkin.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return pointageWebEssai(b, r, false); });
@@ -295,7 +311,8 @@ void enregistrerSalleSport(ServeurEssai& serveur) {
   serveur.endpoint(QStringLiteral("/meruva/mob/salle_checkin_coach.php"), [&serveur](const RequeteHttp& r) {
     return serveur.avecBase([&](ConnexionSqlite& b) { return pointageWebEssai(b, r, true); });
   });
-  serveur.endpoint(QStringLiteral("/meruva/mob/api_salle_sport_mobile.php"), [&serveur](const RequeteHttp& r) {
-    return serveur.avecBase([&](ConnexionSqlite& b) { return salleEssai(b, r); });
-  });
+  serveur.endpoint(QStringLiteral("/meruva/mob/api_salle_sport_mobile.php"),
+                   [&serveur](const RequeteHttp& r) {
+                     return serveur.avecBase([&](ConnexionSqlite& b) { return salleEssai(b, r); });
+                   });
 }

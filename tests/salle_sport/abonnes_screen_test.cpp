@@ -19,7 +19,8 @@
 #include "ui/avis.h"
 
 namespace {
-FicheAbonneSalle ficheAS(const QString& nom, const QString& tel, bool coaching = false, double acces = 15000) {
+FicheAbonneSalle ficheAS(const QString& nom, const QString& tel, bool coaching = false,
+                         double acces = 15000) {
   FicheAbonneSalle f;
   f.nom = nom;
   f.telephone = tel;
@@ -56,9 +57,10 @@ class AbonnesSalle : public TestSalle {
   }
   void payer(const Row& a, const QString& cat, QDate jour, int mois = 1) {
     const QString actuelle;
-    attendre(SalleDonnees(ContexteSalle::lire())
-                 .enregistrerPaiement(PaiementSalle::preparer(a, cat, QDateTime(jour, QTime(0, 0)), "FC", "Cash", 10,
-                                                              mois, actuelle, ContexteSalle::lire())));
+    attendre(
+        SalleDonnees(ContexteSalle::lire())
+            .enregistrerPaiement(PaiementSalle::preparer(a, cat, QDateTime(jour, QTime(0, 0)), "FC", "Cash",
+                                                         10, mois, actuelle, ContexteSalle::lire())));
   }
   Row ali;
 };
@@ -116,7 +118,8 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
   cliquer(f, "enregistrerAbonne");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné ajouté."; }));
   ASSERT_TRUE(attendreQue([e] { return e->abonnes().size() == 4; }));
-  const Row d = DatabaseService::instance().rawQuery("SELECT * FROM abonnes_salle WHERE nom='Dany Lukusa'").value(0);
+  const Row d =
+      DatabaseService::instance().rawQuery("SELECT * FROM abonnes_salle WHERE nom='Dany Lukusa'").value(0);
   EXPECT_EQ(d.value("profession"), "Boxeur");
   EXPECT_DOUBLE_EQ(d.value("montant_acces").toDouble(), 20000.5);
   EXPECT_DOUBLE_EQ(d.value("montant_coaching").toDouble(), 0);
@@ -130,7 +133,9 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
   f->findChild<QLineEdit*>("telephone")->setText("0810009999");
   cliquer(f, "enregistrerAbonne");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné modifié."; }));
-  const Row a = DatabaseService::instance().rawQuery("SELECT * FROM abonnes_salle WHERE iu=?", {ali.value("iu")}).value(0);
+  const Row a = DatabaseService::instance()
+                    .rawQuery("SELECT * FROM abonnes_salle WHERE iu=?", {ali.value("iu")})
+                    .value(0);
   EXPECT_DOUBLE_EQ(a.value("montant_acces").toDouble(), 15000);
   EXPECT_DOUBLE_EQ(a.value("montant_coaching").toDouble(), 30);
   EXPECT_EQ(a.value("telephone"), "0810009999");
@@ -156,10 +161,12 @@ TEST_F(AbonnesSalle, HistoriqueReimpressionEtSuppressionParUnAdmin) {
   payer(ali, "ACCES", QDate(2025, 2, 1));
   payer(ali, "ACCES", QDate(2025, 3, 1));
   auto* e = ouvrir();
-  EXPECT_EQ(AbonnesSalleScreen::_expiryChip("Salle", AbonnesSalleScreen::_daysLeft(e->echeance(ali, "ACCES"))).texte,
+  EXPECT_EQ(AbonnesSalleScreen::_expiryChip("Salle", AbonnesSalleScreen::_daysLeft(e->echeance(ali, "ACCES")))
+                .texte,
             "Salle : 27 j");
   FeuilleSalle* h = e->_showHistory(ali);
-  ASSERT_TRUE(attendreQue([h] { return h->findChildren<QFrame*>(QRegularExpression("^paiement_")).size() == 2; }));
+  ASSERT_TRUE(
+      attendreQue([h] { return h->findChildren<QFrame*>(QRegularExpression("^paiement_")).size() == 2; }));
   EXPECT_DOUBLE_EQ(h->hauteurRelative(), 0.7);
   const auto echeances = h->findChildren<QLabel*>("echeancePaiement");
   ASSERT_EQ(echeances.size(), 2);
@@ -188,9 +195,11 @@ TEST_F(AbonnesSalle, HistoriqueReimpressionEtSuppressionParUnAdmin) {
   cliquer(q, "oui");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Paiement supprimé."; }));
   EXPECT_EQ(e->echeance(ali, "ACCES"), "2025-03-01");
-  EXPECT_EQ(AbonnesSalleScreen::_expiryChip("Salle", AbonnesSalleScreen::_daysLeft(e->echeance(ali, "ACCES"))).texte,
+  EXPECT_EQ(AbonnesSalleScreen::_expiryChip("Salle", AbonnesSalleScreen::_daysLeft(e->echeance(ali, "ACCES")))
+                .texte,
             "Salle : expiré (4 j)");
-  ASSERT_TRUE(attendreQue([h] { return h->findChildren<QFrame*>(QRegularExpression("^paiement_")).size() == 1; }));
+  ASSERT_TRUE(
+      attendreQue([h] { return h->findChildren<QFrame*>(QRegularExpression("^paiement_")).size() == 1; }));
   EXPECT_EQ(nombre("ventes", "status='1'"), 1);
 }
 
@@ -217,7 +226,8 @@ TEST_F(AbonnesSalle, EnLigneEchecDeChargementGardeLaListe) {
   attendre(d.ajouterAbonne(ficheAS("Serveur Un", "0811")));
   auto* e = ouvrir();
   EXPECT_EQ(nomsAS(e->abonnes()), QStringList({"Serveur Un"}));
-  serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php", {0, 200, "[]", "application/json"});
+  serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php",
+                                 {0, 200, "[]", "application/json"});
   attendre(e->_fetch());
   EXPECT_EQ(Avis::dernier(), "Erreur de chargement : Réponse invalide");
   EXPECT_EQ(nomsAS(e->abonnes()), QStringList({"Serveur Un"}));

@@ -78,7 +78,9 @@ TEST_F(CoachsSalle, RegistreRechercheFormulaireEtSuppression) {
   capturerSalle(f, "formulaire_coach");
   cliquer(f, "enregistrerCoach");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Coach modifié."; }));
-  Row lu = DatabaseService::instance().rawQuery("SELECT * FROM coachs_salle WHERE iu=?", {jean.value("iu")}).value(0);
+  Row lu = DatabaseService::instance()
+               .rawQuery("SELECT * FROM coachs_salle WHERE iu=?", {jean.value("iu")})
+               .value(0);
   EXPECT_DOUBLE_EQ(lu.value("montant_salaire").toDouble(), 1500);
   EXPECT_EQ(lu.value("specialite"), "Kick-boxing");
 
@@ -148,7 +150,8 @@ TEST_F(CoachsSalle, PresencesDesCoachsEtRapportDePeriode) {
   };
   ajout("B", "Bea", "2025-03-04");
   ajout("A", "Ali", "2025-03-04");
-  for (const char* j : {"2025-03-03", "2025-03-02", "2025-03-01", "2025-02-28", "2025-02-27"}) ajout("C", "Carl", j);
+  for (const char* j : {"2025-03-03", "2025-03-02", "2025-03-01", "2025-02-28", "2025-02-27"})
+    ajout("C", "Carl", j);
   ajout("A", "Ali", "2025-03-01");
   ajout("B", "Bea", "2025-03-01");
   ajout("B", "", "2025-03-02");
@@ -160,7 +163,8 @@ TEST_F(CoachsSalle, PresencesDesCoachsEtRapportDePeriode) {
   EXPECT_EQ(groupes[1].nom, "Bea");
   EXPECT_EQ(groupes[1].derniere, "2025-03-04");
   EXPECT_EQ(groupes[2].nom, "Ali");
-  const auto sansIu = CoachsSalleScreen::classer({Row{{"nom_coach", "Premier"}}, Row{{"nom_coach", "Second"}}});
+  const auto sansIu =
+      CoachsSalleScreen::classer({Row{{"nom_coach", "Premier"}}, Row{{"nom_coach", "Second"}}});
   ASSERT_EQ(sansIu.size(), 1);
   EXPECT_EQ(sansIu[0].nom, "Premier");
 

@@ -17,20 +17,25 @@ namespace {
 // One gym at every boundary, in the tables named with `p` (the device's, or the stand-in's).
 void semerDS(Executor& db, const QString& p, bool ventes) {
   const auto ex = [&](const QString& sql) { db.execute(sql); };
-  ex("INSERT INTO " + p + "abonnes_salle (nom, telephone, coaching, idm, id_suc, status, iu) VALUES "
+  ex("INSERT INTO " + p +
+     "abonnes_salle (nom, telephone, coaching, idm, id_suc, status, iu) VALUES "
      "('Jamais', '', 'non', 'M1', 'S1', '0', 'A0'), ('Quatorze', '0811', 'oui', 'M1', 'S1', '0', 'A14'), "
      "('Quinze', '0812', 'non', 'M1', 'S1', '0', 'A15'), ('Ailleurs', '', 'non', 'M1', 'S2', '0', 'B1'), "
      "('Parti', '', 'non', 'M1', 'S1', '1', 'X1')");
-  ex("INSERT INTO " + p + "presences_gym (iu_abonne, nom_abonne, date_presence, heure, idm, id_suc, status, iu) VALUES "
+  ex("INSERT INTO " + p +
+     "presences_gym (iu_abonne, nom_abonne, date_presence, heure, idm, id_suc, status, iu) VALUES "
      "('A14', 'Quatorze', '2025-03-01', '08:05', 'M1', 'S1', '0', 'P1'), "
      "('A15', 'Quinze', '2025-02-28', '08:40', 'M1', 'S1', '0', 'P2'), "
      "('A15', 'Quinze', '2025-02-28', '17:10', 'M1', 'S1', '0', 'P3'), "
      "('B1', 'Ailleurs', '2025-03-15', '09:00', 'M1', 'S2', '0', 'P4')");
-  ex("INSERT INTO " + p + "abonnements_salle (iu_abonne, categorie, montant, devise, date_echeance, date_paiement, idm, "
-     "id_suc, status, iu) VALUES ('A14', 'ACCES', 100, 'USD', '2025-03-15', '2025-02-15', 'M1', 'S1', '0', 'E1'), "
+  ex("INSERT INTO " + p +
+     "abonnements_salle (iu_abonne, categorie, montant, devise, date_echeance, date_paiement, idm, "
+     "id_suc, status, iu) VALUES ('A14', 'ACCES', 100, 'USD', '2025-03-15', '2025-02-15', 'M1', 'S1', '0', "
+     "'E1'), "
      "('A14', 'COACHING', 50, 'USD', '2025-03-22', '2025-02-22', 'M1', 'S1', '0', 'E2'), "
      "('A15', 'ACCES', 10, 'USD', '2025-03-14', '2025-02-14', 'M1', 'S1', '0', 'E3')");
-  ex("INSERT INTO " + p + "presences_coach (iu_coach, date_presence, idm, id_suc, status, iu) VALUES "
+  ex("INSERT INTO " + p +
+     "presences_coach (iu_coach, date_presence, idm, id_suc, status, iu) VALUES "
      "('C1', '2025-03-15', 'M1', 'S1', '0', 'Q1')");
   if (ventes)
     ex("INSERT INTO ventes (categorie_rired, devise, tot_pv, date_operation, idm, id_suc, status, iu) VALUES "
@@ -108,9 +113,11 @@ TEST_F(DashboardSalle, ChiffresLocauxAuxLimites) {
 TEST_F(DashboardSalle, VingtDormantsEtMemesChiffresEnLigne) {
   serveurEssai().avecBase([](ConnexionSqlite& b) { semerDS(b, "essai_", false); });
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute("INSERT INTO essai_abonnements_salle (iu_abonne, categorie, montant, devise, date_echeance, "
-              "date_paiement, idm, id_suc, status, iu) VALUES ('A14', 'JOUR', 5, 'USD', '2025-03-11', '2025-03-11', "
-              "'M1', 'S1', '0', 'E4')");
+    b.execute(
+        "INSERT INTO essai_abonnements_salle (iu_abonne, categorie, montant, devise, date_echeance, "
+        "date_paiement, idm, id_suc, status, iu) VALUES ('A14', 'JOUR', 5, 'USD', '2025-03-11', "
+        "'2025-03-11', "
+        "'M1', 'S1', '0', 'E4')");
   });
   enLigne();
   PreferencesStore::instance().setString("role", "admin");
@@ -137,7 +144,9 @@ TEST_F(DashboardSalle, VingtDormantsEtMemesChiffresEnLigne) {
   // Twenty dormant members: the badge says 20, fifteen are listed.
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     for (int i = 0; i < 18; ++i)
-      b.execute(QString("INSERT INTO essai_abonnes_salle (nom, idm, id_suc, status, iu) VALUES ('D%1', 'M1', 'S1', '0', 'D%1')").arg(i));
+      b.execute(QString("INSERT INTO essai_abonnes_salle (nom, idm, id_suc, status, iu) VALUES ('D%1', 'M1', "
+                        "'S1', '0', 'D%1')")
+                    .arg(i));
   });
   attendre(e->_loadAll());
   EXPECT_EQ(e->findChild<QLabel*>("badgeDormants")->text(), "20");

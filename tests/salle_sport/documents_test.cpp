@@ -12,16 +12,20 @@
 #include "core/taches.h"
 #include "impression/aide_pdf.h"
 #include "salle_support.h"
-#include "support/spool_impression.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
 #include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
+#include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
 
 namespace {
 Row membreDT(const QString& iu, const QString& nom, bool coaching = false, const QString& jeton = {}) {
-  return {{"iu", iu}, {"qr_token", jeton}, {"nom", nom}, {"telephone", "08" + iu}, {"profession", "Comptable"},
+  return {{"iu", iu},
+          {"qr_token", jeton},
+          {"nom", nom},
+          {"telephone", "08" + iu},
+          {"profession", "Comptable"},
           {"coaching", coaching ? "oui" : "non"}};
 }
 QStringList lignesDT(const documentsSalle::Rapport& r) {
@@ -37,7 +41,8 @@ TEST(DocumentsSalle, RapportsSelonLesEcheances) {
                      membreDT("4", "Dan")};
   salleSport::Echeances e;
   e["1"] = {{"ACCES", "2025-03-05"}, {"COACHING", "2025-03-01"}};
-  e["2"] = {{"ACCES", "2025-03-08"}, {"COACHING", "2025-02-01"}, {"JOUR", "2025-03-04"}};  // no coaching taken
+  e["2"] = {
+      {"ACCES", "2025-03-08"}, {"COACHING", "2025-02-01"}, {"JOUR", "2025-03-04"}};  // no coaching taken
   e["3"] = {{"ACCES", "2025-03-09"}, {"COACHING", "2025-03-04 10:00:00"}};
   e["4"] = {{"ACCES", "2025-3-1"}};  // no date: skipped everywhere
   EXPECT_EQ(lignesDT(documentsSalle::construireRapport("actifs", membres, e, j)),
@@ -45,8 +50,9 @@ TEST(DocumentsSalle, RapportsSelonLesEcheances) {
                          "3|Caro|083|Comptable|2025-03-09|J-4"}));
   const documentsSalle::Rapport exp = documentsSalle::construireRapport("expires", membres, e, j);
   EXPECT_EQ(exp.entetes.last(), "Expiré depuis");
-  EXPECT_EQ(lignesDT(exp), QStringList({"1|Ali|081|Coaching|2025-03-01|4 j", "2|Bea|082|Journalier|2025-03-04|1 j",
-                                        "3|Caro|083|Coaching|2025-03-04 10:00:00|1 j"}));
+  EXPECT_EQ(lignesDT(exp),
+            QStringList({"1|Ali|081|Coaching|2025-03-01|4 j", "2|Bea|082|Journalier|2025-03-04|1 j",
+                         "3|Caro|083|Coaching|2025-03-04 10:00:00|1 j"}));
   EXPECT_EQ(lignesDT(documentsSalle::construireRapport("bientot", membres, e, j)),
             QStringList({"1|Ali|081|Accès|2025-03-05|Ce jour", "2|Bea|082|Accès|2025-03-08|J-3"}));
   EXPECT_TRUE(documentsSalle::construireRapport("expires", {membreDT("9", "Zoé")}, e, j).lignes.isEmpty());
@@ -79,8 +85,8 @@ TEST(DocumentsSalle, PdfDuRapportPagineEtCarteQr) {
   }
   for (const QImage& p : rendrePagesPdf(pdf, 60)) capturer(p, "salle_rapport_actifs");
 
-  const QByteArray carte = documentsSalle::pdfCarteQr({"Gym Olympe", "Av. du Stade", "0990", "Gym Olympe", "S1"},
-                                                      "123456789012ABCD", "Ali Kasongo");
+  const QByteArray carte = documentsSalle::pdfCarteQr(
+      {"Gym Olympe", "Av. du Stade", "0990", "Gym Olympe", "S1"}, "123456789012ABCD", "Ali Kasongo");
   EXPECT_EQ(nombrePagesPdf(carte), 1);
   const std::vector<QImage> images = rendrePagesPdf(carte, 100);
   ASSERT_EQ(images.size(), 1u);
@@ -139,7 +145,9 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   capturerSalle(d, "rapport_genere");
   cliquer(d, "partager");
   ASSERT_TRUE(attendreQue([&] { return partages.size() == 1; }));
-  EXPECT_TRUE(QRegularExpression("^qr_abonne_\\d{13}\\.pdf$").match(QFileInfo(partages[0].fichier).fileName()).hasMatch());
+  EXPECT_TRUE(QRegularExpression("^qr_abonne_\\d{13}\\.pdf$")
+                  .match(QFileInfo(partages[0].fichier).fileName())
+                  .hasMatch());
 
   // No due date yet: every report is empty.
   FeuilleSalle* choix = e->_chooseReport();
@@ -171,5 +179,6 @@ TEST_F(DocumentsAbonnes, QrDuMembreRapportVideEtPermissionRefusee) {
   ASSERT_TRUE(attendreQue([&] { return _nav->courant() != e; }));
   const QStringList copies = QDir(QDir(dossier()).filePath("docs/Quovane")).entryList(QDir::Files);
   ASSERT_EQ(copies.size(), 1);
-  EXPECT_TRUE(QRegularExpression("^salle_expires_\\d{6}_\\d{6}\\.pdf$").match(copies[0]).hasMatch()) << copies[0].toStdString();
+  EXPECT_TRUE(QRegularExpression("^salle_expires_\\d{6}_\\d{6}\\.pdf$").match(copies[0]).hasMatch())
+      << copies[0].toStdString();
 }

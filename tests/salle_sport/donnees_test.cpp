@@ -66,7 +66,9 @@ TEST_F(DonneesSalle, AbonnesLocauxInscritsModifiesSupprimes) {
   DatabaseService::instance().rawUpdate("UPDATE abonnes_salle SET etat='ok'");
   FicheAbonneSalle f = ficheDT("Bertin K.", "0999", true);
   attendre(donnees().modifierAbonne(b.value("iu").toString(), f));
-  const Row lu = DatabaseService::instance().rawQuery("SELECT * FROM abonnes_salle WHERE iu=?", {b.value("iu")}).value(0);
+  const Row lu = DatabaseService::instance()
+                     .rawQuery("SELECT * FROM abonnes_salle WHERE iu=?", {b.value("iu")})
+                     .value(0);
   EXPECT_EQ(lu.value("nom"), "Bertin K.");
   EXPECT_EQ(lu.value("coaching"), "oui");
   EXPECT_EQ(lu.value("etat"), "no");
@@ -184,16 +186,31 @@ TEST_F(DonneesSalle, MauvaisesReponsesDuServeur) {
     const char* echeances;    // get_echeances_resume (plain)
     const char* suppression;  // delete_abonne (fixed text)
   } cas[] = {
-      {"liste JSON", {0, 200, "[1,2]", "application/json"}, "Réponse invalide", "Réponse invalide",
+      {"liste JSON",
+       {0, 200, "[1,2]", "application/json"},
+       "Réponse invalide",
+       "Réponse invalide",
        "Échec suppression"},
-      {"refus avec message", {0, 200, R"({"status":"error","message":"Compte suspendu"})", "application/json"},
-       "Compte suspendu", "", "Échec suppression"},
-      {"refus sans message", {0, 200, R"({"status":"error"})", "application/json"}, "Réponse invalide", "",
+      {"refus avec message",
+       {0, 200, R"({"status":"error","message":"Compte suspendu"})", "application/json"},
+       "Compte suspendu",
+       "",
+       "Échec suppression"},
+      {"refus sans message",
+       {0, 200, R"({"status":"error"})", "application/json"},
+       "Réponse invalide",
+       "",
        "Échec suppression"},
       {"sans data", {0, 200, R"({"status":"success"})", "application/json"}, "Réponse invalide", "", ""},
-      {"data objet", {0, 200, R"({"status":"success","data":{"a":1}})", "application/json"}, "Réponse invalide",
-       "Réponse invalide", "Échec suppression"},
-      {"pas du JSON", {0, 200, "<html>panne</html>", "text/html"}, "Réponse invalide", "Réponse invalide",
+      {"data objet",
+       {0, 200, R"({"status":"success","data":{"a":1}})", "application/json"},
+       "Réponse invalide",
+       "Réponse invalide",
+       "Échec suppression"},
+      {"pas du JSON",
+       {0, 200, "<html>panne</html>", "text/html"},
+       "Réponse invalide",
+       "Réponse invalide",
        "Échec suppression"},
       {"HTTP 500", {0, 500, "erreur", "text/plain"}, "HTTP 500", "HTTP 500", "HTTP 500"},
   };
@@ -249,12 +266,18 @@ TEST_F(DonneesSalle, LesVingtEtUneActionsEtLeursLectures) {
     int lignes;
   } cas[] = {
       {"add_presence", {0, 200, "[]", "application/json"}, "Échec pointage", 0},
-      {"add_test", {0, 200, R"({"status":"error","message":"x"})", "application/json"}, "Échec enregistrement", 0},
+      {"add_test",
+       {0, 200, R"({"status":"error","message":"x"})", "application/json"},
+       "Échec enregistrement",
+       0},
       {"delete_coach", {0, 200, "{}", "application/json"}, "Échec suppression", 0},
       {"get_tests", {0, 200, R"({"status":"error"})", "application/json"}, "", 0},
       {"get_presences", {0, 200, R"({"data":[{"iu":"1"},{"iu":"2"}]})", "application/json"}, "", 2},
       {"get_dashboard_counts", {0, 500, R"({"status":"success"})", "application/json"}, "HTTP 500", 0},
-      {"get_revenus_by_devise", {0, 200, R"({"status":"success","data":{"a":1}})", "application/json"}, "", 0},
+      {"get_revenus_by_devise",
+       {0, 200, R"({"status":"success","data":{"a":1}})", "application/json"},
+       "",
+       0},
       {"add_coach", {0, 200, "[]", "application/json"}, "Réponse invalide", 0},
   };
   for (const Cas& c : cas) {
@@ -262,7 +285,8 @@ TEST_F(DonneesSalle, LesVingtEtUneActionsEtLeursLectures) {
     QString erreur;
     int lignes = -1;
     try {
-      lignes = int(attendre(clientSalle::appeler(clientSalle::appel(c.action, {{"idm", "M1"}}))).lignes.size());
+      lignes =
+          int(attendre(clientSalle::appeler(clientSalle::appel(c.action, {{"idm", "M1"}}))).lignes.size());
     } catch (const std::exception& e) {
       erreur = texteErreur(e);
     }

@@ -82,7 +82,8 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   EXPECT_EQ(montant->text(), "");
   EXPECT_EQ(f->mois(), 1);
   EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Valable le 2025-03-01 uniquement");
-  EXPECT_EQ(f->findChild<QLabel*>("noteEcheance")->text(), "Accès du jour : l'abonnement prend fin dès le lendemain.");
+  EXPECT_EQ(f->findChild<QLabel*>("noteEcheance")->text(),
+            "Accès du jour : l'abonnement prend fin dès le lendemain.");
   capturerSalle(f, "paiement_jour");
   cliquer(f, "categorie_ACCES");
   EXPECT_EQ(montant->text(), "15\u202F000,00");
@@ -106,7 +107,8 @@ TEST_F(PaiementSalleTest, FeuilleMontantsMoisEtApercu) {
   f = feuille(e);
   cliquer(f, "plusMois");
   EXPECT_EQ(f->findChild<QLabel*>("apercuEcheance")->text(), "Nouvelle échéance : 2025-05-10");
-  EXPECT_EQ(f->findChild<QLabel*>("noteEcheance")->text(), "Jours restants conservés (prolongé depuis le 2025-03-10).");
+  EXPECT_EQ(f->findChild<QLabel*>("noteEcheance")->text(),
+            "Jours restants conservés (prolongé depuis le 2025-03-10).");
   capturerSalle(f, "paiement_prolonge");
 }
 
@@ -115,7 +117,8 @@ TEST_F(PaiementSalleTest, EspecesDeuxLignesPuisLeRecu) {
   FeuillePaiementSalle* f = feuille(e);
   f->setMoment(QDateTime(QDate(2025, 2, 20), QTime(0, 0)));  // a past day picked in the calendar
   cliquer(f, "encaisser");
-  ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));
   EXPECT_EQ(Avis::dernier(), "Paiement enregistré ✔");
   const Row ab = DatabaseService::instance().rawQuery("SELECT * FROM abonnements_salle").value(0);
   const Row v = DatabaseService::instance().rawQuery("SELECT * FROM ventes").value(0);
@@ -151,7 +154,8 @@ TEST_F(PaiementSalleTest, RefusEnLigneSansRecu) {
   EXPECT_EQ(_nav->courant(), e);
   serveurEssai().setIntercepteur(nullptr);
   cliquer(feuille(e), "encaisser");
-  ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));
   EXPECT_EQ(nombre("ventes"), 0);  // online: nothing written here
 }
 
@@ -182,14 +186,20 @@ TEST_F(PaiementSalleTest, MobileMoneyNonPayeRienPuisConfirmeEtFinaliseUneFois) {
   avancerHorloge(5000);
   reponsesPT();
   QMessageBox* boite = nullptr;
-  ASSERT_TRUE(attendreQue([&] { return (boite = pm->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return (boite = pm->findChild<QMessageBox*>("paiementNonEnregistre")) != nullptr; }));
   EXPECT_EQ(nombre("abonnements_salle"), 0);
   DatabaseService::instance().execute("DROP TRIGGER panne_vente");
   boite->findChild<QPushButton*>("finaliserANouveau")->click();
-  ASSERT_TRUE(attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));
+  ASSERT_TRUE(
+      attendreQue([&] { return qobject_cast<ImprimerAbonnementSalle*>(_nav->courant()) != nullptr; }));
   EXPECT_EQ(nombre("abonnements_salle", "mode_paiement='MPESA'"), 1);
   EXPECT_EQ(nombre("ventes", "mode_paiement='MPESA'"), 1);
-  EXPECT_DOUBLE_EQ(DatabaseService::instance().rawQuery("SELECT montant FROM abonnements_salle").value(0).value("montant").toDouble(),
+  EXPECT_DOUBLE_EQ(DatabaseService::instance()
+                       .rawQuery("SELECT montant FROM abonnements_salle")
+                       .value(0)
+                       .value("montant")
+                       .toDouble(),
                    15000);
   _nav->back();
   EXPECT_EQ(_nav->courant(), e);

@@ -89,7 +89,9 @@ TEST_F(PresencesSalle, UnPointageParJourSurToutesLesSuccursales) {
   EXPECT_EQ(Avis::dernier(), "Présence enregistrée : Ali Kasongo ✔");
   EXPECT_TRUE(e->presences().isEmpty());
   EXPECT_EQ(e->findChild<QLabel*>("nombrePresences")->text(), "0 présence(s)");
-  EXPECT_EQ(nombre("presences_gym", "date_presence='2025-03-06' AND source='qr_abonne' AND jour_semaine='Jeudi'"), 1);
+  EXPECT_EQ(
+      nombre("presences_gym", "date_presence='2025-03-06' AND source='qr_abonne' AND jour_semaine='Jeudi'"),
+      1);
 
   // 820 wide shows the table, 819 the cards.
   e->setJour(QDate(2025, 3, 6));
@@ -120,7 +122,8 @@ TEST_F(PresencesSalle, EnLigneDoublonEtRefus) {
   ASSERT_TRUE(attendreQue([e] { return e->presences().size() == 1; }));
   attendre(e->_addPresence(e->abonnes()[0], "qr_abonne"));
   EXPECT_EQ(Avis::dernier(), "Zoé a déjà pointé aujourd'hui.");
-  serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php", {0, 200, "[]", "application/json"});
+  serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php",
+                                 {0, 200, "[]", "application/json"});
   attendre(e->_addPresence(e->abonnes()[0], "manuel"));
   EXPECT_EQ(Avis::dernier(), "Erreur : Échec pointage");
   EXPECT_EQ(nombre("presences_gym"), 0);
@@ -131,10 +134,11 @@ TEST_F(PresencesSalle, ModelesBannieresEtBoutons) {
     const char* modele;
     const char* banniere;
     const char* flottant;
-  } cas[] = {{"A", "Modèle A : scannez le QR du membre à l'accueil.", "scannerMembre"},
-             {"B", "Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone.", "qrSalle"},
-             {"C", "Modèle C : affichez le QR tournant ; l'abonné scanne avec son smartphone.", "qrSalle"},
-             {"X", "Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone.", "qrSalle"}};
+  } cas[] = {
+      {"A", "Modèle A : scannez le QR du membre à l'accueil.", "scannerMembre"},
+      {"B", "Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone.", "qrSalle"},
+      {"C", "Modèle C : affichez le QR tournant ; l'abonné scanne avec son smartphone.", "qrSalle"},
+      {"X", "Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone.", "qrSalle"}};
   for (const Cas& c : cas) {
     auto* e = ouvrir(c.modele);
     EXPECT_EQ(e->findChild<QLabel*>("banniereModele")->text(), QString::fromUtf8(c.banniere)) << c.modele;
@@ -152,7 +156,8 @@ TEST(QrSalle, AdresseEncodee) {
   EXPECT_EQ(DialogueQrSalle::urlPointage("https://x.cd/meruva/mob/salle_checkin.php", "M 1", "Kinshasa-Gombé",
                                          "B", std::nullopt),
             "https://x.cd/meruva/mob/salle_checkin.php?idm=M%201&suc=Kinshasa-Gomb%C3%A9&m=B");
-  EXPECT_EQ(DialogueQrSalle::urlPointage("p", "a!~*'()b", "s&t=1", "C", 1741160700), "p?idm=a!~*'()b&suc=s%26t%3D1&m=C&t=1741160700");
+  EXPECT_EQ(DialogueQrSalle::urlPointage("p", "a!~*'()b", "s&t=1", "C", 1741160700),
+            "p?idm=a!~*'()b&suc=s%26t%3D1&m=C&t=1741160700");
 }
 
 TEST_F(PresencesSalle, ModeleCTourneChaqueSecondeEtAffiche) {
@@ -183,9 +188,9 @@ TEST_F(PresencesSalle, ModeleCTourneChaqueSecondeEtAffiche) {
   EXPECT_TRUE(d->findChild<QLabel*>("legendeQr")->text().startsWith("QR tournant — renouvelé dans 30 s.\n"));
   d->reject();
 
-  const QByteArray affiche = documentsSalle::pdfAfficheQr("", "Av. du Stade", "", "https://x.cd/p?idm=M1",
-                                                          "POINTAGE DE PRÉSENCE", "Scannez pour pointer votre présence",
-                                                          "Ouvrez l'appareil photo de votre smartphone.");
+  const QByteArray affiche = documentsSalle::pdfAfficheQr(
+      "", "Av. du Stade", "", "https://x.cd/p?idm=M1", "POINTAGE DE PRÉSENCE",
+      "Scannez pour pointer votre présence", "Ouvrez l'appareil photo de votre smartphone.");
   const std::vector<QImage> pages = rendrePagesPdf(affiche, 100);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(lireCodes(pages[0]).value(0), "https://x.cd/p?idm=M1");
@@ -209,14 +214,17 @@ TEST_F(PresencesSalle, PageWebDePointageDuServeurDEssai) {
     return f;
   }()));
   const QString page = PresencesGymScreen::pageCheckin();
-  ReponseServeur r = attendre(ServeurClient::instance().get(page, {{"idm", "M1"}, {"suc", "S1"}, {"m", "B"}}, 5000));
+  ReponseServeur r =
+      attendre(ServeurClient::instance().get(page, {{"idm", "M1"}, {"suc", "S1"}, {"m", "B"}}, 5000));
   EXPECT_TRUE(r.texte().contains("Numéro de téléphone"));
   r = attendre(ServeurClient::instance().postFormulaire(
       page, {{"idm", "M1"}, {"suc", "S1"}, {"m", "B"}, {"telephone", "0822"}}, 5000));
   EXPECT_TRUE(r.texte().contains("Présence enregistrée : Web"));
-  r = attendre(ServeurClient::instance().postFormulaire(page, {{"idm", "M1"}, {"suc", "S1"}, {"telephone", "0822"}}, 5000));
+  r = attendre(ServeurClient::instance().postFormulaire(
+      page, {{"idm", "M1"}, {"suc", "S1"}, {"telephone", "0822"}}, 5000));
   EXPECT_TRUE(r.texte().contains("a déjà pointé aujourd'hui"));
   auto* e = ouvrir();
   ASSERT_EQ(e->presences().size(), 1);
-  EXPECT_EQ(PresencesGymScreen::libelleSource(e->presences()[0].value("source").toString()), "Scan QR salle (smartphone)");
+  EXPECT_EQ(PresencesGymScreen::libelleSource(e->presences()[0].value("source").toString()),
+            "Scan QR salle (smartphone)");
 }

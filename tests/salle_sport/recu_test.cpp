@@ -19,9 +19,15 @@
 
 namespace {
 QVariantMap paiementRT() {
-  return {{"nom", "Ali Kasongo"},     {"telephone", "0810000001"},    {"categorie", "ACCES"},
-          {"montant", 15000.0},       {"devise", "FC"},               {"mode_paiement", "MPESA"},
-          {"date_paiement", "2025-03-01"}, {"date_echeance", "2025-04-01"}, {"iu", "V1234567890120ABC"},
+  return {{"nom", "Ali Kasongo"},
+          {"telephone", "0810000001"},
+          {"categorie", "ACCES"},
+          {"montant", 15000.0},
+          {"devise", "FC"},
+          {"mode_paiement", "MPESA"},
+          {"date_paiement", "2025-03-01"},
+          {"date_echeance", "2025-04-01"},
+          {"iu", "V1234567890120ABC"},
           {"user", "Josée"}};
 }
 QByteArray pdfDuTravailRT(const SpoolImpression& s, int n) {
@@ -104,7 +110,6 @@ TEST_F(RecuSalle, OuvertureImprimeUneFoisEnA4PuisLeFormatResteChoisi) {
   cliquer(d, "imprimer");
   ASSERT_TRUE(attendreQue([&] { return spool->travaux().size() == 2 && !e->occupe(); }));
   EXPECT_NEAR(taillesPagesPdf(pdfDuTravailRT(*spool, 2))[0].width(), 164, 1);
-
 }
 
 TEST_F(RecuSalle, LignesSelonLesClesPresentesOuAbsentes) {

@@ -91,7 +91,8 @@ TEST_F(TestsNiveauSalle, ListeDesCoachesPuisNouveauTest) {
   _nav->push(e2);
   ASSERT_TRUE(attendreQue([e2] { return !e2->chargement() && e2->tests().size() == 2; }));
   EXPECT_EQ(e2->findChild<QLabel*>("progression")->text(), "▲ +2.5 depuis le 1er test");
-  EXPECT_EQ(e2->findChild<GraphiqueSeries*>("courbeTests")->donnees().etiquettesX, QStringList({"03-01", "03-14"}));
+  EXPECT_EQ(e2->findChild<GraphiqueSeries*>("courbeTests")->donnees().etiquettesX,
+            QStringList({"03-01", "03-14"}));
   EXPECT_EQ(e2->findChildren<QLabel*>("noteTest").value(0)->text(), "12.5");  // newest first
   capturerSalle(e2, "tests_detail");
   f = e2->_addTest();
@@ -120,7 +121,8 @@ TEST_F(TestsNiveauSalle, EnLigneLaMoyenneVoyageAvecUneDecimale) {
     }
   }
   ASSERT_TRUE(attendreQue([e] { return e->tests().size() == 1; }));
-  serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php", {0, 200, "[]", "application/json"});
+  serveurEssai().setComportement("/meruva/mob/api_salle_sport_mobile.php",
+                                 {0, 200, "[]", "application/json"});
   attendre(e->_saveTest("Max", "2026-03-14", "", "", 14));
   EXPECT_EQ(Avis::dernier(), "Erreur : Échec enregistrement");
 }

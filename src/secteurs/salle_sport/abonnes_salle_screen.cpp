@@ -51,12 +51,15 @@ class ModeleAbonnesSalle : public QAbstractTableModel {
   }
   Row ligne(int rang) const { return rang >= 0 && rang < _lignes.size() ? _lignes.at(rang) : Row(); }
   const Rows& lignes() const { return _lignes; }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_lignes.size()); }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(_lignes.size());
+  }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColonnes; }
   QVariant data(const QModelIndex& i, int role) const override;
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
-    static const QStringList kEntetes{QStringLiteral("Nom"),    QStringLiteral("Téléphone"), QStringLiteral("Profession"),
-                                      QStringLiteral("Accès"),  QStringLiteral("Coaching"),  QStringLiteral("Actions")};
+    static const QStringList kEntetes{QStringLiteral("Nom"),        QStringLiteral("Téléphone"),
+                                      QStringLiteral("Profession"), QStringLiteral("Accès"),
+                                      QStringLiteral("Coaching"),   QStringLiteral("Actions")};
     if (o == Qt::Horizontal && role == Qt::DisplayRole) return kEntetes.value(section);
     return QAbstractTableModel::headerData(section, o, role);
   }
@@ -68,7 +71,9 @@ class ModeleAbonnesSalle : public QAbstractTableModel {
 
 namespace {
 
-QString texteAS(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString texteAS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 bool coacheAS(const Row& r) { return texteAS(r, "coaching") == QLatin1String("oui"); }
 
 // A chip: the sign and the text on a light tint of its colour; gives its width.
@@ -181,7 +186,9 @@ class DelegueCartesAS : public QStyledItemDelegate {
  public:
   DelegueCartesAS(const AbonnesSalleScreen* ecran, const ModeleAbonnesSalle* m, QObject* parent)
       : QStyledItemDelegate(parent), _ecran(ecran), _m(m) {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {320, kHauteurCarteAS}; }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {320, kHauteurCarteAS};
+  }
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const auto& c = theme::couleurs();
     const Row a = _m->ligne(i.row());
@@ -220,8 +227,8 @@ class DelegueCartesAS : public QStyledItemDelegate {
       fc.setPixelSize(11);
       fc.setBold(true);
       const QFontMetrics mc(fc);
-      const QRect rb(x + mn.horizontalAdvance(nomAffiche) + 8, carte.top() + 14, mc.horizontalAdvance("Coaching") + 12,
-                     18);
+      const QRect rb(x + mn.horizontalAdvance(nomAffiche) + 8, carte.top() + 14,
+                     mc.horizontalAdvance("Coaching") + 12, 18);
       p->setPen(Qt::NoPen);
       p->setBrush(c.accent);
       p->drawRoundedRect(rb, 9, 9);
@@ -239,7 +246,9 @@ class DelegueCartesAS : public QStyledItemDelegate {
     int px = x;
     const int py = carte.top() + 66;
     px += peindrePuceAS(p, QPoint(px, py), 24,
-                        AbonnesSalleScreen::_expiryChip(QStringLiteral("Salle"), AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("ACCES")))),
+                        AbonnesSalleScreen::_expiryChip(
+                            QStringLiteral("Salle"),
+                            AbonnesSalleScreen::_daysLeft(_ecran->echeance(a, QStringLiteral("ACCES")))),
                         fp) +
           6;
     if (coach)
@@ -251,8 +260,9 @@ class DelegueCartesAS : public QStyledItemDelegate {
             6;
     const QString jour = _ecran->echeance(a, QStringLiteral("JOUR"));
     if (!jour.isEmpty())
-      peindrePuceAS(p, QPoint(px, py), 24,
-                    AbonnesSalleScreen::_expiryChip(QStringLiteral("Jour"), AbonnesSalleScreen::_daysLeft(jour)), fp);
+      peindrePuceAS(
+          p, QPoint(px, py), 24,
+          AbonnesSalleScreen::_expiryChip(QStringLiteral("Jour"), AbonnesSalleScreen::_daysLeft(jour)), fp);
     QFont fm = f;
     fm.setPixelSize(20);
     fm.setBold(true);
@@ -292,8 +302,8 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
-  racine->addWidget(
-      barreTitre(this, coachingOnly ? QStringLiteral("Abonnés coaching") : QStringLiteral("Abonnés"), &droite));
+  racine->addWidget(barreTitre(
+      this, coachingOnly ? QStringLiteral("Abonnés coaching") : QStringLiteral("Abonnés"), &droite));
   auto* rapports = new QToolButton(this);
   rapports->setObjectName(QStringLiteral("rapportsPdf"));
   rapports->setText(QStringLiteral("PDF"));
@@ -357,7 +367,8 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
   _cartes->setFrameShape(QFrame::NoFrame);
   _cartes->viewport()->installEventFilter(this);
   _pile->addWidget(_cartes);
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(_tableau), static_cast<QAbstractItemView*>(_cartes)})
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(_tableau), static_cast<QAbstractItemView*>(_cartes)})
     connect(v, &QAbstractItemView::activated, this, [this](const QModelIndex& i) {
       if (i.isValid()) _showPaiement(_modele->ligne(i.row()));
     });
@@ -424,7 +435,8 @@ QCoro::Task<> AbonnesSalleScreen::_fetch() {
   _abonnes = std::move(lignes);
   _cles.clear();
   _cles.reserve(_abonnes.size());
-  for (const Row& a : _abonnes) _cles << (texteAS(a, "nom") + QLatin1Char('\n') + texteAS(a, "telephone")).toLower();
+  for (const Row& a : _abonnes)
+    _cles << (texteAS(a, "nom") + QLatin1Char('\n') + texteAS(a, "telephone")).toLower();
   _loading = false;
   _applyFilter();
   Q_EMIT charge();
@@ -501,7 +513,8 @@ void AbonnesSalleScreen::actionTableau(const QModelIndex& index, const QPoint& p
       if (libelle == QLatin1String("Encaisser")) _showPaiement(a);
       if (libelle == QLatin1String("Historique")) _showHistory(a);
       if (libelle == QLatin1String("QR")) _showQr(a);
-      if (libelle == QLatin1String("⋮")) _abonneMenu(a)->popup(_tableau->viewport()->mapToGlobal(r.bottomLeft()));
+      if (libelle == QLatin1String("⋮"))
+        _abonneMenu(a)->popup(_tableau->viewport()->mapToGlobal(r.bottomLeft()));
       return;
     }
     return;
@@ -529,9 +542,12 @@ QMenu* AbonnesSalleScreen::_abonneMenu(const Row& abonne) {
   const struct {
     const char* valeur;
     const char* libelle;
-  } entrees[] = {{"pay", "Encaisser abonnement"}, {"history", "Historique des paiements"},
-                 {"qr", "QR du membre"},          {"tests", "Tests & évolution"},
-                 {"edit", "Modifier"},            {"del", "Supprimer"}};
+  } entrees[] = {{"pay", "Encaisser abonnement"},
+                 {"history", "Historique des paiements"},
+                 {"qr", "QR du membre"},
+                 {"tests", "Tests & évolution"},
+                 {"edit", "Modifier"},
+                 {"del", "Supprimer"}};
   for (const auto& e : entrees) {
     const QString valeur = QString::fromLatin1(e.valeur);
     if (valeur == QLatin1String("tests") && !coach) continue;
@@ -552,11 +568,10 @@ QMenu* AbonnesSalleScreen::_abonneMenu(const Row& abonne) {
 
 QCoro::Task<> AbonnesSalleScreen::_deleteAbonne(Row abonne) {
   QPointer<AbonnesSalleScreen> self(this);
-  const bool oui = co_await questionConfirmation::demander(this, QStringLiteral("confirmerSuppression"),
-                                                           QStringLiteral("Supprimer"),
-                                                           QStringLiteral("Supprimer ") + texteAS(abonne, "nom") +
-                                                               QStringLiteral(" ?"),
-                                                           QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerSuppression"), QStringLiteral("Supprimer"),
+      QStringLiteral("Supprimer ") + texteAS(abonne, "nom") + QStringLiteral(" ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
     co_await SalleDonnees(_c).supprimerAbonne(texteAS(abonne, "iu"));

@@ -66,7 +66,7 @@ class AbonnesSalleScreen : public QWidget {
   QCoro::Task<> _showPdfOptions(QByteArray pdf, QString nom);
 
  Q_SIGNALS:
-  void charge();           // a load of the members ended
+  void charge();  // a load of the members ended
   void paiementEnregistre();
 
  protected:
@@ -88,7 +88,6 @@ class AbonnesSalleScreen : public QWidget {
   QCoro::Task<> apresPaiement(PaiementSalle p);
 
  private:
-
   bool _coachingOnly;
   ContexteSalle _c;
   Rows _abonnes;

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -45,7 +45,9 @@
 namespace {
 const QString kTacheCS = QStringLiteral("Coachs salle");
 
-QString texteCS(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString texteCS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 bool actifCS(const Row& r) { return texteCS(r, "actif") != QLatin1String("non"); }
 
 QLabel* libelleCS(const QString& t, QWidget* parent, const char* role = nullptr) {
@@ -141,12 +143,14 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Coachs"), &droite));
-  auto* qrWeb = boutonCS(this, "qrPointageCoach", QStringLiteral("▦"), QStringLiteral("QR de pointage (smartphone)"));
+  auto* qrWeb =
+      boutonCS(this, "qrPointageCoach", QStringLiteral("▦"), QStringLiteral("QR de pointage (smartphone)"));
   connect(qrWeb, &QToolButton::clicked, this, [this] { _showCoachWebQr(); });
   droite->insertWidget(0, qrWeb);
   auto* rapports = boutonCS(this, "rapportsCoachs", QStringLiteral("PDF"), QStringLiteral("Rapports"));
   auto* menu = new QMenu(rapports);
-  menu->addAction(QStringLiteral("Liste des coachs"), this, [this] { lancerTache(_reportCoachs(), kTacheCS); })
+  menu->addAction(QStringLiteral("Liste des coachs"), this,
+                  [this] { lancerTache(_reportCoachs(), kTacheCS); })
       ->setObjectName(QStringLiteral("listeCoachs"));
   menu->addAction(QStringLiteral("Présences des coachs (période)"), this,
                   [this] { lancerTache(_reportPresencesCoach(), kTacheCS); })
@@ -210,7 +214,8 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   auto* banniere = new QWidget(presences);
   banniere->setProperty("role", "panneau");
   auto* lb = new QHBoxLayout(banniere);
-  lb->addWidget(libelleCS(QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), banniere), 1);
+  lb->addWidget(
+      libelleCS(QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), banniere), 1);
   auto* qrSalle = new QPushButton(QStringLiteral("▦  QR salle"), banniere);
   qrSalle->setObjectName(QStringLiteral("qrSalleCoach"));
   qrSalle->setProperty("role", "secondaire");
@@ -233,7 +238,8 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   _compte->setObjectName(QStringLiteral("nombrePresencesCoach"));
   _compte->setWordWrap(false);
   barreJour->addWidget(_compte);
-  auto* actualiser = boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
+  auto* actualiser =
+      boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
   connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTacheCS); });
   barreJour->addWidget(actualiser);
   lp->addLayout(barreJour);
@@ -242,8 +248,9 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   _videPresences->setObjectName(QStringLiteral("aucunePresenceCoach"));
   _videPresences->setAlignment(Qt::AlignCenter);
   _pilePresences->addWidget(_videPresences);
-  _tablePresences = tableCS(_pilePresences, "tableauPresencesCoach",
-                            {QStringLiteral("Coach"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")});
+  _tablePresences = tableCS(
+      _pilePresences, "tableauPresencesCoach",
+      {QStringLiteral("Coach"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")});
   _tablePresences->setColumnWidth(0, 240);
   _pilePresences->addWidget(_tablePresences);
   auto* defileP = new QScrollArea(_pilePresences);
@@ -324,8 +331,8 @@ void CoachsSalleScreen::_applyFilter() {
   const QString q = _recherche->text().trimmed().toLower();
   _filtered.clear();
   for (const Row& c : _coachs)
-    if (q.isEmpty() || texteCS(c, "nom").toLower().contains(q) || texteCS(c, "telephone").toLower().contains(q) ||
-        texteCS(c, "specialite").toLower().contains(q))
+    if (q.isEmpty() || texteCS(c, "nom").toLower().contains(q) ||
+        texteCS(c, "telephone").toLower().contains(q) || texteCS(c, "specialite").toLower().contains(q))
       _filtered << c;
   dessinerCoachs();
 }
@@ -341,8 +348,9 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   auto* badge = libelleCS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: bold; font-size: 17px;")
-                           .arg(theme::couleurs().accent.name(), theme::couleurs().surAccent.name()));
+  badge->setStyleSheet(
+      QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: bold; font-size: 17px;")
+          .arg(theme::couleurs().accent.name(), theme::couleurs().surAccent.name()));
   l->addWidget(badge, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   auto* ligneNom = new QHBoxLayout;
@@ -354,15 +362,17 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   if (!actifCS(c)) {
     auto* inactif = libelleCS(QStringLiteral("Inactif"), carte, "discret");
     inactif->setObjectName(QStringLiteral("puceInactif"));
-    inactif->setStyleSheet(QStringLiteral("border: 1px solid palette(mid); border-radius: 8px; padding: 1px 6px;"));
+    inactif->setStyleSheet(
+        QStringLiteral("border: 1px solid palette(mid); border-radius: 8px; padding: 1px 6px;"));
     ligneNom->addWidget(inactif);
   }
   ligneNom->addStretch(1);
   textes->addLayout(ligneNom);
-  if (!texteCS(c, "specialite").isEmpty()) textes->addWidget(libelleCS(texteCS(c, "specialite"), carte, "discret"));
-  textes->addWidget(libelleCS(c.contains(QStringLiteral("telephone")) ? texteCS(c, "telephone")
-                                                                       : QStringLiteral("Sans téléphone"),
-                              carte, "discret"));
+  if (!texteCS(c, "specialite").isEmpty())
+    textes->addWidget(libelleCS(texteCS(c, "specialite"), carte, "discret"));
+  textes->addWidget(libelleCS(
+      c.contains(QStringLiteral("telephone")) ? texteCS(c, "telephone") : QStringLiteral("Sans téléphone"),
+      carte, "discret"));
   l->addLayout(textes, 1);
   auto* menu = boutonMenu(carte, QStringLiteral("menuCoach"));
   auto* m = new QMenu(menu);
@@ -394,9 +404,13 @@ void CoachsSalleScreen::dessinerCoachs() {
   QPointer<CoachsSalleScreen> self(this);
   for (int i = 0; i < _filtered.size(); ++i) {
     const Row c = _filtered.at(i);
-    const QStringList cellules{texteCS(c, "nom"), texteCS(c, "telephone"), texteCS(c, "specialite"),
-                               texteCS(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"),
-                               texteCS(c, "date_embauche"), actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")};
+    const QStringList cellules{
+        texteCS(c, "nom"),
+        texteCS(c, "telephone"),
+        texteCS(c, "specialite"),
+        texteCS(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"),
+        texteCS(c, "date_embauche"),
+        actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")};
     for (int k = 0; k < cellules.size(); ++k) {
       auto* it = new QTableWidgetItem(cellules[k]);
       if (k == 0) {
@@ -415,14 +429,19 @@ void CoachsSalleScreen::dessinerCoachs() {
       const char* nom;
       const char* signe;
       const char* aide;
-    } boutons[] = {{"pointer", "✔", "Pointer"}, {"qr", "▦", "QR"}, {"modifier", "✎", "Modifier"}, {"supprimer", "🗑", "Supprimer"}};
+    } boutons[] = {{"pointer", "✔", "Pointer"},
+                   {"qr", "▦", "QR"},
+                   {"modifier", "✎", "Modifier"},
+                   {"supprimer", "🗑", "Supprimer"}};
     for (const auto& b : boutons) {
       auto* t = boutonCS(actions, b.nom, QString::fromUtf8(b.signe), QString::fromUtf8(b.aide));
       const QString quoi = QString::fromLatin1(b.nom);
-      if (quoi == QLatin1String("supprimer")) t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().erreur.name()));
+      if (quoi == QLatin1String("supprimer"))
+        t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().erreur.name()));
       connect(t, &QToolButton::clicked, this, [self, c, quoi] {
         if (!self) return;
-        if (quoi == QLatin1String("pointer")) lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+        if (quoi == QLatin1String("pointer"))
+          lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
         if (quoi == QLatin1String("qr")) self->_showQr(c);
         if (quoi == QLatin1String("modifier")) self->_showCoachForm(c);
         if (quoi == QLatin1String("supprimer")) lancerTache(self->_deleteCoach(c), kTacheCS);
@@ -450,7 +469,8 @@ void CoachsSalleScreen::dessinerPresences() {
   for (int i = 0; i < _presences.size(); ++i) {
     const Row& p = _presences.at(i);
     const QString nom = texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach");
-    const QStringList cellules{nom, texteCS(p, "heure"), texteCS(p, "jour_semaine"), libelleSource(texteCS(p, "source"))};
+    const QStringList cellules{nom, texteCS(p, "heure"), texteCS(p, "jour_semaine"),
+                               libelleSource(texteCS(p, "source"))};
     for (int k = 0; k < 4; ++k) _tablePresences->setItem(i, k, new QTableWidgetItem(cellules[k]));
     auto* carte = new QFrame;
     carte->setProperty("role", "carte");
@@ -459,8 +479,9 @@ void CoachsSalleScreen::dessinerPresences() {
     auto* badge = libelleCS(QStringLiteral("✓"), carte);
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
-                             .arg(theme::kVertSucces.name()));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
+            .arg(theme::kVertSucces.name()));
     l->addWidget(badge);
     auto* t = new QVBoxLayout;
     auto* n = libelleCS(nom, carte);
@@ -481,7 +502,8 @@ void CoachsSalleScreen::dessinerPresences() {
 }
 
 void CoachsSalleScreen::placerFlottant() {
-  _flottant->setText(_tab->currentIndex() == 0 ? QStringLiteral("✚  Nouveau coach") : QStringLiteral("⌗  Scanner un coach"));
+  _flottant->setText(_tab->currentIndex() == 0 ? QStringLiteral("✚  Nouveau coach")
+                                               : QStringLiteral("⌗  Scanner un coach"));
   const QSize t = _flottant->sizeHint();
   _flottant->setGeometry(width() - t.width() - 20, height() - t.height() - 20, t.width(), t.height());
   _flottant->raise();
@@ -544,8 +566,8 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
     lancerTache(
         [](QPointer<FeuilleSalle> fe, QPushButton* b, std::shared_ptr<QDate> d) -> QCoro::Task<> {
-          const std::optional<QDate> choisie =
-              co_await dialogueDate::choisir(fe, QStringLiteral("Embauché le"), *d, QDate(2010, 1, 1), QDate(2100, 1, 1));
+          const std::optional<QDate> choisie = co_await dialogueDate::choisir(
+              fe, QStringLiteral("Embauché le"), *d, QDate(2010, 1, 1), QDate(2100, 1, 1));
           if (!fe || !choisie) co_return;
           *d = *choisie;
           b->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
@@ -575,8 +597,9 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   rangeeCS(corps, QStringLiteral("Adresse"), adresse);
   auto* ligneSalaire = new QHBoxLayout;
   auto* colSalaire = new QVBoxLayout;
-  QLineEdit* salaire =
-      champ("salaire", nouveau ? QString() : salleSport::montantTexte(salleSport::montantValeur(edit.value(QStringLiteral("montant_salaire")))));
+  QLineEdit* salaire = champ("salaire", nouveau ? QString()
+                                                : salleSport::montantTexte(salleSport::montantValeur(
+                                                      edit.value(QStringLiteral("montant_salaire")))));
   salaire->setAccessibleName(QStringLiteral("Salaire mensuel"));
   salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   colSalaire->addWidget(libelleCS(QStringLiteral("Salaire mensuel"), p));
@@ -614,7 +637,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     fiche.adresse = adresse->text().trimmed();
     fiche.sexe = sexe->currentData().toString();
     fiche.specialite = specialite->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
-                                                                          : specialite->currentText();
+                                                                           : specialite->currentText();
     fiche.dateEmbauche = date->toString(QStringLiteral("yyyy-MM-dd"));
     fiche.actif = actif->isChecked();
     fiche.salaire = salleSport::lireMontant(salaire->text());
@@ -640,7 +663,8 @@ QCoro::Task<> CoachsSalleScreen::_saveCoach(Row edit, FicheCoachSalle fiche) {
     co_return;
   }
   if (!self) co_return;
-  Avis::succes(edit.isEmpty() ? QStringLiteral("Coach ajouté.") : QStringLiteral("Coach modifié."), 3000, window());
+  Avis::succes(edit.isEmpty() ? QStringLiteral("Coach ajouté.") : QStringLiteral("Coach modifié."), 3000,
+               window());
   co_await _fetchCoachs();
 }
 
@@ -648,8 +672,8 @@ QCoro::Task<> CoachsSalleScreen::_deleteCoach(Row coach) {
   QPointer<CoachsSalleScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmerSuppressionCoach"), QStringLiteral("Supprimer"),
-      QStringLiteral("Supprimer le coach ") + texteCS(coach, "nom") + QStringLiteral(" ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"));
+      QStringLiteral("Supprimer le coach ") + texteCS(coach, "nom") + QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
     co_await SalleDonnees(_c).supprimerCoach(texteCS(coach, "iu"));
@@ -671,16 +695,23 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
   int n = 0;
   for (const Row& c : _coachs)
     lignes.append({QString::number(++n), texteCS(c, "nom"), texteCS(c, "telephone"), texteCS(c, "specialite"),
-                   texteCS(c, "date_embauche"), actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")});
-  auto doc = rapportPdf::document(QStringLiteral("Liste des coachs"), QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
-  doc->ajouterBloc(rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Liste des coachs")));
-  doc->ajouterBloc(rapportPdf::infos({{QStringLiteral("Adresse"), _c.adresse},
-                                      {QStringLiteral("Téléphone"), _c.telephone},
-                                      {QStringLiteral("Édité le"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
-                                      {QStringLiteral("Total"), QString::number(lignes.size()) + QStringLiteral(" coach(s)")}}));
-  doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4}, {QStringLiteral("Nom"), false, 2},
-                                        {QStringLiteral("Téléphone"), false, 1.2}, {QStringLiteral("Spécialité"), false, 1.3},
-                                        {QStringLiteral("Embauché le"), false, 1.1}, {QStringLiteral("Statut"), false, 0.8}},
+                   texteCS(c, "date_embauche"),
+                   actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")});
+  auto doc = rapportPdf::document(QStringLiteral("Liste des coachs"),
+                                  QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
+  doc->ajouterBloc(
+      rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Liste des coachs")));
+  doc->ajouterBloc(rapportPdf::infos(
+      {{QStringLiteral("Adresse"), _c.adresse},
+       {QStringLiteral("Téléphone"), _c.telephone},
+       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("Total"), QString::number(lignes.size()) + QStringLiteral(" coach(s)")}}));
+  doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
+                                        {QStringLiteral("Nom"), false, 2},
+                                        {QStringLiteral("Téléphone"), false, 1.2},
+                                        {QStringLiteral("Spécialité"), false, 1.3},
+                                        {QStringLiteral("Embauché le"), false, 1.1},
+                                        {QStringLiteral("Statut"), false, 0.8}},
                                        lignes));
   co_await _showPdfOptions(doc->produire(), QStringLiteral("coachs_liste"));
 }
@@ -709,8 +740,8 @@ void CoachsSalleScreen::setJour(const QDate& jour) {
 
 QCoro::Task<> CoachsSalleScreen::_pickDate() {
   QPointer<CoachsSalleScreen> self(this);
-  const std::optional<QDate> d =
-      co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"), _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"),
+                                                                _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (self && d) setJour(*d);
 }
 
@@ -730,9 +761,11 @@ FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
   for (int i = 0; i < _coachs.size(); ++i) {
     const Row& c = _coachs.at(i);
     const QString nom = texteCS(c, "nom");
-    const QString sous = texteCS(c, "specialite").isEmpty() ? texteCS(c, "telephone") : texteCS(c, "specialite");
-    auto* item = new QListWidgetItem((nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper()) + QStringLiteral("   ") +
-                                         nom + QLatin1Char('\n') + QStringLiteral("      ") + sous,
+    const QString sous =
+        texteCS(c, "specialite").isEmpty() ? texteCS(c, "telephone") : texteCS(c, "specialite");
+    auto* item = new QListWidgetItem((nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper()) +
+                                         QStringLiteral("   ") + nom + QLatin1Char('\n') +
+                                         QStringLiteral("      ") + sous,
                                      liste);
     item->setData(Qt::UserRole, i);
     item->setData(Qt::UserRole + 1, (nom + QLatin1Char('\n') + texteCS(c, "telephone")).toLower());
@@ -788,7 +821,8 @@ QCoro::Task<> CoachsSalleScreen::_addPresence(Row coach, QString source) {
 
 QCoro::Task<> CoachsSalleScreen::_scanCoach() {
   QPointer<CoachsSalleScreen> self(this);
-  const QVariant lu = co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  const QVariant lu =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
   if (!self || lu.toString().isEmpty()) co_return;
   co_await _checkinScanne(lu.toString());
 }
@@ -815,7 +849,8 @@ QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
   auto* qr = new CodeCS(code, 210, d);
   qr->setObjectName(QStringLiteral("codeBadge"));
   l->addWidget(qr, 0, Qt::AlignHCenter);
-  auto* legende = libelleCS(QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."), d, "discret");
+  auto* legende =
+      libelleCS(QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."), d, "discret");
   legende->setAlignment(Qt::AlignCenter);
   l->addWidget(legende);
   auto* boutons = new QHBoxLayout;
@@ -864,7 +899,8 @@ DialogueQrSalle* CoachsSalleScreen::_showCoachWebQr() {
         if (self) lancerTache(self->_shareCoachWebQrPdf(url), kTacheCS);
       },
       QStringLiteral("QR de pointage coach"));
-  d->setLegende(QStringLiteral("Le coach scanne ce QR avec son smartphone\npuis saisit son numéro pour enregistrer sa présence."));
+  d->setLegende(QStringLiteral(
+      "Le coach scanne ce QR avec son smartphone\npuis saisit son numéro pour enregistrer sa présence."));
   d->open();
   return d;
 }
@@ -880,8 +916,9 @@ QCoro::Task<> CoachsSalleScreen::_shareCoachWebQrPdf(QString url) {
   q.tailleAccroche = 18;
   q.code = url;
   q.cote = 320;
-  q.consigne = QStringLiteral("Coach : ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre "
-                              "numéro de téléphone pour enregistrer votre présence du jour.");
+  q.consigne = QStringLiteral(
+      "Coach : ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre "
+      "numéro de téléphone pour enregistrer votre présence du jour.");
   q.largeurConsigne = 380;
   q.pied = QStringLiteral("MERUVA par Quovane");
   co_await _showPdfOptions(documentsSalle::pdfPageQr(q), QStringLiteral("qr_pointage_coach"));
@@ -895,7 +932,8 @@ QList<CoachsSalleScreen::LigneAssiduite> CoachsSalleScreen::classer(const Rows& 
     auto it = rang.find(iu);
     if (it == rang.end()) {
       it = rang.insert(iu, int(groupes.size()));
-      groupes.append({iu, texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach"), {}, 0});
+      groupes.append(
+          {iu, texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach"), {}, 0});
     }
     LigneAssiduite& g = groupes[*it];
     ++g.nombre;
@@ -909,9 +947,9 @@ QList<CoachsSalleScreen::LigneAssiduite> CoachsSalleScreen::classer(const Rows& 
 QCoro::Task<> CoachsSalleScreen::_reportPresencesCoach() {
   QPointer<CoachsSalleScreen> self(this);
   const QDate fin = horloge::maintenant().date();
-  const std::optional<std::pair<QDate, QDate>> periode = co_await dialogueDate::choisirPeriode(
-      this, QStringLiteral("Période des présences"), QDate(2020, 1, 1), QDate(2100, 1, 1), QStringLiteral("OK"),
-      {fin.addDays(-29), fin});
+  const std::optional<std::pair<QDate, QDate>> periode =
+      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Période des présences"), QDate(2020, 1, 1),
+                                            QDate(2100, 1, 1), QStringLiteral("OK"), {fin.addDays(-29), fin});
   if (!self || !periode) co_return;
   co_await _rapportPeriode(periode->first, periode->second);
 }
@@ -934,20 +972,25 @@ QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
   QList<QStringList> table;
   int total = 0;
   for (int i = 0; i < groupes.size(); ++i) {
-    table.append({QString::number(i + 1), groupes[i].nom, QString::number(groupes[i].nombre), groupes[i].derniere});
+    table.append(
+        {QString::number(i + 1), groupes[i].nom, QString::number(groupes[i].nombre), groupes[i].derniere});
     total += groupes[i].nombre;
   }
-  auto doc = rapportPdf::document(QStringLiteral("Présences des coachs"), QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
-  doc->ajouterBloc(rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
+  auto doc = rapportPdf::document(QStringLiteral("Présences des coachs"),
+                                  QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
+  doc->ajouterBloc(
+      rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
   doc->ajouterBloc(rapportPdf::infos(
       {{QStringLiteral("Période"), debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  →  ") +
-                                      fin.toString(QStringLiteral("yyyy-MM-dd"))},
+                                       fin.toString(QStringLiteral("yyyy-MM-dd"))},
        {QStringLiteral("Adresse"), _c.adresse},
        {QStringLiteral("Téléphone"), _c.telephone},
        {QStringLiteral("Total présences"), QString::number(total)},
        {QStringLiteral("Coachs concernés"), QString::number(groupes.size())}}));
-  doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4}, {QStringLiteral("Coach"), false, 2},
-                                        {QStringLiteral("Présences"), false, 1}, {QStringLiteral("Dernière présence"), false, 1.2}},
+  doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
+                                        {QStringLiteral("Coach"), false, 2},
+                                        {QStringLiteral("Présences"), false, 1},
+                                        {QStringLiteral("Dernière présence"), false, 1.2}},
                                        table));
   co_await _showPdfOptions(doc->produire(), QStringLiteral("presences_coachs"));
 }

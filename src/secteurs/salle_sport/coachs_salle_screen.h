@@ -28,10 +28,10 @@ class CoachsSalleScreen : public QWidget {
   explicit CoachsSalleScreen(QWidget* parent = nullptr);
   static constexpr int kLargeurTableau = 820;
   static inline const QStringList kSpecialites{
-      QStringLiteral("Musculation"), QStringLiteral("Fitness"),       QStringLiteral("Cardio-training"),
-      QStringLiteral("CrossFit"),    QStringLiteral("Yoga"),          QStringLiteral("Pilates"),
-      QStringLiteral("Aérobic"),     QStringLiteral("Arts martiaux"), QStringLiteral("Boxe"),
-      QStringLiteral("Coach personnel"), QStringLiteral("Nutrition"), QStringLiteral("Autre")};
+      QStringLiteral("Musculation"),     QStringLiteral("Fitness"),       QStringLiteral("Cardio-training"),
+      QStringLiteral("CrossFit"),        QStringLiteral("Yoga"),          QStringLiteral("Pilates"),
+      QStringLiteral("Aérobic"),         QStringLiteral("Arts martiaux"), QStringLiteral("Boxe"),
+      QStringLiteral("Coach personnel"), QStringLiteral("Nutrition"),     QStringLiteral("Autre")};
 
   bool chargement() const { return _loading; }
   const Rows& coachs() const { return _coachs; }

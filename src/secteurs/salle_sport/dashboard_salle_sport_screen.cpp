@@ -52,27 +52,34 @@ struct EntreeDSS {
 
 const QList<EntreeDSS>& entreesDSS() {
   static const QList<EntreeDSS> e{
-      {"abonnes", "Abonnés", "Clients au forfait, échéances et renouvellements.", "🪪", "AbonnesSalleScreen", false, false},
-      {"presences", "Pointage / Présences", "Pointages des membres, par jour et par créneau.", "✔", "PresencesGymScreen",
-       false, false},
-      {"coachs", "Coachs", "Coachs de la salle et leurs présences.", "🏅", "CoachsSalleScreen", false, false},
-      {"tests", "Tests & évolution", "Tests de niveau passés par les membres.", "📈", "TestsNiveauSalleScreen", false, false},
-      {"coaching", "Abonnés coaching", "Membres inscrits au coaching et leur suivi.", "🏋", "AbonnesSalleScreen", false,
+      {"abonnes", "Abonnés", "Clients au forfait, échéances et renouvellements.", "🪪",
+       "AbonnesSalleScreen", false, false},
+      {"presences", "Pointage / Présences", "Pointages des membres, par jour et par créneau.", "✔",
+       "PresencesGymScreen", false, false},
+      {"coachs", "Coachs", "Coachs de la salle et leurs présences.", "🏅", "CoachsSalleScreen", false,
        false},
-      {"depenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", "DepensesScreen", false, true},
+      {"tests", "Tests & évolution", "Tests de niveau passés par les membres.", "📈", "TestsNiveauSalleScreen",
+       false, false},
+      {"coaching", "Abonnés coaching", "Membres inscrits au coaching et leur suivi.", "🏋",
+       "AbonnesSalleScreen", false, false},
+      {"depenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", "DepensesScreen", false,
+       true},
       {"tresorerie", "Rapport de trésorerie", "Mouvements et solde d'une caisse sur une période.", "🧾",
        "RapportCaisseScreen", false, false},
-      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", "SuccursalPage", true,
-       false},
-      {"travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", "GestionPersonnel",
-       true, false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
+       "SuccursalPage", true, false},
+      {"travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
+       "GestionPersonnel", true, false},
       {"mobilemoney", "Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "📱",
        "TransactionMobileMoneyScreen", true, false},
-      {"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false, true},
-      {"logo", "Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "⬇", "", false, false},
-      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false, false},
-      {"Fichiers Sauvegardés", "Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.", "📁",
-       "MesFichiers", false, false},
+      {"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false,
+       true},
+      {"logo", "Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "⬇", "", false,
+       false},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false,
+       false},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
   };
   return e;
 }
@@ -99,7 +106,9 @@ QFrame* carteDSS(QWidget* parent, const QString& nom) {
   return c;
 }
 
-QString texteCleDSS(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString texteCleDSS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 
 void viderDSS(QVBoxLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
@@ -115,7 +124,9 @@ void viderDSS(QVBoxLayout* l) {
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 QVariantMap argumentsCoachingDSS() { return {{QStringLiteral("coachingOnly"), true}}; }
 
-QString montantDSS(double v, const QString& devise) { return montants::formatFr(v) + QLatin1Char(' ') + devise; }
+QString montantDSS(double v, const QString& devise) {
+  return montants::formatFr(v) + QLatin1Char(' ') + devise;
+}
 }  // namespace
 
 DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
@@ -174,8 +185,9 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   col->setSpacing(14);
   auto* salut = new QFrame(_colonne);
   salut->setObjectName(QStringLiteral("salutation"));
-  salut->setStyleSheet(QStringLiteral("#salutation { background: #002060; border-radius: 14px; } #salutation QLabel "
-                                      "{ color: white; background: transparent; }"));
+  salut->setStyleSheet(
+      QStringLiteral("#salutation { background: #002060; border-radius: 14px; } #salutation QLabel "
+                     "{ color: white; background: transparent; }"));
   auto* ls = new QVBoxLayout(salut);
   ls->setContentsMargins(16, 14, 16, 14);
   auto* t = texteDSS(QStringLiteral("Salle de Sport"), salut);
@@ -258,7 +270,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                  {"actionCoachs", "Coachs", "🏅", "CoachsSalleScreen"},
                  {"actionEvolution", "Évolution", "📈", "TestsNiveauSalleScreen"}};
   for (const auto& r : rapides) {
-    auto* b = new QPushButton(QString::fromUtf8(r.icone) + QLatin1Char('\n') + QString::fromUtf8(r.label), _colonne);
+    auto* b = new QPushButton(QString::fromUtf8(r.icone) + QLatin1Char('\n') + QString::fromUtf8(r.label),
+                              _colonne);
     b->setObjectName(QString::fromLatin1(r.nom));
     b->setProperty("role", "secondaire");
     b->setMinimumHeight(64);
@@ -270,8 +283,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
 
   _sections = new QGridLayout;
   _sections->setSpacing(12);
-  const char* titres[] = {"Heures de pointe", "Abonnés les plus assidus", "Abonnés dormants (≥ 14 j sans venue)",
-                          "Revenus par devise"};
+  const char* titres[] = {"Heures de pointe", "Abonnés les plus assidus",
+                          "Abonnés dormants (≥ 14 j sans venue)", "Revenus par devise"};
   const char* noms[] = {"heuresPointe", "assidus", "dormants", "revenus"};
   for (int i = 0; i < 4; ++i) {
     QFrame* s = carteDSS(_colonne, QString::fromLatin1(noms[i]));
@@ -286,8 +299,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
     if (i == 2) {
       _badgeDormants = texteDSS({}, s);
       _badgeDormants->setObjectName(QStringLiteral("badgeDormants"));
-      _badgeDormants->setStyleSheet(
-          QStringLiteral("background: #C62828; color: white; border-radius: 9px; padding: 1px 8px; font-weight: bold;"));
+      _badgeDormants->setStyleSheet(QStringLiteral(
+          "background: #C62828; color: white; border-radius: 9px; padding: 1px 8px; font-weight: bold;"));
       tete->addWidget(_badgeDormants);
     }
     l->addLayout(tete);
@@ -309,7 +322,8 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   _flottant->setObjectName(QStringLiteral("boutonAbonnes"));
   _flottant->setProperty("role", "primaire");
   _flottant->setMinimumHeight(48);
-  connect(_flottant, &QPushButton::clicked, this, [this] { lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), kTacheDSS); });
+  connect(_flottant, &QPushButton::clicked, this,
+          [this] { lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), kTacheDSS); });
   clavier::premierFocus(this, _flottant);
   lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
   disposer();
@@ -341,7 +355,8 @@ QCoro::Task<> DashboardSalleSportScreen::_loadAll() {
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       const QDateTime maintenant = horloge::maintenant();
-      lus = tableauSalle::chargerLocal(*db, _c.idm, _idSuc, _debut, _fin, maintenant.date(), maintenant.toUTC().date());
+      lus = tableauSalle::chargerLocal(*db, _c.idm, _idSuc, _debut, _fin, maintenant.date(),
+                                       maintenant.toUTC().date());
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Dashboard salle: ") + texteErreur(e);
@@ -391,7 +406,8 @@ void DashboardSalleSportScreen::dessiner() {
   // Peak hours.
   int max = 0;
   for (const Row& r : c.parHeure) max = std::max(max, tableauSalle::entier(r.value(QStringLiteral("n"))));
-  if (c.parHeure.isEmpty()) _corpsSections[0]->addWidget(texteDSS(QStringLiteral("Aucune présence sur la période."), p, "discret"));
+  if (c.parHeure.isEmpty())
+    _corpsSections[0]->addWidget(texteDSS(QStringLiteral("Aucune présence sur la période."), p, "discret"));
   for (const Row& r : c.parHeure) {
     const int n = tableauSalle::entier(r.value(QStringLiteral("n")));
     auto* ligne = new QWidget(p);
@@ -412,11 +428,14 @@ void DashboardSalleSportScreen::dessiner() {
     _corpsSections[0]->addWidget(ligne);
   }
   // Most regular members.
-  if (c.assidus.isEmpty()) _corpsSections[1]->addWidget(texteDSS(QStringLiteral("Aucune donnée de fréquentation."), p, "discret"));
+  if (c.assidus.isEmpty())
+    _corpsSections[1]->addWidget(texteDSS(QStringLiteral("Aucune donnée de fréquentation."), p, "discret"));
   for (const Row& r : c.assidus) {
-    const QString nom = texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
+    const QString nom =
+        texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
     auto* l = texteDSS(QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
-                           QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) + QStringLiteral(" visites"),
+                           QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
+                           QStringLiteral(" visites"),
                        p);
     l->setObjectName(QStringLiteral("assidu"));
     _corpsSections[1]->addWidget(l);
@@ -424,7 +443,8 @@ void DashboardSalleSportScreen::dessiner() {
   // Dormant members.
   _badgeDormants->setVisible(!c.dormants.isEmpty());
   _badgeDormants->setText(QString::number(c.dormants.size()));
-  if (c.dormants.isEmpty()) _corpsSections[2]->addWidget(texteDSS(QStringLiteral("Aucun abonné dormant 🎉"), p, "discret"));
+  if (c.dormants.isEmpty())
+    _corpsSections[2]->addWidget(texteDSS(QStringLiteral("Aucun abonné dormant 🎉"), p, "discret"));
   QPointer<DashboardSalleSportScreen> self(this);
   for (int i = 0; i < std::min<qsizetype>(15, c.dormants.size()); ++i) {
     const Row r = c.dormants.at(i);
@@ -434,10 +454,13 @@ void DashboardSalleSportScreen::dessiner() {
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(texteDSS(QStringLiteral("💤"), ligne));
     auto* v = new QVBoxLayout;
-    v->addWidget(texteDSS(texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne"), ligne));
+    v->addWidget(texteDSS(
+        texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne"),
+        ligne));
     const QString derniere = texteCleDSS(r, "derniere_visite");
-    auto* sous = texteDSS(derniere.isEmpty() ? QStringLiteral("Jamais venu") : QStringLiteral("Dernière venue : ") + derniere,
-                          ligne, "discret");
+    auto* sous = texteDSS(
+        derniere.isEmpty() ? QStringLiteral("Jamais venu") : QStringLiteral("Dernière venue : ") + derniere,
+        ligne, "discret");
     sous->setObjectName(QStringLiteral("derniereVenue"));
     v->addWidget(sous);
     l->addLayout(v, 1);
@@ -454,7 +477,9 @@ void DashboardSalleSportScreen::dessiner() {
   }
   // Takings per currency.
   const QList<tableauSalle::RevenuDevise> revenus = tableauSalle::revenusParDevise(c.revenus);
-  if (revenus.isEmpty()) _corpsSections[3]->addWidget(texteDSS(QStringLiteral("Aucun encaissement sur la période."), p, "discret"));
+  if (revenus.isEmpty())
+    _corpsSections[3]->addWidget(
+        texteDSS(QStringLiteral("Aucun encaissement sur la période."), p, "discret"));
   for (const tableauSalle::RevenuDevise& d : revenus) {
     auto* bloc = new QWidget(p);
     bloc->setObjectName(QStringLiteral("devise_") + d.devise);
@@ -491,7 +516,8 @@ void DashboardSalleSportScreen::dessiner() {
 
 void DashboardSalleSportScreen::relancer(const Row& r) {
   const QString tel = texteCleDSS(r, "telephone");
-  const QString nom = texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
+  const QString nom =
+      texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
   // Nothing is sent: the message says whom to call.
   Avis::info(tel.isEmpty() ? QStringLiteral("Aucun numéro pour cet abonné.")
                            : QStringLiteral("Relancer ") + nom + QStringLiteral(" au ") + tel,
@@ -500,8 +526,9 @@ void DashboardSalleSportScreen::relancer(const Row& r) {
 
 QCoro::Task<> DashboardSalleSportScreen::_pickDate(bool debut) {
   QPointer<DashboardSalleSportScreen> self(this);
-  const std::optional<QDate> d = co_await dialogueDate::choisir(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
-                                                               debut ? _debut : _fin, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const std::optional<QDate> d =
+      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                     debut ? _debut : _fin, QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!self || !d) co_return;
   if (debut)
     _debut = *d;
@@ -532,8 +559,8 @@ QMenu* DashboardSalleSportScreen::ouvrirMenu() {
   for (const EntreeDSS& e : entreesDSS()) {
     if (e.admin && !_c.admin()) continue;
     if (e.separateurAvant) menu->addSeparator();
-    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone), QString::fromUtf8(e.label),
-                   QString::fromUtf8(e.cle));
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
   }
   itemsCommunsDashboard(menu);
   itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),

@@ -47,7 +47,11 @@ QString composanteDQS(const QString& v) { return QString::fromLatin1(QUrl::toPer
 
 DialogueQrSalle::DialogueQrSalle(QWidget* parent, QString page, QString idm, QString suc, QString modele,
                                  std::function<void(const QString&)> pdf, QString titre)
-    : QDialog(parent), _page(std::move(page)), _idm(std::move(idm)), _suc(std::move(suc)), _modele(std::move(modele)) {
+    : QDialog(parent),
+      _page(std::move(page)),
+      _idm(std::move(idm)),
+      _suc(std::move(suc)),
+      _modele(std::move(modele)) {
   setObjectName(QStringLiteral("qrSalle"));
   setWindowTitle(titre);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -114,7 +118,8 @@ void DialogueQrSalle::setLegende(const QString& texte) {
 
 QString DialogueQrSalle::urlPointage(const QString& page, const QString& idm, const QString& suc,
                                      const QString& modele, std::optional<qint64> secondes) {
-  QString u = page + QStringLiteral("?idm=") + composanteDQS(idm) + QStringLiteral("&suc=") + composanteDQS(suc);
+  QString u =
+      page + QStringLiteral("?idm=") + composanteDQS(idm) + QStringLiteral("&suc=") + composanteDQS(suc);
   // The coaches' page takes no model.
   if (!modele.isEmpty()) u += QStringLiteral("&m=") + composanteDQS(modele);
   if (secondes) u += QStringLiteral("&t=") + QString::number(*secondes);
@@ -133,7 +138,9 @@ void DialogueQrSalle::redessiner() {
     _legende->setText(_legendePropre);
     return;
   }
-  _legende->setText(tournant() ? QStringLiteral("QR tournant — renouvelé dans ") + QString::number(_compte) +
-                                     QStringLiteral(" s.\nL'abonné scanne avec son smartphone.")
-                               : QStringLiteral("L'abonné scanne ce QR avec son smartphone\npour enregistrer sa présence."));
+  _legende->setText(
+      tournant()
+          ? QStringLiteral("QR tournant — renouvelé dans ") + QString::number(_compte) +
+                QStringLiteral(" s.\nL'abonné scanne avec son smartphone.")
+          : QStringLiteral("L'abonné scanne ce QR avec son smartphone\npour enregistrer sa présence."));
 }

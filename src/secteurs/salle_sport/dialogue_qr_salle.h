@@ -15,12 +15,13 @@ class DialogueQrSalle : public QDialog {
  public:
   // `pdf` runs with the address shown when "PDF / Partager" is pressed.
   DialogueQrSalle(QWidget* parent, QString page, QString idm, QString suc, QString modele,
-                  std::function<void(const QString& url)> pdf, QString titre = QStringLiteral("QR de la salle"));
+                  std::function<void(const QString& url)> pdf,
+                  QString titre = QStringLiteral("QR de la salle"));
   ~DialogueQrSalle() override;
 
   // page?idm=…&suc=…&m=…[&t=…], each value percent-encoded as a URI component.
-  static QString urlPointage(const QString& page, const QString& idm, const QString& suc, const QString& modele,
-                             std::optional<qint64> secondes);
+  static QString urlPointage(const QString& page, const QString& idm, const QString& suc,
+                             const QString& modele, std::optional<qint64> secondes);
   QString _buildUrl() const;
   int compteARebours() const { return _compte; }
   bool tournant() const { return _modele == QLatin1String("C"); }

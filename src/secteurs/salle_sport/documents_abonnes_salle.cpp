@@ -47,7 +47,9 @@ class CodeQrEcranDAS : public QWidget {
   int _marge;
 };
 
-EnteteSalle enteteDAS(const ContexteSalle& c) { return {c.entreprise, c.adresse, c.telephone, c.nomSuccursale, c.idSuc}; }
+EnteteSalle enteteDAS(const ContexteSalle& c) {
+  return {c.entreprise, c.adresse, c.telephone, c.nomSuccursale, c.idSuc};
+}
 }  // namespace
 
 QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
@@ -185,7 +187,8 @@ QCoro::Task<> AbonnesSalleScreen::_generateReport(QString cle) {
 QCoro::Task<> AbonnesSalleScreen::_showPdfOptions(QByteArray pdf, QString nom) {
   const QString copie = rapportGenere::ecrireCopieTravail(pdf, nom);
   if (copie.isEmpty()) {
-    Avis::erreur(QStringLiteral("Erreur : le document n'a pas pu être écrit."), Avis::kDureeLongueMs, window());
+    Avis::erreur(QStringLiteral("Erreur : le document n'a pas pu être écrit."), Avis::kDureeLongueMs,
+                 window());
     co_return;
   }
   co_await rapportGenere::proposer(this, copie, nom);

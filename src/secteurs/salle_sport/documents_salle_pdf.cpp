@@ -8,7 +8,9 @@
 #include "rapports/rapport_pdf.h"
 
 namespace {
-QString texteDSP(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString texteDSP(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 
 double hauteurDSP(const BlocPdf& b, double largeur) {
   double h = 0;
@@ -27,8 +29,14 @@ QString EnteteSalle::libelleSuccursale() const {
   return succursale.isEmpty() ? QStringLiteral("Succursale ") + idSuc : succursale;
 }
 
-CadreQrPdf::CadreQrPdf(QString donnees, double cote, double marge, QColor bordure, double epaisseur, double rayon)
-    : _donnees(std::move(donnees)), _cote(cote), _marge(marge), _bordure(bordure), _epaisseur(epaisseur), _rayon(rayon) {}
+CadreQrPdf::CadreQrPdf(QString donnees, double cote, double marge, QColor bordure, double epaisseur,
+                       double rayon)
+    : _donnees(std::move(donnees)),
+      _cote(cote),
+      _marge(marge),
+      _bordure(bordure),
+      _epaisseur(epaisseur),
+      _rayon(rayon) {}
 
 DecoupePdf CadreQrPdf::decouper(double) const {
   const DessinCode code = encoderCode(SymboleCode::qr, _donnees);
@@ -44,7 +52,8 @@ DecoupePdf CadreQrPdf::decouper(double) const {
                                     p.drawRoundedRect(cadre.adjusted(e, e, -e, -e), _rayon, _rayon);
                                     p.setBrush(Qt::black);
                                     p.setPen(Qt::NoPen);
-                                    dessinerCodePdf(p, code, cadre.adjusted(_marge, _marge, -_marge, -_marge), true);
+                                    dessinerCodePdf(p, code, cadre.adjusted(_marge, _marge, -_marge, -_marge),
+                                                    true);
                                     p.restore();
                                   }});
   return d;
@@ -63,12 +72,14 @@ std::unique_ptr<BlocPdf> contactDSP(const QString& adresse, const QString& telep
   for (const QString& t : {adresse, telephone})
     if (!t.trimmed().isEmpty()) contact << t.trimmed();
   if (contact.isEmpty()) return nullptr;
-  return std::make_unique<TextePdf>(contact.join(QStringLiteral("  •  ")),
-                                    StylePdf{10, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
+  return std::make_unique<TextePdf>(
+      contact.join(QStringLiteral("  •  ")),
+      StylePdf{10, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
 }
 
 // A text of at most `largeurMax` points, centred in the column.
-std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax, double largeur, StylePdf style) {
+std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax, double largeur,
+                                        StylePdf style) {
   const double l = std::min(largeurMax, largeur), bord = (largeur - l) / 2;
   auto ligne = std::make_unique<LignePdf>(0);
   ligne->colonneFixe(std::make_unique<EspacePdf>(0), bord)
@@ -79,7 +90,8 @@ std::unique_ptr<BlocPdf> texteEtroitDSP(const QString& texte, double largeurMax,
 
 // The head at the top of one A4 page, the middle group halfway down what is left.
 QByteArray pageCentreeDSP(const QString& titre, std::vector<std::unique_ptr<BlocPdf>> haut,
-                          std::vector<std::unique_ptr<BlocPdf>> milieu, std::unique_ptr<BlocPdf> pied = nullptr) {
+                          std::vector<std::unique_ptr<BlocPdf>> milieu,
+                          std::unique_ptr<BlocPdf> pied = nullptr) {
   const FormatPdf f = FormatPdf::a4(28);
   DocumentPdf doc(f);
   doc.setTitre(titre);
@@ -106,46 +118,54 @@ QByteArray pdfPageQr(const PageQrSalle& q) {
   haut.push_back(rapportPdf::barreTitre(q.entreprise, q.succursale, q.titreBande));
   haut.push_back(std::make_unique<EspacePdf>(6));
   if (auto c = contactDSP(q.adresse, q.telephone)) haut.push_back(std::move(c));
-  milieu.push_back(std::make_unique<TextePdf>(q.accroche, StylePdf{q.tailleAccroche, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(std::make_unique<TextePdf>(
+      q.accroche, StylePdf{q.tailleAccroche, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
   milieu.push_back(std::make_unique<CadreQrPdf>(q.code, q.cote));
   milieu.push_back(std::make_unique<EspacePdf>(16));
-  milieu.push_back(texteEtroitDSP(q.consigne, q.largeurConsigne, largeur,
-                                  StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
+  milieu.push_back(
+      texteEtroitDSP(q.consigne, q.largeurConsigne, largeur,
+                     StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
   std::unique_ptr<BlocPdf> pied;
   if (!q.pied.isEmpty())
-    pied = std::make_unique<TextePdf>(q.pied, StylePdf{9, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
+    pied = std::make_unique<TextePdf>(
+        q.pied, StylePdf{9, false, false, QColor(0x75, 0x75, 0x75), AlignementPdf::centre});
   return pageCentreeDSP(q.titreBande, std::move(haut), std::move(milieu), std::move(pied));
 }
 
 QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom) {
   const double largeur = FormatPdf::a4(28).largeurUtile();
   std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
-  haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(), QStringLiteral("QR personnel de l'abonné")));
+  haut.push_back(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(),
+                                        QStringLiteral("QR personnel de l'abonné")));
   haut.push_back(std::make_unique<EspacePdf>(6));
   if (auto c = contactDSP(e.adresse, e.telephone)) haut.push_back(std::move(c));
-  milieu.push_back(std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(
+      std::make_unique<TextePdf>(nom, StylePdf{24, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
   milieu.push_back(std::make_unique<CadreQrPdf>(payload, 300));
   milieu.push_back(std::make_unique<EspacePdf>(16));
-  milieu.push_back(texteEtroitDSP(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."), 360,
-                                  largeur, StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}));
+  milieu.push_back(
+      texteEtroitDSP(QStringLiteral("À scanner à l'accueil pour enregistrer la présence (modèle A)."), 360,
+                     largeur, StylePdf{12, false, false, QColor(0x42, 0x42, 0x42), AlignementPdf::centre}));
   return pageCentreeDSP(QStringLiteral("QR personnel de l'abonné"), std::move(haut), std::move(milieu));
 }
 
-QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone, const QString& url,
-                        const QString& titreBande, const QString& accroche, const QString& consigne) {
+QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone,
+                        const QString& url, const QString& titreBande, const QString& accroche,
+                        const QString& consigne) {
   const double largeur = FormatPdf::a4(28).largeurUtile();
   std::vector<std::unique_ptr<BlocPdf>> haut, milieu;
   haut.push_back(rapportPdf::barreTitre(entreprise, QString(), titreBande));
   haut.push_back(std::make_unique<EspacePdf>(6));
   if (auto c = contactDSP(adresse, telephone)) haut.push_back(std::move(c));
-  milieu.push_back(std::make_unique<TextePdf>(accroche, StylePdf{18, true, false, Qt::black, AlignementPdf::centre}));
+  milieu.push_back(
+      std::make_unique<TextePdf>(accroche, StylePdf{18, true, false, Qt::black, AlignementPdf::centre}));
   milieu.push_back(std::make_unique<EspacePdf>(18));
   milieu.push_back(std::make_unique<CadreQrPdf>(url, 320));
   milieu.push_back(std::make_unique<EspacePdf>(16));
-  milieu.push_back(texteEtroitDSP(consigne, 380, largeur,
-                                  StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
+  milieu.push_back(texteEtroitDSP(
+      consigne, 380, largeur, StylePdf{12, false, false, QColor(0x61, 0x61, 0x61), AlignementPdf::centre}));
   return pageCentreeDSP(titreBande, std::move(haut), std::move(milieu));
 }
 
@@ -156,9 +176,10 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
   r.titre = actifs    ? QStringLiteral("Abonnés actifs")
             : expires ? QStringLiteral("Abonnements expirés")
                       : QStringLiteral("Expirent dans moins de 3 jours");
-  r.entetes = {QStringLiteral("#"), QStringLiteral("Nom"), QStringLiteral("Téléphone"),
-               actifs ? QStringLiteral("Profession") : QStringLiteral("Catégorie"), QStringLiteral("Échéance"),
-               expires ? QStringLiteral("Expiré depuis") : QStringLiteral("Restant")};
+  r.entetes = {
+      QStringLiteral("#"),         QStringLiteral("Nom"),
+      QStringLiteral("Téléphone"), actifs ? QStringLiteral("Profession") : QStringLiteral("Catégorie"),
+      QStringLiteral("Échéance"),  expires ? QStringLiteral("Expiré depuis") : QStringLiteral("Restant")};
   int n = 0;
   for (const Row& a : abonnes) {
     const QHash<QString, QString> dates = echeances.value(texteDSP(a, "iu"));
@@ -190,11 +211,11 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
 QByteArray pdfRapport(const EnteteSalle& e, const Rapport& r, const QDate& aujourdhui) {
   auto doc = rapportPdf::document(r.titre, QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
   doc->ajouterBloc(rapportPdf::barreTitre(e.entreprise, e.libelleSuccursale(), r.titre));
-  doc->ajouterBloc(rapportPdf::infos({{QStringLiteral("Adresse"), e.adresse},
-                                      {QStringLiteral("Téléphone"), e.telephone},
-                                      {QStringLiteral("Édité le"), aujourdhui.toString(QStringLiteral("yyyy-MM-dd"))},
-                                      {QStringLiteral("Total"), QString::number(r.lignes.size()) +
-                                                                    QStringLiteral(" abonné(s)/ligne(s)")}}));
+  doc->ajouterBloc(rapportPdf::infos(
+      {{QStringLiteral("Adresse"), e.adresse},
+       {QStringLiteral("Téléphone"), e.telephone},
+       {QStringLiteral("Édité le"), aujourdhui.toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("Total"), QString::number(r.lignes.size()) + QStringLiteral(" abonné(s)/ligne(s)")}}));
   QList<rapportPdf::ColonneRapport> colonnes;
   for (int i = 0; i < r.entetes.size(); ++i)
     colonnes.append({r.entetes[i], false, i == 0 ? 0.4 : (i == 1 ? 2.0 : 1.2)});

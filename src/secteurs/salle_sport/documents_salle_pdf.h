@@ -40,8 +40,9 @@ QString payloadQr(const Row& abonne);
 QByteArray pdfCarteQr(const EnteteSalle& e, const QString& payload, const QString& nom);
 // A check-in poster: the firm's band with `titreBande`, the contact line, then the heading, the
 // framed code of `url` and the instructions, in the middle of one A4 page.
-QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone, const QString& url,
-                        const QString& titreBande, const QString& accroche, const QString& consigne);
+QByteArray pdfAfficheQr(const QString& entreprise, const QString& adresse, const QString& telephone,
+                        const QString& url, const QString& titreBande, const QString& accroche,
+                        const QString& consigne);
 
 // A page of one framed code: the title band, the contact line, then in the middle the heading, the
 // code and the instructions, and an optional line at the foot.

@@ -23,16 +23,18 @@ namespace {
 const QString kTacheFAS = QStringLiteral("Abonnés salle");
 
 const QStringList kProfessionsFAS{
-    QStringLiteral("Commerçant(e)"),   QStringLiteral("Fonctionnaire"),   QStringLiteral("Enseignant(e)"),
-    QStringLiteral("Étudiant(e)"),     QStringLiteral("Élève"),           QStringLiteral("Médecin"),
-    QStringLiteral("Infirmier(ère)"),  QStringLiteral("Ingénieur"),       QStringLiteral("Informaticien(ne)"),
-    QStringLiteral("Avocat(e)"),       QStringLiteral("Comptable"),       QStringLiteral("Banquier(ère)"),
-    QStringLiteral("Militaire"),       QStringLiteral("Policier(ère)"),   QStringLiteral("Chauffeur"),
-    QStringLiteral("Mécanicien"),      QStringLiteral("Agriculteur"),     QStringLiteral("Artisan"),
-    QStringLiteral("Coiffeur(se)"),    QStringLiteral("Sportif(ve)"),     QStringLiteral("Entrepreneur(e)"),
-    QStringLiteral("Sans emploi"),     QStringLiteral("Autre")};
+    QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
+    QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
+    QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
+    QStringLiteral("Avocat(e)"),      QStringLiteral("Comptable"),     QStringLiteral("Banquier(ère)"),
+    QStringLiteral("Militaire"),      QStringLiteral("Policier(ère)"), QStringLiteral("Chauffeur"),
+    QStringLiteral("Mécanicien"),     QStringLiteral("Agriculteur"),   QStringLiteral("Artisan"),
+    QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
+    QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
 
-QString texteFAS(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString texteFAS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 
 QLabel* libelleFAS(const QString& t, QWidget* parent, const char* role = nullptr) {
   auto* l = new QLabel(t, parent);
@@ -97,18 +99,20 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   profession->setPlaceholderText(QStringLiteral("Choisir une profession"));
   const QString stockee = texteFAS(abonne, "profession");
   const bool autre = !stockee.isEmpty() && !kProfessionsFAS.contains(stockee);
-  profession->setCurrentIndex(autre ? int(kProfessionsFAS.size()) - 1 : int(kProfessionsFAS.indexOf(stockee)));
+  profession->setCurrentIndex(autre ? int(kProfessionsFAS.size()) - 1
+                                    : int(kProfessionsFAS.indexOf(stockee)));
   rangeeFAS(corps, QStringLiteral("Profession"), profession);
   QLineEdit* precision = champFAS(p, "autreProfession", autre ? stockee : QString());
   QWidget* blocPrecision = rangeeFAS(corps, QStringLiteral("Préciser la profession"), precision);
   blocPrecision->setVisible(profession->currentText() == QLatin1String("Autre"));
-  connect(profession, &QComboBox::currentTextChanged, blocPrecision,
-          [blocPrecision, f](const QString& t) {
-            blocPrecision->setVisible(t == QLatin1String("Autre"));
-            f->replacer();
-          });
+  connect(profession, &QComboBox::currentTextChanged, blocPrecision, [blocPrecision, f](const QString& t) {
+    blocPrecision->setVisible(t == QLatin1String("Autre"));
+    f->replacer();
+  });
   const auto montantAffiche = [&abonne, nouveau](const char* cle) {
-    return nouveau ? QString() : salleSport::montantTexte(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));
+    return nouveau
+               ? QString()
+               : salleSport::montantTexte(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));
   };
   QLineEdit* acces = champFAS(p, "montantAcces", montantAffiche("montant_acces"));
   acces->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -144,7 +148,7 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
     fiche.adresse = adresse->text().trimmed();
     fiche.sexe = sexe->currentData().toString();
     fiche.profession = profession->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
-                                                                            : profession->currentText();
+                                                                           : profession->currentText();
     fiche.coaching = coaching->isChecked();
     // The coaching fee is read even while its field is hidden.
     fiche.montantAcces = salleSport::lireMontant(acces->text());
@@ -172,7 +176,8 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche
     co_return;
   }
   if (!self) co_return;
-  Avis::succes(nouveau ? QStringLiteral("Abonné ajouté.") : QStringLiteral("Abonné modifié."), 3000, window());
+  Avis::succes(nouveau ? QStringLiteral("Abonné ajouté.") : QStringLiteral("Abonné modifié."), 3000,
+               window());
   co_await _fetch();
 }
 
@@ -196,7 +201,8 @@ QCoro::Task<> AbonnesSalleScreen::chargerHistorique(FeuilleSalle* f, Row abonne)
   try {
     paiements = co_await SalleDonnees(_c).paiements(texteFAS(abonne, "iu"));
   } catch (const std::exception& e) {
-    if (self && feuille) Avis::erreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e), 5000, feuille);
+    if (self && feuille)
+      Avis::erreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e), 5000, feuille);
   }
   if (!self || !feuille) co_return;
   remplirHistorique(feuille, abonne, paiements);
@@ -236,18 +242,20 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
     ft.setBold(true);
     titre->setFont(ft);
     haut->addWidget(titre, 1);
-    auto* montant = libelleFAS(salleSport::montantTexte(salleSport::montantValeur(pa.value(QStringLiteral("montant")))) +
-                                   QLatin1Char(' ') + texteFAS(pa, "devise"),
-                               carte, "accent");
+    auto* montant =
+        libelleFAS(salleSport::montantTexte(salleSport::montantValeur(pa.value(QStringLiteral("montant")))) +
+                       QLatin1Char(' ') + texteFAS(pa, "devise"),
+                   carte, "accent");
     montant->setObjectName(QStringLiteral("montantPaiement"));
     montant->setFont(ft);
     haut->addWidget(montant);
     lc->addLayout(haut);
-    lc->addWidget(libelleFAS(QStringLiteral("Payé le ") + texteFAS(pa, "date_paiement") + QStringLiteral(" · ") +
-                                 texteFAS(pa, "mode_paiement"),
+    lc->addWidget(libelleFAS(QStringLiteral("Payé le ") + texteFAS(pa, "date_paiement") +
+                                 QStringLiteral(" · ") + texteFAS(pa, "mode_paiement"),
                              carte, "discret"));
     const QString ech = texteFAS(pa, "date_echeance");
-    auto* echeance = libelleFAS(QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : ech), carte);
+    auto* echeance =
+        libelleFAS(QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : ech), carte);
     echeance->setObjectName(QStringLiteral("echeancePaiement"));
     lc->addWidget(echeance);
     auto* boutons = new QHBoxLayout;
@@ -297,8 +305,8 @@ QCoro::Task<> AbonnesSalleScreen::_deletePaiement(FeuilleSalle* f, Row abonne, R
   QPointer<FeuilleSalle> feuille(f);
   const bool oui = co_await questionConfirmation::demander(
       f, QStringLiteral("confirmerSuppressionPaiement"), QStringLiteral("Supprimer ce paiement"),
-      QStringLiteral("Le paiement et l'encaissement associé seront annulés. Continuer ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"));
+      QStringLiteral("Le paiement et l'encaissement associé seront annulés. Continuer ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
     co_await SalleDonnees(_c).supprimerPaiement(texteFAS(paiement, "iu"), texteFAS(paiement, "iu_vente"));

@@ -158,8 +158,9 @@ QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
   l->addWidget(titre);
   auto* groupe = new QButtonGroup(d);
   QPointer<ImprimerAbonnementSalle> self(this);
-  for (const auto& [valeur, libelle] : {std::pair{QStringLiteral("thermique"), QStringLiteral("Format Thermique (58mm)")},
-                                        std::pair{QStringLiteral("a4"), QStringLiteral("Format A4")}}) {
+  for (const auto& [valeur, libelle] :
+       {std::pair{QStringLiteral("thermique"), QStringLiteral("Format Thermique (58mm)")},
+        std::pair{QStringLiteral("a4"), QStringLiteral("Format A4")}}) {
     auto* r = new QRadioButton(libelle, d);
     r->setObjectName(QStringLiteral("format_") + valeur);
     r->setChecked(_format == valeur);
@@ -221,4 +222,6 @@ QCoro::Task<> ImprimerAbonnementSalle::_imprimer() {
   Q_EMIT imprime();
 }
 
-void ImprimerAbonnementSalle::_partager() { partage::partagerTexte({QString(), QString(), recuSalle::textePartage(_e)}); }
+void ImprimerAbonnementSalle::_partager() {
+  partage::partagerTexte({QString(), QString(), recuSalle::textePartage(_e)});
+}

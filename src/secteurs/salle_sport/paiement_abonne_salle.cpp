@@ -34,7 +34,8 @@ QLabel* libellePAS(const QString& t, QWidget* parent, const char* role = nullptr
 }
 
 QString feeCle(const QString& categorie) {
-  return categorie == QLatin1String("COACHING") ? QStringLiteral("montant_coaching") : QStringLiteral("montant_acces");
+  return categorie == QLatin1String("COACHING") ? QStringLiteral("montant_coaching")
+                                                : QStringLiteral("montant_acces");
 }
 
 // Recorded from what the gateway took, even when the register closed meanwhile; a second try
@@ -225,10 +226,11 @@ void FeuillePaiementSalle::redessiner() {
     _apercu->setText(QStringLiteral("Nouvelle échéance : ") + echeance);
     const QString actuelle = _echeance(_categorie);
     const bool prolonge = salleSport::prolonge(actuelle, _moment);
-    _note->setText(prolonge ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
-                                  salleSport::lireDateHeure(actuelle)->date().toString(QStringLiteral("yyyy-MM-dd")) +
-                                  QStringLiteral(").")
-                            : QString());
+    _note->setText(
+        prolonge ? QStringLiteral("Jours restants conservés (prolongé depuis le ") +
+                       salleSport::lireDateHeure(actuelle)->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                       QStringLiteral(").")
+                 : QString());
     _note->setProperty("role", "succes");
     _note->setVisible(prolonge);
   }
@@ -240,8 +242,8 @@ void FeuillePaiementSalle::redessiner() {
 
 QCoro::Task<> FeuillePaiementSalle::choisirDate() {
   QPointer<FeuillePaiementSalle> self(this);
-  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Date de paiement"),
-                                                               _moment.date(), QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const std::optional<QDate> d = co_await dialogueDate::choisir(
+      this, QStringLiteral("Date de paiement"), _moment.date(), QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!self || !d) co_return;
   setMoment(QDateTime(*d, QTime(0, 0)));
 }
@@ -251,7 +253,8 @@ FeuilleSalle* AbonnesSalleScreen::_showPaiement(const Row& abonne) {
   auto* f = new FeuillePaiementSalle(this, abonne, _c.devise, [self, abonne](const QString& categorie) {
     return self ? self->echeance(abonne, categorie) : QString();
   });
-  connect(f, &FeuillePaiementSalle::encaisser, this, [this, f, abonne] { lancerTache(encaisser(f, abonne), kTachePAS); });
+  connect(f, &FeuillePaiementSalle::encaisser, this,
+          [this, f, abonne] { lancerTache(encaisser(f, abonne), kTachePAS); });
   f->montrer();
   return f;
 }
@@ -264,23 +267,25 @@ QCoro::Task<> AbonnesSalleScreen::encaisser(FeuillePaiementSalle* f, Row abonne)
     co_return;
   }
   const QString categorie = f->categorie();
-  const PaiementSalle p = PaiementSalle::preparer(abonne, categorie, f->moment(), f->devise(), f->mode(),
-                                                  montants::arrondi(montant), f->mois(),
-                                                  echeance(abonne, categorie), _c);
+  const PaiementSalle p =
+      PaiementSalle::preparer(abonne, categorie, f->moment(), f->devise(), f->mode(),
+                              montants::arrondi(montant), f->mois(), echeance(abonne, categorie), _c);
   f->accept();
   if (salleSport::estMobileMoney(p.mode)) {
     const ContexteSalle c = _c;
     const ActionPaiementMobile action = [self, c, p](double m, QString devise) -> QCoro::Task<bool> {
       return enregistrerMobilePAS(self, c, p, m, devise);
     };
-    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("PaiementMobileAbonne"), argumentsMobilePAS(p, action));
+    if (auto* nav = Navigateur::de(this))
+      nav->push(QStringLiteral("PaiementMobileAbonne"), argumentsMobilePAS(p, action));
     co_return;
   }
   try {
     co_await SalleDonnees(_c).enregistrerPaiement(p);
   } catch (const std::exception& e) {
     if (self)
-      Avis::erreur(QStringLiteral("Erreur d'encaissement : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+      Avis::erreur(QStringLiteral("Erreur d'encaissement : ") + texteErreur(e), Avis::kDureeLongueMs,
+                   window());
     co_return;
   }
   if (self) co_await apresPaiement(p);
@@ -292,5 +297,6 @@ QCoro::Task<> AbonnesSalleScreen::apresPaiement(PaiementSalle p) {
   Q_EMIT paiementEnregistre();
   co_await _fetch();
   if (!self) co_return;
-  if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ImprimerAbonnementSalle"), argumentsRecuPAS(p));
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("ImprimerAbonnementSalle"), argumentsRecuPAS(p));
 }

@@ -35,7 +35,9 @@
 namespace {
 const QString kTachePG = QStringLiteral("Présences salle");
 
-QString textePG(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString textePG(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 
 QLabel* libellePG(const QString& t, QWidget* parent, const char* role = nullptr) {
   auto* l = new QLabel(t, parent);
@@ -90,19 +92,20 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   racine->setSpacing(0);
   QHBoxLayout* droite = nullptr;
   racine->addWidget(barreTitre(this, QStringLiteral("Présences"), &droite));
-  auto* manuel = boutonBarrePG(this, "pointageManuel", QStringLiteral("✚"), QStringLiteral("Pointage manuel"));
+  auto* manuel =
+      boutonBarrePG(this, "pointageManuel", QStringLiteral("✚"), QStringLiteral("Pointage manuel"));
   connect(manuel, &QToolButton::clicked, this, [this] { _manualCheckin(); });
   droite->insertWidget(0, manuel);
   auto* qr = boutonBarrePG(this, "qrSalleBarre", QStringLiteral("▦"), QStringLiteral("QR de la salle"));
   connect(qr, &QToolButton::clicked, this, [this] { _showSalleQr(); });
   droite->insertWidget(1, qr);
 
-  auto* banniere = libellePG(_modele == QLatin1String("A")
-                                 ? QStringLiteral("Modèle A : scannez le QR du membre à l'accueil.")
-                             : _modele == QLatin1String("C")
-                                 ? QStringLiteral("Modèle C : affichez le QR tournant ; l'abonné scanne avec son smartphone.")
-                                 : QStringLiteral("Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone."),
-                             this, "encadre");
+  auto* banniere = libellePG(
+      _modele == QLatin1String("A") ? QStringLiteral("Modèle A : scannez le QR du membre à l'accueil.")
+      : _modele == QLatin1String("C")
+          ? QStringLiteral("Modèle C : affichez le QR tournant ; l'abonné scanne avec son smartphone.")
+          : QStringLiteral("Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone."),
+      this, "encadre");
   banniere->setObjectName(QStringLiteral("banniereModele"));
   auto* tete = new QWidget(this);
   auto* lt = new QVBoxLayout(tete);
@@ -163,7 +166,8 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   racine->addWidget(_pile, 1);
 
   const bool scanner = _modele == QLatin1String("A");
-  _flottant = new QPushButton(scanner ? QStringLiteral("⌗  Scanner un membre") : QStringLiteral("▦  QR de la salle"), this);
+  _flottant = new QPushButton(
+      scanner ? QStringLiteral("⌗  Scanner un membre") : QStringLiteral("▦  QR de la salle"), this);
   _flottant->setObjectName(scanner ? QStringLiteral("scannerMembre") : QStringLiteral("qrSalle"));
   _flottant->setProperty("role", "primaire");
   _flottant->setMinimumHeight(46);
@@ -238,15 +242,16 @@ void PresencesGymScreen::setJour(const QDate& jour) {
 
 QCoro::Task<> PresencesGymScreen::_pickDate() {
   QPointer<PresencesGymScreen> self(this);
-  const std::optional<QDate> d =
-      co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"), _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"),
+                                                                _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
   if (!self || !d) co_return;
   setJour(*d);
 }
 
 QCoro::Task<> PresencesGymScreen::_scanMember() {
   QPointer<PresencesGymScreen> self(this);
-  const QVariant lu = co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  const QVariant lu =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
   if (!self || !isVisible() || lu.toString().isEmpty()) co_return;
   co_await _checkinScanne(lu.toString());
 }
@@ -281,7 +286,8 @@ FeuilleSalle* PresencesGymScreen::_manualCheckin() {
     const QString nom = textePG(a, "nom");
     const QChar lettre = nom.isEmpty() ? QLatin1Char('?') : nom.at(0).toUpper();
     if (!badges.contains(lettre)) badges.insert(lettre, badgePG(nom));
-    auto* item = new QListWidgetItem(badges.value(lettre), nom + QLatin1Char('\n') + textePG(a, "telephone"), liste);
+    auto* item =
+        new QListWidgetItem(badges.value(lettre), nom + QLatin1Char('\n') + textePG(a, "telephone"), liste);
     item->setData(Qt::UserRole, i);
     item->setData(Qt::UserRole + 1, (nom + QLatin1Char('\n') + textePG(a, "telephone")).toLower());
   }
@@ -338,9 +344,10 @@ QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
 
 DialogueQrSalle* PresencesGymScreen::_showSalleQr() {
   QPointer<PresencesGymScreen> self(this);
-  auto* d = new DialogueQrSalle(window(), pageCheckin(), _c.idm, _c.idSuc, _modele, [self](const QString& url) {
-    if (self) lancerTache(self->_shareSalleQrPdf(url), kTachePG);
-  });
+  auto* d =
+      new DialogueQrSalle(window(), pageCheckin(), _c.idm, _c.idSuc, _modele, [self](const QString& url) {
+        if (self) lancerTache(self->_shareSalleQrPdf(url), kTachePG);
+      });
   d->open();
   return d;
 }
@@ -351,8 +358,9 @@ QCoro::Task<> PresencesGymScreen::_shareSalleQrPdf(QString url) {
     pdf = documentsSalle::pdfAfficheQr(
         _c.entreprise, _c.adresse, _c.telephone, url, QStringLiteral("POINTAGE DE PRÉSENCE"),
         QStringLiteral("Scannez pour pointer votre présence"),
-        QStringLiteral("Ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre numéro de "
-                       "téléphone pour enregistrer votre présence du jour."));
+        QStringLiteral(
+            "Ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre numéro de "
+            "téléphone pour enregistrer votre présence du jour."));
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
@@ -393,8 +401,9 @@ void PresencesGymScreen::dessiner() {
     auto* badge = libellePG(QStringLiteral("✓"), carte);
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
-                             .arg(theme::kVertSucces.name()));
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
+            .arg(theme::kVertSucces.name()));
     lc->addWidget(badge);
     auto* textes = new QVBoxLayout;
     auto* nom = libellePG(cellules[0], carte);

@@ -11,8 +11,10 @@
 void raccorderSalleSport() {
   Pages::enregistrer(QStringLiteral("AbonnesSalleScreen"), &AbonnesSalleScreen::depuisArguments);
   Pages::enregistrer(QStringLiteral("ImprimerAbonnementSalle"), &ImprimerAbonnementSalle::depuisArguments);
-  Pages::enregistrer(QStringLiteral("PresencesGymScreen"), [](const QVariantMap&) { return new PresencesGymScreen; });
-  Pages::enregistrer(QStringLiteral("CoachsSalleScreen"), [](const QVariantMap&) { return new CoachsSalleScreen; });
+  Pages::enregistrer(QStringLiteral("PresencesGymScreen"),
+                     [](const QVariantMap&) { return new PresencesGymScreen; });
+  Pages::enregistrer(QStringLiteral("CoachsSalleScreen"),
+                     [](const QVariantMap&) { return new CoachsSalleScreen; });
   Pages::enregistrer(QStringLiteral("TestsNiveauSalleScreen"), &TestsNiveauSalleScreen::depuisArguments);
   Pages::enregistrer(QStringLiteral("DashboardSalleSportScreen"),
                      [](const QVariantMap&) { return new DashboardSalleSportScreen; });

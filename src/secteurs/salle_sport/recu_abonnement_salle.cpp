@@ -36,8 +36,9 @@ EntreesRecuSalle EntreesRecuSalle::lire(const QVariantMap& paiement) {
   e.telephone = p.texte(QStringLiteral("telephone"));
   e.mention = p.texte(QStringLiteral("mention_facture"));
   e.meruva = p.texte(QStringLiteral("meruva"));
-  e.operateur = paiement.contains(QStringLiteral("user")) ? recuSalle::valeur(paiement, QStringLiteral("user"))
-                                                          : p.texte(QStringLiteral("nom"));
+  e.operateur = paiement.contains(QStringLiteral("user"))
+                    ? recuSalle::valeur(paiement, QStringLiteral("user"))
+                    : p.texte(QStringLiteral("nom"));
   e.logo = recuSalle::lireLogo();
   e.moment = horloge::maintenant();
   return e;
@@ -57,8 +58,9 @@ QString montantTexte(const QVariantMap& m) {
 }
 
 QString categorieLabel(const QVariantMap& m) {
-  return valeur(m, QStringLiteral("categorie")) == QLatin1String("COACHING") ? QStringLiteral("Coaching personnalisé")
-                                                                             : QStringLiteral("Abonnement accès salle");
+  return valeur(m, QStringLiteral("categorie")) == QLatin1String("COACHING")
+             ? QStringLiteral("Coaching personnalisé")
+             : QStringLiteral("Abonnement accès salle");
 }
 
 QList<QPair<QString, QString>> lignes(const QVariantMap& m) {
@@ -68,7 +70,8 @@ QList<QPair<QString, QString>> lignes(const QVariantMap& m) {
   if (!tel.isEmpty()) l.append({QStringLiteral("Téléphone"), tel});
   l.append({QStringLiteral("Type"), categorieLabel(m)});
   l.append({QStringLiteral("Montant payé"), montantTexte(m)});
-  l.append({QStringLiteral("Mode de paiement"), valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash"))});
+  l.append({QStringLiteral("Mode de paiement"),
+            valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash"))});
   l.append({QStringLiteral("Date de paiement"), valeur(m, QStringLiteral("date_paiement"))});
   l.append({QStringLiteral("Date de fin"), valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—"))});
   l.append({QStringLiteral("N° Reçu"), valeur(m, QStringLiteral("iu"))});
@@ -78,18 +81,18 @@ QList<QPair<QString, QString>> lignes(const QVariantMap& m) {
 QString textePartage(const EntreesRecuSalle& e) {
   const QVariantMap& m = e.paiement;
   const QString tirets = QStringLiteral("-------------------");
-  const QStringList l{QStringLiteral("REÇU D'ABONNEMENT — ") + e.entreprise,
-                      tirets,
-                      QStringLiteral("Abonné : ") + valeur(m, QStringLiteral("nom")),
-                      QStringLiteral("Type : ") + categorieLabel(m),
-                      QStringLiteral("Montant : ") + montantTexte(m),
-                      QStringLiteral("Mode : ") + valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash")),
-                      QStringLiteral("Payé le : ") + valeur(m, QStringLiteral("date_paiement")),
-                      QStringLiteral("Valable jusqu'au : ") +
-                          valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")),
-                      QStringLiteral("N° Reçu : ") + valeur(m, QStringLiteral("iu")),
-                      tirets,
-                      QStringLiteral("Merci de votre confiance")};
+  const QStringList l{
+      QStringLiteral("REÇU D'ABONNEMENT — ") + e.entreprise,
+      tirets,
+      QStringLiteral("Abonné : ") + valeur(m, QStringLiteral("nom")),
+      QStringLiteral("Type : ") + categorieLabel(m),
+      QStringLiteral("Montant : ") + montantTexte(m),
+      QStringLiteral("Mode : ") + valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash")),
+      QStringLiteral("Payé le : ") + valeur(m, QStringLiteral("date_paiement")),
+      QStringLiteral("Valable jusqu'au : ") + valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")),
+      QStringLiteral("N° Reçu : ") + valeur(m, QStringLiteral("iu")),
+      tirets,
+      QStringLiteral("Merci de votre confiance")};
   return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -114,8 +117,9 @@ QByteArray pdfA4(const EntreesRecuSalle& e) {
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuRAS, false, 0);
   doc.ajouter<EspacePdf>(8);
-  doc.ajouter<TextePdf>(QStringLiteral("Date d'édition : ") + e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                        styleRAS(11));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Date d'édition : ") + e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      styleRAS(11));
   doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, styleRAS(11));
   doc.ajouter<EspacePdf>(16);
   // Every row alike, the first one included: the table has no heading of its own.
@@ -148,7 +152,8 @@ QByteArray pdfThermique(const EntreesRecuSalle& e, double largeur) {
   doc.ajouter<TextePdf>(e.entreprise, styleRAS(13, true, c));
   doc.ajouter<EspacePdf>(2);
   if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, styleRAS(8, false, c));
-  if (!e.telephone.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(8, false, c));
+  if (!e.telephone.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(8, false, c));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"), styleRAS(10, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
@@ -174,7 +179,8 @@ QByteArray lireLogo() {
   if (!img.exists()) return {};
   for (const QFileInfo& fi : img.entryInfoList(QDir::Files, QDir::Name)) {
     const QString n = fi.fileName().toLower();
-    if (n != QLatin1String("logo.png") && n != QLatin1String("logo.jpg") && n != QLatin1String("logo.jpeg")) continue;
+    if (n != QLatin1String("logo.png") && n != QLatin1String("logo.jpg") && n != QLatin1String("logo.jpeg"))
+      continue;
     QFile f(fi.filePath());
     if (!f.open(QIODevice::ReadOnly)) {
       qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + f.errorString();

@@ -35,10 +35,12 @@ PuceEcheance puceEcheance(const QString& libelle, std::optional<int> jours) {
   if (!jours) return {libelle + QStringLiteral(" : —"), TonPuce::gris, QStringLiteral("⊖")};
   const int d = *jours;
   if (d < 0)
-    return {libelle + QStringLiteral(" : expiré (") + QString::number(-d) + QStringLiteral(" j)"), TonPuce::rouge,
-            QStringLiteral("✕")};
-  if (d == 0) return {libelle + QStringLiteral(" : expire ce jour"), TonPuce::orangeFonce, QStringLiteral("⚠")};
-  if (d <= 3) return {libelle + QStringLiteral(" : J-") + QString::number(d), TonPuce::ambre, QStringLiteral("⌛")};
+    return {libelle + QStringLiteral(" : expiré (") + QString::number(-d) + QStringLiteral(" j)"),
+            TonPuce::rouge, QStringLiteral("✕")};
+  if (d == 0)
+    return {libelle + QStringLiteral(" : expire ce jour"), TonPuce::orangeFonce, QStringLiteral("⚠")};
+  if (d <= 3)
+    return {libelle + QStringLiteral(" : J-") + QString::number(d), TonPuce::ambre, QStringLiteral("⌛")};
   return {libelle + QStringLiteral(" : ") + QString::number(d) + QStringLiteral(" j"), TonPuce::vert,
           QStringLiteral("✓")};
 }
@@ -63,7 +65,8 @@ QString couleurPuce(TonPuce ton, bool sombre) {
 std::optional<QDateTime> lireDateHeure(const QString& t) {
   const QString s = t.trimmed();
   if (s.isEmpty()) return std::nullopt;
-  for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"}) {
+  for (const char* f :
+       {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"}) {
     const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
     if (dt.isValid()) return dt;
   }
@@ -88,7 +91,8 @@ bool prolonge(const QString& echeanceActuelle, const QDateTime& paiement) {
 QDate calculerEcheance(const QString& echeanceActuelle, const QString& categorie, const QDateTime& paiement,
                        int mois) {
   if (categorie == QLatin1String("JOUR")) return paiement.date();
-  const QDate base = prolonge(echeanceActuelle, paiement) ? lireDateHeure(echeanceActuelle)->date() : paiement.date();
+  const QDate base =
+      prolonge(echeanceActuelle, paiement) ? lireDateHeure(echeanceActuelle)->date() : paiement.date();
   return ajouterMoisCalendrier(base, mois);
 }
 
@@ -106,8 +110,9 @@ QString libelleChipCategorie(const QString& categorie) {
 }
 
 QString jourSemaine(const QDate& jour) {
-  static const QStringList kJours{QStringLiteral("Lundi"),    QStringLiteral("Mardi"),  QStringLiteral("Mercredi"),
-                                  QStringLiteral("Jeudi"),    QStringLiteral("Vendredi"), QStringLiteral("Samedi"),
+  static const QStringList kJours{QStringLiteral("Lundi"),    QStringLiteral("Mardi"),
+                                  QStringLiteral("Mercredi"), QStringLiteral("Jeudi"),
+                                  QStringLiteral("Vendredi"), QStringLiteral("Samedi"),
                                   QStringLiteral("Dimanche")};
   return kJours.value(jour.dayOfWeek() - 1);
 }

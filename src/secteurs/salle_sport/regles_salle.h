@@ -14,7 +14,8 @@ namespace salleSport {
 // A member's iu -> category -> the latest due date text of that category.
 using Echeances = QHash<QString, QHash<QString, QString>>;
 
-inline const QStringList kCategories{QStringLiteral("ACCES"), QStringLiteral("COACHING"), QStringLiteral("JOUR")};
+inline const QStringList kCategories{QStringLiteral("ACCES"), QStringLiteral("COACHING"),
+                                     QStringLiteral("JOUR")};
 inline const QStringList kDevises{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA"),
                                   QStringLiteral("EURO")};
 inline const QStringList kModes{QStringLiteral("Cash"),         QStringLiteral("Banque"),
@@ -62,7 +63,7 @@ QDate calculerEcheance(const QString& echeanceActuelle, const QString& categorie
 // Whether the current due date extends the payment (the dialog's green note).
 bool prolonge(const QString& echeanceActuelle, const QDateTime& paiement);
 
-QString categorieVente(const QString& categorie);       // "SALLE_ACCES"...
+QString categorieVente(const QString& categorie);  // "SALLE_ACCES"...
 QString produitVente(const QString& categorie, const QString& nom);
 QString libelleChipCategorie(const QString& categorie);  // the payment dialog's chips
 QString jourSemaine(const QDate& jour);                  // "Lundi"... "Dimanche"

@@ -48,8 +48,9 @@ QString lireReponseSD(const clientSalle::Appel& a, const ReponseServeur& rep, cl
   QJsonParseError erreur{};
   const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &erreur);
   if (erreur.error != QJsonParseError::NoError) return echecLectureSD(a, {});
-  if (!doc.isObject()) return a.lecture == clientSalle::Lecture::simple ? QStringLiteral("Réponse invalide")
-                                                                        : echecLectureSD(a, {});
+  if (!doc.isObject())
+    return a.lecture == clientSalle::Lecture::simple ? QStringLiteral("Réponse invalide")
+                                                     : echecLectureSD(a, {});
   r.objet = doc.object();
   if (a.lecture != clientSalle::Lecture::simple && !serveur::status(r.objet))
     return echecLectureSD(a, serveur::message(r.objet));
@@ -143,11 +144,13 @@ clientSalle::Appel appelAbonnesSimpleSD(const ContexteSalle& c) {
   return a;
 }
 clientSalle::Appel appelPresencesSD(const ContexteSalle& c, const QString& jour) {
-  return appelSD("get_presences", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
+  return appelSD("get_presences",
+                 champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
 }
 clientSalle::Appel appelAjoutPresenceSD(const Row& p) {
   ChampsFormulaire champs;
-  for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
+  for (const char* k :
+       {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
     champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
   return appelSD("add_presence", champs);
 }
@@ -183,7 +186,8 @@ Row nouveauCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
   const QString iu = salleSport::nouvelIu();
   r.insert(QStringLiteral("iu"), iu);
   r.insert(QStringLiteral("qr_token"), iu);
-  r.insert(QStringLiteral("date_creation"), horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  r.insert(QStringLiteral("date_creation"),
+           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   r.insert(QStringLiteral("idm"), c.idm);
   r.insert(QStringLiteral("id_suc"), c.idSuc);
   r.insert(QStringLiteral("status"), QStringLiteral("0"));
@@ -199,14 +203,16 @@ ChampsFormulaire champsAjoutCoachSD(const ContexteSalle& c, const FicheCoachSall
 }
 
 clientSalle::Appel appelPresencesCoachSD(const ContexteSalle& c, const QString& debut, const QString& fin,
-                                        int delaiMs) {
-  return clientSalle::appel(QStringLiteral("get_presences_coach"),
-                            champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}),
-                            false, delaiMs);
+                                         int delaiMs) {
+  return clientSalle::appel(
+      QStringLiteral("get_presences_coach"),
+      champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}), false,
+      delaiMs);
 }
 clientSalle::Appel appelAjoutPresenceCoachSD(const Row& p) {
   ChampsFormulaire champs;
-  for (const char* k : {"idm", "id_suc", "iu_coach", "nom_coach", "date_presence", "heure", "jour_semaine", "source", "iu"})
+  for (const char* k :
+       {"idm", "id_suc", "iu_coach", "nom_coach", "date_presence", "heure", "jour_semaine", "source", "iu"})
     champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
   return appelSD("add_presence_coach", champs);
 }
@@ -244,16 +250,21 @@ Row ligneTestSD(const ContexteSalle& c, const Row& abonne, const QString& coach,
 }
 clientSalle::Appel appelAjoutTestSD(const Row& t) {
   ChampsFormulaire champs;
-  for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_test", "moyenne", "observation", "coach",
-                        "iu_coach", "iu"}) {
+  for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_test", "moyenne", "observation",
+                        "coach", "iu_coach", "iu"}) {
     const QString cle = QString::fromLatin1(k);
-    champs.append({cle, cle == QLatin1String("moyenne") ? clientSalle::nombre(t.value(cle).toDouble()) : texte(t.value(cle))});
+    champs.append({cle, cle == QLatin1String("moyenne") ? clientSalle::nombre(t.value(cle).toDouble())
+                                                        : texte(t.value(cle))});
   }
   return appelSD("add_test", champs);
 }
 
-QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) { return {idm, iu, jour}; }
-QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) { return {idm, suc, jour}; }
+QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) {
+  return {idm, iu, jour};
+}
+QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) {
+  return {idm, suc, jour};
+}
 
 clientSalle::Appel appelEcheancesSD(const ContexteSalle& c) {
   return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
@@ -264,7 +275,8 @@ clientSalle::Appel appelSuppressionAbonneSD(const ContexteSalle& c, const QStrin
 clientSalle::Appel appelPaiementsSD(const ContexteSalle& c, const QString& iuAbonne) {
   return appelSD("get_abonnements", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
 }
-clientSalle::Appel appelSuppressionPaiementSD(const ContexteSalle& c, const QString& iu, const QString& iuVente) {
+clientSalle::Appel appelSuppressionPaiementSD(const ContexteSalle& c, const QString& iu,
+                                              const QString& iuVente) {
   return appelSD("delete_abonnement", champsSD({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
 }
 QVariantList argsSD(const QString& a, const QString& b) { return {a, b}; }
@@ -354,25 +366,28 @@ Row SalleDonnees::normaliserAbonne(Row r) {
 
 Rows SalleDonnees::abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc) {
   // What the register, its form and its documents show: a large gym pays for every column of every row.
-  return db.rawQuery(QStringLiteral("SELECT id, iu, qr_token, nom, telephone, sexe, adresse, profession, coaching, "
-                                    "date_inscription, montant_acces, montant_coaching, devise FROM abonnes_salle "
-                                    "WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
-                     {idm, idSuc});
+  return db.rawQuery(
+      QStringLiteral("SELECT id, iu, qr_token, nom, telephone, sexe, adresse, profession, coaching, "
+                     "date_inscription, montant_acces, montant_coaching, devise FROM abonnes_salle "
+                     "WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+      {idm, idSuc});
 }
 
 void SalleDonnees::indexEcheances(Executor& db) {
   // The latest due date per member and category is read in the index's order, without a sort.
   if (premiereFoisParBase(QStringLiteral("index des échéances de la salle")))
-    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abons_resume ON abonnements_salle "
-                              "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abons_resume ON abonnements_salle "
+                       "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
 }
 
 salleSport::Echeances SalleDonnees::echeancesLocales(Executor& db, const QString& idm, const QString& idSuc) {
   indexEcheances(db);
   // Read by position: a large gym has three rows per member here.
   const LignesBrutes l = db.rawQueryListes(
-      QStringLiteral("SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM abonnements_salle WHERE "
-                     "idm=? AND id_suc=? AND status='0' GROUP BY iu_abonne, categorie"),
+      QStringLiteral(
+          "SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM abonnements_salle WHERE "
+          "idm=? AND id_suc=? AND status='0' GROUP BY iu_abonne, categorie"),
       {idm, idSuc});
   salleSport::Echeances e;
   e.reserve(l.lignes.size() / 2);
@@ -403,8 +418,10 @@ QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
   for (Row& r : lignes)
     for (const QString& k : {QStringLiteral("montant_acces"), QStringLiteral("montant_coaching")}) {
       auto it = r.find(k);
-      if (it != r.end()) *it = salleSport::montantValeur(*it);
-      else r.insert(k, 0.0);
+      if (it != r.end())
+        *it = salleSport::montantValeur(*it);
+      else
+        r.insert(k, 0.0);
     }
   co_return lignes;
 }
@@ -413,7 +430,8 @@ QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
   if (_c.enLigne) {
     salleSport::Echeances e;
     for (const Row& r : (co_await clientSalle::appeler(appelEcheancesSD(_c))).lignes) {
-      const QString iu = texte(r.value(QStringLiteral("iu_abonne"))), date = texte(r.value(QStringLiteral("date_echeance")));
+      const QString iu = texte(r.value(QStringLiteral("iu_abonne"))),
+                    date = texte(r.value(QStringLiteral("date_echeance")));
       if (!iu.isEmpty() && !date.isEmpty()) e[iu].insert(texte(r.value(QStringLiteral("categorie"))), date);
     }
     co_return e;
@@ -425,8 +443,7 @@ QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
 QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
   const Row r = nouvelAbonneSD(_c, f);
   if (_c.enLigne) {
-    co_await clientSalle::appeler(
-        appelSD("add_abonne", champsAjoutSD(_c, f, r)));
+    co_await clientSalle::appeler(appelSD("add_abonne", champsAjoutSD(_c, f, r)));
     co_return r;
   }
   co_await DatabaseService::instance().database();
@@ -436,8 +453,7 @@ QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
 
 QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
   if (_c.enLigne) {
-    co_await clientSalle::appeler(
-        appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)));
+    co_await clientSalle::appeler(appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)));
     co_return;
   }
   co_await DatabaseService::instance().database();
@@ -459,9 +475,10 @@ QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
   const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
   if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesSD(_c, j))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM presences_gym WHERE idm=? AND id_suc=? AND status='0' AND "
-                                        "date_presence=? ORDER BY heure DESC"),
-                         argsJourSD(_c.idm, _c.idSuc, j));
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM presences_gym WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "date_presence=? ORDER BY heure DESC"),
+      argsJourSD(_c.idm, _c.idSuc, j));
 }
 
 Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source,
@@ -483,12 +500,14 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QS
   const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
   if (_c.enLigne) {
     const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceSD(p));
-    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe : Pointage::enregistre;
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe
+                                                                  : Pointage::enregistre;
   }
   Executor* db = co_await DatabaseService::instance().database();
   // Over every branch of the firm: a member checks in once a day wherever it trains.
-  if (!db->rawQuery(QStringLiteral("SELECT id FROM presences_gym WHERE idm=? AND iu_abonne=? AND date_presence=? AND "
-                                   "status='0' LIMIT 1"),
+  if (!db->rawQuery(QStringLiteral(
+                        "SELECT id FROM presences_gym WHERE idm=? AND iu_abonne=? AND date_presence=? AND "
+                        "status='0' LIMIT 1"),
                     argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_abonne"))),
                                    texte(p.value(QStringLiteral("date_presence")))))
            .isEmpty())
@@ -500,9 +519,10 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QS
 QCoro::Task<Rows> SalleDonnees::coachs() const {
   if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsSD(_c))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' ORDER BY "
-                                        "nom COLLATE NOCASE"),
-                         argsSD(_c.idm, _c.idSuc));
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' ORDER BY "
+                     "nom COLLATE NOCASE"),
+      argsSD(_c.idm, _c.idSuc));
 }
 
 QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
@@ -522,8 +542,8 @@ QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("coachs_salle"), ligneCoachSD(f), QStringLiteral("iu=? AND idm=?"),
-                                     argsSD(iu, _c.idm));
+  DatabaseService::instance().update(QStringLiteral("coachs_salle"), ligneCoachSD(f),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
 }
 
 QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
@@ -532,17 +552,19 @@ QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
     co_return;
   }
   co_await DatabaseService::instance().database();
-  DatabaseService::instance().update(QStringLiteral("coachs_salle"), suppressionSD(), QStringLiteral("iu=? AND idm=?"),
-                                     argsSD(iu, _c.idm));
+  DatabaseService::instance().update(QStringLiteral("coachs_salle"), suppressionSD(),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
 }
 
 QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
-  const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")), b = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")),
+                b = fin.toString(QStringLiteral("yyyy-MM-dd"));
   if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesCoachSD(_c, a, b, delaiMs))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM presences_coach WHERE idm=? AND id_suc=? AND status='0' AND "
-                                        "date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, heure DESC"),
-                         argsPeriodeSD(_c.idm, _c.idSuc, a, b));
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM presences_coach WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, heure DESC"),
+      argsPeriodeSD(_c.idm, _c.idSuc, a, b));
 }
 
 QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach, QString source) const {
@@ -553,11 +575,13 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
   p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
   if (_c.enLigne) {
     const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceCoachSD(p));
-    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe : Pointage::enregistre;
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe
+                                                                  : Pointage::enregistre;
   }
   Executor* db = co_await DatabaseService::instance().database();
-  if (!db->rawQuery(QStringLiteral("SELECT id FROM presences_coach WHERE idm=? AND iu_coach=? AND date_presence=? AND "
-                                   "status='0' LIMIT 1"),
+  if (!db->rawQuery(QStringLiteral(
+                        "SELECT id FROM presences_coach WHERE idm=? AND iu_coach=? AND date_presence=? AND "
+                        "status='0' LIMIT 1"),
                     argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_coach"))),
                                    texte(p.value(QStringLiteral("date_presence")))))
            .isEmpty())
@@ -569,21 +593,23 @@ QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach
 QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
   if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsTestsSD(_c))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' AND "
-                                        "actif='oui' ORDER BY nom COLLATE NOCASE"),
-                         argsSD(_c.idm, _c.idSuc));
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "actif='oui' ORDER BY nom COLLATE NOCASE"),
+      argsSD(_c.idm, _c.idSuc));
 }
 
 QCoro::Task<Rows> SalleDonnees::tests(QString iuAbonne) const {
   if (_c.enLigne) co_return (co_await clientSalle::appeler(appelTestsSD(_c, iuAbonne))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM tests_niveau_salle WHERE idm=? AND iu_abonne=? AND status='0' "
-                                        "ORDER BY date_test ASC, id ASC"),
-                         argsSD(_c.idm, iuAbonne));
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM tests_niveau_salle WHERE idm=? AND iu_abonne=? AND status='0' "
+                     "ORDER BY date_test ASC, id ASC"),
+      argsSD(_c.idm, iuAbonne));
 }
 
-QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date, QString iuCoach, QString observation,
-                                        double moyenne) const {
+QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date, QString iuCoach,
+                                        QString observation, double moyenne) const {
   const Row t = ligneTestSD(_c, abonne, coach, date, iuCoach, observation, moyenne);
   if (_c.enLigne) {
     co_await clientSalle::appeler(appelAjoutTestSD(t));
@@ -594,8 +620,7 @@ QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date,
 }
 
 QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
-  if (_c.enLigne)
-    co_return (co_await clientSalle::appeler(appelPaiementsSD(_c, iuAbonne))).lignes;
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPaiementsSD(_c, iuAbonne))).lignes;
   Executor* db = co_await DatabaseService::instance().database();
   co_return paiementsLocaux(*db, _c.idm, iuAbonne);
 }
@@ -624,7 +649,8 @@ QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const
   const Row marque = suppressionSD();
   DatabaseService::instance().transaction([&](Executor& tx) {
     tx.update(QStringLiteral("abonnements_salle"), marque, QStringLiteral("iu=? AND idm=?"), argsAbonnement);
-    if (!iuVente.isEmpty()) tx.update(QStringLiteral("ventes"), marque, QStringLiteral("iu=? AND idm=?"), argsVente);
+    if (!iuVente.isEmpty())
+      tx.update(QStringLiteral("ventes"), marque, QStringLiteral("iu=? AND idm=?"), argsVente);
   });
 }
 

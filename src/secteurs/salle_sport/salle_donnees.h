@@ -37,7 +37,7 @@ struct Appel {
   QString action;
   ChampsFormulaire champs;  // after `action`, in the order sent
   Lecture lecture = Lecture::stricteMessage;
-  QString texteRefus;       // stricteTexte's fixed text
+  QString texteRefus;  // stricteTexte's fixed text
   int delaiMs = kDelaiMs;
   bool dataExigee = false;  // a missing `data` fails the call
 };
@@ -121,7 +121,8 @@ class SalleDonnees {
   // One live check-in per member and day, dated today by the clock; locally over every branch of
   // the firm, online as the server judges it.
   QCoro::Task<Pointage> ajouterPresence(Row abonne, QString source) const;
-  static Row lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source, const QDateTime& moment);
+  static Row lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source,
+                           const QDateTime& moment);
 
   // The branch's live coaches, active or not.
   QCoro::Task<Rows> coachs() const;

@@ -18,7 +18,8 @@ struct ChiffresSalle {
 
 namespace tableauSalle {
 // " AND <colonne> = ?" with the branch appended to `args`; nothing for every branch.
-QString sucClause(QVariantList& args, const QString& idSuc, const QString& colonne = QStringLiteral("id_suc"));
+QString sucClause(QVariantList& args, const QString& idSuc,
+                  const QString& colonne = QStringLiteral("id_suc"));
 // The nine local reads. `aujourdhui` is the local day; dormancy counts from `jourUtc`, the UTC day
 // SQLite's date('now') would give. `prefixe` names the tables of another store (the stand-in's, whose
 // takings are `<prefixe>salle_ventes`).

@@ -30,7 +30,9 @@
 namespace {
 const QString kTacheTN = QStringLiteral("Tests de niveau");
 
-QString texteTN(const Row& r, const char* cle) { return salleSport::texte(r.value(QString::fromLatin1(cle))); }
+QString texteTN(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
 double nombreTN(const Row& r) { return salleSport::montantValeur(r.value(QStringLiteral("moyenne"))); }
 QString unDecimalTN(double v) { return QString::number(v, 'f', 1); }
 
@@ -112,10 +114,13 @@ QWidget* TestsNiveauSalleScreen::depuisArguments(const QVariantMap& args) {
 QString TestsNiveauSalleScreen::progression(const Rows& tests) {
   if (tests.size() < 2) return {};
   const double d = nombreTN(tests.last()) - nombreTN(tests.first());
-  return (d >= 0 ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + unDecimalTN(d) + QStringLiteral(" depuis le 1er test");
+  return (d >= 0 ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + unDecimalTN(d) +
+         QStringLiteral(" depuis le 1er test");
 }
 
-QString TestsNiveauSalleScreen::etiquetteDate(const QString& date) { return date.size() >= 10 ? date.mid(5) : date; }
+QString TestsNiveauSalleScreen::etiquetteDate(const QString& date) {
+  return date.size() >= 10 ? date.mid(5) : date;
+}
 
 QCoro::Task<> TestsNiveauSalleScreen::_init() {
   QPointer<TestsNiveauSalleScreen> self(this);
@@ -218,7 +223,7 @@ void TestsNiveauSalleScreen::dessiner() {
       nom->setFont(f);
       t->addWidget(nom);
       t->addWidget(libelleTN(a.contains(QStringLiteral("telephone")) ? texteTN(a, "telephone")
-                                                                      : QStringLiteral("Sans téléphone"),
+                                                                     : QStringLiteral("Sans téléphone"),
                              c, "discret"));
       l->addLayout(t, 1);
       l->addWidget(libelleTN(QStringLiteral("›"), c));
@@ -248,8 +253,9 @@ void TestsNiveauSalleScreen::dessiner() {
   progres->setWordWrap(false);
   if (!prog.isEmpty()) {
     const bool hausse = nombreTN(_tests.last()) >= nombreTN(_tests.first());
-    progres->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
-                               .arg(hausse ? theme::couleurs().succes.name() : theme::couleurs().erreur.name()));
+    progres->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;")
+            .arg(hausse ? theme::couleurs().succes.name() : theme::couleurs().erreur.name()));
   }
   tete->addWidget(progres);
   le->addLayout(tete);
@@ -318,7 +324,8 @@ void TestsNiveauSalleScreen::resizeEvent(QResizeEvent* e) {
 }
 
 FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
-  auto* f = new FeuilleSalle(this, QStringLiteral("nouveauTestSheet"), QStringLiteral("Nouveau test de niveau"));
+  auto* f =
+      new FeuilleSalle(this, QStringLiteral("nouveauTestSheet"), QStringLiteral("Nouveau test de niveau"));
   QVBoxLayout* corps = f->corps();
   QWidget* p = corps->parentWidget();
   corps->addWidget(libelleTN(QStringLiteral("Moyenne obtenue (/20 ou /100) *"), p));
@@ -337,8 +344,8 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
     lancerTache(
         [](QPointer<FeuilleSalle> fe, QPushButton* b, std::shared_ptr<QDate> d) -> QCoro::Task<> {
-          const std::optional<QDate> c =
-              co_await dialogueDate::choisir(fe, QStringLiteral("Date du test"), *d, QDate(2020, 1, 1), QDate(2100, 1, 1));
+          const std::optional<QDate> c = co_await dialogueDate::choisir(
+              fe, QStringLiteral("Date du test"), *d, QDate(2020, 1, 1), QDate(2100, 1, 1));
           if (!fe || !c) co_return;
           *d = *c;
           b->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
@@ -412,8 +419,8 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   return f;
 }
 
-QCoro::Task<> TestsNiveauSalleScreen::_saveTest(QString coach, QString date, QString iuCoach, QString observation,
-                                                double moyenne) {
+QCoro::Task<> TestsNiveauSalleScreen::_saveTest(QString coach, QString date, QString iuCoach,
+                                                QString observation, double moyenne) {
   QPointer<TestsNiveauSalleScreen> self(this);
   try {
     co_await SalleDonnees(_c).ajouterTest(_abonne, coach, date, iuCoach, observation, moyenne);
