@@ -13,6 +13,7 @@
 #include "salle_support.h"
 #include "secteurs/salle_sport/coachs_salle_screen.h"
 #include "secteurs/salle_sport/dialogue_qr_salle.h"
+#include "secteurs/salle_sport/documents_salle_pdf.h"
 #include "secteurs/salle_sport/feuille_salle.h"
 #include "ui/avis.h"
 #include "ui/partage.h"
@@ -190,4 +191,31 @@ TEST_F(CoachsSalle, PresencesDesCoachsEtRapportDePeriode) {
   EXPECT_TRUE(q->findChild<QPushButton*>("pdfPartager"));
   capturerSalle(q, "qr_coachs");
   q->reject();
+}
+
+TEST(CoachsAffiches, BadgeEtAfficheDuPointageWeb) {
+  EXPECT_EQ(DialogueQrSalle::urlPointage("https://x.cd/meruva/mob/salle_checkin_coach.php", "M1", "Suc 2", {},
+                                         std::nullopt),
+            "https://x.cd/meruva/mob/salle_checkin_coach.php?idm=M1&suc=Suc%202");
+  documentsSalle::PageQrSalle q;
+  q.entreprise = "Gym Olympe";
+  q.succursale = "Gym Olympe";  // a branch named as the firm shows once
+  q.titreBande = "Pointage des coachs";
+  q.accroche = "Scannez pour pointer votre présence";
+  q.tailleAccroche = 18;
+  q.code = "https://x.cd/c?idm=M1&suc=S1";
+  q.cote = 320;
+  q.consigne = "Coach : ouvrez l'appareil photo de votre smartphone.";
+  q.pied = "MERUVA par Quovane";
+  const QByteArray pdf = documentsSalle::pdfPageQr(q);
+  const std::vector<QImage> pages = rendrePagesPdf(pdf, 100);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(lireCodes(pages[0]).value(0), "https://x.cd/c?idm=M1&suc=S1");
+  if (pdftotextDisponible()) {
+    const QString t = texteDuPdf(pdf);
+    EXPECT_EQ(t.count("Gym Olympe"), 1);
+    EXPECT_TRUE(t.contains("POINTAGE DES COACHS"));
+    EXPECT_TRUE(t.contains("MERUVA par Quovane"));
+  }
+  capturer(pages[0], "salle_affiche_coachs");
 }
