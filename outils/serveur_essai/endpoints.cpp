@@ -75,6 +75,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerEpargneCartes,
            &enregistrerBanqueCoop,
            &enregistrerTaxes,
+           &enregistrerSalleSport,
            &enregistrerTransport,
            &enregistrerLocationBus,
            &enregistrerTransportAccueil,

@@ -62,6 +62,8 @@ void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, 
 // api_parking_mobile.php: the car park's actions over its own tables
 void enregistrerParking(ServeurEssai& serveur);
 void enregistrerTaxes(ServeurEssai& serveur);       // api_taxes_mobile.php
+// api_salle_sport_mobile.php: the gym's members and subscription payments over tables of its own
+void enregistrerSalleSport(ServeurEssai& serveur);
 void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
 void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
 void enregistrerBanqueCoop(ServeurEssai& serveur);  // sync_operations_coopec.php, sync_livre_compta.php

@@ -85,6 +85,7 @@
 #include "secteurs/parking/raccordement_parking.h"
 #include "secteurs/personnel/raccordement_personnel.h"
 #include "secteurs/restaurant/raccordement_restaurant.h"
+#include "secteurs/salle_sport/raccordement_salle_sport.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/taxes/raccordement_taxes.h"
 #include "secteurs/transport/raccordement_transport.h"
@@ -340,4 +341,5 @@ void raccorderDomaines() {
   raccorderLocation(&envoiBiensTransport);
   raccorderMessagerieFinanciere();
   raccorderPersonnel();
+  raccorderSalleSport();
 }

@@ -1,0 +1,1006 @@
+#include "secteurs/salle_sport/coachs_salle_screen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "impression/codes_barres_pdf.h"
+#include "rapports/rapport_genere.h"
+#include "rapports/rapport_pdf.h"
+#include "secteurs/salle_sport/dialogue_qr_salle.h"
+#include "secteurs/salle_sport/documents_salle_pdf.h"
+#include "secteurs/salle_sport/feuille_salle.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+#include "ui/theme.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheCS = QStringLiteral("Coachs salle");
+
+QString texteCS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
+bool actifCS(const Row& r) { return texteCS(r, "actif") != QLatin1String("non"); }
+
+QLabel* libelleCS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setAutoRaise(true);
+  return b;
+}
+
+void viderCS(QVBoxLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+
+QTableWidget* tableCS(QWidget* parent, const char* nom, const QStringList& entetes) {
+  auto* t = new QTableWidget(0, int(entetes.size()), parent);
+  t->setObjectName(QString::fromLatin1(nom));
+  t->setHorizontalHeaderLabels(entetes);
+  t->verticalHeader()->hide();
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setSelectionMode(QAbstractItemView::NoSelection);
+  t->setFrameShape(QFrame::NoFrame);
+  t->horizontalHeader()->setStretchLastSection(true);
+  return t;
+}
+
+QWidget* rangeeCS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
+  auto* bloc = new QWidget(champ->parentWidget());
+  auto* l = new QVBoxLayout(bloc);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  l->addWidget(libelleCS(libelle, bloc));
+  champ->setParent(bloc);
+  champ->setAccessibleName(libelle);
+  l->addWidget(champ);
+  corps->addWidget(bloc);
+  return bloc;
+}
+
+// A QR code on screen, black on white.
+class CodeCS : public QWidget {
+ public:
+  CodeCS(const QString& texte, int cote, QWidget* parent)
+      : QWidget(parent), _code(encoderCode(SymboleCode::qr, texte)) {
+    setFixedSize(cote + 24, cote + 24);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(rect(), 8, 8);
+    p.setBrush(Qt::black);
+    dessinerCodePdf(p, _code, QRectF(rect()).adjusted(12, 12, -12, -12), true);
+  }
+
+ private:
+  DessinCode _code;
+};
+
+QString codeBadgeCS(const Row& c) {
+  const QString j = texteCS(c, "qr_token");
+  return j.isEmpty() ? texteCS(c, "iu") : j;
+}
+
+}  // namespace
+
+CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
+    : QWidget(parent), _c(ContexteSalle::lire()), _jour(horloge::maintenant().date()) {
+  setObjectName(QStringLiteral("CoachsSalleScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Coachs"), &droite));
+  auto* qrWeb =
+      boutonCS(this, "qrPointageCoach", QStringLiteral("▦"), QStringLiteral("QR de pointage (smartphone)"));
+  connect(qrWeb, &QToolButton::clicked, this, [this] { _showCoachWebQr(); });
+  droite->insertWidget(0, qrWeb);
+  auto* rapports = boutonCS(this, "rapportsCoachs", QStringLiteral("PDF"), QStringLiteral("Rapports"));
+  auto* menu = new QMenu(rapports);
+  menu->addAction(QStringLiteral("Liste des coachs"), this,
+                  [this] { lancerTache(_reportCoachs(), kTacheCS); })
+      ->setObjectName(QStringLiteral("listeCoachs"));
+  menu->addAction(QStringLiteral("Présences des coachs (période)"), this,
+                  [this] { lancerTache(_reportPresencesCoach(), kTacheCS); })
+      ->setObjectName(QStringLiteral("presencesPeriode"));
+  rapports->setMenu(menu);
+  rapports->setPopupMode(QToolButton::InstantPopup);
+  droite->insertWidget(1, rapports);
+
+  _tab = new QTabWidget(this);
+  _tab->setObjectName(QStringLiteral("ongletsCoachs"));
+  _tab->setDocumentMode(true);
+  // The coaches tab.
+  auto* coachs = new QWidget(_tab);
+  auto* lc = new QVBoxLayout(coachs);
+  lc->setContentsMargins(0, 0, 0, 0);
+  _recherche = new QLineEdit(coachs);
+  _recherche->setObjectName(QStringLiteral("rechercheCoachs"));
+  _recherche->setPlaceholderText(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
+  _recherche->setAccessibleName(QStringLiteral("Rechercher (nom, téléphone, spécialité)"));
+  _recherche->setClearButtonEnabled(true);
+  connect(_recherche, &QLineEdit::textChanged, this, &CoachsSalleScreen::_applyFilter);
+  auto* tete = new QHBoxLayout;
+  tete->setContentsMargins(16, 10, 16, 6);
+  tete->addWidget(_recherche);
+  lc->addLayout(tete);
+  _progression = new QProgressBar(coachs);
+  _progression->setObjectName(QStringLiteral("chargementCoachs"));
+  _progression->setRange(0, 0);
+  _progression->setTextVisible(false);
+  _progression->setFixedHeight(3);
+  lc->addWidget(_progression);
+  _pileCoachs = new QStackedWidget(coachs);
+  _videCoachs = libelleCS(QStringLiteral("Aucun coach enregistré."), _pileCoachs, "discret");
+  _videCoachs->setObjectName(QStringLiteral("aucunCoach"));
+  _videCoachs->setAlignment(Qt::AlignCenter);
+  _pileCoachs->addWidget(_videCoachs);
+  _tableCoachs = tableCS(_pileCoachs, "tableauCoachs",
+                         {QStringLiteral("Nom"), QStringLiteral("Téléphone"), QStringLiteral("Spécialité"),
+                          QStringLiteral("Sexe"), QStringLiteral("Embauché le"), QStringLiteral("Statut"),
+                          QStringLiteral("Actions")});
+  for (const auto& [col, w] : {std::pair{0, 180}, {1, 120}, {2, 130}, {3, 50}, {4, 110}, {5, 80}})
+    _tableCoachs->setColumnWidth(col, w);
+  _tableCoachs->verticalHeader()->setDefaultSectionSize(42);
+  _pileCoachs->addWidget(_tableCoachs);
+  auto* defileC = new QScrollArea(_pileCoachs);
+  defileC->setWidgetResizable(true);
+  defileC->setFrameShape(QFrame::NoFrame);
+  auto* porteurC = new QWidget(defileC);
+  porteurC->setObjectName(QStringLiteral("cartesCoachs"));
+  _cartesCoachs = new QVBoxLayout(porteurC);
+  _cartesCoachs->setContentsMargins(16, 8, 16, 80);
+  defileC->setWidget(porteurC);
+  _pileCoachs->addWidget(defileC);
+  lc->addWidget(_pileCoachs, 1);
+  _tab->addTab(coachs, QStringLiteral("Coachs"));
+
+  // The attendance tab.
+  auto* presences = new QWidget(_tab);
+  auto* lp = new QVBoxLayout(presences);
+  lp->setContentsMargins(16, 10, 16, 0);
+  auto* banniere = new QWidget(presences);
+  banniere->setProperty("role", "panneau");
+  auto* lb = new QHBoxLayout(banniere);
+  lb->addWidget(
+      libelleCS(QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), banniere), 1);
+  auto* qrSalle = new QPushButton(QStringLiteral("▦  QR salle"), banniere);
+  qrSalle->setObjectName(QStringLiteral("qrSalleCoach"));
+  qrSalle->setProperty("role", "secondaire");
+  connect(qrSalle, &QPushButton::clicked, this, [this] { _showCoachWebQr(); });
+  lb->addWidget(qrSalle);
+  auto* manuel = new QPushButton(QStringLiteral("✚  Manuel"), banniere);
+  manuel->setObjectName(QStringLiteral("pointageManuelCoach"));
+  manuel->setProperty("role", "secondaire");
+  connect(manuel, &QPushButton::clicked, this, [this] { _manualCheckin(); });
+  lb->addWidget(manuel);
+  lp->addWidget(banniere);
+  auto* barreJour = new QHBoxLayout;
+  _boutonJour = new QPushButton(presences);
+  _boutonJour->setObjectName(QStringLiteral("jourCoach"));
+  _boutonJour->setProperty("role", "secondaire");
+  connect(_boutonJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), kTacheCS); });
+  barreJour->addWidget(_boutonJour);
+  barreJour->addStretch(1);
+  _compte = libelleCS({}, presences, "discret");
+  _compte->setObjectName(QStringLiteral("nombrePresencesCoach"));
+  _compte->setWordWrap(false);
+  barreJour->addWidget(_compte);
+  auto* actualiser =
+      boutonCS(presences, "actualiserPresences", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTacheCS); });
+  barreJour->addWidget(actualiser);
+  lp->addLayout(barreJour);
+  _pilePresences = new QStackedWidget(presences);
+  _videPresences = libelleCS(QStringLiteral("Aucune présence coach ce jour."), _pilePresences, "discret");
+  _videPresences->setObjectName(QStringLiteral("aucunePresenceCoach"));
+  _videPresences->setAlignment(Qt::AlignCenter);
+  _pilePresences->addWidget(_videPresences);
+  _tablePresences = tableCS(
+      _pilePresences, "tableauPresencesCoach",
+      {QStringLiteral("Coach"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")});
+  _tablePresences->setColumnWidth(0, 240);
+  _pilePresences->addWidget(_tablePresences);
+  auto* defileP = new QScrollArea(_pilePresences);
+  defileP->setWidgetResizable(true);
+  defileP->setFrameShape(QFrame::NoFrame);
+  auto* porteurP = new QWidget(defileP);
+  porteurP->setObjectName(QStringLiteral("cartesPresencesCoach"));
+  _cartesPresences = new QVBoxLayout(porteurP);
+  _cartesPresences->setContentsMargins(0, 8, 0, 80);
+  defileP->setWidget(porteurP);
+  _pilePresences->addWidget(defileP);
+  lp->addWidget(_pilePresences, 1);
+  _tab->addTab(presences, QStringLiteral("Présences"));
+  racine->addWidget(_tab, 1);
+
+  _flottant = new QPushButton(this);
+  _flottant->setObjectName(QStringLiteral("boutonFlottant"));
+  _flottant->setProperty("role", "primaire");
+  _flottant->setMinimumHeight(46);
+  connect(_flottant, &QPushButton::clicked, this, [this] {
+    if (_tab->currentIndex() == 0)
+      _showCoachForm();
+    else
+      lancerTache(_scanCoach(), kTacheCS);
+  });
+  connect(_tab, &QTabWidget::currentChanged, this, [this] { placerFlottant(); });
+  clavier::retour(this);
+  clavier::premierFocus(this, _recherche);
+  dessinerCoachs();
+  dessinerPresences();
+  placerFlottant();
+  lancerTache(_init(), kTacheCS);
+}
+
+QString CoachsSalleScreen::libelleSource(const QString& source) {
+  if (source == QLatin1String("qr_coach")) return QStringLiteral("Scan QR coach (accueil)");
+  if (source == QLatin1String("qr_web")) return QStringLiteral("Scan QR salle (smartphone)");
+  return QStringLiteral("Pointage manuel");
+}
+
+QString CoachsSalleScreen::pageCheckin() {
+  return ServeurClient::url(QStringLiteral("/meruva/mob/salle_checkin_coach.php")).toString();
+}
+
+QString CoachsSalleScreen::libelleSuccursale() const {
+  return _c.nomSuccursale.isEmpty() ? QStringLiteral("Succursale ") + _c.idSuc : _c.nomSuccursale;
+}
+
+QCoro::Task<> CoachsSalleScreen::_init() {
+  QPointer<CoachsSalleScreen> self(this);
+  co_await _fetchCoachs();
+  if (self) co_await _loadPresences();
+}
+
+QCoro::Task<> CoachsSalleScreen::_fetchCoachs() {
+  QPointer<CoachsSalleScreen> self(this);
+  const quint64 demande = ++_demande;
+  _loading = true;
+  dessinerCoachs();
+  Rows lignes;
+  QString erreur;
+  try {
+    lignes = co_await SalleDonnees(_c).coachs();
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  _loading = false;
+  if (!erreur.isEmpty())
+    Avis::erreur(QStringLiteral("Erreur de chargement : ") + erreur, Avis::kDureeLongueMs, window());
+  else
+    _coachs = std::move(lignes);
+  _applyFilter();
+  Q_EMIT charge();
+}
+
+void CoachsSalleScreen::_applyFilter() {
+  const QString q = _recherche->text().trimmed().toLower();
+  _filtered.clear();
+  for (const Row& c : _coachs)
+    if (q.isEmpty() || texteCS(c, "nom").toLower().contains(q) ||
+        texteCS(c, "telephone").toLower().contains(q) || texteCS(c, "specialite").toLower().contains(q))
+      _filtered << c;
+  dessinerCoachs();
+}
+
+QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
+  auto* carte = new QFrame;
+  carte->setObjectName(QStringLiteral("coach_") + texteCS(c, "iu"));
+  carte->setProperty("role", "carte");
+  carte->setCursor(Qt::PointingHandCursor);
+  auto* l = new QHBoxLayout(carte);
+  l->setContentsMargins(14, 10, 8, 10);
+  const QString nom = texteCS(c, "nom");
+  auto* badge = libelleCS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
+  badge->setFixedSize(40, 40);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setStyleSheet(
+      QStringLiteral("background: %1; color: %2; border-radius: 20px; font-weight: bold; font-size: 17px;")
+          .arg(theme::couleurs().accent.name(), theme::couleurs().surAccent.name()));
+  l->addWidget(badge, 0, Qt::AlignTop);
+  auto* textes = new QVBoxLayout;
+  auto* ligneNom = new QHBoxLayout;
+  auto* n = libelleCS(nom, carte);
+  QFont f = n->font();
+  f.setBold(true);
+  n->setFont(f);
+  ligneNom->addWidget(n);
+  if (!actifCS(c)) {
+    auto* inactif = libelleCS(QStringLiteral("Inactif"), carte, "discret");
+    inactif->setObjectName(QStringLiteral("puceInactif"));
+    inactif->setStyleSheet(
+        QStringLiteral("border: 1px solid palette(mid); border-radius: 8px; padding: 1px 6px;"));
+    ligneNom->addWidget(inactif);
+  }
+  ligneNom->addStretch(1);
+  textes->addLayout(ligneNom);
+  if (!texteCS(c, "specialite").isEmpty())
+    textes->addWidget(libelleCS(texteCS(c, "specialite"), carte, "discret"));
+  textes->addWidget(libelleCS(
+      c.contains(QStringLiteral("telephone")) ? texteCS(c, "telephone") : QStringLiteral("Sans téléphone"),
+      carte, "discret"));
+  l->addLayout(textes, 1);
+  auto* menu = boutonMenu(carte, QStringLiteral("menuCoach"));
+  auto* m = new QMenu(menu);
+  QPointer<CoachsSalleScreen> self(this);
+  m->addAction(QStringLiteral("Pointer présence"), this, [self, c] {
+    if (self) lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+  });
+  m->addAction(QStringLiteral("QR du coach"), this, [self, c] {
+    if (self) self->_showQr(c);
+  });
+  m->addAction(QStringLiteral("Modifier"), this, [self, c] {
+    if (self) self->_showCoachForm(c);
+  });
+  m->addAction(QStringLiteral("Supprimer"), this, [self, c] {
+    if (self) lancerTache(self->_deleteCoach(c), kTacheCS);
+  });
+  m->setProperty("role", "suppression");
+  menu->setMenu(m);
+  menu->setPopupMode(QToolButton::InstantPopup);
+  l->addWidget(menu, 0, Qt::AlignTop);
+  return carte;
+}
+
+void CoachsSalleScreen::dessinerCoachs() {
+  _progression->setVisible(_loading);
+  _videCoachs->setText(_loading ? QString() : QStringLiteral("Aucun coach enregistré."));
+  _tableCoachs->setRowCount(int(_filtered.size()));
+  viderCS(_cartesCoachs);
+  QPointer<CoachsSalleScreen> self(this);
+  for (int i = 0; i < _filtered.size(); ++i) {
+    const Row c = _filtered.at(i);
+    const QStringList cellules{
+        texteCS(c, "nom"),
+        texteCS(c, "telephone"),
+        texteCS(c, "specialite"),
+        texteCS(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"),
+        texteCS(c, "date_embauche"),
+        actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")};
+    for (int k = 0; k < cellules.size(); ++k) {
+      auto* it = new QTableWidgetItem(cellules[k]);
+      if (k == 0) {
+        QFont f = it->font();
+        f.setBold(true);
+        it->setFont(f);
+      }
+      if (k == 5) it->setForeground(actifCS(c) ? theme::couleurs().succes : theme::couleurs().discret);
+      _tableCoachs->setItem(i, k, it);
+    }
+    auto* actions = new QWidget;
+    auto* la = new QHBoxLayout(actions);
+    la->setContentsMargins(4, 2, 4, 2);
+    la->setSpacing(2);
+    const struct {
+      const char* nom;
+      const char* signe;
+      const char* aide;
+    } boutons[] = {{"pointer", "✔", "Pointer"},
+                   {"qr", "▦", "QR"},
+                   {"modifier", "✎", "Modifier"},
+                   {"supprimer", "🗑", "Supprimer"}};
+    for (const auto& b : boutons) {
+      auto* t = boutonCS(actions, b.nom, QString::fromUtf8(b.signe), QString::fromUtf8(b.aide));
+      const QString quoi = QString::fromLatin1(b.nom);
+      if (quoi == QLatin1String("supprimer"))
+        t->setStyleSheet(QStringLiteral("color: %1;").arg(theme::couleurs().erreur.name()));
+      connect(t, &QToolButton::clicked, this, [self, c, quoi] {
+        if (!self) return;
+        if (quoi == QLatin1String("pointer"))
+          lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+        if (quoi == QLatin1String("qr")) self->_showQr(c);
+        if (quoi == QLatin1String("modifier")) self->_showCoachForm(c);
+        if (quoi == QLatin1String("supprimer")) lancerTache(self->_deleteCoach(c), kTacheCS);
+      });
+      la->addWidget(t);
+    }
+    la->addStretch(1);
+    _tableCoachs->setCellWidget(i, 6, actions);
+    QWidget* carte = carteCoach(c);
+    carte->installEventFilter(this);
+    _cartesCoachs->addWidget(carte);
+  }
+  _cartesCoachs->addStretch(1);
+  if (_filtered.isEmpty())
+    _pileCoachs->setCurrentWidget(_videCoachs);
+  else
+    _pileCoachs->setCurrentIndex(modeTableau() ? 1 : 2);
+}
+
+void CoachsSalleScreen::dessinerPresences() {
+  _boutonJour->setText(QStringLiteral("📅  ") + _jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
+  _tablePresences->setRowCount(int(_presences.size()));
+  viderCS(_cartesPresences);
+  for (int i = 0; i < _presences.size(); ++i) {
+    const Row& p = _presences.at(i);
+    const QString nom = texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach");
+    const QStringList cellules{nom, texteCS(p, "heure"), texteCS(p, "jour_semaine"),
+                               libelleSource(texteCS(p, "source"))};
+    for (int k = 0; k < 4; ++k) _tablePresences->setItem(i, k, new QTableWidgetItem(cellules[k]));
+    auto* carte = new QFrame;
+    carte->setProperty("role", "carte");
+    auto* l = new QHBoxLayout(carte);
+    l->setContentsMargins(14, 10, 14, 10);
+    auto* badge = libelleCS(QStringLiteral("✓"), carte);
+    badge->setFixedSize(34, 34);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
+            .arg(theme::kVertSucces.name()));
+    l->addWidget(badge);
+    auto* t = new QVBoxLayout;
+    auto* n = libelleCS(nom, carte);
+    QFont f = n->font();
+    f.setBold(true);
+    n->setFont(f);
+    t->addWidget(n);
+    t->addWidget(libelleCS(cellules[3], carte, "discret"));
+    l->addLayout(t, 1);
+    l->addWidget(libelleCS(cellules[1], carte));
+    _cartesPresences->addWidget(carte);
+  }
+  _cartesPresences->addStretch(1);
+  if (_presences.isEmpty())
+    _pilePresences->setCurrentWidget(_videPresences);
+  else
+    _pilePresences->setCurrentIndex(modeTableau() ? 1 : 2);
+}
+
+void CoachsSalleScreen::placerFlottant() {
+  _flottant->setText(_tab->currentIndex() == 0 ? QStringLiteral("✚  Nouveau coach")
+                                               : QStringLiteral("⌗  Scanner un coach"));
+  const QSize t = _flottant->sizeHint();
+  _flottant->setGeometry(width() - t.width() - 20, height() - t.height() - 20, t.width(), t.height());
+  _flottant->raise();
+}
+
+void CoachsSalleScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerFlottant();
+  if (!_filtered.isEmpty()) _pileCoachs->setCurrentIndex(modeTableau() ? 1 : 2);
+  if (!_presences.isEmpty()) _pilePresences->setCurrentIndex(modeTableau() ? 1 : 2);
+}
+
+bool CoachsSalleScreen::eventFilter(QObject* o, QEvent* e) {
+  // A tap on a card, not on its menu, records the coach's presence by hand.
+  if (e->type() == QEvent::MouseButtonRelease && o->objectName().startsWith(QLatin1String("coach_"))) {
+    const QString iu = o->objectName().mid(6);
+    for (const Row& c : _coachs)
+      if (texteCS(c, "iu") == iu) {
+        lancerTache(_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+        return true;
+      }
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
+  const bool nouveau = edit.isEmpty();
+  auto* f = new FeuilleSalle(this, QStringLiteral("formulaireCoach"),
+                             nouveau ? QStringLiteral("Nouveau coach") : QStringLiteral("Modifier le coach"));
+  QVBoxLayout* corps = f->corps();
+  QWidget* p = corps->parentWidget();
+  auto champ = [p](const char* nom, const QString& texte) {
+    auto* e = new QLineEdit(texte, p);
+    e->setObjectName(QString::fromLatin1(nom));
+    return e;
+  };
+  QLineEdit* nom = champ("nom", texteCS(edit, "nom"));
+  rangeeCS(corps, QStringLiteral("Nom complet *"), nom);
+  QLineEdit* tel = champ("telephone", texteCS(edit, "telephone"));
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  rangeeCS(corps, QStringLiteral("Téléphone"), tel);
+  auto* ligne = new QHBoxLayout;
+  auto* colSexe = new QVBoxLayout;
+  auto* sexe = new QComboBox(p);
+  sexe->setObjectName(QStringLiteral("sexe"));
+  sexe->setAccessibleName(QStringLiteral("Sexe"));
+  sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
+  sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
+  sexe->setCurrentIndex(texteCS(edit, "sexe") == QLatin1String("F") ? 1 : 0);
+  colSexe->addWidget(libelleCS(QStringLiteral("Sexe"), p));
+  colSexe->addWidget(sexe);
+  ligne->addLayout(colSexe, 1);
+  auto* colDate = new QVBoxLayout;
+  const QDate lue = QDate::fromString(texteCS(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
+  auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
+  auto* boutonDate = new QPushButton(date->toString(QStringLiteral("yyyy-MM-dd")), p);
+  boutonDate->setObjectName(QStringLiteral("dateEmbauche"));
+  boutonDate->setAccessibleName(QStringLiteral("Embauché le"));
+  QPointer<FeuilleSalle> feuille(f);
+  connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
+    lancerTache(
+        [](QPointer<FeuilleSalle> fe, QPushButton* b, std::shared_ptr<QDate> d) -> QCoro::Task<> {
+          const std::optional<QDate> choisie = co_await dialogueDate::choisir(
+              fe, QStringLiteral("Embauché le"), *d, QDate(2010, 1, 1), QDate(2100, 1, 1));
+          if (!fe || !choisie) co_return;
+          *d = *choisie;
+          b->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+        }(feuille, boutonDate, date),
+        kTacheCS);
+  });
+  colDate->addWidget(libelleCS(QStringLiteral("Embauché le"), p));
+  colDate->addWidget(boutonDate);
+  ligne->addLayout(colDate, 1);
+  corps->addLayout(ligne);
+  auto* specialite = new QComboBox(p);
+  specialite->setObjectName(QStringLiteral("specialite"));
+  specialite->addItems(kSpecialites);
+  specialite->setPlaceholderText(QStringLiteral("Choisir une spécialité"));
+  const QString stockee = texteCS(edit, "specialite");
+  const bool autre = !stockee.isEmpty() && !kSpecialites.contains(stockee);
+  specialite->setCurrentIndex(autre ? int(kSpecialites.size()) - 1 : int(kSpecialites.indexOf(stockee)));
+  rangeeCS(corps, QStringLiteral("Spécialité"), specialite);
+  QLineEdit* precision = champ("autreSpecialite", autre ? stockee : QString());
+  QWidget* blocPrecision = rangeeCS(corps, QStringLiteral("Préciser la spécialité"), precision);
+  blocPrecision->setVisible(specialite->currentText() == QLatin1String("Autre"));
+  connect(specialite, &QComboBox::currentTextChanged, blocPrecision, [blocPrecision, f](const QString& t) {
+    blocPrecision->setVisible(t == QLatin1String("Autre"));
+    f->replacer();
+  });
+  QLineEdit* adresse = champ("adresse", texteCS(edit, "adresse"));
+  rangeeCS(corps, QStringLiteral("Adresse"), adresse);
+  auto* ligneSalaire = new QHBoxLayout;
+  auto* colSalaire = new QVBoxLayout;
+  QLineEdit* salaire = champ("salaire", nouveau ? QString()
+                                                : salleSport::montantTexte(salleSport::montantValeur(
+                                                      edit.value(QStringLiteral("montant_salaire")))));
+  salaire->setAccessibleName(QStringLiteral("Salaire mensuel"));
+  salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  colSalaire->addWidget(libelleCS(QStringLiteral("Salaire mensuel"), p));
+  colSalaire->addWidget(salaire);
+  ligneSalaire->addLayout(colSalaire, 2);
+  auto* colDevise = new QVBoxLayout;
+  auto* devise = new QComboBox(p);
+  devise->setObjectName(QStringLiteral("devise"));
+  devise->setAccessibleName(QStringLiteral("Devise"));
+  devise->addItems(salleSport::kDevises);
+  devise->setCurrentText(texteCS(edit, "devise").isEmpty() ? _c.devise : texteCS(edit, "devise"));
+  colDevise->addWidget(libelleCS(QStringLiteral("Devise"), p));
+  colDevise->addWidget(devise);
+  ligneSalaire->addLayout(colDevise, 1);
+  corps->addLayout(ligneSalaire);
+  auto* actif = new QCheckBox(QStringLiteral("Coach actif"), p);
+  actif->setObjectName(QStringLiteral("actif"));
+  actif->setChecked(actifCS(edit));
+  corps->addWidget(actif);
+  auto* ok = new QPushButton(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p);
+  ok->setObjectName(QStringLiteral("enregistrerCoach"));
+  ok->setProperty("role", "primaire");
+  ok->setMinimumHeight(44);
+  corps->addWidget(ok);
+  QPointer<CoachsSalleScreen> self(this);
+  connect(ok, &QPushButton::clicked, f, [=] {
+    if (!self) return;
+    if (nom->text().trimmed().isEmpty()) {
+      Avis::attention(QStringLiteral("Le nom est obligatoire."), 3000, f);
+      return;
+    }
+    FicheCoachSalle fiche;
+    fiche.nom = nom->text().trimmed();
+    fiche.telephone = tel->text().trimmed();
+    fiche.adresse = adresse->text().trimmed();
+    fiche.sexe = sexe->currentData().toString();
+    fiche.specialite = specialite->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
+                                                                           : specialite->currentText();
+    fiche.dateEmbauche = date->toString(QStringLiteral("yyyy-MM-dd"));
+    fiche.actif = actif->isChecked();
+    fiche.salaire = salleSport::lireMontant(salaire->text());
+    fiche.devise = devise->currentText();
+    f->accept();
+    lancerTache(self->_saveCoach(edit, fiche), kTacheCS);
+  });
+  clavier::actionPrincipale(f, ok);
+  clavier::premierFocus(f, nom);
+  f->montrer();
+  return f;
+}
+
+QCoro::Task<> CoachsSalleScreen::_saveCoach(Row edit, FicheCoachSalle fiche) {
+  QPointer<CoachsSalleScreen> self(this);
+  try {
+    if (edit.isEmpty())
+      co_await SalleDonnees(_c).ajouterCoach(fiche);
+    else
+      co_await SalleDonnees(_c).modifierCoach(texteCS(edit, "iu"), fiche);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(edit.isEmpty() ? QStringLiteral("Coach ajouté.") : QStringLiteral("Coach modifié."), 3000,
+               window());
+  co_await _fetchCoachs();
+}
+
+QCoro::Task<> CoachsSalleScreen::_deleteCoach(Row coach) {
+  QPointer<CoachsSalleScreen> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmerSuppressionCoach"), QStringLiteral("Supprimer"),
+      QStringLiteral("Supprimer le coach ") + texteCS(coach, "nom") + QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    co_await SalleDonnees(_c).supprimerCoach(texteCS(coach, "iu"));
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(QStringLiteral("Coach supprimé."), 3000, window());
+  co_await _fetchCoachs();
+}
+
+QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
+  if (_coachs.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucun coach à lister."), 3000, window());
+    co_return;
+  }
+  QList<QStringList> lignes;
+  int n = 0;
+  for (const Row& c : _coachs)
+    lignes.append({QString::number(++n), texteCS(c, "nom"), texteCS(c, "telephone"), texteCS(c, "specialite"),
+                   texteCS(c, "date_embauche"),
+                   actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")});
+  auto doc = rapportPdf::document(QStringLiteral("Liste des coachs"),
+                                  QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
+  doc->ajouterBloc(
+      rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Liste des coachs")));
+  doc->ajouterBloc(rapportPdf::infos(
+      {{QStringLiteral("Adresse"), _c.adresse},
+       {QStringLiteral("Téléphone"), _c.telephone},
+       {QStringLiteral("Édité le"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("Total"), QString::number(lignes.size()) + QStringLiteral(" coach(s)")}}));
+  doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
+                                        {QStringLiteral("Nom"), false, 2},
+                                        {QStringLiteral("Téléphone"), false, 1.2},
+                                        {QStringLiteral("Spécialité"), false, 1.3},
+                                        {QStringLiteral("Embauché le"), false, 1.1},
+                                        {QStringLiteral("Statut"), false, 0.8}},
+                                       lignes));
+  co_await _showPdfOptions(doc->produire(), QStringLiteral("coachs_liste"));
+}
+
+QCoro::Task<> CoachsSalleScreen::_loadPresences() {
+  QPointer<CoachsSalleScreen> self(this);
+  const quint64 demande = ++_demandePresences;
+  Rows lignes;
+  try {
+    lignes = co_await SalleDonnees(_c).presencesCoach(_jour, _jour);
+  } catch (const std::exception& e) {
+    if (self && demande == _demandePresences)
+      Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self || demande != _demandePresences) co_return;
+  _presences = std::move(lignes);
+  dessinerPresences();
+}
+
+void CoachsSalleScreen::setJour(const QDate& jour) {
+  _jour = jour;
+  dessinerPresences();
+  lancerTache(_loadPresences(), kTacheCS);
+}
+
+QCoro::Task<> CoachsSalleScreen::_pickDate() {
+  QPointer<CoachsSalleScreen> self(this);
+  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"),
+                                                                _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  if (self && d) setJour(*d);
+}
+
+FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
+  auto* f = new FeuilleSalle(this, QStringLiteral("pointerCoach"), QStringLiteral("Pointer un coach"));
+  f->setHauteurRelative(0.7, 0.7, 0.7);
+  QWidget* p = f->corps()->parentWidget();
+  auto* recherche = new QLineEdit(p);
+  recherche->setObjectName(QStringLiteral("rechercheCoach"));
+  recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher"));
+  recherche->setAccessibleName(QStringLiteral("Rechercher"));
+  f->corps()->addWidget(recherche);
+  auto* liste = new QListWidget(p);
+  liste->setObjectName(QStringLiteral("listeCoachs"));
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setMinimumHeight(300);
+  for (int i = 0; i < _coachs.size(); ++i) {
+    const Row& c = _coachs.at(i);
+    const QString nom = texteCS(c, "nom");
+    const QString sous =
+        texteCS(c, "specialite").isEmpty() ? texteCS(c, "telephone") : texteCS(c, "specialite");
+    auto* item = new QListWidgetItem((nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper()) +
+                                         QStringLiteral("   ") + nom + QLatin1Char('\n') +
+                                         QStringLiteral("      ") + sous,
+                                     liste);
+    item->setData(Qt::UserRole, i);
+    item->setData(Qt::UserRole + 1, (nom + QLatin1Char('\n') + texteCS(c, "telephone")).toLower());
+  }
+  f->corps()->addWidget(liste, 1);
+  auto* vide = libelleCS(QStringLiteral("Aucun coach."), p, "discret");
+  vide->setObjectName(QStringLiteral("aucunCoachListe"));
+  vide->setAlignment(Qt::AlignCenter);
+  vide->setVisible(_coachs.isEmpty());
+  f->corps()->addWidget(vide);
+  connect(recherche, &QLineEdit::textChanged, liste, [liste, vide](const QString& t) {
+    const QString q = t.trimmed().toLower();
+    int montres = 0;
+    for (int i = 0; i < liste->count(); ++i) {
+      const bool voir = q.isEmpty() || liste->item(i)->data(Qt::UserRole + 1).toString().contains(q);
+      liste->item(i)->setHidden(!voir);
+      montres += voir;
+    }
+    vide->setVisible(montres == 0);
+  });
+  QPointer<CoachsSalleScreen> self(this);
+  const auto choisir = [self, f](QListWidgetItem* it) {
+    if (!self || !it) return;
+    const Row c = self->_coachs.value(it->data(Qt::UserRole).toInt());
+    f->accept();
+    lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+  };
+  connect(liste, &QListWidget::itemClicked, f, choisir);
+  connect(liste, &QListWidget::itemActivated, f, choisir);
+  clavier::premierFocus(f, recherche);
+  f->montrer();
+  return f;
+}
+
+QCoro::Task<> CoachsSalleScreen::_addPresence(Row coach, QString source) {
+  QPointer<CoachsSalleScreen> self(this);
+  const QString nom = texteCS(coach, "nom");
+  SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
+  try {
+    issue = co_await SalleDonnees(_c).ajouterPresenceCoach(coach, source);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (issue == SalleDonnees::Pointage::dejaPointe) {
+    Avis::attention(nom + QStringLiteral(" a déjà pointé aujourd'hui."), 3000, window());
+    co_return;
+  }
+  Avis::succes(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), 3000, window());
+  if (_jour == horloge::maintenant().date()) co_await _loadPresences();
+}
+
+QCoro::Task<> CoachsSalleScreen::_scanCoach() {
+  QPointer<CoachsSalleScreen> self(this);
+  const QVariant lu =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  if (!self || lu.toString().isEmpty()) co_return;
+  co_await _checkinScanne(lu.toString());
+}
+
+QCoro::Task<> CoachsSalleScreen::_checkinScanne(QString texte) {
+  for (const Row& c : _coachs)
+    if (texteCS(c, "qr_token") == texte || texteCS(c, "iu") == texte) {
+      co_await _addPresence(c, QStringLiteral("qr_coach"));
+      co_return;
+    }
+  Avis::attention(QStringLiteral("Aucun coach ne correspond à ce QR."), 3000, window());
+}
+
+QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
+  const QString code = codeBadgeCS(coach), nom = texteCS(coach, "nom");
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("badgeCoach"));
+  d->setWindowTitle(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* l = new QVBoxLayout(d);
+  auto* t = libelleCS(nom, d, "titre");
+  t->setAlignment(Qt::AlignCenter);
+  l->addWidget(t);
+  auto* qr = new CodeCS(code, 210, d);
+  qr->setObjectName(QStringLiteral("codeBadge"));
+  l->addWidget(qr, 0, Qt::AlignHCenter);
+  auto* legende =
+      libelleCS(QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."), d, "discret");
+  legende->setAlignment(Qt::AlignCenter);
+  l->addWidget(legende);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setProperty("role", "discret");
+  connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
+  auto* pdf = new QPushButton(QStringLiteral("📄  PDF / Partager"), d);
+  pdf->setObjectName(QStringLiteral("pdfPartager"));
+  pdf->setProperty("role", "primaire");
+  QPointer<CoachsSalleScreen> self(this);
+  connect(pdf, &QPushButton::clicked, d, [d, self, code, nom] {
+    d->accept();
+    if (self) lancerTache(self->_shareQrPdf(code, nom), kTacheCS);
+  });
+  boutons->addWidget(fermer);
+  boutons->addWidget(pdf);
+  l->addLayout(boutons);
+  clavier::retour(d);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> CoachsSalleScreen::_shareQrPdf(QString code, QString nom) {
+  documentsSalle::PageQrSalle q;
+  q.entreprise = _c.entreprise;
+  q.succursale = libelleSuccursale();
+  q.titreBande = QStringLiteral("QR du coach");
+  q.adresse = _c.adresse;
+  q.telephone = _c.telephone;
+  q.accroche = nom;
+  q.code = code;
+  q.consigne = QStringLiteral("À scanner pour enregistrer la présence du coach.");
+  q.pied = QStringLiteral("MERUVA par Quovane");
+  co_await _showPdfOptions(documentsSalle::pdfPageQr(q), QStringLiteral("qr_coach"));
+}
+
+DialogueQrSalle* CoachsSalleScreen::_showCoachWebQr() {
+  QPointer<CoachsSalleScreen> self(this);
+  // No model letter and no time: the coaches' code does not change while it is shown.
+  auto* d = new DialogueQrSalle(
+      window(), pageCheckin(), _c.idm, _c.idSuc, {},
+      [self](const QString& url) {
+        if (self) lancerTache(self->_shareCoachWebQrPdf(url), kTacheCS);
+      },
+      QStringLiteral("QR de pointage coach"));
+  d->setLegende(QStringLiteral(
+      "Le coach scanne ce QR avec son smartphone\npuis saisit son numéro pour enregistrer sa présence."));
+  d->open();
+  return d;
+}
+
+QCoro::Task<> CoachsSalleScreen::_shareCoachWebQrPdf(QString url) {
+  documentsSalle::PageQrSalle q;
+  q.entreprise = _c.entreprise;
+  q.succursale = libelleSuccursale();
+  q.titreBande = QStringLiteral("Pointage des coachs");
+  q.adresse = _c.adresse;
+  q.telephone = _c.telephone;
+  q.accroche = QStringLiteral("Scannez pour pointer votre présence");
+  q.tailleAccroche = 18;
+  q.code = url;
+  q.cote = 320;
+  q.consigne = QStringLiteral(
+      "Coach : ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre "
+      "numéro de téléphone pour enregistrer votre présence du jour.");
+  q.largeurConsigne = 380;
+  q.pied = QStringLiteral("MERUVA par Quovane");
+  co_await _showPdfOptions(documentsSalle::pdfPageQr(q), QStringLiteral("qr_pointage_coach"));
+}
+
+QList<CoachsSalleScreen::LigneAssiduite> CoachsSalleScreen::classer(const Rows& presences) {
+  QList<LigneAssiduite> groupes;
+  QHash<QString, int> rang;
+  for (const Row& p : presences) {
+    const QString iu = texteCS(p, "iu_coach");
+    auto it = rang.find(iu);
+    if (it == rang.end()) {
+      it = rang.insert(iu, int(groupes.size()));
+      groupes.append(
+          {iu, texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach"), {}, 0});
+    }
+    LigneAssiduite& g = groupes[*it];
+    ++g.nombre;
+    g.derniere = std::max(g.derniere, texteCS(p, "date_presence"));
+  }
+  std::stable_sort(groupes.begin(), groupes.end(),
+                   [](const LigneAssiduite& a, const LigneAssiduite& b) { return a.nombre > b.nombre; });
+  return groupes;
+}
+
+QCoro::Task<> CoachsSalleScreen::_reportPresencesCoach() {
+  QPointer<CoachsSalleScreen> self(this);
+  const QDate fin = horloge::maintenant().date();
+  const std::optional<std::pair<QDate, QDate>> periode =
+      co_await dialogueDate::choisirPeriode(this, QStringLiteral("Période des présences"), QDate(2020, 1, 1),
+                                            QDate(2100, 1, 1), QStringLiteral("OK"), {fin.addDays(-29), fin});
+  if (!self || !periode) co_return;
+  co_await _rapportPeriode(periode->first, periode->second);
+}
+
+QCoro::Task<> CoachsSalleScreen::_rapportPeriode(QDate debut, QDate fin) {
+  QPointer<CoachsSalleScreen> self(this);
+  Rows lignes;
+  try {
+    lignes = co_await SalleDonnees(_c).presencesCoach(debut, fin, 20000);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  const QList<LigneAssiduite> groupes = classer(lignes);
+  if (groupes.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucune présence coach sur la période."), 3000, window());
+    co_return;
+  }
+  QList<QStringList> table;
+  int total = 0;
+  for (int i = 0; i < groupes.size(); ++i) {
+    table.append(
+        {QString::number(i + 1), groupes[i].nom, QString::number(groupes[i].nombre), groupes[i].derniere});
+    total += groupes[i].nombre;
+  }
+  auto doc = rapportPdf::document(QStringLiteral("Présences des coachs"),
+                                  QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
+  doc->ajouterBloc(
+      rapportPdf::barreTitre(_c.entreprise, libelleSuccursale(), QStringLiteral("Présences des coachs")));
+  doc->ajouterBloc(rapportPdf::infos(
+      {{QStringLiteral("Période"), debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  →  ") +
+                                       fin.toString(QStringLiteral("yyyy-MM-dd"))},
+       {QStringLiteral("Adresse"), _c.adresse},
+       {QStringLiteral("Téléphone"), _c.telephone},
+       {QStringLiteral("Total présences"), QString::number(total)},
+       {QStringLiteral("Coachs concernés"), QString::number(groupes.size())}}));
+  doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
+                                        {QStringLiteral("Coach"), false, 2},
+                                        {QStringLiteral("Présences"), false, 1},
+                                        {QStringLiteral("Dernière présence"), false, 1.2}},
+                                       table));
+  co_await _showPdfOptions(doc->produire(), QStringLiteral("presences_coachs"));
+}
+
+QCoro::Task<> CoachsSalleScreen::_showPdfOptions(QByteArray pdf, QString prefixe) {
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, prefixe);
+  if (copie.isEmpty() || !isVisible()) co_return;
+  rapportGenere::Options o;
+  o.titre = QStringLiteral("Document généré");
+  o.boutons = {rapportGenere::Partager, rapportGenere::Afficher, rapportGenere::Sauvegarder};
+  o.sauvegarde = [prefixe](const QString& c) { return rapportGenere::sauvegarder(c, prefixe); };
+  co_await rapportGenere::proposer(this, copie, o);
+}

@@ -1,0 +1,596 @@
+#include "secteurs/salle_sport/dashboard_salle_sport_screen.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
+#include "auth/logout_service.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "notifications/notification_bell.h"
+#include "secteurs/salle_sport/regles_salle.h"
+#include "succursales/succursale_picker.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kTacheDSS = QStringLiteral("Accueil salle de sport");
+
+struct EntreeDSS {
+  const char* cle;
+  const char* label;
+  const char* description;
+  const char* icone;
+  const char* page;
+  bool admin;
+  bool separateurAvant;
+};
+
+const QList<EntreeDSS>& entreesDSS() {
+  static const QList<EntreeDSS> e{
+      {"abonnes", "Abonnés", "Clients au forfait, échéances et renouvellements.", "🪪",
+       "AbonnesSalleScreen", false, false},
+      {"presences", "Pointage / Présences", "Pointages des membres, par jour et par créneau.", "✔",
+       "PresencesGymScreen", false, false},
+      {"coachs", "Coachs", "Coachs de la salle et leurs présences.", "🏅", "CoachsSalleScreen", false,
+       false},
+      {"tests", "Tests & évolution", "Tests de niveau passés par les membres.", "📈", "TestsNiveauSalleScreen",
+       false, false},
+      {"coaching", "Abonnés coaching", "Membres inscrits au coaching et leur suivi.", "🏋",
+       "AbonnesSalleScreen", false, false},
+      {"depenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", "DepensesScreen", false,
+       true},
+      {"tresorerie", "Rapport de trésorerie", "Mouvements et solde d'une caisse sur une période.", "🧾",
+       "RapportCaisseScreen", false, false},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
+       "SuccursalPage", true, false},
+      {"travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
+       "GestionPersonnel", true, false},
+      {"mobilemoney", "Transactions Mobile Money", "Paiements reçus par Mobile Money et leur statut.", "📱",
+       "TransactionMobileMoneyScreen", true, false},
+      {"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false,
+       true},
+      {"logo", "Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "⬇", "", false,
+       false},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false,
+       false},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false},
+  };
+  return e;
+}
+
+// The page a menu key opens; empty for an unknown key or an entry the user may not see.
+QString pageDSS(const QString& cle, bool admin) {
+  for (const EntreeDSS& e : entreesDSS())
+    if (cle == QString::fromUtf8(e.cle)) return e.admin && !admin ? QString() : QString::fromLatin1(e.page);
+  return {};
+}
+
+QLabel* texteDSS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QFrame* carteDSS(QWidget* parent, const QString& nom) {
+  auto* c = new QFrame(parent);
+  c->setObjectName(nom);
+  c->setProperty("role", "carte");
+  return c;
+}
+
+QString texteCleDSS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
+
+void viderDSS(QVBoxLayout* l) {
+  while (QLayoutItem* it = l->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+}
+
+// Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+QVariantMap argumentsCoachingDSS() { return {{QStringLiteral("coachingOnly"), true}}; }
+
+QString montantDSS(double v, const QString& devise) {
+  return montants::formatFr(v) + QLatin1Char(' ') + devise;
+}
+}  // namespace
+
+DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
+    : QWidget(parent), _c(ContexteSalle::lire()), _debut(horloge::maintenant().date()), _fin(_debut) {
+  setObjectName(QStringLiteral("DashboardSalleSportScreen"));
+  setAutoFillBackground(true);
+  _idSuc = _c.idSuc;
+  _nomSuc = _c.nomSuccursale.isEmpty() ? QStringLiteral("Ma succursale") : _c.nomSuccursale;
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreSalle"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 6, 12, 6);
+  _titre = texteDSS(_nomSuc, barre, "titre");
+  _titre->setObjectName(QStringLiteral("titreEcran"));
+  lb->addWidget(_titre, 1);
+  lb->addWidget(new SuccursaleSwitcher(
+      [this](const QString&, const QString&) { lancerTache(_loadAll(), kTacheDSS); }, barre));
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  const QString logo = QStringLiteral("assets/images/logomeruva.png");
+  if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 40), barre));
+  if (_c.admin()) {
+    auto* suc = new QToolButton(barre);
+    suc->setObjectName(QStringLiteral("choisirSuccursale"));
+    suc->setText(QStringLiteral("🏬"));
+    suc->setToolTip(QStringLiteral("Succursale"));
+    suc->setAccessibleName(QStringLiteral("Succursale"));
+    suc->setAutoRaise(true);
+    connect(suc, &QToolButton::clicked, this, [this] { lancerTache(_pickSuccursale(), kTacheDSS); });
+    lb->addWidget(suc);
+  }
+  _menu = boutonMenu(barre, QStringLiteral("menuSalle"));
+  connect(_menu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_menu);
+  racine->addWidget(barre);
+
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("defileSalle"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget(defile);
+  fond->setProperty("role", "transparent");
+  auto* lf = new QHBoxLayout(fond);
+  lf->setContentsMargins(0, 0, 0, 0);
+  _colonne = new QWidget(fond);
+  _colonne->setProperty("role", "transparent");
+  lf->addStretch(1);
+  lf->addWidget(_colonne, 100);
+  lf->addStretch(1);
+  auto* col = new QVBoxLayout(_colonne);
+  col->setContentsMargins(16, 16, 16, 90);
+  col->setSpacing(14);
+  auto* salut = new QFrame(_colonne);
+  salut->setObjectName(QStringLiteral("salutation"));
+  salut->setStyleSheet(
+      QStringLiteral("#salutation { background: #002060; border-radius: 14px; } #salutation QLabel "
+                     "{ color: white; background: transparent; }"));
+  auto* ls = new QVBoxLayout(salut);
+  ls->setContentsMargins(16, 14, 16, 14);
+  auto* t = texteDSS(QStringLiteral("Salle de Sport"), salut);
+  QFont ft = t->font();
+  ft.setPixelSize(20);
+  ft.setBold(true);
+  t->setFont(ft);
+  ls->addWidget(t);
+  auto* nom = texteDSS(_c.nom, salut);
+  nom->setObjectName(QStringLiteral("nomUtilisateur"));
+  ls->addWidget(nom);
+  col->addWidget(salut);
+
+  auto* periode = new QHBoxLayout;
+  _du = new QPushButton(_colonne);
+  _du->setObjectName(QStringLiteral("periodeDu"));
+  _du->setProperty("role", "puce");
+  connect(_du, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(true), kTacheDSS); });
+  _au = new QPushButton(_colonne);
+  _au->setObjectName(QStringLiteral("periodeAu"));
+  _au->setProperty("role", "puce");
+  connect(_au, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(false), kTacheDSS); });
+  periode->addWidget(_du);
+  periode->addWidget(_au);
+  auto* actualiser = new QToolButton(_colonne);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  actualiser->setAccessibleName(QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadAll(), kTacheDSS); });
+  periode->addWidget(actualiser);
+  periode->addStretch(1);
+  col->addLayout(periode);
+
+  _grille = new QGridLayout;
+  _grille->setSpacing(10);
+  const struct {
+    const char* nom;
+    const char* label;
+    const char* icone;
+    const char* couleur;
+  } comptes[] = {{"carteAbonnes", "Abonnés actifs", "🪪", "#1E88E5"},
+                 {"cartePresences", "Présences aujourd'hui", "✔", "#2E7D32"},
+                 {"carteCoaching", "Coaching", "🏋", "#B26A00"},
+                 {"carteCoachs", "Coachs présents", "🏅", "#7B1FA2"},
+                 {"carteRenouvellements", "Renouvellements ≤ 7j", "⟳", "#C62828"}};
+  for (const auto& k : comptes) {
+    QFrame* c = carteDSS(_colonne, QString::fromLatin1(k.nom));
+    auto* lc = new QHBoxLayout(c);
+    lc->setContentsMargins(12, 12, 12, 12);
+    auto* icone = texteDSS(QString::fromUtf8(k.icone), c);
+    icone->setFixedSize(40, 40);
+    icone->setAlignment(Qt::AlignCenter);
+    icone->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; font-size: 18px;")
+                             .arg(QString::fromLatin1(k.couleur)));
+    lc->addWidget(icone);
+    auto* v = new QVBoxLayout;
+    auto* valeur = texteDSS(QStringLiteral("0"), c);
+    valeur->setObjectName(QStringLiteral("valeur"));
+    QFont fv = valeur->font();
+    fv.setPixelSize(24);
+    fv.setBold(true);
+    valeur->setFont(fv);
+    v->addWidget(valeur);
+    v->addWidget(texteDSS(QString::fromUtf8(k.label), c, "discret"));
+    lc->addLayout(v, 1);
+    _cartes << c;
+    _valeurs << valeur;
+  }
+  col->addLayout(_grille);
+
+  auto* actions = new QHBoxLayout;
+  const struct {
+    const char* nom;
+    const char* label;
+    const char* icone;
+    const char* page;
+  } rapides[] = {{"actionAbonnes", "Abonnés", "🪪", "AbonnesSalleScreen"},
+                 {"actionPointage", "Pointage", "✔", "PresencesGymScreen"},
+                 {"actionCoachs", "Coachs", "🏅", "CoachsSalleScreen"},
+                 {"actionEvolution", "Évolution", "📈", "TestsNiveauSalleScreen"}};
+  for (const auto& r : rapides) {
+    auto* b = new QPushButton(QString::fromUtf8(r.icone) + QLatin1Char('\n') + QString::fromUtf8(r.label),
+                              _colonne);
+    b->setObjectName(QString::fromLatin1(r.nom));
+    b->setProperty("role", "secondaire");
+    b->setMinimumHeight(64);
+    const QString page = QString::fromLatin1(r.page);
+    connect(b, &QPushButton::clicked, this, [this, page] { lancerTache(_go(page), kTacheDSS); });
+    actions->addWidget(b, 1);
+  }
+  col->addLayout(actions);
+
+  _sections = new QGridLayout;
+  _sections->setSpacing(12);
+  const char* titres[] = {"Heures de pointe", "Abonnés les plus assidus",
+                          "Abonnés dormants (≥ 14 j sans venue)", "Revenus par devise"};
+  const char* noms[] = {"heuresPointe", "assidus", "dormants", "revenus"};
+  for (int i = 0; i < 4; ++i) {
+    QFrame* s = carteDSS(_colonne, QString::fromLatin1(noms[i]));
+    auto* l = new QVBoxLayout(s);
+    l->setContentsMargins(14, 12, 14, 12);
+    auto* tete = new QHBoxLayout;
+    auto* titre = texteDSS(QString::fromUtf8(titres[i]), s);
+    QFont f = titre->font();
+    f.setBold(true);
+    titre->setFont(f);
+    tete->addWidget(titre, 1);
+    if (i == 2) {
+      _badgeDormants = texteDSS({}, s);
+      _badgeDormants->setObjectName(QStringLiteral("badgeDormants"));
+      _badgeDormants->setStyleSheet(QStringLiteral(
+          "background: #C62828; color: white; border-radius: 9px; padding: 1px 8px; font-weight: bold;"));
+      tete->addWidget(_badgeDormants);
+    }
+    l->addLayout(tete);
+    auto* corps = new QVBoxLayout;
+    corps->setSpacing(6);
+    l->addLayout(corps);
+    _cadresSections << s;
+    _corpsSections << corps;
+  }
+  col->addLayout(_sections);
+  _attente = new Anneau(28, _colonne);
+  _attente->setObjectName(QStringLiteral("chargementSalle"));
+  col->addWidget(_attente, 0, Qt::AlignHCenter);
+  col->addStretch(1);
+  defile->setWidget(fond);
+  racine->addWidget(defile, 1);
+
+  _flottant = new QPushButton(QStringLiteral("🪪  Abonnés"), this);
+  _flottant->setObjectName(QStringLiteral("boutonAbonnes"));
+  _flottant->setProperty("role", "primaire");
+  _flottant->setMinimumHeight(48);
+  connect(_flottant, &QPushButton::clicked, this,
+          [this] { lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), kTacheDSS); });
+  clavier::premierFocus(this, _flottant);
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  disposer();
+  dessiner();
+  lancerTache(_loadAll(), kTacheDSS);
+}
+
+void DashboardSalleSportScreen::setPeriode(const QDate& debut, const QDate& fin) {
+  _debut = debut;
+  _fin = fin;
+  dessiner();
+}
+
+void DashboardSalleSportScreen::setSuccursale(const QString& id, const QString& nom) {
+  _idSuc = id;
+  _nomSuc = nom;
+  dessiner();
+}
+
+QCoro::Task<> DashboardSalleSportScreen::_loadAll() {
+  QPointer<DashboardSalleSportScreen> self(this);
+  const quint64 demande = ++_demande;
+  _loading = true;
+  dessiner();
+  std::optional<ChiffresSalle> lus;
+  try {
+    if (_c.enLigne) {
+      lus = co_await tableauSalle::chargerEnLigne(_c.idm, _idSuc, _debut, _fin);
+    } else {
+      Executor* db = co_await DatabaseService::instance().database();
+      const QDateTime maintenant = horloge::maintenant();
+      lus = tableauSalle::chargerLocal(*db, _c.idm, _idSuc, _debut, _fin, maintenant.date(),
+                                       maintenant.toUTC().date());
+    }
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Dashboard salle: ") + texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  if (lus) _chiffres = *lus;
+  _loading = false;
+  dessiner();
+  Q_EMIT charge();
+}
+
+void DashboardSalleSportScreen::disposer() {
+  const bool large = width() >= 900;
+  _colonne->setMaximumWidth(large ? 1200 : 700);
+  const int parRangee = std::min(width(), large ? 1200 : 700) - 32 >= 820 ? 4 : 2;
+  for (QWidget* c : _cartes) _grille->removeWidget(c);
+  for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes[i], i / parRangee, i % parRangee);
+  for (QWidget* s : _cadresSections) _sections->removeWidget(s);
+  if (large) {
+    _sections->addWidget(_cadresSections[0], 0, 0);
+    _sections->addWidget(_cadresSections[2], 1, 0);
+    _sections->addWidget(_cadresSections[1], 0, 1);
+    _sections->addWidget(_cadresSections[3], 1, 1);
+  } else {
+    for (int i = 0; i < 4; ++i) _sections->addWidget(_cadresSections[i], i, 0);
+  }
+}
+
+void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  disposer();
+  _flottant->adjustSize();
+  _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
+  _flottant->raise();
+}
+
+void DashboardSalleSportScreen::dessiner() {
+  _titre->setText(_nomSuc);
+  _du->setText(QStringLiteral("Du ") + _debut.toString(QStringLiteral("yyyy-MM-dd")));
+  _au->setText(QStringLiteral("Au ") + _fin.toString(QStringLiteral("yyyy-MM-dd")));
+  _attente->setVisible(_loading);
+  const ChiffresSalle& c = _chiffres;
+  const int valeurs[] = {c.abonnes, c.presencesJour, c.coaching, c.coachsPresents, c.echeances7j};
+  for (int i = 0; i < 5; ++i) _valeurs[i]->setText(QString::number(valeurs[i]));
+  for (QVBoxLayout* l : _corpsSections) viderDSS(l);
+  QWidget* p = _colonne;
+  // Peak hours.
+  int max = 0;
+  for (const Row& r : c.parHeure) max = std::max(max, tableauSalle::entier(r.value(QStringLiteral("n"))));
+  if (c.parHeure.isEmpty())
+    _corpsSections[0]->addWidget(texteDSS(QStringLiteral("Aucune présence sur la période."), p, "discret"));
+  for (const Row& r : c.parHeure) {
+    const int n = tableauSalle::entier(r.value(QStringLiteral("n")));
+    auto* ligne = new QWidget(p);
+    ligne->setObjectName(QStringLiteral("heure_") + texteCleDSS(r, "h"));
+    auto* l = new QHBoxLayout(ligne);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* h = texteDSS(texteCleDSS(r, "h") + QStringLiteral("h"), ligne);
+    h->setFixedWidth(40);
+    l->addWidget(h);
+    auto* barre = new QProgressBar(ligne);
+    barre->setObjectName(QStringLiteral("barreHeure"));
+    barre->setRange(0, 1000);
+    barre->setValue(max > 0 ? n * 1000 / max : 0);
+    barre->setTextVisible(false);
+    barre->setFixedHeight(10);
+    l->addWidget(barre, 1);
+    l->addWidget(texteDSS(QString::number(n), ligne));
+    _corpsSections[0]->addWidget(ligne);
+  }
+  // Most regular members.
+  if (c.assidus.isEmpty())
+    _corpsSections[1]->addWidget(texteDSS(QStringLiteral("Aucune donnée de fréquentation."), p, "discret"));
+  for (const Row& r : c.assidus) {
+    const QString nom =
+        texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
+    auto* l = texteDSS(QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
+                           QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
+                           QStringLiteral(" visites"),
+                       p);
+    l->setObjectName(QStringLiteral("assidu"));
+    _corpsSections[1]->addWidget(l);
+  }
+  // Dormant members.
+  _badgeDormants->setVisible(!c.dormants.isEmpty());
+  _badgeDormants->setText(QString::number(c.dormants.size()));
+  if (c.dormants.isEmpty())
+    _corpsSections[2]->addWidget(texteDSS(QStringLiteral("Aucun abonné dormant 🎉"), p, "discret"));
+  QPointer<DashboardSalleSportScreen> self(this);
+  for (int i = 0; i < std::min<qsizetype>(15, c.dormants.size()); ++i) {
+    const Row r = c.dormants.at(i);
+    auto* ligne = new QWidget(p);
+    ligne->setObjectName(QStringLiteral("dormant"));
+    auto* l = new QHBoxLayout(ligne);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(texteDSS(QStringLiteral("💤"), ligne));
+    auto* v = new QVBoxLayout;
+    v->addWidget(texteDSS(
+        texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne"),
+        ligne));
+    const QString derniere = texteCleDSS(r, "derniere_visite");
+    auto* sous = texteDSS(
+        derniere.isEmpty() ? QStringLiteral("Jamais venu") : QStringLiteral("Dernière venue : ") + derniere,
+        ligne, "discret");
+    sous->setObjectName(QStringLiteral("derniereVenue"));
+    v->addWidget(sous);
+    l->addLayout(v, 1);
+    auto* relance = new QToolButton(ligne);
+    relance->setObjectName(QStringLiteral("relancer"));
+    relance->setText(QStringLiteral("🔔"));
+    relance->setToolTip(QStringLiteral("Relancer"));
+    relance->setAccessibleName(QStringLiteral("Relancer"));
+    connect(relance, &QToolButton::clicked, this, [self, r] {
+      if (self) self->relancer(r);
+    });
+    l->addWidget(relance);
+    _corpsSections[2]->addWidget(ligne);
+  }
+  // Takings per currency.
+  const QList<tableauSalle::RevenuDevise> revenus = tableauSalle::revenusParDevise(c.revenus);
+  if (revenus.isEmpty())
+    _corpsSections[3]->addWidget(
+        texteDSS(QStringLiteral("Aucun encaissement sur la période."), p, "discret"));
+  for (const tableauSalle::RevenuDevise& d : revenus) {
+    auto* bloc = new QWidget(p);
+    bloc->setObjectName(QStringLiteral("devise_") + d.devise);
+    auto* l = new QVBoxLayout(bloc);
+    l->setContentsMargins(0, 0, 0, 6);
+    auto* code = texteDSS(d.devise, bloc);
+    QFont f = code->font();
+    f.setBold(true);
+    code->setFont(f);
+    l->addWidget(code);
+    const auto ligne = [&](const QString& libelle, double v, bool gras, const char* nom) {
+      auto* h = new QHBoxLayout;
+      auto* a = texteDSS(libelle, bloc);
+      auto* b = texteDSS(montantDSS(v, d.devise), bloc);
+      b->setObjectName(QString::fromLatin1(nom));
+      b->setAlignment(Qt::AlignRight);
+      if (gras) {
+        a->setFont(f);
+        b->setFont(f);
+      }
+      h->addWidget(a, 1);
+      h->addWidget(b);
+      l->addLayout(h);
+    };
+    ligne(QStringLiteral("Accès salle"), d.acces, false, "acces");
+    ligne(QStringLiteral("Coaching"), d.coaching, false, "coaching");
+    auto* filet = new QFrame(bloc);
+    filet->setFrameShape(QFrame::HLine);
+    l->addWidget(filet);
+    ligne(QStringLiteral("Total"), d.acces + d.coaching, true, "total");
+    _corpsSections[3]->addWidget(bloc);
+  }
+}
+
+void DashboardSalleSportScreen::relancer(const Row& r) {
+  const QString tel = texteCleDSS(r, "telephone");
+  const QString nom =
+      texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
+  // Nothing is sent: the message says whom to call.
+  Avis::info(tel.isEmpty() ? QStringLiteral("Aucun numéro pour cet abonné.")
+                           : QStringLiteral("Relancer ") + nom + QStringLiteral(" au ") + tel,
+             3000, window());
+}
+
+QCoro::Task<> DashboardSalleSportScreen::_pickDate(bool debut) {
+  QPointer<DashboardSalleSportScreen> self(this);
+  const std::optional<QDate> d =
+      co_await dialogueDate::choisir(this, debut ? QStringLiteral("Du") : QStringLiteral("Au"),
+                                     debut ? _debut : _fin, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  if (debut)
+    _debut = *d;
+  else
+    _fin = *d;
+  co_await _loadAll();
+}
+
+QCoro::Task<> DashboardSalleSportScreen::_pickSuccursale() {
+  QPointer<DashboardSalleSportScreen> self(this);
+  const std::optional<SuccursaleChoice> choix =
+      co_await showSuccursalePicker(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
+  if (!self || !choix) co_return;
+  setSuccursale(choix->id, choix->nom);
+  co_await _loadAll();
+}
+
+QCoro::Task<> DashboardSalleSportScreen::_go(QString page, QVariantMap args) {
+  QPointer<DashboardSalleSportScreen> self(this);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), page, args);
+  if (self) co_await _loadAll();
+}
+
+QMenu* DashboardSalleSportScreen::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuSalleOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const EntreeDSS& e : entreesDSS()) {
+    if (e.admin && !_c.admin()) continue;
+    if (e.separateurAvant) menu->addSeparator();
+    itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                   QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
+  }
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) lancerTache(_onMenu(v), kTacheDSS);
+  });
+  const QPoint bas = _menu->mapToGlobal(QPoint(_menu->width(), _menu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> DashboardSalleSportScreen::_onMenu(QString cle) {
+  if (cle == QLatin1String("BoutiqueVorsa")) {
+    co_await LiensMeruva::ouvrir(this);
+  } else if (cle == QLatin1String("ManuelSecteur")) {
+    co_await LiensMeruva::ouvrirManuel(this);
+  } else if (cle == QLatin1String("DemandeAssistance")) {
+    co_await LiensMeruva::ouvrirDemande(this);
+  } else if (cle == QLatin1String("NotreEquipe")) {
+    co_await LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QLatin1String("logout")) {
+    LogoutService::logout(this);
+  } else if (cle == QLatin1String("logo")) {
+    co_await checkAndDownloadLogo(this);
+  } else if (cle == QLatin1String("coaching")) {
+    co_await _go(QStringLiteral("AbonnesSalleScreen"), argumentsCoachingDSS());
+  } else {
+    const QString page = pageDSS(cle, _c.admin());
+    if (!page.isEmpty()) co_await _go(page);
+  }
+}

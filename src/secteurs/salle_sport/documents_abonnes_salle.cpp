@@ -1,0 +1,195 @@
+// The member's QR card and the members reports of the register, on what it has loaded.
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/taches.h"
+#include "impression/codes_barres_pdf.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/salle_sport/abonnes_salle_screen.h"
+#include "secteurs/salle_sport/documents_salle_pdf.h"
+#include "secteurs/salle_sport/feuille_salle.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+namespace {
+const QString kTacheDAS = QStringLiteral("Documents abonnés salle");
+
+// A QR code, black on a white square with a margin around it.
+class CodeQrEcranDAS : public QWidget {
+ public:
+  CodeQrEcranDAS(const QString& donnees, int cote, int marge, QWidget* parent)
+      : QWidget(parent), _code(encoderCode(SymboleCode::qr, donnees)), _marge(marge) {
+    setFixedSize(cote + 2 * marge, cote + 2 * marge);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(rect(), 8, 8);
+    p.setBrush(Qt::black);
+    dessinerCodePdf(p, _code, QRectF(rect()).adjusted(_marge, _marge, -_marge, -_marge), true);
+  }
+
+ private:
+  DessinCode _code;
+  int _marge;
+};
+
+EnteteSalle enteteDAS(const ContexteSalle& c) {
+  return {c.entreprise, c.adresse, c.telephone, c.nomSuccursale, c.idSuc};
+}
+}  // namespace
+
+QDialog* AbonnesSalleScreen::_showQr(const Row& abonne) {
+  const QString payload = documentsSalle::payloadQr(abonne);
+  const QString nom = salleSport::texte(abonne.value(QStringLiteral("nom")));
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("qrAbonne"));
+  d->setWindowTitle(nom);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  auto* racine = new QVBoxLayout(d);
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  auto* l = new QVBoxLayout(porteur);
+  l->setSpacing(12);
+  auto* titre = new QLabel(nom, porteur);
+  titre->setObjectName(QStringLiteral("nomQr"));
+  titre->setTextFormat(Qt::PlainText);
+  titre->setProperty("role", "titre");
+  titre->setAlignment(Qt::AlignCenter);
+  l->addWidget(titre);
+  auto* code = new CodeQrEcranDAS(payload, 210, 12, porteur);
+  code->setObjectName(QStringLiteral("codeQr"));
+  l->addWidget(code, 0, Qt::AlignHCenter);
+  auto* legende = new QLabel(QStringLiteral("QR personnel — à scanner à l'accueil (modèle A)."), porteur);
+  legende->setProperty("role", "discret");
+  legende->setAlignment(Qt::AlignCenter);
+  legende->setWordWrap(true);
+  l->addWidget(legende);
+  defile->setWidget(porteur);
+  racine->addWidget(defile, 1);
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->setProperty("role", "discret");
+  auto* pdf = new QPushButton(QStringLiteral("📄  PDF / Partager"), d);
+  pdf->setObjectName(QStringLiteral("pdfPartager"));
+  pdf->setProperty("role", "primaire");
+  boutons->addWidget(fermer);
+  boutons->addWidget(pdf);
+  racine->addLayout(boutons);
+  connect(fermer, &QPushButton::clicked, d, &QDialog::reject);
+  QPointer<AbonnesSalleScreen> self(this);
+  connect(pdf, &QPushButton::clicked, d, [d, self, payload, nom] {
+    d->accept();
+    if (self) lancerTache(self->_shareQrPdf(payload, nom), kTacheDAS);
+  });
+  d->setMinimumSize(320, 400);
+  clavier::retour(d);
+  clavier::premierFocus(d, pdf);
+  poserVoile(d);
+  d->open();
+  return d;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_shareQrPdf(QString payload, QString nom) {
+  QByteArray pdf;
+  try {
+    pdf = documentsSalle::pdfCarteQr(enteteDAS(_c), payload, nom);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  co_await _showPdfOptions(pdf, QStringLiteral("qr_abonne"));
+}
+
+FeuilleSalle* AbonnesSalleScreen::_chooseReport() {
+  auto* f = new FeuilleSalle(this, QStringLiteral("choixRapport"), QStringLiteral("Quel rapport générer ?"));
+  QWidget* p = f->corps()->parentWidget();
+  QPointer<AbonnesSalleScreen> self(this);
+  const struct {
+    const char* cle;
+    const char* signe;
+    const char* couleur;
+    const char* libelle;
+    const char* sousLigne;
+  } entrees[] = {{"actifs", "✔", "#2E7D32", "Abonnés actifs", ""},
+                 {"expires", "✖", "#C62828", "Abonnements expirés", ""},
+                 {"bientot", "⌛", "#B26A00", "Expirent dans moins de 3 jours", "Accès salle ou coaching"}};
+  for (const auto& e : entrees) {
+    const QString cle = QString::fromLatin1(e.cle);
+    auto* b = new QPushButton(p);
+    b->setObjectName(QStringLiteral("rapport_") + cle);
+    b->setProperty("role", "discret");
+    b->setAccessibleName(QString::fromUtf8(e.libelle));
+    b->setMinimumHeight(e.sousLigne[0] ? 58 : 46);
+    auto* lb = new QHBoxLayout(b);
+    lb->setContentsMargins(12, 6, 12, 6);
+    auto* signe = new QLabel(QString::fromUtf8(e.signe), b);
+    signe->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(QString::fromLatin1(e.couleur)));
+    signe->setFixedWidth(30);
+    lb->addWidget(signe);
+    auto* textes = new QVBoxLayout;
+    auto* t = new QLabel(QString::fromUtf8(e.libelle), b);
+    QFont ft = t->font();
+    ft.setBold(true);
+    t->setFont(ft);
+    textes->addWidget(t);
+    if (e.sousLigne[0]) {
+      auto* s = new QLabel(QString::fromUtf8(e.sousLigne), b);
+      s->setProperty("role", "discret");
+      textes->addWidget(s);
+    }
+    lb->addLayout(textes, 1);
+    for (QLabel* l : b->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(b, &QPushButton::clicked, f, [f, self, cle] {
+      f->accept();
+      if (self && self->isVisible()) lancerTache(self->_generateReport(cle), kTacheDAS);
+    });
+    f->corps()->addWidget(b);
+  }
+  f->montrer();
+  return f;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_generateReport(QString cle) {
+  const QDate aujourdhui = horloge::maintenant().date();
+  const documentsSalle::Rapport r = documentsSalle::construireRapport(cle, _abonnes, _echeances, aujourdhui);
+  if (r.lignes.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucune donnée pour ce rapport."), 3000, window());
+    co_return;
+  }
+  QByteArray pdf;
+  try {
+    pdf = documentsSalle::pdfRapport(enteteDAS(_c), r, aujourdhui);
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  co_await _showPdfOptions(pdf, QStringLiteral("salle_") + cle);
+}
+
+QCoro::Task<> AbonnesSalleScreen::_showPdfOptions(QByteArray pdf, QString nom) {
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, nom);
+  if (copie.isEmpty()) {
+    Avis::erreur(QStringLiteral("Erreur : le document n'a pas pu être écrit."), Avis::kDureeLongueMs,
+                 window());
+    co_return;
+  }
+  co_await rapportGenere::proposer(this, copie, nom);
+}

@@ -1,0 +1,100 @@
+#include "secteurs/salle_sport/feuille_salle.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/clavier.h"
+#include "ui/voile.h"
+
+FeuilleSalle::FeuilleSalle(QWidget* ecran, const QString& nom, const QString& titre)
+    : QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog), _ecran(ecran) {
+  setObjectName(nom);
+  setWindowTitle(titre);
+  setAttribute(Qt::WA_StyledBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setProperty("role", "feuille");
+  setModal(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 4, 0, 0);
+  racine->setSpacing(0);
+  _poignee = new QWidget(this);
+  _poignee->setObjectName(QStringLiteral("poignee"));
+  _poignee->setFixedHeight(18);
+  _poignee->setCursor(Qt::SizeVerCursor);
+  _poignee->installEventFilter(this);
+  auto* lp = new QHBoxLayout(_poignee);
+  lp->setContentsMargins(0, 6, 0, 6);
+  auto* barrette = new QLabel(_poignee);
+  barrette->setProperty("role", "poignee");
+  barrette->setFixedSize(44, 5);
+  barrette->setAttribute(Qt::WA_TransparentForMouseEvents);
+  lp->addWidget(barrette, 0, Qt::AlignCenter);
+  racine->addWidget(_poignee);
+  _titre = new QLabel(titre, this);
+  _titre->setObjectName(QStringLiteral("titreFeuille"));
+  _titre->setTextFormat(Qt::PlainText);
+  _titre->setWordWrap(true);
+  _titre->setProperty("role", "titre");
+  _titre->setContentsMargins(24, 4, 24, 4);
+  racine->addWidget(_titre);
+  auto* defile = new QScrollArea(this);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  defile->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  _corps = new QVBoxLayout(porteur);
+  _corps->setContentsMargins(24, 8, 24, 20);
+  _corps->setSpacing(10);
+  defile->setWidget(porteur);
+  racine->addWidget(defile, 1);
+  clavier::retour(this);
+}
+
+void FeuilleSalle::setHauteurRelative(double part, double min, double max) {
+  _min = min;
+  _max = max;
+  _part = std::clamp(part, min, max);
+  if (isVisible()) replacer();
+}
+
+void FeuilleSalle::replacer() {
+  QWidget* fen = _ecran ? _ecran->window() : nullptr;
+  if (!fen) return;
+  const int largeur = std::min(fen->width(), 720);
+  int hauteur = 0;
+  if (_part > 0) {
+    hauteur = int(fen->height() * _part);
+  } else {
+    auto* defile = findChild<QScrollArea*>();
+    const int voulue = (defile && defile->widget() ? defile->widget()->sizeHint().height() : 300) +
+                       _poignee->sizeHint().height() + _titre->sizeHint().height() + 16;
+    hauteur = std::min(voulue, fen->height() * 9 / 10);
+  }
+  setGeometry(QRect(fen->mapToGlobal(QPoint((fen->width() - largeur) / 2, fen->height() - hauteur)),
+                    QSize(largeur, hauteur)));
+}
+
+void FeuilleSalle::montrer() {
+  replacer();
+  poserVoile(this);
+  open();
+}
+
+bool FeuilleSalle::eventFilter(QObject* o, QEvent* e) {
+  if (o == _poignee && _part > 0) {
+    QWidget* fen = _ecran ? _ecran->window() : nullptr;
+    if (e->type() == QEvent::MouseButtonPress)
+      _yGlisse = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
+    if (e->type() == QEvent::MouseMove && _yGlisse >= 0 && fen && fen->height() > 0) {
+      const int y = int(static_cast<QMouseEvent*>(e)->globalPosition().y());
+      setHauteurRelative(_part + double(_yGlisse - y) / fen->height(), _min, _max);
+      _yGlisse = y;
+    }
+    if (e->type() == QEvent::MouseButtonRelease) _yGlisse = -1;
+  }
+  return QDialog::eventFilter(o, e);
+}

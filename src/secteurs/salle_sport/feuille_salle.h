@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QVBoxLayout;
+
+// A sheet rising from the bottom of the screen's window: a handle, a title and a scrolled column.
+// Sized to its content (at most 90 % of the window), or to a share of the window's height that the
+// handle drags between two limits.
+class FeuilleSalle : public QDialog {
+  Q_OBJECT
+ public:
+  FeuilleSalle(QWidget* ecran, const QString& nom, const QString& titre);
+  QVBoxLayout* corps() const { return _corps; }
+  QLabel* titre() const { return _titre; }
+  // Held at this share of the window's height, dragged between min and max.
+  void setHauteurRelative(double part, double min, double max);
+  double hauteurRelative() const { return _part; }
+  // Placed over the bottom of the window, then opened.
+  void montrer();
+  void replacer();
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+ private:
+  QWidget* _ecran;
+  QWidget* _poignee;
+  QLabel* _titre;
+  QVBoxLayout* _corps;
+  double _part = 0, _min = 0, _max = 0;
+  int _yGlisse = -1;
+};

@@ -1,0 +1,324 @@
+// The member form and the payments history of the members register.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/taches.h"
+#include "secteurs/salle_sport/abonnes_salle_screen.h"
+#include "secteurs/salle_sport/feuille_salle.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+const QString kTacheFAS = QStringLiteral("Abonnés salle");
+
+const QStringList kProfessionsFAS{
+    QStringLiteral("Commerçant(e)"),  QStringLiteral("Fonctionnaire"), QStringLiteral("Enseignant(e)"),
+    QStringLiteral("Étudiant(e)"),    QStringLiteral("Élève"),         QStringLiteral("Médecin"),
+    QStringLiteral("Infirmier(ère)"), QStringLiteral("Ingénieur"),     QStringLiteral("Informaticien(ne)"),
+    QStringLiteral("Avocat(e)"),      QStringLiteral("Comptable"),     QStringLiteral("Banquier(ère)"),
+    QStringLiteral("Militaire"),      QStringLiteral("Policier(ère)"), QStringLiteral("Chauffeur"),
+    QStringLiteral("Mécanicien"),     QStringLiteral("Agriculteur"),   QStringLiteral("Artisan"),
+    QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
+    QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
+
+QString texteFAS(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
+
+QLabel* libelleFAS(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+// A label above its field, in a block that can be hidden with it.
+QWidget* rangeeFAS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
+  auto* bloc = new QWidget(champ->parentWidget());
+  auto* l = new QVBoxLayout(bloc);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(4);
+  l->addWidget(libelleFAS(libelle, bloc));
+  champ->setParent(bloc);
+  champ->setAccessibleName(libelle);
+  l->addWidget(champ);
+  corps->addWidget(bloc);
+  return bloc;
+}
+
+QLineEdit* champFAS(QWidget* parent, const char* nom, const QString& texte = {}) {
+  auto* e = new QLineEdit(texte, parent);
+  e->setObjectName(QString::fromLatin1(nom));
+  return e;
+}
+
+QComboBox* choixFAS(QWidget* parent, const char* nom) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  return c;
+}
+}  // namespace
+
+FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
+  const bool nouveau = abonne.isEmpty();
+  auto* f = new FeuilleSalle(this, QStringLiteral("formulaireAbonne"),
+                             nouveau ? QStringLiteral("Nouvel abonné") : QStringLiteral("Modifier l'abonné"));
+  QVBoxLayout* corps = f->corps();
+  QWidget* p = corps->parentWidget();
+  QLineEdit* nom = champFAS(p, "nom", texteFAS(abonne, "nom"));
+  rangeeFAS(corps, QStringLiteral("Nom complet *"), nom);
+  QLineEdit* tel = champFAS(p, "telephone", texteFAS(abonne, "telephone"));
+  tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  rangeeFAS(corps, QStringLiteral("Téléphone"), tel);
+  QComboBox* sexe = choixFAS(p, "sexe");
+  sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
+  sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
+  sexe->setCurrentIndex(texteFAS(abonne, "sexe") == QLatin1String("F") ? 1 : 0);
+  rangeeFAS(corps, QStringLiteral("Sexe"), sexe);
+  QComboBox* devise = choixFAS(p, "devise");
+  devise->addItems(salleSport::kDevises);
+  const QString deviseAbonne = texteFAS(abonne, "devise");
+  devise->setCurrentText(deviseAbonne.isEmpty() ? _c.devise : deviseAbonne);
+  rangeeFAS(corps, QStringLiteral("Devise"), devise);
+  QLineEdit* adresse = champFAS(p, "adresse", texteFAS(abonne, "adresse"));
+  rangeeFAS(corps, QStringLiteral("Adresse"), adresse);
+  QComboBox* profession = choixFAS(p, "profession");
+  profession->addItems(kProfessionsFAS);
+  profession->setPlaceholderText(QStringLiteral("Choisir une profession"));
+  const QString stockee = texteFAS(abonne, "profession");
+  const bool autre = !stockee.isEmpty() && !kProfessionsFAS.contains(stockee);
+  profession->setCurrentIndex(autre ? int(kProfessionsFAS.size()) - 1
+                                    : int(kProfessionsFAS.indexOf(stockee)));
+  rangeeFAS(corps, QStringLiteral("Profession"), profession);
+  QLineEdit* precision = champFAS(p, "autreProfession", autre ? stockee : QString());
+  QWidget* blocPrecision = rangeeFAS(corps, QStringLiteral("Préciser la profession"), precision);
+  blocPrecision->setVisible(profession->currentText() == QLatin1String("Autre"));
+  connect(profession, &QComboBox::currentTextChanged, blocPrecision, [blocPrecision, f](const QString& t) {
+    blocPrecision->setVisible(t == QLatin1String("Autre"));
+    f->replacer();
+  });
+  const auto montantAffiche = [&abonne, nouveau](const char* cle) {
+    return nouveau
+               ? QString()
+               : salleSport::montantTexte(salleSport::montantValeur(abonne.value(QString::fromLatin1(cle))));
+  };
+  QLineEdit* acces = champFAS(p, "montantAcces", montantAffiche("montant_acces"));
+  acces->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  rangeeFAS(corps, QStringLiteral("Frais d'accès mensuel"), acces);
+  auto* coaching = new QCheckBox(QStringLiteral("Coaching personnalisé"), p);
+  coaching->setObjectName(QStringLiteral("coaching"));
+  coaching->setChecked(texteFAS(abonne, "coaching") == QLatin1String("oui"));
+  corps->addWidget(coaching);
+  QLineEdit* fraisCoaching = champFAS(p, "montantCoaching", montantAffiche("montant_coaching"));
+  fraisCoaching->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QWidget* blocCoaching = rangeeFAS(corps, QStringLiteral("Frais coaching mensuel"), fraisCoaching);
+  blocCoaching->setVisible(coaching->isChecked());
+  connect(coaching, &QCheckBox::toggled, blocCoaching, [blocCoaching, f](bool oui) {
+    blocCoaching->setVisible(oui);
+    f->replacer();
+  });
+  auto* ok = new QPushButton(nouveau ? QStringLiteral("Ajouter") : QStringLiteral("Enregistrer"), p);
+  ok->setObjectName(QStringLiteral("enregistrerAbonne"));
+  ok->setProperty("role", "primaire");
+  ok->setMinimumHeight(44);
+  corps->addSpacing(6);
+  corps->addWidget(ok);
+  QPointer<AbonnesSalleScreen> self(this);
+  connect(ok, &QPushButton::clicked, f, [=] {
+    if (!self) return;
+    if (nom->text().trimmed().isEmpty()) {
+      Avis::attention(QStringLiteral("Le nom est obligatoire."), 3000, f);
+      return;
+    }
+    FicheAbonneSalle fiche;
+    fiche.nom = nom->text().trimmed();
+    fiche.telephone = tel->text().trimmed();
+    fiche.adresse = adresse->text().trimmed();
+    fiche.sexe = sexe->currentData().toString();
+    fiche.profession = profession->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
+                                                                           : profession->currentText();
+    fiche.coaching = coaching->isChecked();
+    // The coaching fee is read even while its field is hidden.
+    fiche.montantAcces = salleSport::lireMontant(acces->text());
+    fiche.montantCoaching = salleSport::lireMontant(fraisCoaching->text());
+    fiche.devise = devise->currentText();
+    f->accept();
+    lancerTache(self->_saveAbonne(abonne, fiche), kTacheFAS);
+  });
+  clavier::actionPrincipale(f, ok);
+  clavier::premierFocus(f, nom);
+  f->montrer();
+  return f;
+}
+
+QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche) {
+  QPointer<AbonnesSalleScreen> self(this);
+  const bool nouveau = abonne.isEmpty();
+  try {
+    if (nouveau)
+      co_await SalleDonnees(_c).ajouterAbonne(fiche);
+    else
+      co_await SalleDonnees(_c).modifierAbonne(texteFAS(abonne, "iu"), fiche);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(nouveau ? QStringLiteral("Abonné ajouté.") : QStringLiteral("Abonné modifié."), 3000,
+               window());
+  co_await _fetch();
+}
+
+FeuilleSalle* AbonnesSalleScreen::_showHistory(const Row& abonne) {
+  auto* f = new FeuilleSalle(this, QStringLiteral("historiquePaiements"),
+                             QStringLiteral("Historique — ") + texteFAS(abonne, "nom"));
+  f->setHauteurRelative(0.7, 0.4, 0.95);
+  auto* attente = new Anneau(32, f->corps()->parentWidget());
+  attente->setObjectName(QStringLiteral("chargementHistorique"));
+  f->corps()->addWidget(attente, 0, Qt::AlignHCenter);
+  f->corps()->addStretch(1);
+  f->montrer();
+  lancerTache(chargerHistorique(f, abonne), kTacheFAS);
+  return f;
+}
+
+QCoro::Task<> AbonnesSalleScreen::chargerHistorique(FeuilleSalle* f, Row abonne) {
+  QPointer<AbonnesSalleScreen> self(this);
+  QPointer<FeuilleSalle> feuille(f);
+  Rows paiements;
+  try {
+    paiements = co_await SalleDonnees(_c).paiements(texteFAS(abonne, "iu"));
+  } catch (const std::exception& e) {
+    if (self && feuille)
+      Avis::erreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e), 5000, feuille);
+  }
+  if (!self || !feuille) co_return;
+  remplirHistorique(feuille, abonne, paiements);
+}
+
+void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, const Rows& paiements) {
+  QVBoxLayout* corps = f->corps();
+  while (QLayoutItem* item = corps->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      // Out of the sheet at once; deleted once the event that may come from it is over.
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+  QWidget* p = corps->parentWidget();
+  if (paiements.isEmpty()) {
+    auto* vide = libelleFAS(QStringLiteral("Aucun paiement enregistré."), p, "discret");
+    vide->setObjectName(QStringLiteral("aucunPaiement"));
+    vide->setAlignment(Qt::AlignCenter);
+    corps->addWidget(vide);
+  }
+  QPointer<AbonnesSalleScreen> self(this);
+  QPointer<FeuilleSalle> feuille(f);
+  for (const Row& pa : paiements) {
+    auto* carte = new QFrame(p);
+    carte->setObjectName(QStringLiteral("paiement_") + texteFAS(pa, "iu"));
+    carte->setProperty("role", "carte");
+    auto* lc = new QVBoxLayout(carte);
+    lc->setContentsMargins(14, 10, 14, 10);
+    lc->setSpacing(4);
+    auto* haut = new QHBoxLayout;
+    const bool coaching = texteFAS(pa, "categorie") == QLatin1String("COACHING");
+    auto* titre = libelleFAS(coaching ? QStringLiteral("Coaching") : QStringLiteral("Accès salle"), carte);
+    QFont ft = titre->font();
+    ft.setBold(true);
+    titre->setFont(ft);
+    haut->addWidget(titre, 1);
+    auto* montant =
+        libelleFAS(salleSport::montantTexte(salleSport::montantValeur(pa.value(QStringLiteral("montant")))) +
+                       QLatin1Char(' ') + texteFAS(pa, "devise"),
+                   carte, "accent");
+    montant->setObjectName(QStringLiteral("montantPaiement"));
+    montant->setFont(ft);
+    haut->addWidget(montant);
+    lc->addLayout(haut);
+    lc->addWidget(libelleFAS(QStringLiteral("Payé le ") + texteFAS(pa, "date_paiement") +
+                                 QStringLiteral(" · ") + texteFAS(pa, "mode_paiement"),
+                             carte, "discret"));
+    const QString ech = texteFAS(pa, "date_echeance");
+    auto* echeance =
+        libelleFAS(QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : ech), carte);
+    echeance->setObjectName(QStringLiteral("echeancePaiement"));
+    lc->addWidget(echeance);
+    auto* boutons = new QHBoxLayout;
+    auto* reimprimer = new QPushButton(QStringLiteral("🖨  Réimprimer le reçu"), carte);
+    reimprimer->setObjectName(QStringLiteral("reimprimerRecu"));
+    reimprimer->setProperty("role", "secondaire");
+    connect(reimprimer, &QPushButton::clicked, this, [this, abonne, pa] { _reimprimer(abonne, pa); });
+    boutons->addWidget(reimprimer);
+    if (_c.admin()) {
+      auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), carte);
+      supprimer->setObjectName(QStringLiteral("supprimerPaiement"));
+      supprimer->setProperty("role", "danger");
+      connect(supprimer, &QPushButton::clicked, this, [self, feuille, abonne, pa] {
+        if (self && feuille) lancerTache(self->_deletePaiement(feuille, abonne, pa), kTacheFAS);
+      });
+      boutons->addWidget(supprimer);
+    }
+    boutons->addStretch(1);
+    lc->addLayout(boutons);
+    corps->addWidget(carte);
+  }
+  corps->addStretch(1);
+}
+
+void AbonnesSalleScreen::_reimprimer(const Row& abonne, const Row& pa) {
+  const auto ou = [&pa](const char* cle, const QString& defaut) {
+    const QString v = texteFAS(pa, cle);
+    return v.isEmpty() ? defaut : v;
+  };
+  const QVariantMap paiement{
+      {QStringLiteral("nom"), ou("nom_abonne", texteFAS(abonne, "nom"))},
+      {QStringLiteral("telephone"), texteFAS(abonne, "telephone")},
+      {QStringLiteral("categorie"), ou("categorie", QStringLiteral("ACCES"))},
+      {QStringLiteral("montant"), salleSport::montantValeur(pa.value(QStringLiteral("montant")))},
+      {QStringLiteral("devise"), texteFAS(pa, "devise")},
+      {QStringLiteral("mode_paiement"), ou("mode_paiement", QStringLiteral("Cash"))},
+      {QStringLiteral("date_paiement"), texteFAS(pa, "date_paiement")},
+      {QStringLiteral("date_echeance"), texteFAS(pa, "date_echeance")},
+      {QStringLiteral("iu"), ou("iu_vente", texteFAS(pa, "iu"))},
+      {QStringLiteral("user"), ou("user", _c.nom)}};
+  if (auto* nav = Navigateur::de(this))
+    nav->push(QStringLiteral("ImprimerAbonnementSalle"), {{QStringLiteral("paiement"), paiement}});
+}
+
+QCoro::Task<> AbonnesSalleScreen::_deletePaiement(FeuilleSalle* f, Row abonne, Row paiement) {
+  QPointer<AbonnesSalleScreen> self(this);
+  QPointer<FeuilleSalle> feuille(f);
+  const bool oui = co_await questionConfirmation::demander(
+      f, QStringLiteral("confirmerSuppressionPaiement"), QStringLiteral("Supprimer ce paiement"),
+      QStringLiteral("Le paiement et l'encaissement associé seront annulés. Continuer ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  try {
+    co_await SalleDonnees(_c).supprimerPaiement(texteFAS(paiement, "iu"), texteFAS(paiement, "iu_vente"));
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (feuille) co_await chargerHistorique(feuille, abonne);
+  if (!self) co_return;
+  co_await _loadEcheances();
+  if (!self) co_return;
+  dessiner();
+  Avis::succes(QStringLiteral("Paiement supprimé."), 3000, window());
+}

@@ -1,0 +1,432 @@
+#include "secteurs/salle_sport/presences_gym_screen.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client.h"
+#include "core/taches.h"
+#include "rapports/rapport_genere.h"
+#include "secteurs/salle_sport/dialogue_qr_salle.h"
+#include "secteurs/salle_sport/documents_salle_pdf.h"
+#include "secteurs/salle_sport/feuille_salle.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kTachePG = QStringLiteral("Présences salle");
+
+QString textePG(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
+
+QLabel* libellePG(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QToolButton* boutonBarrePG(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(nom));
+  b->setText(texte);
+  b->setToolTip(aide);
+  b->setAccessibleName(aide);
+  b->setAutoRaise(true);
+  return b;
+}
+
+// The round badge of the picker: the name's first letter.
+QIcon badgePG(const QString& nom) {
+  QPixmap px(64, 64);
+  px.fill(Qt::transparent);
+  QPainter p(&px);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(theme::couleurs().accent);
+  p.drawEllipse(px.rect());
+  QFont f;
+  f.setPixelSize(30);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(theme::couleurs().surAccent);
+  p.drawText(px.rect(), Qt::AlignCenter, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper());
+  return QIcon(px);
+}
+
+QString nomAffichePG(const Row& p) {
+  const QString n = textePG(p, "nom_abonne");
+  return n.isEmpty() ? QStringLiteral("Abonné") : n;
+}
+}  // namespace
+
+PresencesGymScreen::PresencesGymScreen(QWidget* parent)
+    : QWidget(parent), _c(ContexteSalle::lire()), _jour(horloge::maintenant().date()) {
+  setObjectName(QStringLiteral("PresencesGymScreen"));
+  setAutoFillBackground(true);
+  _modele = PreferencesStore::instance().texte(QStringLiteral("gym_checkin_model"), QStringLiteral("B"));
+  if (_modele.isEmpty()) _modele = QStringLiteral("B");
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  racine->addWidget(barreTitre(this, QStringLiteral("Présences"), &droite));
+  auto* manuel =
+      boutonBarrePG(this, "pointageManuel", QStringLiteral("✚"), QStringLiteral("Pointage manuel"));
+  connect(manuel, &QToolButton::clicked, this, [this] { _manualCheckin(); });
+  droite->insertWidget(0, manuel);
+  auto* qr = boutonBarrePG(this, "qrSalleBarre", QStringLiteral("▦"), QStringLiteral("QR de la salle"));
+  connect(qr, &QToolButton::clicked, this, [this] { _showSalleQr(); });
+  droite->insertWidget(1, qr);
+
+  auto* banniere = libellePG(
+      _modele == QLatin1String("A") ? QStringLiteral("Modèle A : scannez le QR du membre à l'accueil.")
+      : _modele == QLatin1String("C")
+          ? QStringLiteral("Modèle C : affichez le QR tournant ; l'abonné scanne avec son smartphone.")
+          : QStringLiteral("Modèle B : affichez le QR de la salle ; l'abonné scanne avec son smartphone."),
+      this, "encadre");
+  banniere->setObjectName(QStringLiteral("banniereModele"));
+  auto* tete = new QWidget(this);
+  auto* lt = new QVBoxLayout(tete);
+  lt->setContentsMargins(16, 10, 16, 6);
+  lt->addWidget(banniere);
+  auto* barreJour = new QHBoxLayout;
+  _boutonJour = new QPushButton(tete);
+  _boutonJour->setObjectName(QStringLiteral("jourChoisi"));
+  _boutonJour->setAccessibleName(QStringLiteral("Jour affiché"));
+  _boutonJour->setProperty("role", "secondaire");
+  connect(_boutonJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), kTachePG); });
+  barreJour->addWidget(_boutonJour);
+  barreJour->addStretch(1);
+  _compte = libellePG({}, tete, "discret");
+  _compte->setObjectName(QStringLiteral("nombrePresences"));
+  _compte->setWordWrap(false);
+  barreJour->addWidget(_compte);
+  auto* actualiser = boutonBarrePG(tete, "actualiser", QStringLiteral("⟳"), QStringLiteral("Actualiser"));
+  connect(actualiser, &QToolButton::clicked, this, [this] { lancerTache(_loadPresences(), kTachePG); });
+  barreJour->addWidget(actualiser);
+  lt->addLayout(barreJour);
+  racine->addWidget(tete);
+  _progression = new QProgressBar(this);
+  _progression->setObjectName(QStringLiteral("chargementPresences"));
+  _progression->setRange(0, 0);
+  _progression->setTextVisible(false);
+  _progression->setFixedHeight(3);
+  racine->addWidget(_progression);
+
+  _pile = new QStackedWidget(this);
+  _vide = libellePG(QStringLiteral("Aucune présence ce jour."), _pile, "discret");
+  _vide->setObjectName(QStringLiteral("aucunePresence"));
+  _vide->setAlignment(Qt::AlignCenter);
+  _pile->addWidget(_vide);
+  _tableau = new QTableWidget(0, 4, _pile);
+  _tableau->setObjectName(QStringLiteral("tableauPresences"));
+  _tableau->setHorizontalHeaderLabels(
+      {QStringLiteral("Abonné"), QStringLiteral("Heure"), QStringLiteral("Jour"), QStringLiteral("Source")});
+  _tableau->verticalHeader()->hide();
+  _tableau->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _tableau->setSelectionMode(QAbstractItemView::NoSelection);
+  _tableau->setFrameShape(QFrame::NoFrame);
+  _tableau->horizontalHeader()->setStretchLastSection(true);
+  _tableau->setColumnWidth(0, 280);
+  _tableau->setColumnWidth(1, 90);
+  _tableau->setColumnWidth(2, 120);
+  _pile->addWidget(_tableau);
+  auto* defile = new QScrollArea(_pile);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  _cartes = new QWidget(defile);
+  _cartes->setObjectName(QStringLiteral("cartesPresences"));
+  _colonneCartes = new QVBoxLayout(_cartes);
+  _colonneCartes->setContentsMargins(16, 8, 16, 80);
+  _colonneCartes->setSpacing(8);
+  defile->setWidget(_cartes);
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+
+  const bool scanner = _modele == QLatin1String("A");
+  _flottant = new QPushButton(
+      scanner ? QStringLiteral("⌗  Scanner un membre") : QStringLiteral("▦  QR de la salle"), this);
+  _flottant->setObjectName(scanner ? QStringLiteral("scannerMembre") : QStringLiteral("qrSalle"));
+  _flottant->setProperty("role", "primaire");
+  _flottant->setMinimumHeight(46);
+  connect(_flottant, &QPushButton::clicked, this, [this, scanner] {
+    if (scanner)
+      lancerTache(_scanMember(), kTachePG);
+    else
+      _showSalleQr();
+  });
+  clavier::retour(this);
+  clavier::premierFocus(this, _flottant);
+  dessiner();
+  lancerTache(_init(), kTachePG);
+}
+
+QString PresencesGymScreen::pageCheckin() {
+  return ServeurClient::url(QStringLiteral("/meruva/mob/salle_checkin.php")).toString();
+}
+
+QString PresencesGymScreen::libelleSource(const QString& source) {
+  if (source == QLatin1String("qr_salle")) return QStringLiteral("Scan QR salle (smartphone)");
+  if (source == QLatin1String("qr_abonne")) return QStringLiteral("Scan QR membre (accueil)");
+  return QStringLiteral("Pointage manuel");
+}
+
+QCoro::Task<> PresencesGymScreen::_init() {
+  QPointer<PresencesGymScreen> self(this);
+  // Both loads side by side; each replaces only its own list.
+  QCoro::Task<> presences = _loadPresences();
+  QCoro::Task<> abonnes = _loadAbonnes();
+  co_await presences;
+  co_await abonnes;
+}
+
+QCoro::Task<> PresencesGymScreen::_loadPresences() {
+  QPointer<PresencesGymScreen> self(this);
+  const quint64 demande = ++_demande;
+  _loading = true;
+  dessiner();
+  Rows lignes;
+  QString erreur;
+  try {
+    lignes = co_await SalleDonnees(_c).presences(_jour);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;
+  _loading = false;
+  if (erreur.isEmpty())
+    _presences = std::move(lignes);
+  else
+    Avis::erreur(QStringLiteral("Erreur : ") + erreur, Avis::kDureeLongueMs, window());
+  dessiner();
+  Q_EMIT charge();
+}
+
+QCoro::Task<> PresencesGymScreen::_loadAbonnes() {
+  QPointer<PresencesGymScreen> self(this);
+  try {
+    Rows lignes = co_await SalleDonnees(_c).abonnes(true);
+    if (self) _abonnes = std::move(lignes);
+  } catch (const std::exception&) {
+    // The scan then finds no one and the picker shows none.
+  }
+}
+
+void PresencesGymScreen::setJour(const QDate& jour) {
+  _jour = jour;
+  dessiner();
+  lancerTache(_loadPresences(), kTachePG);
+}
+
+QCoro::Task<> PresencesGymScreen::_pickDate() {
+  QPointer<PresencesGymScreen> self(this);
+  const std::optional<QDate> d = co_await dialogueDate::choisir(this, QStringLiteral("Jour des présences"),
+                                                                _jour, QDate(2020, 1, 1), QDate(2100, 1, 1));
+  if (!self || !d) co_return;
+  setJour(*d);
+}
+
+QCoro::Task<> PresencesGymScreen::_scanMember() {
+  QPointer<PresencesGymScreen> self(this);
+  const QVariant lu =
+      co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  if (!self || !isVisible() || lu.toString().isEmpty()) co_return;
+  co_await _checkinScanne(lu.toString());
+}
+
+QCoro::Task<> PresencesGymScreen::_checkinScanne(QString texte) {
+  for (const Row& a : _abonnes)
+    if (textePG(a, "qr_token") == texte || textePG(a, "iu") == texte) {
+      co_await _addPresence(a, QStringLiteral("qr_abonne"));
+      co_return;
+    }
+  Avis::attention(QStringLiteral("Aucun abonné ne correspond à ce QR."), 3000, window());
+}
+
+FeuilleSalle* PresencesGymScreen::_manualCheckin() {
+  auto* f = new FeuilleSalle(this, QStringLiteral("pointerAbonne"), QStringLiteral("Pointer un abonné"));
+  f->setHauteurRelative(0.7, 0.7, 0.7);
+  QWidget* p = f->corps()->parentWidget();
+  auto* recherche = new QLineEdit(p);
+  recherche->setObjectName(QStringLiteral("rechercheMembre"));
+  recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher"));
+  recherche->setAccessibleName(QStringLiteral("Rechercher"));
+  recherche->setClearButtonEnabled(true);
+  f->corps()->addWidget(recherche);
+  auto* liste = new QListWidget(p);
+  liste->setObjectName(QStringLiteral("listeMembres"));
+  liste->setIconSize(QSize(32, 32));
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setMinimumHeight(300);
+  QHash<QChar, QIcon> badges;
+  for (int i = 0; i < _abonnes.size(); ++i) {
+    const Row& a = _abonnes.at(i);
+    const QString nom = textePG(a, "nom");
+    const QChar lettre = nom.isEmpty() ? QLatin1Char('?') : nom.at(0).toUpper();
+    if (!badges.contains(lettre)) badges.insert(lettre, badgePG(nom));
+    auto* item =
+        new QListWidgetItem(badges.value(lettre), nom + QLatin1Char('\n') + textePG(a, "telephone"), liste);
+    item->setData(Qt::UserRole, i);
+    item->setData(Qt::UserRole + 1, (nom + QLatin1Char('\n') + textePG(a, "telephone")).toLower());
+  }
+  f->corps()->addWidget(liste, 1);
+  auto* vide = libellePG(QStringLiteral("Aucun abonné."), p, "discret");
+  vide->setObjectName(QStringLiteral("aucunMembre"));
+  vide->setAlignment(Qt::AlignCenter);
+  vide->setVisible(_abonnes.isEmpty());
+  f->corps()->addWidget(vide);
+  connect(recherche, &QLineEdit::textChanged, liste, [liste, vide](const QString& t) {
+    const QString q = t.trimmed().toLower();
+    int montres = 0;
+    for (int i = 0; i < liste->count(); ++i) {
+      QListWidgetItem* it = liste->item(i);
+      const bool voir = q.isEmpty() || it->data(Qt::UserRole + 1).toString().contains(q);
+      it->setHidden(!voir);
+      montres += voir;
+    }
+    vide->setVisible(montres == 0);
+  });
+  QPointer<PresencesGymScreen> self(this);
+  const auto choisir = [self, f](QListWidgetItem* it) {
+    if (!self || !it) return;
+    const Row a = self->_abonnes.value(it->data(Qt::UserRole).toInt());
+    f->accept();
+    lancerTache(self->_addPresence(a, QStringLiteral("manuel")), kTachePG);
+  };
+  connect(liste, &QListWidget::itemClicked, f, choisir);
+  connect(liste, &QListWidget::itemActivated, f, choisir);
+  clavier::premierFocus(f, recherche);
+  f->montrer();
+  return f;
+}
+
+QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
+  QPointer<PresencesGymScreen> self(this);
+  const QString nom = textePG(abonne, "nom");
+  SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
+  try {
+    issue = co_await SalleDonnees(_c).ajouterPresence(abonne, source);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  if (issue == SalleDonnees::Pointage::dejaPointe) {
+    Avis::attention(nom + QStringLiteral(" a déjà pointé aujourd'hui."), 3000, window());
+    co_return;
+  }
+  Avis::succes(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), 3000, window());
+  // Dated today: another day shown stays as it is.
+  if (_jour == horloge::maintenant().date()) co_await _loadPresences();
+}
+
+DialogueQrSalle* PresencesGymScreen::_showSalleQr() {
+  QPointer<PresencesGymScreen> self(this);
+  auto* d =
+      new DialogueQrSalle(window(), pageCheckin(), _c.idm, _c.idSuc, _modele, [self](const QString& url) {
+        if (self) lancerTache(self->_shareSalleQrPdf(url), kTachePG);
+      });
+  d->open();
+  return d;
+}
+
+QCoro::Task<> PresencesGymScreen::_shareSalleQrPdf(QString url) {
+  QByteArray pdf;
+  try {
+    pdf = documentsSalle::pdfAfficheQr(
+        _c.entreprise, _c.adresse, _c.telephone, url, QStringLiteral("POINTAGE DE PRÉSENCE"),
+        QStringLiteral("Scannez pour pointer votre présence"),
+        QStringLiteral(
+            "Ouvrez l'appareil photo de votre smartphone, scannez ce QR, puis saisissez votre numéro de "
+            "téléphone pour enregistrer votre présence du jour."));
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  const QString copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("qr_salle"));
+  if (copie.isEmpty() || !isVisible()) co_return;
+  rapportGenere::Options o;
+  o.titre = QStringLiteral("Document généré");
+  o.boutons = {rapportGenere::Partager, rapportGenere::Afficher, rapportGenere::Sauvegarder};
+  o.sauvegarde = [](const QString& c) { return rapportGenere::sauvegarder(c, QStringLiteral("qr_salle")); };
+  co_await rapportGenere::proposer(this, copie, o);
+}
+
+void PresencesGymScreen::dessiner() {
+  _boutonJour->setText(QStringLiteral("📅  ") + _jour.toString(QStringLiteral("yyyy-MM-dd")));
+  _compte->setText(QString::number(_presences.size()) + QStringLiteral(" présence(s)"));
+  _progression->setVisible(_loading);
+  _vide->setText(_loading ? QString() : QStringLiteral("Aucune présence ce jour."));
+  _tableau->setRowCount(int(_presences.size()));
+  while (QLayoutItem* it = _colonneCartes->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  for (int i = 0; i < _presences.size(); ++i) {
+    const Row& p = _presences.at(i);
+    const QStringList cellules{nomAffichePG(p), textePG(p, "heure"), textePG(p, "jour_semaine"),
+                               libelleSource(textePG(p, "source"))};
+    for (int c = 0; c < 4; ++c) _tableau->setItem(i, c, new QTableWidgetItem(cellules[c]));
+    auto* carte = new QFrame(_cartes);
+    carte->setObjectName(QStringLiteral("presence_") + textePG(p, "iu"));
+    carte->setProperty("role", "carte");
+    auto* lc = new QHBoxLayout(carte);
+    lc->setContentsMargins(14, 10, 14, 10);
+    auto* badge = libellePG(QStringLiteral("✓"), carte);
+    badge->setFixedSize(34, 34);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 17px; font-weight: bold;")
+            .arg(theme::kVertSucces.name()));
+    lc->addWidget(badge);
+    auto* textes = new QVBoxLayout;
+    auto* nom = libellePG(cellules[0], carte);
+    QFont fn = nom->font();
+    fn.setBold(true);
+    nom->setFont(fn);
+    textes->addWidget(nom);
+    textes->addWidget(libellePG(cellules[3], carte, "discret"));
+    lc->addLayout(textes, 1);
+    lc->addWidget(libellePG(cellules[1], carte));
+    _colonneCartes->addWidget(carte);
+  }
+  _colonneCartes->addStretch(1);
+  if (_presences.isEmpty())
+    _pile->setCurrentWidget(_vide);
+  else
+    _pile->setCurrentIndex(modeTableau() ? 1 : 2);
+}
+
+void PresencesGymScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  const QSize t = _flottant->sizeHint();
+  _flottant->setGeometry(width() - t.width() - 20, height() - t.height() - 20, t.width(), t.height());
+  _flottant->raise();
+  if (!_presences.isEmpty()) _pile->setCurrentIndex(modeTableau() ? 1 : 2);
+}

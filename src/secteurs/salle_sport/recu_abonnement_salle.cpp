@@ -1,0 +1,193 @@
+#include "secteurs/salle_sport/recu_abonnement_salle.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include "core/chemins.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "impression/blocs_pdf.h"
+#include "impression/codes_barres_pdf.h"
+#include "impression/document_pdf.h"
+#include "impression/police_recu.h"
+#include "recus/blocs_recu.h"
+#include "secteurs/salle_sport/regles_salle.h"
+
+namespace {
+const QColor kBleuRAS(0x0D, 0x47, 0xA1);
+const QColor kGrisRAS(0xE0, 0xE0, 0xE0);
+
+StylePdf styleRAS(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
+                  QColor couleur = Qt::black, bool italique = false) {
+  return {PoliceRecu::auto_(taille), gras, italique, couleur, a};
+}
+
+bool mentionVisibleRAS(const QString& m) { return !m.isEmpty() && m != QLatin1String("null"); }
+}  // namespace
+
+EntreesRecuSalle EntreesRecuSalle::lire(const QVariantMap& paiement) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  EntreesRecuSalle e;
+  e.paiement = paiement;
+  const QString entreprise = p.texte(QStringLiteral("entreprise"));
+  if (!entreprise.isEmpty()) e.entreprise = entreprise;
+  e.adresse = p.texte(QStringLiteral("adresse"));
+  e.telephone = p.texte(QStringLiteral("telephone"));
+  e.mention = p.texte(QStringLiteral("mention_facture"));
+  e.meruva = p.texte(QStringLiteral("meruva"));
+  e.operateur = paiement.contains(QStringLiteral("user"))
+                    ? recuSalle::valeur(paiement, QStringLiteral("user"))
+                    : p.texte(QStringLiteral("nom"));
+  e.logo = recuSalle::lireLogo();
+  e.moment = horloge::maintenant();
+  return e;
+}
+
+namespace recuSalle {
+
+QString valeur(const QVariantMap& m, const QString& cle, const QString& defaut) {
+  if (!m.contains(cle)) return defaut;
+  return salleSport::texte(m.value(cle));
+}
+
+double montant(const QVariantMap& m) { return salleSport::montantValeur(m.value(QStringLiteral("montant"))); }
+
+QString montantTexte(const QVariantMap& m) {
+  return salleSport::montantTexte(montant(m)) + QLatin1Char(' ') + valeur(m, QStringLiteral("devise"));
+}
+
+QString categorieLabel(const QVariantMap& m) {
+  return valeur(m, QStringLiteral("categorie")) == QLatin1String("COACHING")
+             ? QStringLiteral("Coaching personnalisé")
+             : QStringLiteral("Abonnement accès salle");
+}
+
+QList<QPair<QString, QString>> lignes(const QVariantMap& m) {
+  QList<QPair<QString, QString>> l;
+  l.append({QStringLiteral("Abonné"), valeur(m, QStringLiteral("nom"))});
+  const QString tel = valeur(m, QStringLiteral("telephone"));
+  if (!tel.isEmpty()) l.append({QStringLiteral("Téléphone"), tel});
+  l.append({QStringLiteral("Type"), categorieLabel(m)});
+  l.append({QStringLiteral("Montant payé"), montantTexte(m)});
+  l.append({QStringLiteral("Mode de paiement"),
+            valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash"))});
+  l.append({QStringLiteral("Date de paiement"), valeur(m, QStringLiteral("date_paiement"))});
+  l.append({QStringLiteral("Date de fin"), valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—"))});
+  l.append({QStringLiteral("N° Reçu"), valeur(m, QStringLiteral("iu"))});
+  return l;
+}
+
+QString textePartage(const EntreesRecuSalle& e) {
+  const QVariantMap& m = e.paiement;
+  const QString tirets = QStringLiteral("-------------------");
+  const QStringList l{
+      QStringLiteral("REÇU D'ABONNEMENT — ") + e.entreprise,
+      tirets,
+      QStringLiteral("Abonné : ") + valeur(m, QStringLiteral("nom")),
+      QStringLiteral("Type : ") + categorieLabel(m),
+      QStringLiteral("Montant : ") + montantTexte(m),
+      QStringLiteral("Mode : ") + valeur(m, QStringLiteral("mode_paiement"), QStringLiteral("Cash")),
+      QStringLiteral("Payé le : ") + valeur(m, QStringLiteral("date_paiement")),
+      QStringLiteral("Valable jusqu'au : ") + valeur(m, QStringLiteral("date_echeance"), QStringLiteral("—")),
+      QStringLiteral("N° Reçu : ") + valeur(m, QStringLiteral("iu")),
+      tirets,
+      QStringLiteral("Merci de votre confiance")};
+  return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QByteArray pdfA4(const EntreesRecuSalle& e) {
+  const QString iu = valeur(e.paiement, QStringLiteral("iu"));
+  DocumentPdf doc(FormatPdf::a4(56.69));
+  doc.setTitre(QStringLiteral("Reçu d'abonnement"));
+  auto gauche = std::make_unique<GroupePdf>();
+  if (!e.logo.isEmpty()) {
+    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
+    gauche->ajouter<EspacePdf>(5);
+  }
+  gauche->ajouter<TextePdf>(e.entreprise, styleRAS(20, true, AlignementPdf::gauche, kBleuRAS));
+  gauche->ajouter<EspacePdf>(4);
+  if (!e.adresse.isEmpty()) gauche->ajouter<TextePdf>(e.adresse, styleRAS(11));
+  if (!e.telephone.isEmpty()) gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(11));
+  auto droite = std::make_unique<GroupePdf>();
+  droite->ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"),
+                            styleRAS(16, true, AlignementPdf::droite, kBleuRAS));
+  droite->ajouter<EspacePdf>(8);
+  droite->ajouter<CodeBarresPdf>(SymboleCode::qr, iu, 80, 80, AlignementPdf::droite);
+  doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
+  doc.ajouter<FiletPdf>(2, kBleuRAS, false, 0);
+  doc.ajouter<EspacePdf>(8);
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Date d'édition : ") + e.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+      styleRAS(11));
+  doc.ajouter<TextePdf>(QStringLiteral("Opérateur : ") + e.operateur, styleRAS(11));
+  doc.ajouter<EspacePdf>(16);
+  // Every row alike, the first one included: the table has no heading of its own.
+  auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QString(), 0, 1}, {QString(), 0, 2}});
+  t.afficherEntete = false;
+  t.couleurBordure = kGrisRAS;
+  t.remplissage = 5;
+  t.styleCorps = styleRAS(12);
+  for (const auto& [libelle, v] : lignes(e.paiement)) t.ajouterLigne({libelle, v});
+  doc.ajouter<EspacePdf>(24);
+  doc.ajouterBloc(generateQr(iu, 70));
+  doc.ajouter<EspacePdf>(6);
+  doc.ajouter<TextePdf>(QStringLiteral("Scannez pour vérifier"),
+                        styleRAS(9, false, AlignementPdf::centre, Qt::black, true));
+  return doc.produire();
+}
+
+QByteArray pdfThermique(const EntreesRecuSalle& e, double largeur) {
+  FormatPdf f;
+  f.largeur = largeur;
+  f.hauteur = kHauteurRouleau;
+  f = f.avecMarge(2);
+  DocumentPdf doc(f);
+  doc.setTitre(QStringLiteral("Reçu d'abonnement"));
+  const auto c = AlignementPdf::centre;
+  if (!e.logo.isEmpty()) {
+    doc.ajouterBloc(ImagePdf::depuisOctets(e.logo, 40, c));
+    doc.ajouter<EspacePdf>(5);
+  }
+  doc.ajouter<TextePdf>(e.entreprise, styleRAS(13, true, c));
+  doc.ajouter<EspacePdf>(2);
+  if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, styleRAS(8, false, c));
+  if (!e.telephone.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, styleRAS(8, false, c));
+  doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
+  doc.ajouter<TextePdf>(QStringLiteral("REÇU D'ABONNEMENT"), styleRAS(10, true, c));
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  for (const auto& [libelle, v] : lignes(e.paiement)) {
+    doc.ajouter<EspacePdf>(1);
+    doc.ajouter<LignePdf>(4)
+        .colonne(std::make_unique<TextePdf>(libelle + QLatin1Char(':'), styleRAS(8)), 1)
+        .colonne(std::make_unique<TextePdf>(v, styleRAS(8, true, AlignementPdf::droite)), 1.4);
+    doc.ajouter<EspacePdf>(1);
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  doc.ajouterBloc(generateQr(valeur(e.paiement, QStringLiteral("iu")), 50));
+  if (mentionVisibleRAS(e.mention)) {
+    doc.ajouter<EspacePdf>(8);
+    doc.ajouter<TextePdf>(e.mention, styleRAS(8, false, c, Qt::black, true));
+  }
+  doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
+  return doc.produire();
+}
+
+QByteArray lireLogo() {
+  const QDir img(QDir(chemins::dossierDocuments()).filePath(QStringLiteral("img")));
+  if (!img.exists()) return {};
+  for (const QFileInfo& fi : img.entryInfoList(QDir::Files, QDir::Name)) {
+    const QString n = fi.fileName().toLower();
+    if (n != QLatin1String("logo.png") && n != QLatin1String("logo.jpg") && n != QLatin1String("logo.jpeg"))
+      continue;
+    QFile f(fi.filePath());
+    if (!f.open(QIODevice::ReadOnly)) {
+      qInfo().noquote() << QStringLiteral("Erreur loadLogo: ") + f.errorString();
+      return {};
+    }
+    return f.readAll();
+  }
+  return {};
+}
+}  // namespace recuSalle

@@ -1,0 +1,771 @@
+#include "secteurs/salle_sport/salle_donnees.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/une_fois_par_base.h"
+#include "secteurs/salle_sport/regles_salle.h"
+
+ContexteSalle ContexteSalle::lire() {
+  const PreferencesStore& p = PreferencesStore::instance();
+  ContexteSalle c;
+  c.enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = p.texte(QStringLiteral("idsuc"));
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  c.devise = p.texte(QStringLiteral("devise"));
+  if (c.devise.isEmpty()) c.devise = QStringLiteral("FC");
+  c.role = p.texte(QStringLiteral("role"));
+  c.entreprise = p.texte(QStringLiteral("entreprise"));
+  c.adresse = p.texte(QStringLiteral("adresse"));
+  c.telephone = p.texte(QStringLiteral("telephone"));
+  c.nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  return c;
+}
+
+namespace {
+using salleSport::texte;
+
+QString echecLectureSD(const clientSalle::Appel& a, const QString& message) {
+  if (a.lecture == clientSalle::Lecture::stricteTexte) return a.texteRefus;
+  return message.isEmpty() ? QStringLiteral("Réponse invalide") : message;
+}
+
+// The answer read one of the four ways; an empty optional text is success.
+QString lireReponseSD(const clientSalle::Appel& a, const ReponseServeur& rep, clientSalle::Reponse& r) {
+  if (a.lecture == clientSalle::Lecture::tableau && rep.statutHttp != 200)
+    return QStringLiteral("HTTP ") + QString::number(rep.statutHttp);
+  if (rep.statutHttp != 0 && (rep.statutHttp < 200 || rep.statutHttp >= 300))
+    return QStringLiteral("HTTP ") + QString::number(rep.statutHttp);
+  if (!rep.ok()) return rep.texteEchec();
+  QJsonParseError erreur{};
+  const QJsonDocument doc = QJsonDocument::fromJson(rep.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError) return echecLectureSD(a, {});
+  if (!doc.isObject())
+    return a.lecture == clientSalle::Lecture::simple ? QStringLiteral("Réponse invalide")
+                                                     : echecLectureSD(a, {});
+  r.objet = doc.object();
+  if (a.lecture != clientSalle::Lecture::simple && !serveur::status(r.objet))
+    return echecLectureSD(a, serveur::message(r.objet));
+  const QJsonValue data = r.objet.value(QStringLiteral("data"));
+  if (data.isUndefined() || data.isNull()) {
+    if (a.dataExigee) return QStringLiteral("Réponse invalide");
+  } else if (data.isArray()) {
+    r.lignes = SalleDonnees::lignes(data.toArray());
+  } else if (a.lecture != clientSalle::Lecture::tableau) {
+    return echecLectureSD(a, {});
+  }
+  return {};
+}
+
+ChampsFormulaire champsSD(std::initializer_list<std::pair<const char*, QString>> l) {
+  ChampsFormulaire c;
+  for (const auto& [k, v] : l) c.append({QString::fromLatin1(k), v});
+  return c;
+}
+
+clientSalle::Appel appelSD(const char* action, ChampsFormulaire champs) {
+  return clientSalle::appel(QString::fromLatin1(action), std::move(champs));
+}
+
+ChampsFormulaire champsFicheSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
+  return champsSD({{"idm", c.idm},
+                   {"id_suc", c.idSuc},
+                   {"nom", f.nom},
+                   {"telephone", f.telephone},
+                   {"sexe", f.sexe},
+                   {"adresse", f.adresse},
+                   {"profession", f.profession},
+                   {"coaching", f.coaching ? QStringLiteral("oui") : QStringLiteral("non")},
+                   {"montant_acces", clientSalle::nombre(f.montantAcces)},
+                   {"montant_coaching", clientSalle::nombre(f.montantCoaching)},
+                   {"devise", f.devise}});
+}
+
+Row ligneFicheSD(const FicheAbonneSalle& f) {
+  return {{QStringLiteral("nom"), f.nom},
+          {QStringLiteral("telephone"), f.telephone},
+          {QStringLiteral("sexe"), f.sexe},
+          {QStringLiteral("adresse"), f.adresse},
+          {QStringLiteral("profession"), f.profession},
+          {QStringLiteral("coaching"), f.coaching ? QStringLiteral("oui") : QStringLiteral("non")},
+          {QStringLiteral("montant_acces"), f.montantAcces},
+          {QStringLiteral("montant_coaching"), f.montantCoaching},
+          {QStringLiteral("devise"), f.devise}};
+}
+
+Row nouvelAbonneSD(const ContexteSalle& c, const FicheAbonneSalle& f) {
+  Row r = ligneFicheSD(f);
+  const QString iu = salleSport::nouvelIu();
+  const QDateTime now = horloge::maintenant();
+  r.insert(QStringLiteral("iu"), iu);
+  r.insert(QStringLiteral("qr_token"), iu);
+  r.insert(QStringLiteral("date_inscription"), now.toString(QStringLiteral("yyyy-MM-dd")));
+  r.insert(QStringLiteral("date_creation"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  r.insert(QStringLiteral("idm"), c.idm);
+  r.insert(QStringLiteral("id_suc"), c.idSuc);
+  r.insert(QStringLiteral("status"), QStringLiteral("0"));
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+
+ChampsFormulaire champsAjoutSD(const ContexteSalle& c, const FicheAbonneSalle& f, const Row& r) {
+  ChampsFormulaire champs = champsFicheSD(c, f);
+  for (const char* k : {"iu", "qr_token", "date_inscription", "date_creation", "status", "etat"})
+    champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
+  return champs;
+}
+
+ChampsFormulaire avecIuSD(ChampsFormulaire champs, const QString& iu) {
+  champs.append({QStringLiteral("iu"), iu});
+  return champs;
+}
+
+Row suppressionSD() {
+  return {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+// The calls, built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+clientSalle::Appel appelAbonnesSD(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  a.dataExigee = true;
+  return a;
+}
+clientSalle::Appel appelAbonnesSimpleSD(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_abonnes", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  a.lecture = clientSalle::Lecture::simple;
+  return a;
+}
+clientSalle::Appel appelPresencesSD(const ContexteSalle& c, const QString& jour) {
+  return appelSD("get_presences",
+                 champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", jour}, {"date_fin", jour}}));
+}
+clientSalle::Appel appelAjoutPresenceSD(const Row& p) {
+  ChampsFormulaire champs;
+  for (const char* k :
+       {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_presence", "heure", "jour_semaine", "source", "iu"})
+    champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
+  return appelSD("add_presence", champs);
+}
+
+ChampsFormulaire champsCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
+  return champsSD({{"idm", c.idm},
+                   {"id_suc", c.idSuc},
+                   {"nom", f.nom},
+                   {"telephone", f.telephone},
+                   {"sexe", f.sexe},
+                   {"adresse", f.adresse},
+                   {"specialite", f.specialite},
+                   {"date_embauche", f.dateEmbauche},
+                   {"actif", f.actif ? QStringLiteral("oui") : QStringLiteral("non")},
+                   {"montant_salaire", clientSalle::nombre(f.salaire)},
+                   {"devise", f.devise}});
+}
+
+Row ligneCoachSD(const FicheCoachSalle& f) {
+  return {{QStringLiteral("nom"), f.nom},
+          {QStringLiteral("telephone"), f.telephone},
+          {QStringLiteral("sexe"), f.sexe},
+          {QStringLiteral("adresse"), f.adresse},
+          {QStringLiteral("specialite"), f.specialite},
+          {QStringLiteral("date_embauche"), f.dateEmbauche},
+          {QStringLiteral("actif"), f.actif ? QStringLiteral("oui") : QStringLiteral("non")},
+          {QStringLiteral("montant_salaire"), f.salaire},
+          {QStringLiteral("devise"), f.devise}};
+}
+
+Row nouveauCoachSD(const ContexteSalle& c, const FicheCoachSalle& f) {
+  Row r = ligneCoachSD(f);
+  const QString iu = salleSport::nouvelIu();
+  r.insert(QStringLiteral("iu"), iu);
+  r.insert(QStringLiteral("qr_token"), iu);
+  r.insert(QStringLiteral("date_creation"),
+           horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+  r.insert(QStringLiteral("idm"), c.idm);
+  r.insert(QStringLiteral("id_suc"), c.idSuc);
+  r.insert(QStringLiteral("status"), QStringLiteral("0"));
+  r.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  return r;
+}
+
+ChampsFormulaire champsAjoutCoachSD(const ContexteSalle& c, const FicheCoachSalle& f, const Row& r) {
+  ChampsFormulaire champs = champsCoachSD(c, f);
+  for (const char* k : {"iu", "qr_token", "date_creation", "status", "etat"})
+    champs.append({QString::fromLatin1(k), r.value(QString::fromLatin1(k)).toString()});
+  return champs;
+}
+
+clientSalle::Appel appelPresencesCoachSD(const ContexteSalle& c, const QString& debut, const QString& fin,
+                                         int delaiMs) {
+  return clientSalle::appel(
+      QStringLiteral("get_presences_coach"),
+      champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"date_debut", debut}, {"date_fin", fin}}), false,
+      delaiMs);
+}
+clientSalle::Appel appelAjoutPresenceCoachSD(const Row& p) {
+  ChampsFormulaire champs;
+  for (const char* k :
+       {"idm", "id_suc", "iu_coach", "nom_coach", "date_presence", "heure", "jour_semaine", "source", "iu"})
+    champs.append({QString::fromLatin1(k), texte(p.value(QString::fromLatin1(k)))});
+  return appelSD("add_presence_coach", champs);
+}
+clientSalle::Appel appelCoachsSD(const ContexteSalle& c) {
+  return appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+}
+clientSalle::Appel appelSuppressionCoachSD(const ContexteSalle& c, const QString& iu) {
+  return appelSD("delete_coach", champsSD({{"iu", iu}, {"idm", c.idm}}));
+}
+QVariantList argsPeriodeSD(const QString& idm, const QString& suc, const QString& a, const QString& b) {
+  return {idm, suc, a, b};
+}
+clientSalle::Appel appelCoachsTestsSD(const ContexteSalle& c) {
+  clientSalle::Appel a = appelSD("get_coachs", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+  a.lecture = clientSalle::Lecture::simple;
+  return a;
+}
+clientSalle::Appel appelTestsSD(const ContexteSalle& c, const QString& iu) {
+  return appelSD("get_tests", champsSD({{"idm", c.idm}, {"iu_abonne", iu}}));
+}
+Row ligneTestSD(const ContexteSalle& c, const Row& abonne, const QString& coach, const QString& date,
+                const QString& iuCoach, const QString& observation, double moyenne) {
+  return {{QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("date_test"), date},
+          {QStringLiteral("moyenne"), moyenne},
+          {QStringLiteral("observation"), observation},
+          {QStringLiteral("coach"), coach},
+          {QStringLiteral("iu_coach"), iuCoach},
+          {QStringLiteral("iu"), salleSport::nouvelIu()},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+clientSalle::Appel appelAjoutTestSD(const Row& t) {
+  ChampsFormulaire champs;
+  for (const char* k : {"idm", "id_suc", "iu_abonne", "nom_abonne", "date_test", "moyenne", "observation",
+                        "coach", "iu_coach", "iu"}) {
+    const QString cle = QString::fromLatin1(k);
+    champs.append({cle, cle == QLatin1String("moyenne") ? clientSalle::nombre(t.value(cle).toDouble())
+                                                        : texte(t.value(cle))});
+  }
+  return appelSD("add_test", champs);
+}
+
+QVariantList argsPresenceSD(const QString& idm, const QString& iu, const QString& jour) {
+  return {idm, iu, jour};
+}
+QVariantList argsJourSD(const QString& idm, const QString& suc, const QString& jour) {
+  return {idm, suc, jour};
+}
+
+clientSalle::Appel appelEcheancesSD(const ContexteSalle& c) {
+  return appelSD("get_echeances_resume", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}}));
+}
+clientSalle::Appel appelSuppressionAbonneSD(const ContexteSalle& c, const QString& iu) {
+  return appelSD("delete_abonne", champsSD({{"iu", iu}, {"idm", c.idm}}));
+}
+clientSalle::Appel appelPaiementsSD(const ContexteSalle& c, const QString& iuAbonne) {
+  return appelSD("get_abonnements", champsSD({{"idm", c.idm}, {"id_suc", c.idSuc}, {"iu_abonne", iuAbonne}}));
+}
+clientSalle::Appel appelSuppressionPaiementSD(const ContexteSalle& c, const QString& iu,
+                                              const QString& iuVente) {
+  return appelSD("delete_abonnement", champsSD({{"idm", c.idm}, {"iu", iu}, {"iu_vente", iuVente}}));
+}
+QVariantList argsSD(const QString& a, const QString& b) { return {a, b}; }
+}  // namespace
+
+namespace clientSalle {
+QCoro::Task<Reponse> appeler(Appel a) {
+  ChampsFormulaire champs = a.champs;
+  champs.prepend({QStringLiteral("action"), a.action});
+  const ReponseServeur rep =
+      co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(kChemin), champs, a.delaiMs);
+  Reponse r;
+  const QString echec = lireReponseSD(a, rep, r);
+  if (!echec.isEmpty()) throw ErreurMeruva(echec);
+  co_return r;
+}
+
+QString nombre(double valeur) { return montants::formatSimple(valeur); }
+
+namespace {
+struct ActionSalle {
+  const char* nom;
+  Lecture lecture;
+  const char* refus;
+  int delaiMs;
+};
+// How each action's answer is read.
+const ActionSalle kActionsSalle[] = {
+    {"get_abonnes", Lecture::stricteMessage, "", kDelaiMs},
+    {"add_abonne", Lecture::stricteMessage, "", kDelaiMs},
+    {"update_abonne", Lecture::stricteMessage, "", kDelaiMs},
+    {"delete_abonne", Lecture::stricteTexte, "Échec suppression", kDelaiMs},
+    {"get_echeances_resume", Lecture::simple, "", kDelaiMs},
+    {"get_abonnements", Lecture::simple, "", kDelaiMs},
+    {"add_abonnement", Lecture::stricteMessage, "", 20000},
+    {"delete_abonnement", Lecture::stricteTexte, "Échec suppression", kDelaiMs},
+    {"get_coachs", Lecture::stricteMessage, "", kDelaiMs},
+    {"add_coach", Lecture::stricteMessage, "", kDelaiMs},
+    {"update_coach", Lecture::stricteMessage, "", kDelaiMs},
+    {"delete_coach", Lecture::stricteTexte, "Échec suppression", kDelaiMs},
+    {"get_presences", Lecture::simple, "", kDelaiMs},
+    {"add_presence", Lecture::stricteTexte, "Échec pointage", kDelaiMs},
+    {"get_presences_coach", Lecture::simple, "", kDelaiMs},
+    {"add_presence_coach", Lecture::stricteTexte, "Échec pointage", kDelaiMs},
+    {"get_tests", Lecture::simple, "", kDelaiMs},
+    {"add_test", Lecture::stricteTexte, "Échec enregistrement", kDelaiMs},
+    {"get_dashboard_counts", Lecture::tableau, "", kDelaiMs},
+    {"get_presences_stats", Lecture::tableau, "", kDelaiMs},
+    {"get_revenus_by_devise", Lecture::tableau, "", kDelaiMs},
+};
+}  // namespace
+
+Appel appel(const QString& action, ChampsFormulaire champs, bool dataExigee, int delaiMs) {
+  Appel a;
+  a.action = action;
+  a.champs = std::move(champs);
+  a.dataExigee = dataExigee;
+  for (const ActionSalle& s : kActionsSalle)
+    if (action == QLatin1String(s.nom)) {
+      a.lecture = s.lecture;
+      a.texteRefus = QString::fromUtf8(s.refus);
+      a.delaiMs = s.delaiMs;
+    }
+  if (delaiMs > 0) a.delaiMs = delaiMs;
+  return a;
+}
+
+QStringList actions() {
+  QStringList l;
+  for (const ActionSalle& s : kActionsSalle) l << QString::fromLatin1(s.nom);
+  return l;
+}
+}  // namespace clientSalle
+
+Rows SalleDonnees::lignes(const QJsonArray& a) {
+  Rows r;
+  r.reserve(a.size());
+  for (const QJsonValue& v : a) r << v.toObject().toVariantMap();
+  return r;
+}
+
+Row SalleDonnees::normaliserAbonne(Row r) {
+  for (const QString& k : {QStringLiteral("montant_acces"), QStringLiteral("montant_coaching")})
+    r.insert(k, salleSport::montantValeur(r.value(k)));
+  return r;
+}
+
+Rows SalleDonnees::abonnesLocaux(Executor& db, const QString& idm, const QString& idSuc) {
+  // What the register, its form and its documents show: a large gym pays for every column of every row.
+  return db.rawQuery(
+      QStringLiteral("SELECT id, iu, qr_token, nom, telephone, sexe, adresse, profession, coaching, "
+                     "date_inscription, montant_acces, montant_coaching, devise FROM abonnes_salle "
+                     "WHERE idm=? AND id_suc=? AND status='0' ORDER BY nom COLLATE NOCASE"),
+      {idm, idSuc});
+}
+
+void SalleDonnees::indexEcheances(Executor& db) {
+  // The latest due date per member and category is read in the index's order, without a sort.
+  if (premiereFoisParBase(QStringLiteral("index des échéances de la salle")))
+    db.execute(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_abons_resume ON abonnements_salle "
+                       "(idm, id_suc, status, iu_abonne, categorie, date_echeance)"));
+}
+
+salleSport::Echeances SalleDonnees::echeancesLocales(Executor& db, const QString& idm, const QString& idSuc) {
+  indexEcheances(db);
+  // Read by position: a large gym has three rows per member here.
+  const LignesBrutes l = db.rawQueryListes(
+      QStringLiteral(
+          "SELECT iu_abonne, categorie, MAX(date_echeance) date_echeance FROM abonnements_salle WHERE "
+          "idm=? AND id_suc=? AND status='0' GROUP BY iu_abonne, categorie"),
+      {idm, idSuc});
+  salleSport::Echeances e;
+  e.reserve(l.lignes.size() / 2);
+  for (const QVariantList& r : l.lignes) {
+    const QString iu = texte(r.value(0)), date = texte(r.value(2));
+    if (!iu.isEmpty() && !date.isEmpty()) e[iu].insert(texte(r.value(1)), date);
+  }
+  return e;
+}
+
+Rows SalleDonnees::paiementsLocaux(Executor& db, const QString& idm, const QString& iuAbonne) {
+  return db.rawQuery(QStringLiteral("SELECT * FROM abonnements_salle WHERE idm=? AND iu_abonne=? AND "
+                                    "status='0' ORDER BY date_paiement DESC, id DESC"),
+                     {idm, iuAbonne});
+}
+
+QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
+  Rows lignes;
+  if (_c.enLigne) {
+    // Chosen before the co_await: GCC 12 destroys a conditional's temporary twice in a coroutine.
+    clientSalle::Appel a = appelAbonnesSD(_c);
+    if (lectureSimple) a = appelAbonnesSimpleSD(_c);
+    lignes = (co_await clientSalle::appeler(std::move(a))).lignes;
+  } else {
+    Executor* db = co_await DatabaseService::instance().database();
+    lignes = abonnesLocaux(*db, _c.idm, _c.idSuc);
+  }
+  for (Row& r : lignes)
+    for (const QString& k : {QStringLiteral("montant_acces"), QStringLiteral("montant_coaching")}) {
+      auto it = r.find(k);
+      if (it != r.end())
+        *it = salleSport::montantValeur(*it);
+      else
+        r.insert(k, 0.0);
+    }
+  co_return lignes;
+}
+
+QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
+  if (_c.enLigne) {
+    salleSport::Echeances e;
+    for (const Row& r : (co_await clientSalle::appeler(appelEcheancesSD(_c))).lignes) {
+      const QString iu = texte(r.value(QStringLiteral("iu_abonne"))),
+                    date = texte(r.value(QStringLiteral("date_echeance")));
+      if (!iu.isEmpty() && !date.isEmpty()) e[iu].insert(texte(r.value(QStringLiteral("categorie"))), date);
+    }
+    co_return e;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return echeancesLocales(*db, _c.idm, _c.idSuc);
+}
+
+QCoro::Task<Row> SalleDonnees::ajouterAbonne(FicheAbonneSalle f) const {
+  const Row r = nouvelAbonneSD(_c, f);
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSD("add_abonne", champsAjoutSD(_c, f, r)));
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(QStringLiteral("abonnes_salle"), r, Conflit::Replace);
+  co_return r;
+}
+
+QCoro::Task<> SalleDonnees::modifierAbonne(QString iu, FicheAbonneSalle f) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSD("update_abonne", avecIuSD(champsFicheSD(_c, f), iu)));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("abonnes_salle"), ligneFicheSD(f),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<> SalleDonnees::supprimerAbonne(QString iu) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSuppressionAbonneSD(_c, iu));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("abonnes_salle"), suppressionSD(),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<Rows> SalleDonnees::presences(QDate jour) const {
+  const QString j = jour.toString(QStringLiteral("yyyy-MM-dd"));
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesSD(_c, j))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM presences_gym WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "date_presence=? ORDER BY heure DESC"),
+      argsJourSD(_c.idm, _c.idSuc, j));
+}
+
+Row SalleDonnees::lignePresence(const ContexteSalle& c, const Row& abonne, const QString& source,
+                                const QDateTime& moment) {
+  return {{QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("date_presence"), moment.date().toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("heure"), moment.toString(QStringLiteral("HH:mm"))},
+          {QStringLiteral("jour_semaine"), salleSport::jourSemaine(moment.date())},
+          {QStringLiteral("source"), source},
+          {QStringLiteral("iu"), salleSport::nouvelIu()},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresence(Row abonne, QString source) const {
+  const Row p = lignePresence(_c, abonne, source, horloge::maintenant());
+  if (_c.enLigne) {
+    const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceSD(p));
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe
+                                                                  : Pointage::enregistre;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  // Over every branch of the firm: a member checks in once a day wherever it trains.
+  if (!db->rawQuery(QStringLiteral(
+                        "SELECT id FROM presences_gym WHERE idm=? AND iu_abonne=? AND date_presence=? AND "
+                        "status='0' LIMIT 1"),
+                    argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_abonne"))),
+                                   texte(p.value(QStringLiteral("date_presence")))))
+           .isEmpty())
+    co_return Pointage::dejaPointe;
+  DatabaseService::instance().insert(QStringLiteral("presences_gym"), p, Conflit::Replace);
+  co_return Pointage::enregistre;
+}
+
+QCoro::Task<Rows> SalleDonnees::coachs() const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsSD(_c))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' ORDER BY "
+                     "nom COLLATE NOCASE"),
+      argsSD(_c.idm, _c.idSuc));
+}
+
+QCoro::Task<Row> SalleDonnees::ajouterCoach(FicheCoachSalle f) const {
+  const Row r = nouveauCoachSD(_c, f);
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSD("add_coach", champsAjoutCoachSD(_c, f, r)));
+    co_return r;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(QStringLiteral("coachs_salle"), r, Conflit::Replace);
+  co_return r;
+}
+
+QCoro::Task<> SalleDonnees::modifierCoach(QString iu, FicheCoachSalle f) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSD("update_coach", avecIuSD(champsCoachSD(_c, f), iu)));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("coachs_salle"), ligneCoachSD(f),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<> SalleDonnees::supprimerCoach(QString iu) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSuppressionCoachSD(_c, iu));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().update(QStringLiteral("coachs_salle"), suppressionSD(),
+                                     QStringLiteral("iu=? AND idm=?"), argsSD(iu, _c.idm));
+}
+
+QCoro::Task<Rows> SalleDonnees::presencesCoach(QDate debut, QDate fin, int delaiMs) const {
+  const QString a = debut.toString(QStringLiteral("yyyy-MM-dd")),
+                b = fin.toString(QStringLiteral("yyyy-MM-dd"));
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPresencesCoachSD(_c, a, b, delaiMs))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM presences_coach WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "date_presence BETWEEN ? AND ? ORDER BY date_presence DESC, heure DESC"),
+      argsPeriodeSD(_c.idm, _c.idSuc, a, b));
+}
+
+QCoro::Task<SalleDonnees::Pointage> SalleDonnees::ajouterPresenceCoach(Row coach, QString source) const {
+  Row p = lignePresence(_c, {}, source, horloge::maintenant());
+  p.remove(QStringLiteral("iu_abonne"));
+  p.remove(QStringLiteral("nom_abonne"));
+  p.insert(QStringLiteral("iu_coach"), texte(coach.value(QStringLiteral("iu"))));
+  p.insert(QStringLiteral("nom_coach"), texte(coach.value(QStringLiteral("nom"))));
+  if (_c.enLigne) {
+    const clientSalle::Reponse r = co_await clientSalle::appeler(appelAjoutPresenceCoachSD(p));
+    co_return r.objet.value(QStringLiteral("duplicate")).toBool() ? Pointage::dejaPointe
+                                                                  : Pointage::enregistre;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  if (!db->rawQuery(QStringLiteral(
+                        "SELECT id FROM presences_coach WHERE idm=? AND iu_coach=? AND date_presence=? AND "
+                        "status='0' LIMIT 1"),
+                    argsPresenceSD(_c.idm, texte(p.value(QStringLiteral("iu_coach"))),
+                                   texte(p.value(QStringLiteral("date_presence")))))
+           .isEmpty())
+    co_return Pointage::dejaPointe;
+  DatabaseService::instance().insert(QStringLiteral("presences_coach"), p, Conflit::Replace);
+  co_return Pointage::enregistre;
+}
+
+QCoro::Task<Rows> SalleDonnees::coachsPourTests() const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelCoachsTestsSD(_c))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM coachs_salle WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "actif='oui' ORDER BY nom COLLATE NOCASE"),
+      argsSD(_c.idm, _c.idSuc));
+}
+
+QCoro::Task<Rows> SalleDonnees::tests(QString iuAbonne) const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelTestsSD(_c, iuAbonne))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM tests_niveau_salle WHERE idm=? AND iu_abonne=? AND status='0' "
+                     "ORDER BY date_test ASC, id ASC"),
+      argsSD(_c.idm, iuAbonne));
+}
+
+QCoro::Task<> SalleDonnees::ajouterTest(Row abonne, QString coach, QString date, QString iuCoach,
+                                        QString observation, double moyenne) const {
+  const Row t = ligneTestSD(_c, abonne, coach, date, iuCoach, observation, moyenne);
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelAjoutTestSD(t));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  DatabaseService::instance().insert(QStringLiteral("tests_niveau_salle"), t, Conflit::Replace);
+}
+
+QCoro::Task<Rows> SalleDonnees::paiements(QString iuAbonne) const {
+  if (_c.enLigne) co_return (co_await clientSalle::appeler(appelPaiementsSD(_c, iuAbonne))).lignes;
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return paiementsLocaux(*db, _c.idm, iuAbonne);
+}
+
+QCoro::Task<> SalleDonnees::enregistrerPaiement(PaiementSalle p) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(clientSalle::appel(QStringLiteral("add_abonnement"), p.champsEnLigne(_c)));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const Row abonnement = p.ligneAbonnement(_c), vente = p.ligneVente(_c);
+  // Left to the engine's next pass: the two rows must leave together or not at all.
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    tx.insert(QStringLiteral("abonnements_salle"), abonnement, Conflit::Replace);
+    tx.insert(QStringLiteral("ventes"), vente, Conflit::Replace);
+  });
+}
+
+QCoro::Task<> SalleDonnees::supprimerPaiement(QString iu, QString iuVente) const {
+  if (_c.enLigne) {
+    co_await clientSalle::appeler(appelSuppressionPaiementSD(_c, iu, iuVente));
+    co_return;
+  }
+  co_await DatabaseService::instance().database();
+  const QVariantList argsAbonnement = argsSD(iu, _c.idm), argsVente = argsSD(iuVente, _c.idm);
+  const Row marque = suppressionSD();
+  DatabaseService::instance().transaction([&](Executor& tx) {
+    tx.update(QStringLiteral("abonnements_salle"), marque, QStringLiteral("iu=? AND idm=?"), argsAbonnement);
+    if (!iuVente.isEmpty())
+      tx.update(QStringLiteral("ventes"), marque, QStringLiteral("iu=? AND idm=?"), argsVente);
+  });
+}
+
+PaiementSalle PaiementSalle::preparer(Row abonne, QString categorie, QDateTime moment, QString devise,
+                                      QString mode, double montant, int mois, QString echeanceActuelle,
+                                      const ContexteSalle& c) {
+  PaiementSalle p;
+  p.abonne = std::move(abonne);
+  p.categorie = std::move(categorie);
+  p.moment = std::move(moment);
+  p.devise = std::move(devise);
+  p.mode = std::move(mode);
+  p.montant = montant;
+  p.mois = p.categorie == QLatin1String("JOUR") ? 1 : mois;
+  p.echeanceActuelle = std::move(echeanceActuelle);
+  p.user = c.nom;
+  p.email = c.email;
+  const QDateTime now = horloge::maintenant();
+  p.iu = salleSport::nouvelIu();
+  p.iuVente = QStringLiteral("V") + p.iu;
+  p.date = p.moment.date().toString(QStringLiteral("yyyy-MM-dd"));
+  p.heure = now.toString(QStringLiteral("HH:mm"));
+  p.moisTexte = p.moment.date().toString(QStringLiteral("MM"));
+  p.annee = p.moment.date().toString(QStringLiteral("yyyy"));
+  p.echeance = salleSport::calculerEcheance(p.echeanceActuelle, p.categorie, p.moment, p.mois)
+                   .toString(QStringLiteral("yyyy-MM-dd"));
+  return p;
+}
+
+Row PaiementSalle::ligneAbonnement(const ContexteSalle& c) const {
+  return {{QStringLiteral("iu_abonne"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("nom_abonne"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("categorie"), categorie},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("date_debut"), date},
+          {QStringLiteral("date_echeance"), echeance},
+          {QStringLiteral("date_paiement"), date},
+          {QStringLiteral("heure"), heure},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("statut"), QStringLiteral("actif")},
+          {QStringLiteral("iu_vente"), iuVente},
+          {QStringLiteral("user"), user},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+Row PaiementSalle::ligneVente(const ContexteSalle& c) const {
+  const QString nom = texte(abonne.value(QStringLiteral("nom")));
+  return {{QStringLiteral("produit"), salleSport::produitVente(categorie, nom)},
+          {QStringLiteral("id_produit"), texte(abonne.value(QStringLiteral("iu")))},
+          {QStringLiteral("qte"), 1},
+          {QStringLiteral("qte_vente"), 1},
+          {QStringLiteral("pa"), 0},
+          {QStringLiteral("tot_pa"), 0},
+          {QStringLiteral("pv"), montant},
+          {QStringLiteral("tot_pv"), montant},
+          {QStringLiteral("remise"), 0},
+          {QStringLiteral("tva"), 0},
+          {QStringLiteral("facture"), iuVente},
+          {QStringLiteral("client"), nom},
+          {QStringLiteral("tel_client"), texte(abonne.value(QStringLiteral("telephone")))},
+          {QStringLiteral("date_operation"), date},
+          {QStringLiteral("heure"), heure},
+          {QStringLiteral("mois"), moisTexte},
+          {QStringLiteral("annee"), annee},
+          {QStringLiteral("user"), user},
+          {QStringLiteral("id_user"), email},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("operation"), QStringLiteral("Sortie")},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("iu"), iuVente},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("nature"), QStringLiteral("Service")},
+          {QStringLiteral("categorie_rired"), salleSport::categorieVente(categorie)},
+          {QStringLiteral("unite_vente"), QStringLiteral("detail")}};
+}
+
+ChampsFormulaire PaiementSalle::champsEnLigne(const ContexteSalle& c) const {
+  return champsSD({{"idm", c.idm},
+                   {"id_suc", c.idSuc},
+                   {"iu_abonne", texte(abonne.value(QStringLiteral("iu")))},
+                   {"nom_abonne", texte(abonne.value(QStringLiteral("nom")))},
+                   {"categorie", categorie},
+                   {"montant", clientSalle::nombre(montant)},
+                   {"devise", devise},
+                   {"date_debut", date},
+                   {"date_echeance", echeance},
+                   {"date_paiement", date},
+                   {"heure", heure},
+                   {"mois", moisTexte},
+                   {"annee", annee},
+                   {"mode_paiement", mode},
+                   {"user", user},
+                   {"id_user", email},
+                   {"tel_client", texte(abonne.value(QStringLiteral("telephone")))},
+                   {"iu", iu},
+                   {"iu_vente", iuVente}});
+}
+
+QVariantMap PaiementSalle::recu() const {
+  return {{QStringLiteral("nom"), texte(abonne.value(QStringLiteral("nom")))},
+          {QStringLiteral("telephone"), texte(abonne.value(QStringLiteral("telephone")))},
+          {QStringLiteral("categorie"), categorie},
+          {QStringLiteral("montant"), montant},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("mode_paiement"), mode},
+          {QStringLiteral("date_paiement"), date},
+          {QStringLiteral("date_echeance"), echeance},
+          {QStringLiteral("iu"), iuVente},
+          {QStringLiteral("user"), user}};
+}

@@ -1,0 +1,434 @@
+#include "secteurs/salle_sport/tests_niveau_salle_screen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/erreur.h"
+#include "core/horloge.h"
+#include "core/lecteur_nombre.h"
+#include "core/taches.h"
+#include "secteurs/salle_sport/feuille_salle.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/graphiques/graphique_series.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kTacheTN = QStringLiteral("Tests de niveau");
+
+QString texteTN(const Row& r, const char* cle) {
+  return salleSport::texte(r.value(QString::fromLatin1(cle)));
+}
+double nombreTN(const Row& r) { return salleSport::montantValeur(r.value(QStringLiteral("moyenne"))); }
+QString unDecimalTN(double v) { return QString::number(v, 'f', 1); }
+
+QLabel* libelleTN(const QString& t, QWidget* parent, const char* role = nullptr) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QFrame* carteTN(QWidget* parent, const char* nom) {
+  auto* c = new QFrame(parent);
+  c->setObjectName(QString::fromLatin1(nom));
+  c->setProperty("role", "carte");
+  return c;
+}
+
+// Opens the member's detail from a card of the list.
+class TapTN : public QObject {
+ public:
+  TapTN(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+}  // namespace
+
+TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
+    : QWidget(parent), _c(ContexteSalle::lire()), _abonne(std::move(abonne)) {
+  setObjectName(QStringLiteral("TestsNiveauSalleScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  racine->addWidget(barreTitre(this, detail() ? QStringLiteral("Évolution — ") + texteTN(_abonne, "nom")
+                                              : QStringLiteral("Tests & évolution")));
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  la->addStretch(1);
+  la->addWidget(new Anneau(32, attente), 0, Qt::AlignCenter);
+  la->addStretch(1);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  _contenu = new QVBoxLayout(porteur);
+  _contenu->setContentsMargins(16, 12, 16, 90);
+  _contenu->setSpacing(10);
+  defile->setWidget(porteur);
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+  if (detail()) {
+    _nouveau = new QPushButton(QStringLiteral("📈  Nouveau test"), this);
+    _nouveau->setObjectName(QStringLiteral("nouveauTest"));
+    _nouveau->setProperty("role", "primaire");
+    _nouveau->setMinimumHeight(46);
+    connect(_nouveau, &QPushButton::clicked, this, [this] { _addTest(); });
+    clavier::premierFocus(this, _nouveau);
+  }
+  clavier::retour(this);
+  dessiner();
+  lancerTache(_init(), kTacheTN);
+}
+
+QWidget* TestsNiveauSalleScreen::depuisArguments(const QVariantMap& args) {
+  return new TestsNiveauSalleScreen(args.value(QStringLiteral("abonne")).toMap());
+}
+
+QString TestsNiveauSalleScreen::progression(const Rows& tests) {
+  if (tests.size() < 2) return {};
+  const double d = nombreTN(tests.last()) - nombreTN(tests.first());
+  return (d >= 0 ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + unDecimalTN(d) +
+         QStringLiteral(" depuis le 1er test");
+}
+
+QString TestsNiveauSalleScreen::etiquetteDate(const QString& date) {
+  return date.size() >= 10 ? date.mid(5) : date;
+}
+
+QCoro::Task<> TestsNiveauSalleScreen::_init() {
+  QPointer<TestsNiveauSalleScreen> self(this);
+  if (!detail()) {
+    co_await _loadCoachs();
+    co_return;
+  }
+  co_await _loadCoachsList();
+  if (self) co_await _loadTests();
+}
+
+QCoro::Task<> TestsNiveauSalleScreen::_loadCoachs() {
+  QPointer<TestsNiveauSalleScreen> self(this);
+  _loading = true;
+  dessiner();
+  Rows lignes;
+  try {
+    lignes = co_await SalleDonnees(_c).abonnes(true);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    _loading = false;
+    dessiner();
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  _abonnes.clear();
+  for (const Row& a : lignes)
+    if (texteTN(a, "coaching") == QLatin1String("oui")) _abonnes << a;
+  _loading = false;
+  dessiner();
+  Q_EMIT charge();
+}
+
+QCoro::Task<> TestsNiveauSalleScreen::_loadCoachsList() {
+  QPointer<TestsNiveauSalleScreen> self(this);
+  try {
+    Rows lignes = co_await SalleDonnees(_c).coachsPourTests();
+    if (self) _coachs = std::move(lignes);
+  } catch (const std::exception&) {
+    // The sheet then offers a typed coach.
+  }
+}
+
+QCoro::Task<> TestsNiveauSalleScreen::_loadTests() {
+  QPointer<TestsNiveauSalleScreen> self(this);
+  _loading = true;
+  dessiner();
+  Rows lignes;
+  QString erreur;
+  try {
+    lignes = co_await SalleDonnees(_c).tests(texteTN(_abonne, "iu"));
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self) co_return;
+  _loading = false;
+  if (erreur.isEmpty())
+    _tests = std::move(lignes);
+  else
+    Avis::erreur(QStringLiteral("Erreur : ") + erreur, Avis::kDureeLongueMs, window());
+  dessiner();
+  Q_EMIT charge();
+}
+
+void TestsNiveauSalleScreen::dessiner() {
+  _pile->setCurrentIndex(_loading ? 0 : 1);
+  while (QLayoutItem* it = _contenu->takeAt(0)) {
+    if (QWidget* w = it->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete it;
+  }
+  QWidget* p = _contenu->parentWidget();
+  if (!detail()) {
+    if (_abonnes.isEmpty()) {
+      auto* vide = libelleTN(QStringLiteral("Aucun abonné en coaching."), p, "discret");
+      vide->setObjectName(QStringLiteral("aucunCoache"));
+      vide->setAlignment(Qt::AlignCenter);
+      _contenu->addWidget(vide);
+    }
+    QPointer<TestsNiveauSalleScreen> self(this);
+    for (const Row& a : _abonnes) {
+      QFrame* c = carteTN(p, "carteAbonne");
+      c->setCursor(Qt::PointingHandCursor);
+      auto* l = new QHBoxLayout(c);
+      l->setContentsMargins(14, 10, 14, 10);
+      auto* icone = libelleTN(QStringLiteral("🏋"), c);
+      icone->setFixedSize(38, 38);
+      icone->setAlignment(Qt::AlignCenter);
+      icone->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px; font-size: 18px;")
+                               .arg(theme::couleurs().survol.name()));
+      l->addWidget(icone);
+      auto* t = new QVBoxLayout;
+      auto* nom = libelleTN(texteTN(a, "nom"), c);
+      QFont f = nom->font();
+      f.setBold(true);
+      nom->setFont(f);
+      t->addWidget(nom);
+      t->addWidget(libelleTN(a.contains(QStringLiteral("telephone")) ? texteTN(a, "telephone")
+                                                                     : QStringLiteral("Sans téléphone"),
+                             c, "discret"));
+      l->addLayout(t, 1);
+      l->addWidget(libelleTN(QStringLiteral("›"), c));
+      c->installEventFilter(new TapTN(c, [self, a] {
+        if (self)
+          if (auto* nav = Navigateur::de(self))
+            nav->push(QStringLiteral("TestsNiveauSalleScreen"), {{QStringLiteral("abonne"), a}});
+      }));
+      _contenu->addWidget(c);
+    }
+    _contenu->addStretch(1);
+    return;
+  }
+  // The evolution card.
+  QFrame* evolution = carteTN(p, "evolution");
+  auto* le = new QVBoxLayout(evolution);
+  le->setContentsMargins(14, 12, 14, 12);
+  auto* tete = new QHBoxLayout;
+  auto* titre = libelleTN(QStringLiteral("Évolution de la moyenne"), evolution);
+  QFont ft = titre->font();
+  ft.setBold(true);
+  titre->setFont(ft);
+  tete->addWidget(titre, 1);
+  const QString prog = progression(_tests);
+  auto* progres = libelleTN(prog, evolution);
+  progres->setObjectName(QStringLiteral("progression"));
+  progres->setWordWrap(false);
+  if (!prog.isEmpty()) {
+    const bool hausse = nombreTN(_tests.last()) >= nombreTN(_tests.first());
+    progres->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold;")
+            .arg(hausse ? theme::couleurs().succes.name() : theme::couleurs().erreur.name()));
+  }
+  tete->addWidget(progres);
+  le->addLayout(tete);
+  if (_tests.isEmpty()) {
+    auto* vide = libelleTN(QStringLiteral("Aucun test enregistré."), evolution, "discret");
+    vide->setAlignment(Qt::AlignCenter);
+    le->addWidget(vide);
+  } else {
+    auto* graphique = new GraphiqueSeries(evolution);
+    graphique->setObjectName(QStringLiteral("courbeTests"));
+    graphique->setFixedHeight(220);
+    graphiques::DonneesSeries d;
+    d.type = graphiques::TypeTrace::Aire;
+    graphiques::Serie s;
+    s.code = QStringLiteral("Moyenne");
+    s.couleur = theme::couleurs().lien;
+    for (const Row& t : _tests) {
+      s.valeurs << nombreTN(t);
+      d.etiquettesX << etiquetteDate(texteTN(t, "date_test"));
+    }
+    d.series << s;
+    graphique->setFormat([](double v) { return unDecimalTN(v); });
+    graphique->setDonnees(d);
+    le->addWidget(graphique);
+  }
+  _contenu->addWidget(evolution);
+  // The history card, newest first.
+  QFrame* historique = carteTN(p, "historique");
+  auto* lh = new QVBoxLayout(historique);
+  lh->setContentsMargins(14, 12, 14, 12);
+  auto* th = libelleTN(QStringLiteral("Historique des tests"), historique);
+  th->setFont(ft);
+  lh->addWidget(th);
+  if (_tests.isEmpty()) lh->addWidget(libelleTN(QStringLiteral("Aucun test."), historique, "discret"));
+  for (int i = int(_tests.size()) - 1; i >= 0; --i) {
+    const Row& t = _tests.at(i);
+    auto* ligne = new QHBoxLayout;
+    auto* badge = libelleTN(unDecimalTN(nombreTN(t)), historique);
+    badge->setObjectName(QStringLiteral("noteTest"));
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px; font-weight: bold;")
+                             .arg(theme::couleurs().accent.name(), theme::couleurs().surAccent.name()));
+    ligne->addWidget(badge);
+    auto* textes = new QVBoxLayout;
+    textes->addWidget(libelleTN(texteTN(t, "date_test"), historique));
+    QStringList parts;
+    if (!texteTN(t, "coach").isEmpty()) parts << QStringLiteral("Coach: ") + texteTN(t, "coach");
+    if (!texteTN(t, "observation").isEmpty()) parts << texteTN(t, "observation");
+    auto* sous = libelleTN(parts.join(QStringLiteral(" · ")), historique, "discret");
+    sous->setObjectName(QStringLiteral("detailTest"));
+    textes->addWidget(sous);
+    ligne->addLayout(textes, 1);
+    lh->addLayout(ligne);
+  }
+  _contenu->addWidget(historique);
+  _contenu->addStretch(1);
+}
+
+void TestsNiveauSalleScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!_nouveau) return;
+  const int w = std::min(width() - 40, 420);
+  _nouveau->setGeometry((width() - w) / 2, height() - 66, w, 46);
+  _nouveau->raise();
+}
+
+FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
+  auto* f =
+      new FeuilleSalle(this, QStringLiteral("nouveauTestSheet"), QStringLiteral("Nouveau test de niveau"));
+  QVBoxLayout* corps = f->corps();
+  QWidget* p = corps->parentWidget();
+  corps->addWidget(libelleTN(QStringLiteral("Moyenne obtenue (/20 ou /100) *"), p));
+  auto* moyenne = new QLineEdit(p);
+  moyenne->setObjectName(QStringLiteral("moyenne"));
+  moyenne->setAccessibleName(QStringLiteral("Moyenne obtenue (/20 ou /100) *"));
+  moyenne->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  corps->addWidget(moyenne);
+  auto* ligneDate = new QHBoxLayout;
+  ligneDate->addWidget(libelleTN(QStringLiteral("Date du test"), p), 1);
+  auto date = std::make_shared<QDate>(horloge::maintenant().date());
+  auto* boutonDate = new QPushButton(date->toString(QStringLiteral("yyyy-MM-dd")), p);
+  boutonDate->setObjectName(QStringLiteral("dateTest"));
+  boutonDate->setAccessibleName(QStringLiteral("Date du test"));
+  QPointer<FeuilleSalle> feuille(f);
+  connect(boutonDate, &QPushButton::clicked, f, [feuille, boutonDate, date] {
+    lancerTache(
+        [](QPointer<FeuilleSalle> fe, QPushButton* b, std::shared_ptr<QDate> d) -> QCoro::Task<> {
+          const std::optional<QDate> c = co_await dialogueDate::choisir(
+              fe, QStringLiteral("Date du test"), *d, QDate(2020, 1, 1), QDate(2100, 1, 1));
+          if (!fe || !c) co_return;
+          *d = *c;
+          b->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
+        }(feuille, boutonDate, date),
+        kTacheTN);
+  });
+  ligneDate->addWidget(boutonDate);
+  corps->addLayout(ligneDate);
+  QComboBox* choix = nullptr;
+  QLineEdit* tape = nullptr;
+  if (!_coachs.isEmpty()) {
+    corps->addWidget(libelleTN(QStringLiteral("Coach *"), p));
+    choix = new QComboBox(p);
+    choix->setObjectName(QStringLiteral("coach"));
+    choix->setAccessibleName(QStringLiteral("Coach *"));
+    choix->setPlaceholderText(QStringLiteral("🏅  Choisir le coach"));
+    for (const Row& c : _coachs) choix->addItem(texteTN(c, "nom"), texteTN(c, "iu"));
+    choix->setCurrentIndex(-1);
+    corps->addWidget(choix);
+  } else {
+    corps->addWidget(libelleTN(QStringLiteral("Coach (aucun coach enregistré)"), p));
+    tape = new QLineEdit(_c.nom, p);
+    tape->setObjectName(QStringLiteral("coachTape"));
+    tape->setAccessibleName(QStringLiteral("Coach (aucun coach enregistré)"));
+    corps->addWidget(tape);
+    corps->addWidget(libelleTN(QStringLiteral("Ajoutez des coachs depuis le menu « Coachs »"), p, "discret"));
+  }
+  corps->addWidget(libelleTN(QStringLiteral("Observation"), p));
+  auto* observation = new QPlainTextEdit(p);
+  observation->setObjectName(QStringLiteral("observation"));
+  observation->setAccessibleName(QStringLiteral("Observation"));
+  observation->setTabChangesFocus(true);
+  observation->setFixedHeight(observation->fontMetrics().lineSpacing() * 2 + 18);
+  corps->addWidget(observation);
+  auto* ok = new QPushButton(QStringLiteral("Enregistrer le test"), p);
+  ok->setObjectName(QStringLiteral("enregistrerTest"));
+  ok->setProperty("role", "primaire");
+  ok->setMinimumHeight(44);
+  corps->addWidget(ok);
+  QPointer<TestsNiveauSalleScreen> self(this);
+  connect(ok, &QPushButton::clicked, f, [=] {
+    if (!self) return;
+    const std::optional<double> lue = lecteurNombre::lire(moyenne->text());
+    const double note = lue.value_or(0);
+    if (!lue) {
+      Avis::attention(QStringLiteral("Moyenne invalide."), 3000, f);
+      return;
+    }
+    QString coach, iuCoach;
+    if (choix) {
+      if (choix->currentIndex() < 0) {
+        Avis::attention(QStringLiteral("Veuillez choisir le coach."), 3000, f);
+        return;
+      }
+      iuCoach = choix->currentData().toString();
+      for (const Row& c : self->_coachs)
+        if (texteTN(c, "iu") == iuCoach) {
+          coach = texteTN(c, "nom");
+          break;
+        }
+    } else {
+      coach = tape->text().trimmed();
+    }
+    const QString obs = observation->toPlainText().trimmed();
+    const QString jour = date->toString(QStringLiteral("yyyy-MM-dd"));
+    f->accept();
+    lancerTache(self->_saveTest(coach, jour, iuCoach, obs, note), kTacheTN);
+  });
+  clavier::premierFocus(f, moyenne);
+  f->montrer();
+  return f;
+}
+
+QCoro::Task<> TestsNiveauSalleScreen::_saveTest(QString coach, QString date, QString iuCoach,
+                                                QString observation, double moyenne) {
+  QPointer<TestsNiveauSalleScreen> self(this);
+  try {
+    co_await SalleDonnees(_c).ajouterTest(_abonne, coach, date, iuCoach, observation, moyenne);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
+    co_return;
+  }
+  if (!self) co_return;
+  Avis::succes(QStringLiteral("Test enregistré ✔"), 3000, window());
+  co_await _loadTests();
+}
