@@ -67,6 +67,9 @@ TEST_F(Parcours, SplashAfficheLAnneeCourante) {
 }
 
 TEST_F(Parcours, RouteurChoisitLaPageSelonConnexionEtForme) {
+  // The placeholder shows the arguments the router hands over; an earlier test may have registered
+  // the parents' real page.
+  Pages::retirer(QStringLiteral("ParentDashboard"));
   struct Cas {
     QSize taille;
     QVariantMap prefs;
