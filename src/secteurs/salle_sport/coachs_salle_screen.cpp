@@ -746,58 +746,24 @@ QCoro::Task<> CoachsSalleScreen::_pickDate() {
 }
 
 FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
-  auto* f = new FeuilleSalle(this, QStringLiteral("pointerCoach"), QStringLiteral("Pointer un coach"));
-  f->setHauteurRelative(0.7, 0.7, 0.7);
-  QWidget* p = f->corps()->parentWidget();
-  auto* recherche = new QLineEdit(p);
-  recherche->setObjectName(QStringLiteral("rechercheCoach"));
-  recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher"));
-  recherche->setAccessibleName(QStringLiteral("Rechercher"));
-  f->corps()->addWidget(recherche);
-  auto* liste = new QListWidget(p);
-  liste->setObjectName(QStringLiteral("listeCoachs"));
-  liste->setFrameShape(QFrame::NoFrame);
-  liste->setMinimumHeight(300);
-  for (int i = 0; i < _coachs.size(); ++i) {
-    const Row& c = _coachs.at(i);
+  QList<PersonneChoixSalle> personnes;
+  for (const Row& c : _coachs) {
     const QString nom = texteCS(c, "nom");
     const QString sous =
         texteCS(c, "specialite").isEmpty() ? texteCS(c, "telephone") : texteCS(c, "specialite");
-    auto* item = new QListWidgetItem((nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper()) +
-                                         QStringLiteral("   ") + nom + QLatin1Char('\n') +
-                                         QStringLiteral("      ") + sous,
-                                     liste);
-    item->setData(Qt::UserRole, i);
-    item->setData(Qt::UserRole + 1, (nom + QLatin1Char('\n') + texteCS(c, "telephone")).toLower());
+    personnes.append({QIcon(),
+                      (nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper()) + QStringLiteral("   ") +
+                          nom + QLatin1Char('\n') + QStringLiteral("      ") + sous,
+                      nom + QLatin1Char('\n') + texteCS(c, "telephone")});
   }
-  f->corps()->addWidget(liste, 1);
-  auto* vide = libelleCS(QStringLiteral("Aucun coach."), p, "discret");
-  vide->setObjectName(QStringLiteral("aucunCoachListe"));
-  vide->setAlignment(Qt::AlignCenter);
-  vide->setVisible(_coachs.isEmpty());
-  f->corps()->addWidget(vide);
-  connect(recherche, &QLineEdit::textChanged, liste, [liste, vide](const QString& t) {
-    const QString q = t.trimmed().toLower();
-    int montres = 0;
-    for (int i = 0; i < liste->count(); ++i) {
-      const bool voir = q.isEmpty() || liste->item(i)->data(Qt::UserRole + 1).toString().contains(q);
-      liste->item(i)->setHidden(!voir);
-      montres += voir;
-    }
-    vide->setVisible(montres == 0);
-  });
   QPointer<CoachsSalleScreen> self(this);
-  const auto choisir = [self, f](QListWidgetItem* it) {
-    if (!self || !it) return;
-    const Row c = self->_coachs.value(it->data(Qt::UserRole).toInt());
-    f->accept();
-    lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
-  };
-  connect(liste, &QListWidget::itemClicked, f, choisir);
-  connect(liste, &QListWidget::itemActivated, f, choisir);
-  clavier::premierFocus(f, recherche);
-  f->montrer();
-  return f;
+  return feuilleChoixSalle(this, {"pointerCoach", "rechercheCoach", "listeCoachs", "aucunCoachListe"},
+                           QStringLiteral("Pointer un coach"), personnes, QStringLiteral("Aucun coach."),
+                           [self](int i) {
+                             if (!self) return;
+                             const Row c = self->_coachs.value(i);
+                             lancerTache(self->_addPresence(c, QStringLiteral("manuel")), kTacheCS);
+                           });
 }
 
 QCoro::Task<> CoachsSalleScreen::_addPresence(Row coach, QString source) {

@@ -1,6 +1,8 @@
 #include "secteurs/salle_sport/feuille_salle.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -97,4 +99,58 @@ bool FeuilleSalle::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::MouseButtonRelease) _yGlisse = -1;
   }
   return QDialog::eventFilter(o, e);
+}
+
+FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, const QString& titre,
+                                const QList<PersonneChoixSalle>& personnes, const QString& texteVide,
+                                std::function<void(int)> choisi) {
+  auto* f = new FeuilleSalle(ecran, QString::fromLatin1(noms.feuille), titre);
+  f->setHauteurRelative(0.7, 0.7, 0.7);
+  QWidget* p = f->corps()->parentWidget();
+  auto* recherche = new QLineEdit(p);
+  recherche->setObjectName(QString::fromLatin1(noms.recherche));
+  recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher"));
+  recherche->setAccessibleName(QStringLiteral("Rechercher"));
+  recherche->setClearButtonEnabled(true);
+  f->corps()->addWidget(recherche);
+  auto* liste = new QListWidget(p);
+  liste->setObjectName(QString::fromLatin1(noms.liste));
+  liste->setIconSize(QSize(32, 32));
+  liste->setFrameShape(QFrame::NoFrame);
+  liste->setMinimumHeight(300);
+  for (int i = 0; i < personnes.size(); ++i) {
+    auto* item = new QListWidgetItem(personnes.at(i).icone, personnes.at(i).texte, liste);
+    item->setData(Qt::UserRole, i);
+    item->setData(Qt::UserRole + 1, personnes.at(i).recherche.toLower());
+  }
+  f->corps()->addWidget(liste, 1);
+  auto* vide = new QLabel(texteVide, p);
+  vide->setTextFormat(Qt::PlainText);
+  vide->setWordWrap(true);
+  vide->setProperty("role", "discret");
+  vide->setObjectName(QString::fromLatin1(noms.vide));
+  vide->setAlignment(Qt::AlignCenter);
+  vide->setVisible(personnes.isEmpty());
+  f->corps()->addWidget(vide);
+  QObject::connect(recherche, &QLineEdit::textChanged, liste, [liste, vide](const QString& t) {
+    const QString q = t.trimmed().toLower();
+    int montres = 0;
+    for (int i = 0; i < liste->count(); ++i) {
+      QListWidgetItem* it = liste->item(i);
+      const bool voir = q.isEmpty() || it->data(Qt::UserRole + 1).toString().contains(q);
+      it->setHidden(!voir);
+      montres += voir;
+    }
+    vide->setVisible(montres == 0);
+  });
+  const auto choisir = [f, choisi](QListWidgetItem* it) {
+    if (!it) return;
+    f->accept();
+    choisi(it->data(Qt::UserRole).toInt());
+  };
+  QObject::connect(liste, &QListWidget::itemClicked, f, choisir);
+  QObject::connect(liste, &QListWidget::itemActivated, f, choisir);
+  clavier::premierFocus(f, recherche);
+  f->montrer();
+  return f;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <functional>
 
 class QLabel;
 class QVBoxLayout;
@@ -32,3 +35,21 @@ class FeuilleSalle : public QDialog {
   double _part = 0, _min = 0, _max = 0;
   int _yGlisse = -1;
 };
+
+// One person offered by a pointing sheet: the line shown and the text its search looks in.
+struct PersonneChoixSalle {
+  QIcon icone;
+  QString texte;
+  QString recherche;
+};
+struct NomsChoixSalle {
+  const char* feuille;
+  const char* recherche;
+  const char* liste;
+  const char* vide;
+};
+// The sheet that points someone by hand: a search over the people's texts, the empty text, a tap or
+// Enter closing it and handing over the index of the one chosen.
+FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, const QString& titre,
+                                const QList<PersonneChoixSalle>& personnes, const QString& texteVide,
+                                std::function<void(int)> choisi);

@@ -266,60 +266,23 @@ QCoro::Task<> PresencesGymScreen::_checkinScanne(QString texte) {
 }
 
 FeuilleSalle* PresencesGymScreen::_manualCheckin() {
-  auto* f = new FeuilleSalle(this, QStringLiteral("pointerAbonne"), QStringLiteral("Pointer un abonné"));
-  f->setHauteurRelative(0.7, 0.7, 0.7);
-  QWidget* p = f->corps()->parentWidget();
-  auto* recherche = new QLineEdit(p);
-  recherche->setObjectName(QStringLiteral("rechercheMembre"));
-  recherche->setPlaceholderText(QStringLiteral("🔍  Rechercher"));
-  recherche->setAccessibleName(QStringLiteral("Rechercher"));
-  recherche->setClearButtonEnabled(true);
-  f->corps()->addWidget(recherche);
-  auto* liste = new QListWidget(p);
-  liste->setObjectName(QStringLiteral("listeMembres"));
-  liste->setIconSize(QSize(32, 32));
-  liste->setFrameShape(QFrame::NoFrame);
-  liste->setMinimumHeight(300);
+  QList<PersonneChoixSalle> personnes;
   QHash<QChar, QIcon> badges;
-  for (int i = 0; i < _abonnes.size(); ++i) {
-    const Row& a = _abonnes.at(i);
+  for (const Row& a : _abonnes) {
     const QString nom = textePG(a, "nom");
     const QChar lettre = nom.isEmpty() ? QLatin1Char('?') : nom.at(0).toUpper();
     if (!badges.contains(lettre)) badges.insert(lettre, badgePG(nom));
-    auto* item =
-        new QListWidgetItem(badges.value(lettre), nom + QLatin1Char('\n') + textePG(a, "telephone"), liste);
-    item->setData(Qt::UserRole, i);
-    item->setData(Qt::UserRole + 1, (nom + QLatin1Char('\n') + textePG(a, "telephone")).toLower());
+    const QString ligne = nom + QLatin1Char('\n') + textePG(a, "telephone");
+    personnes.append({badges.value(lettre), ligne, ligne});
   }
-  f->corps()->addWidget(liste, 1);
-  auto* vide = libellePG(QStringLiteral("Aucun abonné."), p, "discret");
-  vide->setObjectName(QStringLiteral("aucunMembre"));
-  vide->setAlignment(Qt::AlignCenter);
-  vide->setVisible(_abonnes.isEmpty());
-  f->corps()->addWidget(vide);
-  connect(recherche, &QLineEdit::textChanged, liste, [liste, vide](const QString& t) {
-    const QString q = t.trimmed().toLower();
-    int montres = 0;
-    for (int i = 0; i < liste->count(); ++i) {
-      QListWidgetItem* it = liste->item(i);
-      const bool voir = q.isEmpty() || it->data(Qt::UserRole + 1).toString().contains(q);
-      it->setHidden(!voir);
-      montres += voir;
-    }
-    vide->setVisible(montres == 0);
-  });
   QPointer<PresencesGymScreen> self(this);
-  const auto choisir = [self, f](QListWidgetItem* it) {
-    if (!self || !it) return;
-    const Row a = self->_abonnes.value(it->data(Qt::UserRole).toInt());
-    f->accept();
-    lancerTache(self->_addPresence(a, QStringLiteral("manuel")), kTachePG);
-  };
-  connect(liste, &QListWidget::itemClicked, f, choisir);
-  connect(liste, &QListWidget::itemActivated, f, choisir);
-  clavier::premierFocus(f, recherche);
-  f->montrer();
-  return f;
+  return feuilleChoixSalle(this, {"pointerAbonne", "rechercheMembre", "listeMembres", "aucunMembre"},
+                           QStringLiteral("Pointer un abonné"), personnes, QStringLiteral("Aucun abonné."),
+                           [self](int i) {
+                             if (!self) return;
+                             const Row a = self->_abonnes.value(i);
+                             lancerTache(self->_addPresence(a, QStringLiteral("manuel")), kTachePG);
+                           });
 }
 
 QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
