@@ -40,6 +40,8 @@
 #include "secteurs/abonnements/feuille_paiements_abonnes.h"
 #include "secteurs/abonnements/feuille_prestation.h"
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
+#include "secteurs/abonnements/transfert_abonnes_service.h"
+#include "sync/periode_dialogs.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
@@ -186,6 +188,14 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   m->addAction(QStringLiteral("Générer les cartes"), this, [this] {
      _onAppBarMenu(QStringLiteral("CartesBulk"));
    })->setObjectName(QStringLiteral("CartesBulk"));
+  if (!_c.enLigne) {
+    m->addAction(QStringLiteral("Exporter les données"), this, [this] {
+       _onAppBarMenu(QStringLiteral("Exporter"));
+     })->setObjectName(QStringLiteral("Exporter"));
+    m->addAction(QStringLiteral("Importer les données"), this, [this] {
+       _onAppBarMenu(QStringLiteral("Importer"));
+     })->setObjectName(QStringLiteral("Importer"));
+  }
   menu->setMenu(m);
   menu->setPopupMode(QToolButton::InstantPopup);
   droite->addWidget(menu);
@@ -771,6 +781,10 @@ void AbonnesServiceScreen::_onAppBarMenu(const QString& valeur) {
     _genererCartes();
   else if (valeur == QLatin1String("Paiements"))
     _showPaiements();
+  else if (valeur == QLatin1String("Exporter") && !_c.enLigne)
+    lancerTache(_exportWithRange(), kTacheASS);
+  else if (valeur == QLatin1String("Importer") && !_c.enLigne)
+    lancerTache(_importWithRange(), kTacheASS);
 }
 
 void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu,
@@ -961,4 +975,45 @@ void AbonnesServiceScreen::_reimprimerPaiement(const Row& vente) {
                   {QStringLiteral("iu"), vente.value(QStringLiteral("iu"))}};
   ouvrirRecu(abonne, Rows{ligne}, texteASS(vente, "iu"), QStringLiteral("REÇU DE PAIEMENT"),
              texteASS(vente, "mode_paiement"));
+}
+
+namespace {
+std::optional<QDate> jourASS(const std::optional<QVariantMap>& periode, const char* cle) {
+  const QDateTime d = periode->value(QString::fromLatin1(cle)).toDateTime();
+  return d.isValid() ? std::optional<QDate>(d.date()) : std::nullopt;
+}
+
+void montrerIssueASS(QWidget* ecran, const transfertAbonnes::Issue& issue) {
+  switch (issue.genre) {
+    case transfertAbonnes::Issue::Genre::Succes:
+      Avis::succes(issue.message, 4000, ecran->window());
+      break;
+    case transfertAbonnes::Issue::Genre::Attention:
+      Avis::attention(issue.message, 4000, ecran->window());
+      break;
+    case transfertAbonnes::Issue::Genre::Erreur:
+      Avis::erreur(issue.message, 6000, ecran->window());
+      break;
+  }
+}
+}  // namespace
+
+QCoro::Task<> AbonnesServiceScreen::_exportWithRange() {
+  QPointer<AbonnesServiceScreen> self(this);
+  const std::optional<QVariantMap> periode = co_await ExportDateRangePicker::demander(this);
+  if (!self || !periode) co_return;
+  const transfertAbonnes::Issue issue = co_await transfertAbonnes::exportAll(
+      _c.idm, _c.idSuc, jourASS(periode, "start"), jourASS(periode, "end"));
+  if (self && isVisible()) montrerIssueASS(this, issue);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_importWithRange() {
+  QPointer<AbonnesServiceScreen> self(this);
+  const std::optional<QVariantMap> periode = co_await ImportDateRangePicker::demander(this);
+  if (!self || !periode) co_return;
+  const transfertAbonnes::Issue issue = co_await transfertAbonnes::importAll(
+      _c.idm, _c.idSuc, jourASS(periode, "start"), jourASS(periode, "end"));
+  if (!self) co_return;
+  if (isVisible()) montrerIssueASS(this, issue);
+  co_await _fetchData();
 }

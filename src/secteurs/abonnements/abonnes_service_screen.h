@@ -79,6 +79,9 @@ class AbonnesServiceScreen : public QWidget {
   // A payment's receipt again, for its subscriber or, unknown, for the name on the sale row.
   void _reimprimerPaiement(const Row& vente);
   bool admin() const;
+  // The hand transfer with the server, over a period the user picks.
+  QCoro::Task<> _exportWithRange();
+  QCoro::Task<> _importWithRange();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
