@@ -253,7 +253,8 @@ TEST_F(TransfertAbonnesTest, MenuDuRegistreEtImportParLaPeriode) {
   ASSERT_TRUE(menu);
   QStringList entrees;
   for (QAction* a : menu->actions()) entrees << a->objectName();
-  EXPECT_EQ(entrees, (QStringList{"Paiements", "CartesBulk", "Exporter", "Importer"}));
+  EXPECT_EQ(entrees,
+            (QStringList{"Paiements", "ExcelImport", "ModeleExcel", "CartesBulk", "Exporter", "Importer"}));
 
   import_essai::deposer(
       serveurEssai(), "abonnes_service",
