@@ -6,7 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
+#include <algorithm>
 #include <cmath>
 
 #include "core/chemins.h"
@@ -52,8 +55,7 @@ QString texteIA(const QVariantMap& l, const char* cle) {
   return l.value(QString::fromLatin1(cle)).toString();
 }
 
-QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu) {
-  const QString mdp = texteIA(l, "password");
+QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
   return {{QStringLiteral("categorie"), texteIA(l, "categorie")},
           {QStringLiteral("nom"), texteIA(l, "nom").trimmed()},
           {QStringLiteral("telephone"), texteIA(l, "telephone")},
@@ -62,7 +64,7 @@ QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu) {
           {QStringLiteral("nombre_prestation"), _num(l.value(QStringLiteral("nombre_prestation")))},
           {QStringLiteral("cout_unit_prestation"), _num(l.value(QStringLiteral("cout_unit_prestation")))},
           {QStringLiteral("devise"), texteIA(l, "devise")},
-          {QStringLiteral("password"), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp)},
+          {QStringLiteral("password"), hache},
           {QStringLiteral("zone"), texteIA(l, "zone")},
           {QStringLiteral("idm"), c.idm},
           {QStringLiteral("id_suc"), c.idSuc},
@@ -93,17 +95,30 @@ QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const Q
           {QStringLiteral("date_creation"), c.creation}};
 }
 
+// Each row's password hash, empty without one. A hash costs tens of milliseconds and its memory:
+// a few at a time, on threads of their own.
+QStringList hachesIA(const QVariantList& rows) {
+  QStringList mdp;
+  for (const QVariant& v : rows) mdp << texteIA(v.toMap(), "password");
+  QThreadPool pool;
+  pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+  return QtConcurrent::blockingMapped<QStringList>(&pool, mdp, [](const QString& m) {
+    return m.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(m);
+  });
+}
+
 // Local: on a worker thread with its own connection; the database service's WAL lets the screen
 // read meanwhile. Each row in its own guard, each insert by itself.
 EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   EcritIA e;
+  const QStringList haches = hachesIA(rows);
   ConnexionSqlite db;
   db.ouvrir(chemin);
-  for (const QVariant& v : rows) {
-    const QVariantMap l = v.toMap();
+  for (qsizetype rang = 0; rang < rows.size(); ++rang) {
+    const QVariantMap l = rows.at(rang).toMap();
     try {
       if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-      const QVariantMap a = abonneIA(l, c, c.suivant());
+      const QVariantMap a = abonneIA(l, c, c.suivant(), haches.at(rang));
       db.insert(QStringLiteral("abonnes_service"), a, Conflit::Replace);
       e.abonnes << a.value(QStringLiteral("iu")).toString();
       ++e.resultat.abonnes;
@@ -156,7 +171,9 @@ QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
   for (const QVariant& v : rows) {
     const QVariantMap l = v.toMap();
     if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QVariantMap a = abonneIA(l, c, c.suivant());
+    const QString mdp = texteIA(l, "password");
+    const QVariantMap a =
+        abonneIA(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
     try {
       co_await AbonnesService::instance().addAbonne(contexteIA(c), a);
     } catch (const std::exception& x) {

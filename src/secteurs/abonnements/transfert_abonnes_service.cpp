@@ -1,5 +1,6 @@
 #include "secteurs/abonnements/transfert_abonnes_service.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,9 +63,10 @@ QList<QVariantMap> lignesRecuesTA(Executor& db, const QString& table, const QJso
   return lignes;
 }
 
-// The received iu already held by this firm and branch, asked by groups of 500.
-QSet<QString> existantsTA(Executor& db, const QString& table, const QList<QVariantMap>& lignes,
-                          const QString& idm, const QString& idSuc) {
+// The local rows of the received iu held by this firm and branch, asked by groups of 500: the
+// merge then updates them by id, which the table indexes (iu it does not).
+QHash<QString, QVariantList> existantsTA(Executor& db, const QString& table, const QList<QVariantMap>& lignes,
+                                         const QString& idm, const QString& idSuc) {
   QStringList ius;
   QSet<QString> vus;
   for (const QVariantMap& l : lignes) {
@@ -74,7 +76,7 @@ QSet<QString> existantsTA(Executor& db, const QString& table, const QList<QVaria
       ius << iu;
     }
   }
-  QSet<QString> trouves;
+  QHash<QString, QVariantList> trouves;
   for (qsizetype debut = 0; debut < ius.size(); debut += kGroupeTA) {
     const QStringList groupe = ius.mid(debut, kGroupeTA);
     QStringList marques;
@@ -85,26 +87,27 @@ QSet<QString> existantsTA(Executor& db, const QString& table, const QList<QVaria
     }
     args << idm << idSuc;
     for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" WHERE iu IN (") +
+         db.rawQuery(QStringLiteral("SELECT id, iu FROM ") + table + QStringLiteral(" WHERE iu IN (") +
                          marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm=? AND id_suc=?"),
                      args))
-      trouves.insert(r.value(QStringLiteral("iu")).toString());
+      trouves[r.value(QStringLiteral("iu")).toString()] << r.value(QStringLiteral("id"));
   }
   return trouves;
 }
 
-void fusionnerTA(const QString& table, const QList<QVariantMap>& lignes, const QSet<QString>& existants,
-                 const QString& idm, const QString& idSuc) {
+void fusionnerTA(const QString& table, const QList<QVariantMap>& lignes,
+                 const QHash<QString, QVariantList>& existants) {
   DatabaseService::instance().transaction([&](Executor& ex) {
     for (QVariantMap l : lignes) {
       l.remove(QStringLiteral("id"));  // the server's row number; the local id stays
       l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
       l.insert(QStringLiteral("status_sync"), QStringLiteral("ok"));
-      const QString iu = l.value(QStringLiteral("iu")).toString();
-      if (!iu.isEmpty() && existants.contains(iu))
-        ex.update(table, l, QStringLiteral("iu=? AND idm=? AND id_suc=?"), {iu, idm, idSuc});
-      else
+      const QVariantList ids = existants.value(l.value(QStringLiteral("iu")).toString());
+      if (ids.isEmpty()) {
         ex.insert(table, l, Conflit::Replace);
+        continue;
+      }
+      for (const QVariant& id : ids) ex.update(table, l, QStringLiteral("id=?"), {id});
     }
   });
 }
@@ -170,8 +173,7 @@ QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString tabl
   Executor* db = co_await DatabaseService::instance().database();
   const QList<QVariantMap> lignes = lignesRecuesTA(*db, table, o.value(cle));
   if (lignes.isEmpty()) co_return;
-  const QSet<QString> existants = existantsTA(*db, table, lignes, idm, idSuc);
-  fusionnerTA(table, lignes, existants, idm, idSuc);
+  fusionnerTA(table, lignes, existantsTA(*db, table, lignes, idm, idSuc));
 }
 
 QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> debut,
