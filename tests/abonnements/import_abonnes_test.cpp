@@ -228,6 +228,21 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   choisirToutes();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier().contains(".xls"); })) << Avis::dernier().toStdString();
 
+  // A workbook without a usable row, and rows without a header.
+  const QString vide = QDir(dossier()).filePath("vide.csv");
+  {
+    QFile f(vide);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\n  \n");
+  }
+  AbonnesServiceScreen::setChoixFichier([vide](QWidget*) { return vide; });
+  e->_onAppBarMenu("ExcelImport");
+  choisirToutes();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune ligne exploitable dans le fichier."; }));
+  ApercuImportAbonnes sansEntete({ligneTIA("Zoé", "1", "")}, "Gombe", "S1", false);
+  EXPECT_EQ(sansEntete.findChild<QLabel*>("resumeImport")->text(),
+            "Succursale : Gombe\n1 abonné(s) • 1 prestation(s) à générer\nOrdre des colonnes par défaut");
+
   // The template: opened when the platform can, else its path shown.
   QList<QUrl> ouverts;
   ouvreurLien::setOuvertureExterne([&ouverts](const QUrl& u) {
@@ -240,5 +255,9 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
   ASSERT_EQ(ouverts.size(), 1);
   EXPECT_EQ(SpreadsheetReader::readRows(modele).value(0).value(0), "nom");
   EXPECT_EQ(SpreadsheetReader::readRows(modele).size(), 3);
+  ouvreurLien::setOuvertureExterne([](const QUrl&) { return true; });
+  Avis::info("avant");
+  attendre(e->_downloadTemplate());
+  EXPECT_EQ(Avis::dernier(), "avant");
 }
 }  // namespace
