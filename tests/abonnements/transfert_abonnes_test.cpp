@@ -13,6 +13,7 @@
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -278,5 +279,24 @@ TEST_F(TransfertAbonnesTest, MenuDuRegistreEtImportParLaPeriode) {
   EXPECT_FALSE(entrees.contains("Exporter"));
   EXPECT_FALSE(entrees.contains("Importer"));
   attendreQue([enLigne] { return !enLigne->chargement(); });
+}
+}  // namespace
+
+namespace {
+TEST_F(TransfertAbonnesTest, ImportSansReponseAbandonneApresDeuxMinutes) {
+  horloge::simulerDelais(true);  // the time-out runs only when the test moves the clock
+  serveurEssai().setComportement("/meruva/mob/recuperer_abonnes_service.php", {600000, 0, {}, {}, 1});
+  std::optional<Issue> issue;
+  auto t = [](std::optional<Issue>* i) -> QCoro::Task<> {
+    *i = co_await transfertAbonnes::importAll("M1", "S1", std::nullopt, std::nullopt);
+  }(&issue);
+  ASSERT_TRUE(expirerRequetes(119999));
+  pomper(50);
+  EXPECT_FALSE(issue);  // still waiting just short of the limit
+  horloge::avancer(1);
+  ASSERT_TRUE(attendreQue([&] { return issue.has_value(); }));
+  EXPECT_EQ(issue->genre, Issue::Genre::Erreur);
+  EXPECT_TRUE(issue->message.startsWith("Erreur importation: ")) << issue->message.toStdString();
+  horloge::simulerDelais(false);
 }
 }  // namespace
