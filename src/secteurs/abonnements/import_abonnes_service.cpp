@@ -95,14 +95,13 @@ QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const Q
           {QStringLiteral("date_creation"), c.creation}};
 }
 
-// Each row's password hash, empty without one. A hash costs tens of milliseconds and its memory:
-// a few at a time, on threads of their own.
-QStringList hachesIA(const QVariantList& rows) {
+// Each row's password hash, empty without one, computed ahead of the writes on threads of their
+// own: a hash costs tens of milliseconds and its memory, so a few at a time.
+QFuture<QString> hachesIA(const QVariantList& rows, QThreadPool* pool) {
   QStringList mdp;
   for (const QVariant& v : rows) mdp << texteIA(v.toMap(), "password");
-  QThreadPool pool;
-  pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
-  return QtConcurrent::blockingMapped<QStringList>(&pool, mdp, [](const QString& m) {
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+  return QtConcurrent::mapped(pool, mdp, [](const QString& m) {
     return m.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(m);
   });
 }
@@ -111,14 +110,15 @@ QStringList hachesIA(const QVariantList& rows) {
 // read meanwhile. Each row in its own guard, each insert by itself.
 EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   EcritIA e;
-  const QStringList haches = hachesIA(rows);
+  QThreadPool pool;
+  QFuture<QString> haches = hachesIA(rows, &pool);
   ConnexionSqlite db;
   db.ouvrir(chemin);
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
     const QVariantMap l = rows.at(rang).toMap();
     try {
       if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-      const QVariantMap a = abonneIA(l, c, c.suivant(), haches.at(rang));
+      const QVariantMap a = abonneIA(l, c, c.suivant(), haches.resultAt(int(rang)));
       db.insert(QStringLiteral("abonnes_service"), a, Conflit::Replace);
       e.abonnes << a.value(QStringLiteral("iu")).toString();
       ++e.resultat.abonnes;
