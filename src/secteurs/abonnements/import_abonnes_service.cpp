@@ -11,10 +11,12 @@
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
@@ -114,18 +116,34 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   QFuture<QString> haches = hachesIA(rows, &pool);
   ConnexionSqlite db;
   db.ouvrir(chemin);
+  // One statement per table, prepared once; each row still goes in by itself.
+  std::unique_ptr<InsertionEnBloc> insAbonne, insLigne;
+  QStringList colsAbonne, colsLigne;
+  auto valeurs = [](const QVariantMap& m) {
+    QVariantList v;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) v << it.value();
+    return v;
+  };
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
     const QVariantMap l = rows.at(rang).toMap();
     try {
       if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
       const QVariantMap a = abonneIA(l, c, c.suivant(), haches.resultAt(int(rang)));
-      db.insert(QStringLiteral("abonnes_service"), a, Conflit::Replace);
+      if (!insAbonne) {
+        colsAbonne = a.keys();
+        insAbonne = db.insertionEnBloc(QStringLiteral("abonnes_service"), colsAbonne, Conflit::Replace);
+      }
+      insAbonne->ajouter(valeurs(a));
       e.abonnes << a.value(QStringLiteral("iu")).toString();
       ++e.resultat.abonnes;
       const qint64 n = nombreLignes(l);
       for (qint64 i = 0; i < n; ++i) {
         const QVariantMap p = prestationIA(a, c, c.suivant());
-        db.insert(QStringLiteral("prestation_abonnes"), p, Conflit::Replace);
+        if (!insLigne) {
+          colsLigne = p.keys();
+          insLigne = db.insertionEnBloc(QStringLiteral("prestation_abonnes"), colsLigne, Conflit::Replace);
+        }
+        insLigne->ajouter(valeurs(p));
         e.prestations << p.value(QStringLiteral("iu")).toString();
         ++e.resultat.prestations;
       }
