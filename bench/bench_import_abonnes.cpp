@@ -174,11 +174,23 @@ QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
       db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM prestation_abonnes WHERE iu LIKE 'R%'"));
   const int fusionnees = recues.value(0).value(QStringLiteral("n")).toInt();
 
+  // The same workbook without passwords, into another branch: the writes alone.
+  QVariantList sansMdp = rows;
+  for (QVariant& v : sansMdp) {
+    QVariantMap m = v.toMap();
+    m.insert(QStringLiteral("password"), QString());
+    v = m;
+  }
+  t0 = std::chrono::steady_clock::now();
+  co_await importAbonnes::insertAbonnesBulk(sansMdp, QStringLiteral("S2"));
+  const double msSansMdp = msDepuisBench(t0);
+
   std::printf(
       "import local de %d abonnés et %d prestations : %.0f ms (objectif 10 000 ms), plancher sqlite3 nu %.0f "
       "ms, "
       "plus longue pause du fil de l'interface %lld ms (objectif 100 ms)\n",
       r.abonnes, r.prestations, msImport, plancher, static_cast<long long>(pauseImport));
+  std::printf("le même classeur sans mot de passe (écritures seules) : %.0f ms\n", msSansMdp);
   std::printf("envois en file au serveur d'essai en boucle locale : %.0f ms\n", msEnvois);
   std::printf(
       "fusion de %d lignes reçues dont la moitié connues : %.0f ms (objectif 3 000 ms), %d lignes au poste\n",
