@@ -59,8 +59,9 @@ ReponseHttp lignesImportEssai(ConnexionSqlite& b, const RequeteHttp& r, const QS
                               const QString& cle) {
   const QString idm = r.valeur(QStringLiteral("idm"));
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
-  const QString debut = r.valeur(QStringLiteral("start_date"));
-  const QString fin = r.valeur(QStringLiteral("end_date"));
+  // The subscription pages name their period date_debut and date_fin.
+  const QString debut = r.valeur(QStringLiteral("start_date"), r.valeur(QStringLiteral("date_debut")));
+  const QString fin = r.valeur(QStringLiteral("end_date"), r.valeur(QStringLiteral("date_fin")));
   QString sql = QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ?");
   QVariantList args{table, idm};
   if (!idSuc.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -14,16 +16,19 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 #include <tuple>
 
 #include "clients/cadre_registre.h"
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -32,14 +37,21 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "documents/selecteur_image.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
+#include "secteurs/abonnements/apercu_import_abonnes.h"
 #include "secteurs/abonnements/dialogue_code_abonne.h"
 #include "secteurs/abonnements/dialogue_payer_abonne.h"
 #include "secteurs/abonnements/feuille_historique_prestations.h"
 #include "secteurs/abonnements/feuille_paiements_abonnes.h"
 #include "secteurs/abonnements/feuille_prestation.h"
+#include "secteurs/abonnements/import_abonnes_service.h"
 #include "secteurs/abonnements/paiement_mobile_abonne.h"
+#include "secteurs/abonnements/transfert_abonnes_service.h"
+#include "succursales/succursale_picker.h"
+#include "sync/periode_dialogs.h"
+#include "tableur/spreadsheet_reader.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
@@ -183,9 +195,23 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   m->addAction(QStringLiteral("Historique des paiements"), this, [this] {
      _onAppBarMenu(QStringLiteral("Paiements"));
    })->setObjectName(QStringLiteral("Paiements"));
+  m->addAction(QStringLiteral("Importer depuis Excel"), this, [this] {
+     _onAppBarMenu(QStringLiteral("ExcelImport"));
+   })->setObjectName(QStringLiteral("ExcelImport"));
+  m->addAction(QStringLiteral("Télécharger le modèle Excel"), this, [this] {
+     _onAppBarMenu(QStringLiteral("ModeleExcel"));
+   })->setObjectName(QStringLiteral("ModeleExcel"));
   m->addAction(QStringLiteral("Générer les cartes"), this, [this] {
      _onAppBarMenu(QStringLiteral("CartesBulk"));
    })->setObjectName(QStringLiteral("CartesBulk"));
+  if (!_c.enLigne) {
+    m->addAction(QStringLiteral("Exporter les données"), this, [this] {
+       _onAppBarMenu(QStringLiteral("Exporter"));
+     })->setObjectName(QStringLiteral("Exporter"));
+    m->addAction(QStringLiteral("Importer les données"), this, [this] {
+       _onAppBarMenu(QStringLiteral("Importer"));
+     })->setObjectName(QStringLiteral("Importer"));
+  }
   menu->setMenu(m);
   menu->setPopupMode(QToolButton::InstantPopup);
   droite->addWidget(menu);
@@ -771,6 +797,14 @@ void AbonnesServiceScreen::_onAppBarMenu(const QString& valeur) {
     _genererCartes();
   else if (valeur == QLatin1String("Paiements"))
     _showPaiements();
+  else if (valeur == QLatin1String("ExcelImport"))
+    lancerTache(_showExcelImport(), kTacheASS);
+  else if (valeur == QLatin1String("ModeleExcel"))
+    lancerTache(_downloadTemplate(), kTacheASS);
+  else if (valeur == QLatin1String("Exporter") && !_c.enLigne)
+    lancerTache(_exportWithRange(), kTacheASS);
+  else if (valeur == QLatin1String("Importer") && !_c.enLigne)
+    lancerTache(_importWithRange(), kTacheASS);
 }
 
 void AbonnesServiceScreen::ouvrirRecu(const Row& abonne, const Rows& lignes, const QString& iu,
@@ -961,4 +995,186 @@ void AbonnesServiceScreen::_reimprimerPaiement(const Row& vente) {
                   {QStringLiteral("iu"), vente.value(QStringLiteral("iu"))}};
   ouvrirRecu(abonne, Rows{ligne}, texteASS(vente, "iu"), QStringLiteral("REÇU DE PAIEMENT"),
              texteASS(vente, "mode_paiement"));
+}
+
+namespace {
+std::optional<QDate> jourASS(const std::optional<QVariantMap>& periode, const char* cle) {
+  const QDateTime d = periode->value(QString::fromLatin1(cle)).toDateTime();
+  return d.isValid() ? std::optional<QDate>(d.date()) : std::nullopt;
+}
+
+void montrerIssueASS(QWidget* ecran, const transfertAbonnes::Issue& issue) {
+  switch (issue.genre) {
+    case transfertAbonnes::Issue::Genre::Succes:
+      Avis::succes(issue.message, 4000, ecran->window());
+      break;
+    case transfertAbonnes::Issue::Genre::Attention:
+      Avis::attention(issue.message, 4000, ecran->window());
+      break;
+    case transfertAbonnes::Issue::Genre::Erreur:
+      Avis::erreur(issue.message, 6000, ecran->window());
+      break;
+  }
+}
+}  // namespace
+
+QCoro::Task<> AbonnesServiceScreen::_exportWithRange() {
+  QPointer<AbonnesServiceScreen> self(this);
+  const std::optional<QVariantMap> periode = co_await ExportDateRangePicker::demander(this);
+  if (!self || !periode) co_return;
+  const transfertAbonnes::Issue issue = co_await transfertAbonnes::exportAll(
+      _c.idm, _c.idSuc, jourASS(periode, "start"), jourASS(periode, "end"));
+  if (self && isVisible()) montrerIssueASS(this, issue);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_importWithRange() {
+  QPointer<AbonnesServiceScreen> self(this);
+  const std::optional<QVariantMap> periode = co_await ImportDateRangePicker::demander(this);
+  if (!self || !periode) co_return;
+  const transfertAbonnes::Issue issue = co_await transfertAbonnes::importAll(
+      _c.idm, _c.idSuc, jourASS(periode, "start"), jourASS(periode, "end"));
+  if (!self) co_return;
+  if (isVisible()) montrerIssueASS(this, issue);
+  co_await _fetchData();
+}
+
+namespace {
+std::function<QString(QWidget*)>& choixFichierASS() {
+  static std::function<QString(QWidget*)> f;
+  return f;
+}
+
+QString ecrireModeleASS() {
+  const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+  if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("dossier Quovane impossible à créer"));
+  const QString chemin = QDir(dossier).filePath(QStringLiteral("modele_abonnes.xlsx"));
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly)) throw ErreurMeruva(f.errorString());
+  f.write(SpreadsheetReader::buildXlsxBytes(SpreadsheetReader::templateRows()));
+  if (!f.commit()) throw ErreurMeruva(f.errorString());
+  return chemin;
+}
+}  // namespace
+
+void AbonnesServiceScreen::setChoixFichier(std::function<QString(QWidget*)> choix) {
+  choixFichierASS() = std::move(choix);
+}
+
+QCoro::Task<> AbonnesServiceScreen::_downloadTemplate() {
+  try {
+    const QString chemin = ecrireModeleASS();
+    if (!isVisible()) co_return;
+    if (!ouvreurLien::ouvrirExterne(QUrl::fromLocalFile(chemin)))
+      Avis::succes(QStringLiteral("Modèle enregistré : ") + chemin, 5000, window());
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur génération du modèle: ") + texteErreur(e), 5000, window());
+  }
+  co_return;
+}
+
+QCoro::Task<> AbonnesServiceScreen::_showExcelImport() {
+  QPointer<AbonnesServiceScreen> self(this);
+  const std::optional<SuccursaleChoice> choix =
+      co_await showSuccursalePicker(this, &DatabaseService::instance(), _c.idm, _c.enLigne);
+  if (!self || !choix) co_return;
+  const QString idSuc = choix->id.isEmpty() ? _c.idSuc : choix->id;
+  const QString chemin = choixFichierASS() ? choixFichierASS()(this)
+                                           : QFileDialog::getOpenFileName(
+                                                 this, QStringLiteral("Importer depuis Excel"), QString(),
+                                                 QStringLiteral("Tableur (*.xlsx *.csv *.xls)"));
+  if (!self || chemin.isEmpty()) co_return;
+  QVariantList lignes;
+  bool entete = false;
+  try {
+    const QVariantMap lu = SpreadsheetReader::mapToAbonnes(SpreadsheetReader::readRows(chemin));
+    lignes = lu.value(QStringLiteral("abonnes")).toList();
+    entete = lu.value(QStringLiteral("headerDetected")).toBool();
+  } catch (const ErreurFormatTableur& e) {
+    Avis::erreur(e.message(), 5000, window());
+    co_return;
+  } catch (const std::exception& e) {
+    Avis::erreur(QStringLiteral("Erreur lecture du fichier: ") + texteErreur(e), 5000, window());
+    co_return;
+  }
+  if (lignes.isEmpty()) {
+    Avis::attention(QStringLiteral("Aucune ligne exploitable dans le fichier."), 3000, window());
+    co_return;
+  }
+  if (_gererParZone && !_zones.isEmpty()) {
+    const std::optional<QString> zone = co_await _pickZoneImport();
+    if (!self || !zone) co_return;
+    for (QVariant& v : lignes) {
+      QVariantMap m = v.toMap();
+      m.insert(QStringLiteral("zone"), *zone);
+      v = m;
+    }
+  }
+  _showExcelPreview(lignes, choix->nom, idSuc, entete);
+}
+
+namespace {
+// The zone sheet of an import; the choice lands in `choisi` before it closes.
+QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
+                              std::shared_ptr<std::optional<QString>> choisi) {
+  auto* d = new QDialog(fenetre);
+  d->setObjectName(QStringLiteral("zoneImport"));
+  d->setWindowTitle(QStringLiteral("Importer dans quelle zone ?"));
+  d->setMinimumWidth(360);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libelleASS(QStringLiteral("Importer dans quelle zone ?"), "titre", d));
+  auto* defile = new QScrollArea(d);
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  auto ligne = [d, lp, porteur, choisi](const QString& nom, const QString& iu, const QString& icone) {
+    auto* b = new QPushButton(icone + QStringLiteral("  ") + nom, porteur);
+    b->setObjectName(QStringLiteral("zoneImport_") + (iu.isEmpty() ? QStringLiteral("aucune") : iu));
+    b->setProperty("role", "discret");
+    b->setStyleSheet(QStringLiteral("text-align: left;"));
+    QObject::connect(b, &QPushButton::clicked, d, [d, choisi, iu] {
+      *choisi = iu;
+      d->accept();
+    });
+    lp->addWidget(b);
+  };
+  ligne(QStringLiteral("Aucune zone (tout)"), QString(), QStringLiteral("⊘"));
+  for (const Row& z : zones) ligne(texteASS(z, "nom"), texteASS(z, "iu"), QStringLiteral("📍"));
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  l->addWidget(defile, 1);
+  clavier::retour(d);
+  QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  return d;
+}
+}  // namespace
+
+QCoro::Task<std::optional<QString>> AbonnesServiceScreen::_pickZoneImport() {
+  QPointer<AbonnesServiceScreen> self(this);
+  auto choisi = std::make_shared<std::optional<QString>>();
+  QDialog* d = feuilleZoneImportASS(window(), _zones, choisi);
+  d->open();
+  co_await qCoro(d, &QDialog::finished);
+  if (!self) co_return std::nullopt;
+  co_return *choisi;
+}
+
+QDialog* AbonnesServiceScreen::_showExcelPreview(const QVariantList& rows, const QString& nomSuccursale,
+                                                 const QString& idSuc, bool entete) {
+  auto* a = new ApercuImportAbonnes(rows, nomSuccursale, idSuc, entete, window());
+  QPointer<AbonnesServiceScreen> self(this);
+  connect(a, &QDialog::finished, a, [a] {
+    if (!a->importation()) a->deleteLater();
+  });
+  connect(a, &ApercuImportAbonnes::importe, a, [self, a](const importAbonnes::Resultat& r) {
+    a->deleteLater();
+    if (!self) return;
+    Avis::succes(QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") +
+                     QString::number(r.prestations) + QStringLiteral(" prestation(s) importés."),
+                 5000, self->window());
+    lancerTache(self->_fetchData(), QStringLiteral("Abonnés"));
+  });
+  a->open();
+  return a;
 }

@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 #include "core/types.h"
 #include "secteurs/abonnements/paiements_abonnes_service.h"
@@ -79,6 +81,18 @@ class AbonnesServiceScreen : public QWidget {
   // A payment's receipt again, for its subscriber or, unknown, for the name on the sale row.
   void _reimprimerPaiement(const Row& vente);
   bool admin() const;
+  // The workbook template written to Quovane and opened; the workbook import up to its preview.
+  QCoro::Task<> _downloadTemplate();
+  QCoro::Task<> _showExcelImport();
+  // The zone of an import: its iu, empty for none, nothing when dismissed.
+  QCoro::Task<std::optional<QString>> _pickZoneImport();
+  QDialog* _showExcelPreview(const QVariantList& rows, const QString& nomSuccursale, const QString& idSuc,
+                             bool entete);
+  // Tests: the file a user would pick (an empty text: none).
+  static void setChoixFichier(std::function<QString(QWidget*)> choix);
+  // The hand transfer with the server, over a period the user picks.
+  QCoro::Task<> _exportWithRange();
+  QCoro::Task<> _importWithRange();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

@@ -1,0 +1,225 @@
+// The subscriber workbook import and the hand import of service lines: 1,000 subscribers with 12
+// services each imported locally (goal 10 s), the longest pause of the interface thread meanwhile
+// (timer probe, goal 100 ms), then how long the queued pushes take against the stand-in server on
+// the loopback; and 20,000 received service lines merged, half of them known (goal 3 s). Floors:
+// the same rows written by bare sqlite3.
+//   ./build-bench/bench/bench_import_abonnes
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "mesure_bench.h"
+#include "outils_bench.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "secteurs/abonnements/import_abonnes_service.h"
+#include "secteurs/abonnements/transfert_abonnes_service.h"
+#include "serveur_essai/endpoint_import_branche.h"
+#include "serveur_essai/serveur_essai.h"
+
+namespace {
+constexpr int kAbonnesBIA = 1000;
+constexpr int kServicesBIA = 12;
+constexpr int kLignesRecuesBIA = 20000;
+
+// The rows as the reader gives them; every fourth subscriber with a password, as a filled template.
+QVariantList classeurBIA() {
+  QVariantList rows;
+  for (int i = 0; i < kAbonnesBIA; ++i)
+    rows << QVariantMap{
+        {QStringLiteral("nom"), QStringLiteral("Abonné %1").arg(i)},
+        {QStringLiteral("categorie"), QStringLiteral("Société")},
+        {QStringLiteral("telephone"), QStringLiteral("+243810000%1").arg(i, 3, 10, QLatin1Char('0'))},
+        {QStringLiteral("adresse"), QStringLiteral("Gombe")},
+        {QStringLiteral("email"), QString()},
+        {QStringLiteral("nombre_prestation"), QString::number(kServicesBIA)},
+        {QStringLiteral("cout_unit_prestation"), QStringLiteral("15")},
+        {QStringLiteral("devise"), QStringLiteral("USD")},
+        {QStringLiteral("password"), i % 4 == 0 ? QStringLiteral("1234") : QString()}};
+  return rows;
+}
+
+// The same subscribers and lines by bare sqlite3, each insert by itself (no transaction), as the import.
+double plancherImportBIA(const QString& chemin) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL");
+  const auto t0 = std::chrono::steady_clock::now();
+  sqlite3_stmt* a = nullptr;
+  sqlite3_stmt* p = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO abonnes_service (nom, idm, id_suc, iu, status, etat) VALUES (?, 'M1', 'S9', ?, "
+      "'0', 'no')",
+      -1, &a, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO prestation_abonnes (iu_client, idm, id_suc, iu, montant, devise, status, "
+                     "status_paie, etat) VALUES (?, 'M1', 'S9', ?, 15, 'USD', '0', 'pending', 'no')",
+                     -1, &p, nullptr);
+  long long n = 0;
+  for (int i = 0; i < kAbonnesBIA; ++i) {
+    const std::string iu = std::string("N").append(std::to_string(n++));
+    sqlite3_bind_text(a, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(a, 2, iu.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(a);
+    sqlite3_reset(a);
+    for (int k = 0; k < kServicesBIA; ++k) {
+      const std::string l = std::string("N").append(std::to_string(n++));
+      sqlite3_bind_text(p, 1, iu.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(p, 2, l.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(p);
+      sqlite3_reset(p);
+    }
+  }
+  sqlite3_finalize(a);
+  sqlite3_finalize(p);
+  const double ms = msDepuisBench(t0);
+  sqlite3_close(db);
+  return ms;
+}
+
+// Half of the received lines already on the device (same iu, firm and branch).
+void preparerFusionBIA(ServeurEssai* serveur, const QString& chemin) {
+  QList<QJsonObject> recues;
+  sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO prestation_abonnes (iu, iu_client, idm, id_suc, montant, devise, status, "
+      "status_paie, date_operation, etat) VALUES (?, 'A1', 'M1', 'S1', 10, 'USD', '0', 'pending', "
+      "'2026-12-01', 'ok')",
+      -1, &st, nullptr);
+  for (int i = 0; i < kLignesRecuesBIA; ++i) {
+    const QString iu = QStringLiteral("R%1").arg(i);
+    recues << QJsonObject{{QStringLiteral("id"), i + 1},
+                          {QStringLiteral("iu"), iu},
+                          {QStringLiteral("iu_client"), QStringLiteral("A1")},
+                          {QStringLiteral("nom_client"), QStringLiteral("Zoé")},
+                          {QStringLiteral("montant"), 12.5},
+                          {QStringLiteral("devise"), QStringLiteral("USD")},
+                          {QStringLiteral("status"), QStringLiteral("0")},
+                          {QStringLiteral("status_paie"), QStringLiteral("pending")},
+                          {QStringLiteral("date_operation"), QStringLiteral("2026-12-02")},
+                          {QStringLiteral("idm"), QStringLiteral("M1")},
+                          {QStringLiteral("id_suc"), QStringLiteral("S1")}};
+    if (i % 2 == 0) {
+      const std::string b = iu.toStdString();
+      sqlite3_bind_text(st, 1, b.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+  }
+  sqlite3_finalize(st);
+  exec(db, "COMMIT");
+  sqlite3_close(db);
+  import_essai::deposer(*serveur, QStringLiteral("prestation_abonnes"), recues);
+}
+
+QCoro::Task<> mesurerBIA(int& code, ServeurEssai* serveur) {
+  co_await DatabaseService::instance().database();
+  const QString chemin = DatabaseService::instance().cheminFichier();
+  // The probe: the longest wait between two ticks of a 10 ms timer of the interface thread.
+  QElapsedTimer horlogeSonde;
+  horlogeSonde.start();
+  qint64 dernier = 0, pire = 0;
+  QTimer sonde;
+  QObject::connect(&sonde, &QTimer::timeout, [&] {
+    const qint64 t = horlogeSonde.elapsed();
+    pire = std::max(pire, t - dernier);
+    dernier = t;
+  });
+  const QVariantList rows = classeurBIA();
+  dernier = horlogeSonde.elapsed();
+  sonde.start(10);
+  auto t0 = std::chrono::steady_clock::now();
+  const importAbonnes::Resultat r = co_await importAbonnes::insertAbonnesBulk(rows, QStringLiteral("S1"));
+  const double msImport = msDepuisBench(t0);
+  const qint64 pauseImport = pire;
+  sonde.stop();
+  // The queued pushes, until every written row is acknowledged.
+  t0 = std::chrono::steady_clock::now();
+  Executor* db = co_await DatabaseService::instance().database();
+  for (;;) {
+    const Rows reste = db->rawQuery(QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM abonnes_service WHERE etat = 'no') + (SELECT COUNT(*) FROM "
+        "prestation_abonnes WHERE etat = 'no') AS n"));
+    if (reste.value(0).value(QStringLiteral("n")).toInt() == 0 || msDepuisBench(t0) > 600000) break;
+    co_await attendreTantQueVit(&sonde, std::chrono::milliseconds(100));
+  }
+  const double msEnvois = msDepuisBench(t0);
+  const double plancher = plancherImportBIA(chemin);
+
+  preparerFusionBIA(serveur, chemin);
+  t0 = std::chrono::steady_clock::now();
+  bool fusionOk = true;
+  try {
+    co_await transfertAbonnes::_importTable(
+        QStringLiteral("S1"), QStringLiteral("M1"), QStringLiteral("prestation_abonnes"),
+        QStringLiteral("prestation_abonnes"), abonnes::kRecupererPrestations);
+  } catch (const std::exception& e) {
+    std::printf("fusion en échec : %s\n", e.what());
+    fusionOk = false;
+  }
+  const double msFusion = msDepuisBench(t0);
+  const Rows recues =
+      db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM prestation_abonnes WHERE iu LIKE 'R%'"));
+  const int fusionnees = recues.value(0).value(QStringLiteral("n")).toInt();
+
+  // The same workbook without passwords, into another branch: the writes alone.
+  QVariantList sansMdp = rows;
+  for (QVariant& v : sansMdp) {
+    QVariantMap m = v.toMap();
+    m.insert(QStringLiteral("password"), QString());
+    v = m;
+  }
+  t0 = std::chrono::steady_clock::now();
+  co_await importAbonnes::insertAbonnesBulk(sansMdp, QStringLiteral("S2"));
+  const double msSansMdp = msDepuisBench(t0);
+
+  std::printf(
+      "import local de %d abonnés et %d prestations : %.0f ms (objectif 10 000 ms), plancher sqlite3 nu %.0f "
+      "ms, "
+      "plus longue pause du fil de l'interface %lld ms (objectif 100 ms)\n",
+      r.abonnes, r.prestations, msImport, plancher, static_cast<long long>(pauseImport));
+  std::printf("le même classeur sans mot de passe (écritures seules) : %.0f ms\n", msSansMdp);
+  std::printf("envois en file au serveur d'essai en boucle locale : %.0f ms\n", msEnvois);
+  std::printf(
+      "fusion de %d lignes reçues dont la moitié connues : %.0f ms (objectif 3 000 ms), %d lignes au poste\n",
+      kLignesRecuesBIA, msFusion, fusionnees);
+  code = r.abonnes == kAbonnesBIA && r.prestations == kAbonnesBIA * kServicesBIA && msImport < 10000 &&
+                 pauseImport < 100 && fusionOk && fusionnees == kLignesRecuesBIA && msFusion < 3000
+             ? 0
+             : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  silencerJournalBench();
+  QTemporaryDir donnees;
+  QTemporaryDir dossierServeur;
+  qputenv("MERUVA_DONNEES", donnees.path().toUtf8());
+  ServeurEssai serveur(dossierServeur.path());
+  serveur.http().setJournal(false);
+  serveur.demarrer();
+  qputenv("MERUVA_SERVEUR", serveur.adresse().toUtf8());
+  PreferencesStore::instance().ouvrir();
+  PreferencesStore::instance().setString(QStringLiteral("idm"), QStringLiteral("M1"));
+  PreferencesStore::instance().setString(QStringLiteral("idsuc"), QStringLiteral("S1"));
+  baseMigreeBench();
+  ServeurEssai* s = &serveur;
+  const int code = executerMesureBench(
+      app, [s](int& c) { return mesurerBIA(c, s); }, QStringLiteral("bench_import_abonnes"));
+  serveur.arreter();
+  return code;
+}

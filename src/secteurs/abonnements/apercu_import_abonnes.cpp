@@ -1,0 +1,125 @@
+#include "secteurs/abonnements/apercu_import_abonnes.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/montants.h"
+#include "core/taches.h"
+#include "ui/bouton_occupe.h"
+#include "ui/clavier.h"
+
+namespace {
+QLabel* texteAIA(const QString& t, const char* role, QWidget* parent) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString champAIA(const QVariantMap& l, const char* cle) {
+  return l.value(QString::fromLatin1(cle)).toString();
+}
+}  // namespace
+
+ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursale, QString idSuc, bool entete,
+                                         QWidget* parent)
+    : QDialog(parent), _rows(std::move(rows)), _idSuc(std::move(idSuc)) {
+  setObjectName(QStringLiteral("apercuImportAbonnes"));
+  setWindowTitle(QStringLiteral("Aperçu de l'importation"));
+  setModal(true);
+  setMinimumWidth(520);
+  if (parent) resize(560, std::max(460, parent->height() * 3 / 4));
+  for (const QVariant& v : _rows)
+    if (!importAbonnes::refus(v.toMap())) _total += importAbonnes::nombreLignes(v.toMap());
+  auto* l = new QVBoxLayout(this);
+  l->addWidget(texteAIA(QStringLiteral("Aperçu de l'importation"), "titre", this));
+  auto* resume = texteAIA(
+      QStringLiteral("Succursale : ") + nomSuccursale + QLatin1Char('\n') + QString::number(_rows.size()) +
+          QStringLiteral(" abonné(s) • ") + QString::number(_total) +
+          QStringLiteral(" prestation(s) à générer\n") +
+          (entete ? QStringLiteral("En-tête reconnu") : QStringLiteral("Ordre des colonnes par défaut")),
+      nullptr, this);
+  resume->setObjectName(QStringLiteral("resumeImport"));
+  resume->setAlignment(Qt::AlignHCenter);
+  l->addWidget(resume);
+  auto* defile = new QScrollArea(this);
+  defile->setObjectName(QStringLiteral("lignesImport"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* porteur = new QWidget(defile);
+  porteur->setProperty("role", "transparent");
+  auto* lp = new QVBoxLayout(porteur);
+  lp->setContentsMargins(0, 4, 0, 4);
+  lp->setSpacing(6);
+  int rang = 0;
+  int refusees = 0;
+  for (const QVariant& v : _rows) {
+    const QVariantMap r = v.toMap();
+    ++rang;
+    auto* ligne = new QFrame(porteur);
+    ligne->setObjectName(QStringLiteral("ligneImport_") + QString::number(rang));
+    ligne->setProperty("role", "carte");
+    auto* h = new QHBoxLayout(ligne);
+    h->setContentsMargins(10, 6, 10, 6);
+    auto* pastille = texteAIA(QString::number(rang), "badge", ligne);
+    pastille->setAlignment(Qt::AlignCenter);
+    pastille->setMinimumWidth(28);
+    h->addWidget(pastille, 0, Qt::AlignTop);
+    auto* textes = new QVBoxLayout;
+    auto* nom = texteAIA(champAIA(r, "nom"), nullptr, ligne);
+    QFont f = nom->font();
+    f.setWeight(QFont::DemiBold);
+    nom->setFont(f);
+    textes->addWidget(nom);
+    QStringList parts;
+    for (const char* cle : {"categorie", "telephone"})
+      if (!champAIA(r, cle).isEmpty()) parts << champAIA(r, cle);
+    if (!champAIA(r, "cout_unit_prestation").isEmpty())
+      parts << champAIA(r, "cout_unit_prestation") + QLatin1Char(' ') + champAIA(r, "devise");
+    parts << QStringLiteral("Nb prest: ") + QString::number(importAbonnes::nombreLignes(r));
+    textes->addWidget(texteAIA(parts.join(QStringLiteral(" • ")), "discret", ligne));
+    if (const std::optional<QString> raison = importAbonnes::refus(r)) {
+      ++refusees;
+      auto* refus = texteAIA(QStringLiteral("Refusé : ") + *raison, "erreur", ligne);
+      refus->setObjectName(QStringLiteral("refusImport"));
+      textes->addWidget(refus);
+    }
+    h->addLayout(textes, 1);
+    lp->addWidget(ligne);
+  }
+  lp->addStretch(1);
+  defile->setWidget(porteur);
+  l->addWidget(defile, 1);
+  if (refusees > 0) {
+    auto* note =
+        texteAIA(QString::number(refusees) + QStringLiteral(" ligne(s) refusée(s) ne seront pas importées."),
+                 "attention", this);
+    note->setObjectName(QStringLiteral("noteRefus"));
+    l->addWidget(note);
+  }
+  _ok = new BoutonOccupe(QStringLiteral("✓  Confirmer l'importation"), this);
+  _ok->setObjectName(QStringLiteral("confirmerImport"));
+  _ok->setProperty("role", "primaire");
+  _ok->setMinimumHeight(44);
+  connect(_ok, &QPushButton::clicked, this,
+          [this] { lancerTache(confirmer(), QStringLiteral("Import d'abonnés")); });
+  l->addWidget(_ok);
+  clavier::retour(this);
+  clavier::premierFocus(this, _ok);
+}
+
+QCoro::Task<> ApercuImportAbonnes::confirmer() {
+  QPointer<ApercuImportAbonnes> self(this);
+  if (_importation) co_return;
+  _importation = true;
+  _ok->setOccupe(true);
+  const importAbonnes::Resultat r = co_await importAbonnes::insertAbonnesBulk(_rows, _idSuc);
+  if (!self) co_return;
+  accept();
+  Q_EMIT importe(r);
+}

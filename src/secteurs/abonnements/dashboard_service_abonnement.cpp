@@ -1,0 +1,427 @@
+#include "secteurs/abonnements/dashboard_service_abonnement.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
+#include <utility>
+
+#include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
+#include "auth/logout_service.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "notifications/notification_bell.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "succursales/succursale_switcher.h"
+#include "ui/anneau.h"
+#include "ui/attente_page.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/clavier.h"
+#include "ui/images.h"
+#include "ui/navigateur.h"
+
+namespace {
+const QString kTacheDSA = QStringLiteral("Accueil abonnements");
+
+struct EntreeDSA {
+  const char* cle;
+  const char* label;
+  const char* description;
+  const char* icone;
+  const char* page;  // nullptr: an action of its own
+  bool admin;
+  bool horsLigne;  // only on a device that is not online-only
+  int onglet;      // the synchronisation screen's tab, -1 otherwise
+};
+
+const QList<EntreeDSA>& entreesDSA() {
+  static const QList<EntreeDSA> e{
+      {"Profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", "ProfileScreen", false,
+       false, -1},
+      {"Travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥",
+       "GestionPersonnel", false, false, -1},
+      {"Transactions Mobile Money", "Transactions Mobile Money",
+       "Paiements reçus par Mobile Money et leur statut.", "📱", "TransactionMobileMoneyScreen", true, false,
+       -1},
+      {"Succursales", "Succursales", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬",
+       "SuccursalPage", true, false, -1},
+      {"Comptes de Trésorerie", "Comptes de Trésorerie", "Caisses et comptes bancaires de l'entreprise.", "🏦",
+       "GestionCompteScreen", false, false, -1},
+      {"Exporter", "Exporter les abonnés en ligne", "Envoie vos données locales vers le serveur.", "☁",
+       "SyncStatsScreen", false, true, 0},
+      {"Importer", "Importer les abonnés en local", "Récupère les données du serveur sur cet appareil.", "⬇",
+       "SyncStatsScreen", false, true, 1},
+      {"Télécharger", "Télécharger le logo", "Récupère le logo de l'entreprise pour vos documents.", "🖼",
+       nullptr, false, false, -1},
+      {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", "AnnoncesScreen", false,
+       false, -1},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", "MesFichiers", false, false, -1},
+  };
+  return e;
+}
+
+bool visibleDSA(const EntreeDSA& e, bool admin, bool enLigne) {
+  return (admin || !e.admin) && (!enLigne || !e.horsLigne);
+}
+
+// The page a menu key opens for that user, with the synchronisation screen's tab (-1: none).
+std::optional<std::pair<QString, int>> pageDSA(const QString& cle, bool admin, bool enLigne) {
+  for (const EntreeDSA& e : entreesDSA())
+    if (cle == QString::fromUtf8(e.cle) && e.page && visibleDSA(e, admin, enLigne))
+      return std::make_pair(QString::fromLatin1(e.page), e.onglet);
+  return std::nullopt;
+}
+
+QLabel* texteDSA(const QString& t, QWidget* parent, const QString& nom = {}) {
+  auto* l = new QLabel(t, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (!nom.isEmpty()) l->setObjectName(nom);
+  return l;
+}
+
+// A click released on the card opens its screen.
+class TapDSA : public QObject {
+ public:
+  TapDSA(QObject* parent, std::function<void()> action) : QObject(parent), _action(std::move(action)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+      _action();
+      return true;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
+// Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
+abonnes::Contexte contexteDSA(const QString& idm, const QString& idSuc) { return {idm, idSuc}; }
+
+int compteLocalDSA(Executor& db, const QString& idm, const QString& idSuc) {
+  const Rows r = db.rawQuery(
+      QStringLiteral("SELECT COUNT(*) as t FROM abonnes_service WHERE idm=? AND id_suc=? AND status=?"),
+      {idm, idSuc, QStringLiteral("0")});
+  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("t")).toInt();
+}
+}  // namespace
+
+int DashboardServiceAbonnement::largeurGrille(int largeurPage) { return std::min(largeurPage, 1100) - 32; }
+
+int DashboardServiceAbonnement::colonnes(int largeur) { return largeur < 600 ? 2 : largeur < 900 ? 3 : 4; }
+
+QStringList DashboardServiceAbonnement::clesMenu(bool admin, bool enLigne) {
+  QStringList c;
+  for (const EntreeDSA& e : entreesDSA())
+    if (visibleDSA(e, admin, enLigne)) c << QString::fromUtf8(e.cle);
+  c << QStringLiteral("BasculerTheme") << QStringLiteral("BoutiqueVorsa") << QStringLiteral("ManuelSecteur")
+    << QStringLiteral("DemandeAssistance") << QStringLiteral("NotreEquipe") << QStringLiteral("Déconnexion");
+  return c;
+}
+
+DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
+    : QWidget(parent), _service(std::make_unique<DashboardStatsService>()) {
+  setObjectName(QStringLiteral("DashboardServiceAbonnement"));
+  const PreferencesStore& p = PreferencesStore::instance();
+  _nomSuccursale = p.texte(QStringLiteral("nomsuccursale"));
+  _nom = p.texte(QStringLiteral("nom"));
+  _secteur = p.texte(QStringLiteral("secteur"), QStringLiteral("SERVICE ABONNEMENT"));
+  if (_secteur.isEmpty()) _secteur = QStringLiteral("SERVICE ABONNEMENT");
+  _enLigne = p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _idm = p.texte(QStringLiteral("idm"));
+  _idSuc = p.texte(QStringLiteral("idsuc"));
+  _role = p.texte(QStringLiteral("role"));
+
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  auto* barre = new QFrame(this);
+  barre->setObjectName(QStringLiteral("barreAbonnements"));
+  barre->setProperty("role", "barre");
+  barre->setMinimumHeight(56);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 6, 12, 6);
+  auto* titres = new QVBoxLayout;
+  titres->setSpacing(0);
+  auto* titre = texteDSA(_nomSuccursale, barre, QStringLiteral("titreEcran"));
+  QFont ft = titre->font();
+  ft.setBold(true);
+  ft.setPointSize(ft.pointSize() + 3);
+  titre->setFont(ft);
+  titres->addWidget(titre);
+  titres->addWidget(texteDSA(QStringLiteral("Tableau de bord"), barre));
+  lb->addLayout(titres, 1);
+  lb->addWidget(new SuccursaleSwitcher(
+      [this](const QString&, const QString&) {
+        _refresh();
+        if (auto* nav = Navigateur::de(this)) nav->replaceAll(QStringLiteral("DashboardServiceAbonnement"));
+      },
+      barre));
+  lb->addWidget(new NotificationBell(barre, Qt::white));
+  auto* actualiser = new QToolButton(barre);
+  actualiser->setObjectName(QStringLiteral("actualiser"));
+  actualiser->setText(QStringLiteral("⟳"));
+  actualiser->setToolTip(QStringLiteral("Actualiser"));
+  actualiser->setAccessibleName(QStringLiteral("Actualiser"));
+  actualiser->setProperty("role", "icone");
+  actualiser->setAutoRaise(true);
+  connect(actualiser, &QToolButton::clicked, this, [this] { _refresh(); });
+  lb->addWidget(actualiser);
+  const QString logo = QStringLiteral("assets/images/logomeruva.png");
+  if (images::existe(logo)) lb->addWidget(new ImageTheme(logo, QSize(90, 32), barre));
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuAbonnements"));
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
+  racine->addWidget(barre);
+
+  _pile = new QStackedWidget(this);
+  auto* attente = new QWidget(_pile);
+  auto* la = new QVBoxLayout(attente);
+  auto* anneau = new Anneau(36, attente);
+  anneau->setObjectName(QStringLiteral("chargementAccueil"));
+  la->addWidget(anneau, 0, Qt::AlignCenter);
+  _pile->addWidget(attente);
+  auto* defile = new QScrollArea(_pile);
+  defile->setObjectName(QStringLiteral("defileAccueil"));
+  defile->setWidgetResizable(true);
+  defile->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget;
+  fond->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(fond);
+  centre->setContentsMargins(16, 16, 16, 16);
+  auto* contenu = new QWidget(fond);
+  contenu->setProperty("role", "transparent");
+  contenu->setMaximumWidth(1100 - 32);
+  centre->addWidget(contenu);
+  auto* col = new QVBoxLayout(contenu);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(16);
+  _bienvenue = texteDSA({}, contenu, QStringLiteral("bienvenue"));
+  QFont fb = _bienvenue->font();
+  fb.setBold(true);
+  fb.setPointSize(fb.pointSize() + 8);
+  _bienvenue->setFont(fb);
+  col->addWidget(_bienvenue);
+  auto* grille = new QWidget(contenu);
+  grille->setProperty("role", "transparent");
+  _grille = new QGridLayout(grille);
+  _grille->setContentsMargins(0, 0, 0, 0);
+  _grille->setSpacing(10);
+  _cartes << carte(QStringLiteral("carteAbonnes"), QStringLiteral("Abonnés"), QStringLiteral("⚇"),
+                   QColor(0x1E, 0x6F, 0xD9), QStringLiteral("AbonnesServiceScreen"))
+          << carte(QStringLiteral("carteEntrees"), QStringLiteral("Total Entrées"), QStringLiteral("⬇"),
+                   QColor(0x1B, 0x5E, 0x20), QStringLiteral("ApprovisionCaissePage"))
+          << carte(QStringLiteral("carteDepenses"), QStringLiteral("Dépenses"), QStringLiteral("⬆"),
+                   QColor(0xC6, 0x28, 0x28), QStringLiteral("DepensesScreen"))
+          << carte(QStringLiteral("carteSolde"), QStringLiteral("Solde"), QStringLiteral("⚖"),
+                   QColor(0x2E, 0x7D, 0x32), QStringLiteral("RapportCaisseScreen"));
+  col->addWidget(grille);
+  col->addStretch(1);
+  defile->setWidget(fond);
+  _pile->addWidget(defile);
+  racine->addWidget(_pile, 1);
+  clavier::premierFocus(this, _boutonMenu);
+
+  lancerTache(DashboardEntryHook::run(this), QStringLiteral("Entrée du tableau de bord"));
+  afficher();
+  _refresh();
+}
+
+DashboardServiceAbonnement::~DashboardServiceAbonnement() = default;
+
+bool DashboardServiceAbonnement::admin() const { return _role.toLower() == QLatin1String("admin"); }
+
+QFrame* DashboardServiceAbonnement::carte(const QString& nom, const QString& titre, const QString& icone,
+                                          const QColor& couleur, const QString& page) {
+  auto* c = new QFrame(_grille->parentWidget());
+  c->setObjectName(nom);
+  c->setFixedHeight(90);
+  c->setCursor(Qt::PointingHandCursor);
+  c->setFocusPolicy(Qt::StrongFocus);
+  c->setAccessibleName(titre);
+  // White on the card's own colour, the icon a faint mark in its corner.
+  c->setStyleSheet(
+      QStringLiteral("#%1 { background: %2; border-radius: 12px; } #%1:focus { border: 3px solid "
+                     "#FFC107; } #%1 QLabel { color: white; background: transparent; }")
+          .arg(nom, couleur.name()));
+  auto* g = new QGridLayout(c);
+  g->setContentsMargins(12, 8, 8, 6);
+  auto* t = texteDSA(titre.toUpper(), c, QStringLiteral("titreCarte"));
+  QFont f = t->font();
+  f.setBold(true);
+  t->setFont(f);
+  g->addWidget(t, 0, 0, 1, 2, Qt::AlignTop);
+  auto* v = texteDSA({}, c, QStringLiteral("valeurCarte"));
+  v->setWordWrap(true);
+  QFont fv = v->font();
+  fv.setBold(true);
+  fv.setPointSize(fv.pointSize() + 3);
+  v->setFont(fv);
+  v->setMaximumHeight(QFontMetrics(fv).lineSpacing() * 2 + 2);
+  g->addWidget(v, 1, 0, Qt::AlignTop);
+  auto* i = texteDSA(icone, c);
+  QFont fi = i->font();
+  fi.setPointSize(fi.pointSize() + 14);
+  i->setFont(fi);
+  i->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 70);"));
+  g->addWidget(i, 1, 1, Qt::AlignRight | Qt::AlignBottom);
+  g->setColumnStretch(0, 1);
+  auto ouvrir = [this, page] { lancerTache(_go(page), kTacheDSA); };
+  c->installEventFilter(new TapDSA(c, ouvrir));
+  clavier::actionPrincipale(c, ouvrir);
+  return c;
+}
+
+void DashboardServiceAbonnement::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placerCartes();
+}
+
+void DashboardServiceAbonnement::placerCartes() {
+  const int n = colonnes(largeurGrille(width()));
+  if (n == _colonnes) return;
+  _colonnes = n;
+  for (QFrame* c : _cartes) _grille->removeWidget(c);
+  for (int i = 0; i < _cartes.size(); ++i) _grille->addWidget(_cartes.at(i), i / n, i % n);
+}
+
+void DashboardServiceAbonnement::afficher() {
+  _pile->setCurrentIndex(_statsChargees ? 1 : 0);
+  _bienvenue->setText(QStringLiteral("Bienvenue,\n") + _nom);
+  const QString valeurs[] = {_abonnes < 0 ? QStringLiteral("...") : QString::number(_abonnes),
+                             _stats.totaux_tresorerie, _stats.total_depenses, _stats.solde_tresorerie};
+  for (int i = 0; i < _cartes.size(); ++i)
+    _cartes.at(i)->findChild<QLabel*>(QStringLiteral("valeurCarte"))->setText(valeurs[i]);
+}
+
+void DashboardServiceAbonnement::_refresh() {
+  const int demandeStats = ++_demandeStats;
+  const int demandeCompte = ++_demandeCompte;
+  _abonnes = -1;
+  afficher();
+  lancerTache(chargerStats(demandeStats), kTacheDSA);
+  lancerTache(compter(demandeCompte), kTacheDSA);
+}
+
+QCoro::Task<> DashboardServiceAbonnement::chargerStats(int demande) {
+  QPointer<DashboardServiceAbonnement> self(this);
+  // Never fails: figures it cannot read stay "0.00".
+  const DashboardStats s = co_await _service->loadAll();
+  if (!self || demande != _demandeStats) co_return;  // a later refresh shows its own figures
+  _stats = s;
+  _statsChargees = true;
+  afficher();
+  if (_abonnes >= 0) Q_EMIT actualise();
+}
+
+QCoro::Task<> DashboardServiceAbonnement::compter(int demande) {
+  QPointer<DashboardServiceAbonnement> self(this);
+  const int n = co_await _loadAbonnesCount();
+  if (!self || demande != _demandeCompte) co_return;
+  _abonnes = n;
+  afficher();
+  if (_statsChargees) Q_EMIT actualise();
+}
+
+QCoro::Task<int> DashboardServiceAbonnement::_loadAbonnesCount() {
+  const QString idm = _idm, idSuc = _idSuc;
+  try {
+    if (_enLigne) co_return co_await AbonnesService::instance().compterAbonnes(contexteDSA(idm, idSuc));
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return compteLocalDSA(*db, idm, idSuc);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Nombre d'abonnés : ") + texteErreur(e);
+  }
+  co_return 0;
+}
+
+QCoro::Task<> DashboardServiceAbonnement::_go(QString page, QVariantMap args) {
+  QPointer<DashboardServiceAbonnement> self(this);
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), page, args);
+  if (self) _refresh();
+}
+
+QMenu* DashboardServiceAbonnement::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuAbonnementsOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* tete = menu->addAction(QStringLiteral("🏠  ") + _secteur);
+  tete->setEnabled(false);
+  tete->setObjectName(QStringLiteral("enteteSecteur"));
+  menu->addSeparator();
+  for (const EntreeDSA& e : entreesDSA())
+    if (visibleDSA(e, admin(), _enLigne))
+      itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                     QString::fromUtf8(e.label), QString::fromUtf8(e.cle));
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("Déconnexion"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    const QString v = a->data().toString();
+    if (!v.isEmpty()) lancerTache(_onMenuSelected(v), kTacheDSA);
+  });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+QCoro::Task<> DashboardServiceAbonnement::_onMenuSelected(QString cle) {
+  if (cle == QLatin1String("BoutiqueVorsa")) {
+    LiensMeruva::ouvrir(this);
+  } else if (cle == QLatin1String("ManuelSecteur")) {
+    LiensMeruva::ouvrirManuel(this, _secteur);
+  } else if (cle == QLatin1String("DemandeAssistance")) {
+    LiensMeruva::ouvrirDemande(this);
+  } else if (cle == QLatin1String("NotreEquipe")) {
+    LiensMeruva::ouvrirEquipe(this);
+  } else if (cle == QLatin1String("Déconnexion")) {
+    LogoutService::logout(this);
+  } else if (cle == QLatin1String("Télécharger")) {
+    co_await checkAndDownloadLogo();
+  } else if (const auto page = pageDSA(cle, admin(), _enLigne)) {
+    QVariantMap args;
+    if (page->second >= 0) args.insert(QStringLiteral("initialTab"), page->second);
+    co_await _go(page->first, args);
+  }
+}
+
+QCoro::Task<> DashboardServiceAbonnement::checkAndDownloadLogo() {
+  QPointer<DashboardServiceAbonnement> self(this);
+  const QString adresse = PreferencesStore::instance().texte(QStringLiteral("logo")).trimmed();
+  if (adresse.isEmpty()) {
+    Avis::info(QStringLiteral("Aucun logo configuré"), 4000, window());
+    Q_EMIT logoTermine();
+    co_return;
+  }
+  const TelechargementLogo t = co_await telechargerLogo(adresse);
+  if (!self) co_return;
+  if (t.ok()) {
+    Avis::succes(QStringLiteral("Logo mis à jour avec succès"), 4000, window());
+  } else {
+    const QString erreur = t.statutHttp != 0 && t.statutHttp != 200
+                               ? QStringLiteral("Échec du téléchargement: ") + QString::number(t.statutHttp)
+                               : t.erreur;
+    qInfo().noquote() << QStringLiteral("Erreur checkAndDownloadLogo: ") + erreur;
+    Avis::erreur(QStringLiteral("Erreur: ") + erreur, 4000, window());
+  }
+  Q_EMIT logoTermine();
+}

@@ -1,0 +1,273 @@
+#include "secteurs/abonnements/import_abonnes_service.h"
+
+#include <qcoro/qcorofuture.h>
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "core/chemins.h"
+#include "core/connexion_sqlite.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "sync/api_http.h"
+
+namespace importAbonnes {
+// Named: coroutine frames hold them.
+namespace detailIA {
+// One import's fixed values: the clock read once, the identifiers drawn from one sequence.
+struct ContexteIA {
+  QString idm, idSuc, nom, email;
+  QString creation, jour, heure;
+  qint64 depart = 0;
+  qint64 compteur = 0;
+  QString suivant() {
+    const QString n = QString::number(depart + compteur++);
+    // Consecutive digits, and the device's random tail so that two devices never meet.
+    return n.right(12) + queueIu();
+  }
+};
+
+// What the worker wrote, in creation order.
+struct EcritIA {
+  Resultat resultat;
+  QStringList abonnes;
+  QStringList prestations;
+};
+
+}  // namespace detailIA
+using detailIA::ContexteIA;
+using detailIA::EcritIA;
+
+namespace {
+QString texteIA(const QVariantMap& l, const char* cle) {
+  return l.value(QString::fromLatin1(cle)).toString();
+}
+
+QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
+  return {{QStringLiteral("categorie"), texteIA(l, "categorie")},
+          {QStringLiteral("nom"), texteIA(l, "nom").trimmed()},
+          {QStringLiteral("telephone"), texteIA(l, "telephone")},
+          {QStringLiteral("adresse"), texteIA(l, "adresse")},
+          {QStringLiteral("email"), texteIA(l, "email")},
+          {QStringLiteral("nombre_prestation"), _num(l.value(QStringLiteral("nombre_prestation")))},
+          {QStringLiteral("cout_unit_prestation"), _num(l.value(QStringLiteral("cout_unit_prestation")))},
+          {QStringLiteral("devise"), texteIA(l, "devise")},
+          {QStringLiteral("password"), hache},
+          {QStringLiteral("zone"), texteIA(l, "zone")},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("date_creation"), c.creation},
+          {QStringLiteral("status_sync"), QStringLiteral("no")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const QString& iu) {
+  return {{QStringLiteral("iu_client"), abonne.value(QStringLiteral("iu"))},
+          {QStringLiteral("nom_client"), abonne.value(QStringLiteral("nom"))},
+          {QStringLiteral("date_operation"), c.jour},
+          {QStringLiteral("heure_operation"), c.heure},
+          {QStringLiteral("montant"), abonne.value(QStringLiteral("cout_unit_prestation"))},
+          {QStringLiteral("devise"), abonne.value(QStringLiteral("devise"))},
+          {QStringLiteral("observation"), QStringLiteral("Importé")},
+          {QStringLiteral("email_user"), c.email},
+          {QStringLiteral("nom_user"), c.nom},
+          {QStringLiteral("idm"), c.idm},
+          {QStringLiteral("id_suc"), c.idSuc},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status_sync"), QStringLiteral("no")},
+          {QStringLiteral("status_paie"), QStringLiteral("pending")},
+          {QStringLiteral("etat"), QStringLiteral("no")},
+          {QStringLiteral("date_creation"), c.creation}};
+}
+
+// Each row's password hash, empty without one, computed ahead of the writes on threads of their
+// own: a hash costs tens of milliseconds and its memory, so a few at a time.
+QFuture<QString> hachesIA(const QVariantList& rows, QThreadPool* pool) {
+  QStringList mdp;
+  for (const QVariant& v : rows) mdp << texteIA(v.toMap(), "password");
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+  return QtConcurrent::mapped(pool, mdp, [](const QString& m) {
+    return m.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(m);
+  });
+}
+
+// Local: on a worker thread with its own connection; the database service's WAL lets the screen
+// read meanwhile. Each row in its own guard, each insert by itself.
+EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
+  EcritIA e;
+  QThreadPool pool;
+  QFuture<QString> haches = hachesIA(rows, &pool);
+  ConnexionSqlite db;
+  db.ouvrir(chemin);
+  // One statement per table, prepared once; each row still goes in by itself.
+  std::unique_ptr<InsertionEnBloc> insAbonne, insLigne;
+  QStringList colsAbonne, colsLigne;
+  auto valeurs = [](const QVariantMap& m) {
+    QVariantList v;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) v << it.value();
+    return v;
+  };
+  for (qsizetype rang = 0; rang < rows.size(); ++rang) {
+    const QVariantMap l = rows.at(rang).toMap();
+    try {
+      if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
+      const QVariantMap a = abonneIA(l, c, c.suivant(), haches.resultAt(int(rang)));
+      if (!insAbonne) {
+        colsAbonne = a.keys();
+        insAbonne = db.insertionEnBloc(QStringLiteral("abonnes_service"), colsAbonne, Conflit::Replace);
+      }
+      insAbonne->ajouter(valeurs(a));
+      e.abonnes << a.value(QStringLiteral("iu")).toString();
+      ++e.resultat.abonnes;
+      const qint64 n = nombreLignes(l);
+      for (qint64 i = 0; i < n; ++i) {
+        const QVariantMap p = prestationIA(a, c, c.suivant());
+        if (!insLigne) {
+          colsLigne = p.keys();
+          insLigne = db.insertionEnBloc(QStringLiteral("prestation_abonnes"), colsLigne, Conflit::Replace);
+        }
+        insLigne->ajouter(valeurs(p));
+        e.prestations << p.value(QStringLiteral("iu")).toString();
+        ++e.resultat.prestations;
+      }
+    } catch (const std::exception& x) {
+      qInfo().noquote() << QStringLiteral("Import d'abonnés, ligne ignorée : ") + texteErreur(x);
+    }
+  }
+  return e;
+}
+
+// Built outside the coroutine: GCC 12 mishandles brace lists in a coroutine body.
+abonnes::Contexte contexteIA(const ContexteIA& c) { return {c.idm, c.idSuc}; }
+
+ChampsFormulaire champsLigneIA(const QVariantMap& p, const ContexteIA& c) {
+  return {
+      {QStringLiteral("action"), QStringLiteral("add_prestation")},
+      {QStringLiteral("idm"), c.idm},
+      {QStringLiteral("id_suc"), c.idSuc},
+      {QStringLiteral("iu"), p.value(QStringLiteral("iu")).toString()},
+      {QStringLiteral("iu_client"), p.value(QStringLiteral("iu_client")).toString()},
+      {QStringLiteral("nom_client"), p.value(QStringLiteral("nom_client")).toString()},
+      {QStringLiteral("date_operation"), c.jour},
+      {QStringLiteral("heure_operation"), c.heure},
+      {QStringLiteral("montant"), AbonnesService::texteNombre(p.value(QStringLiteral("montant")).toDouble())},
+      {QStringLiteral("devise"), p.value(QStringLiteral("devise")).toString()},
+      {QStringLiteral("observation"), QStringLiteral("Importé")},
+      {QStringLiteral("email_user"), c.email},
+      {QStringLiteral("nom_user"), c.nom}};
+}
+
+// Online, one line: counted only on "success"; a refusal skips it, a failure ends the row (throws).
+QCoro::Task<bool> envoyerLigneIA(QVariantMap p, ContexteIA c) {
+  ReponseServeur r =
+      co_await ApiHttp::post(abonnes::kApiAbonnes, champsLigneIA(p, c), horloge::delaiMs(15000));
+  if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps);
+  if (!doc.isObject()) throw ErreurMeruva(QStringLiteral("Erreur API"));
+  co_return serveur::status(doc.object());
+}
+
+QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
+  Resultat res;
+  for (const QVariant& v : rows) {
+    const QVariantMap l = v.toMap();
+    if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
+    const QString mdp = texteIA(l, "password");
+    const QVariantMap a =
+        abonneIA(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
+    try {
+      co_await AbonnesService::instance().addAbonne(contexteIA(c), a);
+    } catch (const std::exception& x) {
+      qInfo().noquote() << QStringLiteral("Import d'abonnés, abonné refusé : ") + texteErreur(x);
+      continue;
+    }
+    ++res.abonnes;
+    try {
+      const qint64 n = nombreLignes(l);
+      for (qint64 i = 0; i < n; ++i)
+        if (co_await envoyerLigneIA(prestationIA(a, c, c.suivant()), c)) ++res.prestations;
+    } catch (const std::exception& x) {
+      qInfo().noquote() << QStringLiteral("Import d'abonnés, lignes interrompues : ") + texteErreur(x);
+    }
+  }
+  co_return res;
+}
+
+// The pushes one after the other, behind the import.
+QCoro::Task<> pousserIA(QStringList abonnesIus, QStringList lignes, QString idSuc, QString idm) {
+  for (const QString& iu : abonnesIus)
+    co_await AbonnesService::instance().syncAbonneBackground(idSuc, idm, iu);
+  co_await AbonnesService::instance().syncPrestationsBatchBackground(lignes, idSuc, idm);
+}
+}  // namespace
+
+double _num(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return 0;
+  const int type = valeur.typeId();
+  if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
+      type == QMetaType::Float || type == QMetaType::UInt || type == QMetaType::ULongLong)
+    return valeur.toDouble();
+  QString t = valeur.toString().trimmed();
+  static const QRegularExpression blancs(QStringLiteral("\\s"));
+  t.remove(blancs);
+  t.remove(QChar(0x00A0));
+  if (t.isEmpty()) return 0;
+  if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
+  t.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  return ok ? d : 0;
+}
+
+qint64 nombreLignes(const QVariantMap& ligne) {
+  const double n = _num(ligne.value(QStringLiteral("nombre_prestation")));
+  if (!std::isfinite(n) || n <= 0) return 0;
+  return qint64(std::round(std::min(n, 1e15)));
+}
+
+std::optional<QString> refus(const QVariantMap& ligne) {
+  const double n = _num(ligne.value(QStringLiteral("nombre_prestation")));
+  const double cout = _num(ligne.value(QStringLiteral("cout_unit_prestation")));
+  if (!std::isfinite(n) || !std::isfinite(cout)) return QStringLiteral("nombre ou coût illisible");
+  if (nombreLignes(ligne) > kLignesMax)
+    return QStringLiteral("plus de ") + QString::number(kLignesMax) + QStringLiteral(" prestations");
+  return std::nullopt;
+}
+
+QCoro::Task<Resultat> insertAbonnesBulk(QVariantList rows, QString idSuc) {
+  const PreferencesStore& p = PreferencesStore::instance();
+  ContexteIA c;
+  c.idm = p.texte(QStringLiteral("idm"));
+  c.idSuc = idSuc;
+  c.nom = p.texte(QStringLiteral("nom"));
+  c.email = p.texte(QStringLiteral("email"));
+  const QDateTime t = horloge::maintenant();
+  c.creation = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  c.jour = t.toString(QStringLiteral("yyyy-MM-dd"));
+  c.heure = t.toString(QStringLiteral("HH:mm"));
+  c.depart = t.toMSecsSinceEpoch() * 1000;
+  if (p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui"))
+    co_return co_await envoyerEnLigneIA(rows, c);
+  const EcritIA e = co_await QtConcurrent::run(&ecrireLocalIA, rows, c, chemins::cheminBase());
+  lancerTache(pousserIA(e.abonnes, e.prestations, c.idSuc, c.idm),
+              QStringLiteral("Envoi des abonnés importés"));
+  co_return e.resultat;
+}
+}  // namespace importAbonnes

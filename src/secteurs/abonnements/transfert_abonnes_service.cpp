@@ -1,0 +1,191 @@
+#include "secteurs/abonnements/transfert_abonnes_service.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "sync/api_http.h"
+
+namespace transfertAbonnes {
+namespace {
+constexpr int kTrancheTA = 400;
+constexpr int kDelaiEnvoiTA = 90000;
+constexpr int kDelaiLectureTA = 120000;
+constexpr int kGroupeTA = 500;
+
+QString texteDateTA(const std::optional<QDate>& d) {
+  return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+// Why a table's export stopped, for the red message.
+QString raisonTA(const ResultatEnvoiManuel& r) {
+  if (r.statutHttp != 0 && r.statutHttp != 200)
+    return QStringLiteral("HTTP ") + QString::number(r.statutHttp);
+  return r.message.isEmpty() ? QStringLiteral("refus du serveur") : r.message;
+}
+
+Issue erreurExportTA(const QString& table, const ResultatEnvoiManuel& r) {
+  return {Issue::Genre::Erreur,
+          QStringLiteral("Erreur exportation: ") + table + QStringLiteral(" : ") + raisonTA(r)};
+}
+
+ChampsFormulaire champsImportTA(const QString& idm, const QString& idSuc, const QString& debut,
+                                const QString& fin) {
+  ChampsFormulaire c{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  if (!debut.isEmpty()) c << qMakePair(QStringLiteral("date_debut"), debut);
+  if (!fin.isEmpty()) c << qMakePair(QStringLiteral("date_fin"), fin);
+  return c;
+}
+
+// The received rows, each checked against the table's own columns before any SQL names its keys.
+QList<QVariantMap> lignesRecuesTA(Executor& db, const QString& table, const QJsonValue& valeur) {
+  if (!valeur.isArray()) throw ErreurMeruva(QStringLiteral("réponse sans liste de ") + table);
+  QSet<QString> colonnes;
+  for (const Row& c :
+       db.rawQuery(QStringLiteral("PRAGMA table_info(") + verifierIdentifiant(table) + QLatin1Char(')')))
+    colonnes.insert(c.value(QStringLiteral("name")).toString());
+  QList<QVariantMap> lignes;
+  for (const QJsonValue& v : valeur.toArray()) {
+    if (!v.isObject()) throw ErreurMeruva(QStringLiteral("ligne illisible dans ") + table);
+    QVariantMap l = v.toObject().toVariantMap();
+    for (auto it = l.cbegin(); it != l.cend(); ++it)
+      if (!colonnes.contains(it.key()))
+        throw ErreurMeruva(QStringLiteral("colonne inconnue de ") + table + QStringLiteral(" : ") + it.key());
+    lignes << l;
+  }
+  return lignes;
+}
+
+// The local rows of the received iu held by this firm and branch, asked by groups of 500: the
+// merge then updates them by id, which the table indexes (iu it does not).
+QHash<QString, QVariantList> existantsTA(Executor& db, const QString& table, const QList<QVariantMap>& lignes,
+                                         const QString& idm, const QString& idSuc) {
+  QStringList ius;
+  QSet<QString> vus;
+  for (const QVariantMap& l : lignes) {
+    const QString iu = l.value(QStringLiteral("iu")).toString();
+    if (!iu.isEmpty() && !vus.contains(iu)) {
+      vus.insert(iu);
+      ius << iu;
+    }
+  }
+  QHash<QString, QVariantList> trouves;
+  for (qsizetype debut = 0; debut < ius.size(); debut += kGroupeTA) {
+    const QStringList groupe = ius.mid(debut, kGroupeTA);
+    QStringList marques;
+    QVariantList args;
+    for (const QString& iu : groupe) {
+      marques << QStringLiteral("?");
+      args << iu;
+    }
+    args << idm << idSuc;
+    for (const Row& r :
+         db.rawQuery(QStringLiteral("SELECT id, iu FROM ") + table + QStringLiteral(" WHERE iu IN (") +
+                         marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm=? AND id_suc=?"),
+                     args))
+      trouves[r.value(QStringLiteral("iu")).toString()] << r.value(QStringLiteral("id"));
+  }
+  return trouves;
+}
+
+void fusionnerTA(const QString& table, const QList<QVariantMap>& lignes,
+                 const QHash<QString, QVariantList>& existants) {
+  DatabaseService::instance().transaction([&](Executor& ex) {
+    for (QVariantMap l : lignes) {
+      l.remove(QStringLiteral("id"));  // the server's row number; the local id stays
+      l.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+      l.insert(QStringLiteral("status_sync"), QStringLiteral("ok"));
+      const QVariantList ids = existants.value(l.value(QStringLiteral("iu")).toString());
+      if (ids.isEmpty()) {
+        ex.insert(table, l, Conflit::Replace);
+        continue;
+      }
+      for (const QVariant& id : ids) ex.update(table, l, QStringLiteral("id=?"), {id});
+    }
+  });
+}
+
+EnvoiManuel envoiTA(const QString& champ, const QString& idSuc, const QString& idm, const QString& table,
+                    const QString& page, const QString& debut, const QString& fin) {
+  EnvoiManuel e;
+  e.table = table;
+  e.selection = QStringLiteral("idm = ? AND id_suc = ?");
+  e.arguments = {idm, idSuc};
+  if (!debut.isEmpty() && !fin.isEmpty()) {
+    e.selection += QStringLiteral(" AND date(date_operation) BETWEEN date(?) AND date(?)");
+    e.arguments << debut << fin;
+  }
+  e.chemin = page;
+  e.champ = champ;
+  e.autresChamps = {{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+  e.tranche = kTrancheTA;
+  e.delaiMs = kDelaiEnvoiTA;
+  return e;
+}
+}  // namespace
+
+QCoro::Task<ResultatEnvoiManuel> _exportTable(QString champ, QString idSuc, QString idm, QString table,
+                                              QString page, QString startStr, QString endStr) {
+  co_return co_await envoiManuel::envoyer(envoiTA(champ, idSuc, idm, table, page, startStr, endStr));
+}
+
+QCoro::Task<Issue> exportAll(QString idm, QString idSuc, std::optional<QDate> debut,
+                             std::optional<QDate> fin) {
+  const QString d = texteDateTA(debut), f = texteDateTA(fin);
+  const QString abonnesT = QStringLiteral("abonnes_service"), lignesT = QStringLiteral("prestation_abonnes");
+  const ResultatEnvoiManuel a = co_await _exportTable(abonnesT, idSuc, idm, abonnesT, abonnes::kSyncAbonnes);
+  if (a.issue == ResultatEnvoiManuel::Issue::Refuse || a.issue == ResultatEnvoiManuel::Issue::Echec)
+    co_return erreurExportTA(abonnesT, a);
+  const ResultatEnvoiManuel p =
+      co_await _exportTable(lignesT, idSuc, idm, lignesT, abonnes::kSyncPrestations, d, f);
+  if (p.issue == ResultatEnvoiManuel::Issue::Refuse || p.issue == ResultatEnvoiManuel::Issue::Echec)
+    co_return erreurExportTA(lignesT, p);
+  if (!a.envoye() && !p.envoye())
+    co_return Issue{Issue::Genre::Attention,
+                    QStringLiteral("Aucune donnée à synchroniser pour la période choisie.")};
+  co_return Issue{Issue::Genre::Succes, QStringLiteral("Exportation des abonnés terminée avec succès.")};
+}
+
+QCoro::Task<> _importTable(QString idSuc, QString idm, QString cle, QString table, QString page,
+                           QString startStr, QString endStr) {
+  verifierIdentifiant(table);
+  ReponseServeur r = co_await ApiHttp::post(page, champsImportTA(idm, idSuc, startStr, endStr),
+                                            horloge::delaiMs(kDelaiLectureTA));
+  if (r.statutHttp == 0) throw ErreurMeruva(r.texteEchec());
+  if (r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("HTTP ") + QString::number(r.statutHttp));
+  QJsonParseError erreur;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.corps, &erreur);
+  if (erreur.error != QJsonParseError::NoError || !doc.isObject())
+    throw ErreurMeruva(texteEchecServeur(EchecServeur::ReponseIllisible));
+  const QJsonObject o = doc.object();
+  if (!serveur::status(o)) {
+    const QString m = serveur::message(o);
+    throw ErreurMeruva(m.isEmpty() ? QStringLiteral("refus du serveur") : m);
+  }
+  if (!o.contains(cle)) co_return;
+  Executor* db = co_await DatabaseService::instance().database();
+  const QList<QVariantMap> lignes = lignesRecuesTA(*db, table, o.value(cle));
+  if (lignes.isEmpty()) co_return;
+  fusionnerTA(table, lignes, existantsTA(*db, table, lignes, idm, idSuc));
+}
+
+QCoro::Task<Issue> importAll(QString idm, QString idSuc, std::optional<QDate> debut,
+                             std::optional<QDate> fin) {
+  const QString abonnesT = QStringLiteral("abonnes_service"), lignesT = QStringLiteral("prestation_abonnes");
+  try {
+    co_await _importTable(idSuc, idm, abonnesT, abonnesT, abonnes::kRecupererAbonnes);
+    co_await _importTable(idSuc, idm, lignesT, lignesT, abonnes::kRecupererPrestations, texteDateTA(debut),
+                          texteDateTA(fin));
+  } catch (const std::exception& e) {
+    co_return Issue{Issue::Genre::Erreur, QStringLiteral("Erreur importation: ") + texteErreur(e)};
+  }
+  co_return Issue{Issue::Genre::Succes, QStringLiteral("Importation des abonnés terminée.")};
+}
+}  // namespace transfertAbonnes

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
+#include "documents/selecteur_image.h"
+#include "secteurs/abonnements/abonnes_service.h"
+#include "secteurs/abonnements/abonnes_service_screen.h"
+#include "secteurs/abonnements/apercu_import_abonnes.h"
+#include "secteurs/abonnements/import_abonnes_service.h"
+#include "secteurs/abonnements/raccordement_abonnements.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "tableur/spreadsheet_reader.h"
+#include "ui/avis.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QVariantMap ligneTIA(const QString& nom, const QString& nombre, const QString& cout,
+                     const QString& mdp = {}) {
+  return {{"nom", nom},     {"categorie", "Société"},      {"telephone", "0810"},          {"adresse", ""},
+          {"email", ""},    {"nombre_prestation", nombre}, {"cout_unit_prestation", cout}, {"devise", "USD"},
+          {"password", mdp}};
+}
+
+class ImportAbonnesTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("nom", "Awa");
+    p.setString("email", "awa@x.cd");
+    horloge::fixer(QDateTime(QDate(2026, 12, 18), QTime(10, 20, 5)));
+    chemins::setDossierDocuments(QDir(dossier()).filePath("docs"));
+  }
+  void TearDown() override {
+    attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
+    AbonnesServiceScreen::setChoixFichier({});
+    ouvreurLien::setOuvertureExterne({});
+    chemins::setDossierDocuments({});
+    horloge::reinitialiser();
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  static Rows lignes(const QString& table) {
+    return DatabaseService::instance().rawQuery("SELECT * FROM " + table + " ORDER BY id");
+  }
+};
+
+TEST(ImportAbonnesRegles, NombresEtRefus) {
+  struct Cas {
+    QVariant valeur;
+    double attendu;
+  };
+  for (const Cas& k :
+       {Cas{"1 500,5", 1500.5}, Cas{"1.500,5", 1500.5}, Cas{"1\u00a0500,5", 1500.5}, Cas{"2,5", 2.5},
+        Cas{"abc", 0}, Cas{"", 0}, Cas{QVariant(), 0}, Cas{3, 3}, Cas{"1.500,75", 1500.75}})
+    EXPECT_DOUBLE_EQ(importAbonnes::_num(k.valeur), k.attendu) << k.valeur.toString().toStdString();
+  EXPECT_EQ(importAbonnes::nombreLignes(ligneTIA("a", "2,5", "1")), 3);
+  EXPECT_EQ(importAbonnes::nombreLignes(ligneTIA("a", "2.4", "1")), 2);
+  EXPECT_EQ(importAbonnes::nombreLignes(ligneTIA("a", "-2", "1")), 0);
+  EXPECT_FALSE(importAbonnes::refus(ligneTIA("a", "1000", "1")));
+  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "1001", "1")));
+  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "inf", "1")));
+  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "nan")));
+}
+
+TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
+  const QVariantList rows{ligneTIA("  Zoé  ", "2,5", "1.500,75", "1234"), ligneTIA("Bob", "2.4", "10"),
+                          ligneTIA("Vide", "abc", ""), ligneTIA("Trop", "2000", "1")};
+  const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
+  EXPECT_EQ(r.abonnes, 3);
+  EXPECT_EQ(r.prestations, 5);
+  const Rows a = lignes("abonnes_service");
+  ASSERT_EQ(a.size(), 3);
+  EXPECT_EQ(a[0].value("nom"), "Zoé");
+  EXPECT_EQ(a[0].value("id_suc"), "S7");
+  EXPECT_EQ(a[0].value("date_creation"), "2026-12-18 10:20:05");
+  EXPECT_DOUBLE_EQ(a[0].value("cout_unit_prestation").toDouble(), 1500.75);
+  EXPECT_TRUE(AbonnesService::verifierMotDePasse("1234", a[0].value("password").toString()));
+  EXPECT_TRUE(a[1].value("password").toString().isEmpty());
+  EXPECT_DOUBLE_EQ(a[2].value("nombre_prestation").toDouble(), 0);
+  const Rows p = lignes("prestation_abonnes");
+  ASSERT_EQ(p.size(), 5);
+  EXPECT_DOUBLE_EQ(p[0].value("montant").toDouble(), 1500.75);
+  EXPECT_EQ(p[0].value("observation"), "Importé");
+  EXPECT_EQ(p[0].value("nom_user"), "Awa");
+  EXPECT_EQ(p[0].value("heure_operation"), "10:20");
+  EXPECT_EQ(p[0].value("status_paie"), "pending");
+  // One sequence: the subscriber, his three lines, then the next subscriber; each with a tail.
+  const qint64 depart = QDateTime(QDate(2026, 12, 18), QTime(10, 20, 5)).toMSecsSinceEpoch() * 1000;
+  auto chiffres = [](const Row& l) { return l.value("iu").toString().left(12).toLongLong(); };
+  EXPECT_EQ(a[0].value("iu").toString().left(12), QString::number(depart).right(12));
+  EXPECT_EQ(a[0].value("iu").toString().size(), 16);
+  EXPECT_EQ(chiffres(p[0]), chiffres(a[0]) + 1);
+  EXPECT_EQ(chiffres(p[2]), chiffres(a[0]) + 3);
+  EXPECT_EQ(chiffres(a[1]), chiffres(a[0]) + 4);
+  // Their pushes follow, one after the other.
+  ASSERT_TRUE(attendreQue([] {
+    return DatabaseService::instance()
+        .rawQuery("SELECT id FROM prestation_abonnes WHERE etat = 'no'")
+        .isEmpty();
+  }));
+  // Twice: everything twice, under other numbers.
+  attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
+  EXPECT_EQ(lignes("abonnes_service").size(), 6);
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT DISTINCT iu FROM prestation_abonnes").size(), 10);
+}
+
+TEST_F(ImportAbonnesTest, EnLigneRefusComptesCommeLeServeurRepond) {
+  PreferencesStore::instance().setString("internet_only", "oui");
+  auto lignesZoe = std::make_shared<std::atomic<int>>(0);
+  serveurEssai().setIntercepteur([lignesZoe](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (!r.chemin.endsWith("api_abonnes.php")) return std::nullopt;
+    const bool refus = (r.valeur("action") == "add_abonne" && r.valeur("nom") == "Bob") ||
+                       (r.valeur("action") == "add_prestation" && ++*lignesZoe == 2);
+    if (!refus) return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Refusé"}});
+  });
+  const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(
+      {ligneTIA("Zoé", "3", "5"), ligneTIA("Bob", "2", "5"), ligneTIA("Ali", "1", "5")}, "S1"));
+  EXPECT_EQ(r.abonnes, 2);      // Bob refused with his lines
+  EXPECT_EQ(r.prestations, 3);  // one of Zoé's three refused
+  EXPECT_TRUE(lignes("abonnes_service").isEmpty());
+  const RequeteHttp ligne = serveurEssai().requetesRecues("/meruva/mob/api_abonnes.php").at(1);
+  EXPECT_EQ(ligne.valeur("action"), "add_prestation");
+  EXPECT_EQ(ligne.valeur("montant"), "5.0");
+  EXPECT_EQ(ligne.valeur("observation"), "Importé");
+}
+
+TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
+  auto& p = PreferencesStore::instance();
+  p.setString("gerer_par_zone", "oui");
+  DatabaseService::instance().insert(
+      "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+  const QString classeur = QDir(dossier()).filePath("abonnes.xlsx");
+  {
+    QFile f(classeur);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(SpreadsheetReader::buildXlsxBytes(
+        {{"nom", "categorie", "telephone", "adresse", "email", "nombre_prestation", "cout_unit_prestation",
+          "devise", "password"},
+         {"Zoé", "Mme", "0810", "Gombe", "", "2,5", "12.5", "USD", "1234"},
+         {"Bob", "Mr", "", "", "", "2", "", "FC", ""},
+         {"Trop", "Mr", "", "", "", "5000", "1", "FC", ""}}));
+  }
+  AbonnesServiceScreen::setChoixFichier([classeur](QWidget*) { return classeur; });
+  raccorderAbonnements();
+  Navigateur nav;
+  nav.resize(900, 700);
+  nav.show();
+  nav.push(QStringLiteral("AbonnesServiceScreen"));
+  auto* e = qobject_cast<AbonnesServiceScreen*>(nav.courant());
+  QDialog* choixZone = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (choixZone = nav.window()->findChild<QDialog*>("choixZone")) != nullptr; }));
+  choixZone->reject();
+  auto dialogue = [](const QString& nom) -> QDialog* {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+    return nullptr;
+  };
+  auto choisirToutes = [&] {
+    QDialog* s = nullptr;
+    EXPECT_TRUE(attendreQue([&] { return (s = dialogue("feuilleSuccursales")) != nullptr; }));
+    if (!s) return;
+    auto* liste = s->findChild<QListWidget*>("listeSuccursales");
+    Q_EMIT liste->itemClicked(liste->item(0));
+  };
+
+  // A dismissed zone sheet imports nothing.
+  e->_onAppBarMenu("ExcelImport");
+  choisirToutes();
+  QDialog* z = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (z = dialogue("zoneImport")) != nullptr; }));
+  z->reject();
+  pomper(50);
+  EXPECT_FALSE(dialogue("apercuImportAbonnes"));
+
+  e->_onAppBarMenu("ExcelImport");
+  choisirToutes();
+  ASSERT_TRUE(attendreQue([&] { return (z = dialogue("zoneImport")) != nullptr; }));
+  z->findChild<QPushButton*>("zoneImport_ZN")->click();
+  ApercuImportAbonnes* a = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (a = qobject_cast<ApercuImportAbonnes*>(dialogue("apercuImportAbonnes"))); }));
+  EXPECT_EQ(a->findChild<QLabel*>("resumeImport")->text(),
+            "Succursale : Toutes les succursales\n3 abonné(s) • 5 prestation(s) à générer\nEn-tête reconnu");
+  EXPECT_TRUE(a->findChild<QLabel*>("refusImport"));
+  const QString dossierCaptures = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (!dossierCaptures.isEmpty()) {
+    QDir().mkpath(dossierCaptures);
+    for (const bool s : {false, true}) {
+      theme::appliquer(s);
+      pomper(80);
+      a->grab().save(dossierCaptures + "/abonnements_import_apercu_" + (s ? "sombre" : "clair") + ".png");
+    }
+    theme::appliquer(false);
+  }
+  a->findChild<QPushButton*>("confirmerImport")->click();
+  ASSERT_TRUE(attendreQue([&] { return e->tous().size() == 2; }));
+  EXPECT_EQ(Avis::dernier(), "2 abonné(s) et 5 prestation(s) importés.");
+  for (const Row& r : lignes("abonnes_service")) {
+    EXPECT_EQ(r.value("id_suc"), "S1");  // every branch: the current one
+    EXPECT_EQ(r.value("zone"), "ZN");
+  }
+
+  // A workbook of the old format says why.
+  AbonnesServiceScreen::setChoixFichier([this](QWidget*) { return QDir(dossier()).filePath("ancien.xls"); });
+  e->_onAppBarMenu("ExcelImport");
+  choisirToutes();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().contains(".xls"); })) << Avis::dernier().toStdString();
+
+  // A workbook without a usable row, and rows without a header.
+  const QString vide = QDir(dossier()).filePath("vide.csv");
+  {
+    QFile f(vide);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\n  \n");
+  }
+  AbonnesServiceScreen::setChoixFichier([vide](QWidget*) { return vide; });
+  e->_onAppBarMenu("ExcelImport");
+  choisirToutes();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Aucune ligne exploitable dans le fichier."; }));
+  ApercuImportAbonnes sansEntete({ligneTIA("Zoé", "1", "")}, "Gombe", "S1", false);
+  EXPECT_EQ(sansEntete.findChild<QLabel*>("resumeImport")->text(),
+            "Succursale : Gombe\n1 abonné(s) • 1 prestation(s) à générer\nOrdre des colonnes par défaut");
+
+  // The template: opened when the platform can, else its path shown.
+  QList<QUrl> ouverts;
+  ouvreurLien::setOuvertureExterne([&ouverts](const QUrl& u) {
+    ouverts << u;
+    return false;
+  });
+  attendre(e->_downloadTemplate());
+  const QString modele = QDir(chemins::dossierDocuments("Quovane")).filePath("modele_abonnes.xlsx");
+  EXPECT_EQ(Avis::dernier(), "Modèle enregistré : " + modele);
+  ASSERT_EQ(ouverts.size(), 1);
+  EXPECT_EQ(SpreadsheetReader::readRows(modele).value(0).value(0), "nom");
+  EXPECT_EQ(SpreadsheetReader::readRows(modele).size(), 3);
+  ouvreurLien::setOuvertureExterne([](const QUrl&) { return true; });
+  Avis::info("avant");
+  attendre(e->_downloadTemplate());
+  EXPECT_EQ(Avis::dernier(), "avant");
+}
+}  // namespace
