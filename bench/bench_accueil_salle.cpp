@@ -70,8 +70,7 @@ void remplirBAS(const QString& chemin) {
       &st);
   for (int i = 0; i < kPresencesBAS; ++i) {
     const int m = int((qint64(i) * 7919) % (kAbonnesBAS - 300));  // 300 members never came
-    const std::string iu = avecNombreBAS("A", m), nom = avecNombreBAS("Membre ", m),
-                      jour = jourBAS(i % 700),
+    const std::string iu = avecNombreBAS("A", m), nom = avecNombreBAS("Membre ", m), jour = jourBAS(i % 700),
                       id = avecNombreBAS("P", i);
     char heure[6];
     std::snprintf(heure, sizeof heure, "%02d:15", i % 14 + 6);

@@ -30,15 +30,16 @@ void remplirBAT(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* st = nullptr;
   for (int s = 0; s < 12; ++s) {
-    const std::string sql = "INSERT INTO services_taxes (nom_service, iu, idm) VALUES ('Service " + std::to_string(s) +
-                            "', 'SV" + std::to_string(s) + "', 'M1')";
+    const std::string sql = "INSERT INTO services_taxes (nom_service, iu, idm) VALUES ('Service " +
+                            std::to_string(s) + "', 'SV" + std::to_string(s) + "', 'M1')";
     exec(db, sql.c_str());
   }
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations_paiement_taxes (date_operation, heure, libelle_taxes, iu_libelle_taxes, "
-                     "iu_service_taxes, nom_service, idm, id_suc, montant, devise, user, nom_user, mode_paiement, "
-                     "iu, status, etat) VALUES (?, ?, 'Taxe', 'LB1', ?, '', 'M1', ?, ?, ?, ?, ?, 'Cash', ?, '0', 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations_paiement_taxes (date_operation, heure, libelle_taxes, iu_libelle_taxes, "
+      "iu_service_taxes, nom_service, idm, id_suc, montant, devise, user, nom_user, mode_paiement, "
+      "iu, status, etat) VALUES (?, ?, 'Taxe', 'LB1', ?, '', 'M1', ?, ?, ?, ?, ?, 'Cash', ?, '0', 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kPaiementsBAT; ++i) {
     const QDate jour = kAujourdhuiBAT.addDays(-(i % 730));
     const std::string date = jour.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
@@ -72,7 +73,8 @@ double nuBAT(sqlite3* db, const char* sql, const std::vector<std::string>& args)
   double pire = 0;
   for (int k = 0; k < 5; ++k) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < args.size(); ++i) sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_STATIC);
+    for (size_t i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(st, int(i + 1), args[i].c_str(), -1, SQLITE_STATIC);
     while (sqlite3_step(st) == SQLITE_ROW)
       for (int c = 0; c < sqlite3_column_count(st); ++c) sqlite3_column_text(st, c);
     sqlite3_reset(st);
@@ -90,7 +92,8 @@ QCoro::Task<double> pireBAT(int quoi, FiltreTableauTaxes f) {
     if (quoi == 0) {
       co_await TaxesTableauService::rafraichir(f);
     } else if (quoi == 1) {
-      co_await TaxesTableauService::totauxCollecteur(f, QStringLiteral("agent3@taxes.cd"), QStringLiteral("Agent 3"));
+      co_await TaxesTableauService::totauxCollecteur(f, QStringLiteral("agent3@taxes.cd"),
+                                                     QStringLiteral("Agent 3"));
     } else if (quoi == 2) {
       co_await TaxesTableauService::totauxPeriode(f);
       co_await TaxesTableauService::comptes(f);
@@ -143,29 +146,31 @@ QCoro::Task<> mesurerBAT(int& code) {
   sqlite3* db = nullptr;
   sqlite3_open(chemins::cheminBase().toUtf8().constData(), &db);
   const std::string j = jour.toStdString();
-  const double nuTick =
+  const double nuTick = nuBAT(
+      db,
+      "SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm=? AND date_operation "
+      "BETWEEN ? AND ? AND status='0' GROUP BY devise",
+      {"M1", j, j});
+  const double nuCollecteur = nuBAT(
+      db,
+      "SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm=? AND date_operation=? "
+      "AND status='0' AND (user=? OR nom_user=?) GROUP BY devise",
+      {"M1", j, "agent3@taxes.cd", "Agent 3"});
+  const double nuTendance =
       nuBAT(db,
-            "SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm=? AND date_operation "
-            "BETWEEN ? AND ? AND status='0' GROUP BY devise",
-            {"M1", j, j});
-  const double nuCollecteur =
+            "SELECT substr(date_operation, 1, 7) AS mois, devise, SUM(montant) AS total FROM "
+            "operations_paiement_taxes WHERE idm=? AND status='0' GROUP BY mois, devise",
+            {"M1"});
+  const double nuRapport =
       nuBAT(db,
-            "SELECT devise, SUM(montant) AS total FROM operations_paiement_taxes WHERE idm=? AND date_operation=? "
-            "AND status='0' AND (user=? OR nom_user=?) GROUP BY devise",
-            {"M1", j, "agent3@taxes.cd", "Agent 3"});
-  const double nuTendance = nuBAT(db,
-                                  "SELECT substr(date_operation, 1, 7) AS mois, devise, SUM(montant) AS total FROM "
-                                  "operations_paiement_taxes WHERE idm=? AND status='0' GROUP BY mois, devise",
-                                  {"M1"});
-  const double nuRapport = nuBAT(db,
-                                 "SELECT o.* FROM operations_paiement_taxes o WHERE o.idm=? AND o.status='0' AND "
-                                 "o.date_operation BETWEEN ? AND ? ORDER BY o.date_operation DESC, o.heure DESC",
-                                 {"M1", debut.toStdString(), j});
+            "SELECT o.* FROM operations_paiement_taxes o WHERE o.idm=? AND o.status='0' AND "
+            "o.date_operation BETWEEN ? AND ? ORDER BY o.date_operation DESC, o.heure DESC",
+            {"M1", debut.toStdString(), j});
   sqlite3_close(db);
 
   std::printf("Taxes : %d paiements, 20 collecteurs, 3 succursales, 2 ans\n", kPaiementsBAT);
-  std::printf("%-48s %9.2f ms   but <   50 ms  %s (sqlite3 nu des totaux %.2f ms)\n", "tic Admin (totaux et comptes)",
-              tick, tick < 50 ? "OK" : "MANQUÉ", nuTick);
+  std::printf("%-48s %9.2f ms   but <   50 ms  %s (sqlite3 nu des totaux %.2f ms)\n",
+              "tic Admin (totaux et comptes)", tick, tick < 50 ? "OK" : "MANQUÉ", nuTick);
   std::printf("%-48s %9.2f ms   but <   20 ms  %s (sqlite3 nu %.2f ms)\n", "tic d'un collecteur", collecteur,
               collecteur < 20 ? "OK" : "MANQUÉ", nuCollecteur);
   std::printf("%-48s %9.2f ms   but <  400 ms  %s (tendance en sqlite3 nu %.2f ms)\n",
@@ -175,13 +180,14 @@ QCoro::Task<> mesurerBAT(int& code) {
   std::printf("%-48s %9.2f ms   but < 5000 ms  %s (%lld octets ; lecture nue %.2f ms)\n",
               "rapport de deux semaines (~10 000 paiements)", rapport, rapport < 5000 ? "OK" : "MANQUÉ",
               static_cast<long long>(pdf.size()), nuRapport);
-  std::printf("%-48s %9.2f ms   but <  100 ms  %s\n", "  plus long arrêt de l'interface pendant le rapport", pireArret,
-              pireArret < 100 ? "OK" : "MANQUÉ");
+  std::printf("%-48s %9.2f ms   but <  100 ms  %s\n", "  plus long arrêt de l'interface pendant le rapport",
+              pireArret, pireArret < 100 ? "OK" : "MANQUÉ");
   // What the index no schema step declares would give: the period's rows of the firm by date, every
   // branch (the schema's idx_ops_taxes_idm leads with id_suc, which an all-branches read cannot use).
   Executor* base = co_await DatabaseService::instance().database();
-  base->execute(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_ops_taxes_idm_date ON operations_paiement_taxes "
-                               "(idm, date_operation, status)"));
+  base->execute(
+      QStringLiteral("CREATE INDEX IF NOT EXISTS bench_ops_taxes_idm_date ON operations_paiement_taxes "
+                     "(idm, date_operation, status)"));
   const double tickIndex = co_await pireBAT(0, f);
   const double collecteurIndex = co_await pireBAT(1, f);
   const double operationsIndex = co_await pireBAT(3, fs);
@@ -190,7 +196,8 @@ QCoro::Task<> mesurerBAT(int& code) {
   std::printf("%-48s %9.2f ms\n", "    tic Admin", tickIndex);
   std::printf("%-48s %9.2f ms\n", "    tic d'un collecteur", collecteurIndex);
   std::printf("%-48s %9.2f ms\n", "    opérations de la semaine", operationsIndex);
-  code = tick < 50 && collecteur < 20 && rechargement < 400 && operations < 50 && rapport < 5000 && pireArret < 100
+  code = tick < 50 && collecteur < 20 && rechargement < 400 && operations < 50 && rapport < 5000 &&
+                 pireArret < 100
              ? 0
              : 1;
 }
@@ -210,5 +217,6 @@ int main(int argc, char** argv) {
   });
   horloge::fixer(QDateTime(kAujourdhuiBAT, QTime(12, 0)));
   remplirBAT(baseMigreeSansIndexBench());
-  return executerMesureBench(app, [](int& code) { return mesurerBAT(code); }, QStringLiteral("bench_accueil_taxes"));
+  return executerMesureBench(
+      app, [](int& code) { return mesurerBAT(code); }, QStringLiteral("bench_accueil_taxes"));
 }

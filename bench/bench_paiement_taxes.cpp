@@ -39,12 +39,13 @@ void remplirBPT(const QString& chemin) {
        "INSERT INTO libelles_taxes (libelle, iu_service_taxe, montant, devise, iu, idm, id_suc) VALUES "
        "('Taxe de marché', 'SV1', 5000, 'FC', 'LB1', 'M1', 'S1')");
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO operations_paiement_taxes (date_operation, heure, libelle_taxes, "
-                     "iu_libelle_taxes, iu_service_taxes, nom_service, idm, id_suc, montant, devise, user, "
-                     "nom_user, mode_paiement, iu, status, etat) VALUES (?, '10:15', 'Taxe de marché', 'LB1', "
-                     "'SV1', 'Voirie', 'M1', 'S1', 5000, 'FC', 'agent@taxes.cd', 'Kasongo', 'Cash', ?, '0', 'ok')",
-                     -1, &st, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO operations_paiement_taxes (date_operation, heure, libelle_taxes, "
+      "iu_libelle_taxes, iu_service_taxes, nom_service, idm, id_suc, montant, devise, user, "
+      "nom_user, mode_paiement, iu, status, etat) VALUES (?, '10:15', 'Taxe de marché', 'LB1', "
+      "'SV1', 'Voirie', 'M1', 'S1', 5000, 'FC', 'agent@taxes.cd', 'Kasongo', 'Cash', ?, '0', 'ok')",
+      -1, &st, nullptr);
   for (int i = 0; i < kPaiementsBPT; ++i) {
     const std::string jour = "2026-" + std::to_string(10 + i % 3) + "-1" + std::to_string(i % 10);
     const std::string iu = "2026" + std::to_string(10000000000 + i) + "QX" + std::to_string(i % 97);
@@ -102,7 +103,8 @@ double plancherPaiementBPT(const QString& chemin, const QString& pdfTemp) {
   exec(db,
        "INSERT INTO operations_paiement_taxes (date_operation, heure, libelle_taxes, iu_libelle_taxes, "
        "iu_service_taxes, nom_service, idm, id_suc, montant, devise, user, nom_user, mode_paiement, iu, "
-       "status) VALUES ('2026-03-04', '09:08', 'Taxe de marché', 'LB1', 'SV1', 'Voirie', 'M1', 'S1', 5000, 'FC', "
+       "status) VALUES ('2026-03-04', '09:08', 'Taxe de marché', 'LB1', 'SV1', 'Voirie', 'M1', 'S1', 5000, "
+       "'FC', "
        "'agent@taxes.cd', 'Kasongo', 'Cash', 'PLANCHER', '0')");
   sqlite3_close(db);
   {
@@ -110,10 +112,10 @@ double plancherPaiementBPT(const QString& chemin, const QString& pdfTemp) {
     w.setPageSize(QPageSize(QPageSize::A4));
     QPainter p(&w);
     int y = 200;
-    for (const char* t : {"MAIRIE DE KOLWEZI", "RECU DE PAIEMENT DE TAXE", "Date: 04/03/2026 09:08",
-                          "N° Operation: 20260304090807ABCD", "Agent: Kasongo", "Service Voirie",
-                          "Libelle Taxe de marché", "Mode de paiement Cash", "TOTAL PAYE", "5 000,00 FC",
-                          "Scannez pour verifier"}) {
+    for (const char* t :
+         {"MAIRIE DE KOLWEZI", "RECU DE PAIEMENT DE TAXE", "Date: 04/03/2026 09:08",
+          "N° Operation: 20260304090807ABCD", "Agent: Kasongo", "Service Voirie", "Libelle Taxe de marché",
+          "Mode de paiement Cash", "TOTAL PAYE", "5 000,00 FC", "Scannez pour verifier"}) {
       p.drawText(200, y, QString::fromUtf8(t));
       y += 300;
     }
@@ -179,10 +181,11 @@ QCoro::Task<> mesurerBPT(int& code, std::shared_ptr<ImprimanteMuetteBPT> imprima
     const int avant = imprimante->travaux;
     const auto t0 = std::chrono::steady_clock::now();
     bouton->click();
-    imprime = attendreBPT([&] {
-                return qobject_cast<ImprimerRecuTaxesScreen*>(nav.courant()) && imprimante->travaux == avant + 1;
-              }) &&
-              imprime;
+    imprime =
+        attendreBPT([&] {
+          return qobject_cast<ImprimerRecuTaxesScreen*>(nav.courant()) && imprimante->travaux == avant + 1;
+        }) &&
+        imprime;
     paiements.push_back(msDepuisBench(t0));
     nav.back();
   }
@@ -192,8 +195,8 @@ QCoro::Task<> mesurerBPT(int& code, std::shared_ptr<ImprimanteMuetteBPT> imprima
   std::printf("Taxes : %d paiements\n", kPaiementsBPT);
   std::printf("%-50s %9.2f ms   but <  300 ms  %s (médiane %.2f ms, A4 de %lld octets)\n",
               "paiement jusqu'au reçu et son A4, pire de 5", pirePaiement,
-              pirePaiement < 300 && imprime ? "OK" : "MANQUÉ", paiements.empty() ? 0.0 : medianeBPT(paiements),
-              static_cast<long long>(imprimante->octets));
+              pirePaiement < 300 && imprime ? "OK" : "MANQUÉ",
+              paiements.empty() ? 0.0 : medianeBPT(paiements), static_cast<long long>(imprimante->octets));
   std::printf("%-50s %9.2f ms\n", "  plancher : ligne en sqlite3 nu et page QPdfWriter nue", plancher);
   std::printf("%-50s %9.2f ms   but <   20 ms  %s (médiane %.2f ms)\n", "reçu cherché par son iu, pire de 20",
               pireRecherche, pireRecherche < 20 && trouve ? "OK" : "MANQUÉ", medianeBPT(recherches));

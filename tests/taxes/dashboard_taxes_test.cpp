@@ -5,28 +5,38 @@
 
 #include <QBuffer>
 #include <QCalendarWidget>
-#include <QListWidget>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include "accueil/dashboard_entry_hook.h"
 #include "core/serveur_http.h"
-#include "impression/aide_pdf.h"
-#include "secteurs/taxes/rapport_taxes.h"
-#include "ui/barre_message.h"
 #include "fixture_taxes.h"
+#include "impression/aide_pdf.h"
 #include "secteurs/taxes/dashboard_taxes_screen.h"
+#include "secteurs/taxes/rapport_taxes.h"
 #include "secteurs/taxes/taxes_tableau_service.h"
+#include "ui/barre_message.h"
 
 namespace {
 const QString kCheminDT = "/meruva/mob/api_taxes_mobile.php";
 
 Row paiementDT(const QString& iu, const QString& jour, double montant, const QString& devise = "FC",
-               const QString& suc = "S1", const QString& user = "agent@taxes.cd", const QString& heure = "10:00") {
-  return {{"iu", iu},           {"date_operation", jour}, {"heure", heure},       {"libelle_taxes", "Patente"},
-          {"iu_service_taxes", "SV1"}, {"montant", montant}, {"devise", devise}, {"id_suc", suc},
-          {"user", user},       {"nom_user", ""},         {"mode_paiement", "Cash"}, {"status", "0"}};
+               const QString& suc = "S1", const QString& user = "agent@taxes.cd",
+               const QString& heure = "10:00") {
+  return {{"iu", iu},
+          {"date_operation", jour},
+          {"heure", heure},
+          {"libelle_taxes", "Patente"},
+          {"iu_service_taxes", "SV1"},
+          {"montant", montant},
+          {"devise", devise},
+          {"id_suc", suc},
+          {"user", user},
+          {"nom_user", ""},
+          {"mode_paiement", "Cash"},
+          {"status", "0"}};
 }
 }  // namespace
 
@@ -34,8 +44,8 @@ class DashboardTaxes : public FixtureTaxes {
  protected:
   void SetUp() override {
     FixtureTaxes::SetUp();
-    DashboardEntryHook::setEtapes({[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {},
-                                   [](QPointer<QWidget>) {}});
+    DashboardEntryHook::setEtapes(
+        {[] {}, [] {}, [](QPointer<QWidget>) {}, [] {}, [](QPointer<QWidget>) {}, [](QPointer<QWidget>) {}});
     horloge::fixer(QDateTime(QDate(2024, 3, 5), QTime(9, 0, 0)));
     semer("services_taxes", {{"nom_service", "Voirie"}, {"iu", "SV1"}});
     semer("libelles_taxes", {{"libelle", "Patente"}, {"iu", "LB1"}, {"montant", 1000.0}});
@@ -204,15 +214,16 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   _nav->back();
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute("INSERT INTO essai_services_taxes (idm, iu, nom_service) VALUES ('M1', 'SV1', 'Voirie')");
-    b.execute("INSERT INTO essai_operations_paiement_taxes (idm, iu, date_operation, montant, devise, id_suc, "
-              "status) VALUES ('M1', 'X1', '2024-03-05', 300, 'FC', 'S1', '0')");
+    b.execute(
+        "INSERT INTO essai_operations_paiement_taxes (idm, iu, date_operation, montant, devise, id_suc, "
+        "status) VALUES ('M1', 'X1', '2024-03-05', 300, 'FC', 'S1', '0')");
   });
   horloge::simulerDelais(true);
   e = ouvrir();
   EXPECT_EQ(e->totaux(), TotauxTaxes({{"FC", 300.0}}));
   EXPECT_EQ(e->nbServices(), 1);
-  serveurEssai().setComportement(kCheminDT, {0, 200, R"({"totaux":[{"devise":"USD","total":"4"}]})",
-                                             "application/json", 1});
+  serveurEssai().setComportement(
+      kCheminDT, {0, 200, R"({"totaux":[{"devise":"USD","total":"4"}]})", "application/json", 1});
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([e] { return e->totaux().value(0).first == "USD"; }));
   EXPECT_EQ(e->nbServices(), 1);
@@ -371,7 +382,8 @@ TEST_F(DashboardTaxes, TelechargementDuLogo) {
   QByteArray png;
   QBuffer tampon(&png);
   image.save(&tampon, "PNG");
-  serveurEssai().endpoint("/page.png", [](const RequeteHttp&) { return ReponseHttp::texte("<html></html>"); });
+  serveurEssai().endpoint("/page.png",
+                          [](const RequeteHttp&) { return ReponseHttp::texte("<html></html>"); });
   serveurEssai().endpoint("/logo.JPEG", [png](const RequeteHttp&) {
     ReponseHttp r;
     r.typeContenu = "image/png";
@@ -396,7 +408,8 @@ TEST_F(DashboardTaxes, PeriodePersonnaliseeEtSuccursale) {
   semer("operations_paiement_taxes", paiementDT("P2", "2024-01-12", 40, "FC", "S2"));
   semer("operations_paiement_taxes", paiementDT("P3", "2024-03-05", 7, "FC", "S2"));
   DatabaseService::instance().execute(
-      "INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES ('S1', 'Dilala', 'M1'), ('S2', 'Manika', 'M1')");
+      "INSERT INTO succursal (id_suc, nom_succursal, idm) VALUES ('S1', 'Dilala', 'M1'), ('S2', 'Manika', "
+      "'M1')");
   auto* e = ouvrir();
   e->findChild<QPushButton*>("periode_month")->click();
   ASSERT_TRUE(attendreQue([e] { return !e->chargement(); }));

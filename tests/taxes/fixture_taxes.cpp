@@ -111,7 +111,8 @@ Rows FixtureTaxes::lignes(const QString& sql) { return DatabaseService::instance
 
 Rows FixtureTaxes::operationsServeur() {
   Rows r;
-  serveurEssai().avecBase(
-      [&](ConnexionSqlite& b) { r = b.rawQuery("SELECT * FROM essai_operations_paiement_taxes ORDER BY id"); });
+  serveurEssai().avecBase([&](ConnexionSqlite& b) {
+    r = b.rawQuery("SELECT * FROM essai_operations_paiement_taxes ORDER BY id");
+  });
   return r;
 }

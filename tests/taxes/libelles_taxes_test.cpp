@@ -79,9 +79,12 @@ TEST_F(LibellesTaxes, MontantsDuFormulaireLusEnvoyesOuRefuses) {
     QString attendu;  // sent, or the refusal
     double stocke;
   };
-  const QList<Cas> cas = {{false, "12,5", "", 12.5},      {false, " 5000 ", "", 5000},
-                          {true, "12,5", "12.5", 12.5},   {true, "5000", "5000.0", 5000},
-                          {false, "abc", "Montant invalide", 0}, {true, "12a", "Montant invalide", 0}};
+  const QList<Cas> cas = {{false, "12,5", "", 12.5},
+                          {false, " 5000 ", "", 5000},
+                          {true, "12,5", "12.5", 12.5},
+                          {true, "5000", "5000.0", 5000},
+                          {false, "abc", "Montant invalide", 0},
+                          {true, "12a", "Montant invalide", 0}};
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.saisi + (c.enLigne ? " en ligne" : " local")).toStdString());
     setEnLigne(c.enLigne);
@@ -211,8 +214,9 @@ TEST_F(LibellesTaxes, GrilleRechercheRolesEtSuppression) {
 TEST_F(LibellesTaxes, UnChargementEnEchecNArretePasLesAutres) {
   setEnLigne(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute("INSERT INTO essai_libelles_taxes (idm, iu, libelle, montant, devise, id_suc) VALUES "
-              "('M1', 'L9', 'Parking', 1500, 'FC', 'S1')");
+    b.execute(
+        "INSERT INTO essai_libelles_taxes (idm, iu, libelle, montant, devise, id_suc) VALUES "
+        "('M1', 'L9', 'Parking', 1500, 'FC', 'S1')");
   });
   serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
     if (r.valeur("action") != "list_services") return std::nullopt;
@@ -247,7 +251,8 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
                             {"code_contribuable", QString("K%1").arg(i)},
                             {"telephone", QString("08100%1").arg(i)},
                             {"iu", QString("C%1").arg(i)}});
-  semer("contribuables", {{"nom_contribuable", "Ilunga effacé"}, {"code_contribuable", "KX"}, {"iu", "CX"}, {"status", "1"}});
+  semer("contribuables",
+        {{"nom_contribuable", "Ilunga effacé"}, {"code_contribuable", "KX"}, {"iu", "CX"}, {"status", "1"}});
   auto* e = ouvrir();
   EXPECT_EQ(e->modes().first(), "Cash");
   QDialog* d = feuillePaiement(e);
@@ -275,9 +280,9 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
   const Rows r = lignes("SELECT * FROM operations_paiement_taxes");
   ASSERT_EQ(r.size(), 1);
   const Row& op = r[0];
-  const QStringList attendu = {"2026-03-04", "09:08", "Taxe de marché", "LB1", "SV1", "Voirie", "M1", "S1",
-                               "5000", "FC", "agent@taxes.cd", "Kasongo", "Cash", "", "K11", "Ilunga 11",
-                               "0810011", "0"};
+  const QStringList attendu = {
+      "2026-03-04",     "09:08",   "Taxe de marché", "LB1", "SV1", "Voirie",    "M1",      "S1", "5000", "FC",
+      "agent@taxes.cd", "Kasongo", "Cash",           "",    "K11", "Ilunga 11", "0810011", "0"};
   for (int i = 0; i < paiementTaxes::cles().size(); ++i) {
     if (paiementTaxes::cles()[i] == "iu") continue;
     EXPECT_EQ(op[paiementTaxes::cles()[i]].toString(), attendu[i]) << paiementTaxes::cles()[i].toStdString();
@@ -303,8 +308,9 @@ TEST_F(LibellesTaxes, PaiementDirectLocal) {
 TEST_F(LibellesTaxes, PaiementEnLigne) {
   setEnLigne(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute("INSERT INTO essai_libelles_taxes (idm, iu, libelle, iu_service_taxe, montant, devise, id_suc) "
-              "VALUES ('M1', 'L9', 'Parking', 'SV1', 5000, '', 'S1')");
+    b.execute(
+        "INSERT INTO essai_libelles_taxes (idm, iu, libelle, iu_service_taxe, montant, devise, id_suc) "
+        "VALUES ('M1', 'L9', 'Parking', 'SV1', 5000, '', 'S1')");
   });
   auto* e = ouvrir();
   QDialog* d = feuillePaiement(e);
@@ -352,8 +358,9 @@ TEST_F(LibellesTaxes, PaiementEnLigne) {
 TEST_F(LibellesTaxes, DoubleAppuiUnSeulPaiement) {
   setEnLigne(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute("INSERT INTO essai_libelles_taxes (idm, iu, libelle, montant, devise, id_suc) VALUES "
-              "('M1', 'L9', 'Parking', 1500, 'FC', 'S1')");
+    b.execute(
+        "INSERT INTO essai_libelles_taxes (idm, iu, libelle, montant, devise, id_suc) VALUES "
+        "('M1', 'L9', 'Parking', 1500, 'FC', 'S1')");
   });
   auto* e = ouvrir();
   QDialog* d = feuillePaiement(e);
@@ -395,7 +402,8 @@ TEST_F(LibellesTaxes, PaiementMobile) {
   ASSERT_TRUE(attendreQue([] { return mobile.page && mobile.page->isVisible(); }));
   horloge::avancer(5 * 60 * 1000);
   DatabaseService::instance().execute(
-      "CREATE TRIGGER refus_essai BEFORE INSERT ON operations_paiement_taxes BEGIN SELECT RAISE(ABORT, 'disque "
+      "CREATE TRIGGER refus_essai BEFORE INSERT ON operations_paiement_taxes BEGIN SELECT RAISE(ABORT, "
+      "'disque "
       "plein'); END");
   EXPECT_FALSE(mobile.confirmer(2, "USD"));
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
@@ -419,8 +427,9 @@ TEST_F(LibellesTaxes, PaiementMobile) {
 TEST_F(LibellesTaxes, RechercheDeContribuablesEnLigne) {
   setEnLigne(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
-    b.execute("INSERT INTO essai_contribuables (idm, iu, nom_contribuable, code_contribuable, telephone) VALUES "
-              "('M1', 'C1', 'Mukendi', 'K7', '0811')");
+    b.execute(
+        "INSERT INTO essai_contribuables (idm, iu, nom_contribuable, code_contribuable, telephone) VALUES "
+        "('M1', 'C1', 'Mukendi', 'K7', '0811')");
   });
   auto* e = ouvrir();
   const Rows r = attendre(e->_searchContribuable("uke"));

@@ -105,7 +105,8 @@ TEST_F(RecuTaxes, OuvertureA4PuisTicketAuFormatChoisi) {
   EXPECT_EQ(lireCodes(rendrePagesPdf(ticket, 300).back()), QStringList{"20260201143000AB12"});
   capturerPdf(ticket, "taxes_recu_ticket");
   const std::vector<QImage> bandes = rendrePagesPdf(ticket, 150);
-  for (size_t i = 0; i < bandes.size(); ++i) ::capturer(bandes[i], QString("taxes_recu_ticket_%1").arg(i + 1));
+  for (size_t i = 0; i < bandes.size(); ++i)
+    ::capturer(bandes[i], QString("taxes_recu_ticket_%1").arg(i + 1));
 
   ouvrir(operationRT(), 3);
   EXPECT_NEAR(taillesPagesPdf(pdfDuTravail(3))[0].width(), 595, 1);
@@ -156,8 +157,8 @@ TEST_F(RecuTaxes, ContenuDesDocuments) {
   EXPECT_TRUE(a4.contains("Code: K7"));  // the A4 page keeps a code without a name
   EXPECT_FALSE(ticket.contains("K7"));
   EXPECT_TRUE(a4.contains("Scannez pour verifier"));
-  for (const QByteArray& pdf : {recuTaxes::pdfA4(op, enteteRT(), impression),
-                                recuTaxes::pdfThermique(op, enteteRT(), impression)})
+  for (const QByteArray& pdf :
+       {recuTaxes::pdfA4(op, enteteRT(), impression), recuTaxes::pdfThermique(op, enteteRT(), impression)})
     EXPECT_TRUE(lireCodes(rendrePagesPdf(pdf, 200).at(0)).isEmpty());
   EXPECT_FALSE(texteDuPdf(recuTaxes::pdfA4(op, enteteRT({}, "Oui"), impression)).contains("MERUVA"));
 }
@@ -176,8 +177,8 @@ TEST_F(RecuTaxes, CarteEtTexteDuPartage) {
   const QString regle(25, '-');
   EXPECT_EQ(lignes, QStringList({"RECU DE PAIEMENT DE TAXE", regle, "N° Operation: 20260201143000AB12",
                                  "Date: 2026-02-01 14:30", "Service: ", "Libelle: Taxe de marché",
-                                 "Contribuable: Mukendi", regle, "MONTANT PAYE: 17\u202F000,00 FC", "Mode: Cash",
-                                 "Agent: Kasongo", regle, "Merci.", ""}));
+                                 "Contribuable: Mukendi", regle, "MONTANT PAYE: 17\u202F000,00 FC",
+                                 "Mode: Cash", "Agent: Kasongo", regle, "Merci.", ""}));
 }
 
 TEST_F(RecuTaxes, EchecDImpressionSignale) {
@@ -199,8 +200,8 @@ class ChercherRecuTaxes : public FixtureTaxes {
     op.remove("iu");
     op["iu_service_taxes"] = "SV1";
     op["montant"] = 1500.0;
-    for (const auto& [iu, idm, status] : {std::tuple{"R1", "M1", "0"}, std::tuple{"R2", "M1", "1"},
-                                          std::tuple{"R3", "M2", "0"}}) {
+    for (const auto& [iu, idm, status] :
+         {std::tuple{"R1", "M1", "0"}, std::tuple{"R2", "M1", "1"}, std::tuple{"R3", "M2", "0"}}) {
       op["iu"] = iu;
       op["idm"] = idm;
       op["status"] = status;
@@ -274,8 +275,9 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
   setEnLigne(true);
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     b.execute("INSERT INTO essai_services_taxes (idm, iu, nom_service) VALUES ('M1', 'SV1', 'Voirie')");
-    b.execute("INSERT INTO essai_operations_paiement_taxes (idm, iu, iu_service_taxes, libelle_taxes, montant, "
-              "devise, status) VALUES ('M1', 'R1', 'SV1', 'Patente', 'x', NULL, '0')");
+    b.execute(
+        "INSERT INTO essai_operations_paiement_taxes (idm, iu, iu_service_taxes, libelle_taxes, montant, "
+        "devise, status) VALUES ('M1', 'R1', 'SV1', 'Patente', 'x', NULL, '0')");
   });
   auto* e = ouvrir();
   attendre(e->_searchRecu("R1"));
@@ -292,7 +294,8 @@ TEST_F(ChercherRecuTaxes, RechercheEnLigne) {
   };
   const QList<Cas> cas = {
       {{0, 200, R"({"status":"error"})", "application/json", 1}, "Reçu introuvable"},
-      {{0, 404, R"({"status":"error","message":"Opération annulée"})", "application/json", 1}, "Opération annulée"},
+      {{0, 404, R"({"status":"error","message":"Opération annulée"})", "application/json", 1},
+       "Opération annulée"},
       {{0, 200, "<html>", "text/html", 1}, "Erreur: Exception: "},
       {{0, 200, R"({"status":"success","data":[1]})", "application/json", 1}, "Erreur: "}};
   for (const Cas& c : cas) {

@@ -64,7 +64,8 @@ QWidget* ligneCRT(QWidget* parent, const QString& icone, const QString& libelle,
 }
 }  // namespace
 
-ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent) : QWidget(parent), _ctx(ContexteTaxes::lire()) {
+ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
+    : QWidget(parent), _ctx(ContexteTaxes::lire()) {
   setObjectName(QStringLiteral("ChercherRecuTaxesScreen"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -79,8 +80,9 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent) : QWidget(pare
   badge->setObjectName(QStringLiteral("badgeScanner"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(120, 120);
-  badge->setStyleSheet(QStringLiteral("border-radius: 60px; background: rgba(90, 130, 220, 0.18); "
-                                      "color: palette(highlight); font-size: 56px;"));
+  badge->setStyleSheet(
+      QStringLiteral("border-radius: 60px; background: rgba(90, 130, 220, 0.18); "
+                     "color: palette(highlight); font-size: 56px;"));
   corps->addWidget(badge, 0, Qt::AlignHCenter);
   auto* titre = texteCRT(QStringLiteral("Scanner le QR code\nd'un reçu de taxe"), this);
   titre->setAlignment(Qt::AlignCenter);
@@ -89,8 +91,9 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent) : QWidget(pare
   ft.setPixelSize(20);
   titre->setFont(ft);
   corps->addWidget(titre);
-  auto* aide = texteCRT(
-      QStringLiteral("Pointez la caméra vers le QR code\ndu reçu pour le retrouver et réimprimer."), this, "discret");
+  auto* aide =
+      texteCRT(QStringLiteral("Pointez la caméra vers le QR code\ndu reçu pour le retrouver et réimprimer."),
+               this, "discret");
   aide->setAlignment(Qt::AlignCenter);
   corps->addWidget(aide);
   _scan = texteCRT(QString(), this, "encadre");
@@ -194,17 +197,18 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   auto* regle = new QFrame(p);
   regle->setFrameShape(QFrame::HLine);
   corps->addWidget(regle);
-  corps->addWidget(ligneCRT(p, QStringLiteral("🏷"), QStringLiteral("Libellé"), valeurCRT(op, "libelle_taxes"),
-                            QStringLiteral("libelleRecu")));
+  corps->addWidget(ligneCRT(p, QStringLiteral("🏷"), QStringLiteral("Libellé"),
+                            valeurCRT(op, "libelle_taxes"), QStringLiteral("libelleRecu")));
   if (!valeurCRT(op, "nom_service").isEmpty())
     corps->addWidget(ligneCRT(p, QStringLiteral("▤"), QStringLiteral("Service"), valeurCRT(op, "nom_service"),
                               QStringLiteral("serviceRecu")));
   if (!valeurCRT(op, "nom_contribuable").isEmpty())
     corps->addWidget(ligneCRT(p, QStringLiteral("👤"), QStringLiteral("Contribuable"),
                               valeurCRT(op, "nom_contribuable"), QStringLiteral("contribuableRecu")));
-  corps->addWidget(ligneCRT(p, QStringLiteral("📅"), QStringLiteral("Date"),
-                            (valeurCRT(op, "date_operation") + QLatin1Char(' ') + valeurCRT(op, "heure")).trimmed(),
-                            QStringLiteral("dateRecu")));
+  corps->addWidget(
+      ligneCRT(p, QStringLiteral("📅"), QStringLiteral("Date"),
+               (valeurCRT(op, "date_operation") + QLatin1Char(' ') + valeurCRT(op, "heure")).trimmed(),
+               QStringLiteral("dateRecu")));
   corps->addWidget(ligneCRT(p, QStringLiteral("💳"), QStringLiteral("Mode"), valeurCRT(op, "mode_paiement"),
                             QStringLiteral("modeRecu")));
   auto* boite = new QFrame(p);
@@ -214,8 +218,9 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   auto* lb = new QHBoxLayout(boite);
   lb->setContentsMargins(14, 12, 14, 12);
   lb->addWidget(texteCRT(QStringLiteral("Montant"), boite));
-  const QString montant = montants::formatFixe(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), 2) +
-                          QLatin1Char(' ') + libellesTaxes::deviseDe(op.value(QStringLiteral("devise")));
+  const QString montant =
+      montants::formatFixe(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), 2) +
+      QLatin1Char(' ') + libellesTaxes::deviseDe(op.value(QStringLiteral("devise")));
   auto* m = texteCRT(montant, boite);
   m->setObjectName(QStringLiteral("montantRecu"));
   m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -234,7 +239,8 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   connect(reimprimer, &QPushButton::clicked, f, [f, self, op] {
     f->close();
     if (self)
-      Navigateur::de(self)->push(QStringLiteral("ImprimerRecuTaxesScreen"), {{QStringLiteral("operation"), op}});
+      Navigateur::de(self)->push(QStringLiteral("ImprimerRecuTaxesScreen"),
+                                 {{QStringLiteral("operation"), op}});
   });
   clavier::premierFocus(f, reimprimer);
   poserVoile(f);

@@ -3,15 +3,15 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCompleter>
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
 #include <QDebug>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "accueil/dashboard_entry_hook.h"
+#include "accueil/logo_entreprise.h"
 #include "auth/logout_service.h"
 #include "clients/feuilles_clients.h"
 #include "core/chemins.h"
@@ -34,14 +35,13 @@
 #include "guide/liens_meruva.h"
 #include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
+#include "rapports/rapport_genere.h"
 #include "secteurs/taxes/libelles_taxes_donnees.h"
 #include "secteurs/taxes/rapport_taxes.h"
-#include "accueil/logo_entreprise.h"
-#include "rapports/rapport_genere.h"
-#include "ui/barre_message.h"
 #include "succursales/succursale_picker.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
+#include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/dialogue_date.h"
 #include "ui/graphiques/graphique_anneau.h"
@@ -70,10 +70,11 @@ QString texteRowDT(const Row& r, const char* cle) {
 QFrame* panneauDT(QWidget* parent, const QString& nom) {
   auto* f = new QFrame(parent);
   f->setObjectName(nom);
-  f->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, "
-                                  "y2:1, stop:0 #002060, stop:1 #0057B8); } QFrame#%1 QLabel { color: white; "
-                                  "background: transparent; }")
-                       .arg(nom));
+  f->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-radius: 14px; background: qlineargradient(x1:0, y1:0, x2:1, "
+                     "y2:1, stop:0 #002060, stop:1 #0057B8); } QFrame#%1 QLabel { color: white; "
+                     "background: transparent; }")
+          .arg(nom));
   return f;
 }
 
@@ -111,8 +112,8 @@ QByteArray logoDT() {
 QString ecrireRapportDT(const QByteArray& pdf) {
   QDir().mkpath(chemins::dossierDocuments());
   const QString chemin = QDir(chemins::dossierDocuments())
-                             .filePath(QStringLiteral("rapport_taxes_") + QString::number(horloge::epochMs()) +
-                                       QStringLiteral(".pdf"));
+                             .filePath(QStringLiteral("rapport_taxes_") +
+                                       QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
   QFile f(chemin);
   if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size()) throw ErreurMeruva(f.errorString());
   return chemin;
@@ -222,7 +223,8 @@ void DashboardTaxesScreen::resizeEvent(QResizeEvent* e) {
   _voile->setGeometry(_defile->geometry());
   // The layout follows the width: redrawn when it crosses a threshold.
   const int l = _defile->viewport()->width();
-  if (large(l) != large(_largeurDessinee) || colonnesRaccourcis(l) != colonnesRaccourcis(_largeurDessinee)) dessiner();
+  if (large(l) != large(_largeurDessinee) || colonnesRaccourcis(l) != colonnesRaccourcis(_largeurDessinee))
+    dessiner();
 }
 
 QString DashboardTaxesScreen::_dateFrom() const {
@@ -233,7 +235,9 @@ QString DashboardTaxesScreen::_dateTo() const {
   return TaxesTableauService::bornes(_period, horloge::maintenant().date(), _customRange).second;
 }
 
-QString DashboardTaxesScreen::_periodLabel() const { return TaxesTableauService::libellePeriode(_period, _customRange); }
+QString DashboardTaxesScreen::_periodLabel() const {
+  return TaxesTableauService::libellePeriode(_period, _customRange);
+}
 
 QString DashboardTaxesScreen::filtreSuccursale() const {
   if (_succursaleId) return *_succursaleId;
@@ -553,15 +557,17 @@ QWidget* DashboardTaxesScreen::corpsCollecteur(bool estLarge) {
     if (_loading) {
       lp->addWidget(new Anneau(28, panneau), 0, Qt::AlignLeft);
     } else if (_totaux.isEmpty()) {
-      lp->addWidget(texteDT(QStringLiteral("Aucune collecte aujourd'hui"), panneau, QStringLiteral("aucuneCollecte")));
+      lp->addWidget(
+          texteDT(QStringLiteral("Aucune collecte aujourd'hui"), panneau, QStringLiteral("aucuneCollecte")));
     } else {
       auto* tuiles = new QGridLayout;
       int i = 0;
       for (const auto& [devise, montant] : _totaux) {
         auto* t = new QFrame(panneau);
         t->setObjectName(QStringLiteral("tuileDevise"));
-        t->setStyleSheet(QStringLiteral("QFrame#tuileDevise { background: rgba(255, 255, 255, 0.14); "
-                                        "border-radius: 10px; }"));
+        t->setStyleSheet(
+            QStringLiteral("QFrame#tuileDevise { background: rgba(255, 255, 255, 0.14); "
+                           "border-radius: 10px; }"));
         auto* lt = new QVBoxLayout(t);
         lt->addWidget(texteDT(devise, t));
         auto* m = texteDT(montants::formatFr(montant), t, QStringLiteral("montantTotal"));
@@ -625,9 +631,9 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
   defilePuces->setWidget(rangeePuces);
   auto* barre = new QHBoxLayout;
   barre->addWidget(defilePuces, 1);
-  for (const auto& [cle, libelle] : {std::pair{"day", "Auj."}, std::pair{"week", "Semaine"},
-                                     std::pair{"month", "Mois"}, std::pair{"year", "Année"},
-                                     std::pair{"custom", "Personnalisé"}}) {
+  for (const auto& [cle, libelle] :
+       {std::pair{"day", "Auj."}, std::pair{"week", "Semaine"}, std::pair{"month", "Mois"},
+        std::pair{"year", "Année"}, std::pair{"custom", "Personnalisé"}}) {
     auto* puce = new QPushButton(QString::fromUtf8(libelle), rangeePuces);
     puce->setObjectName(QStringLiteral("periode_") + QLatin1String(cle));
     puce->setCheckable(true);
@@ -675,7 +681,8 @@ QWidget* DashboardTaxesScreen::corpsAdmin(bool estLarge) {
     auto* icone = texteDT(QString::fromUtf8(c.icone), carte);
     icone->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(QLatin1String(c.couleur)));
     auto* valeur = texteDT(QString::number(c.valeur), carte, QStringLiteral("valeurCompte"));
-    valeur->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(QLatin1String(c.couleur)));
+    valeur->setStyleSheet(
+        QStringLiteral("font-size: 22px; font-weight: bold; color: %1;").arg(QLatin1String(c.couleur)));
     auto* libelle = texteDT(QString::fromUtf8(c.libelle), carte, {}, "discret");
     l->addWidget(icone, 0, estLarge ? Qt::AlignLeft : Qt::AlignHCenter);
     l->addWidget(estLarge ? libelle : valeur, 0, estLarge ? Qt::AlignLeft : Qt::AlignHCenter);
@@ -757,7 +764,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
   l->setContentsMargins(0, 0, 0, 0);
   const QList<RepartitionTaxes> blocs = TaxesTableauService::repartition(_pieData);
   if (blocs.isEmpty()) {
-    auto* vide = texteDT(QStringLiteral("Aucune donnée"), w, QStringLiteral("aucuneDonneeRepartition"), "discret");
+    auto* vide =
+        texteDT(QStringLiteral("Aucune donnée"), w, QStringLiteral("aucuneDonneeRepartition"), "discret");
     vide->setAlignment(Qt::AlignCenter);
     vide->setFixedHeight(200);
     l->addWidget(vide);
@@ -787,8 +795,8 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       carre->setFixedSize(10, 10);
       carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
       ligne->addWidget(carre, 0, Qt::AlignTop);
-      auto* texte = texteDT(r.services[i].first + QLatin1Char('\n') + montants::formatFr(r.services[i].second, 0) +
-                                QLatin1Char(' ') + r.devise,
+      auto* texte = texteDT(r.services[i].first + QLatin1Char('\n') +
+                                montants::formatFr(r.services[i].second, 0) + QLatin1Char(' ') + r.devise,
                             w, QStringLiteral("legendeService"));
       texte->setStyleSheet(QStringLiteral("font-size: 10px;"));
       ligne->addWidget(texte, 1);
@@ -808,7 +816,8 @@ QWidget* DashboardTaxesScreen::_buildLineChartCard(QWidget* parent) {
   auto* l = static_cast<QVBoxLayout*>(carte->layout());
   const TendanceTaxes t = TaxesTableauService::tendanceDe(_lineData);
   if (t.mois.isEmpty()) {
-    auto* vide = texteDT(QStringLiteral("Aucune donnée"), carte, QStringLiteral("aucuneDonneeTendance"), "discret");
+    auto* vide =
+        texteDT(QStringLiteral("Aucune donnée"), carte, QStringLiteral("aucuneDonneeTendance"), "discret");
     vide->setAlignment(Qt::AlignCenter);
     vide->setFixedHeight(180);
     l->addWidget(vide);
@@ -952,7 +961,8 @@ void DashboardTaxesScreen::dessinerOperations() {
   }
   QWidget* p = _feuilleOps->findChild<QScrollArea*>()->widget();
   if (_ops.isEmpty()) {
-    auto* vide = texteDT(QStringLiteral("🧾\nAucune opération"), p, QStringLiteral("aucuneOperationListe"), "discret");
+    auto* vide = texteDT(QStringLiteral("🧾\nAucune opération"), p, QStringLiteral("aucuneOperationListe"),
+                         "discret");
     vide->setAlignment(Qt::AlignCenter);
     _listeOps->addWidget(vide);
     return;
@@ -971,7 +981,8 @@ void DashboardTaxesScreen::dessinerOperations() {
     libelle->setStyleSheet(QStringLiteral("font-weight: 600;"));
     textes->addWidget(libelle);
     QString l1 = texteRowDT(r, "nom_service");
-    if (!texteRowDT(r, "nom_contribuable").isEmpty()) l1 += QStringLiteral(" • ") + texteRowDT(r, "nom_contribuable");
+    if (!texteRowDT(r, "nom_contribuable").isEmpty())
+      l1 += QStringLiteral(" • ") + texteRowDT(r, "nom_contribuable");
     textes->addWidget(texteDT(l1, c, QStringLiteral("detailOperation"), "petit"));
     textes->addWidget(texteDT(texteRowDT(r, "date_operation") + QLatin1Char(' ') + texteRowDT(r, "heure") +
                                   QStringLiteral(" — ") + texteRowDT(r, "mode_paiement"),
@@ -982,8 +993,8 @@ void DashboardTaxesScreen::dessinerOperations() {
                       QStringLiteral("montantOperation"));
     m->setStyleSheet(QStringLiteral("font-weight: bold; color: palette(link);"));
     droite->addWidget(m, 0, Qt::AlignRight);
-    droite->addWidget(texteDT(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), c, {}, "discret"), 0,
-                      Qt::AlignRight);
+    droite->addWidget(texteDT(libellesTaxes::deviseDe(r.value(QStringLiteral("devise"))), c, {}, "discret"),
+                      0, Qt::AlignRight);
     if (_isAdmin) {
       auto* suppr = new QToolButton(c);
       suppr->setObjectName(QStringLiteral("supprimerOperation"));
@@ -1003,7 +1014,8 @@ QCoro::Task<> DashboardTaxesScreen::_deleteOp(QString iu) {
   QPointer<DashboardTaxesScreen> self(this);
   const bool oui = co_await feuillesClients::confirmer(
       this, QStringLiteral("dialogueSupprimerOperation"), QStringLiteral("Supprimer"),
-      QStringLiteral("Supprimer cette opération ?"), QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
+      QStringLiteral("Supprimer cette opération ?"), QStringLiteral("Annuler"), QStringLiteral("Supprimer"),
+      "danger");
   if (!oui || !self) co_return;
   try {
     co_await TaxesTableauService::annuler(filtre(false), iu);
@@ -1030,8 +1042,8 @@ QMenu* DashboardTaxesScreen::ouvrirMenu() {
   const EntreeDT entrees[] = {
       {"logo", "Télécharger logo", "Récupère le logo de l'entreprise pour vos documents.", "⇪", _isAdmin},
       {"succursale", "Succursale", "Points de vente de l'entreprise et leurs utilisateurs.", "🏬", _isAdmin},
-      {"succursale_filter", "Choisir une succursale", "Limite les chiffres affichés à une seule succursale.", "⛛",
-       _isAdmin},
+      {"succursale_filter", "Choisir une succursale", "Limite les chiffres affichés à une seule succursale.",
+       "⛛", _isAdmin},
       {"tresor", "Compte de trésorerie", "Caisses et comptes bancaires de l'entreprise.", "🏦", _isAdmin},
       {"depenses", "Dépenses", "Charges payées, par catégorie et par période.", "💸", _isAdmin},
       {"travailleurs", "Travailleurs", "Fiches du personnel, présences, salaires et avances.", "👥", _isAdmin},
@@ -1039,18 +1051,19 @@ QMenu* DashboardTaxesScreen::ouvrirMenu() {
        _isAdmin},
       {"chercher", "Chercher reçu", "Retrouve un reçu par son numéro ou par scan du code.", "▣",
        _role != QLatin1String("User")},
-      {"export", "Exporter les données en ligne", "Envoie vos données locales vers le serveur.", "⇪", !_online},
+      {"export", "Exporter les données en ligne", "Envoie vos données locales vers le serveur.", "⇪",
+       !_online},
       {"import", "Importer les données en local", "Récupère les données du serveur sur cet appareil.", "⇩",
        !_online},
       {"profil", "Profil", "Informations de l'entreprise, réglages et options.", "👤", true},
       {"Annonces", "Annonces", "Nouveautés et informations de l'éditeur.", "📣", true},
-      {"Fichiers Sauvegardés", "Fichiers Sauvegardés", "Documents PDF et Excel produits depuis l'application.", "📁",
-       true},
+      {"Fichiers Sauvegardés", "Fichiers Sauvegardés",
+       "Documents PDF et Excel produits depuis l'application.", "📁", true},
   };
   for (const EntreeDT& e : entrees)
     if (e.montree)
-      itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone), QString::fromUtf8(e.libelle),
-                     QString::fromUtf8(e.valeur));
+      itemMenuDecrit(menu, QString::fromUtf8(e.description), QString::fromUtf8(e.icone),
+                     QString::fromUtf8(e.libelle), QString::fromUtf8(e.valeur));
   itemsCommunsDashboard(menu);
   OptionsItemMenu rouge;
   rouge.couleurIcone = QColor(0xD3, 0x2F, 0x2F);
@@ -1067,10 +1080,14 @@ QMenu* DashboardTaxesScreen::ouvrirMenu() {
 
 void DashboardTaxesScreen::_onMenu(const QString& v) {
   static const QList<std::pair<const char*, const char*>> pages = {
-      {"succursale", "SuccursalPage"},       {"tresor", "ApprovisionCaissePage"},
-      {"depenses", "DepensesScreen"},         {"travailleurs", "GestionPersonnel"},
-      {"mobilemoney", "TransactionMobileMoneyScreen"}, {"chercher", "ChercherRecuTaxesScreen"},
-      {"profil", "ProfileScreen"},           {"Annonces", "AnnoncesScreen"},
+      {"succursale", "SuccursalPage"},
+      {"tresor", "ApprovisionCaissePage"},
+      {"depenses", "DepensesScreen"},
+      {"travailleurs", "GestionPersonnel"},
+      {"mobilemoney", "TransactionMobileMoneyScreen"},
+      {"chercher", "ChercherRecuTaxesScreen"},
+      {"profil", "ProfileScreen"},
+      {"Annonces", "AnnoncesScreen"},
       {"Fichiers Sauvegardés", "MesFichiers"}};
   if (v == QLatin1String("logo")) {
     lancerTache(_downloadLogo(), kTacheDT);
@@ -1148,7 +1165,8 @@ void DashboardTaxesScreen::_showRapportDialog() {
   d->open();
 }
 
-QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString dateFrom, QString dateTo, QString userFilter) {
+QCoro::Task<> DashboardTaxesScreen::_generateRapportPdf(QString dateFrom, QString dateTo,
+                                                        QString userFilter) {
   QPointer<DashboardTaxesScreen> self(this);
   setOccupe(true);
   QString chemin, echec;
@@ -1183,8 +1201,9 @@ QCoro::Task<> DashboardTaxesScreen::_downloadLogo() {
   if (t.ok())
     BarreMessage::montrer(this, QStringLiteral("Logo téléchargé avec succès"), 4000);
   else if (t.statutHttp != 0 && t.statutHttp != 200)
-    BarreMessage::montrer(this, QStringLiteral("Erreur téléchargement logo: ") + QString::number(t.statutHttp), 4000,
-                          QColor(0xC6, 0x28, 0x28));
+    BarreMessage::montrer(this,
+                          QStringLiteral("Erreur téléchargement logo: ") + QString::number(t.statutHttp),
+                          4000, QColor(0xC6, 0x28, 0x28));
   else
     BarreMessage::montrer(this, QStringLiteral("Erreur: ") + t.erreur, 4000, QColor(0xC6, 0x28, 0x28));
   setOccupe(false);

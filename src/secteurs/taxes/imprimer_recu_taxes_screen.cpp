@@ -10,7 +10,8 @@ ImprimerRecuTaxesScreen::ImprimerRecuTaxesScreen(Row operation, QWidget* parent)
   l.reimprimer = QStringLiteral("🖨  Reimprimer");
   l.thermique = QStringLiteral("Format Thermique (58mm)");
   setLibelles(l);
-  construire(recuTaxes::lignesCarte(_op), std::pair{QStringLiteral("TOTAL PAYE"), recuTaxes::montantFormate(_op)});
+  construire(recuTaxes::lignesCarte(_op),
+             std::pair{QStringLiteral("TOTAL PAYE"), recuTaxes::montantFormate(_op)});
 }
 
 QWidget* ImprimerRecuTaxesScreen::depuisArguments(const QVariantMap& args) {

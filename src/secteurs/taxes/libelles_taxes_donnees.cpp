@@ -15,7 +15,8 @@ Rows lignesJsonLT(const QJsonValue& data) {
   return lignes;
 }
 
-ChampsFormulaire champsLT(const ContexteTaxes& c, std::initializer_list<std::pair<const char*, QString>> suite) {
+ChampsFormulaire champsLT(const ContexteTaxes& c,
+                          std::initializer_list<std::pair<const char*, QString>> suite) {
   ChampsFormulaire champs{{QStringLiteral("idm"), c.idm}};
   for (const auto& [cle, valeur] : suite) champs << qMakePair(QString::fromLatin1(cle), valeur);
   return champs;
@@ -63,8 +64,7 @@ const QStringList& devisesParDefaut() {
 // No braced lists inside the coroutines: GCC rejects them there; helpers above build them.
 QCoro::Task<Rows> chargerLibelles(ContexteTaxes c) {
   if (c.enLigne) {
-    const QJsonObject rep = co_await taxesDonnees::post(QStringLiteral("list_libelles"),
-                                                        champsBrancheLT(c),
+    const QJsonObject rep = co_await taxesDonnees::post(QStringLiteral("list_libelles"), champsBrancheLT(c),
                                                         QStringLiteral("Erreur serveur"));
     co_return lignesJsonLT(rep.value(QLatin1String("data")));
   }
@@ -84,7 +84,8 @@ QCoro::Task<Rows> chargerServices(ContexteTaxes c) {
   }
   co_await DatabaseService::instance().database();
   co_return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT * FROM services_taxes WHERE idm=? AND status='0' ORDER BY nom_service"), {c.idm});
+      QStringLiteral("SELECT * FROM services_taxes WHERE idm=? AND status='0' ORDER BY nom_service"),
+      {c.idm});
 }
 
 QCoro::Task<QStringList> chargerDevises(ContexteTaxes c) {

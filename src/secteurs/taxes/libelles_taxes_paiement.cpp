@@ -75,7 +75,8 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   if (!service.isEmpty()) {
     auto* puce = libelleLTP(service, p);
     puce->setObjectName(QStringLiteral("puceService"));
-    puce->setStyleSheet(QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 3px 10px;"));
+    puce->setStyleSheet(
+        QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 3px 10px;"));
     corps->addWidget(puce, 0, Qt::AlignLeft);
   }
   auto* titre = libelleLTP(texteLTP(l, "libelle"), p);
@@ -87,11 +88,13 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   titre->setFont(ft);
   corps->addWidget(titre);
   auto* montant = libelleLTP(
-      libellesTaxes::montantAffiche(l.value(QStringLiteral("montant")), l.value(QStringLiteral("devise"))), p);
+      libellesTaxes::montantAffiche(l.value(QStringLiteral("montant")), l.value(QStringLiteral("devise"))),
+      p);
   montant->setObjectName(QStringLiteral("montantPaiement"));
   montant->setAlignment(Qt::AlignCenter);
-  montant->setStyleSheet(QStringLiteral("background: #2e7d32; color: white; border-radius: 10px; padding: 12px; "
-                                        "font-size: 22px; font-weight: bold;"));
+  montant->setStyleSheet(
+      QStringLiteral("background: #2e7d32; color: white; border-radius: 10px; padding: 12px; "
+                     "font-size: 22px; font-weight: bold;"));
   corps->addWidget(montant);
   auto* regle = new QFrame(p);
   regle->setFrameShape(QFrame::HLine);
@@ -141,8 +144,8 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
     }
     QPointer<QListWidget> liste(suggestions);
     lancerTache(
-        [](QPointer<LibellesTaxesScreen> ecran, std::shared_ptr<SaisieLTP> s, QPointer<QListWidget> l, QString t,
-           quint64 n) -> QCoro::Task<> {
+        [](QPointer<LibellesTaxesScreen> ecran, std::shared_ptr<SaisieLTP> s, QPointer<QListWidget> l,
+           QString t, quint64 n) -> QCoro::Task<> {
           if (!ecran) co_return;
           const Rows trouves = co_await ecran->_searchContribuable(t);
           if (!l || n != s->recherche) co_return;
@@ -158,20 +161,21 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
         }(self, saisie, liste, texte, demande),
         kTacheLTP);
   });
-  connect(suggestions, &QListWidget::itemClicked, f, [saisie, champ, suggestions, choisi](QListWidgetItem* item) {
-    const Row r = item->data(Qt::UserRole).toMap();
-    saisie->contribuable = {texteLTP(r, "code_contribuable"), texteLTP(r, "nom_contribuable"),
-                            texteLTP(r, "telephone")};
-    ++saisie->recherche;
-    {
-      const QSignalBlocker bloque(champ);
-      champ->setText(saisie->contribuable.nom);
-    }
-    suggestions->clear();
-    suggestions->hide();
-    choisi->setText(resumeContribuableLTP(saisie->contribuable));
-    choisi->setVisible(!saisie->contribuable.nom.isEmpty());
-  });
+  connect(suggestions, &QListWidget::itemClicked, f,
+          [saisie, champ, suggestions, choisi](QListWidgetItem* item) {
+            const Row r = item->data(Qt::UserRole).toMap();
+            saisie->contribuable = {texteLTP(r, "code_contribuable"), texteLTP(r, "nom_contribuable"),
+                                    texteLTP(r, "telephone")};
+            ++saisie->recherche;
+            {
+              const QSignalBlocker bloque(champ);
+              champ->setText(saisie->contribuable.nom);
+            }
+            suggestions->clear();
+            suggestions->hide();
+            choisi->setText(resumeContribuableLTP(saisie->contribuable));
+            choisi->setVisible(!saisie->contribuable.nom.isEmpty());
+          });
   connect(bouton, &QPushButton::clicked, f, [self, feuille, l, saisie] {
     if (self) lancerTache(self->_processPayment(feuille, l, saisie->mode, saisie->contribuable), kTacheLTP);
   });
@@ -200,9 +204,10 @@ QCoro::Task<> LibellesTaxesScreen::payerDirect(QPointer<QDialog> feuille, Row li
   QPointer<LibellesTaxesScreen> self(this);
   setOccupe(true);
   try {
-    const Row ligne = paiementTaxes::ligne(libelle, libellesTaxes::montantDe(libelle.value(QStringLiteral("montant"))),
-                                           libellesTaxes::deviseDe(libelle.value(QStringLiteral("devise"))), mode, c,
-                                           iu, _ctx, _collecteur, horloge::maintenant());
+    const Row ligne =
+        paiementTaxes::ligne(libelle, libellesTaxes::montantDe(libelle.value(QStringLiteral("montant"))),
+                             libellesTaxes::deviseDe(libelle.value(QStringLiteral("devise"))), mode, c, iu,
+                             _ctx, _collecteur, horloge::maintenant());
     co_await paiementTaxes::enregistrer(_ctx, ligne);
     if (!self) co_return;
     if (feuille) feuille->close();
@@ -233,12 +238,14 @@ void LibellesTaxesScreen::payerMobile(QPointer<QDialog> feuille, const Row& libe
     if (self) self->setOccupe(true);
     bool fait = false;
     try {
-      const Row ligne = paiementTaxes::ligne(libelle, montant, devise, mode, c, iu, ctx, qui, horloge::maintenant());
+      const Row ligne =
+          paiementTaxes::ligne(libelle, montant, devise, mode, c, iu, ctx, qui, horloge::maintenant());
       co_await paiementTaxes::enregistrer(ctx, ligne);
       *recu = ligne;
       fait = true;
     } catch (const std::exception& e) {
-      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeCourteMs, self->window());
+      if (self)
+        Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeCourteMs, self->window());
     }
     if (self) self->setOccupe(false);
     co_return fait;
@@ -252,12 +259,13 @@ void LibellesTaxesScreen::payerMobile(QPointer<QDialog> feuille, const Row& libe
     // After the navigator has finished taking the payment screen away.
     QTimer::singleShot(0, this, [this, ligne] { ouvrirRecu(ligne); });
   });
-  QVariantMap args{{QStringLiteral("modePaiement"), mode},
-                   {QStringLiteral("nomClient"), c.nom.isEmpty() ? QStringLiteral("Contribuable") : c.nom},
-                   {QStringLiteral("telephone"), c.telephone},
-                   {QStringLiteral("montant"), libellesTaxes::montantDe(libelle.value(QStringLiteral("montant")))},
-                   {QStringLiteral("devise"), devise},
-                   {QStringLiteral("libelle"), texteLTP(libelle, "libelle")}};
+  QVariantMap args{
+      {QStringLiteral("modePaiement"), mode},
+      {QStringLiteral("nomClient"), c.nom.isEmpty() ? QStringLiteral("Contribuable") : c.nom},
+      {QStringLiteral("telephone"), c.telephone},
+      {QStringLiteral("montant"), libellesTaxes::montantDe(libelle.value(QStringLiteral("montant")))},
+      {QStringLiteral("devise"), devise},
+      {QStringLiteral("libelle"), texteLTP(libelle, "libelle")}};
   args.insert(QStringLiteral("onFinalize"), QVariant::fromValue(action));
   nav->push(QStringLiteral("PaiementMobileAbonne"), args);
 }

@@ -266,8 +266,9 @@ void LibellesTaxesScreen::dessiner() {
     if (!service.isEmpty()) {
       auto* puce = libelleLTS(service, carte);
       puce->setObjectName(QStringLiteral("puceService"));
-      puce->setStyleSheet(QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 2px 8px; "
-                                         "font-size: 11px;"));
+      puce->setStyleSheet(
+          QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 2px 8px; "
+                         "font-size: 11px;"));
       puce->setMaximumWidth(180);
       haut->addWidget(puce);
     }
@@ -299,12 +300,13 @@ void LibellesTaxesScreen::dessiner() {
     titre->setMaximumHeight(QFontMetrics(ft).lineSpacing() * 3 + 2);  // three lines at most
     lc->addWidget(titre);
     lc->addStretch(1);
-    auto* montant = libelleLTS(libellesTaxes::montantAffiche(l.value(QStringLiteral("montant")),
-                                                             l.value(QStringLiteral("devise"))),
-                               carte);
+    auto* montant = libelleLTS(
+        libellesTaxes::montantAffiche(l.value(QStringLiteral("montant")), l.value(QStringLiteral("devise"))),
+        carte);
     montant->setObjectName(QStringLiteral("montantLibelle"));
-    montant->setStyleSheet(QStringLiteral("background: #2e7d32; color: white; border-radius: 10px; padding: 3px 10px; "
-                                          "font-weight: bold;"));
+    montant->setStyleSheet(
+        QStringLiteral("background: #2e7d32; color: white; border-radius: 10px; padding: 3px 10px; "
+                       "font-weight: bold;"));
     lc->addWidget(montant, 0, Qt::AlignLeft);
     auto* payer = new QPushButton(QStringLiteral("Payer"), carte);
     payer->setObjectName(QStringLiteral("payer"));
@@ -362,8 +364,8 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("formulaireLibelle"), &corps);
   _formulaire = f;
   QWidget* p = corps->parentWidget();
-  auto* titre =
-      libelleLTS(libelle ? QStringLiteral("Modifier le libellé") : QStringLiteral("Ajouter un libellé"), p, "titre");
+  auto* titre = libelleLTS(
+      libelle ? QStringLiteral("Modifier le libellé") : QStringLiteral("Ajouter un libellé"), p, "titre");
   corps->addWidget(titre);
 
   corps->addWidget(libelleLTS(QStringLiteral("Service de taxe"), p));
@@ -442,8 +444,8 @@ QCoro::Task<> LibellesTaxesScreen::_save() {
     co_await _loadLibelles();
     if (!self) co_return;
     dessiner();
-    Avis::succes(iu ? QStringLiteral("Libellé modifié") : QStringLiteral("Libellé ajouté"), Avis::kDureeCourteMs,
-                 window());
+    Avis::succes(iu ? QStringLiteral("Libellé modifié") : QStringLiteral("Libellé ajouté"),
+                 Avis::kDureeCourteMs, window());
   } catch (const std::exception& e) {
     if (!self) co_return;
     Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeCourteMs, window());
@@ -455,8 +457,8 @@ QCoro::Task<> LibellesTaxesScreen::_delete(QString iu) {
   QPointer<LibellesTaxesScreen> self(this);
   const bool oui = co_await feuillesClients::confirmer(
       this, QStringLiteral("dialogueSupprimer"), QStringLiteral("Supprimer"),
-      QStringLiteral("Supprimer ce libellé de taxe ?"), QStringLiteral("Annuler"), QStringLiteral("Supprimer"),
-      "danger");
+      QStringLiteral("Supprimer ce libellé de taxe ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Supprimer"), "danger");
   if (!oui || !self) co_return;
   try {
     co_await taxesDonnees::supprimer(taxesDonnees::kLibelles, _ctx, iu);
@@ -480,9 +482,11 @@ QCoro::Task<> LibellesTaxesScreen::_exportToServer() {
   try {
     const int n = co_await taxesDonnees::exporter(taxesDonnees::kLibelles, _ctx);
     if (self)
-      Avis::succes(QString::number(n) + QStringLiteral(" libellé(s) exporté(s)"), Avis::kDureeCourteMs, window());
+      Avis::succes(QString::number(n) + QStringLiteral(" libellé(s) exporté(s)"), Avis::kDureeCourteMs,
+                   window());
   } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur export: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+    if (self)
+      Avis::erreur(QStringLiteral("Erreur export: ") + texteErreur(e), Avis::kDureeCourteMs, window());
   }
   if (self) setOccupe(false);
 }
@@ -500,9 +504,11 @@ QCoro::Task<> LibellesTaxesScreen::_importFromServer() {
     co_await _loadLibelles();
     if (!self) co_return;
     dessiner();
-    Avis::succes(QString::number(n) + QStringLiteral(" libellé(s) importé(s)"), Avis::kDureeCourteMs, window());
+    Avis::succes(QString::number(n) + QStringLiteral(" libellé(s) importé(s)"), Avis::kDureeCourteMs,
+                 window());
   } catch (const std::exception& e) {
-    if (self) Avis::erreur(QStringLiteral("Erreur import: ") + texteErreur(e), Avis::kDureeCourteMs, window());
+    if (self)
+      Avis::erreur(QStringLiteral("Erreur import: ") + texteErreur(e), Avis::kDureeCourteMs, window());
   }
   if (self) setOccupe(false);
 }

@@ -32,9 +32,10 @@ ChampsFormulaire champsRecuPT(const ContexteTaxes& c, const QString& iu) {
 Rows contribuablesLocauxPT(const ContexteTaxes& c, const QString& texte) {
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
   return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT nom_contribuable, code_contribuable, telephone FROM contribuables WHERE idm=? AND "
-                     "status='0' AND (nom_contribuable LIKE ? OR code_contribuable LIKE ? OR telephone LIKE ?) "
-                     "LIMIT 10"),
+      QStringLiteral(
+          "SELECT nom_contribuable, code_contribuable, telephone FROM contribuables WHERE idm=? AND "
+          "status='0' AND (nom_contribuable LIKE ? OR code_contribuable LIKE ? OR telephone LIKE ?) "
+          "LIMIT 10"),
       {c.idm, motif, motif, motif});
 }
 
@@ -49,15 +50,24 @@ QJsonObject corpsPT(ReponseServeur& rep) {
 
 namespace paiementTaxes {
 const QStringList& cles() {
-  static const QStringList c{QStringLiteral("date_operation"),   QStringLiteral("heure"),
-                             QStringLiteral("libelle_taxes"),    QStringLiteral("iu_libelle_taxes"),
-                             QStringLiteral("iu_service_taxes"), QStringLiteral("nom_service"),
-                             QStringLiteral("idm"),              QStringLiteral("id_suc"),
-                             QStringLiteral("montant"),          QStringLiteral("devise"),
-                             QStringLiteral("user"),             QStringLiteral("nom_user"),
-                             QStringLiteral("mode_paiement"),    QStringLiteral("iu"),
-                             QStringLiteral("code_contribuable"), QStringLiteral("nom_contribuable"),
-                             QStringLiteral("tel_contribuable"), QStringLiteral("status")};
+  static const QStringList c{QStringLiteral("date_operation"),
+                             QStringLiteral("heure"),
+                             QStringLiteral("libelle_taxes"),
+                             QStringLiteral("iu_libelle_taxes"),
+                             QStringLiteral("iu_service_taxes"),
+                             QStringLiteral("nom_service"),
+                             QStringLiteral("idm"),
+                             QStringLiteral("id_suc"),
+                             QStringLiteral("montant"),
+                             QStringLiteral("devise"),
+                             QStringLiteral("user"),
+                             QStringLiteral("nom_user"),
+                             QStringLiteral("mode_paiement"),
+                             QStringLiteral("iu"),
+                             QStringLiteral("code_contribuable"),
+                             QStringLiteral("nom_contribuable"),
+                             QStringLiteral("tel_contribuable"),
+                             QStringLiteral("status")};
   return c;
 }
 
@@ -103,7 +113,8 @@ ChampsFormulaire champs(const Row& ligne) {
   ChampsFormulaire f{{QStringLiteral("action"), QStringLiteral("save_operation")}};
   for (const QString& cle : cles()) {
     const QVariant v = ligne.value(cle);
-    f << qMakePair(cle, cle == QLatin1String("montant") ? montants::formatSimple(v.toDouble()) : v.toString());
+    f << qMakePair(cle,
+                   cle == QLatin1String("montant") ? montants::formatSimple(v.toDouble()) : v.toString());
   }
   return f;
 }
@@ -115,7 +126,8 @@ QCoro::Task<> enregistrer(ContexteTaxes c, Row ligne) {
     const QJsonObject json = corpsPT(rep);
     if (!serveur::status(json)) {
       const QString message = serveur::message(json);
-      throw ErreurMeruva(QStringLiteral("Exception: ") + (message.isEmpty() ? QStringLiteral("Erreur") : message));
+      throw ErreurMeruva(QStringLiteral("Exception: ") +
+                         (message.isEmpty() ? QStringLiteral("Erreur") : message));
     }
     co_return;
   }

@@ -51,7 +51,8 @@ Rows lignesRPT(const QJsonValue& v) {
 
 StyleTableauRapidePdf styleRPT(std::vector<double> poids, double taille, double tailleEntete) {
   StyleTableauRapidePdf s;
-  s.polices = {polices_pdf::police(taille), polices_pdf::police(taille, true), polices_pdf::police(tailleEntete, true)};
+  s.polices = {polices_pdf::police(taille), polices_pdf::police(taille, true),
+               polices_pdf::police(tailleEntete, true)};
   s.bordure = kBordureRPT;
   s.epaisseurBordure = 0.5;
   s.marge = 4;
@@ -112,13 +113,15 @@ void lireLocal(ConnexionSqlite& c, const QString& idm, RapportTaxes& r) {
     condition += QStringLiteral(" AND (o.user LIKE ? OR o.nom_user LIKE ?)");
     args << motif << motif;
   }
-  r.totaux = c.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total, COUNT(*) AS nb FROM "
-                                       "operations_paiement_taxes o") +
-                            condition + QStringLiteral(" GROUP BY o.devise"),
-                        args);
+  r.totaux =
+      c.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total, COUNT(*) AS nb FROM "
+                                "operations_paiement_taxes o") +
+                     condition + QStringLiteral(" GROUP BY o.devise"),
+                 args);
   r.details = c.rawQuery(
-      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT "
-                     "1) AS nom_service_lu FROM operations_paiement_taxes o") +
+      QStringLiteral(
+          "SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes LIMIT "
+          "1) AS nom_service_lu FROM operations_paiement_taxes o") +
           condition + QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
       args);
   for (Row& d : r.details) d.insert(QStringLiteral("nom_service"), d.take(QStringLiteral("nom_service_lu")));
@@ -151,7 +154,8 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
   bloc->ajouter<TextePdf>(QStringLiteral("Période : ") + r.du + QStringLiteral(" au ") + r.au,
                           StylePdf{11, false, false, Qt::black, a});
   if (!r.filtre.isEmpty())
-    bloc->ajouter<TextePdf>(QStringLiteral("Utilisateur : ") + r.filtre, StylePdf{11, false, false, Qt::black, a});
+    bloc->ajouter<TextePdf>(QStringLiteral("Utilisateur : ") + r.filtre,
+                            StylePdf{11, false, false, Qt::black, a});
   if (logo.isEmpty()) {
     doc.ajouterBloc(std::move(bloc));
   } else {
@@ -162,8 +166,8 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<TextePdf>(QStringLiteral("TOTAUX PAR DEVISE"), StylePdf{13, true, false, kBleuRPT});
   doc.ajouter<EspacePdf>(6);
-  QList<LigneTableauRapidePdf> totaux{enteteRPT({QStringLiteral("Devise"), QStringLiteral("Nbre opérations"),
-                                                 QStringLiteral("Total")})};
+  QList<LigneTableauRapidePdf> totaux{
+      enteteRPT({QStringLiteral("Devise"), QStringLiteral("Nbre opérations"), QStringLiteral("Total")})};
   for (const Row& t : r.totaux) {
     LigneTableauRapidePdf l;
     const QString nb = texteRPT(t, "nb");
@@ -176,36 +180,39 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<TextePdf>(QStringLiteral("DÉTAIL DES OPÉRATIONS"), StylePdf{13, true, false, kBleuRPT});
   doc.ajouter<EspacePdf>(6);
-  QList<LigneTableauRapidePdf> details{enteteRPT({QStringLiteral("Date"), QStringLiteral("Libellé / Service"),
-                                                  QStringLiteral("Contribuable"), QStringLiteral("Montant"),
-                                                  QStringLiteral("Devise"), QStringLiteral("Mode")})};
+  QList<LigneTableauRapidePdf> details{
+      enteteRPT({QStringLiteral("Date"), QStringLiteral("Libellé / Service"), QStringLiteral("Contribuable"),
+                 QStringLiteral("Montant"), QStringLiteral("Devise"), QStringLiteral("Mode")})};
   int rang = 0;
   for (const Row& o : r.details) {
     // The time under the date and the service under the label: a second row kept with the first.
     LigneTableauRapidePdf l, sous;
     const QVariant contribuable = o.value(QStringLiteral("nom_contribuable"));
-    l.cellules = {texteRPT(o, "date_operation"),
-                  texteRPT(o, "libelle_taxes"),
-                  !contribuable.isValid() || contribuable.isNull() ? QStringLiteral("—") : contribuable.toString(),
-                  montantRPT(o, "montant"),
-                  texteRPT(o, "devise"),
-                  texteRPT(o, "mode_paiement")};
+    l.cellules = {
+        texteRPT(o, "date_operation"),
+        texteRPT(o, "libelle_taxes"),
+        !contribuable.isValid() || contribuable.isNull() ? QStringLiteral("—") : contribuable.toString(),
+        montantRPT(o, "montant"),
+        texteRPT(o, "devise"),
+        texteRPT(o, "mode_paiement")};
     l.police = 0;
     l.lieeALaSuivante = true;
-    sous.cellules = {texteRPT(o, "heure"), texteRPT(o, "nom_service"), QString(), QString(), QString(), QString()};
+    sous.cellules = {
+        texteRPT(o, "heure"), texteRPT(o, "nom_service"), QString(), QString(), QString(), QString()};
     if (rang++ % 2 == 1) l.fond = sous.fond = kZebreRPT;
     details << l << sous;
   }
   StyleTableauRapidePdf sd = styleRPT({1.4, 2, 1.5, 1, 1, 1.2}, 8, 9);
   doc.ajouterBloc(tableauRapidePdf(std::move(details), std::move(sd)));
   doc.ajouter<EspacePdf>(12);
-  doc.ajouter<TextePdf>(QStringLiteral("Total : ") + QString::number(r.details.size()) +
-                            QStringLiteral(" opération(s)"),
-                        StylePdf{10, false, true, Qt::black, d});
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Total : ") + QString::number(r.details.size()) + QStringLiteral(" opération(s)"),
+      StylePdf{10, false, true, Qt::black, d});
   return doc.produire();
 }
 
-QCoro::Task<QByteArray> produire(bool enLigne, QString idm, QString du, QString au, QString filtre, QByteArray logo) {
+QCoro::Task<QByteArray> produire(bool enLigne, QString idm, QString du, QString au, QString filtre,
+                                 QByteArray logo) {
   if (enLigne) {
     const RapportTaxes r = co_await lireEnLigne(idm, du, au, filtre);
     co_await DatabaseService::instance().database();

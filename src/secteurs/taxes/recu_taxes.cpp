@@ -65,8 +65,8 @@ QString agent(const Row& op) {
 QString devise(const Row& op) { return libellesTaxes::deviseDe(op.value(QStringLiteral("devise"))); }
 
 QString montantFormate(const Row& op) {
-  return montants::formatFr(libellesTaxes::montantDe(op.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
-         devise(op);
+  return montants::formatFr(libellesTaxes::montantDe(op.value(QStringLiteral("montant")))) +
+         QLatin1Char(' ') + devise(op);
 }
 
 QString dateImprimee(const Row& op, const QDateTime& impression, const QString& format) {
@@ -106,7 +106,8 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
     gauche->ajouter<EspacePdf>(6);
   }
   gauche->ajouter<TextePdf>(e.entreprise.toUpper(), ci::style(18, true, g, kBleuRT));
-  if (brancheVisibleRT(e)) gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + e.succursale, ci::style(11));
+  if (brancheVisibleRT(e))
+    gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + e.succursale, ci::style(11));
   if (!e.adresse.isEmpty()) gauche->ajouter<TextePdf>(e.adresse, ci::style(11));
   if (!e.telephone.isEmpty()) gauche->ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(11));
   auto droite = std::make_unique<GroupePdf>();
@@ -120,21 +121,23 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
 
   QList<std::pair<QString, StylePdf>> qui;
   if (!texte(op, "nom_contribuable").isEmpty())
-    qui << std::pair{QStringLiteral("Contribuable: ") + texte(op, "nom_contribuable"), ci::style(11, false, d)};
+    qui << std::pair{QStringLiteral("Contribuable: ") + texte(op, "nom_contribuable"),
+                     ci::style(11, false, d)};
   if (!texte(op, "code_contribuable").isEmpty())
     qui << std::pair{QStringLiteral("Code: ") + texte(op, "code_contribuable"), ci::style(11, false, d)};
   doc.ajouter<LignePdf>()
-      .colonne(ci::pile({{QStringLiteral("Date: ") +
-                              dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                          ci::style(11)},
-                         {QStringLiteral("N° Operation: ") + iu, ci::style(11)},
-                         {QStringLiteral("Agent: ") + agent(op), ci::style(11)}}))
+      .colonne(ci::pile(
+          {{QStringLiteral("Date: ") + dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+            ci::style(11)},
+           {QStringLiteral("N° Operation: ") + iu, ci::style(11)},
+           {QStringLiteral("Agent: ") + agent(op), ci::style(11)}}))
       .colonne(ci::pile(qui));
   doc.ajouter<EspacePdf>(16);
 
   // No header of its own: its first row stands in bold as the header row.
   QList<QStringList> rangees;
-  if (!texte(op, "nom_service").isEmpty()) rangees << QStringList{QStringLiteral("Service"), texte(op, "nom_service")};
+  if (!texte(op, "nom_service").isEmpty())
+    rangees << QStringList{QStringLiteral("Service"), texte(op, "nom_service")};
   rangees << QStringList{QStringLiteral("Libelle"), texte(op, "libelle_taxes")}
           << QStringList{QStringLiteral("Mode de paiement"), texte(op, "mode_paiement")};
   auto& t = doc.ajouter<TableauPdf>(
@@ -182,13 +185,15 @@ QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime
   doc.ajouter<TextePdf>(e.entreprise.toUpper(), ci::style(13, true, c));
   if (brancheVisibleRT(e)) doc.ajouter<TextePdf>(e.succursale, ci::style(9, false, c));
   if (!e.adresse.isEmpty()) doc.ajouter<TextePdf>(e.adresse, ci::style(9, false, c));
-  if (!e.telephone.isEmpty()) doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(9, false, c));
+  if (!e.telephone.isEmpty())
+    doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + e.telephone, ci::style(9, false, c));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<TextePdf>(QStringLiteral("PREUVE DE PAIEMENT"), ci::style(11, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   rangeeRT(doc, QStringLiteral("Date:"), dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm")));
   rangeeRT(doc, QStringLiteral("N° Operation:"), iu);
-  if (!texte(op, "nom_service").isEmpty()) rangeeRT(doc, QStringLiteral("Service:"), texte(op, "nom_service"));
+  if (!texte(op, "nom_service").isEmpty())
+    rangeeRT(doc, QStringLiteral("Service:"), texte(op, "nom_service"));
   rangeeRT(doc, QStringLiteral("Libelle:"), texte(op, "libelle_taxes"));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   if (!texte(op, "nom_contribuable").isEmpty()) {
@@ -237,19 +242,20 @@ QList<std::pair<QString, QString>> lignesCarte(const Row& op) {
 
 QString textePartage(const Row& op) {
   const QString regle(25, QLatin1Char('-'));
-  QStringList l{QStringLiteral("RECU DE PAIEMENT DE TAXE"),
-                regle,
-                QStringLiteral("N° Operation: ") + texte(op, "iu"),
-                QStringLiteral("Date: ") + texte(op, "date_operation") + QLatin1Char(' ') + texte(op, "heure"),
-                QStringLiteral("Service: ") + texte(op, "nom_service"),
-                QStringLiteral("Libelle: ") + texte(op, "libelle_taxes"),
-                QStringLiteral("Contribuable: ") + texte(op, "nom_contribuable"),
-                regle,
-                QStringLiteral("MONTANT PAYE: ") + montantFormate(op),
-                QStringLiteral("Mode: ") + texte(op, "mode_paiement"),
-                QStringLiteral("Agent: ") + agent(op),
-                regle,
-                QStringLiteral("Merci.")};
+  QStringList l{
+      QStringLiteral("RECU DE PAIEMENT DE TAXE"),
+      regle,
+      QStringLiteral("N° Operation: ") + texte(op, "iu"),
+      QStringLiteral("Date: ") + texte(op, "date_operation") + QLatin1Char(' ') + texte(op, "heure"),
+      QStringLiteral("Service: ") + texte(op, "nom_service"),
+      QStringLiteral("Libelle: ") + texte(op, "libelle_taxes"),
+      QStringLiteral("Contribuable: ") + texte(op, "nom_contribuable"),
+      regle,
+      QStringLiteral("MONTANT PAYE: ") + montantFormate(op),
+      QStringLiteral("Mode: ") + texte(op, "mode_paiement"),
+      QStringLiteral("Agent: ") + agent(op),
+      regle,
+      QStringLiteral("Merci.")};
   return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 }  // namespace recuTaxes

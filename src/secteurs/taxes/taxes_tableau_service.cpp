@@ -15,8 +15,8 @@ QString jourTTS(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")
 
 // The answer when its status is 200; nothing for another status; a failure throws.
 QCoro::Task<std::optional<QJsonObject>> posterTTS(ChampsFormulaire champs, int delaiMs) {
-  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(QString::fromLatin1(taxesDonnees::kChemin),
-                                                                         champs, delaiMs);
+  ReponseServeur rep = co_await ServeurClient::instance().postFormulaire(
+      QString::fromLatin1(taxesDonnees::kChemin), champs, delaiMs);
   if (rep.statutHttp != 200) {
     if (rep.statutHttp == 0) throw ErreurMeruva(rep.texteEchec());
     co_return std::nullopt;
@@ -107,13 +107,15 @@ QPair<QString, QString> TaxesTableauService::bornes(const QString& periode, cons
                                                     const std::optional<QPair<QDate, QDate>>& plage) {
   const QString fin = jourTTS(aujourdhui);
   if (periode == QLatin1String("week")) return {jourTTS(aujourdhui.addDays(-7)), fin};
-  if (periode == QLatin1String("month")) return {jourTTS(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
+  if (periode == QLatin1String("month"))
+    return {jourTTS(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
   if (periode == QLatin1String("year")) return {jourTTS(QDate(aujourdhui.year(), 1, 1)), fin};
   if (periode == QLatin1String("custom") && plage) return {jourTTS(plage->first), jourTTS(plage->second)};
   return {fin, fin};
 }
 
-QString TaxesTableauService::libellePeriode(const QString& periode, const std::optional<QPair<QDate, QDate>>& plage) {
+QString TaxesTableauService::libellePeriode(const QString& periode,
+                                            const std::optional<QPair<QDate, QDate>>& plage) {
   if (periode == QLatin1String("week")) return QStringLiteral("7 derniers jours");
   if (periode == QLatin1String("month")) return QStringLiteral("Ce mois");
   if (periode == QLatin1String("year")) return QStringLiteral("Cette année");
@@ -123,11 +125,13 @@ QString TaxesTableauService::libellePeriode(const QString& periode, const std::o
   return QStringLiteral("Aujourd'hui");
 }
 
-QPair<QString, QString> TaxesTableauService::bornesOperations(const QString& periode, const QDate& aujourdhui) {
+QPair<QString, QString> TaxesTableauService::bornesOperations(const QString& periode,
+                                                              const QDate& aujourdhui) {
   const QString fin = jourTTS(aujourdhui);
   if (periode == QLatin1String("today")) return {fin, fin};
   if (periode == QLatin1String("week")) return {jourTTS(aujourdhui.addDays(-7)), fin};
-  if (periode == QLatin1String("month")) return {jourTTS(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
+  if (periode == QLatin1String("month"))
+    return {jourTTS(QDate(aujourdhui.year(), aujourdhui.month(), 1)), fin};
   return {jourTTS(QDate(aujourdhui.year(), 1, 1)), fin};
 }
 
@@ -145,8 +149,8 @@ TotauxTaxes TaxesTableauService::totauxDe(const Rows& lignes) {
   return t;
 }
 
-QCoro::Task<std::optional<TotauxTaxes>> TaxesTableauService::totauxCollecteur(FiltreTableauTaxes f, QString email,
-                                                                              QString nom) {
+QCoro::Task<std::optional<TotauxTaxes>> TaxesTableauService::totauxCollecteur(FiltreTableauTaxes f,
+                                                                              QString email, QString nom) {
   if (f.enLigne) {
     const auto rep = co_await posterTTS(champsCollecteurTTS(f, email), kDelaiLectureMs);
     if (!rep) co_return std::nullopt;
@@ -201,16 +205,18 @@ QCoro::Task<std::optional<QStringList>> TaxesTableauService::collecteurs(FiltreT
     if (!rep) co_return std::nullopt;
     for (const QJsonValue& v : rep->value(QLatin1String("data")).toArray()) {
       const QJsonObject o = v.toObject();
-      const QString n = serveur::texte(o.contains(QLatin1String("username")) ? o.value(QLatin1String("username"))
-                                                                              : o.value(QLatin1String("email")));
+      const QString n =
+          serveur::texte(o.contains(QLatin1String("username")) ? o.value(QLatin1String("username"))
+                                                               : o.value(QLatin1String("email")));
       if (!n.isEmpty()) noms << n;
     }
     co_return noms;
   }
   co_await DatabaseService::instance().database();
   for (const Row& r : DatabaseService::instance().rawQuery(
-           QStringLiteral("SELECT email FROM login WHERE idm=? AND email IS NOT NULL AND email<>'' GROUP BY email "
-                          "ORDER BY MIN(nom)"),
+           QStringLiteral(
+               "SELECT email FROM login WHERE idm=? AND email IS NOT NULL AND email<>'' GROUP BY email "
+               "ORDER BY MIN(nom)"),
            {f.idm}))
     noms << r.value(QStringLiteral("email")).toString();
   co_return noms;
@@ -226,9 +232,10 @@ QCoro::Task<std::optional<Rows>> TaxesTableauService::parService(FiltreTableauTa
   QVariantList args{f.idm, f.du, f.au};
   const QString branche = conditionBrancheTTS(f, args, "o.");
   co_return DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, SUM(o.montant) AS total FROM "
-                     "operations_paiement_taxes o LEFT JOIN services_taxes s ON s.iu = o.iu_service_taxes WHERE "
-                     "o.idm=? AND o.date_operation BETWEEN ? AND ? AND o.status='0'") +
+      QStringLiteral(
+          "SELECT s.nom_service AS nom_service, o.devise AS devise, SUM(o.montant) AS total FROM "
+          "operations_paiement_taxes o LEFT JOIN services_taxes s ON s.iu = o.iu_service_taxes WHERE "
+          "o.idm=? AND o.date_operation BETWEEN ? AND ? AND o.status='0'") +
           branche + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
       args);
 }
@@ -257,9 +264,10 @@ QCoro::Task<std::optional<Rows>> TaxesTableauService::operations(FiltreTableauTa
   }
   co_await DatabaseService::instance().database();
   Rows lignes = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes "
-                     "LIMIT 1) AS nom_service_lu FROM operations_paiement_taxes o WHERE o.idm=? AND o.status='0' "
-                     "AND o.date_operation BETWEEN ? AND ? ORDER BY o.date_operation DESC, o.heure DESC LIMIT 200"),
+      QStringLiteral(
+          "SELECT o.*, (SELECT s.nom_service FROM services_taxes s WHERE s.iu = o.iu_service_taxes "
+          "LIMIT 1) AS nom_service_lu FROM operations_paiement_taxes o WHERE o.idm=? AND o.status='0' "
+          "AND o.date_operation BETWEEN ? AND ? ORDER BY o.date_operation DESC, o.heure DESC LIMIT 200"),
       {f.idm, f.du, f.au});
   for (Row& r : lignes) r.insert(QStringLiteral("nom_service"), r.take(QStringLiteral("nom_service_lu")));
   co_return lignes;
@@ -278,9 +286,10 @@ QCoro::Task<> TaxesTableauService::annuler(FiltreTableauTaxes f, QString iu) {
 }
 
 QColor TaxesTableauService::couleur(int i) {
-  static const QColor palette[] = {QColor(0x00, 0x20, 0x60), QColor(0x00, 0x57, 0xB8), QColor(0x00, 0x96, 0xC7),
-                                   QColor(0x00, 0xB4, 0xD8), QColor(0x90, 0xE0, 0xEF), QColor(0x02, 0x3E, 0x8A),
-                                   QColor(0x48, 0xCA, 0xE4), QColor(0x1B, 0x43, 0x32), QColor(0x40, 0x91, 0x6C)};
+  static const QColor palette[] = {
+      QColor(0x00, 0x20, 0x60), QColor(0x00, 0x57, 0xB8), QColor(0x00, 0x96, 0xC7),
+      QColor(0x00, 0xB4, 0xD8), QColor(0x90, 0xE0, 0xEF), QColor(0x02, 0x3E, 0x8A),
+      QColor(0x48, 0xCA, 0xE4), QColor(0x1B, 0x43, 0x32), QColor(0x40, 0x91, 0x6C)};
   return palette[((i % 9) + 9) % 9];
 }
 
@@ -289,14 +298,17 @@ QList<RepartitionTaxes> TaxesTableauService::repartition(const Rows& parService)
   for (const Row& r : parService) {
     const QString devise = libellesTaxes::deviseDe(r.value(QStringLiteral("devise")));
     const QVariant n = r.value(QStringLiteral("nom_service"));
-    const QString nom = !n.isValid() || n.isNull() || n.toString().isEmpty() ? QStringLiteral("Autre") : n.toString();
+    const QString nom =
+        !n.isValid() || n.isNull() || n.toString().isEmpty() ? QStringLiteral("Autre") : n.toString();
     const double total = libellesTaxes::montantDe(r.value(QStringLiteral("total")));
-    auto bloc = std::find_if(blocs.begin(), blocs.end(), [&](const RepartitionTaxes& b) { return b.devise == devise; });
+    auto bloc = std::find_if(blocs.begin(), blocs.end(),
+                             [&](const RepartitionTaxes& b) { return b.devise == devise; });
     if (bloc == blocs.end()) {
       blocs.append({devise, {}, 0});
       bloc = blocs.end() - 1;
     }
-    auto s = std::find_if(bloc->services.begin(), bloc->services.end(), [&](const auto& p) { return p.first == nom; });
+    auto s = std::find_if(bloc->services.begin(), bloc->services.end(),
+                          [&](const auto& p) { return p.first == nom; });
     if (s == bloc->services.end())
       bloc->services.append({nom, total});
     else
@@ -309,7 +321,8 @@ QList<RepartitionTaxes> TaxesTableauService::repartition(const Rows& parService)
 QStringList TaxesTableauService::pourcentages(const RepartitionTaxes& r) {
   QStringList p;
   for (const auto& [nom, total] : r.services)
-    p << (montants::centimes(r.total) > 0 ? QString::number(qRound(total / r.total * 100)) : QStringLiteral("0")) +
+    p << (montants::centimes(r.total) > 0 ? QString::number(qRound(total / r.total * 100))
+                                          : QStringLiteral("0")) +
              QLatin1Char('%');
   return p;
 }
@@ -341,4 +354,6 @@ TendanceTaxes TaxesTableauService::tendanceDe(const Rows& lignes) {
   return t;
 }
 
-QString TaxesTableauService::etiquetteMois(const QString& mois) { return mois.size() >= 7 ? mois.mid(5) : mois; }
+QString TaxesTableauService::etiquetteMois(const QString& mois) {
+  return mois.size() >= 7 ? mois.mid(5) : mois;
+}
