@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "core/database_service.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
 #include "secteurs/abonnements/formule_screen.h"
@@ -63,6 +64,7 @@ class FormuleScreenTest : public TestServeurEssai {
   }
   void TearDown() override {
     nav.reset();
+    horloge::simulerDelais(false);
     theme::appliquer(false);
     TestServeurEssai::TearDown();
   }
@@ -235,5 +237,35 @@ TEST_F(FormuleScreenTest, AllerRetourAvecLeServeurEssai) {
   attendre(e->synchroniserFormules());
   ASSERT_EQ(e->formules().size(), 1);
   EXPECT_EQ(e->formules()[0].value("devise").toString(), "EURO");
+}
+QCoro::Task<> finirFT(QCoro::Task<> t, bool* fini) {
+  co_await std::move(t);
+  *fini = true;
+}
+
+// A hung server: the fetch gives up at 10 s, the send at 60 s, and the busy layer goes.
+TEST_F(FormuleScreenTest, ServeurSansReponse) {
+  auto* e = ouvrir();
+  EXPECT_TRUE(attendre(e->_addFormule("F", "1", "Jour", "USD")));
+  envoisFinis(e);
+  horloge::simulerDelais(true);
+  serveurEssai().setComportement(kRecupFT, {.delaiMs = 120000, .fois = 1});
+  bool fini = false;
+  auto t = finirFT(e->synchroniserFormules(), &fini);
+  ASSERT_TRUE(expirerRequetes(9000));
+  pomper(50);
+  EXPECT_FALSE(fini);
+  horloge::avancer(1500);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Délai d'attente dépassé");
+
+  serveurEssai().setComportement(kSyncFT, {.delaiMs = 120000, .fois = 1});
+  fini = false;
+  auto t2 = finirFT(e->envoiFormules(), &fini);
+  EXPECT_TRUE(e->occupe());
+  ASSERT_TRUE(expirerRequetes(61000));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_FALSE(e->occupe());
 }
 }  // namespace
