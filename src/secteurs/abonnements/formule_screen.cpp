@@ -277,6 +277,7 @@ void FormuleScreen::dessiner() {
     auto* prix = libelleFS(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, "lien", c);
     prix->setObjectName(QStringLiteral("prixFormule"));
     prix->setFont(gras);
+    prix->setStyleSheet(QStringLiteral("color: #1E6FD9;"));
     haut->addWidget(prix, 0, Qt::AlignTop);
     lc->addLayout(haut);
     auto* freq = libelleFS(f.value(QStringLiteral("frequence")).toString(), "discret", c);
