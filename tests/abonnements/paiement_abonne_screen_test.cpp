@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +16,9 @@
 #include "core/preferences_store.h"
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
+#include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -41,10 +46,10 @@ Rows articlesPT() {
   return DatabaseService::instance().rawQuery("SELECT * FROM prestations_abonnes ORDER BY id");
 }
 
-class PaiementAbonneScreenTest : public TestDonnees {
+class PaiementAbonneScreenTest : public TestServeurEssai {
  protected:
   void SetUp() override {
-    TestDonnees::SetUp();
+    TestServeurEssai::SetUp();
     ouvrirBasePrete();
     auto& p = PreferencesStore::instance();
     p.setString("idm", "M1");
@@ -62,7 +67,7 @@ class PaiementAbonneScreenTest : public TestDonnees {
   void TearDown() override {
     nav.reset();
     theme::appliquer(false);
-    TestDonnees::TearDown();
+    TestServeurEssai::TearDown();
   }
   PaiementAbonneScreen* ouvrir() {
     nav->push(QStringLiteral("PaiementAbonneScreen"),
@@ -181,5 +186,67 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(articlesPT()[2].value("status").toString(), "1");
   EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
+}
+TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
+  const QString sync = "/meruva/mob/sync_prestations.php";
+  const QString recup = "/meruva/mob/recuperer_prestations.php";
+  auto* e = ouvrir();
+  attendre(e->envoiPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Aucune prestation à synchroniser !");
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Drap", 1)));
+
+  // The rows go in table order with reals kept as reals; nothing is marked, so a second export resends.
+  attendre(e->envoiPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "2 prestations synchronisées avec succès");
+  attendre(e->envoiPrestationsAbonnes());
+  ASSERT_EQ(serveurEssai().requetesRecues(sync).size(), 2);
+  const QString envoye = serveurEssai().requetesRecues(sync).last().valeur("prestations");
+  EXPECT_TRUE(envoye.contains(R"("qte":3.0)")) << envoye.toStdString();
+  EXPECT_LT(envoye.indexOf("Chemise"), envoye.indexOf("Drap"));
+  serveurEssai().setComportement(sync, {.statut = 500, .corps = "panne", .fois = 1});
+  attendre(e->envoiPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur serveur");
+
+  // The import brings the server's copy back over every column, all or nothing.
+  DatabaseService::instance().rawQuery("UPDATE prestations_abonnes SET description = 'local', status = '1'");
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "Synchronisation des prestations terminée !");
+  Rows a = articlesPT();
+  ASSERT_EQ(a.size(), 2);
+  EXPECT_EQ(a[0].value("description").toString(), "Chemise");
+  EXPECT_EQ(a[0].value("status").toString(), "0");
+  EXPECT_FALSE(e->chargement());
+
+  const QByteArray casse = QJsonDocument(QJsonObject{
+      {"status", "success"},
+      {"prestations", QJsonArray{QJsonObject{{"iu", "N1"}, {"description", "Neuve"}, {"status", "0"}},
+                                 QJsonObject{{"iu", "N2"}, {"description", "Casse"}, {"status", "0"}}}}})
+                               .toJson();
+  DatabaseService::instance().rawQuery(
+      "CREATE TRIGGER refus BEFORE INSERT ON prestations_abonnes WHEN NEW.iu = 'N2' "
+      "BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  serveurEssai().setComportement(recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_EQ(articlesPT().size(), 2);
+
+  const struct {
+    QByteArray corps;
+    int statut;
+    QString attendu;
+  } cas[] = {{R"({"status":"success","prestations":[]})", 200, "Synchronisation des prestations terminée !"},
+             {R"({"status":"success"})", 200, "Aucune donnée"},
+             {R"({"status":"error","message":"Refusé"})", 200, "Refusé"},
+             {"panne", 500, "Erreur serveur"}};
+  for (const auto& c : cas) {
+    serveurEssai().setComportement(recup, {.statut = c.statut, .corps = c.corps, .typeContenu = "application/json", .fois = 1});
+    attendre(e->synchroniserPrestationsAbonnes());
+    EXPECT_EQ(Avis::dernier(), c.attendu) << c.corps.toStdString();
+  }
+  serveurEssai().setComportement(recup, {.statut = 200, .corps = "pas du json", .fois = 1});
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_EQ(articlesPT().size(), 2);
 }
 }  // namespace

@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +27,8 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "sync/api_http.h"
+#include "sync/envoi_manuel.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
@@ -34,6 +39,35 @@
 namespace {
 const QString kTachePA = QStringLiteral("Prestations des abonnés");
 constexpr int kDureePA = 4000;
+constexpr int kDelaiExportPA = 30000;
+constexpr int kDelaiImportPA = 10000;
+const QStringList kColonnesPA{"description", "prix",     "qte",  "date_operation", "iu_formule",
+                              "formule",     "iu_client", "client", "mode",         "user",
+                              "id_user",     "date_retrait", "categorie", "etat",  "status"};
+
+// The server's copy wins: a known iu of the firm and branch is overwritten, any other added.
+void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues) {
+  for (const QJsonValue& v : recues) {
+    if (!v.isObject()) throw ErreurMeruva(QStringLiteral("prestation illisible"));
+    const QJsonObject o = v.toObject();
+    const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
+    Row valeurs;
+    for (const QString& c : kColonnesPA) valeurs.insert(c, o.value(c).toVariant());
+    const bool connu = !ex.rawQuery(QStringLiteral("SELECT id FROM prestations_abonnes WHERE idm = ? AND "
+                                                   "id_suc = ? AND iu = ? LIMIT 1"),
+                                    {idm, idSuc, iu})
+                            .isEmpty();
+    if (connu) {
+      ex.update(QStringLiteral("prestations_abonnes"), valeurs, QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
+                {idm, idSuc, iu});
+    } else {
+      valeurs.insert(QStringLiteral("idm"), idm);
+      valeurs.insert(QStringLiteral("id_suc"), idSuc);
+      valeurs.insert(QStringLiteral("iu"), iu);
+      ex.insert(QStringLiteral("prestations_abonnes"), valeurs);
+    }
+  }
+}
 
 QLabel* libellePA(const QString& texte, const char* role, QWidget* parent) {
   auto* l = new QLabel(texte, parent);
@@ -114,6 +148,18 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
     bloc->addWidget(nom);
     ligne->insertLayout(i, bloc, 1);
   }
+  auto* menu = boutonMenu(barre, QStringLiteral("menuPrestations"));
+  droite->addWidget(menu);
+  connect(menu, &QToolButton::clicked, this, [this, menu] {
+    auto* m = new QMenu(this);
+    m->setObjectName(QStringLiteral("menuPrestationsOuvert"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->addAction(QStringLiteral("Importer les Prestations"), this,
+                 [this] { lancerTache(synchroniserPrestationsAbonnes(), kTachePA); });
+    m->addAction(QStringLiteral("Exporter les Prestations"), this,
+                 [this] { lancerTache(envoiPrestationsAbonnes(), kTachePA); });
+    m->popup(menu->mapToGlobal(QPoint(0, menu->height())));
+  });
 
   const cadreRegistre::Liste liste = cadreRegistre::liste(
       this,
@@ -477,4 +523,83 @@ QCoro::Task<> PaiementAbonneScreen::_deletePrestation(qint64 id, QString date, Q
   if (fait) co_await _loadDatesOperations();
   if (!self) co_return;
   _showDetailsBottomSheet(date, user, fait ? count - 1 : count);
+}
+
+void PaiementAbonneScreen::setChargement(bool oui) {
+  _chargement = oui;
+  dessiner();
+}
+
+QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
+  QPointer<PaiementAbonneScreen> self(this);
+  const QString idm = prefPA("idm");
+  const QString idSuc = prefPA("idsuc");
+  setChargement(true);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    const LignesBrutes l = db->rawQueryListes(
+        QStringLiteral("SELECT * FROM prestations_abonnes WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"),
+        {idm, idSuc});
+    if (l.lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune prestation à synchroniser !"));
+    const QString json =
+        QString::fromUtf8(envoiManuel::tableauJson(l.colonnes, l.lignes, 0, l.lignes.size()));
+    ChampsFormulaire champs{{QStringLiteral("prestations"), json},
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), idSuc}};
+    ReponseServeur r =
+        co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_prestations.php"), champs, kDelaiExportPA);
+    if (r.statutHttp != 0 && r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
+    r.leverSiEchec();
+    if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+    if (!self) co_return;
+    if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+      Avis::succes(QString::number(l.lignes.size()) + QStringLiteral(" prestations synchronisées avec succès"), 2000,
+                   window());
+    else
+      Avis::info(r.json.value(QStringLiteral("message")).toString(), kDureePA, window());
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 2000, window());
+  }
+  if (!self) co_return;
+  setChargement(false);
+}
+
+QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
+  QPointer<PaiementAbonneScreen> self(this);
+  setChargement(true);
+  const QString idm = prefPA("idm");
+  const QString idSuc = prefPA("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
+  } else {
+    try {
+      ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+      ReponseServeur r =
+          co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_prestations.php"), champs, kDelaiImportPA);
+      if (!self) co_return;
+      if (r.echec == EchecServeur::DelaiDepasse)
+        throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
+      if (r.statutHttp != 0 && r.statutHttp != 200) {
+        Avis::erreur(QStringLiteral("Erreur serveur"), kDureePA, window());
+      } else {
+        r.leverSiEchec();
+        if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+        const QJsonValue liste = r.json.value(QStringLiteral("prestations"));
+        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") && liste.isArray()) {
+          const QJsonArray recues = liste.toArray();
+          DatabaseService::instance().transaction([&](Executor& ex) { fusionnerPA(ex, idm, idSuc, recues); });
+          Avis::succes(QStringLiteral("Synchronisation des prestations terminée !"), kDureePA, window());
+          co_await _loadDatesOperations();
+        } else {
+          const QString m = r.json.value(QStringLiteral("message")).toString();
+          Avis::info(m.isEmpty() ? QStringLiteral("Aucune donnée") : m, kDureePA, window());
+        }
+      }
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Erreur synchronisation prestations: ") + texteErreur(e);
+      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureePA, window());
+    }
+  }
+  if (!self) co_return;
+  setChargement(false);
 }

@@ -38,6 +38,8 @@ class PaiementAbonneScreen : public QWidget {
   void _showDetailsBottomSheet(const QString& date, const QString& user, int count);
   QCoro::Task<Rows> _getDetailsForDate(QString date);
   QCoro::Task<> _deletePrestation(qint64 id, QString date, QString user, int count);
+  QCoro::Task<> envoiPrestationsAbonnes();
+  QCoro::Task<> synchroniserPrestationsAbonnes();
 
  Q_SIGNALS:
   void charge();
@@ -50,6 +52,7 @@ class PaiementAbonneScreen : public QWidget {
   QCoro::Task<> initialiser();
   QCoro::Task<> remplirDetails(QDialog* d, QString date, QString user, int count);
   void dessiner();
+  void setChargement(bool oui);
 
   QString _client;
   QString _iuClient;
