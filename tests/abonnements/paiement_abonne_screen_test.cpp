@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "secteurs/abonnements/paiement_abonne_screen.h"
@@ -187,6 +188,24 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
 }
+TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
+  auto* e = ouvrir();
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
+  e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 1);
+  QPushButton* imprimer = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialoguePT("detailsPrestations");
+    return d && (imprimer = d->findChild<QPushButton*>("imprimerDetails")) != nullptr;
+  }));
+  imprimer->click();
+  QDialog* actions = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+  actions->findChild<QPushButton*>("ficheSauvegarder")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
+  const QDir dossier(chemins::dossierDocuments("Quovane"));
+  EXPECT_EQ(dossier.entryList({"fiche_prestation_*.pdf"}).size(), 1);
+}
+
 TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   const QString sync = "/meruva/mob/sync_prestations.php";
   const QString recup = "/meruva/mob/recuperer_prestations.php";

@@ -1,6 +1,9 @@
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "clients/cadre_registre.h"
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
@@ -35,6 +39,8 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "secteurs/abonnements/feuille_collecte_pdf.h"
 
 namespace {
 const QString kTachePA = QStringLiteral("Prestations des abonnés");
@@ -495,9 +501,20 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
   auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
   imprimer->setObjectName(QStringLiteral("imprimerDetails"));
   imprimer->setProperty("role", "primaire");
-  imprimer->setEnabled(false);
-  imprimer->setToolTip(QStringLiteral("Fiche de retrait bientôt disponible"));
   v->addWidget(imprimer);
+  connect(imprimer, &QPushButton::clicked, this, [this, date, user, count, lignes] {
+    lancerTache([](PaiementAbonneScreen* s, QString dt, QString u, int n, Rows r) -> QCoro::Task<> {
+      QPointer<PaiementAbonneScreen> self(s);
+      try {
+        co_await s->_generatePdf(dt, u, n, r);
+        if (self) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
+      } catch (const std::exception& e) {
+        if (self)
+          Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,
+                       self->window());
+      }
+    }(this, date, user, count, lignes), kTachePA);
+  });
   Q_EMIT detailsAffiches();
 }
 
@@ -602,4 +619,72 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   }
   if (!self) co_return;
   setChargement(false);
+}
+
+QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int count, Rows lignes) {
+  QPointer<PaiementAbonneScreen> self(this);
+  EntreesFeuilleCollecte e;
+  e.date = date;
+  e.user = user;
+  e.count = count;
+  e.client = _client;
+  e.lignes = lignes;
+  const Tableau t = tableau(lignes);
+  e.categories = t.categories;
+  e.totaux = t.totaux;
+  e.succursale = prefPA("nomsuccursale");
+  e.adresse = prefPA("adresse");
+  e.telephone = prefPA("telephone");
+  e.livreur = prefPA("nom");
+  e.mention = prefPA("mention_proforma");
+  const QString chemin = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("fiche_prestation_") + QString::number(horloge::epochMs()) +
+                                       QStringLiteral(".pdf"));
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(feuilleCollecte::produire(e)) < 0 || !f.commit())
+    throw ErreurMeruva(f.errorString());
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueFicheCollecte"));
+  d->setWindowTitle(QStringLiteral("Fiche de prestation générée"));
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libellePA(QStringLiteral("Fiche de prestation générée"), "titre", d));
+  l->addWidget(libellePA(QStringLiteral("Choisissez une action pour ce fichier"), nullptr, d));
+  QString action;
+  for (const auto& [texte, nom] : {std::pair{"Partager", "fichePartager"}, std::pair{"Afficher", "ficheAfficher"},
+                                   std::pair{"Sauvegarder", "ficheSauvegarder"}}) {
+    auto* b = new QPushButton(QString::fromUtf8(texte), d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "secondaire");
+    l->addWidget(b);
+    connect(b, &QPushButton::clicked, d, [d, &action, texte] {
+      action = QString::fromUtf8(texte);
+      d->accept();
+    });
+  }
+  QPointer<QDialog> garde(d);
+  co_await dialogueDate::attendre(d);
+  if (garde) garde->deleteLater();
+  if (!self) co_return;
+  auto* nav = Navigateur::de(this);
+  if (action == QLatin1String("Partager")) {
+    partage::partager({chemin, QStringLiteral("Fiche_de_prestation"), QString()});
+  } else if (action == QLatin1String("Afficher")) {
+    if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  } else if (action == QLatin1String("Sauvegarder")) {
+    // A desktop asks for no storage permission: the folder being out of reach stands for a refusal.
+    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+    const QString copie = dossier.isEmpty() ? QString()
+                                            : QDir(dossier).filePath(
+                                                  QStringLiteral("fiche_prestation_") +
+                                                  horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                                  QStringLiteral(".pdf"));
+    if (copie.isEmpty()) {
+      Avis::erreur(QStringLiteral("Permission de stockage refusée"), kDureePA, window());
+    } else {
+      if (QFile::exists(copie)) QFile::remove(copie);
+      if (!QFile::copy(chemin, copie)) throw ErreurMeruva(QStringLiteral("copie impossible : ") + copie);
+      if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+    }
+  }
 }

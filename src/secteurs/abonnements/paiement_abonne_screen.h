@@ -38,6 +38,8 @@ class PaiementAbonneScreen : public QWidget {
   void _showDetailsBottomSheet(const QString& date, const QString& user, int count);
   QCoro::Task<Rows> _getDetailsForDate(QString date);
   QCoro::Task<> _deletePrestation(qint64 id, QString date, QString user, int count);
+  // The day's collection sheet in the temporary folder and its action dialog; ends when it closes.
+  QCoro::Task<> _generatePdf(QString date, QString user, int count, Rows lignes);
   QCoro::Task<> envoiPrestationsAbonnes();
   QCoro::Task<> synchroniserPrestationsAbonnes();
 
