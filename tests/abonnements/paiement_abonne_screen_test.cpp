@@ -197,13 +197,14 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
     QDialog* d = dialoguePT("detailsPrestations");
     return d && (imprimer = d->findChild<QPushButton*>("imprimerDetails")) != nullptr;
   }));
+  const QDir dossier(chemins::dossierDocuments("Quovane"));
+  const qsizetype avant = dossier.entryList({"fiche_prestation_*.pdf"}).size();
   imprimer->click();
   QDialog* actions = nullptr;
   ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
   actions->findChild<QPushButton*>("ficheSauvegarder")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
-  const QDir dossier(chemins::dossierDocuments("Quovane"));
-  EXPECT_EQ(dossier.entryList({"fiche_prestation_*.pdf"}).size(), 1);
+  EXPECT_EQ(dossier.entryList({"fiche_prestation_*.pdf"}).size(), avant + 1);
 }
 
 TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
