@@ -47,6 +47,7 @@ void enregistrerEndpoints(ServeurEssai& serveur) {
            &enregistrerPhotos,
            &enregistrerPhotosService,
            &enregistrerAbonnesService,
+           &enregistrerFormules,
            &enregistrerPersonnel,
            &enregistrerPresenceTravailleur,
            &enregistrerRapportCaisse,

@@ -95,6 +95,8 @@ void enregistrerPhotos(ServeurEssai& serveur);  // /meruva/images_apprenants|tra
 void enregistrerPhotosService(ServeurEssai& serveur);  // upload_photo of api_personnel.php, api_abonnes.php
 // api_zones.php, sync_abonnes_service.php, sync_prestation_abonnes.php over the import's store
 void enregistrerAbonnesService(ServeurEssai& serveur);
+// sync_formules.php, recuperer_formules.php, sync_prestations.php, recuperer_prestations.php
+void enregistrerFormules(ServeurEssai& serveur);
 // api_abonnes.php's actions other than upload_photo
 ReponseHttp abonnesServiceEssai(ServeurEssai& serveur, const RequeteHttp& r);
 // sync_travailleurs.php, recuperer_travailleurs.php; personnelEssai answers api_personnel.php's other actions

@@ -1,0 +1,602 @@
+#include "secteurs/abonnements/formule_screen.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "sync/api_http.h"
+#include "ui/anneau.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/navigateur.h"
+#include "ui/question_confirmation.h"
+
+namespace {
+const QString kTacheFS = QStringLiteral("Formules");
+constexpr int kDelaiEnvoiFS = 60000;
+constexpr int kDelaiImportFS = 10000;
+
+QLabel* libelleFS(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString prefFS(const char* cle, const QString& defaut) {
+  const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
+  return v.isEmpty() ? defaut : v;
+}
+
+// The price as stored: a whole number keeps no decimals, as the cards show it.
+QString prixTexteFS(const QVariant& v) { return QString::number(v.toDouble(), 'g', 15); }
+
+// Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+Row nouvelleFormuleFS(const QString& description, double prix, const QString& frequence,
+                      const QString& devise, const QString& idm, const QString& idSuc, const QString& iu) {
+  return {{QStringLiteral("description"), description}, {QStringLiteral("prix"), prix},
+          {QStringLiteral("frequence"), frequence},     {QStringLiteral("devise"), devise},
+          {QStringLiteral("idm"), idm},                 {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("iu"), iu},                   {QStringLiteral("status"), QStringLiteral("0")}};
+}
+
+Row changementFS(const QString& description, double prix, const QString& frequence, const QString& devise) {
+  return {{QStringLiteral("description"), description},
+          {QStringLiteral("prix"), prix},
+          {QStringLiteral("frequence"), frequence},
+          {QStringLiteral("devise"), devise}};
+}
+
+// The server wins: a known iu of the firm and branch is overwritten in place, any other is added.
+void fusionnerFS(Executor& ex, const QString& idm, const QJsonArray& recues) {
+  for (const QJsonValue& v : recues) {
+    const QJsonObject f = v.toObject();
+    const QString iu = f.value(QStringLiteral("iu")).toVariant().toString();
+    const QString idSuc = f.value(QStringLiteral("id_suc")).toVariant().toString();
+    const Row valeurs{{QStringLiteral("description"), f.value(QStringLiteral("description")).toVariant()},
+                      {QStringLiteral("prix"), f.value(QStringLiteral("prix")).toVariant().toDouble()},
+                      {QStringLiteral("frequence"), f.value(QStringLiteral("frequence")).toVariant()},
+                      {QStringLiteral("devise"), f.value(QStringLiteral("devise")).toVariant()},
+                      {QStringLiteral("status"), f.value(QStringLiteral("status")).toVariant().toString()}};
+    const Rows trouve = ex.rawQuery(
+        QStringLiteral("SELECT id FROM formules WHERE idm = ? AND iu = ? AND id_suc = ?"), {idm, iu, idSuc});
+    if (!trouve.isEmpty()) {
+      ex.update(QStringLiteral("formules"), valeurs, QStringLiteral("idm = ? AND iu = ? AND id_suc = ?"),
+                {idm, iu, idSuc});
+    } else {
+      Row l = valeurs;
+      l.insert(QStringLiteral("idm"), idm);
+      l.insert(QStringLiteral("id_suc"), idSuc);
+      l.insert(QStringLiteral("iu"), iu);
+      ex.insert(QStringLiteral("formules"), l);
+    }
+  }
+}
+
+QString texteJsonFS(const Rows& lignes) {
+  QJsonArray a;
+  for (const Row& r : lignes) a.append(QJsonObject::fromVariantMap(r));
+  return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+}  // namespace
+
+QStringList FormuleScreen::frequences() {
+  return {QStringLiteral("Jour"),      QStringLiteral("Semaine"),  QStringLiteral("Mois"),
+          QStringLiteral("Trimestre"), QStringLiteral("Semestre"), QStringLiteral("Annuel")};
+}
+
+QStringList FormuleScreen::devises() {
+  return {QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("FCFA"), QStringLiteral("EURO")};
+}
+
+std::optional<double> FormuleScreen::lirePrix(const QString& texte) {
+  QString t = texte.trimmed();
+  t.remove(QLatin1Char(' '));
+  return lecteurNombre::lire(t);
+}
+
+FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FormuleScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(this, QStringLiteral("Formules Abonnement"), &droite);
+  racine->addWidget(barre);
+  // Opened from the home's menu: going back means the home itself.
+  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  disconnect(retour, &QToolButton::clicked, this, nullptr);
+  connect(retour, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
+  });
+  if (auto* titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"))) {
+    auto* bloc = new QVBoxLayout;
+    bloc->setSpacing(0);
+    auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout());
+    const int i = ligne->indexOf(titre);
+    ligne->removeWidget(titre);
+    bloc->addWidget(titre);
+    _compte = libelleFS(QStringLiteral("0 enregistré·s"), "discret", barre);
+    _compte->setObjectName(QStringLiteral("compteFormules"));
+    bloc->addWidget(_compte);
+    ligne->insertLayout(i, bloc, 1);
+  }
+  auto* menu = boutonMenu(barre, QStringLiteral("menuFormules"));
+  droite->addWidget(menu);
+  connect(menu, &QToolButton::clicked, this, [this, menu] {
+    auto* m = new QMenu(this);
+    m->setObjectName(QStringLiteral("menuFormulesOuvert"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->addAction(QStringLiteral("Importer les Formules"), this,
+                 [this] { lancerTache(synchroniserFormules(), kTacheFS); });
+    m->addAction(QStringLiteral("Exporter les Formules"), this,
+                 [this] { lancerTache(envoiFormules(), kTacheFS); });
+    m->popup(menu->mapToGlobal(QPoint(0, menu->height())));
+  });
+
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [this](QWidget* porteur) {
+        auto* vide = new QWidget(porteur);
+        vide->setObjectName(QStringLiteral("aucuneFormule"));
+        auto* lv = new QVBoxLayout(vide);
+        lv->setContentsMargins(0, 40, 0, 0);
+        _messageListe = libelleFS(QStringLiteral("Aucune formule enregistrée"), "discret", vide);
+        _messageListe->setObjectName(QStringLiteral("messageListe"));
+        _messageListe->setWordWrap(true);
+        lv->addWidget(_messageListe, 0, Qt::AlignHCenter);
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _cartes->setSpacing(8);
+  racine->addWidget(_pile, 1);
+
+  _voile = new QWidget(this);
+  _voile->setObjectName(QStringLiteral("voileFormules"));
+  _voile->setAttribute(Qt::WA_StyledBackground);
+  _voile->setStyleSheet(QStringLiteral("#voileFormules { background: rgba(0, 0, 0, 110); }"));
+  auto* lvoile = new QVBoxLayout(_voile);
+  auto* anneau = new Anneau(36, _voile);
+  anneau->setCouleur(Qt::white);
+  lvoile->addWidget(anneau, 0, Qt::AlignCenter);
+  _voile->hide();
+
+  _ajouter = creerBoutonAjouter(this, QStringLiteral("Formule"));
+  _ajouter->setObjectName(QStringLiteral("ajouterFormule"));
+  connect(_ajouter, &QPushButton::clicked, this, [this] { _showAddFormuleBottomSheet(); });
+  clavier::premierFocus(this, _ajouter);
+  clavier::actionPrincipale(this, _ajouter);
+  dessiner();
+  lancerTache(ouvrir(), kTacheFS);
+}
+
+void FormuleScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(_ajouter, this);
+  if (_pile) _voile->setGeometry(_pile->geometry());
+}
+
+void FormuleScreen::setOccupe(bool oui) {
+  _occupe = oui;
+  _voile->setGeometry(_pile->geometry());
+  _voile->setVisible(oui);
+  if (oui) _voile->raise();
+}
+
+QCoro::Task<> FormuleScreen::ouvrir() {
+  QPointer<FormuleScreen> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    db->execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS formules (id INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, "
+        "prix REAL, frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
+    const Rows n = db->rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM formules WHERE status = ? AND idm = ? AND id_suc = ?"),
+        {QStringLiteral("0"), prefFS("idm", QStringLiteral("0")), prefFS("idsuc", QStringLiteral("0"))});
+    if (!self) co_return;
+    _nombre = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+    _compte->setText(QString::number(_nombre) + QStringLiteral(" enregistré·s"));
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Ouverture des formules : ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  co_await _refreshFormules();
+}
+
+QCoro::Task<> FormuleScreen::_refreshFormules() {
+  QPointer<FormuleScreen> self(this);
+  const quint64 demande = ++_demande;
+  _chargement = true;
+  dessiner();
+  Rows liste;
+  QString erreur;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    Requete q;
+    q.where = QStringLiteral("status = ? AND idm = ? AND id_suc = ?");
+    q.whereArgs = {QStringLiteral("0"), prefFS("idm", QStringLiteral("0")), prefFS("idsuc", QStringLiteral("0"))};
+    q.orderBy = QStringLiteral("id DESC");
+    liste = db->query(QStringLiteral("formules"), q);
+  } catch (const std::exception& e) {
+    erreur = texteErreur(e);
+  }
+  if (!self || demande != _demande) co_return;  // a later load shows its own answer
+  _formules = liste;
+  _erreur = erreur;
+  _chargement = false;
+  dessiner();
+  Q_EMIT charge();
+}
+
+void FormuleScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& f : std::as_const(_formules)) {
+    const qint64 id = f.value(QStringLiteral("id")).toLongLong();
+    auto* c = new QFrame;
+    c->setObjectName(QStringLiteral("formule_") + QString::number(id));
+    c->setProperty("role", "carte");
+    auto* lc = new QVBoxLayout(c);
+    lc->setContentsMargins(14, 10, 10, 8);
+    auto* haut = new QHBoxLayout;
+    auto* desc = libelleFS(f.value(QStringLiteral("description")).toString(), nullptr, c);
+    desc->setObjectName(QStringLiteral("descriptionFormule"));
+    desc->setWordWrap(true);
+    desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
+    QFont gras = desc->font();
+    gras.setBold(true);
+    desc->setFont(gras);
+    haut->addWidget(desc, 1);
+    QString devise = f.value(QStringLiteral("devise")).toString();
+    if (devise.isEmpty()) devise = QStringLiteral("FCFA");
+    auto* prix = libelleFS(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, "lien", c);
+    prix->setObjectName(QStringLiteral("prixFormule"));
+    prix->setFont(gras);
+    prix->setStyleSheet(QStringLiteral("color: #1E6FD9;"));
+    haut->addWidget(prix, 0, Qt::AlignTop);
+    lc->addLayout(haut);
+    auto* freq = libelleFS(f.value(QStringLiteral("frequence")).toString(), "discret", c);
+    freq->setObjectName(QStringLiteral("frequenceFormule"));
+    lc->addWidget(freq);
+    auto* bas = new QHBoxLayout;
+    bas->addStretch(1);
+    auto* modifier = new QPushButton(QStringLiteral("Modifier"), c);
+    modifier->setObjectName(QStringLiteral("modifierFormule"));
+    modifier->setProperty("role", "discret");
+    auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), c);
+    supprimer->setObjectName(QStringLiteral("supprimerFormule"));
+    supprimer->setProperty("role", "danger");
+    bas->addWidget(modifier);
+    bas->addWidget(supprimer);
+    lc->addLayout(bas);
+    connect(modifier, &QPushButton::clicked, this, [this, f] { _showEditFormuleDialog(f); });
+    connect(supprimer, &QPushButton::clicked, this, [this, id] { lancerTache(_confirmDeleteFormule(id), kTacheFS); });
+    _cartes->addWidget(c);
+  }
+  if (_messageListe)
+    _messageListe->setText(_erreur.isEmpty() ? QStringLiteral("Aucune formule enregistrée")
+                                             : QStringLiteral("Erreur: ") + _erreur);
+  if (auto* vide = _pile->findChild<QWidget*>(QStringLiteral("aucuneFormule")))
+    vide->setVisible(_formules.isEmpty());
+  _pile->setCurrentIndex(_chargement ? 0 : 1);
+}
+
+void FormuleScreen::_clearForm() {
+  _description.clear();
+  _prix.clear();
+  _frequence = QStringLiteral("Mois");
+  _devise = QStringLiteral("USD");
+  _edition.reset();
+}
+
+QWidget* FormuleScreen::formulaire(QWidget* parent, bool edition, const std::function<void()>& valider,
+                                   const std::function<void()>& annuler) {
+  auto* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("formulaireFormule"));
+  auto* l = new QVBoxLayout(w);
+  l->addWidget(libelleFS(edition ? QStringLiteral("Modifier la formule") : QStringLiteral("Ajouter une formule"),
+                         "titre", w));
+  l->addWidget(libelleFS(QStringLiteral("Description"), nullptr, w));
+  auto* desc = new QLineEdit(_description, w);
+  desc->setObjectName(QStringLiteral("description"));
+  desc->setAccessibleName(QStringLiteral("Description"));
+  l->addWidget(desc);
+  l->addWidget(libelleFS(QStringLiteral("Prix"), nullptr, w));
+  auto* prix = new QLineEdit(_prix, w);
+  prix->setObjectName(QStringLiteral("prix"));
+  prix->setAccessibleName(QStringLiteral("Prix"));
+  prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  l->addWidget(prix);
+  l->addWidget(libelleFS(QStringLiteral("Fréquence"), nullptr, w));
+  auto* freq = new QComboBox(w);
+  freq->setObjectName(QStringLiteral("frequence"));
+  freq->addItems(frequences());
+  freq->setCurrentText(_frequence);
+  l->addWidget(freq);
+  l->addWidget(libelleFS(QStringLiteral("Devise"), nullptr, w));
+  auto* dev = new QComboBox(w);
+  dev->setObjectName(QStringLiteral("devise"));
+  dev->addItems(devises());
+  dev->setCurrentText(_devise);
+  l->addWidget(dev);
+  connect(desc, &QLineEdit::textChanged, this, [this](const QString& t) { _description = t; });
+  connect(prix, &QLineEdit::textChanged, this, [this](const QString& t) { _prix = t; });
+  connect(freq, &QComboBox::currentTextChanged, this, [this](const QString& t) { _frequence = t; });
+  connect(dev, &QComboBox::currentTextChanged, this, [this](const QString& t) { _devise = t; });
+  auto* rangee = new QHBoxLayout;
+  auto* ok = new QPushButton(edition ? QStringLiteral("Modifier") : QStringLiteral("Ajouter"), w);
+  ok->setObjectName(QStringLiteral("validerFormule"));
+  ok->setProperty("role", "primaire");
+  auto* non = new QPushButton(QStringLiteral("Annuler"), w);
+  non->setObjectName(QStringLiteral("annulerFormule"));
+  non->setProperty("role", "contour");
+  rangee->addWidget(ok, 1);
+  rangee->addWidget(non, 1);
+  l->addLayout(rangee);
+  connect(ok, &QPushButton::clicked, w, valider);
+  connect(non, &QPushButton::clicked, w, annuler);
+  desc->setFocus();
+  return w;
+}
+
+void FormuleScreen::_showAddFormuleBottomSheet() {
+  _clearForm();
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("feuilleAjoutFormule"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowTitle(QStringLiteral("Ajouter une formule"));
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(formulaire(
+      d, false,
+      [this, d] {
+        d->accept();
+        lancerTache([](FormuleScreen* s) -> QCoro::Task<> {
+          co_await s->_addFormule(s->_description, s->_prix, s->_frequence, s->_devise);
+        }(this), kTacheFS);
+      },
+      [d] { d->reject(); }));
+  d->open();
+}
+
+void FormuleScreen::_showEditFormuleDialog(const Row& formule) {
+  _description = formule.value(QStringLiteral("description")).toString();
+  _prix = prixTexteFS(formule.value(QStringLiteral("prix")));
+  _frequence = formule.value(QStringLiteral("frequence")).toString();
+  _devise = formule.value(QStringLiteral("devise")).toString();
+  if (_devise.isEmpty()) _devise = QStringLiteral("USD");
+  _edition = formule.value(QStringLiteral("id")).toLongLong();
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueModifierFormule"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowTitle(QStringLiteral("Modifier la formule"));
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  auto lancer = [this, d] {
+    d->accept();
+    lancerTache([](FormuleScreen* s) -> QCoro::Task<> {
+      co_await s->_updateFormule(s->_description, s->_prix, s->_frequence, s->_devise);
+    }(this), kTacheFS);
+  };
+  l->addWidget(formulaire(d, true, lancer, [d] { d->reject(); }));
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annulerDialogue"));
+  annuler->setProperty("role", "discret");
+  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
+  enregistrer->setObjectName(QStringLiteral("enregistrerFormule"));
+  enregistrer->setProperty("role", "primaire");
+  actions->addWidget(annuler);
+  actions->addWidget(enregistrer);
+  l->addLayout(actions);
+  connect(annuler, &QPushButton::clicked, this, [this, d] {
+    d->reject();
+    _clearForm();
+  });
+  connect(enregistrer, &QPushButton::clicked, this, lancer);
+  d->open();
+}
+
+QCoro::Task<bool> FormuleScreen::_addFormule(QString description, QString prix, QString frequence,
+                                             QString devise) {
+  QPointer<FormuleScreen> self(this);
+  if (description.isEmpty() || prix.isEmpty()) {
+    Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), 3000, window());
+    co_return false;
+  }
+  const std::optional<double> valeur = lirePrix(prix);
+  if (!valeur) {
+    Avis::erreur(lecteurNombre::messageInvalide(), 3000, window());
+    co_return false;
+  }
+  // The creation time as the shared key, with a random tail: two devices may add in the same ms.
+  const QString iu = QString::number(horloge::epochMs()) + queueIu();
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    db->insert(QStringLiteral("formules"),
+               nouvelleFormuleFS(description, *valeur, frequence, devise, prefFS("idm", QStringLiteral("0")),
+                                 prefFS("idsuc", QStringLiteral("0")), iu),
+               Conflit::Replace);
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+    co_return false;
+  }
+  if (!self) co_return true;
+  co_await _refreshFormules();
+  if (!self) co_return true;
+  _clearForm();
+  Avis::succes(QStringLiteral("Formule ajoutée avec succès"), 3000, window());
+  envoyerSansAttendre();
+  co_return true;
+}
+
+QCoro::Task<bool> FormuleScreen::_updateFormule(QString description, QString prix, QString frequence,
+                                                QString devise) {
+  QPointer<FormuleScreen> self(this);
+  if (description.isEmpty() || prix.isEmpty()) {
+    Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), 3000, window());
+    co_return false;
+  }
+  const std::optional<double> valeur = lirePrix(prix);
+  if (!valeur) {
+    Avis::erreur(lecteurNombre::messageInvalide(), 3000, window());
+    co_return false;
+  }
+  if (!_edition) co_return false;
+  const qint64 id = *_edition;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    db->update(QStringLiteral("formules"), changementFS(description, *valeur, frequence, devise),
+               QStringLiteral("id = ?"), {id});
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+    co_return false;
+  }
+  if (!self) co_return true;
+  co_await _refreshFormules();
+  if (!self) co_return true;
+  _clearForm();
+  envoyerSansAttendre();
+  Avis::succes(QStringLiteral("Formule modifiée avec succès"), 3000, window());
+  co_return true;
+}
+
+QCoro::Task<> FormuleScreen::_confirmDeleteFormule(qint64 id) {
+  QPointer<FormuleScreen> self(this);
+  const bool oui = co_await questionConfirmation::demander(
+      this, QStringLiteral("confirmationSuppressionFormule"), QStringLiteral("Supprimer la formule"),
+      QStringLiteral("Êtes-vous sûr de vouloir supprimer cette formule ?"), QStringLiteral("Annuler"),
+      QStringLiteral("Supprimer"));
+  if (!self || !oui) co_return;
+  co_await _softDeleteFormule(id);
+}
+
+QCoro::Task<> FormuleScreen::_softDeleteFormule(qint64 id) {
+  QPointer<FormuleScreen> self(this);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    db->update(QStringLiteral("formules"), {{QStringLiteral("status"), QStringLiteral("1")}},
+               QStringLiteral("id = ?"), {id});
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+    co_return;
+  }
+  if (!self) co_return;
+  co_await _refreshFormules();
+  if (!self) co_return;
+  envoyerSansAttendre();
+  Avis::succes(QStringLiteral("Formule supprimée avec succès"), 3000, window());
+}
+
+void FormuleScreen::envoyerSansAttendre() { lancerTache(envoiFormules(), QStringLiteral("Envoi des formules")); }
+
+QCoro::Task<> FormuleScreen::envoiFormules() {
+  QPointer<FormuleScreen> self(this);
+  const QString idm = prefFS("idm", {});
+  const QString idSuc = prefFS("idsuc", {});
+  ++_envoisEnCours;
+  setOccupe(true);
+  QString message;
+  bool erreur = false;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    Requete q;
+    q.where = QStringLiteral("idm = ? AND id_suc = ?");
+    q.whereArgs = {idm, idSuc};
+    q.orderBy = QStringLiteral("id");
+    const Rows lignes = db->query(QStringLiteral("formules"), q);
+    if (lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune formule à synchroniser !"));
+    ChampsFormulaire champs{{QStringLiteral("formules"), texteJsonFS(lignes)},
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("idsuc"), idSuc}};
+    ReponseServeur r =
+        co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_formules.php"), champs, kDelaiEnvoiFS);
+    if (r.statutHttp != 0 && r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
+    r.leverSiEchec();
+    if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+    const QJsonValue m = r.json.value(QStringLiteral("message"));
+    if (!m.isString()) throw ErreurMeruva(QStringLiteral("réponse sans message"));
+    message = m.toString();
+  } catch (const std::exception& e) {
+    erreur = true;
+    message = QStringLiteral("Erreur: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  if (erreur)
+    Avis::erreur(message, 4000, window());
+  else
+    Avis::info(message, 3000, window());
+  if (--_envoisEnCours == 0) setOccupe(false);
+  Q_EMIT envoiTermine();
+}
+
+QCoro::Task<> FormuleScreen::synchroniserFormules() {
+  QPointer<FormuleScreen> self(this);
+  ++_envoisEnCours;
+  setOccupe(true);
+  const QString idm = prefFS("idm", {});
+  const QString idSuc = prefFS("idsuc", {});
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
+  } else {
+    try {
+      ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
+      ReponseServeur r =
+          co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_formules.php"), champs, kDelaiImportFS);
+      if (!self) co_return;
+      if (r.echec == EchecServeur::DelaiDepasse)
+        throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
+      if (r.statutHttp != 0 && r.statutHttp != 200) {
+        Avis::erreur(QStringLiteral("Erreur serveur"), 4000, window());
+      } else {
+        r.leverSiEchec();
+        if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+        const QJsonValue liste = r.json.value(QStringLiteral("formules"));
+        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") && liste.isArray()) {
+          const QJsonArray recues = liste.toArray();
+          DatabaseService::instance().transaction([&](Executor& ex) { fusionnerFS(ex, idm, recues); });
+          co_await _refreshFormules();
+          if (!self) co_return;
+          Avis::succes(QStringLiteral("Synchronisation des formules terminée !"), 4000, window());
+        } else {
+          const QString m = r.json.value(QStringLiteral("message")).toString();
+          Avis::info(m.isEmpty() ? QStringLiteral("Aucune formule à synchroniser") : m, 4000, window());
+        }
+      }
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Erreur synchronisation formules: ") + texteErreur(e);
+      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
+    }
+  }
+  if (!self) co_return;
+  if (--_envoisEnCours == 0) setOccupe(false);
+  Q_EMIT synchronisationTerminee();
+}

@@ -1,0 +1,690 @@
+#include "secteurs/abonnements/paiement_abonne_screen.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/cadre_registre.h"
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/erreur.h"
+#include "core/executor.h"
+#include "core/horloge.h"
+#include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/montants.h"
+#include "core/preferences_store.h"
+#include "core/taches.h"
+#include "sync/api_http.h"
+#include "sync/envoi_manuel.h"
+#include "ui/avis.h"
+#include "ui/barre_titre.h"
+#include "ui/bouton_ajouter.h"
+#include "ui/clavier.h"
+#include "ui/dialogue_date.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
+#include "secteurs/abonnements/feuille_collecte_pdf.h"
+
+namespace {
+const QString kTachePA = QStringLiteral("Prestations des abonnés");
+constexpr int kDureePA = 4000;
+constexpr int kDelaiExportPA = 30000;
+constexpr int kDelaiImportPA = 10000;
+const QStringList kColonnesPA{"description", "prix",     "qte",  "date_operation", "iu_formule",
+                              "formule",     "iu_client", "client", "mode",         "user",
+                              "id_user",     "date_retrait", "categorie", "etat",  "status"};
+
+// The server's copy wins: a known iu of the firm and branch is overwritten, any other added.
+void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues) {
+  for (const QJsonValue& v : recues) {
+    if (!v.isObject()) throw ErreurMeruva(QStringLiteral("prestation illisible"));
+    const QJsonObject o = v.toObject();
+    const QString iu = o.value(QStringLiteral("iu")).toVariant().toString();
+    Row valeurs;
+    for (const QString& c : kColonnesPA) valeurs.insert(c, o.value(c).toVariant());
+    const bool connu = !ex.rawQuery(QStringLiteral("SELECT id FROM prestations_abonnes WHERE idm = ? AND "
+                                                   "id_suc = ? AND iu = ? LIMIT 1"),
+                                    {idm, idSuc, iu})
+                            .isEmpty();
+    if (connu) {
+      ex.update(QStringLiteral("prestations_abonnes"), valeurs, QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
+                {idm, idSuc, iu});
+    } else {
+      valeurs.insert(QStringLiteral("idm"), idm);
+      valeurs.insert(QStringLiteral("id_suc"), idSuc);
+      valeurs.insert(QStringLiteral("iu"), iu);
+      ex.insert(QStringLiteral("prestations_abonnes"), valeurs);
+    }
+  }
+}
+
+QLabel* libellePA(const QString& texte, const char* role, QWidget* parent) {
+  auto* l = new QLabel(texte, parent);
+  l->setTextFormat(Qt::PlainText);
+  if (role) l->setProperty("role", role);
+  return l;
+}
+
+QString prefPA(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
+
+// Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
+Row articlePA(const QString& description, double qte, const QDateTime& t, const QString& iuClient,
+              const QString& formule, const QString& client, const QString& dateRetrait, const QString& idm,
+              const QString& idSuc, const QString& categorie) {
+  return {{QStringLiteral("description"), description},
+          {QStringLiteral("qte"), qte},
+          {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd"))},
+          {QStringLiteral("iu_client"), iuClient},
+          {QStringLiteral("iu_formule"), QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"))},
+          {QStringLiteral("formule"), formule},
+          {QStringLiteral("client"), client},
+          {QStringLiteral("user"), prefPA("nom")},
+          {QStringLiteral("id_user"), prefPA("email")},
+          {QStringLiteral("date_retrait"), dateRetrait},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("mode"), QStringLiteral("en cours")},
+          // Two devices may record in the same millisecond: the random tail keeps the key apart.
+          {QStringLiteral("iu"), QString::number(horloge::epochMs()) + queueIu()},
+          {QStringLiteral("categorie"), categorie},
+          {QStringLiteral("status"), QStringLiteral("0")},
+          {QStringLiteral("etat"), QStringLiteral("no")}};
+}
+
+Row clientPA(const QString& dateRetrait, const QString& ticket) {
+  return {{QStringLiteral("date_retrait"), dateRetrait},
+          {QStringLiteral("status_commande"), QStringLiteral("encours")},
+          {QStringLiteral("numero_ticket"), ticket}};
+}
+
+QTableWidgetItem* cellulePA(const QString& texte, bool gras = false) {
+  auto* c = new QTableWidgetItem(texte);
+  c->setFlags(Qt::ItemIsEnabled);
+  if (gras) {
+    QFont f = c->font();
+    f.setBold(true);
+    c->setFont(f);
+  }
+  return c;
+}
+}  // namespace
+
+PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QString formule, QWidget* parent)
+    : QWidget(parent), _client(std::move(client)), _iuClient(std::move(iuClient)), _formule(std::move(formule)) {
+  setObjectName(QStringLiteral("PaiementAbonneScreen"));
+  setAutoFillBackground(true);
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(0, 0, 0, 0);
+  racine->setSpacing(0);
+  QHBoxLayout* droite = nullptr;
+  QFrame* barre = barreTitre(this, QStringLiteral("Prestation Abonné"), &droite, QSize(35, 35));
+  racine->addWidget(barre);
+  // Opened above the customer list, but going back leads to the home itself.
+  auto* retour = barre->findChild<QToolButton*>(QStringLiteral("retour"));
+  disconnect(retour, &QToolButton::clicked, this, nullptr);
+  connect(retour, &QToolButton::clicked, this, [this] {
+    if (auto* nav = Navigateur::de(this)) nav->replace(QStringLiteral("Dashboard"));
+  });
+  if (auto* titre = barre->findChild<QLabel*>(QStringLiteral("titreEcran"))) {
+    auto* ligne = qobject_cast<QHBoxLayout*>(barre->layout());
+    const int i = ligne->indexOf(titre);
+    ligne->removeWidget(titre);
+    auto* bloc = new QVBoxLayout;
+    bloc->setSpacing(0);
+    bloc->addWidget(titre);
+    auto* nom = libellePA(_client, "discret", barre);
+    nom->setObjectName(QStringLiteral("nomClient"));
+    bloc->addWidget(nom);
+    ligne->insertLayout(i, bloc, 1);
+  }
+  auto* menu = boutonMenu(barre, QStringLiteral("menuPrestations"));
+  droite->addWidget(menu);
+  connect(menu, &QToolButton::clicked, this, [this, menu] {
+    auto* m = new QMenu(this);
+    m->setObjectName(QStringLiteral("menuPrestationsOuvert"));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->addAction(QStringLiteral("Importer les Prestations"), this,
+                 [this] { lancerTache(synchroniserPrestationsAbonnes(), kTachePA); });
+    m->addAction(QStringLiteral("Exporter les Prestations"), this,
+                 [this] { lancerTache(envoiPrestationsAbonnes(), kTachePA); });
+    m->popup(menu->mapToGlobal(QPoint(0, menu->height())));
+  });
+
+  const cadreRegistre::Liste liste = cadreRegistre::liste(
+      this,
+      [](QWidget* porteur) {
+        auto* vide = new QWidget(porteur);
+        vide->setObjectName(QStringLiteral("aucunePrestation"));
+        auto* lv = new QVBoxLayout(vide);
+        lv->setContentsMargins(0, 40, 0, 0);
+        lv->addWidget(libellePA(QStringLiteral("Aucune prestation enregistrée"), "discret", vide), 0,
+                      Qt::AlignHCenter);
+        return vide;
+      },
+      Qt::AlignHCenter);
+  _pile = liste.pile;
+  _cartes = liste.cartes;
+  _cartes->setSpacing(8);
+  _vide = liste.vide;
+  racine->addWidget(_pile, 1);
+  auto* ajouter = creerBoutonAjouter(this, QStringLiteral("Article"));
+  ajouter->setObjectName(QStringLiteral("ajouterPrestation"));
+  connect(ajouter, &QPushButton::clicked, this, [this] { _showAddPrestationModal(); });
+  _ajouter = ajouter;
+  clavier::premierFocus(this, ajouter);
+  clavier::actionPrincipale(this, ajouter);
+  dessiner();
+  lancerTache(initialiser(), kTachePA);
+}
+
+QWidget* PaiementAbonneScreen::depuisArguments(const QVariantMap& args) {
+  return new PaiementAbonneScreen(args.value(QStringLiteral("nomClient")).toString(),
+                                  args.value(QStringLiteral("iuClient")).toString(),
+                                  args.value(QStringLiteral("formule")).toString());
+}
+
+void PaiementAbonneScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  cadreRegistre::placerAjouter(qobject_cast<QPushButton*>(_ajouter), this);
+}
+
+double PaiementAbonneScreen::lireQuantite(const QString& texte) {
+  QString t = texte.trimmed();
+  t.remove(QLatin1Char(' '));
+  return lecteurNombre::lire(t).value_or(0);
+}
+
+PaiementAbonneScreen::Tableau PaiementAbonneScreen::tableau(const Rows& lignes) {
+  Tableau t;
+  for (const Row& r : lignes) {
+    const QVariant c = r.value(QStringLiteral("categorie"));
+    if (c.isNull()) continue;
+    qsizetype i = t.categories.indexOf(c.toString());
+    if (i < 0) {
+      t.categories << c.toString();
+      t.totaux << 0.0;
+      i = t.categories.size() - 1;
+    }
+    t.totaux[i] += r.value(QStringLiteral("qte")).toDouble();
+  }
+  return t;
+}
+
+QCoro::Task<> PaiementAbonneScreen::initialiser() {
+  QPointer<PaiementAbonneScreen> self(this);
+  _idm = prefPA("idm");
+  _idSuc = prefPA("idsuc");
+  try {
+    co_await _loadDatesOperations();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de l'initialisation: ") + texteErreur(e);
+  }
+  if (!self) co_return;
+  _chargement = false;
+  dessiner();
+  Q_EMIT charge();
+}
+
+QCoro::Task<> PaiementAbonneScreen::_loadDatesOperations() {
+  QPointer<PaiementAbonneScreen> self(this);
+  const quint64 demande = ++_demande;
+  Executor* db = co_await DatabaseService::instance().database();
+  const Rows g = db->rawQuery(
+      QStringLiteral("SELECT date_operation, user, COUNT(*) AS count FROM prestations_abonnes "
+                     "WHERE idm = ? AND id_suc = ? AND iu_client = ? AND status = '0' "
+                     "GROUP BY date_operation, user ORDER BY date_operation DESC"),
+      {_idm, _idSuc, _iuClient});
+  if (!self || demande != _demande) co_return;  // a later load shows its own answer
+  _groupes = g;
+  dessiner();
+}
+
+void PaiementAbonneScreen::dessiner() {
+  cadreRegistre::vider(_cartes);
+  for (const Row& g : std::as_const(_groupes)) {
+    const QString date = g.value(QStringLiteral("date_operation")).toString();
+    const QString user = g.value(QStringLiteral("user")).toString();
+    const int count = g.value(QStringLiteral("count")).toInt();
+    auto* c = new QFrame;
+    c->setObjectName(QStringLiteral("groupe_") + date);
+    c->setProperty("role", "carte");
+    auto* lc = new QVBoxLayout(c);
+    lc->setContentsMargins(14, 10, 10, 10);
+    auto* haut = new QHBoxLayout;
+    auto* d = libellePA(date, nullptr, c);
+    QFont f = d->font();
+    f.setBold(true);
+    d->setFont(f);
+    haut->addWidget(d, 1);
+    auto* detail = new QPushButton(QStringLiteral("Détail"), c);
+    detail->setObjectName(QStringLiteral("detailGroupe"));
+    detail->setProperty("role", "discret");
+    haut->addWidget(detail);
+    lc->addLayout(haut);
+    auto* u = libellePA(user, "discret", c);
+    u->setObjectName(QStringLiteral("userGroupe"));
+    lc->addWidget(u);
+    auto* n = libellePA(QString::number(count) + QStringLiteral(" article(s)"), nullptr, c);
+    n->setObjectName(QStringLiteral("countGroupe"));
+    lc->addWidget(n);
+    connect(detail, &QPushButton::clicked, this,
+            [this, date, user, count] { _showDetailsBottomSheet(date, user, count); });
+    _cartes->addWidget(c);
+  }
+  _vide->setVisible(_groupes.isEmpty());
+  _pile->setCurrentIndex(_chargement ? 0 : 1);
+}
+
+void PaiementAbonneScreen::_showAddPrestationModal() {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("formulairePrestation"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowTitle(QStringLiteral("Nouvel article"));
+  d->setMinimumWidth(420);
+  auto* l = new QVBoxLayout(d);
+  auto champ = [d, l](const QString& libelle, const char* nom) {
+    l->addWidget(libellePA(libelle, nullptr, d));
+    auto* c = new QLineEdit(d);
+    c->setObjectName(QString::fromLatin1(nom));
+    c->setAccessibleName(libelle);
+    l->addWidget(c);
+    return c;
+  };
+  QLineEdit* desc = champ(QStringLiteral("Description / Article"), "description");
+  QLineEdit* qte = champ(QStringLiteral("Quantité / Nombre"), "quantite");
+  qte->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  QLineEdit* cat = champ(QStringLiteral("Catégorie"), "categorie");
+  cat->setReadOnly(true);
+  cat->setText(_categorie);
+  auto* choisirCat = cat->addAction(QIcon(), QLineEdit::TrailingPosition);
+  choisirCat->setText(QStringLiteral("▾"));
+  QLineEdit* retrait = champ(QStringLiteral("Date de retrait"), "dateRetrait");
+  retrait->setReadOnly(true);
+  auto* choisirDate = new QPushButton(QStringLiteral("📅  Choisir la date de retrait"), d);
+  choisirDate->setObjectName(QStringLiteral("choisirDateRetrait"));
+  choisirDate->setProperty("role", "discret");
+  l->addWidget(choisirDate);
+  auto* categories = new QPushButton(QStringLiteral("Choisir une catégorie"), d);
+  categories->setObjectName(QStringLiteral("choisirCategorie"));
+  categories->setProperty("role", "discret");
+  l->insertWidget(l->indexOf(cat) + 1, categories);
+  auto* ok = new QPushButton(QStringLiteral("Enregistrer"), d);
+  ok->setObjectName(QStringLiteral("enregistrerPrestation"));
+  ok->setProperty("role", "primaire");
+  l->addWidget(ok);
+  connect(categories, &QPushButton::clicked, this, [this, d] { lancerTache(_showCategoriesModal(d), kTachePA); });
+  connect(choisirDate, &QPushButton::clicked, this, [d, retrait] {
+    lancerTache([](QPointer<QDialog> dd, QPointer<QLineEdit> champ) -> QCoro::Task<> {
+      const QDate auj = horloge::maintenant().date();
+      const std::optional<QDate> j =
+          co_await dialogueDate::choisir(dd, QStringLiteral("Date de retrait"), auj, auj, QDate(2100, 1, 1));
+      if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+    }(d, retrait), kTachePA);
+  });
+  connect(ok, &QPushButton::clicked, this, [this, d, desc, qte, retrait, ok] {
+    if (desc->text().isEmpty() || qte->text().isEmpty() || retrait->text().isEmpty()) {
+      Avis::erreur(QStringLiteral("Veuillez remplir tous les champs"), kDureePA, window());
+      return;
+    }
+    ok->setEnabled(false);
+    lancerTache([](PaiementAbonneScreen* s, QPointer<QDialog> dd, QString date, QString texte,
+                   double q) -> QCoro::Task<> {
+      co_await s->_addPrestation(date, texte, q);
+      if (dd) dd->accept();
+    }(this, d, retrait->text(), desc->text(), lireQuantite(qte->text())), kTachePA);
+  });
+  d->open();
+  desc->setFocus();
+}
+
+QCoro::Task<> PaiementAbonneScreen::_showCategoriesModal(QWidget* formulaire) {
+  QPointer<PaiementAbonneScreen> self(this);
+  QPointer<QWidget> form(formulaire);
+  QStringList noms;
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    for (const Row& r : db->rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ?"), {_idm}))
+      noms << r.value(QStringLiteral("categorie")).toString();
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Catégories : ") + texteErreur(e);
+  }
+  if (!self || !form) co_return;
+  auto* d = new QDialog(form);
+  d->setObjectName(QStringLiteral("choixCategorie"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setWindowTitle(QStringLiteral("Sélectionnez une catégorie"));
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libellePA(QStringLiteral("Sélectionnez une catégorie"), "titre", d));
+  auto* liste = new QListWidget(d);
+  liste->setObjectName(QStringLiteral("listeCategories"));
+  liste->addItems(noms);
+  l->addWidget(liste);
+  connect(liste, &QListWidget::itemClicked, this, [this, d, form](QListWidgetItem* it) {
+    _categorie = it->text();
+    if (form)
+      if (auto* c = form->findChild<QLineEdit*>(QStringLiteral("categorie"))) c->setText(_categorie);
+    d->accept();
+  });
+  d->open();
+}
+
+QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QString description, double qte) {
+  QPointer<PaiementAbonneScreen> self(this);
+  const QDateTime t = horloge::maintenant();
+  const Row article =
+      articlePA(description, qte, t, _iuClient, _formule, _client, dateRetrait, _idm, _idSuc, _categorie);
+  const Row client = clientPA(dateRetrait, article.value(QStringLiteral("iu_formule")).toString());
+  try {
+    co_await DatabaseService::instance().database();
+    // The article and the client's order state together, or neither.
+    DatabaseService::instance().transaction([&](Executor& ex) {
+      ex.insert(QStringLiteral("prestations_abonnes"), article, Conflit::Replace);
+      ex.update(QStringLiteral("clients"), client, QStringLiteral("iu = ?"), {_iuClient});
+    });
+    if (!self) co_return true;
+    Avis::succes(QStringLiteral("Prestation ajoutée avec succès"), kDureePA, window());
+    co_await _loadDatesOperations();
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur lors de l'ajout: ") + texteErreur(e), kDureePA, window());
+    co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<Rows> PaiementAbonneScreen::_getDetailsForDate(QString date) {
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return db->rawQuery(
+      QStringLiteral("SELECT id, description, qte, categorie FROM prestations_abonnes WHERE date_operation = ? "
+                     "AND iu_client = ? AND idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC"),
+      {date, _iuClient, _idm, _idSuc});
+}
+
+void PaiementAbonneScreen::_showDetailsBottomSheet(const QString& date, const QString& user, int count) {
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("detailsPrestations"));
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setModal(true);
+  d->setWindowTitle(QStringLiteral("Détails pour le ") + date);
+  d->resize(std::max(520, window()->width() - 80), std::max(360, window()->height() * 8 / 10));
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(new QLabel(QStringLiteral("Chargement…"), d));
+  d->open();
+  lancerTache(remplirDetails(d, date, user, count), kTachePA);
+}
+
+QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString date, QString user, int count) {
+  QPointer<PaiementAbonneScreen> self(this);
+  QPointer<QDialog> d(dialogue);
+  Rows lignes;
+  try {
+    lignes = co_await _getDetailsForDate(date);
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Détails : ") + texteErreur(e);
+  }
+  if (!self || !d) co_return;
+  QLayout* l = d->layout();
+  while (QLayoutItem* it = l->takeAt(0)) {
+    delete it->widget();
+    delete it;
+  }
+  auto* v = qobject_cast<QVBoxLayout*>(l);
+  if (lignes.isEmpty()) {
+    v->addWidget(libellePA(QStringLiteral("Aucune donnée disponible"), "discret", d), 0, Qt::AlignCenter);
+    Q_EMIT detailsAffiches();
+    co_return;
+  }
+  auto* titre = libellePA(QStringLiteral("Détails pour le ") + date, "titre", d);
+  titre->setObjectName(QStringLiteral("titreDetails"));
+  v->addWidget(titre);
+  auto* entete = libellePA(QStringLiteral("Utilisateur: ") + user + QStringLiteral(" | Total: ") +
+                               QString::number(count) + QStringLiteral(" opérations"),
+                           nullptr, d);
+  entete->setObjectName(QStringLiteral("enteteDetails"));
+  v->addWidget(entete);
+  const Tableau t = tableau(lignes);
+  auto* table = new QTableWidget(int(lignes.size()) + 1, int(t.categories.size()) + 3, d);
+  table->setObjectName(QStringLiteral("tableDetails"));
+  QStringList titres{QStringLiteral("N°"), QStringLiteral("Description")};
+  titres << t.categories << QStringLiteral("Action");
+  table->setHorizontalHeaderLabels(titres);
+  table->verticalHeader()->hide();
+  const int action = int(t.categories.size()) + 2;
+  for (int i = 0; i < lignes.size(); ++i) {
+    const Row& r = lignes[i];
+    table->setItem(i, 0, cellulePA(QString::number(i + 1)));
+    table->setItem(i, 1, cellulePA(r.value(QStringLiteral("description")).toString()));
+    const QVariant c = r.value(QStringLiteral("categorie"));
+    for (int k = 0; k < t.categories.size(); ++k)
+      table->setItem(i, 2 + k,
+                     cellulePA(!c.isNull() && c.toString() == t.categories[k]
+                                   ? montants::formatSimple(r.value(QStringLiteral("qte")).toDouble())
+                                   : QString()));
+    auto* suppr = new QToolButton(table);
+    suppr->setObjectName(QStringLiteral("desactiverPrestation"));
+    suppr->setText(QStringLiteral("🗑"));
+    suppr->setToolTip(QStringLiteral("Désactiver"));
+    suppr->setStyleSheet(QStringLiteral("color: #D32F2F;"));
+    table->setCellWidget(i, action, suppr);
+    const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+    connect(suppr, &QToolButton::clicked, this, [this, id, date, user, count] {
+      lancerTache(_deletePrestation(id, date, user, count), kTachePA);
+    });
+  }
+  const int tot = int(lignes.size());
+  table->setItem(tot, 0, cellulePA(QStringLiteral("Total"), true));
+  table->setItem(tot, 1, cellulePA(QString()));
+  for (int k = 0; k < t.categories.size(); ++k)
+    table->setItem(tot, 2 + k, cellulePA(montants::formatFixe(t.totaux[k], 2), true));
+  table->setItem(tot, action, cellulePA(QString()));
+  table->resizeColumnsToContents();
+  table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  v->addWidget(table, 1);
+  v->addSpacing(20);
+  auto* imprimer = new QPushButton(QStringLiteral("Imprimer"), d);
+  imprimer->setObjectName(QStringLiteral("imprimerDetails"));
+  imprimer->setProperty("role", "primaire");
+  v->addWidget(imprimer);
+  connect(imprimer, &QPushButton::clicked, this, [this, date, user, count, lignes] {
+    lancerTache([](PaiementAbonneScreen* s, QString dt, QString u, int n, Rows r) -> QCoro::Task<> {
+      QPointer<PaiementAbonneScreen> self(s);
+      try {
+        co_await s->_generatePdf(dt, u, n, r);
+        if (self) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
+      } catch (const std::exception& e) {
+        if (self)
+          Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,
+                       self->window());
+      }
+    }(this, date, user, count, lignes), kTachePA);
+  });
+  Q_EMIT detailsAffiches();
+}
+
+QCoro::Task<> PaiementAbonneScreen::_deletePrestation(qint64 id, QString date, QString user, int count) {
+  QPointer<PaiementAbonneScreen> self(this);
+  bool fait = false;
+  if (prefPA("role") == QLatin1String("User")) {
+    Avis::erreur(QStringLiteral("Vous n'êtes pas autorisé à effectuer cette action"), kDureePA, window());
+  } else {
+    try {
+      Executor* db = co_await DatabaseService::instance().database();
+      db->update(QStringLiteral("prestations_abonnes"), {{QStringLiteral("status"), QStringLiteral("1")}},
+                 QStringLiteral("id = ?"), {id});
+      fait = true;
+      if (self) Avis::succes(QStringLiteral("Prestation désactivée avec succès"), kDureePA, window());
+    } catch (const std::exception& e) {
+      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureePA, window());
+    }
+  }
+  if (!self) co_return;
+  for (QDialog* d : window()->findChildren<QDialog*>(QStringLiteral("detailsPrestations")))
+    if (d->isVisible()) d->close();
+  if (fait) co_await _loadDatesOperations();
+  if (!self) co_return;
+  _showDetailsBottomSheet(date, user, fait ? count - 1 : count);
+}
+
+void PaiementAbonneScreen::setChargement(bool oui) {
+  _chargement = oui;
+  dessiner();
+}
+
+QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
+  QPointer<PaiementAbonneScreen> self(this);
+  const QString idm = prefPA("idm");
+  const QString idSuc = prefPA("idsuc");
+  setChargement(true);
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
+    const LignesBrutes l = db->rawQueryListes(
+        QStringLiteral("SELECT * FROM prestations_abonnes WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"),
+        {idm, idSuc});
+    if (l.lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune prestation à synchroniser !"));
+    const QString json =
+        QString::fromUtf8(envoiManuel::tableauJson(l.colonnes, l.lignes, 0, l.lignes.size()));
+    ChampsFormulaire champs{{QStringLiteral("prestations"), json},
+                            {QStringLiteral("idm"), idm},
+                            {QStringLiteral("id_suc"), idSuc}};
+    ReponseServeur r =
+        co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_prestations.php"), champs, kDelaiExportPA);
+    if (r.statutHttp != 0 && r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
+    r.leverSiEchec();
+    if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+    if (!self) co_return;
+    if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+      Avis::succes(QString::number(l.lignes.size()) + QStringLiteral(" prestations synchronisées avec succès"), 2000,
+                   window());
+    else
+      Avis::info(r.json.value(QStringLiteral("message")).toString(), kDureePA, window());
+  } catch (const std::exception& e) {
+    if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 2000, window());
+  }
+  if (!self) co_return;
+  setChargement(false);
+}
+
+QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
+  QPointer<PaiementAbonneScreen> self(this);
+  setChargement(true);
+  const QString idm = prefPA("idm");
+  const QString idSuc = prefPA("idsuc");
+  if (idm.isEmpty() || idSuc.isEmpty()) {
+    Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
+  } else {
+    try {
+      ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
+      ReponseServeur r =
+          co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_prestations.php"), champs, kDelaiImportPA);
+      if (!self) co_return;
+      if (r.echec == EchecServeur::DelaiDepasse)
+        throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
+      if (r.statutHttp != 0 && r.statutHttp != 200) {
+        Avis::erreur(QStringLiteral("Erreur serveur"), kDureePA, window());
+      } else {
+        r.leverSiEchec();
+        if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
+        const QJsonValue liste = r.json.value(QStringLiteral("prestations"));
+        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") && liste.isArray()) {
+          const QJsonArray recues = liste.toArray();
+          DatabaseService::instance().transaction([&](Executor& ex) { fusionnerPA(ex, idm, idSuc, recues); });
+          Avis::succes(QStringLiteral("Synchronisation des prestations terminée !"), kDureePA, window());
+          co_await _loadDatesOperations();
+        } else {
+          const QString m = r.json.value(QStringLiteral("message")).toString();
+          Avis::info(m.isEmpty() ? QStringLiteral("Aucune donnée") : m, kDureePA, window());
+        }
+      }
+    } catch (const std::exception& e) {
+      qWarning().noquote() << QStringLiteral("Erreur synchronisation prestations: ") + texteErreur(e);
+      if (self) Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureePA, window());
+    }
+  }
+  if (!self) co_return;
+  setChargement(false);
+}
+
+QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int count, Rows lignes) {
+  QPointer<PaiementAbonneScreen> self(this);
+  EntreesFeuilleCollecte e;
+  e.date = date;
+  e.user = user;
+  e.count = count;
+  e.client = _client;
+  e.lignes = lignes;
+  const Tableau t = tableau(lignes);
+  e.categories = t.categories;
+  e.totaux = t.totaux;
+  e.succursale = prefPA("nomsuccursale");
+  e.adresse = prefPA("adresse");
+  e.telephone = prefPA("telephone");
+  e.livreur = prefPA("nom");
+  e.mention = prefPA("mention_proforma");
+  const QString chemin = QDir(QDir::tempPath())
+                             .filePath(QStringLiteral("fiche_prestation_") + QString::number(horloge::epochMs()) +
+                                       QStringLiteral(".pdf"));
+  QSaveFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly) || f.write(feuilleCollecte::produire(e)) < 0 || !f.commit())
+    throw ErreurMeruva(f.errorString());
+  auto* d = new QDialog(window());
+  d->setObjectName(QStringLiteral("dialogueFicheCollecte"));
+  d->setWindowTitle(QStringLiteral("Fiche de prestation générée"));
+  d->setMinimumWidth(380);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(libellePA(QStringLiteral("Fiche de prestation générée"), "titre", d));
+  l->addWidget(libellePA(QStringLiteral("Choisissez une action pour ce fichier"), nullptr, d));
+  QString action;
+  for (const auto& [texte, nom] : {std::pair{"Partager", "fichePartager"}, std::pair{"Afficher", "ficheAfficher"},
+                                   std::pair{"Sauvegarder", "ficheSauvegarder"}}) {
+    auto* b = new QPushButton(QString::fromUtf8(texte), d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "secondaire");
+    l->addWidget(b);
+    connect(b, &QPushButton::clicked, d, [d, &action, texte] {
+      action = QString::fromUtf8(texte);
+      d->accept();
+    });
+  }
+  QPointer<QDialog> garde(d);
+  co_await dialogueDate::attendre(d);
+  if (garde) garde->deleteLater();
+  if (!self) co_return;
+  auto* nav = Navigateur::de(this);
+  if (action == QLatin1String("Partager")) {
+    partage::partager({chemin, QStringLiteral("Fiche_de_prestation"), QString()});
+  } else if (action == QLatin1String("Afficher")) {
+    if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  } else if (action == QLatin1String("Sauvegarder")) {
+    // A desktop asks for no storage permission: the folder being out of reach stands for a refusal.
+    const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
+    const QString copie = dossier.isEmpty() ? QString()
+                                            : QDir(dossier).filePath(
+                                                  QStringLiteral("fiche_prestation_") +
+                                                  horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                                  QStringLiteral(".pdf"));
+    if (copie.isEmpty()) {
+      Avis::erreur(QStringLiteral("Permission de stockage refusée"), kDureePA, window());
+    } else {
+      if (QFile::exists(copie)) QFile::remove(copie);
+      if (!QFile::copy(chemin, copie)) throw ErreurMeruva(QStringLiteral("copie impossible : ") + copie);
+      if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+    }
+  }
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/database_service.h"
+#include "core/horloge.h"
+#include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
+#include "secteurs/abonnements/formule_screen.h"
+#include "secteurs/abonnements/raccordement_abonnements.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+const QString kSyncFT = QStringLiteral("/meruva/mob/sync_formules.php");
+const QString kRecupFT = QStringLiteral("/meruva/mob/recuperer_formules.php");
+
+QDialog* dialogueFT(const QString& nom) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+void capturerFT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty() || !w) return;
+  QDir().mkpath(dossier);
+  for (const bool s : {false, true}) {
+    theme::appliquer(s);
+    pomper(80);
+    w->grab().save(dossier + "/abonnements_formules_" + nom + (s ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+Rows formulesFT() { return DatabaseService::instance().rawQuery("SELECT * FROM formules ORDER BY id"); }
+
+class FormuleScreenTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    raccorderAbonnements();
+    nav = std::make_unique<Navigateur>();
+    nav->resize(900, 640);
+    nav->push(new QWidget);
+    nav->show();
+  }
+  void TearDown() override {
+    nav.reset();
+    horloge::simulerDelais(false);
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  FormuleScreen* ouvrir() {
+    nav->push(QStringLiteral("FormuleScreen"));
+    auto* e = qobject_cast<FormuleScreen*>(nav->courant());
+    EXPECT_TRUE(e);
+    EXPECT_TRUE(attendreQue([e] { return e->findChild<QWidget*>("aucuneFormule") != nullptr && !e->occupe(); }));
+    pomper(50);
+    return e;
+  }
+  static void envoisFinis(FormuleScreen* e) {
+    for (int i = 0; i < 3; ++i) {
+      attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; });
+      attendreQue([e] { return !e->occupe(); });
+      pomper(20);
+    }
+  }
+  std::unique_ptr<Navigateur> nav;
+};
+
+TEST(FormulePrix, RegleDuPrix) {
+  const struct {
+    const char* texte;
+    std::optional<double> attendu;
+  } cas[] = {{" 1 500,5 ", 1500.5}, {"12.25", 12.25}, {"abc", std::nullopt}, {"1.500,5", std::nullopt}};
+  for (const auto& c : cas) EXPECT_EQ(FormuleScreen::lirePrix(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
+}
+
+TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
+  auto* e = ouvrir();
+  EXPECT_EQ(e->nombre(), 0);
+  EXPECT_EQ(e->findChild<QLabel*>("messageListe")->text(), "Aucune formule enregistrée");
+  capturerFT(e, "vide");
+
+  // The form through its sheet: cleared defaults, then an addition.
+  e->_showAddFormuleBottomSheet();
+  QDialog* d = dialogueFT("feuilleAjoutFormule");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QComboBox*>("frequence")->currentText(), "Mois");
+  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "USD");
+  d->findChild<QLineEdit*>("description")->setText("Lavage mensuel");
+  d->findChild<QLineEdit*>("prix")->setText("1 500,5");
+  d->findChild<QComboBox*>("devise")->setCurrentText("FC");
+  capturerFT(d, "formulaire");
+  d->findChild<QPushButton*>("validerFormule")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->formules().size() == 1; }));
+  EXPECT_EQ(Avis::dernier(), "Formule ajoutée avec succès");
+  envoisFinis(e);
+  Rows r = formulesFT();
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_DOUBLE_EQ(r[0].value("prix").toDouble(), 1500.5);
+  EXPECT_EQ(r[0].value("frequence").toString(), "Mois");
+  EXPECT_EQ(r[0].value("devise").toString(), "FC");
+  EXPECT_EQ(r[0].value("id_suc").toString(), "S1");
+  EXPECT_EQ(r[0].value("status").toString(), "0");
+  EXPECT_GE(r[0].value("iu").toString().size(), 17);  // ms + random tail
+  ASSERT_EQ(serveurEssai().requetesRecues(kSyncFT).size(), 1);
+  EXPECT_EQ(serveurEssai().requetesRecues(kSyncFT).first().valeur("idsuc"), "S1");
+  EXPECT_EQ(Avis::dernier(), "1 formule(s) synchronisée(s)");
+  capturerFT(e, "liste");
+
+  // Empty or unreadable fields write nothing.
+  EXPECT_FALSE(attendre(e->_addFormule("", "5", "Jour", "USD")));
+  EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs");
+  EXPECT_FALSE(attendre(e->_addFormule("X", "abc", "Jour", "USD")));
+  EXPECT_EQ(formulesFT().size(), 1);
+  EXPECT_TRUE(attendre(e->_addFormule("   ", "7", "Jour", "USD")));
+  envoisFinis(e);
+  EXPECT_EQ(formulesFT().size(), 2);
+  EXPECT_EQ(formulesFT()[1].value("description").toString(), "   ");
+
+  // Edit through the dialog: filled from the row; the currency and the price change.
+  const Row premiere = formulesFT()[0];
+  e->_showEditFormuleDialog(premiere);
+  d = dialogueFT("dialogueModifierFormule");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->findChild<QLineEdit*>("prix")->text(), "1500.5");
+  EXPECT_EQ(d->findChild<QComboBox*>("devise")->currentText(), "FC");
+  d->findChild<QLineEdit*>("prix")->setText("20");
+  d->findChild<QPushButton*>("enregistrerFormule")->click();
+  ASSERT_TRUE(attendreQue([] { return formulesFT()[0].value("prix").toDouble() == 20; }));
+  envoisFinis(e);
+  EXPECT_FALSE(e->enEdition());
+
+  // A deletion hides the row and sends it with status "1"; the opening count stays.
+  attendre(e->_softDeleteFormule(premiere.value("id").toLongLong()));
+  envoisFinis(e);
+  EXPECT_EQ(e->formules().size(), 1);
+  EXPECT_EQ(e->nombre(), 0);
+  const QJsonArray envoyees =
+      QJsonDocument::fromJson(serveurEssai().requetesRecues(kSyncFT).last().valeur("formules").toUtf8()).array();
+  ASSERT_EQ(envoyees.size(), 2);
+  EXPECT_EQ(envoyees[0].toObject().value("status").toString(), "1");
+
+  // The server down: the send says so, the local row stays.
+  serveurEssai().setComportement(kSyncFT, {.statut = 500, .corps = "panne"});
+  attendre(e->envoiFormules());
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur serveur");
+  serveurEssai().setComportement(kSyncFT, {.statut = 200, .corps = "pas du json"});
+  attendre(e->envoiFormules());
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_FALSE(e->occupe());
+}
+
+TEST_F(FormuleScreenTest, EnvoiSansFormule) {
+  auto* e = ouvrir();
+  attendre(e->envoiFormules());
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Aucune formule à synchroniser !");
+  EXPECT_TRUE(serveurEssai().requetesRecues(kSyncFT).isEmpty());
+}
+
+TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
+  DatabaseService::instance().rawQuery(
+      "INSERT INTO formules (description, prix, frequence, devise, idm, id_suc, iu, status) VALUES "
+      "('Ancienne', 5, 'Jour', 'USD', 'M1', 'S1', 'IU1', '1')");
+  auto* e = ouvrir();
+  EXPECT_EQ(e->nombre(), 0);
+  const QByteArray corps = QJsonDocument(QJsonObject{
+      {"status", "success"},
+      {"formules", QJsonArray{QJsonObject{{"iu", "IU1"}, {"id_suc", "S1"}, {"description", "Revenue"},
+                                          {"prix", 9.5}, {"frequence", "Mois"}, {"devise", "FC"}, {"status", "0"}},
+                              QJsonObject{{"iu", "IU2"}, {"id_suc", "S2"}, {"description", "Autre branche"},
+                                          {"prix", 3}, {"frequence", "Jour"}, {"devise", "USD"}, {"status", "0"}}}}})
+                             .toJson();
+  serveurEssai().setComportement(kRecupFT, {.statut = 200, .corps = corps, .typeContenu = "application/json"});
+  attendre(e->synchroniserFormules());
+  EXPECT_EQ(Avis::dernier(), "Synchronisation des formules terminée !");
+  Rows r = formulesFT();
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_EQ(r[0].value("id").toInt(), 1);  // updated in place
+  EXPECT_EQ(r[0].value("description").toString(), "Revenue");
+  EXPECT_EQ(r[0].value("status").toString(), "0");
+  EXPECT_EQ(r[1].value("id_suc").toString(), "S2");
+  ASSERT_EQ(e->formules().size(), 1);  // the other branch's stays unseen
+
+  // A batch failing half-way writes nothing.
+  const QByteArray casse = QJsonDocument(QJsonObject{
+      {"status", "success"},
+      {"formules", QJsonArray{QJsonObject{{"iu", "IU3"}, {"id_suc", "S1"}, {"description", "Neuve"}, {"status", "0"}},
+                              QJsonObject{{"iu", "IU4"}, {"id_suc", "S1"}, {"description", "Casse"}, {"status", "0"}}}}})
+                               .toJson();
+  DatabaseService::instance().rawQuery(
+      "CREATE TRIGGER refus BEFORE INSERT ON formules WHEN NEW.iu = 'IU4' BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  serveurEssai().setComportement(kRecupFT, {.statut = 200, .corps = casse, .typeContenu = "application/json"});
+  attendre(e->synchroniserFormules());
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_EQ(formulesFT().size(), 2);
+
+  // Refusals and failures.
+  serveurEssai().setComportement(kRecupFT, {.statut = 500, .corps = "panne"});
+  attendre(e->synchroniserFormules());
+  EXPECT_EQ(Avis::dernier(), "Erreur serveur");
+  serveurEssai().setComportement(
+      kRecupFT, {.statut = 200, .corps = R"({"status":"error"})", .typeContenu = "application/json"});
+  attendre(e->synchroniserFormules());
+  EXPECT_EQ(Avis::dernier(), "Aucune formule à synchroniser");
+  EXPECT_FALSE(e->occupe());
+
+  PreferencesStore::instance().setString("idsuc", "");
+  attendre(e->synchroniserFormules());
+  EXPECT_EQ(Avis::dernier(), "Erreur : ID manquant !");
+}
+
+TEST_F(FormuleScreenTest, AllerRetourAvecLeServeurEssai) {
+  auto* e = ouvrir();
+  EXPECT_TRUE(attendre(e->_addFormule("Annuel", "100", "Annuel", "EURO")));
+  envoisFinis(e);
+  DatabaseService::instance().rawQuery("DELETE FROM formules");
+  attendre(e->synchroniserFormules());
+  ASSERT_EQ(e->formules().size(), 1);
+  EXPECT_EQ(e->formules()[0].value("devise").toString(), "EURO");
+}
+QCoro::Task<> finirFT(QCoro::Task<> t, bool* fini) {
+  co_await std::move(t);
+  *fini = true;
+}
+
+// A hung server: the fetch gives up at 10 s, the send at 60 s, and the busy layer goes.
+TEST_F(FormuleScreenTest, ServeurSansReponse) {
+  auto* e = ouvrir();
+  EXPECT_TRUE(attendre(e->_addFormule("F", "1", "Jour", "USD")));
+  envoisFinis(e);
+  horloge::simulerDelais(true);
+  serveurEssai().setComportement(kRecupFT, {.delaiMs = 120000, .fois = 1});
+  bool fini = false;
+  auto t = finirFT(e->synchroniserFormules(), &fini);
+  ASSERT_TRUE(expirerRequetes(9000));
+  pomper(50);
+  EXPECT_FALSE(fini);
+  horloge::avancer(1500);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Délai d'attente dépassé");
+
+  serveurEssai().setComportement(kSyncFT, {.delaiMs = 120000, .fois = 1});
+  fini = false;
+  auto t2 = finirFT(e->envoiFormules(), &fini);
+  EXPECT_TRUE(e->occupe());
+  ASSERT_TRUE(expirerRequetes(61000));
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_FALSE(e->occupe());
+}
+}  // namespace

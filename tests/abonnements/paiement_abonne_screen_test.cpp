@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "core/chemins.h"
+#include "core/database_service.h"
+#include "core/preferences_store.h"
+#include "secteurs/abonnements/paiement_abonne_screen.h"
+#include "secteurs/abonnements/raccordement_abonnements.h"
+#include "serveur_essai/serveur_essai.h"
+#include "support/fixtures.h"
+#include "support/serveur_essai_fixture.h"
+#include "ui/avis.h"
+#include "ui/navigateur.h"
+#include "ui/theme.h"
+
+namespace {
+QDialog* dialoguePT(const QString& nom) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
+  return nullptr;
+}
+
+void capturerPT(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty() || !w) return;
+  QDir().mkpath(dossier);
+  for (const bool s : {false, true}) {
+    theme::appliquer(s);
+    pomper(80);
+    w->grab().save(dossier + "/abonnements_articles_" + nom + (s ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+Rows articlesPT() {
+  return DatabaseService::instance().rawQuery("SELECT * FROM prestations_abonnes ORDER BY id");
+}
+
+class PaiementAbonneScreenTest : public TestServeurEssai {
+ protected:
+  void SetUp() override {
+    TestServeurEssai::SetUp();
+    ouvrirBasePrete();
+    auto& p = PreferencesStore::instance();
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("nom", "Awa");
+    p.setString("role", "Admin");
+    DatabaseService::instance().rawQuery(
+        "INSERT INTO clients (client, iu, idm, id_suc) VALUES ('Kofi', 'C1', 'M1', 'S1')");
+    raccorderAbonnements();
+    nav = std::make_unique<Navigateur>();
+    nav->resize(900, 640);
+    nav->push(new QWidget);
+    nav->show();
+  }
+  void TearDown() override {
+    nav.reset();
+    theme::appliquer(false);
+    TestServeurEssai::TearDown();
+  }
+  PaiementAbonneScreen* ouvrir() {
+    nav->push(QStringLiteral("PaiementAbonneScreen"),
+              {{"nomClient", "Kofi"}, {"iuClient", "C1"}, {"formule", "Pressing mensuel"}});
+    auto* e = qobject_cast<PaiementAbonneScreen*>(nav->courant());
+    EXPECT_TRUE(e);
+    EXPECT_TRUE(attendreQue([e] { return !e->chargement(); }));
+    return e;
+  }
+  std::unique_ptr<Navigateur> nav;
+};
+
+TEST(ArticlesAbonnes, QuantiteEtTotaux) {
+  EXPECT_DOUBLE_EQ(PaiementAbonneScreen::lireQuantite(" 1 2,5 "), 12.5);
+  EXPECT_DOUBLE_EQ(PaiementAbonneScreen::lireQuantite("abc"), 0);
+  const Rows lignes{{{"categorie", "Chemises"}, {"qte", 3.0}},
+                    {{"categorie", ""}, {"qte", 1.5}},
+                    {{"categorie", QVariant()}, {"qte", 9.0}},
+                    {{"categorie", "Chemises"}, {"qte", 2.5}}};
+  const auto t = PaiementAbonneScreen::tableau(lignes);
+  EXPECT_EQ(t.categories, (QStringList{"Chemises", ""}));
+  EXPECT_EQ(t.totaux, (QList<double>{5.5, 1.5}));
+}
+
+TEST_F(PaiementAbonneScreenTest, ArticleEtFicheClientEnsemble) {
+  auto* e = ouvrir();
+  EXPECT_TRUE(e->findChild<QWidget*>("aucunePrestation")->isVisibleTo(e));
+  capturerPT(e, "vide");
+
+  // The form refuses missing fields and stays open.
+  e->_showAddPrestationModal();
+  QDialog* d = dialoguePT("formulairePrestation");
+  ASSERT_TRUE(d);
+  d->findChild<QLineEdit*>("description")->setText("Chemise");
+  d->findChild<QLineEdit*>("quantite")->setText("1 2,5");
+  d->findChild<QPushButton*>("enregistrerPrestation")->click();
+  EXPECT_EQ(Avis::dernier(), "Veuillez remplir tous les champs");
+  EXPECT_TRUE(d->isVisible());
+  d->findChild<QLineEdit*>("dateRetrait")->setText("2027-01-05");
+  capturerPT(d, "formulaire");
+  d->findChild<QPushButton*>("enregistrerPrestation")->click();
+  ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
+  EXPECT_TRUE(attendreQue([] { return dialoguePT("formulairePrestation") == nullptr; }));
+  Rows a = articlesPT();
+  ASSERT_EQ(a.size(), 1);
+  EXPECT_DOUBLE_EQ(a[0].value("qte").toDouble(), 12.5);
+  EXPECT_EQ(a[0].value("mode").toString(), "en cours");
+  EXPECT_EQ(a[0].value("formule").toString(), "Pressing mensuel");
+  EXPECT_EQ(a[0].value("categorie").toString(), "");
+  EXPECT_EQ(a[0].value("user").toString(), "Awa");
+  EXPECT_TRUE(a[0].value("iu_formule").toString().startsWith("FS"));
+  EXPECT_EQ(a[0].value("iu_formule").toString().size(), 16);
+  const Row c = DatabaseService::instance().rawQuery("SELECT * FROM clients WHERE iu = 'C1'").value(0);
+  EXPECT_EQ(c.value("status_commande").toString(), "encours");
+  EXPECT_EQ(c.value("date_retrait").toString(), "2027-01-05");
+  EXPECT_EQ(c.value("numero_ticket").toString(), a[0].value("iu_formule").toString());
+
+  // A client row that cannot be written leaves no article either.
+  DatabaseService::instance().rawQuery(
+      "CREATE TRIGGER refus BEFORE UPDATE ON clients BEGIN SELECT RAISE(ABORT, 'refus client'); END");
+  EXPECT_FALSE(attendre(e->_addPrestation("2027-01-06", "Pantalon", 2)));
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur lors de l'ajout: ")) << Avis::dernier().toStdString();
+  EXPECT_EQ(articlesPT().size(), 1);
+}
+
+TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
+  auto* e = ouvrir();
+  e->setCategorie("Chemises");
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise blanche", 3)));
+  e->setCategorie("Draps");
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Drap", 2.5)));
+  PreferencesStore::instance().setString("nom", "Binta");
+  e->setCategorie("Vestes");
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Veste", 1)));
+  ASSERT_EQ(e->groupes().size(), 2);  // same day, two users
+  capturerPT(e, "liste");
+
+  // Each card's details list the whole day: three categories give six columns with the action.
+  e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 2);
+  QTableWidget* t = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialoguePT("detailsPrestations");
+    return d && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
+  }));
+  EXPECT_EQ(t->rowCount(), 4);
+  EXPECT_EQ(t->columnCount(), 6);
+  EXPECT_EQ(t->horizontalHeaderItem(2)->text(), "Vestes");
+  EXPECT_EQ(t->item(0, 1)->text(), "Veste");
+  EXPECT_EQ(t->item(2, 4)->text(), "3.0");
+  EXPECT_EQ(t->item(3, 3)->text(), "2.50");
+  EXPECT_EQ(dialoguePT("detailsPrestations")->findChild<QLabel*>("enteteDetails")->text(),
+            "Utilisateur: Awa | Total: 2 opérations");
+  capturerPT(dialoguePT("detailsPrestations"), "details");
+
+  // "User" is refused; the sheet comes back with the same count.
+  PreferencesStore::instance().setString("role", "User");
+  qobject_cast<QToolButton*>(t->cellWidget(0, 5))->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Vous n'êtes pas autorisé à effectuer cette action"; }));
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialoguePT("detailsPrestations");
+    auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
+    return l && (t = d->findChild<QTableWidget*>("tableDetails")) != nullptr;
+  }));
+  EXPECT_EQ(articlesPT()[2].value("status").toString(), "0");
+  EXPECT_EQ(t->rowCount(), 4);
+
+  // Another role deactivates: the row goes, the count drops, the groups reload.
+  PreferencesStore::instance().setString("role", "Caissier");
+  qobject_cast<QToolButton*>(t->cellWidget(0, 5))->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Prestation désactivée avec succès"; }));
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialoguePT("detailsPrestations");
+    auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
+    return l && l->text().endsWith("Total: 1 opérations");
+  }));
+  EXPECT_EQ(articlesPT()[2].value("status").toString(), "1");
+  EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
+  ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
+}
+TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
+  auto* e = ouvrir();
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
+  e->_showDetailsBottomSheet(e->groupes()[0].value("date_operation").toString(), "Awa", 1);
+  QPushButton* imprimer = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    QDialog* d = dialoguePT("detailsPrestations");
+    return d && (imprimer = d->findChild<QPushButton*>("imprimerDetails")) != nullptr;
+  }));
+  const QDir dossier(chemins::dossierDocuments("Quovane"));
+  const qsizetype avant = dossier.entryList({"fiche_prestation_*.pdf"}).size();
+  imprimer->click();
+  QDialog* actions = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+  actions->findChild<QPushButton*>("ficheSauvegarder")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
+  EXPECT_EQ(dossier.entryList({"fiche_prestation_*.pdf"}).size(), avant + 1);
+}
+
+TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
+  const QString sync = "/meruva/mob/sync_prestations.php";
+  const QString recup = "/meruva/mob/recuperer_prestations.php";
+  auto* e = ouvrir();
+  attendre(e->envoiPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Aucune prestation à synchroniser !");
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Drap", 1)));
+
+  // The rows go in table order with reals kept as reals; nothing is marked, so a second export resends.
+  attendre(e->envoiPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "2 prestations synchronisées avec succès");
+  attendre(e->envoiPrestationsAbonnes());
+  ASSERT_EQ(serveurEssai().requetesRecues(sync).size(), 2);
+  const QString envoye = serveurEssai().requetesRecues(sync).last().valeur("prestations");
+  EXPECT_TRUE(envoye.contains(R"("qte":3.0)")) << envoye.toStdString();
+  EXPECT_LT(envoye.indexOf("Chemise"), envoye.indexOf("Drap"));
+  serveurEssai().setComportement(sync, {.statut = 500, .corps = "panne", .fois = 1});
+  attendre(e->envoiPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Erreur serveur");
+
+  // The import brings the server's copy back over every column, all or nothing.
+  DatabaseService::instance().rawQuery("UPDATE prestations_abonnes SET description = 'local', status = '1'");
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_EQ(Avis::dernier(), "Synchronisation des prestations terminée !");
+  Rows a = articlesPT();
+  ASSERT_EQ(a.size(), 2);
+  EXPECT_EQ(a[0].value("description").toString(), "Chemise");
+  EXPECT_EQ(a[0].value("status").toString(), "0");
+  EXPECT_FALSE(e->chargement());
+
+  const QByteArray casse = QJsonDocument(QJsonObject{
+      {"status", "success"},
+      {"prestations", QJsonArray{QJsonObject{{"iu", "N1"}, {"description", "Neuve"}, {"status", "0"}},
+                                 QJsonObject{{"iu", "N2"}, {"description", "Casse"}, {"status", "0"}}}}})
+                               .toJson();
+  DatabaseService::instance().rawQuery(
+      "CREATE TRIGGER refus BEFORE INSERT ON prestations_abonnes WHEN NEW.iu = 'N2' "
+      "BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  serveurEssai().setComportement(recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_EQ(articlesPT().size(), 2);
+
+  const struct {
+    QByteArray corps;
+    int statut;
+    QString attendu;
+  } cas[] = {{R"({"status":"success","prestations":[]})", 200, "Synchronisation des prestations terminée !"},
+             {R"({"status":"success"})", 200, "Aucune donnée"},
+             {R"({"status":"error","message":"Refusé"})", 200, "Refusé"},
+             {"panne", 500, "Erreur serveur"}};
+  for (const auto& c : cas) {
+    serveurEssai().setComportement(recup, {.statut = c.statut, .corps = c.corps, .typeContenu = "application/json", .fois = 1});
+    attendre(e->synchroniserPrestationsAbonnes());
+    EXPECT_EQ(Avis::dernier(), c.attendu) << c.corps.toStdString();
+  }
+  serveurEssai().setComportement(recup, {.statut = 200, .corps = "pas du json", .fois = 1});
+  attendre(e->synchroniserPrestationsAbonnes());
+  EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
+  EXPECT_EQ(articlesPT().size(), 2);
+}
+}  // namespace
