@@ -14,9 +14,10 @@
 
 namespace {
 void tableFO(ConnexionSqlite& b) {
-  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS formules_essai (idm TEXT, id_suc TEXT, iu TEXT, "
-                           "description TEXT, prix REAL, frequence TEXT, devise TEXT, status TEXT, "
-                           "PRIMARY KEY (idm, id_suc, iu))"));
+  b.execute(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS formules_essai (idm TEXT, id_suc TEXT, iu TEXT, "
+                     "description TEXT, prix REAL, frequence TEXT, devise TEXT, status TEXT, "
+                     "PRIMARY KEY (idm, id_suc, iu))"));
 }
 
 ReponseHttp pousserFO(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -33,9 +34,9 @@ ReponseHttp pousserFO(ConnexionSqlite& b, const RequeteHttp& r) {
                f.value("prix").toDouble(), f.value("frequence").toString(), f.value("devise").toString(),
                f.value("status").toVariant().toString()});
   }
-  return ReponseHttp::json(QJsonObject{{"status", "success"},
-                                       {"message", QStringLiteral("%1 formule(s) synchronisée(s)")
-                                                       .arg(doc.array().size())}});
+  return ReponseHttp::json(
+      QJsonObject{{"status", "success"},
+                  {"message", QStringLiteral("%1 formule(s) synchronisée(s)").arg(doc.array().size())}});
 }
 
 ReponseHttp lireFO(ConnexionSqlite& b, const RequeteHttp& r) {
@@ -47,8 +48,9 @@ ReponseHttp lireFO(ConnexionSqlite& b, const RequeteHttp& r) {
   return ReponseHttp::json(QJsonObject{{"status", "success"}, {"formules", a}});
 }
 ReponseHttp pousserPrestationsFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS prestations_essai (idm TEXT, id_suc TEXT, iu TEXT, "
-                           "ligne TEXT, PRIMARY KEY (idm, id_suc, iu))"));
+  b.execute(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS prestations_essai (idm TEXT, id_suc TEXT, iu TEXT, "
+                     "ligne TEXT, PRIMARY KEY (idm, id_suc, iu))"));
   const QJsonDocument doc = QJsonDocument::fromJson(r.champ(QStringLiteral("prestations")).toUtf8());
   if (!doc.isArray())
     return ReponseHttp::json(QJsonObject{{"status", "error"}, {"message", "Liste de prestations illisible"}});
@@ -61,11 +63,13 @@ ReponseHttp pousserPrestationsFO(ConnexionSqlite& b, const RequeteHttp& r) {
 }
 
 ReponseHttp lirePrestationsFO(ConnexionSqlite& b, const RequeteHttp& r) {
-  b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS prestations_essai (idm TEXT, id_suc TEXT, iu TEXT, "
-                           "ligne TEXT, PRIMARY KEY (idm, id_suc, iu))"));
+  b.execute(
+      QStringLiteral("CREATE TABLE IF NOT EXISTS prestations_essai (idm TEXT, id_suc TEXT, iu TEXT, "
+                     "ligne TEXT, PRIMARY KEY (idm, id_suc, iu))"));
   QJsonArray a;
-  for (const Row& l : b.rawQuery(QStringLiteral("SELECT ligne FROM prestations_essai WHERE idm = ? AND id_suc = ?"),
-                                 {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
+  for (const Row& l :
+       b.rawQuery(QStringLiteral("SELECT ligne FROM prestations_essai WHERE idm = ? AND id_suc = ?"),
+                  {r.champ(QStringLiteral("idm")), r.champ(QStringLiteral("id_suc"))}))
     a.append(QJsonDocument::fromJson(l.value(QStringLiteral("ligne")).toString().toUtf8()).object());
   return ReponseHttp::json(QJsonObject{{"status", "success"}, {"prestations", a}});
 }

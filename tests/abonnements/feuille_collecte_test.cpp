@@ -27,7 +27,8 @@ TEST(FeuilleCollecte, FormatEtPagesSuivantes) {
     EXPECT_NEAR(s.height(), 323.1496, 1);
   }
   const auto pages = rendrePagesPdf(court, 100);
-  for (size_t i = 0; i < pages.size(); ++i) capturer(pages[i], QString("abonnements_feuille_collecte_%1").arg(i + 1));
+  for (size_t i = 0; i < pages.size(); ++i)
+    capturer(pages[i], QString("abonnements_feuille_collecte_%1").arg(i + 1));
   if (pdftotextDisponible()) {
     const QString t = texteDuPdf(court);
     for (const char* attendu : {"Nom de l'entreprise", "Tel: Téléphone", "Date de retour : 2027-01-05",

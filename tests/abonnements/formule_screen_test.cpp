@@ -72,7 +72,8 @@ class FormuleScreenTest : public TestServeurEssai {
     nav->push(QStringLiteral("FormuleScreen"));
     auto* e = qobject_cast<FormuleScreen*>(nav->courant());
     EXPECT_TRUE(e);
-    EXPECT_TRUE(attendreQue([e] { return e->findChild<QWidget*>("aucuneFormule") != nullptr && !e->occupe(); }));
+    EXPECT_TRUE(
+        attendreQue([e] { return e->findChild<QWidget*>("aucuneFormule") != nullptr && !e->occupe(); }));
     pomper(50);
     return e;
   }
@@ -91,7 +92,8 @@ TEST(FormulePrix, RegleDuPrix) {
     const char* texte;
     std::optional<double> attendu;
   } cas[] = {{" 1 500,5 ", 1500.5}, {"12.25", 12.25}, {"abc", std::nullopt}, {"1.500,5", std::nullopt}};
-  for (const auto& c : cas) EXPECT_EQ(FormuleScreen::lirePrix(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
+  for (const auto& c : cas)
+    EXPECT_EQ(FormuleScreen::lirePrix(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
 }
 
 TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
@@ -156,7 +158,8 @@ TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   EXPECT_EQ(e->formules().size(), 1);
   EXPECT_EQ(e->nombre(), 0);
   const QJsonArray envoyees =
-      QJsonDocument::fromJson(serveurEssai().requetesRecues(kSyncFT).last().valeur("formules").toUtf8()).array();
+      QJsonDocument::fromJson(serveurEssai().requetesRecues(kSyncFT).last().valeur("formules").toUtf8())
+          .array();
   ASSERT_EQ(envoyees.size(), 2);
   EXPECT_EQ(envoyees[0].toObject().value("status").toString(), "1");
 
@@ -183,14 +186,25 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
       "('Ancienne', 5, 'Jour', 'USD', 'M1', 'S1', 'IU1', '1')");
   auto* e = ouvrir();
   EXPECT_EQ(e->nombre(), 0);
-  const QByteArray corps = QJsonDocument(QJsonObject{
-      {"status", "success"},
-      {"formules", QJsonArray{QJsonObject{{"iu", "IU1"}, {"id_suc", "S1"}, {"description", "Revenue"},
-                                          {"prix", 9.5}, {"frequence", "Mois"}, {"devise", "FC"}, {"status", "0"}},
-                              QJsonObject{{"iu", "IU2"}, {"id_suc", "S2"}, {"description", "Autre branche"},
-                                          {"prix", 3}, {"frequence", "Jour"}, {"devise", "USD"}, {"status", "0"}}}}})
-                             .toJson();
-  serveurEssai().setComportement(kRecupFT, {.statut = 200, .corps = corps, .typeContenu = "application/json"});
+  const QByteArray corps =
+      QJsonDocument(QJsonObject{{"status", "success"},
+                                {"formules", QJsonArray{QJsonObject{{"iu", "IU1"},
+                                                                    {"id_suc", "S1"},
+                                                                    {"description", "Revenue"},
+                                                                    {"prix", 9.5},
+                                                                    {"frequence", "Mois"},
+                                                                    {"devise", "FC"},
+                                                                    {"status", "0"}},
+                                                        QJsonObject{{"iu", "IU2"},
+                                                                    {"id_suc", "S2"},
+                                                                    {"description", "Autre branche"},
+                                                                    {"prix", 3},
+                                                                    {"frequence", "Jour"},
+                                                                    {"devise", "USD"},
+                                                                    {"status", "0"}}}}})
+          .toJson();
+  serveurEssai().setComportement(kRecupFT,
+                                 {.statut = 200, .corps = corps, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_EQ(Avis::dernier(), "Synchronisation des formules terminée !");
   Rows r = formulesFT();
@@ -202,14 +216,20 @@ TEST_F(FormuleScreenTest, ImportFusionneEtServeurGagne) {
   ASSERT_EQ(e->formules().size(), 1);  // the other branch's stays unseen
 
   // A batch failing half-way writes nothing.
-  const QByteArray casse = QJsonDocument(QJsonObject{
-      {"status", "success"},
-      {"formules", QJsonArray{QJsonObject{{"iu", "IU3"}, {"id_suc", "S1"}, {"description", "Neuve"}, {"status", "0"}},
-                              QJsonObject{{"iu", "IU4"}, {"id_suc", "S1"}, {"description", "Casse"}, {"status", "0"}}}}})
-                               .toJson();
+  const QByteArray casse =
+      QJsonDocument(
+          QJsonObject{
+              {"status", "success"},
+              {"formules",
+               QJsonArray{
+                   QJsonObject{{"iu", "IU3"}, {"id_suc", "S1"}, {"description", "Neuve"}, {"status", "0"}},
+                   QJsonObject{{"iu", "IU4"}, {"id_suc", "S1"}, {"description", "Casse"}, {"status", "0"}}}}})
+          .toJson();
   DatabaseService::instance().rawQuery(
-      "CREATE TRIGGER refus BEFORE INSERT ON formules WHEN NEW.iu = 'IU4' BEGIN SELECT RAISE(ABORT, 'refus'); END");
-  serveurEssai().setComportement(kRecupFT, {.statut = 200, .corps = casse, .typeContenu = "application/json"});
+      "CREATE TRIGGER refus BEFORE INSERT ON formules WHEN NEW.iu = 'IU4' BEGIN SELECT RAISE(ABORT, "
+      "'refus'); END");
+  serveurEssai().setComportement(kRecupFT,
+                                 {.statut = 200, .corps = casse, .typeContenu = "application/json"});
   attendre(e->synchroniserFormules());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
   EXPECT_EQ(formulesFT().size(), 2);

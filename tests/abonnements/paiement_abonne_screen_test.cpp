@@ -22,6 +22,7 @@
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/navigateur.h"
+#include "ui/partage.h"
 #include "ui/theme.h"
 
 namespace {
@@ -166,7 +167,8 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   // "User" is refused; the sheet comes back with the same count.
   PreferencesStore::instance().setString("role", "User");
   qobject_cast<QToolButton*>(t->cellWidget(0, 5))->click();
-  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Vous n'êtes pas autorisé à effectuer cette action"; }));
+  ASSERT_TRUE(
+      attendreQue([] { return Avis::dernier() == "Vous n'êtes pas autorisé à effectuer cette action"; }));
   ASSERT_TRUE(attendreQue([&] {
     QDialog* d = dialoguePT("detailsPrestations");
     auto* l = d ? d->findChild<QLabel*>("enteteDetails") : nullptr;
@@ -205,6 +207,16 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
   actions->findChild<QPushButton*>("ficheSauvegarder")->click();
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
   EXPECT_EQ(dossier.entryList({"fiche_prestation_*.pdf"}).size(), avant + 1);
+
+  // A share that cannot open is an error, never the success message.
+  partage::setAction([](const Partage&) { return false; });
+  imprimer->click();
+  ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+  actions->findChild<QPushButton*>("fichePartager")->click();
+  ASSERT_TRUE(attendreQue([] {
+    return Avis::dernier() == "Erreur lors de la génération du PDF: Le partage n'a pas pu s'ouvrir.";
+  }));
+  partage::setAction({});
 }
 
 TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
@@ -238,15 +250,18 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
   EXPECT_EQ(a[0].value("status").toString(), "0");
   EXPECT_FALSE(e->chargement());
 
-  const QByteArray casse = QJsonDocument(QJsonObject{
-      {"status", "success"},
-      {"prestations", QJsonArray{QJsonObject{{"iu", "N1"}, {"description", "Neuve"}, {"status", "0"}},
-                                 QJsonObject{{"iu", "N2"}, {"description", "Casse"}, {"status", "0"}}}}})
-                               .toJson();
+  const QByteArray casse =
+      QJsonDocument(
+          QJsonObject{{"status", "success"},
+                      {"prestations",
+                       QJsonArray{QJsonObject{{"iu", "N1"}, {"description", "Neuve"}, {"status", "0"}},
+                                  QJsonObject{{"iu", "N2"}, {"description", "Casse"}, {"status", "0"}}}}})
+          .toJson();
   DatabaseService::instance().rawQuery(
       "CREATE TRIGGER refus BEFORE INSERT ON prestations_abonnes WHEN NEW.iu = 'N2' "
       "BEGIN SELECT RAISE(ABORT, 'refus'); END");
-  serveurEssai().setComportement(recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
+  serveurEssai().setComportement(
+      recup, {.statut = 200, .corps = casse, .typeContenu = "application/json", .fois = 1});
   attendre(e->synchroniserPrestationsAbonnes());
   EXPECT_TRUE(Avis::dernier().startsWith("Erreur: ")) << Avis::dernier().toStdString();
   EXPECT_EQ(articlesPT().size(), 2);
@@ -260,7 +275,8 @@ TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {
              {R"({"status":"error","message":"Refusé"})", 200, "Refusé"},
              {"panne", 500, "Erreur serveur"}};
   for (const auto& c : cas) {
-    serveurEssai().setComportement(recup, {.statut = c.statut, .corps = c.corps, .typeContenu = "application/json", .fois = 1});
+    serveurEssai().setComportement(
+        recup, {.statut = c.statut, .corps = c.corps, .typeContenu = "application/json", .fois = 1});
     attendre(e->synchroniserPrestationsAbonnes());
     EXPECT_EQ(Avis::dernier(), c.attendu) << c.corps.toStdString();
   }

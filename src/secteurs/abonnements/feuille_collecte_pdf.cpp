@@ -32,7 +32,8 @@ QByteArray produire(const EntreesFeuilleCollecte& e) {
   doc.ajouter<EspacePdf>(4);
   doc.ajouter<TextePdf>(ouFC(e.adresse, QStringLiteral("Adresse")), styleFC(10));
   doc.ajouter<EspacePdf>(4);
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + ouFC(e.telephone, QStringLiteral("Téléphone")), styleFC(10));
+  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + ouFC(e.telephone, QStringLiteral("Téléphone")),
+                        styleFC(10));
   doc.ajouter<EspacePdf>(8);
   doc.ajouter<TextePdf>(QStringLiteral("Date de retour : ") + e.date, styleFC(10));
   doc.ajouter<EspacePdf>(8);

@@ -57,10 +57,14 @@ QString prixTexteFS(const QVariant& v) { return QString::number(v.toDouble(), 'g
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 Row nouvelleFormuleFS(const QString& description, double prix, const QString& frequence,
                       const QString& devise, const QString& idm, const QString& idSuc, const QString& iu) {
-  return {{QStringLiteral("description"), description}, {QStringLiteral("prix"), prix},
-          {QStringLiteral("frequence"), frequence},     {QStringLiteral("devise"), devise},
-          {QStringLiteral("idm"), idm},                 {QStringLiteral("id_suc"), idSuc},
-          {QStringLiteral("iu"), iu},                   {QStringLiteral("status"), QStringLiteral("0")}};
+  return {{QStringLiteral("description"), description},
+          {QStringLiteral("prix"), prix},
+          {QStringLiteral("frequence"), frequence},
+          {QStringLiteral("devise"), devise},
+          {QStringLiteral("idm"), idm},
+          {QStringLiteral("id_suc"), idSuc},
+          {QStringLiteral("iu"), iu},
+          {QStringLiteral("status"), QStringLiteral("0")}};
 }
 
 Row changementFS(const QString& description, double prix, const QString& frequence, const QString& devise) {
@@ -240,7 +244,8 @@ QCoro::Task<> FormuleScreen::_refreshFormules() {
     Executor* db = co_await DatabaseService::instance().database();
     Requete q;
     q.where = QStringLiteral("status = ? AND idm = ? AND id_suc = ?");
-    q.whereArgs = {QStringLiteral("0"), prefFS("idm", QStringLiteral("0")), prefFS("idsuc", QStringLiteral("0"))};
+    q.whereArgs = {QStringLiteral("0"), prefFS("idm", QStringLiteral("0")),
+                   prefFS("idsuc", QStringLiteral("0"))};
     q.orderBy = QStringLiteral("id DESC");
     liste = db->query(QStringLiteral("formules"), q);
   } catch (const std::exception& e) {
@@ -274,7 +279,8 @@ void FormuleScreen::dessiner() {
     haut->addWidget(desc, 1);
     QString devise = f.value(QStringLiteral("devise")).toString();
     if (devise.isEmpty()) devise = QStringLiteral("FCFA");
-    auto* prix = libelleFS(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, "lien", c);
+    auto* prix =
+        libelleFS(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, "lien", c);
     prix->setObjectName(QStringLiteral("prixFormule"));
     prix->setFont(gras);
     prix->setStyleSheet(QStringLiteral("color: #1E6FD9;"));
@@ -295,7 +301,8 @@ void FormuleScreen::dessiner() {
     bas->addWidget(supprimer);
     lc->addLayout(bas);
     connect(modifier, &QPushButton::clicked, this, [this, f] { _showEditFormuleDialog(f); });
-    connect(supprimer, &QPushButton::clicked, this, [this, id] { lancerTache(_confirmDeleteFormule(id), kTacheFS); });
+    connect(supprimer, &QPushButton::clicked, this,
+            [this, id] { lancerTache(_confirmDeleteFormule(id), kTacheFS); });
     _cartes->addWidget(c);
   }
   if (_messageListe)
@@ -319,8 +326,8 @@ QWidget* FormuleScreen::formulaire(QWidget* parent, bool edition, const std::fun
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("formulaireFormule"));
   auto* l = new QVBoxLayout(w);
-  l->addWidget(libelleFS(edition ? QStringLiteral("Modifier la formule") : QStringLiteral("Ajouter une formule"),
-                         "titre", w));
+  l->addWidget(libelleFS(
+      edition ? QStringLiteral("Modifier la formule") : QStringLiteral("Ajouter une formule"), "titre", w));
   l->addWidget(libelleFS(QStringLiteral("Description"), nullptr, w));
   auto* desc = new QLineEdit(_description, w);
   desc->setObjectName(QStringLiteral("description"));
@@ -377,9 +384,11 @@ void FormuleScreen::_showAddFormuleBottomSheet() {
       d, false,
       [this, d] {
         d->accept();
-        lancerTache([](FormuleScreen* s) -> QCoro::Task<> {
-          co_await s->_addFormule(s->_description, s->_prix, s->_frequence, s->_devise);
-        }(this), kTacheFS);
+        lancerTache(
+            [](FormuleScreen* s) -> QCoro::Task<> {
+              co_await s->_addFormule(s->_description, s->_prix, s->_frequence, s->_devise);
+            }(this),
+            kTacheFS);
       },
       [d] { d->reject(); }));
   d->open();
@@ -401,9 +410,11 @@ void FormuleScreen::_showEditFormuleDialog(const Row& formule) {
   auto* l = new QVBoxLayout(d);
   auto lancer = [this, d] {
     d->accept();
-    lancerTache([](FormuleScreen* s) -> QCoro::Task<> {
-      co_await s->_updateFormule(s->_description, s->_prix, s->_frequence, s->_devise);
-    }(this), kTacheFS);
+    lancerTache(
+        [](FormuleScreen* s) -> QCoro::Task<> {
+          co_await s->_updateFormule(s->_description, s->_prix, s->_frequence, s->_devise);
+        }(this),
+        kTacheFS);
   };
   l->addWidget(formulaire(d, true, lancer, [d] { d->reject(); }));
   auto* actions = new QHBoxLayout;
@@ -516,7 +527,9 @@ QCoro::Task<> FormuleScreen::_softDeleteFormule(qint64 id) {
   Avis::succes(QStringLiteral("Formule supprimée avec succès"), 3000, window());
 }
 
-void FormuleScreen::envoyerSansAttendre() { lancerTache(envoiFormules(), QStringLiteral("Envoi des formules")); }
+void FormuleScreen::envoyerSansAttendre() {
+  lancerTache(envoiFormules(), QStringLiteral("Envoi des formules"));
+}
 
 QCoro::Task<> FormuleScreen::envoiFormules() {
   QPointer<FormuleScreen> self(this);
@@ -539,7 +552,8 @@ QCoro::Task<> FormuleScreen::envoiFormules() {
                             {QStringLiteral("idsuc"), idSuc}};
     ReponseServeur r =
         co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_formules.php"), champs, kDelaiEnvoiFS);
-    if (r.statutHttp != 0 && r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
+    if (r.statutHttp != 0 && r.statutHttp != 200)
+      throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
     r.leverSiEchec();
     if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
     const QJsonValue m = r.json.value(QStringLiteral("message"));
@@ -569,8 +583,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules() {
   } else {
     try {
       ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
-      ReponseServeur r =
-          co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_formules.php"), champs, kDelaiImportFS);
+      ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_formules.php"), champs,
+                                                kDelaiImportFS);
       if (!self) co_return;
       if (r.echec == EchecServeur::DelaiDepasse)
         throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
@@ -580,7 +594,8 @@ QCoro::Task<> FormuleScreen::synchroniserFormules() {
         r.leverSiEchec();
         if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
         const QJsonValue liste = r.json.value(QStringLiteral("formules"));
-        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") && liste.isArray()) {
+        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") &&
+            liste.isArray()) {
           const QJsonArray recues = liste.toArray();
           DatabaseService::instance().transaction([&](Executor& ex) { fusionnerFS(ex, idm, recues); });
           co_await _refreshFormules();

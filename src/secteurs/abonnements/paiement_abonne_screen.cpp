@@ -1,20 +1,20 @@
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 
 #include <QDebug>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -31,6 +31,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "secteurs/abonnements/feuille_collecte_pdf.h"
 #include "sync/api_http.h"
 #include "sync/envoi_manuel.h"
 #include "ui/avis.h"
@@ -40,16 +41,15 @@
 #include "ui/dialogue_date.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
-#include "secteurs/abonnements/feuille_collecte_pdf.h"
 
 namespace {
 const QString kTachePA = QStringLiteral("Prestations des abonnés");
 constexpr int kDureePA = 4000;
 constexpr int kDelaiExportPA = 30000;
 constexpr int kDelaiImportPA = 10000;
-const QStringList kColonnesPA{"description", "prix",     "qte",  "date_operation", "iu_formule",
-                              "formule",     "iu_client", "client", "mode",         "user",
-                              "id_user",     "date_retrait", "categorie", "etat",  "status"};
+const QStringList kColonnesPA{"description", "prix",         "qte",       "date_operation", "iu_formule",
+                              "formule",     "iu_client",    "client",    "mode",           "user",
+                              "id_user",     "date_retrait", "categorie", "etat",           "status"};
 
 // The server's copy wins: a known iu of the firm and branch is overwritten, any other added.
 void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const QJsonArray& recues) {
@@ -64,8 +64,8 @@ void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const Q
                                     {idm, idSuc, iu})
                             .isEmpty();
     if (connu) {
-      ex.update(QStringLiteral("prestations_abonnes"), valeurs, QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"),
-                {idm, idSuc, iu});
+      ex.update(QStringLiteral("prestations_abonnes"), valeurs,
+                QStringLiteral("idm = ? AND id_suc = ? AND iu = ?"), {idm, idSuc, iu});
     } else {
       valeurs.insert(QStringLiteral("idm"), idm);
       valeurs.insert(QStringLiteral("id_suc"), idSuc);
@@ -127,7 +127,10 @@ QTableWidgetItem* cellulePA(const QString& texte, bool gras = false) {
 }  // namespace
 
 PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QString formule, QWidget* parent)
-    : QWidget(parent), _client(std::move(client)), _iuClient(std::move(iuClient)), _formule(std::move(formule)) {
+    : QWidget(parent),
+      _client(std::move(client)),
+      _iuClient(std::move(iuClient)),
+      _formule(std::move(formule)) {
   setObjectName(QStringLiteral("PaiementAbonneScreen"));
   setAutoFillBackground(true);
   auto* racine = new QVBoxLayout(this);
@@ -246,11 +249,11 @@ QCoro::Task<> PaiementAbonneScreen::_loadDatesOperations() {
   QPointer<PaiementAbonneScreen> self(this);
   const quint64 demande = ++_demande;
   Executor* db = co_await DatabaseService::instance().database();
-  const Rows g = db->rawQuery(
-      QStringLiteral("SELECT date_operation, user, COUNT(*) AS count FROM prestations_abonnes "
-                     "WHERE idm = ? AND id_suc = ? AND iu_client = ? AND status = '0' "
-                     "GROUP BY date_operation, user ORDER BY date_operation DESC"),
-      {_idm, _idSuc, _iuClient});
+  const Rows g =
+      db->rawQuery(QStringLiteral("SELECT date_operation, user, COUNT(*) AS count FROM prestations_abonnes "
+                                  "WHERE idm = ? AND id_suc = ? AND iu_client = ? AND status = '0' "
+                                  "GROUP BY date_operation, user ORDER BY date_operation DESC"),
+                   {_idm, _idSuc, _iuClient});
   if (!self || demande != _demande) co_return;  // a later load shows its own answer
   _groupes = g;
   dessiner();
@@ -330,14 +333,17 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
   ok->setObjectName(QStringLiteral("enregistrerPrestation"));
   ok->setProperty("role", "primaire");
   l->addWidget(ok);
-  connect(categories, &QPushButton::clicked, this, [this, d] { lancerTache(_showCategoriesModal(d), kTachePA); });
+  connect(categories, &QPushButton::clicked, this,
+          [this, d] { lancerTache(_showCategoriesModal(d), kTachePA); });
   connect(choisirDate, &QPushButton::clicked, this, [d, retrait] {
-    lancerTache([](QPointer<QDialog> dd, QPointer<QLineEdit> champ) -> QCoro::Task<> {
-      const QDate auj = horloge::maintenant().date();
-      const std::optional<QDate> j =
-          co_await dialogueDate::choisir(dd, QStringLiteral("Date de retrait"), auj, auj, QDate(2100, 1, 1));
-      if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
-    }(d, retrait), kTachePA);
+    lancerTache(
+        [](QPointer<QDialog> dd, QPointer<QLineEdit> champ) -> QCoro::Task<> {
+          const QDate auj = horloge::maintenant().date();
+          const std::optional<QDate> j = co_await dialogueDate::choisir(dd, QStringLiteral("Date de retrait"),
+                                                                        auj, auj, QDate(2100, 1, 1));
+          if (j && champ) champ->setText(j->toString(QStringLiteral("yyyy-MM-dd")));
+        }(d, retrait),
+        kTachePA);
   });
   connect(ok, &QPushButton::clicked, this, [this, d, desc, qte, retrait, ok] {
     if (desc->text().isEmpty() || qte->text().isEmpty() || retrait->text().isEmpty()) {
@@ -345,11 +351,13 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
       return;
     }
     ok->setEnabled(false);
-    lancerTache([](PaiementAbonneScreen* s, QPointer<QDialog> dd, QString date, QString texte,
-                   double q) -> QCoro::Task<> {
-      co_await s->_addPrestation(date, texte, q);
-      if (dd) dd->accept();
-    }(this, d, retrait->text(), desc->text(), lireQuantite(qte->text())), kTachePA);
+    lancerTache(
+        [](PaiementAbonneScreen* s, QPointer<QDialog> dd, QString date, QString texte,
+           double q) -> QCoro::Task<> {
+          co_await s->_addPrestation(date, texte, q);
+          if (dd) dd->accept();
+        }(this, d, retrait->text(), desc->text(), lireQuantite(qte->text())),
+        kTachePA);
   });
   d->open();
   desc->setFocus();
@@ -361,7 +369,8 @@ QCoro::Task<> PaiementAbonneScreen::_showCategoriesModal(QWidget* formulaire) {
   QStringList noms;
   try {
     Executor* db = co_await DatabaseService::instance().database();
-    for (const Row& r : db->rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ?"), {_idm}))
+    for (const Row& r :
+         db->rawQuery(QStringLiteral("SELECT categorie FROM categories WHERE idm = ?"), {_idm}))
       noms << r.value(QStringLiteral("categorie")).toString();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Catégories : ") + texteErreur(e);
@@ -412,8 +421,9 @@ QCoro::Task<bool> PaiementAbonneScreen::_addPrestation(QString dateRetrait, QStr
 QCoro::Task<Rows> PaiementAbonneScreen::_getDetailsForDate(QString date) {
   Executor* db = co_await DatabaseService::instance().database();
   co_return db->rawQuery(
-      QStringLiteral("SELECT id, description, qte, categorie FROM prestations_abonnes WHERE date_operation = ? "
-                     "AND iu_client = ? AND idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC"),
+      QStringLiteral(
+          "SELECT id, description, qte, categorie FROM prestations_abonnes WHERE date_operation = ? "
+          "AND iu_client = ? AND idm = ? AND id_suc = ? AND status = '0' ORDER BY id DESC"),
       {date, _iuClient, _idm, _idSuc});
 }
 
@@ -503,17 +513,19 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
   imprimer->setProperty("role", "primaire");
   v->addWidget(imprimer);
   connect(imprimer, &QPushButton::clicked, this, [this, date, user, count, lignes] {
-    lancerTache([](PaiementAbonneScreen* s, QString dt, QString u, int n, Rows r) -> QCoro::Task<> {
-      QPointer<PaiementAbonneScreen> self(s);
-      try {
-        co_await s->_generatePdf(dt, u, n, r);
-        if (self) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
-      } catch (const std::exception& e) {
-        if (self)
-          Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,
-                       self->window());
-      }
-    }(this, date, user, count, lignes), kTachePA);
+    lancerTache(
+        [](PaiementAbonneScreen* s, QString dt, QString u, int n, Rows r) -> QCoro::Task<> {
+          QPointer<PaiementAbonneScreen> self(s);
+          try {
+            co_await s->_generatePdf(dt, u, n, r);
+            if (self) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
+          } catch (const std::exception& e) {
+            if (self)
+              Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,
+                           self->window());
+          }
+        }(this, date, user, count, lignes),
+        kTachePA);
   });
   Q_EMIT detailsAffiches();
 }
@@ -555,9 +567,11 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     const LignesBrutes l = db->rawQueryListes(
-        QStringLiteral("SELECT * FROM prestations_abonnes WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"),
+        QStringLiteral(
+            "SELECT * FROM prestations_abonnes WHERE idm = ? AND id_suc = ? AND etat = 'no' ORDER BY id"),
         {idm, idSuc});
-    if (l.lignes.isEmpty()) throw ErreurMeruva(QStringLiteral("Exception: Aucune prestation à synchroniser !"));
+    if (l.lignes.isEmpty())
+      throw ErreurMeruva(QStringLiteral("Exception: Aucune prestation à synchroniser !"));
     const QString json =
         QString::fromUtf8(envoiManuel::tableauJson(l.colonnes, l.lignes, 0, l.lignes.size()));
     ChampsFormulaire champs{{QStringLiteral("prestations"), json},
@@ -565,13 +579,15 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
                             {QStringLiteral("id_suc"), idSuc}};
     ReponseServeur r =
         co_await ApiHttp::post(QStringLiteral("/meruva/mob/sync_prestations.php"), champs, kDelaiExportPA);
-    if (r.statutHttp != 0 && r.statutHttp != 200) throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
+    if (r.statutHttp != 0 && r.statutHttp != 200)
+      throw ErreurMeruva(QStringLiteral("Exception: Erreur serveur"));
     r.leverSiEchec();
     if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
     if (!self) co_return;
     if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success"))
-      Avis::succes(QString::number(l.lignes.size()) + QStringLiteral(" prestations synchronisées avec succès"), 2000,
-                   window());
+      Avis::succes(
+          QString::number(l.lignes.size()) + QStringLiteral(" prestations synchronisées avec succès"), 2000,
+          window());
     else
       Avis::info(r.json.value(QStringLiteral("message")).toString(), kDureePA, window());
   } catch (const std::exception& e) {
@@ -591,8 +607,8 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   } else {
     try {
       ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
-      ReponseServeur r =
-          co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_prestations.php"), champs, kDelaiImportPA);
+      ReponseServeur r = co_await ApiHttp::post(QStringLiteral("/meruva/mob/recuperer_prestations.php"),
+                                                champs, kDelaiImportPA);
       if (!self) co_return;
       if (r.echec == EchecServeur::DelaiDepasse)
         throw ErreurMeruva(QStringLiteral("Exception: Délai d'attente dépassé"));
@@ -602,7 +618,8 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
         r.leverSiEchec();
         if (!r.lireJson()) throw ErreurMeruva(QStringLiteral("réponse illisible du serveur"));
         const QJsonValue liste = r.json.value(QStringLiteral("prestations"));
-        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") && liste.isArray()) {
+        if (r.json.value(QStringLiteral("status")).toString() == QLatin1String("success") &&
+            liste.isArray()) {
           const QJsonArray recues = liste.toArray();
           DatabaseService::instance().transaction([&](Executor& ex) { fusionnerPA(ex, idm, idSuc, recues); });
           Avis::succes(QStringLiteral("Synchronisation des prestations terminée !"), kDureePA, window());
@@ -638,8 +655,8 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int
   e.livreur = prefPA("nom");
   e.mention = prefPA("mention_proforma");
   const QString chemin = QDir(QDir::tempPath())
-                             .filePath(QStringLiteral("fiche_prestation_") + QString::number(horloge::epochMs()) +
-                                       QStringLiteral(".pdf"));
+                             .filePath(QStringLiteral("fiche_prestation_") +
+                                       QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));
   QSaveFile f(chemin);
   if (!f.open(QIODevice::WriteOnly) || f.write(feuilleCollecte::produire(e)) < 0 || !f.commit())
     throw ErreurMeruva(f.errorString());
@@ -651,8 +668,9 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int
   l->addWidget(libellePA(QStringLiteral("Fiche de prestation générée"), "titre", d));
   l->addWidget(libellePA(QStringLiteral("Choisissez une action pour ce fichier"), nullptr, d));
   QString action;
-  for (const auto& [texte, nom] : {std::pair{"Partager", "fichePartager"}, std::pair{"Afficher", "ficheAfficher"},
-                                   std::pair{"Sauvegarder", "ficheSauvegarder"}}) {
+  for (const auto& [texte, nom] :
+       {std::pair{"Partager", "fichePartager"}, std::pair{"Afficher", "ficheAfficher"},
+        std::pair{"Sauvegarder", "ficheSauvegarder"}}) {
     auto* b = new QPushButton(QString::fromUtf8(texte), d);
     b->setObjectName(QString::fromLatin1(nom));
     b->setProperty("role", "secondaire");
@@ -668,17 +686,20 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int
   if (!self) co_return;
   auto* nav = Navigateur::de(this);
   if (action == QLatin1String("Partager")) {
-    partage::partager({chemin, QStringLiteral("Fiche_de_prestation"), QString()});
+    // Reported, not followed by the success message.
+    if (!partage::partager({chemin, QStringLiteral("Fiche_de_prestation"), QString()}))
+      throw ErreurMeruva(QStringLiteral("Le partage n'a pas pu s'ouvrir."));
   } else if (action == QLatin1String("Afficher")) {
     if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
   } else if (action == QLatin1String("Sauvegarder")) {
     // A desktop asks for no storage permission: the folder being out of reach stands for a refusal.
     const QString dossier = chemins::dossierDocuments(QStringLiteral("Quovane"));
-    const QString copie = dossier.isEmpty() ? QString()
-                                            : QDir(dossier).filePath(
-                                                  QStringLiteral("fiche_prestation_") +
-                                                  horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
-                                                  QStringLiteral(".pdf"));
+    const QString copie =
+        dossier.isEmpty()
+            ? QString()
+            : QDir(dossier).filePath(QStringLiteral("fiche_prestation_") +
+                                     horloge::maintenant().toString(QStringLiteral("yyMMdd_HHmmss")) +
+                                     QStringLiteral(".pdf"));
     if (copie.isEmpty()) {
       Avis::erreur(QStringLiteral("Permission de stockage refusée"), kDureePA, window());
     } else {
