@@ -41,6 +41,7 @@
 #include "secteurs/restaurant/feuille_serveurs.h"
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/produits_restaurant.h"
+#include "secteurs/restaurant/tuile_terminal.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
@@ -66,9 +67,7 @@ class FiltreProduitsRestaurant : public QSortFilterProxyModel {
  protected:
   bool filterAcceptsRow(int rang, const QModelIndex&) const override {
     if (_texte.isEmpty()) return true;
-    const Row p = static_cast<ModeleLignes*>(sourceModel())->ligne(rang);
-    return p.value(QStringLiteral("produit")).toString().toLower().contains(_texte) ||
-           p.value(QStringLiteral("barcode")).toString().toLower().contains(_texte);
+    return produitCorrespond(static_cast<ModeleLignes*>(sourceModel())->ligne(rang), _texte);
   }
 
  private:

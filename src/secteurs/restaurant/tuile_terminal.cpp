@@ -229,3 +229,17 @@ ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QStri
       t.liste));
   return t;
 }
+
+bool produitCorrespond(const Row& produit, const QString& texteMinuscule) {
+  return produit.value(QStringLiteral("produit")).toString().toLower().contains(texteMinuscule) ||
+         produit.value(QStringLiteral("barcode")).toString().toLower().contains(texteMinuscule);
+}
+
+Rows filtrerProduits(const Rows& produits, const QString& texte) {
+  const QString t = texte.toLower();
+  if (t.isEmpty()) return produits;
+  Rows filtres;
+  for (const Row& p : produits)
+    if (produitCorrespond(p, t)) filtres << p;
+  return filtres;
+}

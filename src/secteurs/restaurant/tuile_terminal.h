@@ -71,3 +71,6 @@ struct ListeTuiles {
 };
 ListeTuiles creerListeTuiles(QWidget* parent, QObject* proprietaire, const QString& suffixe,
                              TuileTerminal::Stats stats);
+// The search of a products column: name or barcode containing the text, in any case.
+bool produitCorrespond(const Row& produit, const QString& texteMinuscule);
+Rows filtrerProduits(const Rows& produits, const QString& texte);

@@ -322,17 +322,7 @@ void VentesRiredClientScreen::valider() {
 }
 
 void VentesRiredClientScreen::publier() {
-  const QString texte = _searchController->text().toLower();
-  Rows filtres;
-  if (texte.isEmpty()) {
-    filtres = _produits;
-  } else {
-    for (const Row& p : std::as_const(_produits))
-      if (p.value(QStringLiteral("produit")).toString().toLower().contains(texte) ||
-          p.value(QStringLiteral("barcode")).toString().toLower().contains(texte))
-        filtres << p;
-  }
-  _modele->remplacer(std::move(filtres));
+  _modele->remplacer(filtrerProduits(_produits, _searchController->text()));
   if (!_listeRecue) {
     _pile->setCurrentIndex(0);
   } else if (_modele->rowCount() == 0) {
