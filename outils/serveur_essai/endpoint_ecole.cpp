@@ -409,11 +409,11 @@ void enregistrerEcole(ServeurEssai& serveur) {
       b.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tableEE(t.nom) + QStringLiteral(" (") +
                 communes + QLatin1String(t.autres) + QLatin1Char(')'));
     // The calendar columns that the configuration screen writes, beside the older ones.
-    const char* const calendrier[][2] = {{"horaires_classe", "portee"},   {"horaires_classe", "classes"},
-                                         {"horaires_classe", "vacation"}, {"horaires_classe", "grille"},
-                                         {"jours_feries", "libelle"},     {"jours_feries", "annuel"},
-                                         {"vacances_ecole", "libelle"},   {"vacances_ecole", "annee_scolaire"},
-                                         {"anneescolaire", "date_debut"}, {"anneescolaire", "date_fin"}};
+    const char* const calendrier[][2] = {
+        {"horaires_classe", "portee"}, {"horaires_classe", "classes"},       {"horaires_classe", "vacation"},
+        {"horaires_classe", "grille"}, {"jours_feries", "libelle"},          {"jours_feries", "annuel"},
+        {"vacances_ecole", "libelle"}, {"vacances_ecole", "annee_scolaire"}, {"anneescolaire", "date_debut"},
+        {"anneescolaire", "date_fin"}};
     for (const auto& [table, colonne] : calendrier)
       if (!colonnesEE(b, tableEE(table)).contains(QLatin1String(colonne)))
         b.execute(QStringLiteral("ALTER TABLE ") + tableEE(table) + QStringLiteral(" ADD COLUMN ") +
@@ -445,7 +445,8 @@ void enregistrerEcole(ServeurEssai& serveur) {
               .isEmpty())
         b.execute(QStringLiteral("ALTER TABLE ecole_ventes ADD COLUMN %1 TEXT").arg(QLatin1String(c)));
     // The pupil's own fee currency, which the recovery report totals by.
-    if (b.rawQuery(QStringLiteral("SELECT 1 AS x FROM pragma_table_info('ecole_apprenants') WHERE name = 'devise'"))
+    if (b.rawQuery(
+             QStringLiteral("SELECT 1 AS x FROM pragma_table_info('ecole_apprenants') WHERE name = 'devise'"))
             .isEmpty())
       b.execute(QStringLiteral("ALTER TABLE ecole_apprenants ADD COLUMN devise TEXT DEFAULT ''"));
     b.execute(

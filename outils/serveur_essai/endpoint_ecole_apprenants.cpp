@@ -120,11 +120,13 @@ ReponseHttp importEEA(ServeurEssai& s, const RequeteHttp& r) {
 // The branch's pupils for a post's import: every row of the firm and branch, deleted ones too.
 ReponseHttp recupererEEA(ServeurEssai& s, const RequeteHttp& r) {
   const Rows l = s.avecBase([&](ConnexionSqlite& b) {
-    return b.rawQuery(QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm = ? AND id_suc = ? ORDER BY id"),
-                      {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))});
+    return b.rawQuery(
+        QStringLiteral("SELECT * FROM ecole_apprenants WHERE idm = ? AND id_suc = ? ORDER BY id"),
+        {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc"))});
   });
   if (l.isEmpty())
-    return reponseEEA(QStringLiteral("error"), {{QStringLiteral("message"), QStringLiteral("Aucun apprenant trouvé")}});
+    return reponseEEA(QStringLiteral("error"),
+                      {{QStringLiteral("message"), QStringLiteral("Aucun apprenant trouvé")}});
   QJsonArray data;
   for (const Row& ligne : l) data.append(QJsonObject::fromVariantMap(ligne));
   return reponseEEA(QStringLiteral("success"), {{QStringLiteral("data"), data}});

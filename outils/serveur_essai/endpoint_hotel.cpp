@@ -13,8 +13,10 @@
 #include "serveur_essai/endpoints.h"
 #include "serveur_essai/serveur_essai.h"
 
-std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& action);
-std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r, const QString& action);
+std::optional<ReponseHttp> locatairesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
+                                                const QString& action);
+std::optional<ReponseHttp> facturesHotelEssai(ConnexionSqlite& b, const RequeteHttp& r,
+                                              const QString& action);
 
 namespace {
 
@@ -140,20 +142,22 @@ ReponseHttp clientsHE(ConnexionSqlite& b, const QString& idm, const QString& idS
   QJsonArray data;
   QSet<QString> vus;
   for (const char* table : {"hotel_sejours", "hotel_reservations"}) {
-    const Rows lignes =
-        b.rawQuery(QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND id_suc = ? "
-                                  "ORDER BY id"),
-                   {QString::fromLatin1(table), idm, idSuc});
+    const Rows lignes = b.rawQuery(
+        QStringLiteral("SELECT donnees FROM import_branche_lignes WHERE tbl = ? AND idm = ? AND id_suc = ? "
+                       "ORDER BY id"),
+        {QString::fromLatin1(table), idm, idSuc});
     for (const Row& l : lignes) {
-      const QJsonObject o = QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
+      const QJsonObject o =
+          QJsonDocument::fromJson(l.value(QStringLiteral("donnees")).toString().toUtf8()).object();
       const QString nom = texteHE(o, "client_nom").trimmed();
       if (!vivanteHE(o) || nom.isEmpty() || vus.contains(nom.toLower())) continue;
       vus.insert(nom.toLower());
       const QString type = texteHE(o, "client_type");
-      data.append(QJsonObject{{QStringLiteral("nom"), nom},
-                              {QStringLiteral("tel"), texteHE(o, "client_tel")},
-                              {QStringLiteral("societe"), texteHE(o, "societe")},
-                              {QStringLiteral("client_type"), type.isEmpty() ? QStringLiteral("particulier") : type}});
+      data.append(QJsonObject{
+          {QStringLiteral("nom"), nom},
+          {QStringLiteral("tel"), texteHE(o, "client_tel")},
+          {QStringLiteral("societe"), texteHE(o, "societe")},
+          {QStringLiteral("client_type"), type.isEmpty() ? QStringLiteral("particulier") : type}});
     }
   }
   return ReponseHttp::json(
@@ -184,8 +188,10 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idSuc = r.valeur(QStringLiteral("id_suc"));
   // The writes that change one field of a row named by its `iu`.
   static const QHash<QString, QPair<QString, QString>> marques{
-      {QStringLiteral("statut_reservation"), {QStringLiteral("hotel_reservations"), QStringLiteral("statut")}},
-      {QStringLiteral("prolonger_sejour"), {QStringLiteral("hotel_sejours"), QStringLiteral("date_sortie_prevue")}}};
+      {QStringLiteral("statut_reservation"),
+       {QStringLiteral("hotel_reservations"), QStringLiteral("statut")}},
+      {QStringLiteral("prolonger_sejour"),
+       {QStringLiteral("hotel_sejours"), QStringLiteral("date_sortie_prevue")}}};
   if (sauvegardes.contains(action) || suppressions.contains(action) || marques.contains(action) ||
       action == QLatin1String("set_chambre_statut") || action == QLatin1String("annuler_sejour") ||
       action == QLatin1String("enregistrer_acompte") || action == QLatin1String("enregistrer_depense") ||
@@ -219,9 +225,10 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
               {QStringLiteral("date_paiement"), r.valeur(QStringLiteral("date_paiement"))}},
              false);
   } else if (action == QLatin1String("annuler_sejour")) {
-    ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu, {{QStringLiteral("statut"), QStringLiteral("annule")}},
-             false);
-  } else if (action == QLatin1String("enregistrer_acompte") || action == QLatin1String("enregistrer_depense")) {
+    ecrireHE(b, QStringLiteral("hotel_sejours"), idm, idSuc, iu,
+             {{QStringLiteral("statut"), QStringLiteral("annule")}}, false);
+  } else if (action == QLatin1String("enregistrer_acompte") ||
+             action == QLatin1String("enregistrer_depense")) {
     // Money rows are kept as posted, under their own keys.
     QJsonObject champs;
     for (const auto& [cle, valeur] : r.champs)

@@ -135,28 +135,32 @@ void creerTableOperationsCooperative(ConnexionSqlite& b) {
 namespace {
 // A member's live operations, newest first.
 ReponseHttp listeOCE(ConnexionSqlite& b, const QString& idm, const QString& membre) {
-  return jsonOCE({{"data", tableauOCE(b.rawQuery(
-                               QStringLiteral("SELECT rowid AS id, * FROM cooperative_operations_membres WHERE "
-                                              "idm=? AND iu_membre=? AND status='0' ORDER BY rowid DESC"),
-                               {idm, membre}))}});
+  return jsonOCE(
+      {{"data", tableauOCE(b.rawQuery(
+                    QStringLiteral("SELECT rowid AS id, * FROM cooperative_operations_membres WHERE "
+                                   "idm=? AND iu_membre=? AND status='0' ORDER BY rowid DESC"),
+                    {idm, membre}))}});
 }
 
 // The operation and, for a withdrawal or a grant, its fee or interest row, as the device does.
 ReponseHttp suppressionOCE(ConnexionSqlite& b, const RequeteHttp& r) {
   const QString idm = r.valeur(QStringLiteral("idm")), iu = r.valeur(QStringLiteral("iu"));
   const Rows l = b.rawQuery(
-      QStringLiteral("SELECT operation, type, iu_membre FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
+      QStringLiteral(
+          "SELECT operation, type, iu_membre FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
       {iu, idm});
   if (iu.isEmpty() || l.isEmpty()) return jsonOCE({{"message", "Opération introuvable"}}, false);
   const QString op = l.first().value("operation").toString(), type = l.first().value("type").toString();
-  b.rawUpdate(QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=?"), {iu, idm});
+  b.rawUpdate(QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=?"),
+              {iu, idm});
   const QChar lettre = op == QLatin1String("retrait") && type == QLatin1String("Epargne") ? QLatin1Char('F')
                        : op == QLatin1String("octroi")                                    ? QLatin1Char('I')
                                                                                           : QChar();
   if (!lettre.isNull())
-    b.rawUpdate(QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=? AND "
-                               "operation IN ('frais','Taux interet')"),
-                {QString(lettre) + iu.mid(1), idm});
+    b.rawUpdate(
+        QStringLiteral("UPDATE cooperative_operations_membres SET status='1' WHERE iu=? AND idm=? AND "
+                       "operation IN ('frais','Taux interet')"),
+        {QString(lettre) + iu.mid(1), idm});
   return jsonOCE({{"message", "Opération supprimée"}});
 }
 }  // namespace
@@ -188,14 +192,18 @@ ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& 
       const QString iu = m.value(QStringLiteral("iu")).toString();
       if (iu.isEmpty()) continue;
       Row ligne;
-      for (const char* c : kColonnesOCE) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
-      for (const char* c : {"iu", "montant", "status"}) ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+      for (const char* c : kColonnesOCE)
+        ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
+      for (const char* c : {"iu", "montant", "status"})
+        ligne.insert(QString::fromLatin1(c), m.value(QString::fromLatin1(c)));
       ligne.insert(QStringLiteral("idm"), idm);
-      if (b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"), {iu, idm})
+      if (b.rawQuery(QStringLiteral("SELECT 1 FROM cooperative_operations_membres WHERE iu=? AND idm=?"),
+                     {iu, idm})
               .isEmpty())
         b.insert(QStringLiteral("cooperative_operations_membres"), ligne);
       else
-        b.update(QStringLiteral("cooperative_operations_membres"), ligne, QStringLiteral("iu=? AND idm=?"), {iu, idm});
+        b.update(QStringLiteral("cooperative_operations_membres"), ligne, QStringLiteral("iu=? AND idm=?"),
+                 {iu, idm});
     }
   });
   return jsonOCE({{"message", "Opérations synchronisées"}});
@@ -204,10 +212,11 @@ ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& 
 // recuperer_operations.php: the member's rows of the firm and branch, deleted ones too.
 ReponseHttp recupererOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r) {
   return serveur.avecBase([&](ConnexionSqlite& b) {
-    return jsonOCE({{"data", tableauOCE(b.rawQuery(
-                                 QStringLiteral("SELECT * FROM cooperative_operations_membres WHERE idm=? AND "
-                                                "id_suc=? AND iu_membre=? ORDER BY rowid"),
-                                 {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
-                                  r.valeur(QStringLiteral("iumembre"))}))}});
+    return jsonOCE(
+        {{"data",
+          tableauOCE(b.rawQuery(QStringLiteral("SELECT * FROM cooperative_operations_membres WHERE idm=? AND "
+                                               "id_suc=? AND iu_membre=? ORDER BY rowid"),
+                                {r.valeur(QStringLiteral("idm")), r.valeur(QStringLiteral("id_suc")),
+                                 r.valeur(QStringLiteral("iumembre"))}))}});
   });
 }

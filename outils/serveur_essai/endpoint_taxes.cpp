@@ -69,16 +69,30 @@ void enregistrerTX(ConnexionSqlite& b, const TableTX& t, const QStringList& cols
 }
 
 // The payment's fields as the client sends them, in its order.
-const char* const kOperationTX[] = {"date_operation", "heure",   "libelle_taxes",     "iu_libelle_taxes",
-                                    "iu_service_taxes", "nom_service", "idm",          "id_suc",
-                                    "montant",          "devise",  "user",              "nom_user",
-                                    "mode_paiement",    "iu",      "code_contribuable", "nom_contribuable",
-                                    "tel_contribuable", "status"};
+const char* const kOperationTX[] = {"date_operation",
+                                    "heure",
+                                    "libelle_taxes",
+                                    "iu_libelle_taxes",
+                                    "iu_service_taxes",
+                                    "nom_service",
+                                    "idm",
+                                    "id_suc",
+                                    "montant",
+                                    "devise",
+                                    "user",
+                                    "nom_user",
+                                    "mode_paiement",
+                                    "iu",
+                                    "code_contribuable",
+                                    "nom_contribuable",
+                                    "tel_contribuable",
+                                    "status"};
 
 // One payment, stored again under the same iu when the client retries it.
 ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString& action, const QString& idm) {
   const QString iu = r.valeur(QStringLiteral("iu"));
-  if (idm.isEmpty() || iu.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
+  if (idm.isEmpty() || iu.isEmpty())
+    return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Données invalides"));
   if (action == QLatin1String("save_operation")) {
     QStringList cols, sets;
     QVariantList valeurs;
@@ -86,7 +100,8 @@ ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString&
       const QString nom = QString::fromLatin1(c);
       cols << nom;
       sets << nom + QStringLiteral("=excluded.") + nom;
-      valeurs << (nom == QLatin1String("montant") ? QVariant(r.valeur(nom).toDouble()) : QVariant(r.valeur(nom)));
+      valeurs << (nom == QLatin1String("montant") ? QVariant(r.valeur(nom).toDouble())
+                                                  : QVariant(r.valeur(nom)));
     }
     b.rawInsert(QStringLiteral("INSERT INTO essai_operations_paiement_taxes (") + cols.join(u',') +
                     QStringLiteral(") VALUES (") + QStringList(cols.size(), QStringLiteral("?")).join(u',') +
@@ -95,9 +110,10 @@ ReponseHttp operationTX(ConnexionSqlite& b, const RequeteHttp& r, const QString&
     return repondreTX(true);
   }
   const Rows trouves = b.rawQuery(
-      QStringLiteral("SELECT o.*, (SELECT s.nom_service FROM essai_services_taxes s WHERE s.iu = o.iu_service_taxes "
-                     "AND s.idm = o.idm LIMIT 1) AS service_lu FROM essai_operations_paiement_taxes o WHERE o.iu=? "
-                     "AND o.idm=? AND o.status='0' LIMIT 1"),
+      QStringLiteral(
+          "SELECT o.*, (SELECT s.nom_service FROM essai_services_taxes s WHERE s.iu = o.iu_service_taxes "
+          "AND s.idm = o.idm LIMIT 1) AS service_lu FROM essai_operations_paiement_taxes o WHERE o.iu=? "
+          "AND o.idm=? AND o.status='0' LIMIT 1"),
       {iu, idm});
   if (trouves.isEmpty()) return repondreTX(false, QJsonValue::Undefined, QStringLiteral("Reçu introuvable"));
   Row recu = trouves.first();
@@ -128,15 +144,15 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
   };
   const QString depuis = QStringLiteral(" FROM essai_operations_paiement_taxes o");
   const auto totaux = [&](const QString& extra, QVariantList args) {
-    return lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") + extra + depuis +
-                                   periode(args) + QStringLiteral(" GROUP BY o.devise"),
+    return lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") + extra +
+                                   depuis + periode(args) + QStringLiteral(" GROUP BY o.devise"),
                                args));
   };
   const auto stats = [&] {
     QJsonObject o;
-    for (const auto& [cle, table] : {std::pair{"nb_services", "essai_services_taxes"},
-                                     std::pair{"nb_libelles", "essai_libelles_taxes"},
-                                     std::pair{"nb_contribuables", "essai_contribuables"}})
+    for (const auto& [cle, table] :
+         {std::pair{"nb_services", "essai_services_taxes"}, std::pair{"nb_libelles", "essai_libelles_taxes"},
+          std::pair{"nb_contribuables", "essai_contribuables"}})
       o.insert(QLatin1String(cle),
                b.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table) +
                               QStringLiteral(" WHERE idm=? AND status='0'"),
@@ -154,9 +170,10 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
       w += QStringLiteral(" AND (o.user=? OR o.nom_user=?)");
       args << filtre << filtre;
     }
-    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") +
-                                                    depuis + w + QStringLiteral(" GROUP BY o.devise"),
-                                                args)));
+    return repondreTX(
+        true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, SUM(o.montant) AS total") +
+                                      depuis + w + QStringLiteral(" GROUP BY o.devise"),
+                                  args)));
   }
   if (action == QLatin1String("stats_taxes")) return repondreTX(true, stats());
   if (action == QLatin1String("refresh_dashboard")) {
@@ -167,38 +184,42 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
   }
   if (action == QLatin1String("get_users")) {
     QJsonArray a;
-    for (const Row& u : b.rawQuery(QStringLiteral("SELECT DISTINCT user FROM essai_operations_paiement_taxes WHERE "
-                                                  "idm=? AND user<>'' ORDER BY user"),
-                                   {idm}))
+    for (const Row& u :
+         b.rawQuery(QStringLiteral("SELECT DISTINCT user FROM essai_operations_paiement_taxes WHERE "
+                                   "idm=? AND user<>'' ORDER BY user"),
+                    {idm}))
       a.append(QJsonObject{{QStringLiteral("email"), u.value(QStringLiteral("user")).toString()}});
     return repondreTX(true, a);
   }
   if (action == QLatin1String("totaux_par_service")) {
     QVariantList args;
     const QString w = periode(args);
-    return repondreTX(true, lignesTX(b.rawQuery(
-                                QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
-                                               "SUM(o.montant) AS total") +
-                                    depuis + QStringLiteral(" LEFT JOIN essai_services_taxes s ON s.iu = "
-                                                            "o.iu_service_taxes AND s.idm = o.idm") +
-                                    w + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
-                                args)));
+    return repondreTX(
+        true, lignesTX(b.rawQuery(
+                  QStringLiteral("SELECT s.nom_service AS nom_service, o.devise AS devise, "
+                                 "SUM(o.montant) AS total") +
+                      depuis +
+                      QStringLiteral(" LEFT JOIN essai_services_taxes s ON s.iu = "
+                                     "o.iu_service_taxes AND s.idm = o.idm") +
+                      w + QStringLiteral(" GROUP BY o.iu_service_taxes, o.devise ORDER BY total DESC"),
+                  args)));
   }
   if (action == QLatin1String("tendance_mensuelle")) {
     QVariantList args;
     const QString w = periode(args, false);
-    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT substr(o.date_operation, 1, 7) AS mois, "
-                                                               "o.devise AS devise, SUM(o.montant) AS total") +
-                                                    depuis + w +
-                                                    QStringLiteral(" GROUP BY mois, o.devise ORDER BY mois"),
-                                                args)));
+    return repondreTX(
+        true, lignesTX(b.rawQuery(QStringLiteral("SELECT substr(o.date_operation, 1, 7) AS mois, "
+                                                 "o.devise AS devise, SUM(o.montant) AS total") +
+                                      depuis + w + QStringLiteral(" GROUP BY mois, o.devise ORDER BY mois"),
+                                  args)));
   }
   if (action == QLatin1String("list_operations")) {
     QVariantList args;
     const QString w = periode(args);
-    return repondreTX(true, lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
-                                                    QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
-                                                args)));
+    return repondreTX(true,
+                      lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
+                                              QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+                                          args)));
   }
   if (action == QLatin1String("rapport_user")) {
     const QString filtre = r.valeur(QStringLiteral("user_filter"));
@@ -208,16 +229,17 @@ std::optional<ReponseHttp> tableauTX(ConnexionSqlite& b, const RequeteHttp& r, c
       w += QStringLiteral(" AND (o.user LIKE ? OR o.nom_user LIKE ?)");
       args << QLatin1Char('%') + filtre + QLatin1Char('%') << QLatin1Char('%') + filtre + QLatin1Char('%');
     }
-    QJsonObject o{{QStringLiteral("status"), QStringLiteral("success")},
-                  {QStringLiteral("totaux"),
-                   lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, COUNT(*) AS nb, SUM(o.montant) AS "
-                                                      "total") +
-                                           depuis + w + QStringLiteral(" GROUP BY o.devise"),
-                                       args))},
-                  {QStringLiteral("details"),
-                   lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
-                                           QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
-                                       args))}};
+    QJsonObject o{
+        {QStringLiteral("status"), QStringLiteral("success")},
+        {QStringLiteral("totaux"),
+         lignesTX(b.rawQuery(QStringLiteral("SELECT o.devise AS devise, COUNT(*) AS nb, SUM(o.montant) AS "
+                                            "total") +
+                                 depuis + w + QStringLiteral(" GROUP BY o.devise"),
+                             args))},
+        {QStringLiteral("details"),
+         lignesTX(b.rawQuery(QStringLiteral("SELECT o.*") + depuis + w +
+                                 QStringLiteral(" ORDER BY o.date_operation DESC, o.heure DESC"),
+                             args))}};
     return ReponseHttp::json(o);
   }
   if (action == QLatin1String("delete_operation")) {

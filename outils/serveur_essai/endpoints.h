@@ -61,7 +61,7 @@ void enregistrerEnvoisRecu(ServeurEssai& serveur);  // sync_ventes.php ..., api_
 void enregistrerChange(ServeurEssai& serveur);      // api_change_reglages.php, api_devises.php
 // api_parking_mobile.php: the car park's actions over its own tables
 void enregistrerParking(ServeurEssai& serveur);
-void enregistrerTaxes(ServeurEssai& serveur);       // api_taxes_mobile.php
+void enregistrerTaxes(ServeurEssai& serveur);  // api_taxes_mobile.php
 // api_salle_sport_mobile.php: the gym's members and subscription payments over tables of its own
 void enregistrerSalleSport(ServeurEssai& serveur);
 void enregistrerHopital(ServeurEssai& serveur);     // sync_patients.php, sync_medecins.php ... (nine)
@@ -142,8 +142,10 @@ void enregistrerCooperative(ServeurEssai& serveur);
 // any other action), over the server's own operations table
 std::optional<ReponseHttp> operationsCooperativeEssai(ServeurEssai& serveur, const RequeteHttp& r);
 void creerTableOperationsCooperative(ConnexionSqlite& b);
-ReponseHttp syncOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r);       // sync_operationsFinances.php
-ReponseHttp recupererOperationsCooperative(ServeurEssai& serveur, const RequeteHttp& r);  // recuperer_operations.php
+ReponseHttp syncOperationsCooperative(ServeurEssai& serveur,
+                                      const RequeteHttp& r);  // sync_operationsFinances.php
+ReponseHttp recupererOperationsCooperative(ServeurEssai& serveur,
+                                           const RequeteHttp& r);  // recuperer_operations.php
 // sync_coiffeurs.php, recuperer_coiffeurs.php, sync_services_salon.php, recuperer_services_salon.php
 void enregistrerSalon(ServeurEssai& serveur);
 // api_epargne_carte_mobile.php: the savings-card sector's actions over its own three tables

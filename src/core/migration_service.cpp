@@ -379,7 +379,8 @@ const IndexSchema kIndexesLecture[] = {
      "iu_membre, numero_compte, iu_produit, devise, status, type, operation, montant"},
     // The co-operative home's tick every 3 s: the day's entries and exits of the branch from the index
     // alone, the day's expenses, the members count; the exchange finds a reference among the rows.
-    {"idx_operations_jour", "operations", "date_operation, idm, id_suc, id_user, operation, status, devise, montant"},
+    {"idx_operations_jour", "operations",
+     "date_operation, idm, id_suc, id_user, operation, status, devise, montant"},
     {"idx_operations_iu", "operations", "iu, idm, id_suc"},
     {"idx_depenses_jour", "depenses", "date_operation, idm, id_suc, status, devise, montant"},
     {"idx_membres_epargne_succursale", "membres_epargne", "idm, id_suc, status"},

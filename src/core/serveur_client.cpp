@@ -470,8 +470,9 @@ QCoro::Task<ReponseServeur> ServeurClient::attendre(QNetworkReply* brute, int de
   if (!brute->isFinished()) co_await brute;
   // A reply stopped while its own failure was on its way reports its end a second time: nothing
   // tied to this frame (the resumption, the body, the limits) may hear it once the frame moves on.
-  for (const char* signal : {SIGNAL(finished()), SIGNAL(readyRead()), SIGNAL(metaDataChanged()),
-                             SIGNAL(downloadProgress(qint64, qint64)), SIGNAL(uploadProgress(qint64, qint64))})
+  for (const char* signal :
+       {SIGNAL(finished()), SIGNAL(readyRead()), SIGNAL(metaDataChanged()),
+        SIGNAL(downloadProgress(qint64, qint64)), SIGNAL(uploadProgress(qint64, qint64))})
     QObject::disconnect(brute, signal, nullptr, nullptr);
   minuterie.arreter();
   if (annulation) annulation->_surAnnulation = nullptr;

@@ -56,6 +56,6 @@ class PhotoPickerAvatar : public QWidget {
   SurChoix _surChoix;
   QString _choisi;
   QImage _photo;
-  QString _photoDe;  // what _photo was loaded from
+  QString _photoDe;       // what _photo was loaded from
   bool _enCours = false;  // the address is being fetched
 };

@@ -512,11 +512,11 @@ QCoro::Task<> PaiementMobileScreen::finaliser() {
   const QString texte =
       !_texteNonEnregistre.isEmpty() ? _texteNonEnregistre
       : _parking                     ? QStringLiteral(
-                     "Le paiement de la transaction %1 est confirmé, mais la sortie du parking n'a pas "
-                     "été enregistrée. Le ticket reste ouvert.")
-               : QStringLiteral(
-                     "Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
-                     "été enregistrée. Le panier reste ouvert.");
+                                           "Le paiement de la transaction %1 est confirmé, mais la sortie du parking n'a pas "
+                                                               "été enregistrée. Le ticket reste ouvert.")
+                 : QStringLiteral(
+                       "Le paiement de la transaction %1 est confirmé, mais la vente n'a pas "
+                       "été enregistrée. Le panier reste ouvert.");
   auto* boite =
       new QMessageBox(QMessageBox::Warning, titre, texte.arg(_transactionId), QMessageBox::NoButton, this);
   boite->setObjectName(!_titreNonEnregistre.isEmpty() ? QStringLiteral("paiementNonEnregistre")

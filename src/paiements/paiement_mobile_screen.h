@@ -24,8 +24,9 @@ class QPushButton;
 // remise (text, deducted from the amount), devise, ouvrirRecu (bool), onFinalize
 // (ActionPaiementMobile), lignesDetail (label and value pairs in place of the detail card's own),
 // libelleMontant (its amount's label), son (the sound of a confirmed payment), titreNonEnregistre and
-// texteNonEnregistre (the warning of a recording that failed, "%1" the transaction). A parking exit adds parking (true), ticketId, codeTicket, plaque,
-// deviseSortie and dureeMinutes: its finisher closes the ticket, and the screen then goes back.
+// texteNonEnregistre (the warning of a recording that failed, "%1" the transaction). A parking exit adds
+// parking (true), ticketId, codeTicket, plaque, deviseSortie and dureeMinutes: its finisher closes the
+// ticket, and the screen then goes back.
 class PaiementMobileScreen : public QWidget {
   Q_OBJECT
  public:

@@ -202,9 +202,8 @@ void CadreImpression::_showFormatDialog() {
   l->addWidget(titre);
   auto* groupe = new QButtonGroup(d);
   QRadioButton* coche = nullptr;
-  for (const auto& [texte, valeur, nom] :
-       {std::tuple{_libelles.thermique, "thermique", "formatThermique"},
-        std::tuple{QStringLiteral("Format A4"), "a4", "formatA4"}}) {
+  for (const auto& [texte, valeur, nom] : {std::tuple{_libelles.thermique, "thermique", "formatThermique"},
+                                           std::tuple{QStringLiteral("Format A4"), "a4", "formatA4"}}) {
     auto* r = new QRadioButton(texte, d);
     r->setObjectName(QString::fromLatin1(nom));
     r->setChecked(_format == QLatin1String(valeur));

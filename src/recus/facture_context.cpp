@@ -287,7 +287,8 @@ QCoro::Task<double> FactureContext::getTotalPaye(QString matricule, QString code
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   // An address without its scheme would send the pupil's fee query to the firm's account server.
   if (!base.startsWith(QLatin1String("http://")) && !base.startsWith(QLatin1String("https://")))
-    throw ErreurMeruva(QStringLiteral("Adresse du serveur invalide : ") + base + QStringLiteral("/totalPaye"));
+    throw ErreurMeruva(QStringLiteral("Adresse du serveur invalide : ") + base +
+                       QStringLiteral("/totalPaye"));
   ReponseServeur r = co_await ServeurClient::instance().postJson(
       base + QStringLiteral("/totalPaye"), corpsTotalPaye(matricule, codeFrais, idm, idSuc, annee),
       delaiTotalPayeMs);

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "core/erreur.h"
 #include "cooperative_support.h"
+#include "core/erreur.h"
 #include "impression/blocs_pdf.h"
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"

@@ -356,8 +356,8 @@ TEST_F(PaiementMobile, ParkingSansFinaliseurRefuseAvantToutEnvoi) {
     auto* e = ouvrirParking({});
     e->_confirmerPaiement();
     EXPECT_EQ(e->phase(), "idle");
-    EXPECT_TRUE(
-        e->message().startsWith("Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
+    EXPECT_TRUE(e->message().startsWith(
+        "Paiement impossible : la sortie du parking ne pourrait pas être enregistrée."));
     capturerMobile(e, "parking_sans_finaliseur");
     pomper(100);
     EXPECT_TRUE(serveurEssai().requetesRecues(kPaiement).isEmpty());

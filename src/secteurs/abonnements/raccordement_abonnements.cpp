@@ -18,6 +18,7 @@ void raccorderAbonnements() {
                      [](const QVariantMap&) -> QWidget* { return new DashboardServiceAbonnement; });
   Pages::enregistrer(QStringLiteral("ZonesAbonnesScreen"),
                      [](const QVariantMap&) -> QWidget* { return new ZonesAbonnesScreen; });
-  Pages::enregistrer(QStringLiteral("FormuleScreen"), [](const QVariantMap&) -> QWidget* { return new FormuleScreen; });
+  Pages::enregistrer(QStringLiteral("FormuleScreen"),
+                     [](const QVariantMap&) -> QWidget* { return new FormuleScreen; });
   Pages::enregistrer(QStringLiteral("PaiementAbonneScreen"), &PaiementAbonneScreen::depuisArguments);
 }

@@ -6,10 +6,10 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
 #include "secteurs/banque_coop/operations_coopec.h"
-#include "impression/blocs_recu_pdf.h"
 
 namespace {
 const QColor kEnteteRTC(0x19, 0x76, 0xD2);

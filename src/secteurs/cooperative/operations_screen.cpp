@@ -262,7 +262,8 @@ QCoro::Task<> OperationsScreen::envoiOperations() {
   emit _etat->change();
   const QString echec = co_await suiviOperations::envoiOperations(_etat->membreIu);
   if (!self) co_return;
-  if (echec.isEmpty()) Avis::info(QStringLiteral("opérations synchronisés en ligne avec succès !"), 4000, window());
+  if (echec.isEmpty())
+    Avis::info(QStringLiteral("opérations synchronisés en ligne avec succès !"), 4000, window());
   _etat->_chargement = false;
   emit _etat->change();
 }
@@ -392,9 +393,8 @@ void OperationsScreen::_showOperationBottomSheet() {
   _formulaire = new QWidget(defil);
   new QVBoxLayout(_formulaire);
   defil->setWidget(_formulaire);
-  connect(_feuille, &QDialog::finished, this, [this] {
-    lancerTache(_etat->_chargerStatistiques(), QStringLiteral("Statistiques du membre"));
-  });
+  connect(_feuille, &QDialog::finished, this,
+          [this] { lancerTache(_etat->_chargerStatistiques(), QStringLiteral("Statistiques du membre")); });
   remplirFeuille();
   _feuille->show();
 }

@@ -71,7 +71,7 @@ void filtrerEleves(QString& sql, QVariantList& args, const QString& valeur, cons
 // The pupil's rows of the firm take the photo (marked to send).
 int majPhotoEleve(const QString& idm, const QString& code, const QString& photo) {
   return DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("photo"), photo}},
-                                     QStringLiteral("idm=? AND code=?"), {idm, code});
+                                            QStringLiteral("idm=? AND code=?"), {idm, code});
 }
 
 // GCC 12 destroys the temporaries of a conditional expression twice inside a coroutine: the choices

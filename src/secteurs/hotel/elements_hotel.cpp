@@ -130,8 +130,8 @@ QCoro::Task<bool> confirmerSuppression(QPointer<QWidget> ecran, QString texte) {
                    QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
 }
 
-QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreTexte, QString texte, QString non,
-                            QString oui) {
+QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titreTexte, QString texte,
+                            QString non, QString oui) {
   if (!ecran) co_return false;
   QPointer<QDialog> d = new QDialog(ecran->window());
   d->setObjectName(nom);

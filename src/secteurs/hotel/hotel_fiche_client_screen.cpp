@@ -687,7 +687,8 @@ void HotelFicheClientScreen::_showPdfOptions(const QString& fichier) {
           [d, fichier, afficher, self] {
             d->accept();
             QString erreur;
-            const QString copie = elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("fiche_"), erreur);
+            const QString copie =
+                elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("fiche_"), erreur);
             if (!erreur.isEmpty()) {
               if (self)
                 Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,

@@ -585,7 +585,8 @@ void HotelRapportChambresScreen::_optionsPdf(const QString& fichier) {
           [d, fichier, afficher, self] {
             d->accept();
             QString erreur;
-            const QString copie = elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("chambres_"), erreur);
+            const QString copie =
+                elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("chambres_"), erreur);
             if (!erreur.isEmpty()) {
               if (self)
                 Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,

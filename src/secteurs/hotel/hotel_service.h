@@ -4,12 +4,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
-#include <QString>
-#include <optional>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/serveur_client.h"
 #include "core/types.h"
@@ -194,9 +194,9 @@ class HotelService {
 
   // ---- money received and paid out
   // One paid sale line; nothing (and "") when the amount is not above 0. Gives the line's `iu`.
-  QCoro::Task<QString> enregistrerVenteHotel(QString client, QString telephone, QString devise, QString libelle,
-                                             QString reference, QString modePaiement, double montant,
-                                             QString nature, QString numBordereau);
+  QCoro::Task<QString> enregistrerVenteHotel(QString client, QString telephone, QString devise,
+                                             QString libelle, QString reference, QString modePaiement,
+                                             double montant, QString nature, QString numBordereau);
   QCoro::Task<QString> enregistrerPaiementSejour(QString chambreNumero, QString client, QString telephone,
                                                  QString devise, QString modePaiement, double montant,
                                                  QString numBordereau, QString iuSejour);
@@ -279,12 +279,13 @@ class HotelService {
   // The tenant's live months, newest first.
   QCoro::Task<Rows> getLoyers(QString iuLocataire);
   // A month settled without money (months paid before the tenant was followed here).
-  QCoro::Task<> enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du, double paye);
+  QCoro::Task<> enregistrerLoyer(QString devise, QString iuLocataire, QString periode, double du,
+                                 double paye);
   // One instalment: the month, the deposit drawn for it and the money received, locally together.
   // Gives {montant_paye, statut, date_paiement}; online, only those the answer holds.
   QCoro::Task<Row> ajouterTrancheLoyer(QString nom, QString tel, QString devise, QString iuLocataire,
-                                       QString mode, double deduit, double du, double recu, QString numBordereau,
-                                       QString periode);
+                                       QString mode, double deduit, double du, double recu,
+                                       QString numBordereau, QString periode);
   QCoro::Task<QString> enregistrerPaiementLoyer(QString nom, QString tel, QString devise, QString iuLocataire,
                                                 QString mode, double montant, QString numBordereau,
                                                 QString periode);
@@ -317,8 +318,8 @@ class HotelService {
   QCoro::Task<SoldesFactureHotel> soldesFacture(Row facture);
   // One instalment: the payment row and the invoice's collected amount, balance and status, locally
   // in one transaction. An empty currency is the invoice's.
-  QCoro::Task<> encaisser(QString devise, Row facture, QString modePaiement, QString note, QString numBordereau,
-                          double montant);
+  QCoro::Task<> encaisser(QString devise, Row facture, QString modePaiement, QString note,
+                          QString numBordereau, double montant);
   QCoro::Task<> annulerFacture(QString iu);
 
   // ---- guests
@@ -337,8 +338,8 @@ class HotelService {
   using PlanningHotel = QList<QPair<QString, QHash<QString, QString>>>;
   static QString _jour(const QDate& jour);
   QCoro::Task<PlanningHotel> planning(QDateTime debut);
-  static PlanningHotel planningDepuis(const Rows& chambres, const Rows& sejoursEnCours, const Rows& reservations,
-                                      const QDateTime& debut);
+  static PlanningHotel planningDepuis(const Rows& chambres, const Rows& sejoursEnCours,
+                                      const Rows& reservations, const QDateTime& debut);
 
   // ---- occupancy board
   QCoro::Task<StatistiquesHotel> statistiques();
@@ -346,7 +347,8 @@ class HotelService {
   // Rent rows with money still due whose month is not after the current one: {locataire, periode, du,
   // paye, devise}. Months without a row are not counted here.
   QCoro::Task<Rows> loyersEnRetard();
-  static Rows loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers, const QDateTime& maintenant);
+  static Rows loyersEnRetardDepuis(const QList<QPair<Row, Rows>>& locatairesEtLoyers,
+                                   const QDateTime& maintenant);
   static StatistiquesHotel statistiquesDepuis(const Rows& chambres, const Rows& sejoursEnCours,
                                               const Rows& reservations, const Rows& factures,
                                               const Rows& loyersRetard);
@@ -375,9 +377,9 @@ class HotelService {
   // fields online; nothing for an empty `iu`.
   QCoro::Task<> _marquer(QString table, QString action, QString iu, Row valeurs, ChampsFormulaire enLigne);
   // The money row of `enregistrerVenteHotel`, built for this service's firm, branch and user.
-  Row _ligneVente(const QString& client, const QString& telephone, const QString& devise, const QString& libelle,
-                  const QString& reference, const QString& modePaiement, double montant, const QString& nature,
-                  const QString& numBordereau) const;
+  Row _ligneVente(const QString& client, const QString& telephone, const QString& devise,
+                  const QString& libelle, const QString& reference, const QString& modePaiement,
+                  double montant, const QString& nature, const QString& numBordereau) const;
   QCoro::Task<> _posterVente(Row ligne);
   // The expense row of `enregistrerRemboursement`, and its post.
   Row _ligneRemboursement(const QString& beneficiaire, const QString& devise, double montant,

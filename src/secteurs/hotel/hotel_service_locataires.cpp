@@ -293,12 +293,12 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
     const QJsonObject r = co_await _post(c);
     // A field the answer leaves out stays out: the caller then works it out itself.
     Row resultat;
-    for (const QString& cle : {QStringLiteral("montant_paye"), QStringLiteral("statut"),
-                               QStringLiteral("date_paiement")}) {
+    for (const QString& cle :
+         {QStringLiteral("montant_paye"), QStringLiteral("statut"), QStringLiteral("date_paiement")}) {
       const QJsonValue v = r.value(cle);
       if (v.isUndefined() || v.isNull()) continue;
       resultat.insert(cle, cle == QLatin1String("montant_paye") ? QVariant(nombreJsonHL(v))
-                                                                 : QVariant(v.toVariant().toString()));
+                                                                : QVariant(v.toVariant().toString()));
     }
     if (positifHL(deduit))
       co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);

@@ -492,7 +492,8 @@ Rows lireAdditionTable(Executor& db, const QString& idm, const QString& idSuc, c
 
 QByteArray pdfAdditionTable(const EnteteTicket& e, const QList<LigneAddition>& lignes,
                             const FormatPdf& format, bool enLigne) {
-  const TotauxAdditionTR totaux = totauxAdditionTR(e, lignes, [](const LigneAddition& l) { return l.qte * l.pv; });
+  const TotauxAdditionTR totaux =
+      totauxAdditionTR(e, lignes, [](const LigneAddition& l) { return l.qte * l.pv; });
   const bool enFC = totaux.enFC;
   const double facteur = totaux.facteur;
 

@@ -254,7 +254,7 @@ void VentesRiredClientScreen::construire() {
   _messageListe->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_messageListe);
   const ListeTuiles tuiles = creerListeTuiles(_pile, this, QStringLiteral("RiredClient"),
-                                               [this](qint64 id) { return _getMontantEtNombreVentes(id); });
+                                              [this](qint64 id) { return _getMontantEtNombreVentes(id); });
   _liste = tuiles.liste;
   _modele = tuiles.modele;
   _gestes = tuiles.gestes;

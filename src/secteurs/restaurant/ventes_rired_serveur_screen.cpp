@@ -166,7 +166,7 @@ void VentesRiredServeurScreen::construire() {
   _messageListe->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_messageListe);
   const ListeTuiles tuiles = creerListeTuiles(_pile, this, QStringLiteral("RiredServeur"),
-                                               [this](qint64 id) { return _getMontantEtNombreVentes(id); });
+                                              [this](qint64 id) { return _getMontantEtNombreVentes(id); });
   _liste = tuiles.liste;
   _modele = tuiles.modele;
   _gestes = tuiles.gestes;
