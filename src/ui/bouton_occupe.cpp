@@ -24,7 +24,7 @@ void BoutonOccupe::setOccupe(bool occupe) {
     _activeAvant = isEnabled();
     setEnabled(false);
     // Room on the left of the centred text for the ring.
-    setText(QStringLiteral("      ") + kTexteAttente);
+    setText(QStringLiteral("      ") + _attente);
     _anneau->setCouleur(palette().color(QPalette::Disabled, QPalette::ButtonText));
     placerAnneau();
     _anneau->show();
@@ -38,7 +38,7 @@ void BoutonOccupe::setOccupe(bool occupe) {
 QSize BoutonOccupe::sizeHint() const {
   QSize s = QPushButton::sizeHint();
   const QFontMetrics fm(font());
-  const int attente = fm.horizontalAdvance(QStringLiteral("      ") + kTexteAttente) + 32;
+  const int attente = fm.horizontalAdvance(QStringLiteral("      ") + _attente) + 32;
   return {qMax(s.width(), attente), s.height()};
 }
 

@@ -17,6 +17,8 @@ class BoutonOccupe : public QPushButton {
   // The label shown when not busy.
   QString libelle() const { return _libelle; }
   void setLibelle(const QString& texte);
+  // What the button says while busy, where a screen names its own wait.
+  void setTexteAttente(const QString& texte) { _attente = texte; }
   QSize sizeHint() const override;
 
  protected:
@@ -26,6 +28,7 @@ class BoutonOccupe : public QPushButton {
   void placerAnneau();
 
   QString _libelle;
+  QString _attente = kTexteAttente;
   bool _occupe = false;
   bool _activeAvant = true;
   Anneau* _anneau;

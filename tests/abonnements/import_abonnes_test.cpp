@@ -214,7 +214,14 @@ TEST_F(ImportAbonnesTest, DuMenuALApercuPuisLImport) {
     }
     theme::appliquer(false);
   }
-  a->findChild<QPushButton*>("confirmerImport")->click();
+  // Three quarters of the window, stretchable to 95 %.
+  EXPECT_EQ(a->height(), 700 * 3 / 4);
+  EXPECT_EQ(a->maximumHeight(), 700 * 95 / 100);
+  auto* confirmer = a->findChild<QPushButton*>("confirmerImport");
+  confirmer->click();
+  EXPECT_EQ(confirmer->text().trimmed(), "Importation...");
+  EXPECT_FALSE(confirmer->isEnabled());
+  if (!dossierCaptures.isEmpty()) a->grab().save(dossierCaptures + "/abonnements_import_en_cours_clair.png");
   ASSERT_TRUE(attendreQue([&] { return e->tous().size() == 2; }));
   EXPECT_EQ(Avis::dernier(), "2 abonné(s) et 5 prestation(s) importés.");
   for (const Row& r : lignes("abonnes_service")) {

@@ -33,7 +33,13 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   setWindowTitle(QStringLiteral("Aperçu de l'importation"));
   setModal(true);
   setMinimumWidth(520);
-  if (parent) resize(560, std::max(460, parent->height() * 3 / 4));
+  // Opens at three quarters of the window's height; the user can stretch it to 95 %.
+  if (parent) {
+    const int h = parent->window()->height();
+    resize(560, std::max(460, h * 3 / 4));
+    setMaximumHeight(std::max(460, h * 95 / 100));
+  }
+  setSizeGripEnabled(true);
   for (const QVariant& v : _rows)
     if (!importAbonnes::refus(v.toMap())) _total += importAbonnes::nombreLignes(v.toMap());
   auto* l = new QVBoxLayout(this);
@@ -105,6 +111,7 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   _ok = new BoutonOccupe(QStringLiteral("✓  Confirmer l'importation"), this);
   _ok->setObjectName(QStringLiteral("confirmerImport"));
   _ok->setProperty("role", "primaire");
+  _ok->setTexteAttente(QStringLiteral("Importation..."));
   _ok->setMinimumHeight(44);
   connect(_ok, &QPushButton::clicked, this,
           [this] { lancerTache(confirmer(), QStringLiteral("Import d'abonnés")); });
