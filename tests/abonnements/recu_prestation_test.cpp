@@ -8,7 +8,9 @@
 #include <QPushButton>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "core/chemins.h"
@@ -392,6 +394,27 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
   // A pipe holds the logo's read back until the test writes it.
   const QString tube = QDir(img).filePath("logo.png");
   ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+  // Whatever the test's fate, the logo's read blocked on the pipe is let go.
+  struct Deblocage {
+    QByteArray chemin;
+    bool fait = false;
+    void ecrire(const QByteArray& octets) {
+      if (fait) return;
+      fait = true;
+      // Opening without a reader fails at once: wait until the logo's read has opened its end.
+      int fd = -1;
+      attendreQue([&] { return (fd = ::open(chemin.constData(), O_WRONLY | O_NONBLOCK)) >= 0; });
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, 0);
+      for (qsizetype ecrits = 0; ecrits < octets.size();) {
+        const ssize_t n = ::write(fd, octets.constData() + ecrits, size_t(octets.size() - ecrits));
+        if (n <= 0) break;
+        ecrits += n;
+      }
+      ::close(fd);
+    }
+    ~Deblocage() { ecrire({}); }
+  } deblocage{QFile::encodeName(tube)};
   auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila"}, {"iu", "HSE1"}}},
                     {"lignes", QVariantList{ligneRP(5, "USD")}},
                     {"iu", "OP1"},
@@ -407,7 +430,7 @@ TEST_F(RecuPrestation, DialogueAvantLEnTete) {
   EXPECT_FALSE(dialogueRP("dialogueDocument"));
 
   const QByteArray octets("\x89PNG logo");
-  ecrireRP(tube, octets);
+  deblocage.ecrire(octets);
   ASSERT_TRUE(attendreQue([e] { return e->entetePrete(); }));
   EXPECT_EQ(e->entrees().entreprise, "Hôtel du Lac");
   EXPECT_EQ(e->entrees().succursale, "Goma");
