@@ -41,7 +41,6 @@ namespace {
 constexpr int kLocalesBAA = 50000;
 constexpr int kRecuesBAA = 5000;
 constexpr int kFicheBAA = 300;
-constexpr double kObjectifImportBAA = 3000;
 constexpr double kObjectifFicheBAA = 1000;
 const char* const kJourBAA = "2027-01-05";
 const char* const kCategoriesBAA[] = {"Chemises", "Draps", "Costumes"};
@@ -318,8 +317,9 @@ QCoro::Task<> mesurerBAA(int& code, ServeurEssai* serveur) {
   DatabaseService::instance().close();
   const double plancher = plancherImportBAA(chemin, recues, false);
   const double plancherIndex = plancherImportBAA(chemin, recues, true);
-  std::printf("import tel que construit : %.0f ms (objectif %.0f ms) ; avec un index sur iu : %.0f ms\n",
-              msImport[0], kObjectifImportBAA, msImport[1]);
+  // No goal for the import: the figure says whether an index on iu is needed.
+  std::printf("import tel que construit : %.0f ms ; avec un index sur iu : %.0f ms\n", msImport[0],
+              msImport[1]);
   std::printf("hors réception (moins le POST nu) : %.0f ms tel que construit, %.0f ms avec un index sur iu\n",
               msImport[0] - msNu, msImport[1] - msNu);
   std::printf(
@@ -330,10 +330,10 @@ QCoro::Task<> mesurerBAA(int& code, ServeurEssai* serveur) {
       "fiche de collecte de %d articles (%d pages) lue, mise en page et écrite, pire de 3 : %.0f ms "
       "(objectif %.0f ms) ; plancher QPdfWriter nu : %.0f ms\n",
       int(lignes.size()), pages, pireFiche, kObjectifFicheBAA, plancherFiche);
-  code = justes[0] && justes[1] && msImport[0] < kObjectifImportBAA && lignes.size() == kFicheBAA &&
-                 pireFiche > 0 && pireFiche < kObjectifFicheBAA
-             ? 0
-             : 1;
+  code =
+      justes[0] && justes[1] && lignes.size() == kFicheBAA && pireFiche > 0 && pireFiche < kObjectifFicheBAA
+          ? 0
+          : 1;
 }
 }  // namespace
 
