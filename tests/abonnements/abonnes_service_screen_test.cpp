@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <functional>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -135,6 +136,63 @@ TEST_F(AbonnesServiceScreenTest, FormesParDefautDuFormulaire) {
   EXPECT_EQ(d->findChild<QComboBox*>("deviseAbonne")->currentText(), "FC");
   EXPECT_FALSE(d->findChild<QComboBox*>("zoneAbonne"));  // zones not managed
   d->reject();
+}
+
+namespace {
+// Sees the zone chooser come up and notes what the register held at that moment.
+class GuetteurChoixAST : public QObject {
+ public:
+  std::function<void()> surChoix;
+  bool eventFilter(QObject* o, QEvent* ev) override {
+    if (ev->type() == QEvent::Show && o->objectName() == QLatin1String("choixZone") && surChoix) surChoix();
+    return false;
+  }
+};
+}  // namespace
+
+// The chooser opens by itself only with zones managed and loaded, and only after the subscribers.
+TEST_F(AbonnesServiceScreenTest, ChoixDeZoneALOuverture) {
+  abonneAST("A1", "Awa", "Mme", "ZN");
+  abonneAST("A2", "Bob", "Mme", "");
+  const struct {
+    const char* gerer;
+    bool zone;
+    bool choix;
+  } cas[] = {{"oui", false, false}, {"oui", true, true}, {"non", true, false}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(std::string(c.gerer) + (c.zone ? " avec zone" : " sans zone"));
+    PreferencesStore::instance().setString("gerer_par_zone", c.gerer);
+    DatabaseService::instance().rawQuery("DELETE FROM zones_abonnes");
+    if (c.zone)
+      DatabaseService::instance().insert(
+          "zones_abonnes", {{"nom", "Nord"}, {"idm", "M1"}, {"id_suc", "S1"}, {"status", "0"}, {"iu", "ZN"}});
+    GuetteurChoixAST guetteur;
+    int vus = 0;
+    qsizetype abonnesAlors = -1;
+    bool chargeAlors = true;
+    guetteur.surChoix = [&] {
+      ++vus;
+      if (auto* e = qobject_cast<AbonnesServiceScreen*>(nav->courant())) {
+        abonnesAlors = e->tous().size();
+        chargeAlors = e->chargement();
+      }
+    };
+    qApp->installEventFilter(&guetteur);
+    const QString avant = Avis::dernier();
+    auto* e = ouvrir();
+    pomper(100);
+    qApp->removeEventFilter(&guetteur);
+    EXPECT_EQ(vus, c.choix ? 1 : 0);
+    if (c.choix) {
+      EXPECT_EQ(abonnesAlors, 2);
+      EXPECT_FALSE(chargeAlors);
+      EXPECT_EQ(e->zones().size(), 1);
+    }
+    EXPECT_EQ(Avis::dernier(), avant);  // no "Aucune zone" warning on its own
+    if (QDialog* d = dialogueAST("choixZone")) d->reject();
+    nav->back();
+    pomper(20);
+  }
 }
 
 TEST_F(AbonnesServiceScreenTest, ZonesRechercheEtFormulaire) {

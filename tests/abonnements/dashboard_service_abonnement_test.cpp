@@ -139,6 +139,30 @@ TEST_F(DashboardServiceAbonnementTest, CompteGrilleEtMenu) {
   m->close();
 }
 
+// The role read at opening decides the administrator entries; no role gives none.
+TEST_F(DashboardServiceAbonnementTest, EntreesAdministrateurSelonLeRole) {
+  const struct {
+    const char* role;
+    bool admin;
+  } cas[] = {{"Admin", true}, {nullptr, false}, {"User", false}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.role ? c.role : "(aucun)");
+    if (c.role)
+      PreferencesStore::instance().setString("role", c.role);
+    else
+      PreferencesStore::instance().remove("role");
+    auto* e = ouvrir();
+    EXPECT_EQ(e->admin(), c.admin);
+    QMenu* m = e->ouvrirMenu();
+    QStringList cles;
+    for (QAction* a : m->actions()) cles << a->data().toString();
+    EXPECT_EQ(cles.contains("Succursales"), c.admin);
+    m->close();
+    nav->back();
+    pomper(20);
+  }
+}
+
 TEST_F(DashboardServiceAbonnementTest, NouveauCompteAuRetourDuRegistre) {
   QList<QVariantMap> pages;
   Pages::enregistrer("AbonnesServiceScreen", [&pages](const QVariantMap& a) -> QWidget* {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "impression/aide_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 
@@ -38,5 +41,37 @@ TEST(FeuilleCollecte, FormatEtPagesSuivantes) {
   const auto longues = taillesPagesPdf(feuilleCollecte::produire(entreesFCT(60)));
   EXPECT_GT(longues.size(), tailles.size() + 1);
   for (const QSizeF& s : longues) EXPECT_NEAR(s.height(), 323.1496, 1);
+}
+// The logo heads the sheet, centred above the branch name; without one the branch name comes first.
+TEST(FeuilleCollecte, LogoEnTete) {
+  QImage rouge(60, 60, QImage::Format_RGB32);
+  rouge.fill(Qt::red);
+  QByteArray png;
+  QBuffer tampon(&png);
+  tampon.open(QIODevice::WriteOnly);
+  rouge.save(&tampon, "PNG");
+  auto rougesEnHaut = [](const QByteArray& pdf) {
+    const auto pages = rendrePagesPdf(pdf, 72);
+    if (pages.empty()) return -1;
+    const QImage& p = pages.front();
+    int n = 0;
+    for (int y = 0; y < 70 && y < p.height(); ++y)
+      for (int x = 0; x < p.width(); ++x) {
+        const QColor c = p.pixelColor(x, y);
+        if (c.alpha() > 200 && c.red() > 200 && c.green() < 60 && c.blue() < 60) ++n;
+      }
+    return n;
+  };
+  EntreesFeuilleCollecte e = entreesFCT(2);
+  const QByteArray sans = feuilleCollecte::produire(e);
+  e.logo = png;
+  const QByteArray avec = feuilleCollecte::produire(e);
+  EXPECT_EQ(rougesEnHaut(sans), 0);
+  EXPECT_GT(rougesEnHaut(avec), 30 * 30);
+  capturer(rendrePagesPdf(avec, 100).front(), "abonnements_feuille_collecte_logo");
+  if (pdftotextDisponible()) {
+    EXPECT_TRUE(texteDuPdf(sans).trimmed().startsWith("Nom de l'entreprise"))
+        << texteDuPdf(sans).toStdString();
+  }
 }
 }  // namespace

@@ -96,6 +96,76 @@ TEST(FormulePrix, RegleDuPrix) {
     EXPECT_EQ(FormuleScreen::lirePrix(QString::fromUtf8(c.texte)), c.attendu) << c.texte;
 }
 
+// The list falls back on firm and branch "0", the count on empty ones: a device without them
+// lists its "0" formulas yet counts none.
+TEST_F(FormuleScreenTest, OuvertureListeEtCompteSelonLesPreferences) {
+  auto formule = [](const char* idm, const char* idSuc, const char* status) {
+    DatabaseService::instance().insert("formules",
+                                       {{"description", QString("F-%1-%2-%3").arg(idm, idSuc, status)},
+                                        {"prix", 5.0},
+                                        {"frequence", "Mois"},
+                                        {"devise", "USD"},
+                                        {"idm", idm},
+                                        {"id_suc", idSuc},
+                                        {"iu", QString("I%1%2%3").arg(idm, idSuc, status)},
+                                        {"status", status}});
+  };
+  formule("M1", "S1", "0");
+  formule("M1", "S1", "0");
+  formule("M1", "S1", "1");
+  formule("0", "0", "0");
+  formule("", "", "0");  // only a count with empty firm and branch sees these two
+  formule("", "", "0");
+  const struct {
+    bool preferences;
+    QString idm;
+    int listees;
+    int compte;
+  } cas[] = {{true, "M1", 2, 2}, {false, "0", 1, 2}};
+  for (const auto& c : cas) {
+    auto& p = PreferencesStore::instance();
+    if (c.preferences) {
+      p.setString("idm", "M1");
+      p.setString("idsuc", "S1");
+    } else {
+      p.remove("idm");
+      p.remove("idsuc");
+    }
+    auto* e = ouvrir();
+    ASSERT_TRUE(attendreQue([&] { return e->formules().size() == c.listees; })) << c.preferences;
+    EXPECT_EQ(e->idm(), c.idm);
+    for (const Row& f : e->formules()) EXPECT_EQ(f.value("idm").toString(), c.idm);
+    EXPECT_EQ(e->nombre(), c.compte);
+    EXPECT_EQ(e->findChild<QLabel*>("compteFormules")->text(), QString::number(c.compte) + " enregistré·s");
+    nav->back();
+    pomper(20);
+  }
+}
+
+TEST_F(FormuleScreenTest, OuvertureCreeLaTableManquante) {
+  DatabaseService::instance().execute("DROP TABLE formules");
+  {
+    CaptureJournal journal;
+    auto* e = ouvrir();
+    ASSERT_TRUE(
+        attendreQue([&] { return journal.contient("La table 'formules' a été créée avec succès."); }));
+    EXPECT_FALSE(journal.contient("existe déjà"));
+    EXPECT_EQ(DatabaseService::instance()
+                  .rawQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'formules'")
+                  .size(),
+              1);
+    EXPECT_TRUE(attendre(e->_addFormule("Après création", "3", "Mois", "USD")));
+    nav->back();
+    pomper(20);
+  }
+  CaptureJournal journal;
+  auto* e = ouvrir();
+  ASSERT_TRUE(attendreQue([&] { return journal.contient("La table 'formules' existe déjà."); }));
+  EXPECT_FALSE(journal.contient("créée avec succès"));
+  EXPECT_TRUE(attendreQue([e] { return e->formules().size() == 1; }));
+  envoisFinis(e);
+}
+
 TEST_F(FormuleScreenTest, AjoutModificationSuppressionEtEnvois) {
   auto* e = ouvrir();
   EXPECT_EQ(e->nombre(), 0);

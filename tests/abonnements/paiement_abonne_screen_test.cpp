@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +17,9 @@
 
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "impression/aide_pdf.h"
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 #include "secteurs/abonnements/raccordement_abonnements.h"
 #include "serveur_essai/serveur_essai.h"
@@ -68,6 +73,7 @@ class PaiementAbonneScreenTest : public TestServeurEssai {
   }
   void TearDown() override {
     nav.reset();
+    horloge::simulerDelais(false);
     theme::appliquer(false);
     TestServeurEssai::TearDown();
   }
@@ -190,6 +196,32 @@ TEST_F(PaiementAbonneScreenTest, DeuxUtilisateursEtDesactivation) {
   EXPECT_EQ(articlesPT()[2].value("etat").toString(), "no");
   ASSERT_TRUE(attendreQue([e] { return e->groupes().size() == 1; }));
 }
+// The sheet's logo and mention are read as the screen opens; the logo's name in any case.
+TEST_F(PaiementAbonneScreenTest, LogoEtMentionLusALOuverture) {
+  const QString docs = QDir(dossier()).filePath("docs");
+  chemins::setDossierDocuments(docs);
+  QDir().mkpath(docs + "/img");
+  QFile f(docs + "/img/LOGO.PNG");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("\x89PNG logo");
+  f.close();
+  PreferencesStore::instance().setString("mention_proforma", "Bon de dépôt");
+  auto* e = ouvrir();
+  EXPECT_TRUE(attendreQue([e] { return !e->logo().isEmpty(); }));
+  EXPECT_EQ(e->logo(), QByteArray("\x89PNG logo"));
+  EXPECT_EQ(e->mentionProforma(), "Bon de dépôt");
+  nav->back();
+  pomper(20);
+  // No folder: no logo, no error.
+  QDir(docs + "/img").removeRecursively();
+  CaptureJournal journal;
+  e = ouvrir();
+  pomper(100);
+  EXPECT_TRUE(e->logo().isEmpty());
+  EXPECT_FALSE(journal.contient("Erreur loadLogo"));
+  chemins::setDossierDocuments({});
+}
+
 TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
   auto* e = ouvrir();
   ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
@@ -217,6 +249,115 @@ TEST_F(PaiementAbonneScreenTest, ImprimerLaFicheEtLaSauvegarder) {
     return Avis::dernier() == "Erreur lors de la génération du PDF: Le partage n'a pas pu s'ouvrir.";
   }));
   partage::setAction({});
+}
+
+bool avisAfficheOuPT(QWidget* fenetre, const QString& texte) {
+  for (QLabel* l : fenetre->findChildren<QLabel*>())
+    if (l->isVisible() && l->text() == texte) return true;
+  return false;
+}
+
+// "Afficher" opens the viewer on the sheet just written, logo and mention on it; a documents folder
+// out of reach stands for a refused permission: its message, nothing copied, no viewer.
+TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
+  QStringList vus;
+  Pages::enregistrer("LirePDF", [&vus](const QVariantMap& a) {
+    vus << a.value("chemin").toString();
+    return new QWidget;
+  });
+  const QString docs = QDir(dossier()).filePath("docs");
+  chemins::setDossierDocuments(docs);
+  QDir().mkpath(docs + "/img");
+  QImage rouge(60, 60, QImage::Format_RGB32);
+  rouge.fill(Qt::red);
+  ASSERT_TRUE(rouge.save(docs + "/img/logo.png"));
+  PreferencesStore::instance().setString("mention_proforma", "Bon de dépôt");
+  auto* e = ouvrir();
+  ASSERT_TRUE(attendreQue([e] { return !e->logo().isEmpty(); }));
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
+  const QString jour = e->groupes()[0].value("date_operation").toString();
+  auto imprimerEt = [&](const char* bouton) {
+    e->_showDetailsBottomSheet(jour, "Awa", 1);
+    QPushButton* imprimer = nullptr;
+    ASSERT_TRUE(attendreQue([&] {
+      QDialog* d = dialoguePT("detailsPrestations");
+      return d && (imprimer = d->findChild<QPushButton*>("imprimerDetails")) != nullptr;
+    }));
+    imprimer->click();
+    QDialog* actions = nullptr;
+    ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
+    actions->findChild<QPushButton*>(bouton)->click();
+    ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
+    if (QDialog* d = dialoguePT("detailsPrestations")) d->reject();
+  };
+
+  imprimerEt("ficheAfficher");
+  ASSERT_EQ(vus.size(), 1);
+  const QFileInfo fiche(vus[0]);
+  EXPECT_EQ(fiche.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+  EXPECT_TRUE(fiche.fileName().startsWith("fiche_prestation_")) << fiche.fileName().toStdString();
+  QFile f(vus[0]);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray pdf = f.readAll();
+  const auto pages = rendrePagesPdf(pdf, 72);
+  ASSERT_FALSE(pages.empty());
+  int rouges = 0;
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < pages[0].width(); ++x)
+      if (const QColor c = pages[0].pixelColor(x, y); c.red() > 200 && c.green() < 60 && c.alpha() > 200)
+        ++rouges;
+  EXPECT_GT(rouges, 30 * 30);
+  if (pdftotextDisponible()) {
+    EXPECT_TRUE(texteDuPdf(pdf).contains("Bon de dépôt " + jour));
+  }
+
+  // The folder cannot be made under a plain file.
+  QFile bouchon(QDir(dossier()).filePath("bouchon"));
+  ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
+  bouchon.close();
+  chemins::setDossierDocuments(bouchon.fileName());
+  imprimerEt("ficheSauvegarder");
+  EXPECT_TRUE(avisAfficheOuPT(nav->window(), "Permission de stockage refusée"));
+  EXPECT_EQ(vus.size(), 1);
+  chemins::setDossierDocuments({});
+  Pages::retirer("LirePDF");
+}
+
+QCoro::Task<> finirPT(QCoro::Task<> t, bool* fini) {
+  co_await std::move(t);
+  *fini = true;
+}
+
+// A hung server: the import gives up at 10 s, the export at 30 s; the body leaves its loading state.
+TEST_F(PaiementAbonneScreenTest, ServeurSansReponse) {
+  auto* e = ouvrir();
+  ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
+  horloge::simulerDelais(true);
+  const struct {
+    const char* chemin;
+    qint64 avant, limite;
+    bool import;
+  } cas[] = {{"/meruva/mob/recuperer_prestations.php", 9000, 10000, true},
+             {"/meruva/mob/sync_prestations.php", 29000, 30000, false}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.chemin);
+    serveurEssai().setComportement(c.chemin, {.delaiMs = 120000, .fois = 1});
+    bool fini = false;
+    auto t = finirPT(c.import ? e->synchroniserPrestationsAbonnes() : e->envoiPrestationsAbonnes(), &fini);
+    ASSERT_TRUE(expirerRequetes(c.avant));
+    pomper(50);
+    EXPECT_FALSE(fini);
+    EXPECT_TRUE(e->chargement());
+    horloge::avancer(c.limite - c.avant + 500);
+    ASSERT_TRUE(attendreQue([&] { return fini; }));
+    if (c.import)
+      EXPECT_EQ(Avis::dernier(), "Erreur: Exception: Délai d'attente dépassé");
+    else
+      EXPECT_TRUE(Avis::dernier().startsWith("Erreur: Délai")) << Avis::dernier().toStdString();
+    EXPECT_FALSE(e->chargement());
+  }
+  horloge::simulerDelais(false);
+  EXPECT_EQ(articlesPT().size(), 1);
 }
 
 TEST_F(PaiementAbonneScreenTest, EchangesAvecLeServeur) {

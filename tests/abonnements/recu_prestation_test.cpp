@@ -7,6 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/chemins.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -187,6 +193,7 @@ TEST_F(RecuPrestation, ChaqueAppelantSurLEcranEtLesDeuxPages) {
     // Its actions open once, after it is first shown.
     ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueActions") != nullptr; }));
     dialogueRP("dialogueActions")->reject();
+    ASSERT_TRUE(attendreQue([e] { return e->entetePrete(); }));
 
     const EntreesRecuPrestation en = e->entrees();
     const QString a4 = texteDuPdf(recuPrestation::_generatePdf(en));
@@ -345,3 +352,91 @@ TEST_F(RecuPrestation, A4OptionsSauvegardeEtPartage) {
   EXPECT_EQ(partages[0].texte, "Reçu de prestations de Hôtel du Lac");
   EXPECT_NE(e->_cheminA4(), partages[0].fichier);
 }
+
+namespace {
+void ecrireRP(const QString& chemin, const QByteArray& octets) {
+  QFile f(chemin);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << chemin.toStdString();
+  f.write(octets);
+}
+}  // namespace
+
+// logo.png first, then logo.jpg, then logo.jpeg; none leaves the receipt without a logo.
+TEST_F(RecuPrestation, LogoCherchePngPuisJpgPuisJpeg) {
+  const QString img = QDir(chemins::dossierDocuments()).filePath("img");
+  const struct {
+    QStringList fichiers;
+    QByteArray attendu;
+  } cas[] = {{{"logo.jpeg"}, "logo.jpeg"},
+             {{"logo.jpg", "logo.png"}, "logo.png"},
+             {{"logo.jpeg", "logo.jpg"}, "logo.jpg"},
+             {{"autre.png"}, ""},
+             {{}, ""}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.fichiers.join(',').toStdString());
+    QDir(img).removeRecursively();
+    if (!c.fichiers.isEmpty()) QDir().mkpath(img);
+    for (const QString& f : c.fichiers) ecrireRP(QDir(img).filePath(f), f.toUtf8());
+    EXPECT_EQ(recuPrestation::lireLogo(), c.attendu);
+    EntreesRecuPrestation e;
+    recuPrestation::lireEntreprise(e);
+    EXPECT_EQ(e.logo, c.attendu);
+  }
+  EXPECT_FALSE(QDir(img).exists());  // looking creates no folder
+}
+
+#ifdef Q_OS_UNIX
+// The actions come up on the first frame, before the header is read; an action picked meanwhile
+// waits for the letterhead rather than printing without it.
+TEST_F(RecuPrestation, DialogueAvantLEnTete) {
+  const QString img = QDir(chemins::dossierDocuments()).filePath("img");
+  ASSERT_TRUE(QDir().mkpath(img));
+  // A pipe holds the logo's read back until the test writes it.
+  const QString tube = QDir(img).filePath("logo.png");
+  ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+  // Whatever the test's fate, the logo's read blocked on the pipe is let go.
+  struct Deblocage {
+    QByteArray chemin;
+    bool fait = false;
+    void ecrire(const QByteArray& octets) {
+      if (fait) return;
+      fait = true;
+      // Opening without a reader fails at once: wait until the logo's read has opened its end.
+      int fd = -1;
+      attendreQue([&] { return (fd = ::open(chemin.constData(), O_WRONLY | O_NONBLOCK)) >= 0; });
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETFL, 0);
+      for (qsizetype ecrits = 0; ecrits < octets.size();) {
+        const ssize_t n = ::write(fd, octets.constData() + ecrits, size_t(octets.size() - ecrits));
+        if (n <= 0) break;
+        ecrits += n;
+      }
+      ::close(fd);
+    }
+    ~Deblocage() { ecrire({}); }
+  } deblocage{QFile::encodeName(tube)};
+  auto* e = ouvrir({{"abonne", Row{{"nom", "Kabila"}, {"iu", "HSE1"}}},
+                    {"lignes", QVariantList{ligneRP(5, "USD")}},
+                    {"iu", "OP1"},
+                    {"titre", "REÇU DE PRESTATIONS"}});
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueActions") != nullptr; }));
+  EXPECT_FALSE(e->entetePrete());
+  EXPECT_EQ(e->entrees().entreprise, "Entreprise");
+  EXPECT_TRUE(e->entrees().logo.isEmpty());
+  cliquerRP(dialogueRP("dialogueActions"), "actionA4");
+  pomper(50);
+  EXPECT_TRUE(e->occupe());
+  EXPECT_FALSE(dialogueRP("dialogueDocument"));
+
+  const QByteArray octets("\x89PNG logo");
+  deblocage.ecrire(octets);
+  ASSERT_TRUE(attendreQue([e] { return e->entetePrete(); }));
+  EXPECT_EQ(e->entrees().entreprise, "Hôtel du Lac");
+  EXPECT_EQ(e->entrees().succursale, "Goma");
+  EXPECT_EQ(e->entrees().logo, octets);
+  ASSERT_TRUE(attendreQue([] { return dialogueRP("dialogueDocument") != nullptr; }));
+  EXPECT_FALSE(e->occupe());
+  dialogueRP("dialogueDocument")->reject();
+}
+#endif

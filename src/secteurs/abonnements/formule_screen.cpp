@@ -197,7 +197,7 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
   clavier::premierFocus(this, _ajouter);
   clavier::actionPrincipale(this, _ajouter);
   dessiner();
-  lancerTache(ouvrir(), kTacheFS);
+  ouvrir();
 }
 
 void FormuleScreen::resizeEvent(QResizeEvent* e) {
@@ -213,24 +213,55 @@ void FormuleScreen::setOccupe(bool oui) {
   if (oui) _voile->raise();
 }
 
-QCoro::Task<> FormuleScreen::ouvrir() {
-  QPointer<FormuleScreen> self(this);
+void FormuleScreen::ouvrir() {
+  // Side by side, none waiting for another: the list and the count may reach the table while its
+  // check still runs.
+  lancerTache(checkAndCreateProduitsTableCat(), kTacheFS);
+  _loadUserData();
+  lancerTache(_getProductCount(), kTacheFS);
+}
+
+QCoro::Task<> FormuleScreen::checkAndCreateProduitsTableCat() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
+    const Rows t = db->rawQuery(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'formules'"));
+    if (!t.isEmpty()) {
+      qInfo().noquote() << QStringLiteral("La table 'formules' existe déjà.");
+      co_return;
+    }
     db->execute(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS formules (id INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, "
-        "prix REAL, frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
+        "CREATE TABLE formules (id INTEGER PRIMARY KEY AUTOINCREMENT, description TEXT, prix REAL, "
+        "frequence TEXT, devise TEXT, idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
+    qInfo().noquote() << QStringLiteral("La table 'formules' a été créée avec succès.");
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Erreur lors de la création de la table 'formules': ") +
+                             texteErreur(e);
+  }
+}
+
+void FormuleScreen::_loadUserData() {
+  _idm = prefFS("idm", QStringLiteral("0"));
+  _idSuc = prefFS("idsuc", QStringLiteral("0"));
+  lancerTache(_refreshFormules(), kTacheFS);
+}
+
+QCoro::Task<> FormuleScreen::_getProductCount() {
+  QPointer<FormuleScreen> self(this);
+  // Unlike the list, a missing firm or branch counts as empty: such a device counts 0.
+  const QString idm = prefFS("idm", {});
+  const QString idSuc = prefFS("idsuc", {});
+  try {
+    Executor* db = co_await DatabaseService::instance().database();
     const Rows n = db->rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM formules WHERE status = ? AND idm = ? AND id_suc = ?"),
-        {QStringLiteral("0"), prefFS("idm", QStringLiteral("0")), prefFS("idsuc", QStringLiteral("0"))});
-    if (!self) co_return;
-    _nombre = n.isEmpty() ? 0 : n.first().value(QStringLiteral("n")).toInt();
+        QStringLiteral("SELECT COUNT(*) as count FROM formules WHERE  idm = ? AND id_suc = ? AND status = ?"),
+        {idm, idSuc, QStringLiteral("0")});
+    if (!self || n.isEmpty()) co_return;
+    _nombre = n.first().value(QStringLiteral("count")).toInt();
     _compte->setText(QString::number(_nombre) + QStringLiteral(" enregistré·s"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Ouverture des formules : ") + texteErreur(e);
+    qInfo().noquote() << QStringLiteral("Erreur lors du comptage des produits : ") + texteErreur(e);
   }
-  if (!self) co_return;
-  co_await _refreshFormules();
 }
 
 QCoro::Task<> FormuleScreen::_refreshFormules() {

@@ -29,6 +29,10 @@ class FormuleScreen : public QWidget {
   bool occupe() const { return _occupe; }
   QString erreurChargement() const { return _erreur; }
 
+  // The opening's three steps.
+  QCoro::Task<> checkAndCreateProduitsTableCat();
+  void _loadUserData();
+  QCoro::Task<> _getProductCount();
   QCoro::Task<> _refreshFormules();
   void _clearForm();
   void _showAddFormuleBottomSheet();
@@ -45,6 +49,8 @@ class FormuleScreen : public QWidget {
   std::optional<qint64> enEdition() const { return _edition; }
   QString frequenceChoisie() const { return _frequence; }
   QString deviseChoisie() const { return _devise; }
+  QString idm() const { return _idm; }
+  QString idSuc() const { return _idSuc; }
 
  Q_SIGNALS:
   void charge();
@@ -55,7 +61,7 @@ class FormuleScreen : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  QCoro::Task<> ouvrir();
+  void ouvrir();
   void dessiner();
   void setOccupe(bool oui);
   QWidget* formulaire(QWidget* parent, bool edition, const std::function<void()>& valider,
@@ -69,6 +75,8 @@ class FormuleScreen : public QWidget {
   int _envoisEnCours = 0;
   QString _erreur;
   quint64 _demande = 0;
+  QString _idm = QStringLiteral("0");
+  QString _idSuc = QStringLiteral("0");
   QString _description;
   QString _prix;
   QString _frequence = QStringLiteral("Mois");

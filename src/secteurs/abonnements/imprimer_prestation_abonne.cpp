@@ -1,5 +1,7 @@
 #include "secteurs/abonnements/imprimer_prestation_abonne.h"
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/chemins.h"
 #include "core/erreur.h"
@@ -90,7 +93,7 @@ ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QStr
   _e.titre = std::move(titre);
   _e.modePaiement = std::move(modePaiement);
   _e.note = std::move(note);
-  recuPrestation::lireEntreprise(_e);
+  lancerTache(_loadHeaderData(), kTacheIPA);
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -168,6 +171,31 @@ void ImprimerPrestationAbonne::showEvent(QShowEvent* e) {
   QTimer::singleShot(0, this, &ImprimerPrestationAbonne::_showPrintDialog);
 }
 
+QCoro::Task<> ImprimerPrestationAbonne::_loadHeaderData() {
+  QPointer<ImprimerPrestationAbonne> self(this);
+  EntreesRecuPrestation t;
+  recuPrestation::lireTextes(t);
+  // The documents folder may sit on slow storage: the first frame and its dialog never wait for it.
+  t.logo = co_await QtConcurrent::run(&recuPrestation::lireLogo);
+  if (!self) co_return;
+  _e.entreprise = t.entreprise;
+  _e.succursale = t.succursale;
+  _e.adresse = t.adresse;
+  _e.telephone = t.telephone;
+  _e.mentionPerso = t.mentionPerso;
+  _e.mention = t.mention;
+  _e.meruva = t.meruva;
+  _e.user = t.user;
+  _e.logo = t.logo;
+  _enteteChargee = true;
+  Q_EMIT enteteChargee();
+}
+
+QCoro::Task<> ImprimerPrestationAbonne::attendreEntete() {
+  // An action picked before the header arrived still prints the firm's letterhead.
+  if (!_enteteChargee) co_await qCoro(this, &ImprimerPrestationAbonne::enteteChargee);
+}
+
 void ImprimerPrestationAbonne::_setBusy(bool oui) {
   _busy = oui;
   _spinner->setVisible(oui);
@@ -209,6 +237,8 @@ void ImprimerPrestationAbonne::_showPrintDialog() {
 QCoro::Task<> ImprimerPrestationAbonne::_printThermal() {
   QPointer<ImprimerPrestationAbonne> self(this);
   _setBusy(true);
+  co_await attendreEntete();
+  if (!self) co_return;
   try {
     const QByteArray pdf = recuPrestation::_generateThermique(
         entrees(), LargeurTicket::largeurPdfOu(recuPrestation::kLargeurDefautMm * kPointsParMm));
@@ -233,7 +263,10 @@ QString ImprimerPrestationAbonne::_cheminPartage() const {
 }
 
 QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
+  QPointer<ImprimerPrestationAbonne> self(this);
   _setBusy(true);
+  co_await attendreEntete();
+  if (!self) co_return;
   try {
     QString chemin = _cheminA4();
     // Two documents made in the same millisecond keep apart.
@@ -297,7 +330,10 @@ void ImprimerPrestationAbonne::_sauvegarder(const QString& chemin) {
 }
 
 QCoro::Task<> ImprimerPrestationAbonne::_share() {
+  QPointer<ImprimerPrestationAbonne> self(this);
   _setBusy(true);
+  co_await attendreEntete();
+  if (!self) co_return;
   try {
     const QString chemin = _cheminPartage();
     ecrireIPA(chemin, recuPrestation::_generatePdf(entrees()));

@@ -24,6 +24,10 @@ class ImprimerPrestationAbonne : public QWidget {
   // What the documents are laid out from at this moment.
   EntreesRecuPrestation entrees() const;
 
+  bool entetePrete() const { return _enteteChargee; }
+
+  // The firm's texts and logo, stored in one update once all are read.
+  QCoro::Task<> _loadHeaderData();
   void _showPrintDialog();
   QCoro::Task<> _printThermal();
   QCoro::Task<> _openA4();
@@ -32,10 +36,14 @@ class ImprimerPrestationAbonne : public QWidget {
   QString _cheminA4() const;
   QString _cheminPartage() const;
 
+ Q_SIGNALS:
+  void enteteChargee();
+
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
+  QCoro::Task<> attendreEntete();
   void _setBusy(bool oui);
   void _snack(const QString& texte, bool erreur = true);
   void _showPdfOptions(const QString& chemin);
@@ -44,6 +52,7 @@ class ImprimerPrestationAbonne : public QWidget {
   EntreesRecuPrestation _e;
   bool _busy = false;
   bool _premierAffichage = true;
+  bool _enteteChargee = false;
   QProgressBar* _spinner = nullptr;
   QPushButton* _options = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "secteurs/abonnements/paiement_abonne_screen.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "clients/cadre_registre.h"
 #include "core/chemins.h"
@@ -31,6 +33,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "impression/blocs_recu_pdf.h"
 #include "secteurs/abonnements/feuille_collecte_pdf.h"
 #include "sync/api_http.h"
 #include "sync/envoi_manuel.h"
@@ -195,6 +198,7 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
   clavier::actionPrincipale(this, ajouter);
   dessiner();
   lancerTache(initialiser(), kTachePA);
+  lancerTache(loadLogo(), kTachePA);
 }
 
 QWidget* PaiementAbonneScreen::depuisArguments(const QVariantMap& args) {
@@ -638,6 +642,16 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   setChargement(false);
 }
 
+QCoro::Task<> PaiementAbonneScreen::loadLogo() {
+  QPointer<PaiementAbonneScreen> self(this);
+  const QString mention = prefPA("mention_proforma");
+  // Read off the interface thread: the documents folder may sit on slow storage.
+  const QByteArray logo = co_await QtConcurrent::run(&blocsRecu::logoDocuments);
+  if (!self) co_return;
+  _mentionProforma = mention;
+  _logo = logo;
+}
+
 QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int count, Rows lignes) {
   QPointer<PaiementAbonneScreen> self(this);
   EntreesFeuilleCollecte e;
@@ -653,7 +667,8 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int
   e.adresse = prefPA("adresse");
   e.telephone = prefPA("telephone");
   e.livreur = prefPA("nom");
-  e.mention = prefPA("mention_proforma");
+  e.mention = _mentionProforma;
+  e.logo = _logo;
   const QString chemin = QDir(QDir::tempPath())
                              .filePath(QStringLiteral("fiche_prestation_") +
                                        QString::number(horloge::epochMs()) + QStringLiteral(".pdf"));

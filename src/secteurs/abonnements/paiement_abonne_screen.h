@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QByteArray>
 #include <QWidget>
 
 #include "core/types.h"
@@ -30,6 +31,11 @@ class PaiementAbonneScreen : public QWidget {
   const Rows& groupes() const { return _groupes; }
   QString categorie() const { return _categorie; }
   void setCategorie(const QString& c) { _categorie = c; }
+
+  // The firm's pro-forma mention and logo, both read once as the screen opens, for the sheet.
+  QCoro::Task<> loadLogo();
+  const QByteArray& logo() const { return _logo; }
+  QString mentionProforma() const { return _mentionProforma; }
 
   QCoro::Task<> _loadDatesOperations();
   void _showAddPrestationModal();
@@ -65,6 +71,8 @@ class PaiementAbonneScreen : public QWidget {
   quint64 _demande = 0;
   Rows _groupes;
   QString _categorie;
+  QByteArray _logo;
+  QString _mentionProforma;
   QStackedWidget* _pile = nullptr;
   QVBoxLayout* _cartes = nullptr;
   QWidget* _vide = nullptr;

@@ -254,6 +254,11 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e) {
 }
 
 void lireEntreprise(EntreesRecuPrestation& e) {
+  lireTextes(e);
+  e.logo = lireLogo();
+}
+
+void lireTextes(EntreesRecuPrestation& e) {
   const PreferencesStore& p = PreferencesStore::instance();
   e.entreprise = p.texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
   e.succursale = p.texte(QStringLiteral("nomsuccursale"));
@@ -263,16 +268,19 @@ void lireEntreprise(EntreesRecuPrestation& e) {
   e.mention = p.texte(QStringLiteral("mention_facture"));
   e.meruva = p.texte(QStringLiteral("meruva"));
   e.user = p.texte(QStringLiteral("nom"));
-  e.logo.clear();
-  const QString img = chemins::dossierDocuments(QStringLiteral("img"));
-  if (img.isEmpty()) return;
+}
+
+QByteArray lireLogo() {
+  const QString docs = chemins::dossierDocuments();
+  if (docs.isEmpty()) return {};
+  const QDir img(QDir(docs).filePath(QStringLiteral("img")));
   for (const char* nom : {"logo.png", "logo.jpg", "logo.jpeg"}) {
-    QFile f(QDir(img).filePath(QString::fromLatin1(nom)));
+    QFile f(img.filePath(QString::fromLatin1(nom)));
     if (!f.exists()) continue;
     // An unreadable logo is left out without a word.
-    if (f.open(QIODevice::ReadOnly)) e.logo = f.readAll();
-    return;
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
+  return {};
 }
 
 }  // namespace recuPrestation

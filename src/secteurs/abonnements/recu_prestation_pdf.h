@@ -60,4 +60,7 @@ QByteArray _generatePdf(const EntreesRecuPrestation& e);
 
 // The firm's texts from the preferences and its logo from the documents' "img" folder.
 void lireEntreprise(EntreesRecuPrestation& e);
+void lireTextes(EntreesRecuPrestation& e);
+// logo.png, else logo.jpg, else logo.jpeg; empty when none or unreadable. Safe off the UI thread.
+QByteArray lireLogo();
 }  // namespace recuPrestation
