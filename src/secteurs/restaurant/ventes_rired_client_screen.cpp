@@ -186,6 +186,24 @@ QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente, Ro
   });
 }
 
+// "Annuler" as a link, then the main button, at the dialog's right; gives the main one.
+QPushButton* boutonsVRCl(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte,
+                         const char* nom) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QString::fromLatin1(nomAnnuler));
+  annuler->setProperty("role", "lien");
+  auto* principal = new QPushButton(texte, d);
+  principal->setObjectName(QString::fromLatin1(nom));
+  principal->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(principal);
+  l->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return principal;
+}
+
 // A refused answer as the error the caller raises: "Erreur serveur: 500".
 [[noreturn]] void leverRefusVRCl(const ReponseServeur& r) {
   throw ErreurMeruva(rlcVRC::texteEchec(r).mid(QStringLiteral("Exception: ").size()));
@@ -329,18 +347,8 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
   champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   exemple->setBuddy(champ);
   l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeurRiredClient"));
-  annuler->setProperty("role", "lien");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerServeurRiredClient"));
-  enregistrer->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* enregistrer = boutonsVRCl(d, l, "annulerServeurRiredClient", QStringLiteral("Enregistrer"),
+                                  "enregistrerServeurRiredClient");
   connect(enregistrer, &QPushButton::clicked, d, [self, d, champ] {
     // Stored as typed: the address is the user's, the client only refuses one that is not http(s).
     const QString texte = champ->text();
@@ -551,18 +559,8 @@ QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
   champ->setPlaceholderText(QStringLiteral("Mot de passe"));
   libelle->setBuddy(champ);
   l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerMotDePasseRiredClient"));
-  annuler->setProperty("role", "lien");
-  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-  valider->setObjectName(QStringLiteral("validerMotDePasseRiredClient"));
-  valider->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonsVRCl(d, l, "annulerMotDePasseRiredClient", QStringLiteral("Valider"),
+                              "validerMotDePasseRiredClient");
   connect(valider, &QPushButton::clicked, d, [d, champ] {
     // The firm's admin password, compared by the guard's own check.
     if (AdminGuard::_correspond(champ->text(), AdminGuard::mdpDepuis(PreferencesStore::instance()), {})) {
