@@ -100,43 +100,20 @@ QCoro::Task<> mesurerBCH(int& code, QString chemin) {
   e->resize(430, 820);
   e->show();
   QCoreApplication::processEvents();
-  auto* champ = e->findChild<QLineEdit*>();
   const QStringList frappes = {"a",     "ai",   "ail", "aile", "aile ", "aile 1",
                                "aile ", "aile", "ail", "ai",   "a",     ""};
-  double pire = 0;
-  QString pireFrappe;
   int lignes = 0;
-  for (int tour = 0; tour < 2; ++tour)
-    for (const QString& f : frappes) {
-      const auto t0 = std::chrono::steady_clock::now();
-      champ->setText(f);
-      QCoreApplication::processEvents();
-      e->repaint();
-      const double ms = msDepuisBench(t0);
-      if (tour == 1 && ms > pire) {
-        pire = ms;
-        pireFrappe = f;
-        lignes = int(e->lignes().size());
-      }
-    }
+  const PireFrappeBench pire =
+      pireFrappeBench(e, e->findChild<QLineEdit*>(), frappes, [&] { lignes = int(e->lignes().size()); });
   int occupes = 0;
   for (const OccupationChambre& o : e->occupation()) occupes += o.count;
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  exec(db, "PRAGMA cache_size = -65536");
-  double plancher = 0;
-  for (int tour = 0; tour < 2; ++tour)
-    for (const QString& f : frappes) {
-      const double ms = nuBCH(db, f.toStdString());
-      if (tour == 1) plancher = std::max(plancher, ms);
-    }
-  sqlite3_close(db);
-  const bool ok = pire < 150 && occupes > 0;
+  const double plancher = plancherFrappesBench(chemin, frappes, nuBCH);
+  const bool ok = pire.ms < 150 && occupes > 0;
   std::printf("Chambres : %d chambres, %d patients (la moitié dans la succursale)\n", kChambresBCH,
               kPatientsBCH);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 150 ms  %s\n",
-              "frappe de la recherche, liste et occupation (pire)", pire, plancher, ok ? "OK" : "MANQUÉ");
-  std::printf("   pire frappe « %s » : %d chambres listées, %d patients couchés\n", qPrintable(pireFrappe),
+              "frappe de la recherche, liste et occupation (pire)", pire.ms, plancher, ok ? "OK" : "MANQUÉ");
+  std::printf("   pire frappe « %s » : %d chambres listées, %d patients couchés\n", qPrintable(pire.frappe),
               lignes, occupes);
   delete e;
   code = ok ? 0 : 1;
@@ -148,15 +125,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
+  const QString chemin = donneesM1S1Bench(dossier);
   remplirBCH(chemin);
   return executerMesureBench(
       app, [chemin](int& code) { return mesurerBCH(code, chemin); },

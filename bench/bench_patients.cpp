@@ -74,41 +74,18 @@ QCoro::Task<> mesurerBPA(int& code, QString chemin) {
   e->resize(430, 820);
   e->show();
   QCoreApplication::processEvents();
-  auto* champ = e->findChild<QLineEdit*>();
   const QStringList frappes = {"k",     "ka",   "kab", "kabi", "kabil", "kabila",
                                "kabil", "kabi", "kab", "ka",   "k",     ""};
-  double pire = 0;
-  QString pireFrappe;
   int lignes = 0;
-  for (int tour = 0; tour < 2; ++tour)
-    for (const QString& f : frappes) {
-      const auto t0 = std::chrono::steady_clock::now();
-      champ->setText(f);
-      QCoreApplication::processEvents();
-      e->repaint();
-      const double ms = msDepuisBench(t0);
-      if (tour == 1 && ms > pire) {
-        pire = ms;
-        pireFrappe = f;
-        lignes = int(e->lignes().size());
-      }
-    }
-  sqlite3* db = nullptr;
-  sqlite3_open(chemin.toUtf8().constData(), &db);
-  exec(db, "PRAGMA cache_size = -65536");
-  double plancher = 0;
-  for (int tour = 0; tour < 2; ++tour)
-    for (const QString& f : frappes) {
-      const double ms = nuBPA(db, f.toStdString());
-      if (tour == 1) plancher = std::max(plancher, ms);
-    }
-  sqlite3_close(db);
-  const bool ok = pire < 100;
+  const PireFrappeBench pire =
+      pireFrappeBench(e, e->findChild<QLineEdit*>(), frappes, [&] { lignes = int(e->lignes().size()); });
+  const double plancher = plancherFrappesBench(chemin, frappes, nuBPA);
+  const bool ok = pire.ms < 100;
   std::printf("Registre des patients : %d patients dans la succursale, %d dans une autre\n", kPatientsBPA,
               kPatientsBPA);
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (sqlite3 nu)   but < 100 ms  %s\n",
-              "frappe de la recherche, liste dessinée (pire)", pire, plancher, ok ? "OK" : "MANQUÉ");
-  std::printf("   pire frappe « %s » : %d patients listés\n", qPrintable(pireFrappe), lignes);
+              "frappe de la recherche, liste dessinée (pire)", pire.ms, plancher, ok ? "OK" : "MANQUÉ");
+  std::printf("   pire frappe « %s » : %d patients listés\n", qPrintable(pire.frappe), lignes);
   delete e;
   code = ok ? 0 : 1;
 }
@@ -119,15 +96,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dossier;
-  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
-  auto& p = PreferencesStore::instance();
-  p.ouvrir();
-  p.ecrireEnLot([&] {
-    p.setString("idm", "M1");
-    p.setString("idsuc", "S1");
-    p.setString("auto_sync_active", "non");
-  });
-  const QString chemin = baseMigreeSansIndexBench();
+  const QString chemin = donneesM1S1Bench(dossier);
   remplirBPA(chemin);
   return executerMesureBench(
       app, [chemin](int& code) { return mesurerBPA(code, chemin); }, QStringLiteral("bench_patients"));

@@ -1,19 +1,27 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/migration_service.h"
+#include "core/preferences_store.h"
 #include "core/taches.h"
+#include "outils_bench.h"
 
 // What the benchmarks that measure services share: a quiet console, a migrated database, the
 // measure run as a task in the event loop.
@@ -46,8 +54,64 @@ inline QString baseMigreeSansIndexBench() {
   return chemin;
 }
 
+// Firm M1, branch S1 with nothing sent on its own, in the temporary data folder `dossier`; gives the
+// path of the database migrated without its read indexes, ready for a fill.
+inline QString donneesM1S1Bench(const QTemporaryDir& dossier) {
+  qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
+  auto& p = PreferencesStore::instance();
+  p.ouvrir();
+  p.ecrireEnLot([&] {
+    p.setString("idm", "M1");
+    p.setString("idsuc", "S1");
+    p.setString("auto_sync_active", "non");
+  });
+  return baseMigreeSansIndexBench();
+}
+
 inline double msDepuisBench(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The worst keystroke of a search typed then erased: the field set, events run and the screen
+// repainted. The first round warms the caches, the second is measured; `auPire` runs at each new
+// worst, while the screen still shows it.
+struct PireFrappeBench {
+  double ms = 0;
+  QString frappe;
+};
+inline PireFrappeBench pireFrappeBench(QWidget* ecran, QLineEdit* champ, const QStringList& frappes,
+                                       const std::function<void()>& auPire) {
+  PireFrappeBench pire;
+  for (int tour = 0; tour < 2; ++tour)
+    for (const QString& f : frappes) {
+      const auto t0 = std::chrono::steady_clock::now();
+      champ->setText(f);
+      QCoreApplication::processEvents();
+      ecran->repaint();
+      const double ms = msDepuisBench(t0);
+      if (tour == 1 && ms > pire.ms) {
+        pire = {ms, f};
+        auPire();
+      }
+    }
+  return pire;
+}
+
+// The floor beside it: `nu` runs one keystroke's statements on a bare connection to the database at
+// `chemin`, worst of the second round.
+inline double plancherFrappesBench(const QString& chemin, const QStringList& frappes,
+                                   const std::function<double(sqlite3*, const std::string&)>& nu) {
+  sqlite3* db = nullptr;
+  sqlite3_open(chemin.toUtf8().constData(), &db);
+  exec(db, "PRAGMA cache_size = -65536");
+  double plancher = 0;
+  for (int tour = 0; tour < 2; ++tour)
+    for (const QString& f : frappes) {
+      const double ms = nu(db, f.toStdString());
+      if (tour == 1) plancher = std::max(plancher, ms);
+    }
+  sqlite3_close(db);
+  return plancher;
 }
 
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).

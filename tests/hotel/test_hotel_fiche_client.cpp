@@ -209,6 +209,7 @@ TEST_F(HotelFicheClient, ExportPartageSauvegardeEtEchecs) {
   cliquer(f, "boutonGenererPdf");
   QDialog* d = attendreDialogue("dialogueFicheGeneree");
   ASSERT_TRUE(d);
+  capturer("fiche_generee", d);
   const QStringList tmp = QDir(fichiersTemporaires::dossier()).entryList({"fiche_client_*.pdf"});
   ASSERT_EQ(tmp.size(), 1);
   EXPECT_TRUE(QRegularExpression("^fiche_client_\\d{13}\\.pdf$").match(tmp[0]).hasMatch());

@@ -9,6 +9,7 @@
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 #include "tableur/export_excel_service.h"
 #include "tableur/spreadsheet_reader.h"
+#include "ui/partage.h"
 
 // The room status report over rooms of firm M1, branch S1 (the clock stands at 07/03/2025 11:00).
 class HotelRapportChambres : public HotelEcrans {
@@ -150,6 +151,33 @@ TEST_F(HotelRapportChambres, PdfEtClasseur) {
   ASSERT_EQ(relues.size(), 6);
   EXPECT_EQ(relues[0].size(), 15);
   EXPECT_EQ(relues[2].value(10), "OUI");
+}
+
+// The generated report's sheet: the share carries the report's text, the saved copy its own prefix.
+TEST_F(HotelRapportChambres, FeuilleDuRapportGenere) {
+  pref("entreprise", "Hôtel du Lac");
+  HotelRapportChambresScreen* e = ouvrir();
+  QList<Partage> partages;
+  partage::setAction([&](const Partage& p) {
+    partages << p;
+    return true;
+  });
+  attendre(e->_pdf());
+  QDialog* d = attendreDialogue("dialogueRapportGenere");
+  ASSERT_TRUE(d);
+  capturer("etat_chambres_genere", d);
+  cliquer(d, "boutonPartager");
+  partage::setAction({});
+  ASSERT_EQ(partages.size(), 1);
+  EXPECT_TRUE(partages[0].sujet.isEmpty());
+  EXPECT_EQ(partages[0].texte, QString::fromUtf8("Etat des chambres - Hôtel du Lac"));
+  EXPECT_TRUE(QFile::exists(partages[0].fichier));
+
+  attendre(e->_pdf());
+  cliquer(attendreDialogue("dialogueRapportGenere"), "boutonSauvegarder");
+  const QString copie = QDir(chemins::dossierDocuments("Quovane")).filePath("chambres_250307_110000.pdf");
+  ASSERT_TRUE(attendreQue([&] { return QFile::exists(copie); }));
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
 }
 
 TEST_F(HotelRapportChambres, EchecAvecReessayer) {

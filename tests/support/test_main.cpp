@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,26 @@ std::string testMainDossierTemporaire() {
   return modele;
 }
 
+// The user's documents, downloads and pictures in the program's temporary folder, as the system's
+// own user-dirs file names them: the reports and PDFs that tests save would otherwise pile up in the
+// real folders. A program that a test starts again keeps its parent's, so that both see one folder.
+void testMainDossiersUtilisateur(const std::string& temporaire) {
+  if (temporaire.empty() || qEnvironmentVariableIsSet("MERUVA_TESTS_UTILISATEUR")) return;
+  const QDir racine(QString::fromStdString(temporaire) + QStringLiteral("/utilisateur"));
+  const QString config = racine.filePath(QStringLiteral("config"));
+  QFile f(config + QStringLiteral("/user-dirs.dirs"));
+  if (!QDir().mkpath(config) || !f.open(QIODevice::WriteOnly)) return;
+  for (const auto& [cle, nom] : {std::pair{"DOCUMENTS", "Documents"},
+                                 std::pair{"DOWNLOAD", "Telechargements"}, std::pair{"PICTURES", "Images"}}) {
+    const QString dossier = racine.filePath(QString::fromLatin1(nom));
+    QDir().mkpath(dossier);
+    f.write(QByteArray("XDG_") + cle + "_DIR=\"" + QFile::encodeName(dossier) + "\"\n");
+  }
+  f.close();
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+  qputenv("MERUVA_TESTS_UTILISATEUR", QFile::encodeName(racine.path()));
+}
+
 // A part of a program ends sooner than the whole program did: a request its last tests left under way
 // would end with the process, its task never finished (and reported as leaked). They are stopped
 // here and their tasks run to their end.
@@ -78,6 +99,7 @@ void testMainFinirRequetes() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string temporaire = testMainDossierTemporaire();
+  testMainDossiersUtilisateur(temporaire);
   journal::installer();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("MeruvaTests"));

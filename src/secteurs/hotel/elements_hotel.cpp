@@ -16,10 +16,14 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preferences_store.h"
 #include "core/taches.h"
+#include "profil/logo_profil.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/navigateur.h"
+#include "ui/partage.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -352,5 +356,68 @@ QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QStri
     return {};
   }
   return copie;
+}
+
+FirmePdf lireFirmePdf() {
+  FirmePdf f;
+  if (const std::optional<QString> logo = LogoProfil::resoudreLocal()) {
+    QFile fichier(*logo);
+    if (fichier.open(QIODevice::ReadOnly)) f.logo = fichier.readAll();
+  }
+  const PreferencesStore& p = PreferencesStore::instance();
+  f.entreprise = p.getString(QStringLiteral("entreprise")).value_or(QStringLiteral("Entreprise"));
+  f.adresse = p.texte(QStringLiteral("adresse"));
+  f.telephone = p.texte(QStringLiteral("telephone"));
+  return f;
+}
+
+void optionsPdfGenere(QWidget* ecran, const QString& fichier, const Partage& envoi,
+                      const OptionsPdfGenere& o) {
+  QPointer<QWidget> self(ecran);
+  auto* d = new QDialog(ecran->window());
+  d->setObjectName(o.nom);
+  d->setWindowTitle(o.titre);
+  d->setMinimumWidth(340);
+  auto* l = new QVBoxLayout(d);
+  l->addWidget(texte(o.titre, "titreDialogue", d, "titre"));
+  l->addWidget(texte(QStringLiteral("Choisissez une action"), "texteDialogue", d));
+  const auto bouton = [d, l](const QString& t, const char* nom) {
+    auto* b = new QPushButton(t, d);
+    b->setObjectName(QString::fromLatin1(nom));
+    b->setProperty("role", "lien");
+    l->addWidget(b);
+    return b;
+  };
+  const auto afficher = [self](const QString& chemin) {
+    if (auto* nav = self ? Navigateur::de(self) : nullptr)
+      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+  };
+  QObject::connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
+                   [d, fichier, afficher] {
+                     d->accept();
+                     afficher(fichier);
+                   });
+  QObject::connect(bouton(QStringLiteral("Partager"), "boutonPartager"), &QPushButton::clicked, d,
+                   [d, envoi] {
+                     d->accept();
+                     partage::partager(envoi);
+                   });
+  QObject::connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
+                   [d, fichier, afficher, self, prefixe = o.prefixe] {
+                     d->accept();
+                     QString erreur;
+                     const QString copie = sauvegarderQuovane(fichier, prefixe, erreur);
+                     if (!erreur.isEmpty()) {
+                       if (self)
+                         Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,
+                                      self->window());
+                       return;
+                     }
+                     afficher(copie);
+                   });
+  clavier::retour(d);
+  QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
+  poserVoile(d);
+  d->open();
 }
 }  // namespace elementsHotel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QByteArray>
 #include <QColor>
 #include <QPointer>
 #include <QStackedWidget>
@@ -14,6 +15,7 @@ class QLayout;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+struct Partage;
 
 // Pieces shared by the hotel screens.
 namespace elementsHotel {
@@ -88,4 +90,24 @@ QScrollArea* listeCartes(QWidget* parent, const QString& nom, QWidget** cartes, 
 // A generated PDF copied to "Quovane/<prefixe>yyMMdd_HHmmss.pdf"; the copy's path, or empty with the
 // reason in `erreur`.
 QString sauvegarderQuovane(const QString& fichier, const QString& prefixe, QString& erreur);
+
+// The firm as the hotel's PDFs head it: the local logo's bytes (empty without one), its name
+// ("Entreprise" when unset), address and telephone.
+struct FirmePdf {
+  QByteArray logo;
+  QString entreprise;
+  QString adresse;
+  QString telephone;
+};
+FirmePdf lireFirmePdf();
+
+// The sheet over a generated PDF (`fichier`): "Afficher" opens it in the viewer, "Partager" shares it
+// as `envoi` says, "Sauvegarder" copies it to Quovane under `prefixe` and opens the copy.
+struct OptionsPdfGenere {
+  QString nom;    // the sheet's object name
+  QString titre;  // "Fiche générée"
+  QString prefixe;
+};
+void optionsPdfGenere(QWidget* ecran, const QString& fichier, const Partage& envoi,
+                      const OptionsPdfGenere& o);
 }  // namespace elementsHotel

@@ -1,8 +1,5 @@
 #include "secteurs/hotel/hotel_fiche_client_screen.h"
 
-#include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -17,26 +14,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/chemins.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
-#include "profil/logo_profil.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
 
 namespace {
 const QString kTacheFC = QStringLiteral("Fiche client");
@@ -411,15 +403,7 @@ QCoro::Task<> HotelFicheClientScreen::_load() {
     const QJsonDocument doc = QJsonDocument::fromJson(infos.toUtf8());
     if (doc.isObject()) _identite = doc.object().toVariantMap();
   }
-  _logo.clear();
-  if (const std::optional<QString> logo = LogoProfil::resoudreLocal()) {
-    QFile f(*logo);
-    if (f.open(QIODevice::ReadOnly)) _logo = f.readAll();
-  }
-  const PreferencesStore& p = PreferencesStore::instance();
-  _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QStringLiteral("Entreprise"));
-  _adresse = p.texte(QStringLiteral("adresse"));
-  _telephone = p.texte(QStringLiteral("telephone"));
+  _firme = elementsHotel::lireFirmePdf();
   _activite = std::move(activite);
   _loading = false;
   _afficher();
@@ -559,7 +543,7 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   const QString devise = _devise();
   DocumentPdf doc(FormatPdf::a4(20));
   doc.setTitre(QStringLiteral("Fiche client"));
-  doc.ajouter<EnteteFCP>(_logo, _entreprise, _adresse, _telephone);
+  doc.ajouter<EnteteFCP>(_firme.logo, _firme.entreprise, _firme.adresse, _firme.telephone);
   doc.ajouter<EspacePdf>(12);
   const auto bloc = [&doc](const QString& titre, std::vector<PieceFCP> lignes) {
     lignes.insert(lignes.begin(), texteFCP(titre, styleFCP(11, true, kBleuFonceFC), 4));
@@ -652,53 +636,7 @@ QCoro::Task<> HotelFicheClientScreen::_exporterPdf() {
 }
 
 void HotelFicheClientScreen::_showPdfOptions(const QString& fichier) {
-  QPointer<HotelFicheClientScreen> self(this);
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("dialogueFicheGeneree"));
-  d->setWindowTitle(QStringLiteral("Fiche générée"));
-  d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->addWidget(texteFCE(QStringLiteral("Fiche générée"), "titreDialogue", d, "titre"));
-  l->addWidget(texteFCE(QStringLiteral("Choisissez une action"), "texteDialogue", d));
-  const auto bouton = [d, l](const QString& t, const char* nom) {
-    auto* b = new QPushButton(t, d);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", "lien");
-    l->addWidget(b);
-    return b;
-  };
-  const auto afficher = [self](const QString& chemin) {
-    if (!self) return;
-    if (auto* nav = Navigateur::de(self))
-      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-  };
-  connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
-          [d, fichier, afficher] {
-            d->accept();
-            afficher(fichier);
-          });
-  const QString sujet = QStringLiteral("Fiche client - ") + _entreprise;
-  connect(bouton(QStringLiteral("Partager"), "boutonPartager"), &QPushButton::clicked, d,
-          [d, fichier, sujet] {
-            d->accept();
-            partage::partager({fichier, sujet, QString()});
-          });
-  connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
-          [d, fichier, afficher, self] {
-            d->accept();
-            QString erreur;
-            const QString copie =
-                elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("fiche_"), erreur);
-            if (!erreur.isEmpty()) {
-              if (self)
-                Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,
-                             self->window());
-              return;
-            }
-            afficher(copie);
-          });
-  clavier::retour(d);
-  connect(d, &QDialog::finished, d, &QObject::deleteLater);
-  poserVoile(d);
-  d->open();
+  elementsHotel::optionsPdfGenere(
+      this, fichier, {fichier, QStringLiteral("Fiche client - ") + _firme.entreprise, QString()},
+      {QStringLiteral("dialogueFicheGeneree"), QStringLiteral("Fiche générée"), QStringLiteral("fiche_")});
 }

@@ -7,14 +7,12 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
 
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-namespace elementsHotel {
-class PileChargement;
-}
 
 // "Fiche client": one stay from the guest's side (identity, the stay, the room and consumptions, the
 // totals, what was paid and what remains) and its A4 PDF.
@@ -29,7 +27,7 @@ class HotelFicheClientScreen : public QWidget {
   bool _estSociete() const;
   QList<QPair<QString, QString>> _identiteLignes() const;
   // The firm's header as loaded: name, address, telephone.
-  QString nomEntreprise() const { return _entreprise; }
+  QString nomEntreprise() const { return _firme.entreprise; }
 
   QCoro::Task<> _load();
   QCoro::Task<> _exporterPdf();
@@ -46,10 +44,7 @@ class HotelFicheClientScreen : public QWidget {
   bool _exporting = false;
   ActiviteSejourHotel _activite;
   Row _identite;
-  QString _entreprise;
-  QString _adresse;
-  QString _telephone;
-  QByteArray _logo;
+  elementsHotel::FirmePdf _firme;
 
   elementsHotel::PileChargement* _pile;
   QVBoxLayout* _contenu;

@@ -1,8 +1,5 @@
 #include "secteurs/hotel/hotel_rapport_chambres_screen.h"
 
-#include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/chemins.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
@@ -31,16 +27,13 @@
 #include "documents/fichiers_temporaires.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
-#include "profil/logo_profil.h"
 #include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "tableur/export_excel_service.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
-#include "ui/navigateur.h"
 #include "ui/partage.h"
-#include "ui/voile.h"
 
 namespace {
 const QString kTacheRC = QStringLiteral("État des chambres");
@@ -334,16 +327,8 @@ QCoro::Task<> HotelRapportChambresScreen::_load() {
     co_return;
   }
   if (!self || demande != _demande) co_return;
-  _logo.clear();
-  if (const std::optional<QString> logo = LogoProfil::resoudreLocal()) {
-    QFile f(*logo);
-    if (f.open(QIODevice::ReadOnly)) _logo = f.readAll();
-  }
-  const PreferencesStore& p = PreferencesStore::instance();
-  _entreprise = p.getString(QStringLiteral("entreprise")).value_or(QStringLiteral("Entreprise"));
-  _adresse = p.texte(QStringLiteral("adresse"));
-  _telephone = p.texte(QStringLiteral("telephone"));
-  _succursale = p.texte(QStringLiteral("nomsuccursale"));
+  _firme = elementsHotel::lireFirmePdf();
+  _succursale = PreferencesStore::instance().texte(QStringLiteral("nomsuccursale"));
   _etats = std::move(etats);
   _loading = false;
   _actualiser->setEnabled(true);
@@ -483,7 +468,7 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   DocumentPdf doc(f);
   doc.setTitre(QStringLiteral("Etat des chambres"));
   doc.setPagination(true, QStringLiteral("Page %1 / %2"));
-  doc.ajouter<EnteteRCP>(_logo, _entreprise, _adresse, _telephone, _succursale);
+  doc.ajouter<EnteteRCP>(_firme.logo, _firme.entreprise, _firme.adresse, _firme.telephone, _succursale);
   doc.ajouter<EspacePdf>(8);
   const QColor rouge = couleurRC(QStringLiteral("occupee")), vert = couleurRC(QStringLiteral("libre")),
                orange = couleurRC(QStringLiteral("reservee"));
@@ -551,54 +536,10 @@ QCoro::Task<> HotelRapportChambresScreen::_pdf() {
 }
 
 void HotelRapportChambresScreen::_optionsPdf(const QString& fichier) {
-  QPointer<HotelRapportChambresScreen> self(this);
-  auto* d = new QDialog(window());
-  d->setObjectName(QStringLiteral("dialogueRapportGenere"));
-  d->setWindowTitle(QStringLiteral("Rapport généré"));
-  d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->addWidget(texteRCE(QStringLiteral("Rapport généré"), "titreDialogue", d, "titre"));
-  l->addWidget(texteRCE(QStringLiteral("Choisissez une action"), "texteDialogue", d));
-  const auto bouton = [d, l](const QString& t, const char* nom) {
-    auto* b = new QPushButton(t, d);
-    b->setObjectName(QString::fromLatin1(nom));
-    b->setProperty("role", "lien");
-    l->addWidget(b);
-    return b;
-  };
-  const auto afficher = [self](const QString& chemin) {
-    if (auto* nav = self ? Navigateur::de(self) : nullptr)
-      nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-  };
-  connect(bouton(QStringLiteral("Afficher"), "boutonAfficher"), &QPushButton::clicked, d,
-          [d, fichier, afficher] {
-            d->accept();
-            afficher(fichier);
-          });
-  const QString texte = QStringLiteral("Etat des chambres - ") + _entreprise;
-  connect(bouton(QStringLiteral("Partager"), "boutonPartager"), &QPushButton::clicked, d,
-          [d, fichier, texte] {
-            d->accept();
-            partage::partager({fichier, QString(), texte});
-          });
-  connect(bouton(QStringLiteral("Sauvegarder"), "boutonSauvegarder"), &QPushButton::clicked, d,
-          [d, fichier, afficher, self] {
-            d->accept();
-            QString erreur;
-            const QString copie =
-                elementsHotel::sauvegarderQuovane(fichier, QStringLiteral("chambres_"), erreur);
-            if (!erreur.isEmpty()) {
-              if (self)
-                Avis::erreur(QStringLiteral("Erreur sauvegarde : ") + erreur, Avis::kDureeLongueMs,
-                             self->window());
-              return;
-            }
-            afficher(copie);
-          });
-  clavier::retour(d);
-  connect(d, &QDialog::finished, d, &QObject::deleteLater);
-  poserVoile(d);
-  d->open();
+  elementsHotel::optionsPdfGenere(
+      this, fichier, {fichier, QString(), QStringLiteral("Etat des chambres - ") + _firme.entreprise},
+      {QStringLiteral("dialogueRapportGenere"), QStringLiteral("Rapport généré"),
+       QStringLiteral("chambres_")});
 }
 
 QList<QStringList> HotelRapportChambresScreen::lignesExcel() const {

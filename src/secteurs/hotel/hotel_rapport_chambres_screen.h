@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/types.h"
+#include "secteurs/hotel/elements_hotel.h"
 #include "secteurs/hotel/hotel_service.h"
 
 class QLabel;
@@ -14,9 +15,6 @@ class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
-namespace elementsHotel {
-class PileChargement;
-}
 
 // "État des chambres": every room's state now, its occupant and next reservation, by view, with its
 // A4 landscape PDF and its workbook.
@@ -52,8 +50,8 @@ class HotelRapportChambresScreen : public QWidget {
   HotelService _service;
   Rows _etats;
   QString _vueCle = QStringLiteral("toutes");
-  QString _entreprise, _adresse, _telephone, _succursale;
-  QByteArray _logo;
+  elementsHotel::FirmePdf _firme;
+  QString _succursale;
   bool _loading = true;
   bool _busy = false;
   int _demande = 0;

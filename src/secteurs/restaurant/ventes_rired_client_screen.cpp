@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDialog>
@@ -15,7 +14,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,19 +33,13 @@
 #include "impression/service_impression.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
-#include "secteurs/restaurant/panneau_terminal.h"
-#include "secteurs/restaurant/tickets_restaurant.h"
-#include "secteurs/restaurant/tuile_terminal.h"
-#include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/lecteur_son.h"
-#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
-#include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
 #include "vente/ventes_client_service.h"
 
@@ -194,6 +186,24 @@ QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente, Ro
   });
 }
 
+// "Annuler" as a link, then the main button, at the dialog's right; gives the main one.
+QPushButton* boutonsVRCl(QDialog* d, QVBoxLayout* l, const char* nomAnnuler, const QString& texte,
+                         const char* nom) {
+  auto* boutons = new QHBoxLayout;
+  boutons->addStretch(1);
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QString::fromLatin1(nomAnnuler));
+  annuler->setProperty("role", "lien");
+  auto* principal = new QPushButton(texte, d);
+  principal->setObjectName(QString::fromLatin1(nom));
+  principal->setProperty("role", "primaire");
+  boutons->addWidget(annuler);
+  boutons->addWidget(principal);
+  l->addLayout(boutons);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  return principal;
+}
+
 // A refused answer as the error the caller raises: "Erreur serveur: 500".
 [[noreturn]] void leverRefusVRCl(const ReponseServeur& r) {
   throw ErreurMeruva(rlcVRC::texteEchec(r).mid(QStringLiteral("Exception: ").size()));
@@ -203,26 +213,21 @@ QFuture<ListeLueVRCl> lireEnFondVRCl(QByteArray corps, QByteArray precedente, Ro
 
 VentesRiredClientScreen::VentesRiredClientScreen(QString idTable, QString nomTable, QString serveur,
                                                  QWidget* parent)
-    : QWidget(parent),
-      _idTable(std::move(idTable)),
-      _nomTable(std::move(nomTable)),
-      _serveur(std::move(serveur)) {
+    : EcranTableTerminal(std::move(idTable), std::move(nomTable), std::move(serveur),
+                         {.suffixe = QStringLiteral("RiredClient"),
+                          .tacheModification = QStringLiteral("Modification de la table client"),
+                          .erreurSonBreve = true,
+                          .erreurMarquageRouge = false,
+                          .boissonsNonMarquees = true},
+                         parent) {
   setObjectName(QStringLiteral("VentesRiredClientScreen"));
-  setAutoFillBackground(true);
   construire();
-  _minuterie = new Minuterie(this);
-  connect(_minuterie, &Minuterie::ecoulee, this,
-          [this] { lancerTache(tick(), QStringLiteral("Produits du poste serveur")); });
-  connect(_searchController, &QLineEdit::textChanged, this, [this] { publier(); });
   QTimer::singleShot(0, this,
                      [this] { lancerTache(demarrer(), QStringLiteral("Ouverture de la table client")); });
 }
 
 // Leaving stops the reads: a read under way finds no timer to re-arm and no screen to tell.
-VentesRiredClientScreen::~VentesRiredClientScreen() {
-  _refreshActif = false;
-  _minuterie->arreter();
-}
+VentesRiredClientScreen::~VentesRiredClientScreen() { _refreshActif = false; }
 
 QDialog* VentesRiredClientScreen::dialogueAdresse() const { return _dialogueAdresse; }
 
@@ -230,110 +235,32 @@ QDialog* VentesRiredClientScreen::dialogueAdresse() const { return _dialogueAdre
 // Layout
 
 void VentesRiredClientScreen::construire() {
-  elementsVentes::OptionsBarre o;
-  o.nom = QStringLiteral("RiredClient");
-  o.nomBadge = QStringLiteral("badgeRiredClient");
-  o.choix = [this](const QString& v) { choixMenu(v); };
-  o.retour = [this] { retour(); };
-  _barre = elementsVentes::construireBarre(this, o);
-  _barre.titre->setText(_nomTable);
+  const elementsVentes::Corps corps = construireBarre({});
   // The client's order is seen in its title and at the checkout: no basket in its bar.
   _barre.badge->hide();
   if (auto* panier = _barre.widget->findChild<QWidget*>(QStringLiteral("panierRiredClient"))) panier->hide();
-  connect(_barre.menu, &QMenu::aboutToShow, this, [this] { remplirMenu(); });
-  const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 12);
-
-  _searchController = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheRiredClient"));
-  _searchController->setMinimumHeight(40);
-  corps.lignes->addWidget(_searchController);
-
-  _pile = new QStackedWidget(corps.widget);
-  elementsVentes::pageAttente(_pile);
-  _messageListe = elementsVentes::etiquette(QString(), _pile, "discret");
-  _messageListe->setObjectName(QStringLiteral("messageListeRiredClient"));
-  _messageListe->setAlignment(Qt::AlignCenter);
-  _pile->addWidget(_messageListe);
-  const ListeTuiles tuiles = creerListeTuiles(_pile, this, QStringLiteral("RiredClient"),
-                                              [this](qint64 id) { return _getMontantEtNombreVentes(id); });
-  _liste = tuiles.liste;
-  _modele = tuiles.modele;
-  _gestes = tuiles.gestes;
-  connect(_gestes, &GestesTuiles::touche, this,
-          [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
-  connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
-    const bool commande = _getMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong())
-                              .value_or(StatsTable{})
-                              .totalCount > 0;
-    // "Ajouter" starts from nothing; a swipe and "Modifier" from what the table holds.
-    ouvrirEditeur(p, !bouton || commande);
-  });
-  _pile->addWidget(_liste);
-  corps.lignes->addWidget(_pile, 1);
-  corps.lignes->addSpacing(70);
-
-  _voile = new QWidget(_pile);
-  _voile->setObjectName(QStringLiteral("chargementRiredClient"));
-  auto* lv = new QVBoxLayout(_voile);
-  lv->addWidget(new Anneau(36, _voile), 0, Qt::AlignCenter);
-  _voile->hide();
-
-  _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotalRiredClient"));
-  connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
-  elementsVentes::raccourcis(this, _searchController, _valider, [this] { retour(); });
-  dessinerFigures();
-  publier();
-}
-
-void VentesRiredClientScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  elementsVentes::placerEnBas(_valider, this);
-  _voile->setGeometry(_pile->rect());
+  corps.lignes->addWidget(construireRecherche(corps.widget));
+  construireListe(corps);
 }
 
 void VentesRiredClientScreen::remplirMenu() {
-  PanneauTerminal::remplirMenu(_barre.menu, _secteur);
+  EcranTableTerminal::remplirMenu();
   _barre.menu->addAction(QStringLiteral("Configurer Serveur"))->setData(QStringLiteral("Configurer Serveur"));
 }
 
 void VentesRiredClientScreen::choixMenu(const QString& valeur) {
-  const bool fait = PanneauTerminal::choisir(
-      valeur, this,
-      [this](QString sorte) {
-        lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower());
-      },
-      [this] { lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table")); });
-  if (!fait && valeur == QLatin1String("Configurer Serveur"))
+  if (!choisirEntreeCommune(valeur) && valeur == QLatin1String("Configurer Serveur"))
     lancerTache(_showServerUrlDialog(), QStringLiteral("Adresse du poste serveur"));
 }
 
-void VentesRiredClientScreen::retour() { Navigateur::de(this)->replace(QStringLiteral("TablesScreen")); }
-
 void VentesRiredClientScreen::valider() {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("serveur"), _serveur);
-  p.setString(QStringLiteral("iu"), _idTable);
-  p.setString(QStringLiteral("tab"), _nomTable);
+  retenirTable();
   try {
     VentesClientService::deleteZeroQuantityVentes();
   } catch (const std::exception& e) {
     journalVRCl(QStringLiteral("Erreur suppression ventes zero: ") + texteErreur(e));
   }
   Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
-}
-
-void VentesRiredClientScreen::publier() {
-  _modele->remplacer(filtrerProduits(_produits, _searchController->text()));
-  if (!_listeRecue) {
-    _pile->setCurrentIndex(0);
-  } else if (_modele->rowCount() == 0) {
-    _messageListe->setText(QStringLiteral("Aucun produit trouvé."));
-    _pile->setCurrentWidget(_messageListe);
-  } else {
-    _pile->setCurrentWidget(_liste);
-  }
-  _voile->setGeometry(_pile->rect());
-  _voile->setVisible(_isLoading);
-  _voile->raise();
 }
 
 void VentesRiredClientScreen::dessinerFigures() {
@@ -420,18 +347,8 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
   champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   exemple->setBuddy(champ);
   l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerServeurRiredClient"));
-  annuler->setProperty("role", "lien");
-  auto* enregistrer = new QPushButton(QStringLiteral("Enregistrer"), d);
-  enregistrer->setObjectName(QStringLiteral("enregistrerServeurRiredClient"));
-  enregistrer->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(enregistrer);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* enregistrer = boutonsVRCl(d, l, "annulerServeurRiredClient", QStringLiteral("Enregistrer"),
+                                  "enregistrerServeurRiredClient");
   connect(enregistrer, &QPushButton::clicked, d, [self, d, champ] {
     // Stored as typed: the address is the user's, the client only refuses one that is not http(s).
     const QString texte = champ->text();
@@ -472,13 +389,6 @@ QCoro::Task<> VentesRiredClientScreen::checkServer(QString url) {
 
 void VentesRiredClientScreen::planifier() {
   if (_refreshActif) _minuterie->demarrer(horloge::delaiMs(kRafraichissementMs));
-}
-
-QCoro::Task<> VentesRiredClientScreen::tick() {
-  QPointer<VentesRiredClientScreen> self(this);
-  co_await fetchProduits();
-  // The next read begins 3 s after this one ended.
-  if (self) planifier();
 }
 
 QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
@@ -529,15 +439,6 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
 // ---------------------------------------------------------------------------------------------
 // Figures
 
-std::optional<StatsTable> VentesRiredClientScreen::_getMontantEtNombreVentes(qint64 idProduit) {
-  if (!_db) return StatsTable{};
-  try {
-    return commandesTerminal::statsProduit(*_db, _idTable, idProduit);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 QCoro::Task<> VentesRiredClientScreen::_getSalesCount() {
   QPointer<VentesRiredClientScreen> self(this);
   const QString id = prefVRCl("id"), idm = prefVRCl("idm"), idSuc = prefVRCl("idsuc");
@@ -576,20 +477,6 @@ void VentesRiredClientScreen::rechargerFigures() {
 
 // ---------------------------------------------------------------------------------------------
 // Recording
-
-QCoro::Task<> VentesRiredClientScreen::toucherProduit(Row produit) {
-  if (_isLoading) co_return;
-  if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
-      prefVRCl("vendre_sans_stock") != QLatin1String("oui") && !(nVRCl(produit, "qte") > 0)) {
-    message(QStringLiteral("Quantité insuffisante dans le stock pour ce produit"), 4000);
-    co_return;
-  }
-  QPointer<VentesRiredClientScreen> self(this);
-  co_await _enregistrerVente(std::move(produit));
-  if (!self) co_return;
-  jouer(sons::kClic);
-  co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(150)));
-}
 
 QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
   QPointer<VentesRiredClientScreen> self(this);
@@ -672,18 +559,8 @@ QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
   champ->setPlaceholderText(QStringLiteral("Mot de passe"));
   libelle->setBuddy(champ);
   l->addWidget(champ);
-  auto* boutons = new QHBoxLayout;
-  boutons->addStretch(1);
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
-  annuler->setObjectName(QStringLiteral("annulerMotDePasseRiredClient"));
-  annuler->setProperty("role", "lien");
-  auto* valider = new QPushButton(QStringLiteral("Valider"), d);
-  valider->setObjectName(QStringLiteral("validerMotDePasseRiredClient"));
-  valider->setProperty("role", "primaire");
-  boutons->addWidget(annuler);
-  boutons->addWidget(valider);
-  l->addLayout(boutons);
-  connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  auto* valider = boutonsVRCl(d, l, "annulerMotDePasseRiredClient", QStringLiteral("Valider"),
+                              "validerMotDePasseRiredClient");
   connect(valider, &QPushButton::clicked, d, [d, champ] {
     // The firm's admin password, compared by the guard's own check.
     if (AdminGuard::_correspond(champ->text(), AdminGuard::mdpDepuis(PreferencesStore::instance()), {})) {
@@ -705,51 +582,9 @@ QCoro::Task<bool> VentesRiredClientScreen::handleDismiss() {
   co_return true;
 }
 
-QCoro::Task<> VentesRiredClientScreen::_showModifyModal(Row produit, double quantite, double remise) {
-  QPointer<VentesRiredClientScreen> self(this);
-  try {
-    ModifyProductDialog::Entrees e;
-    e.produit = produit.value(QStringLiteral("produit")).toString();
-    if (e.produit.isEmpty()) e.produit = QStringLiteral("Sans nom");
-    e.qte = quantite;
-    e.remise = remise;
-    e.remiseProduit = nVRCl(produit, "remise");
-    e.pv = nVRCl(produit, "pv");
-    const QVariant gros = produit.value(QStringLiteral("prix_gros"));
-    e.prixGros = gros.isValid() && !gros.isNull() ? nVRCl(produit, "prix_gros") : e.pv;
-    e.stock = nVRCl(produit, "qte");
-    e.nature = produit.value(QStringLiteral("nature")).toString();
-    e.qteParGros = nVRCl(produit, "qte_par_gros");
-    e.prixModifiable = prefVRCl("modifier_vente") == QLatin1String("oui");
-    e.venteSansStock = prefVRCl("vendre_sans_stock") == QLatin1String("oui");
-    const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-    const double stock = e.stock;
-    auto* d = new ModifyProductDialog(
-        e,
-        [self, id, stock, quantite](double q, double r, double prix, bool enGros) {
-          if (!self) return;
-          lancerTache(
-              [](QPointer<VentesRiredClientScreen> ecran, SaisieTerminal s, double st,
-                 double avant) -> QCoro::Task<> {
-                try {
-                  if (ecran) co_await ecran->enregistrerVente2(s, st, avant);
-                } catch (const std::exception& ex) {
-                  if (ecran)
-                    ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
-                }
-              }(self, SaisieTerminal{id, enGros, q, r, prix}, stock, quantite),
-              QStringLiteral("Modification de la table client"));
-        },
-        {}, this);
-    d->setObjectName(QStringLiteral("editeurRiredClient"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    poserVoile(d);
-    d->open();
-    Q_EMIT editeurOuvert(d);
-  } catch (const std::exception& ex) {
-    erreurRouge(QStringLiteral("Erreur lors de l'affichage du modal: ") + texteErreur(ex));
-  }
-  co_return;
+QCoro::Task<> VentesRiredClientScreen::enregistrerSaisie(SaisieTerminal s, double stock,
+                                                         double quantiteAvant) {
+  return enregistrerVente2(s, stock, quantiteAvant);
 }
 
 QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, double stock,
@@ -817,72 +652,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
 // ---------------------------------------------------------------------------------------------
 // Tickets and bill
 
-QCoro::Task<> VentesRiredClientScreen::_printCommande(QString categorie) {
-  QPointer<VentesRiredClientScreen> self(this);
-  const ContexteTicket c{_idTable, _nomTable, _serveur, false, false};
-  // Only what the dialog's document held is marked: a line added meanwhile stays to print.
-  auto imprime = std::make_shared<ContenuTicket>();
-  const bool seulementNon = categorie == QLatin1String("BOISSON");
-  try {
-    ConstructeurPdf constructeur = [c, categorie, seulementNon,
-                                    imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
-      Executor* db = co_await DatabaseService::instance().database();
-      *imprime = ticketsRestaurant::lireTicketTerminal(
-          *db, categorie, seulementNon, EnteteTicket::depuisPreferences(c),
-          prefVRCl("idm", QStringLiteral("no")), prefVRCl("idsuc", QStringLiteral("no")), c.table);
-      co_return ticketsRestaurant::pdfTicketTable(*imprime, categorie, f, false);
-    };
-    const bool fait = co_await ServiceImpression::instance().dialogue(
-        constructeur, QStringLiteral("Document"), FormatPdf::a4());
-    if (!self || !fait) co_return;
-    try {
-      auto& db = DatabaseService::instance();
-      db.transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, *imprime); });
-      db.signalerEcriture(QStringLiteral("ventes"));
-    } catch (const std::exception& e) {
-      message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000);
-    }
-  } catch (const std::exception& e) {
-    journalVRCl(QStringLiteral("Ticket non imprimé : ") + texteErreur(e));
-  }
-  if (self) Q_EMIT operationTerminee();
-}
-
-QCoro::Task<> VentesRiredClientScreen::_openPrintDialogAddition() {
-  QPointer<VentesRiredClientScreen> self(this);
-  const ContexteTicket c{_idTable, _nomTable, _serveur, false, false};
-  try {
-    ConstructeurPdf constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
-      Executor* db = co_await DatabaseService::instance().database();
-      const Rows lignes =
-          ticketsRestaurant::lireAdditionTable(*db, prefVRCl("idm"), prefVRCl("idsuc"), c.table);
-      co_return ticketsRestaurant::pdfAdditionTerminal(ticketsRestaurant::enteteAdditionTerminal(c),
-                                                       ticketsRestaurant::lignesAddition(lignes), f);
-    };
-    co_await ServiceImpression::instance().dialogue(constructeur, QStringLiteral("Document"),
-                                                    FormatPdf::a4());
-  } catch (const std::exception& e) {
-    journalVRCl(QStringLiteral("Addition non imprimée : ") + texteErreur(e));
-  }
-  if (self) Q_EMIT operationTerminee();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Messages and sounds
-
-void VentesRiredClientScreen::message(const QString& texte, int dureeMs) {
-  BarreMessage::montrer(this, texte, dureeMs);
-}
-
-void VentesRiredClientScreen::erreurRouge(const QString& texte) {
-  Avis::toast(texte, Avis::Longueur::Longue, theme::kRougeErreur, window());
-}
-
-void VentesRiredClientScreen::jouer(const QString& son) {
-  try {
-    LecteurSon::instance().jouer(son);
-  } catch (const std::exception& e) {
-    Avis::toast(QStringLiteral("Erreur son : ") + texteErreur(e), Avis::Longueur::Courte, theme::kRougeErreur,
-                window());
-  }
+QCoro::Task<bool> VentesRiredClientScreen::imprimer(ConstructeurPdf constructeur) {
+  return ServiceImpression::instance().dialogue(std::move(constructeur), QStringLiteral("Document"),
+                                                FormatPdf::a4());
 }

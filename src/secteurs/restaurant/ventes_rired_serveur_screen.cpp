@@ -1,14 +1,13 @@
 #include "secteurs/restaurant/ventes_rired_serveur_screen.h"
 
-#include <qcoro/qcorotimer.h>
 #include <QDebug>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,7 +19,6 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/minuterie.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -29,19 +27,12 @@
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
 #include "secteurs/restaurant/panneau_terminal.h"
-#include "secteurs/restaurant/tickets_restaurant.h"
-#include "secteurs/restaurant/tuile_terminal.h"
 #include "stock/stock_service.h"
-#include "ui/anneau.h"
 #include "ui/attente_page.h"
 #include "ui/avis.h"
-#include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
-#include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-#include "ui/voile.h"
-#include "vente/modify_product_dialog.h"
 #include "vente/schema_ventes.h"
 
 namespace {
@@ -89,45 +80,28 @@ QCoro::Task<LectureProduitsVRS> lireProduitsVRS(QString idm, QString idSuc, QByt
 
 VentesRiredServeurScreen::VentesRiredServeurScreen(QString idTable, QString nomTable, QString serveur,
                                                    QWidget* parent)
-    : QWidget(parent),
-      _idTable(std::move(idTable)),
-      _nomTable(std::move(nomTable)),
-      _serveur(std::move(serveur)) {
+    : EcranTableTerminal(std::move(idTable), std::move(nomTable), std::move(serveur),
+                         {.suffixe = QStringLiteral("RiredServeur"),
+                          .tacheModification = QStringLiteral("Modification de la table")},
+                         parent) {
   setObjectName(QStringLiteral("VentesRiredServeurScreen"));
-  setAutoFillBackground(true);
   construire();
-  _minuterie = new Minuterie(this);
-  connect(_minuterie, &Minuterie::ecoulee, this,
-          [this] { lancerTache(tick(), QStringLiteral("Produits du poste serveur")); });
-  connect(_searchController, &QLineEdit::textChanged, this, [this] { publier(); });
   QTimer::singleShot(0, this, [this] {
     _loadBusinessName();
     lancerTache(initti(), QStringLiteral("Ouverture de la table du poste serveur"));
   });
 }
 
-// The timer dies with the screen: a read under way finds nothing to re-arm.
-VentesRiredServeurScreen::~VentesRiredServeurScreen() { _minuterie->arreter(); }
-
 // ---------------------------------------------------------------------------------------------
 // Layout
 
 void VentesRiredServeurScreen::construire() {
   elementsVentes::OptionsBarre o;
-  o.nom = QStringLiteral("RiredServeur");
-  o.nomBadge = QStringLiteral("badgeRiredServeur");
   o.panier = [this] { lancerTache(afficherArticlesVentes(), QStringLiteral("Commande de la table")); };
-  o.choix = [this](const QString& v) { choixMenu(v); };
-  o.retour = [this] { retour(); };
-  _barre = elementsVentes::construireBarre(this, o);
-  _barre.titre->setText(_nomTable);
-  connect(_barre.menu, &QMenu::aboutToShow, this, [this] { remplirMenu(); });
-  const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 12);
+  const elementsVentes::Corps corps = construireBarre(o);
 
   auto* bande = new QHBoxLayout;
-  _searchController = elementsVentes::champRecherche(corps.widget, QStringLiteral("rechercheRiredServeur"));
-  _searchController->setMinimumHeight(40);
-  bande->addWidget(_searchController, 1);
+  bande->addWidget(construireRecherche(corps.widget), 1);
   auto* scanner = new QToolButton(corps.widget);
   scanner->setObjectName(QStringLiteral("scannerRiredServeur"));
   scanner->setText(QStringLiteral("▥"));
@@ -158,87 +132,12 @@ void VentesRiredServeurScreen::construire() {
   });
   bande->addWidget(scanner);
   corps.lignes->addLayout(bande);
-
-  _pile = new QStackedWidget(corps.widget);
-  elementsVentes::pageAttente(_pile);
-  _messageListe = elementsVentes::etiquette(QString(), _pile, "discret");
-  _messageListe->setObjectName(QStringLiteral("messageListeRiredServeur"));
-  _messageListe->setAlignment(Qt::AlignCenter);
-  _pile->addWidget(_messageListe);
-  const ListeTuiles tuiles = creerListeTuiles(_pile, this, QStringLiteral("RiredServeur"),
-                                              [this](qint64 id) { return _getMontantEtNombreVentes(id); });
-  _liste = tuiles.liste;
-  _modele = tuiles.modele;
-  _gestes = tuiles.gestes;
-  connect(_gestes, &GestesTuiles::touche, this,
-          [this](const Row& p) { lancerTache(toucherProduit(p), QStringLiteral("Tape sur un produit")); });
-  connect(_gestes, &GestesTuiles::edition, this, [this](const Row& p, bool bouton) {
-    const bool commande = _getMontantEtNombreVentes(p.value(QStringLiteral("id")).toLongLong())
-                              .value_or(StatsTable{})
-                              .totalCount > 0;
-    if (bouton && commande)
-      qInfo().noquote() << QStringLiteral("Bouton pressé pour ") +
-                               p.value(QStringLiteral("produit")).toString();
-    // "Ajouter" starts from nothing; a swipe and "Modifier" from what the table holds.
-    ouvrirEditeur(p, !bouton || commande);
-  });
-  _pile->addWidget(_liste);
-  corps.lignes->addWidget(_pile, 1);
-  corps.lignes->addSpacing(70);
-
-  _voile = new QWidget(_pile);
-  _voile->setObjectName(QStringLiteral("chargementRiredServeur"));
-  auto* lv = new QVBoxLayout(_voile);
-  lv->addWidget(new Anneau(36, _voile), 0, Qt::AlignCenter);
-  _voile->hide();
-
-  _valider = elementsVentes::boutonValider(this, QStringLiteral("validerTotalRiredServeur"));
-  connect(_valider, &QPushButton::clicked, this, [this] { valider(); });
-  elementsVentes::raccourcis(this, _searchController, _valider, [this] { retour(); });
-  dessinerFigures();
-  publier();
+  construireListe(corps);
 }
 
-void VentesRiredServeurScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  elementsVentes::placerEnBas(_valider, this);
-  _voile->setGeometry(_pile->rect());
-}
-
-void VentesRiredServeurScreen::remplirMenu() { PanneauTerminal::remplirMenu(_barre.menu, _secteur); }
-
-void VentesRiredServeurScreen::choixMenu(const QString& valeur) {
-  PanneauTerminal::choisir(
-      valeur, this,
-      [this](QString sorte) {
-        lancerTache(_printCommande(sorte), QStringLiteral("Ticket ") + sorte.toLower());
-      },
-      [this] { lancerTache(_openPrintDialogAddition(), QStringLiteral("Addition de la table")); });
-}
-
-void VentesRiredServeurScreen::retour() { Navigateur::de(this)->replace(QStringLiteral("TablesScreen")); }
-
-void VentesRiredServeurScreen::valider() {
-  auto& p = PreferencesStore::instance();
-  p.setString(QStringLiteral("serveur"), _serveur);
-  p.setString(QStringLiteral("iu"), _idTable);
-  p.setString(QStringLiteral("tab"), _nomTable);
-  Navigateur::de(this)->push(QStringLiteral("AppercuVentes"));
-}
-
-void VentesRiredServeurScreen::publier() {
-  _modele->remplacer(filtrerProduits(_produits, _searchController->text()));
-  if (!_listeRecue) {
-    _pile->setCurrentIndex(0);
-  } else if (_modele->rowCount() == 0) {
-    _messageListe->setText(QStringLiteral("Aucun produit trouvé."));
-    _pile->setCurrentWidget(_messageListe);
-  } else {
-    _pile->setCurrentWidget(_liste);
-  }
-  _voile->setGeometry(_pile->rect());
-  _voile->setVisible(_isLoading);
-  _voile->raise();
+void VentesRiredServeurScreen::boutonModifier(const Row& produit) {
+  qInfo().noquote() << QStringLiteral("Bouton pressé pour ") +
+                           produit.value(QStringLiteral("produit")).toString();
 }
 
 void VentesRiredServeurScreen::dessinerFigures() {
@@ -276,15 +175,6 @@ QCoro::Task<> VentesRiredServeurScreen::initti() {
   // Each card reads its product's open lines at every redraw.
   SchemaVentes::_createPerfIndexes(DatabaseService::instance());
   planifier();
-}
-
-void VentesRiredServeurScreen::planifier() { _minuterie->demarrer(horloge::delaiMs(kRafraichissementMs)); }
-
-QCoro::Task<> VentesRiredServeurScreen::tick() {
-  QPointer<VentesRiredServeurScreen> self(this);
-  co_await fetchProduits();
-  // The next read starts 3 s after this one ended.
-  if (self) planifier();
 }
 
 QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
@@ -397,31 +287,8 @@ QCoro::Task<> VentesRiredServeurScreen::_refreshAfterOperation() {
   if (self) dessinerFigures();
 }
 
-std::optional<StatsTable> VentesRiredServeurScreen::_getMontantEtNombreVentes(qint64 idProduit) {
-  if (!_db) return StatsTable{};
-  try {
-    return commandesTerminal::statsProduit(*_db, _idTable, idProduit);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Recording
-
-QCoro::Task<> VentesRiredServeurScreen::toucherProduit(Row produit) {
-  if (_isLoading) co_return;
-  if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
-      prefVRS("vendre_sans_stock") != QLatin1String("oui") && !(nVRS(produit, "qte") > 0)) {
-    message(QStringLiteral("Quantité insuffisante dans le stock pour ce produit"), 4000);
-    co_return;
-  }
-  QPointer<VentesRiredServeurScreen> self(this);
-  co_await _enregistrerVente(std::move(produit));
-  if (!self) co_return;
-  jouer(sons::kClic);
-  co_await QCoro::sleepFor(std::chrono::milliseconds(horloge::delaiMs(150)));
-}
 
 QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
   QPointer<VentesRiredServeurScreen> self(this);
@@ -478,50 +345,8 @@ QCoro::Task<> VentesRiredServeurScreen::handleDismiss(Row produit, double quanti
   jouer(sons::kTape);
 }
 
-QCoro::Task<> VentesRiredServeurScreen::_showModifyModal(Row produit, double quantite, double remise) {
-  try {
-    ModifyProductDialog::Entrees e;
-    e.produit = produit.value(QStringLiteral("produit")).toString();
-    if (e.produit.isEmpty()) e.produit = QStringLiteral("Sans nom");
-    e.qte = quantite;
-    e.remise = remise;
-    e.remiseProduit = nVRS(produit, "remise");
-    e.pv = nVRS(produit, "pv");
-    const QVariant gros = produit.value(QStringLiteral("prix_gros"));
-    e.prixGros = gros.isValid() && !gros.isNull() ? nVRS(produit, "prix_gros") : e.pv;
-    e.stock = nVRS(produit, "qte");
-    e.nature = produit.value(QStringLiteral("nature")).toString();
-    e.qteParGros = nVRS(produit, "qte_par_gros");
-    e.prixModifiable = prefVRS("modifier_vente") == QLatin1String("oui");
-    e.venteSansStock = prefVRS("vendre_sans_stock") == QLatin1String("oui");
-    const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-    QPointer<VentesRiredServeurScreen> self(this);
-    auto* d = new ModifyProductDialog(
-        e,
-        [self, id](double q, double r, double prix, bool enGros) {
-          if (!self) return;
-          SaisieTerminal s{id, enGros, q, r, prix};
-          lancerTache(
-              [](QPointer<VentesRiredServeurScreen> ecran, SaisieTerminal saisie) -> QCoro::Task<> {
-                try {
-                  if (ecran) co_await ecran->enregistrerVente2(saisie);
-                } catch (const std::exception& ex) {
-                  if (ecran)
-                    ecran->erreurRouge(QStringLiteral("Erreur lors de la sauvegarde: ") + texteErreur(ex));
-                }
-              }(self, s),
-              QStringLiteral("Modification de la table"));
-        },
-        {}, this);
-    d->setObjectName(QStringLiteral("editeurRiredServeur"));
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    poserVoile(d);
-    d->open();
-    Q_EMIT editeurOuvert(d);
-  } catch (const std::exception& ex) {
-    erreurRouge(QStringLiteral("Erreur lors de l'affichage du modal: ") + texteErreur(ex));
-  }
-  co_return;
+QCoro::Task<> VentesRiredServeurScreen::enregistrerSaisie(SaisieTerminal s, double, double) {
+  return enregistrerVente2(s);
 }
 
 QCoro::Task<> VentesRiredServeurScreen::enregistrerVente2(SaisieTerminal s) {
@@ -602,66 +427,6 @@ QCoro::Task<> VentesRiredServeurScreen::_supprimerArticle(QPointer<QDialog> pann
 // ---------------------------------------------------------------------------------------------
 // Tickets and bill
 
-QCoro::Task<> VentesRiredServeurScreen::_printCommande(QString categorie) {
-  QPointer<VentesRiredServeurScreen> self(this);
-  const ContexteTicket c{_idTable, _nomTable, _serveur, false, false};
-  auto imprime = std::make_shared<ContenuTicket>();
-  try {
-    ConstructeurPdf constructeur = [c, categorie, imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
-      Executor* db = co_await DatabaseService::instance().database();
-      *imprime = ticketsRestaurant::lireTicketTerminal(
-          *db, categorie, false, EnteteTicket::depuisPreferences(c), prefVRS("idm", QStringLiteral("no")),
-          prefVRS("idsuc", QStringLiteral("no")), c.table);
-      co_return ticketsRestaurant::pdfTicketTable(*imprime, categorie, f, false);
-    };
-    const bool fait = co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
-    if (!self || !fait) co_return;
-    try {
-      auto& db = DatabaseService::instance();
-      db.transaction([&](Executor& t) { ticketsRestaurant::marquerTerminal(t, *imprime); });
-      db.signalerEcriture(QStringLiteral("ventes"));
-    } catch (const std::exception& e) {
-      message(QStringLiteral("Erreur de mis à jour table ventes ") + texteErreur(e), 4000, true);
-    }
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Ticket non imprimé : ") + texteErreur(e);
-  }
-  if (self) Q_EMIT operationTerminee();
-}
-
-QCoro::Task<> VentesRiredServeurScreen::_openPrintDialogAddition() {
-  QPointer<VentesRiredServeurScreen> self(this);
-  const ContexteTicket c{_idTable, _nomTable, _serveur, false, false};
-  try {
-    ConstructeurPdf constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
-      Executor* db = co_await DatabaseService::instance().database();
-      const Rows lignes =
-          ticketsRestaurant::lireAdditionTable(*db, prefVRS("idm"), prefVRS("idsuc"), c.table);
-      co_return ticketsRestaurant::pdfAdditionTerminal(ticketsRestaurant::enteteAdditionTerminal(c),
-                                                       ticketsRestaurant::lignesAddition(lignes), f);
-    };
-    co_await ImpressionRoutee::layoutPdf(constructeur, UsageImpression::recu);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Addition non imprimée : ") + texteErreur(e);
-  }
-  if (self) Q_EMIT operationTerminee();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Messages and sounds
-
-void VentesRiredServeurScreen::message(const QString& texte, int dureeMs, bool erreur) {
-  BarreMessage::montrer(this, texte, dureeMs, erreur ? theme::kRougeErreur : QColor());
-}
-
-void VentesRiredServeurScreen::erreurRouge(const QString& texte) {
-  Avis::toast(texte, Avis::Longueur::Longue, theme::kRougeErreur, window());
-}
-
-void VentesRiredServeurScreen::jouer(const QString& son) {
-  try {
-    LecteurSon::instance().jouer(son);
-  } catch (const std::exception& e) {
-    erreurRouge(QStringLiteral("Erreur son : ") + texteErreur(e));
-  }
+QCoro::Task<bool> VentesRiredServeurScreen::imprimer(ConstructeurPdf constructeur) {
+  return ImpressionRoutee::layoutPdf(std::move(constructeur), UsageImpression::recu);
 }
