@@ -1,6 +1,8 @@
 #include "fidelite/fidelite_rapport_screen.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QComboBox>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -429,15 +431,24 @@ void FideliteRapportScreen::lire() {
   _lectureDifferee->start();
 }
 
+FideliteRapportScreen::Totaux FideliteRapportScreen::additionner(const Rows& lignes) {
+  return {totalRapport(lignes, QStringLiteral("accumule")), totalRapport(lignes, QStringLiteral("utilise")),
+          totalRapport(lignes, QStringLiteral("restant"))};
+}
+
 QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString suc, int numero) {
   QPointer<FideliteRapportScreen> self(this);
   Rows lignes;
   QVariantMap natures;
+  Totaux totaux;
   QString erreur;
   try {
     lignes = co_await FideliteService::rapportPoints(debut, fin, suc);
     if (!self) co_return;
     natures = co_await FideliteService::totauxParNature(debut, fin, suc);
+    if (!self) co_return;
+    // A firm's year is tens of thousands of clients: summed on the UI thread, it stalled the screen.
+    totaux = co_await QtConcurrent::run(&FideliteRapportScreen::additionner, lignes);
   } catch (const std::exception& e) {
     lignes.clear();
     natures.clear();
@@ -446,6 +457,7 @@ QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString
   // Only the latest read shows: an earlier scope ending last would contradict the filters.
   if (!self || numero != _demandes) co_return;
   _lignes = lignes;
+  _totaux = erreur.isEmpty() ? totaux : Totaux();
   _natures = natures;
   _chargement = false;
   afficher();
@@ -494,9 +506,9 @@ void FideliteRapportScreen::afficher() {
   }
   _zone->setCurrentIndex(2);
   _nbClients->setText(QString::number(_lignes.size()) + QStringLiteral(" client(s)"));
-  _totalGagnes->setText(formatPoints::groupe(totalRapport(_lignes, QStringLiteral("accumule"))));
-  _totalDepenses->setText(formatPoints::groupe(totalRapport(_lignes, QStringLiteral("utilise"))));
-  _totalRestants->setText(formatPoints::groupe(totalRapport(_lignes, QStringLiteral("restant"))));
+  _totalGagnes->setText(formatPoints::groupe(_totaux.gagnes));
+  _totalDepenses->setText(formatPoints::groupe(_totaux.depenses));
+  _totalRestants->setText(formatPoints::groupe(_totaux.restants));
   _pied->show();
 }
 
