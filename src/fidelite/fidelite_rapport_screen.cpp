@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/abandon_hors_fil.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -345,6 +346,12 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
     lancerTache(lecture(debut, fin, _suc, _demandes), QStringLiteral("Lecture du rapport des points"));
   });
   lancerTache(charger(), QStringLiteral("Rapport des points"));
+}
+
+FideliteRapportScreen::~FideliteRapportScreen() {
+  // The model lets go first, so that the clients' rows are freed with the last reference, off the UI thread.
+  _modele->remplacer({});
+  abandonnerHorsFil(std::move(_lignes));
 }
 
 QCoro::Task<> FideliteRapportScreen::charger() {

@@ -37,6 +37,7 @@ class FideliteRapportScreen : public QWidget {
   Q_OBJECT
  public:
   explicit FideliteRapportScreen(QWidget* parent = nullptr);
+  ~FideliteRapportScreen() override;
 
   static QString libellePeriode(const QDate& debut, const QDate& fin);
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/abandon_hors_fil.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -256,7 +257,10 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
 }
 
-HistoriqueVentes::~HistoriqueVentes() = default;
+HistoriqueVentes::~HistoriqueVentes() {
+  // A month of lines freed on the UI thread held it as the screen closed.
+  abandonnerHorsFil(std::pair(std::move(_lignes), std::move(_affichees)));
+}
 
 void HistoriqueVentes::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);

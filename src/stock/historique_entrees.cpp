@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/abandon_hors_fil.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -352,6 +353,12 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   majDevises();
   lancerTache(_loadEntreesForSelectedPeriod(), QStringLiteral("historique"));
   lancerTache(modifierTableSoins(), QStringLiteral("colonnes de suppression"));
+}
+
+HistoriqueEntrees::~HistoriqueEntrees() {
+  // The model lets go first, so that the month's rows are freed with the last reference, off the UI thread.
+  _modele->remplacer({});
+  abandonnerHorsFil(std::pair(std::move(_lignes), std::move(_affichees)));
 }
 
 void HistoriqueEntrees::_loadSettings() {
