@@ -16,7 +16,7 @@ namespace {
 // Cards come in pages: a year of lines would be thousands of widgets.
 constexpr int kCartesParPageHist = 60;
 // A page is built a few cards per turn of the event loop: built at once, it held the UI for tens of ms.
-constexpr int kCartesParTourHist = 6;
+constexpr int kCartesParTourHist = 4;
 // On the card column's widget: which filling is current, so that a column emptied meanwhile stops the
 // filling under way.
 const char* const kRemplissageHist = "remplissageCartes";
