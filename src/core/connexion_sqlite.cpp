@@ -226,6 +226,11 @@ QString texteEchecOuverture(int code, const QString& chemin) {
 }  // namespace
 
 void ConnexionSqlite::ouvrir(const QString& chemin) {
+  // SQLite's memory statistics take one process-wide lock on every allocation: the UI thread's one-row
+  // reads then queued behind a worker's large read. Set once, before SQLite starts (too late otherwise,
+  // and harmless).
+  static const int sansStatistiques = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  Q_UNUSED(sansStatistiques);
   fermer();
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(chemin.toUtf8().constData(), &db,

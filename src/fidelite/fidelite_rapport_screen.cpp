@@ -1,6 +1,8 @@
 #include "fidelite/fidelite_rapport_screen.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QComboBox>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/abandon_hors_fil.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
@@ -345,6 +348,12 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   lancerTache(charger(), QStringLiteral("Rapport des points"));
 }
 
+FideliteRapportScreen::~FideliteRapportScreen() {
+  // The model lets go first, so that the clients' rows are freed with the last reference, off the UI thread.
+  _modele->remplacer({});
+  abandonnerHorsFil(std::move(_lignes));
+}
+
 QCoro::Task<> FideliteRapportScreen::charger() {
   QPointer<FideliteRapportScreen> self(this);
   _chargement = true;
@@ -429,15 +438,24 @@ void FideliteRapportScreen::lire() {
   _lectureDifferee->start();
 }
 
+FideliteRapportScreen::Totaux FideliteRapportScreen::additionner(const Rows& lignes) {
+  return {totalRapport(lignes, QStringLiteral("accumule")), totalRapport(lignes, QStringLiteral("utilise")),
+          totalRapport(lignes, QStringLiteral("restant"))};
+}
+
 QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString suc, int numero) {
   QPointer<FideliteRapportScreen> self(this);
   Rows lignes;
   QVariantMap natures;
+  Totaux totaux;
   QString erreur;
   try {
     lignes = co_await FideliteService::rapportPoints(debut, fin, suc);
     if (!self) co_return;
     natures = co_await FideliteService::totauxParNature(debut, fin, suc);
+    if (!self) co_return;
+    // A firm's year is tens of thousands of clients: summed on the UI thread, it stalled the screen.
+    totaux = co_await QtConcurrent::run(&FideliteRapportScreen::additionner, lignes);
   } catch (const std::exception& e) {
     lignes.clear();
     natures.clear();
@@ -446,6 +464,7 @@ QCoro::Task<> FideliteRapportScreen::lecture(QString debut, QString fin, QString
   // Only the latest read shows: an earlier scope ending last would contradict the filters.
   if (!self || numero != _demandes) co_return;
   _lignes = lignes;
+  _totaux = erreur.isEmpty() ? totaux : Totaux();
   _natures = natures;
   _chargement = false;
   afficher();
@@ -494,9 +513,9 @@ void FideliteRapportScreen::afficher() {
   }
   _zone->setCurrentIndex(2);
   _nbClients->setText(QString::number(_lignes.size()) + QStringLiteral(" client(s)"));
-  _totalGagnes->setText(formatPoints::groupe(totalRapport(_lignes, QStringLiteral("accumule"))));
-  _totalDepenses->setText(formatPoints::groupe(totalRapport(_lignes, QStringLiteral("utilise"))));
-  _totalRestants->setText(formatPoints::groupe(totalRapport(_lignes, QStringLiteral("restant"))));
+  _totalGagnes->setText(formatPoints::groupe(_totaux.gagnes));
+  _totalDepenses->setText(formatPoints::groupe(_totaux.depenses));
+  _totalRestants->setText(formatPoints::groupe(_totaux.restants));
   _pied->show();
 }
 

@@ -37,6 +37,7 @@ class FideliteRapportScreen : public QWidget {
   Q_OBJECT
  public:
   explicit FideliteRapportScreen(QWidget* parent = nullptr);
+  ~FideliteRapportScreen() override;
 
   static QString libellePeriode(const QDate& debut, const QDate& fin);
 
@@ -78,6 +79,12 @@ class FideliteRapportScreen : public QWidget {
   QList<QPair<QString, QString>> _choix;
   QDate _debut, _fin;
   Rows _lignes;
+  // The footer's sums, added up off the UI thread with the rows they come from.
+  struct Totaux {
+    double gagnes = 0, depenses = 0, restants = 0;
+  };
+  static Totaux additionner(const Rows& lignes);
+  Totaux _totaux;
   QVariantMap _natures;
   int _demandes = 0;
   // Scope changes made in one go (opening, then a period) start a single read.

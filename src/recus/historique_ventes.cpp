@@ -18,7 +18,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "core/abandon_hors_fil.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -255,7 +257,10 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
   lancerTache(_initializeData(), QStringLiteral("Historique des ventes"));
 }
 
-HistoriqueVentes::~HistoriqueVentes() = default;
+HistoriqueVentes::~HistoriqueVentes() {
+  // A month of lines freed on the UI thread held it as the screen closed.
+  abandonnerHorsFil(std::pair(std::move(_lignes), std::move(_affichees)));
+}
 
 void HistoriqueVentes::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
@@ -302,6 +307,8 @@ QCoro::Task<> HistoriqueVentes::_initializeData() {
   }
   co_await _fetchVentes();
   if (!self) co_return;
+  // A load that ended showed its cards already: a second page built at once doubled the pause.
+  if (!_chargement) co_return;
   _chargement = false;
   majListe();
 }
@@ -309,9 +316,14 @@ QCoro::Task<> HistoriqueVentes::_initializeData() {
 namespace {
 // A month of a busy shop is tens of thousands of lines: read off the UI thread. Not a coroutine: no
 // frame holds the job's lambda.
-QCoro::Task<Rows> ventesSurFilHV(QString idm, QString idSuc, QDate debut, QDate fin) {
+// Their currencies are gathered there too, rather than row by row on the UI thread.
+QCoro::Task<std::pair<Rows, QStringList>> ventesSurFilHV(QString idm, QString idSuc, QDate debut, QDate fin) {
   static TravailleurBase lecteur;
-  return lecteur.executer([=](ConnexionSqlite& c) { return hv::chargerLocal(c, idm, idSuc, debut, fin); });
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    Rows lignes = hv::chargerLocal(c, idm, idSuc, debut, fin);
+    QStringList devises = hv::devises(lignes);
+    return std::pair<Rows, QStringList>(std::move(lignes), std::move(devises));
+  });
 }
 }  // namespace
 
@@ -324,6 +336,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
   const QDate d = debut.value_or(mois.debut), f = fin.value_or(mois.fin);
   const QString idSuc = _idSucChoisie;
   Rows lignes;
+  std::optional<QStringList> devises;
   if (enLigne) {
     try {
       lignes = co_await hv::chargerEnLigne(idm, idSuc, d, f);
@@ -336,7 +349,9 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
     try {
       co_await DatabaseService::instance().database();
       if (!self || generation != _generation) co_return;
-      lignes = co_await ventesSurFilHV(idm, idSuc, d, f);
+      auto lu = co_await ventesSurFilHV(idm, idSuc, d, f);
+      lignes = std::move(lu.first);
+      devises = std::move(lu.second);
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
       if (self && generation == _generation)
@@ -346,7 +361,7 @@ QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::op
   }
   // Only the latest load speaks.
   if (!self || generation != _generation) co_return;
-  _devises = hv::devises(lignes);
+  _devises = devises ? *devises : hv::devises(lignes);
   if (!_devises.contains(_devise)) _devise.clear();
   _lignes = std::move(lignes);
   _chargement = false;
@@ -477,7 +492,9 @@ void HistoriqueVentes::majListe() {
 
 void HistoriqueVentes::ajouterCartes() {
   _cartesMontrees = ph::ajouterPage(_cartes, _plus, _cartesMontrees, int(_affichees.size()),
-                                    [this](int i) { return _buildVenteItem(_affichees.at(i)); });
+                                    [this](int i) -> QWidget* {
+                                      return i < _affichees.size() ? _buildVenteItem(_affichees.at(i)) : nullptr;
+                                    });
 }
 
 QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {

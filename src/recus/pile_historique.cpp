@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -14,6 +15,30 @@
 namespace {
 // Cards come in pages: a year of lines would be thousands of widgets.
 constexpr int kCartesParPageHist = 60;
+// A page is built a few cards per turn of the event loop: built at once, it held the UI for tens of ms.
+constexpr int kCartesParTourHist = 4;
+// On the card column's widget: which filling is current, so that a column emptied meanwhile stops the
+// filling under way.
+const char* const kRemplissageHist = "remplissageCartes";
+
+int remplissageHist(const QWidget* contenu) { return contenu->property(kRemplissageHist).toInt(); }
+
+void poserCartesHist(QVBoxLayout* cartes, QPushButton* plus, int debut, int fin, int total,
+                     const std::function<QWidget*(int)>& carte) {
+  QWidget* contenu = cartes->parentWidget();
+  const int arret = std::min(fin, debut + kCartesParTourHist);
+  // Before the link and the stretch, which end the column.
+  for (int i = debut; i < arret; ++i)
+    if (QWidget* w = carte(i)) cartes->insertWidget(cartes->count() - 2, w);
+  if (arret >= fin) {
+    plus->setVisible(fin < total);
+    return;
+  }
+  const int remplissage = remplissageHist(contenu);
+  QTimer::singleShot(0, contenu, [cartes, plus, arret, fin, total, carte, contenu, remplissage] {
+    if (remplissageHist(contenu) == remplissage) poserCartesHist(cartes, plus, arret, fin, total, carte);
+  });
+}
 }  // namespace
 
 namespace pileHistorique {
@@ -62,6 +87,8 @@ void ajouterListe(QStackedWidget* pile, QVBoxLayout** cartes, QPushButton** plus
 }
 
 bool remettre(QStackedWidget* pile, QVBoxLayout* cartes, bool chargement, bool vide) {
+  QWidget* contenu = cartes->parentWidget();
+  contenu->setProperty(kRemplissageHist, remplissageHist(contenu) + 1);
   // The link and the stretch stay.
   while (cartes->count() > 2) {
     QLayoutItem* item = cartes->takeAt(0);
@@ -82,8 +109,8 @@ bool remettre(QStackedWidget* pile, QVBoxLayout* cartes, bool chargement, bool v
 int ajouterPage(QVBoxLayout* cartes, QPushButton* plus, int montrees, int total,
                 const std::function<QWidget*(int)>& carte) {
   const int fin = std::min(total, montrees + kCartesParPageHist);
-  for (int i = montrees; i < fin; ++i) cartes->insertWidget(i, carte(i));
-  plus->setVisible(fin < total);
+  plus->hide();
+  poserCartesHist(cartes, plus, montrees, fin, total, carte);
   return fin;
 }
 }  // namespace pileHistorique

@@ -26,7 +26,9 @@ void ajouterListe(QStackedWidget* pile, QVBoxLayout** cartes, QPushButton** plus
 // Drops the cards and turns to the ring, the empty page or the list; true when the list wants its cards.
 bool remettre(QStackedWidget* pile, QVBoxLayout* cartes, bool chargement, bool vide);
 // Adds the next page of cards after the `montrees` already there, out of `total`; returns how many are
-// shown now.
+// shown once the page is built. The first cards come at once, the others over the next turns of the
+// event loop: `carte` is kept until then (it gets no reference to the caller's locals) and may give
+// null for a rank it no longer has.
 int ajouterPage(QVBoxLayout* cartes, QPushButton* plus, int montrees, int total,
                 const std::function<QWidget*(int)>& carte);
 }  // namespace pileHistorique

@@ -20,7 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
+#include "core/abandon_hors_fil.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/en_texte.h"
@@ -63,8 +65,13 @@ class CarteMouvementHE : public QStyledItemDelegate {
     return f;
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int h = QFontMetrics(option.font).height();
-    const int gauche = 3 * (h + 2) + QFontMetrics(petite(option.font)).height() +
+    // Asked for every card of the month as the view lays them out: the font's heights are kept.
+    if (!_hauteurs || option.font != _police) {
+      _police = option.font;
+      _hauteurs = std::pair(QFontMetrics(option.font).height(), QFontMetrics(petite(option.font)).height());
+    }
+    const int h = _hauteurs->first;
+    const int gauche = 3 * (h + 2) + _hauteurs->second +
                        (index.data(HistoriqueEntrees::SuccursaleRole).toString().isEmpty() ? 0 : h + 2);
     const int droite = 3 * (h + 2) + 32;
     return {0, std::max(gauche, droite) + 20 + 8};  // the view gives each card its own width
@@ -150,6 +157,8 @@ class CarteMouvementHE : public QStyledItemDelegate {
 
  private:
   Action _details, _supprimer;
+  mutable QFont _police;
+  mutable std::optional<std::pair<int, int>> _hauteurs;
 };
 
 const QList<QPair<QString, QString>>& pucesHE() {
@@ -346,6 +355,12 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   lancerTache(modifierTableSoins(), QStringLiteral("colonnes de suppression"));
 }
 
+HistoriqueEntrees::~HistoriqueEntrees() {
+  // The model lets go first, so that the month's rows are freed with the last reference, off the UI thread.
+  _modele->remplacer({});
+  abandonnerHorsFil(std::pair(std::move(_lignes), std::move(_affichees)));
+}
+
 void HistoriqueEntrees::_loadSettings() {
   auto& p = PreferencesStore::instance();
   _internetOnly = p.texte(QStringLiteral("internet_only"));
@@ -451,10 +466,15 @@ QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
 namespace {
 // A month of the journal is tens of thousands of movements: read off the UI thread. Not a
 // coroutine: no frame holds the job's lambda.
-QCoro::Task<Rows> mouvementsSurFilHE(QString idm, QString idSuc, QString debut, QString fin) {
+// The currencies are gathered there too: a month's rows read one by one held the UI for tens of ms.
+QCoro::Task<std::pair<Rows, QStringList>> mouvementsSurFilHE(QString idm, QString idSuc, QString debut,
+                                                             QString fin) {
   static TravailleurBase lecteur;
-  return lecteur.executer(
-      [=](ConnexionSqlite& c) { return historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin); });
+  return lecteur.executer([=](ConnexionSqlite& c) {
+    Rows lignes = historiqueEntrees::lireLocal(c, idm, idSuc, debut, fin);
+    QStringList devises = historiqueEntrees::devisesDe(lignes);
+    return std::pair<Rows, QStringList>(std::move(lignes), std::move(devises));
+  });
 }
 }  // namespace
 
@@ -467,6 +487,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
   const QString debut = _debut.toString(QStringLiteral("yyyy-MM-dd"));
   const QString fin = _fin.toString(QStringLiteral("yyyy-MM-dd"));
   Rows lignes;
+  std::optional<QStringList> devises;
   QString erreur;
   try {
     if (_internetOnly == QLatin1String("oui")) {
@@ -485,8 +506,10 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
-      lignes = co_await mouvementsSurFilHE(_idm, _idSuc, debut, fin);
+      auto lu = co_await mouvementsSurFilHE(_idm, _idSuc, debut, fin);
       if (!self) co_return;
+      lignes = std::move(lu.first);
+      devises = std::move(lu.second);
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur chargement : ") + texteErreur(e);
@@ -496,13 +519,7 @@ QCoro::Task<> HistoriqueEntrees::_loadEntreesForSelectedPeriod() {
   if (!self || demande != _demande) co_return;
   if (!erreur.isEmpty()) lignes.clear();
   _erreur = erreur;
-  QSet<QString> vues;
-  for (const Row& l : lignes) {
-    const QString d = historiqueEntrees::rowDevise(l);
-    if (!d.isEmpty()) vues.insert(d);
-  }
-  _devises = QStringList(vues.cbegin(), vues.cend());
-  _devises.sort();
+  _devises = devises && erreur.isEmpty() ? *devises : historiqueEntrees::devisesDe(lignes);
   if (!_devise.isEmpty() && !_devises.contains(_devise)) _devise.clear();
   _lignes = std::move(lignes);
   majDevises();

@@ -36,6 +36,7 @@ class HistoriqueEntrees : public QWidget {
   };
 
   explicit HistoriqueEntrees(QWidget* parent = nullptr);
+  ~HistoriqueEntrees() override;
 
   QCoro::Task<> _loadEntreesForSelectedPeriod();
   void _applyQuick(const QString& cle);

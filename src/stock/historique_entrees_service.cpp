@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -38,6 +39,17 @@ QString rowDevise(const Row& l) {
   const QString d = l.value(QStringLiteral("devise")).toString().trimmed();
   if (!d.isEmpty()) return d;
   return l.value(QStringLiteral("pdevise")).toString().trimmed();
+}
+
+QStringList devisesDe(const Rows& lignes) {
+  QSet<QString> vues;
+  for (const Row& l : lignes) {
+    const QString d = rowDevise(l);
+    if (!d.isEmpty()) vues.insert(d);
+  }
+  QStringList devises(vues.cbegin(), vues.cend());
+  devises.sort();
+  return devises;
 }
 
 bool passe(const Row& l, const QString& recherche, const QString& devise) {

@@ -22,6 +22,8 @@ std::pair<QDate, QDate> periodeRapide(const QString& cle, const QDate& aujourdhu
 double nombre(const QVariant& v);
 // The row's currency, else its product's (`pdevise`), else empty.
 QString rowDevise(const Row& ligne);
+// The currencies the rows show, sorted, each once.
+QStringList devisesDe(const Rows& lignes);
 // Whether the row passes the search text (already lower-cased) and the currency filter.
 bool passe(const Row& ligne, const QString& rechercheMinuscule, const QString& devise);
 

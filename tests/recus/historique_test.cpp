@@ -6,11 +6,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -458,6 +460,51 @@ TEST_F(HistoriqueTest, EcranHistoriqueLocal) {
   attendre(std::move(periode));
   EXPECT_EQ(h->fin(), QDate(2026, 12, 15));
   EXPECT_EQ(h->rapide(), "month");
+}
+
+// A page of cards is built a few per turn: a new filter while it fills leaves only its own cards, in
+// its order, and "Afficher plus" comes once the page is whole.
+TEST_F(HistoriqueTest, PageDeCartesConstruitePeuAPeu) {
+  for (int i = 0; i < 70; ++i)
+    venteHist({{"produit", i % 7 ? "Savon" : "Sucre"}, {"facture", QString("F%1").arg(i)}});
+  horloge::simulerDelais(true);  // the search field's pause never filters on its own
+  Navigateur nav;
+  nav.resize(900, 640);
+  nav.show();
+  auto* h = new HistoriqueVentes;
+  nav.push(h);
+  ASSERT_TRUE(attendreQue([&] { return !h->chargement(); }));
+  QLayout* colonne = h->findChild<QScrollArea*>("liste")->widget()->layout();
+  auto* plus = h->findChild<QPushButton*>("afficherPlus");
+  auto cartes = [&] { return colonne->count() - 2; };  // the link and the stretch end the column
+  auto dansLOrdre = [&] {
+    for (int i = 0; i < cartes(); ++i)
+      if (colonne->itemAt(i)->widget()->objectName() !=
+          "vente_" + h->lignesAffichees().value(i).value("id").toString())
+        return false;
+    return true;
+  };
+
+  h->_applyFilters();
+  EXPECT_LT(cartes(), 60);
+  h->findChild<QLineEdit*>("recherche")->setText("sucre");
+  h->_applyFilters();
+  ASSERT_EQ(h->lignesAffichees().size(), 10);
+  ASSERT_TRUE(attendreQue([&] { return cartes() == 10; }));
+  pomper(50);
+  EXPECT_EQ(cartes(), 10);
+  EXPECT_TRUE(dansLOrdre());
+  EXPECT_FALSE(plus->isVisible());
+
+  h->findChild<QLineEdit*>("recherche")->clear();
+  h->_applyFilters();
+  EXPECT_FALSE(plus->isVisible());
+  ASSERT_TRUE(attendreQue([&] { return plus->isVisible(); }));
+  EXPECT_EQ(cartes(), 60);
+  plus->click();
+  ASSERT_TRUE(attendreQue([&] { return cartes() == 70; }));
+  EXPECT_TRUE(dansLOrdre());
+  EXPECT_FALSE(plus->isVisible());
 }
 
 TEST_F(HistoriqueTest, EcranSuppressionLocale) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QThreadPool>
+#include <memory>
+#include <utility>
+
+// Lets go of a large value (a month of rows, a year of clients) on a pool thread: freeing tens of
+// thousands of rows as a screen closed held the UI thread for tens of ms. Whoever still shares the
+// value keeps it alive; the last reference frees it where it goes.
+template <typename T>
+void abandonnerHorsFil(T valeur) {
+  QThreadPool::globalInstance()->start([v = std::make_shared<T>(std::move(valeur))]() mutable { v.reset(); });
+}
