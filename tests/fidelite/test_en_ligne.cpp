@@ -1,5 +1,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite_fixture.h"
@@ -7,6 +10,33 @@
 namespace {
 
 using FS = FideliteService;
+
+// Runs the task to its end, moving the clock by ms each time `recue` tells that the server holds one
+// more of its requests, so that the request gives up: one operation may try several in turn.
+template <typename T>
+T attendreEnExpirant(QCoro::Task<T>&& t, qint64 ms, const std::function<bool()>& recue) {
+  std::optional<T> resultat;
+  std::exception_ptr erreur;
+  bool fini = false;
+  auto enveloppe = [](QCoro::Task<T> tache, std::optional<T>& r, std::exception_ptr& e,
+                      bool& f) -> QCoro::Task<> {
+    try {
+      r.emplace(co_await std::move(tache));
+    } catch (...) {
+      e = std::current_exception();
+    }
+    f = true;
+  };
+  auto w = enveloppe(std::move(t), resultat, erreur, fini);
+  EXPECT_TRUE(attendreQue(
+      [&] {
+        if (!fini && recue()) horloge::avancer(ms);
+        return fini;
+      },
+      30000));
+  if (erreur) std::rethrow_exception(erreur);
+  return resultat.value();
+}
 
 class FidEnLigne : public FidTest {
  protected:
@@ -139,8 +169,15 @@ TEST_F(FidEnLigne, ChaqueOperationPasseParLeServeurSansToucherLaBase) {
 
 TEST_F(FidEnLigne, PannesDuServeur) {
   const CompteFidelite a = ouvrir(QStringLiteral("Ana"), QStringLiteral("0802"));
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<int> entrees{0}, sorties{0};
+  };
+  const auto porte = std::make_shared<Porte>();
+  porte->serveur = &serveurEssai();
   enum class Panne { RefusMessage, RefusSansMessage, Http500, PasJson, Silence };
-  const auto poser = [this](Panne p) {
+  const auto poser = [this, porte](Panne p) {
     serveurEssai().effacerComportements();
     const QByteArray json = "application/json";
     switch (p) {
@@ -161,11 +198,24 @@ TEST_F(FidEnLigne, PannesDuServeur) {
         serveurEssai().setComportement(kCheminFidEssai, {.statut = 200, .corps = "<html>"});
         break;
       case Panne::Silence:
-        serveurEssai().setComportement(kCheminFidEssai, {.delaiMs = 4000});
+        // Held until the client has given up on every request, then answered for real, late.
+        serveurEssai().setIntercepteur([porte](const RequeteHttp&) -> std::optional<ReponseHttp> {
+          ++porte->entrees;
+          while (!porte->ouverte && porte->serveur->http().patienter(5)) {
+          }
+          ++porte->sorties;
+          return std::nullopt;
+        });
         break;
     }
-    // Only silence needs the 25 s wait cut short; the others answer at once, even on a loaded machine.
-    horloge::setFacteurDelais(p == Panne::Silence ? 0.04 : 1);
+    // A silent server's request gives up only when the test moves the clock.
+    horloge::simulerDelais(p == Panne::Silence);
+  };
+  int vues = 0;
+  const auto recue = [porte, &vues] { return porte->entrees > vues && ++vues; };
+  const auto fin = [&recue](auto tache) {
+    return horloge::delaisSimules() ? attendreEnExpirant(std::move(tache), FS::kDelaiMs, recue)
+                                    : attendre(std::move(tache));
   };
   struct Cas {
     Panne panne;
@@ -193,35 +243,39 @@ TEST_F(FidEnLigne, PannesDuServeur) {
   for (const Cas& c : cas) {
     SCOPED_TRACE(int(c.panne));
     poser(c.panne);
-    EXPECT_EQ(attendre(FS::creerCompte(QStringLiteral("1234"), QStringLiteral("1234"), QStringLiteral("Bo"),
-                                       std::nullopt, QStringLiteral("0900")))
+    EXPECT_EQ(fin(FS::creerCompte(QStringLiteral("1234"), QStringLiteral("1234"), QStringLiteral("Bo"),
+                                  std::nullopt, QStringLiteral("0900")))
                   .message,
               QString::fromUtf8(c.creation));
-    EXPECT_EQ(attendre(FS::changerParrain(a, std::nullopt)).message, QString::fromUtf8(c.parrain));
-    EXPECT_EQ(attendre(FS::modifierCompte(a, QStringLiteral("Anne"), QStringLiteral("0802"))).message,
+    EXPECT_EQ(fin(FS::changerParrain(a, std::nullopt)).message, QString::fromUtf8(c.parrain));
+    EXPECT_EQ(fin(FS::modifierCompte(a, QStringLiteral("Anne"), QStringLiteral("0802"))).message,
               QString::fromUtf8(c.modification));
-    EXPECT_EQ(attendre(FS::reinitialiserCode(QStringLiteral("5555"), a, QStringLiteral("5555"))).message,
+    EXPECT_EQ(fin(FS::reinitialiserCode(QStringLiteral("5555"), a, QStringLiteral("5555"))).message,
               QString::fromUtf8(c.code));
-    EXPECT_EQ(attendre(FS::acheterPoints(a, QStringLiteral("Cash"), 100)).message,
-              QString::fromUtf8(c.achat));
+    EXPECT_EQ(fin(FS::acheterPoints(a, QStringLiteral("Cash"), 100)).message, QString::fromUtf8(c.achat));
     // Lookups and ledger writes answer nothing rather than fail.
-    EXPECT_TRUE(attendre(FS::chercher(QString())).isEmpty());
-    EXPECT_FALSE(attendre(FS::parIu(a.iu)));
-    EXPECT_FALSE(attendre(FS::verifierCode(a, QStringLiteral("1234"))));
-    EXPECT_DOUBLE_EQ(attendre(FS::soldeDuClient(QStringLiteral("Ana"), QStringLiteral("0802"))).entree, 0);
-    EXPECT_DOUBLE_EQ(attendre(FS::crediterAchat(a, QStringLiteral("2026-03-01"), QStringLiteral("F1"),
-                                                QStringLiteral("K"), std::nullopt, 10)),
+    EXPECT_TRUE(fin(FS::chercher(QString())).isEmpty());
+    EXPECT_FALSE(fin(FS::parIu(a.iu)));
+    EXPECT_FALSE(fin(FS::verifierCode(a, QStringLiteral("1234"))));
+    EXPECT_DOUBLE_EQ(fin(FS::soldeDuClient(QStringLiteral("Ana"), QStringLiteral("0802"))).entree, 0);
+    EXPECT_DOUBLE_EQ(fin(FS::crediterAchat(a, QStringLiteral("2026-03-01"), QStringLiteral("F1"),
+                                           QStringLiteral("K"), std::nullopt, 10)),
                      0);
-    EXPECT_DOUBLE_EQ(
-        attendre(FS::payerAvecPoints(QStringLiteral("Ana"), a.iu, QStringLiteral("2026-03-02"),
-                                     QStringLiteral("F1"), QStringLiteral("K"), {}, 10, 5, 10, 50)),
-        0);
-    EXPECT_TRUE(attendre(FS::rapportPoints({}, {}, {})).isEmpty());
-    EXPECT_TRUE(attendre(FS::totauxParNature({}, {}, {})).isEmpty());
-    EXPECT_EQ(attendre(FS::historiqueCompte(a)).value(QStringLiteral("points")).toList().size(), 0);
+    EXPECT_DOUBLE_EQ(fin(FS::payerAvecPoints(QStringLiteral("Ana"), a.iu, QStringLiteral("2026-03-02"),
+                                             QStringLiteral("F1"), QStringLiteral("K"), {}, 10, 5, 10, 50)),
+                     0);
+    EXPECT_TRUE(fin(FS::rapportPoints({}, {}, {})).isEmpty());
+    EXPECT_TRUE(fin(FS::totauxParNature({}, {}, {})).isEmpty());
+    EXPECT_EQ(fin(FS::historiqueCompte(a)).value(QStringLiteral("points")).toList().size(), 0);
   }
+  // Every request of the silent case was received, then answered after its client had given up: the
+  // late answers write nothing either.
+  const int retenues = porte->entrees;
+  EXPECT_EQ(retenues, 17);
+  porte->ouverte = true;
+  EXPECT_TRUE(attendreQue([&] { return porte->sorties == retenues; }));
   serveurEssai().effacerComportements();
-  pomper(4100);
+  pomper(50);
   EXPECT_EQ(lignesLocales(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "paiements/paiement_mobile_screen.h"
 #include "paiements/passerelle_mobile_money.h"
 #include "serveur_essai/endpoint_session.h"
@@ -189,17 +190,33 @@ TEST_F(PaiementMobile, RefusAvantEnvoiEtCorpsDeLaDemande) {
 }
 
 TEST_F(PaiementMobile, PhasesJusquAuDelaiPuisNouvelleVerification) {
+  // The polls and the countdown at their real pace, on the fake clock moved second by second; each
+  // poll is answered before the next second.
+  horloge::setFacteurDelais(1);
+  horloge::simulerDelais(true);
+  PaiementMobileScreen* e = nullptr;
+  const auto secondesJusqua = [&e](const char* phase) {
+    int s = 0;
+    while (e->phase() != QLatin1String(phase) && s < 120) {
+      avancerHorloge(1000);
+      ++s;
+      EXPECT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+    }
+    return s;
+  };
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     scenarioPaiementSms(serveurEssai(), "silence");
-    auto* e = ouvrir();
+    e = ouvrir();
     capturerMobile(e, "idle");
     e->_confirmerPaiement();
     EXPECT_EQ(e->phase(), "envoi");
-    ASSERT_TRUE(attendreQue([&] { return e->phase() == "reseau"; }));
+    ASSERT_TRUE(attendreQue([&] { return e->phase() != "envoi"; }));
+    const int premierSondage = secondesJusqua("reseau");
+    EXPECT_EQ(premierSondage, 5);
     EXPECT_EQ(e->message(), "Paiement en attente de validation…");
     capturerMobile(e, "reseau");
-    ASSERT_TRUE(attendreQue([&] { return e->phase() == "delai"; }, 15000));
+    EXPECT_EQ(premierSondage + secondesJusqua("delai"), 61);  // 60 s counted down, then the end
     EXPECT_EQ(e->message(), "Délai dépassé. Le paiement a peut-être abouti — vérifiez à nouveau.");
     EXPECT_TRUE(e->findChild<QPushButton*>("verifierANouveau")->isVisible());
     capturerMobile(e, "delai");
@@ -207,7 +224,7 @@ TEST_F(PaiementMobile, PhasesJusquAuDelaiPuisNouvelleVerification) {
     e->_resumeCheck();
     EXPECT_EQ(e->message(), "Nouvelle vérification en cours…");
     EXPECT_EQ(e->compteARebours(), 60);
-    ASSERT_TRUE(attendreQue([&] { return e->phase() == "delai"; }, 15000));
+    EXPECT_EQ(secondesJusqua("delai"), 61);
     EXPECT_EQ(serveurEssai().requetesRecues(kPaiement).size(), demandes);  // the same transaction
     nav->back();
   }

@@ -43,8 +43,10 @@ class CourseTransport : public FixtureAccueilTransport {
   }
   // Presses the trip button and gives the sheet, or null when none opened.
   NouvelleCourseSheet* feuille(TransportLogistiqueDashboard* e) {
+    // The press either opens the sheet or says why not.
+    const QString avant = message(e).texte;
     e->findChild<QPushButton*>("boutonCourse")->click();
-    attendreQue([] { return dialogue("nouvelleCourse") != nullptr; }, 1500);
+    attendreQue([&] { return dialogue("nouvelleCourse") != nullptr || message(e).texte != avant; }, 1500);
     return qobject_cast<NouvelleCourseSheet*>(dialogue("nouvelleCourse"));
   }
   static void choisir(NouvelleCourseSheet* f, const char* champ, const QString& iu) {
