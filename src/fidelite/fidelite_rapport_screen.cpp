@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorofuture.h>
 #include <QComboBox>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -19,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/abandon_hors_fil.h"
 #include "core/chemins.h"

@@ -249,10 +249,9 @@ void HistoriqueFactureScreen::majListe() {
 
 void HistoriqueFactureScreen::ajouterCartes() {
   const int total = int(_affichees.size());
-  _cartesMontrees = ph::ajouterPage(_cartes, _plus, _cartesMontrees, total,
-                                    [this, total](int i) -> QWidget* {
-                                      return i < _affichees.size() ? carte(_affichees.at(i), total - i) : nullptr;
-                                    });
+  _cartesMontrees = ph::ajouterPage(_cartes, _plus, _cartesMontrees, total, [this, total](int i) -> QWidget* {
+    return i < _affichees.size() ? carte(_affichees.at(i), total - i) : nullptr;
+  });
 }
 
 QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {

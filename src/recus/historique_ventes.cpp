@@ -314,9 +314,8 @@ QCoro::Task<> HistoriqueVentes::_initializeData() {
 }
 
 namespace {
-// A month of a busy shop is tens of thousands of lines: read off the UI thread. Not a coroutine: no
-// frame holds the job's lambda.
-// Their currencies are gathered there too, rather than row by row on the UI thread.
+// A month of a busy shop is tens of thousands of lines: read off the UI thread, with their currencies
+// (gathered row by row, they held it too). Not a coroutine: no frame holds the job's lambda.
 QCoro::Task<std::pair<Rows, QStringList>> ventesSurFilHV(QString idm, QString idSuc, QDate debut, QDate fin) {
   static TravailleurBase lecteur;
   return lecteur.executer([=](ConnexionSqlite& c) {
@@ -491,10 +490,10 @@ void HistoriqueVentes::majListe() {
 }
 
 void HistoriqueVentes::ajouterCartes() {
-  _cartesMontrees = ph::ajouterPage(_cartes, _plus, _cartesMontrees, int(_affichees.size()),
-                                    [this](int i) -> QWidget* {
-                                      return i < _affichees.size() ? _buildVenteItem(_affichees.at(i)) : nullptr;
-                                    });
+  _cartesMontrees =
+      ph::ajouterPage(_cartes, _plus, _cartesMontrees, int(_affichees.size()), [this](int i) -> QWidget* {
+        return i < _affichees.size() ? _buildVenteItem(_affichees.at(i)) : nullptr;
+      });
 }
 
 QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {

@@ -464,9 +464,9 @@ QCoro::Task<> HistoriqueEntrees::_chooseSuccursale() {
 }
 
 namespace {
-// A month of the journal is tens of thousands of movements: read off the UI thread. Not a
-// coroutine: no frame holds the job's lambda.
-// The currencies are gathered there too: a month's rows read one by one held the UI for tens of ms.
+// A month of the journal is tens of thousands of movements: read off the UI thread, with their
+// currencies (gathered row by row, they held it for tens of ms). Not a coroutine: no frame holds the
+// job's lambda.
 QCoro::Task<std::pair<Rows, QStringList>> mouvementsSurFilHE(QString idm, QString idSuc, QString debut,
                                                              QString fin) {
   static TravailleurBase lecteur;
