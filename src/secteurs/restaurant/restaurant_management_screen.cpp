@@ -39,8 +39,8 @@
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/cloture_restaurant.h"
 #include "secteurs/restaurant/feuille_serveurs.h"
-#include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/produits_restaurant.h"
+#include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/tuile_terminal.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -800,8 +800,8 @@ void RestaurantManagementScreen::_afficherPanier() {
 
 void RestaurantManagementScreen::_calculerRendu() {
   // The part paid with points is not owed in money: the change due would read short by it.
-  const double points = _fidelite.payeEnPoints ? clotureRestaurant::recuEnFrancs(_fidelite.montantPoints, 0, false,
-                                                                                 _tauxUSD, _devise)
+  const double points = _fidelite.payeEnPoints ? clotureRestaurant::recuEnFrancs(_fidelite.montantPoints, 0,
+                                                                                 false, _tauxUSD, _devise)
                                                : 0;
   _rendu = _recuFrancs() - std::max(0.0, _totalTTCEnFC() - points);
   _renduUsd = _tauxUSD > 0 ? _rendu / _tauxUSD : 0;
