@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
+#include <memory>
 
 #include "caisse/appercu_ventes.h"
 #include "caisse/dialogue_paiement.h"
@@ -20,6 +21,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "paiements/paiement_mobile_screen.h"
 #include "serveur_essai/endpoint_caisse.h"
@@ -393,12 +395,29 @@ TEST_F(EcranCaisse, SuggestionsDuDernierTexte) {
   });
   auto* e = ouvrir();
   auto* d = dialogue(e);
-  serveurEssai().setComportement("/meruva/mob/api_appercu_ventes.php", {.delaiMs = 1500, .fois = 1});
+  // The first search's answer is held by the stand-in until the second's has been shown.
+  struct Porte {
+    ServeurEssai* serveur;
+    std::atomic<bool> ouverte{false};
+    std::atomic<int> recues{0};
+  };
+  const auto porte = std::make_shared<Porte>();
+  porte->serveur = &serveurEssai();
+  serveurEssai().setIntercepteur([porte](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.chemin == QLatin1String("/meruva/mob/api_appercu_ventes.php") && porte->recues++ == 0)
+      while (!porte->ouverte && porte->serveur->http().patienter(5)) {
+      }
+    return std::nullopt;
+  });
   lancerTache(d->searchClients("J"), "lente");
-  pomper(100);
+  ASSERT_TRUE(attendreQue([&] { return porte->recues == 1; }));
   lancerTache(d->searchClients("Jeanne"), "rapide");
   ASSERT_TRUE(attendreQue([&] { return d->suggestions().size() == 1; }));
-  pomper(2000);
+  EXPECT_EQ(serveurClientSuivi::requetesEnCours(), 1);  // the first search still waits
+  porte->ouverte = true;
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  pomper(50);
+  serveurEssai().setIntercepteur({});
   ASSERT_EQ(d->suggestions().size(), 1);
   EXPECT_EQ(d->suggestions().first().value("client").toString(), "Jeanne");
   EXPECT_TRUE(d->findChild<QListWidget*>("suggestionsClients")->isVisible());

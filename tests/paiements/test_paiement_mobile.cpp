@@ -295,13 +295,22 @@ TEST_F(PaiementMobile, QuitterPendantLeSondageArreteTout) {
     appele = true;
     co_return true;
   });
+  // The polls would come on the fake clock, moved second by second once the screen is left.
+  horloge::setFacteurDelais(1);
+  horloge::simulerDelais(true);
+  const auto laisserPasser = [](int secondes) {
+    for (int s = 0; s < secondes; ++s) {
+      avancerHorloge(1000);
+      EXPECT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+    }
+  };
   e->_confirmerPaiement();
   ASSERT_TRUE(attendreQue([&] { return e->phase() == "pin"; }));
   nav->back();
-  pomper(1500);
+  laisserPasser(30);  // six polls' worth: the gateway accepts at the third
   EXPECT_FALSE(appele);
   const int statuts = serveurEssai().requetesRecues(kStatut).size();
-  pomper(600);
+  laisserPasser(12);
   EXPECT_EQ(serveurEssai().requetesRecues(kStatut).size(), statuts);
 }
 
