@@ -11,33 +11,6 @@ namespace {
 
 using FS = FideliteService;
 
-// Runs the task to its end, moving the clock by ms each time `recue` tells that the server holds one
-// more of its requests, so that the request gives up: one operation may try several in turn.
-template <typename T>
-T attendreEnExpirant(QCoro::Task<T>&& t, qint64 ms, const std::function<bool()>& recue) {
-  std::optional<T> resultat;
-  std::exception_ptr erreur;
-  bool fini = false;
-  auto enveloppe = [](QCoro::Task<T> tache, std::optional<T>& r, std::exception_ptr& e,
-                      bool& f) -> QCoro::Task<> {
-    try {
-      r.emplace(co_await std::move(tache));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    f = true;
-  };
-  auto w = enveloppe(std::move(t), resultat, erreur, fini);
-  EXPECT_TRUE(attendreQue(
-      [&] {
-        if (!fini && recue()) horloge::avancer(ms);
-        return fini;
-      },
-      30000));
-  if (erreur) std::rethrow_exception(erreur);
-  return resultat.value();
-}
-
 class FidEnLigne : public FidTest {
  protected:
   void SetUp() override {
@@ -214,8 +187,15 @@ TEST_F(FidEnLigne, PannesDuServeur) {
   int vues = 0;
   const auto recue = [porte, &vues] { return porte->entrees > vues && ++vues; };
   const auto fin = [&recue](auto tache) {
-    return horloge::delaisSimules() ? attendreEnExpirant(std::move(tache), FS::kDelaiMs, recue)
-                                    : attendre(std::move(tache));
+    // While delays are simulated, each request the server holds is made to give up: one operation
+    // may try several in turn.
+    if (!horloge::delaisSimules()) return attendre(std::move(tache));
+    return attendre(
+        std::move(tache),
+        [&recue] {
+          if (recue()) horloge::avancer(FS::kDelaiMs);
+        },
+        30000);
   };
   struct Cas {
     Panne panne;

@@ -16,9 +16,10 @@ bool attendreQue(const std::function<bool()>& condition, int msMax = 5000);
 void avancerHorloge(qint64 ms);
 
 // Runs the event loop until the task ends; gives its result or throws its error.
-// (QCoro::waitFor never returns when the task throws.)
+// (QCoro::waitFor never returns when the task throws.) `tour`, when given, runs at each look while
+// the task is under way (a test moving its fake clock).
 template <typename T>
-T attendre(QCoro::Task<T>&& t) {
+T attendre(QCoro::Task<T>&& t, const std::function<void()>& tour = {}, int limiteMs = 600000) {
   std::optional<T> resultat;
   std::exception_ptr erreur;
   bool fini = false;
@@ -32,9 +33,14 @@ T attendre(QCoro::Task<T>&& t) {
     f = true;
   };
   auto w = enveloppe(std::move(t), resultat, erreur, fini);
-  attendreQue([&] { return fini; }, 600000);
+  attendreQue(
+      [&] {
+        if (!fini && tour) tour();
+        return fini;
+      },
+      limiteMs);
   if (erreur) std::rethrow_exception(erreur);
-  return std::move(*resultat);
+  return std::move(resultat.value());
 }
 inline void attendre(QCoro::Task<>&& t) {
   std::exception_ptr erreur;
