@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/voile.h"
 
@@ -153,4 +154,13 @@ FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, cons
   clavier::premierFocus(f, recherche);
   f->montrer();
   return f;
+}
+
+bool avisPointageSalle(QWidget* fenetre, const QString& nom, bool dejaPointe) {
+  if (dejaPointe) {
+    Avis::attention(nom + QStringLiteral(" a déjà pointé aujourd'hui."), 3000, fenetre);
+    return false;
+  }
+  Avis::succes(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), 3000, fenetre);
+  return true;
 }

@@ -53,3 +53,5 @@ struct NomsChoixSalle {
 FeuilleSalle* feuilleChoixSalle(QWidget* ecran, const NomsChoixSalle& noms, const QString& titre,
                                 const QList<PersonneChoixSalle>& personnes, const QString& texteVide,
                                 std::function<void(int)> choisi);
+// Tells how a check-in went, over the screen's window; gives whether it was recorded.
+bool avisPointageSalle(QWidget* fenetre, const QString& nom, bool dejaPointe);

@@ -295,12 +295,7 @@ QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
   }
-  if (!self) co_return;
-  if (issue == SalleDonnees::Pointage::dejaPointe) {
-    Avis::attention(nom + QStringLiteral(" a déjà pointé aujourd'hui."), 3000, window());
-    co_return;
-  }
-  Avis::succes(QStringLiteral("Présence enregistrée : ") + nom + QStringLiteral(" ✔"), 3000, window());
+  if (!self || !avisPointageSalle(window(), nom, issue == SalleDonnees::Pointage::dejaPointe)) co_return;
   // Dated today: another day shown stays as it is.
   if (_jour == horloge::maintenant().date()) co_await _loadPresences();
 }
