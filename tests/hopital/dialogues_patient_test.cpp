@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -38,20 +39,6 @@ QDialog* dialogueDPT(const QString& nom) {
 }
 
 // Light and dark pictures of a dialog, as it stands.
-void capturerDPT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  // The veils of closed pickers go with their deferred deletion, which nested loops put off.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(100);
-    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
-}
-
 int nombreDPT(const QString& table) {
   return DatabaseService::instance()
       .rawQuery("SELECT COUNT(*) AS n FROM " + table)
@@ -190,7 +177,7 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   QTest::mouseClick(d->findChild<QLineEdit*>("lit"), Qt::LeftButton);
   ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleLits") != nullptr; }));
   EXPECT_EQ(lignesFeuille("feuilleLits"), QStringList{"L1 - Lit L1"});
-  capturerDPT(dialogueDPT("feuilleLits"), "feuille_lits");
+  essaiHopital::capturer(dialogueDPT("feuilleLits"), "feuille_lits");
   cliquer(dialogueDPT("feuilleLits"), "choix0");
   choisir(d, "medecin", "feuilleMedecins", 0);
   EXPECT_EQ(d->findChild<QLineEdit*>("medecin")->text(), "Mbala Jean");
@@ -199,14 +186,14 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   d->findChild<QLineEdit*>("cout")->setText("100");
   d->findChild<QLineEdit*>("montantPaye")->setText("40");
   d->findChild<QComboBox*>("modePaiement")->setCurrentText("Orange Money");
-  capturerDPT(d, "consultation");
+  essaiHopital::capturer(d, "consultation");
   if (!qEnvironmentVariable("MERUVA_CAPTURES").isEmpty()) {
     QScrollBar* barre = d->findChild<QScrollArea*>()->verticalScrollBar();
     barre->setValue(barre->maximum() * 2 / 3);
-    capturerDPT(d, "consultation_sejour");
+    essaiHopital::capturer(d, "consultation_sejour");
     QTest::mouseClick(d->findChild<QLineEdit*>("medecin"), Qt::LeftButton);
     ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleMedecins") != nullptr; }));
-    capturerDPT(dialogueDPT("feuilleMedecins"), "feuille_medecins");
+    essaiHopital::capturer(dialogueDPT("feuilleMedecins"), "feuille_medecins");
     dialogueDPT("feuilleMedecins")->reject();
   }
 
@@ -279,7 +266,7 @@ TEST_F(DialoguesPatient, PaiementPreRempliDuResteJusquAuRecu) {
   EXPECT_EQ(d->findChild<QLabel*>("reste")->text(), "Reste : 60.0");
   EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "60.0");
   d->findChild<QComboBox*>("modePaiement")->setCurrentText("Orange Money");
-  capturerDPT(d, "paiement");
+  essaiHopital::capturer(d, "paiement");
   d->findChild<QLineEdit*>("montant")->setText("61");
   cliquer(d, "confirmer");
   EXPECT_EQ(Avis::dernier(), "Le montant payé ne peut pas dépasser le coût de la consultation");
@@ -306,7 +293,7 @@ TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
   ASSERT_TRUE(attendreQue([] { return dialogueDPT("feuilleChambres") != nullptr; }));
   EXPECT_EQ(lignesFeuille("feuilleChambres"),
             (QStringList{"C1 - Salle C1 (25.0/jr)", "C2 - Salle C2 (25.0/jr)"}));
-  capturerDPT(dialogueDPT("feuilleChambres"), "feuille_chambres");
+  essaiHopital::capturer(dialogueDPT("feuilleChambres"), "feuille_chambres");
   cliquer(dialogueDPT("feuilleChambres"), "choix0");
   choisir(d, "lit", "feuilleLits", 0);
   d->findChild<QLineEdit*>("jours")->setText("3");
@@ -316,7 +303,7 @@ TEST_F(DialoguesPatient, AdmissionParLesPickersEtLesDeuxEnvois) {
   ASSERT_TRUE(attendreQue([] { return dialogueDPT("selecteurDate") != nullptr; }));
   cliquer(dialogueDPT("selecteurDate"), "okDate");
   ASSERT_TRUE(attendreQue([d] { return d->findChild<QLineEdit*>("dateDebut")->text() == "2025-01-30"; }));
-  capturerDPT(d, "hospitaliser");
+  essaiHopital::capturer(d, "hospitaliser");
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([&] { return admis.has_value(); }));
   EXPECT_TRUE(*admis);

@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/fiche_consultation.h"
 #include "secteurs/hopital/imprimer_consultation_screen.h"
 #include "secteurs/hopital/raccordement_hopital.h"
@@ -19,38 +20,6 @@
 #include "ui/avis.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
-
-namespace {
-QStringList textePdfFC(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages;
-}
-
-void capturerPdfFC(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QSizeF pt = doc.pagePointSize(0);
-  const QImage rendu = doc.render(0, (pt * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  blanc.save(dossier + "/hopital_" + nom + ".png");
-}
-}  // namespace
 
 class FicheConsultationTest : public TestDonnees {
  protected:
@@ -187,14 +156,14 @@ TEST_F(FicheConsultationTest, LigneDeSuccursaleEtPiedDansLePdf) {
     p.setString("nomsuccursale", k.succursale);
     p.setString("meruva", k.meruva);
     const QByteArray pdf = attendre(ficheConsultation::construire(FormatPdf::a4()));
-    const QString t = textePdfFC(pdf).join('\n');
+    const QString t = essaiHopital::pagesPdf(pdf).join('\n');
     EXPECT_EQ(t.contains("Succursale :"), k.ligne);
     EXPECT_EQ(t.contains("Application: MERUVA"), k.pied);
     EXPECT_TRUE(t.contains("Fiche de Consultation"));
     EXPECT_TRUE(t.contains("Date : 2025-03-02 9:5:3"));
     EXPECT_TRUE(t.contains("Signature du Médecin"));
     EXPECT_TRUE(t.contains("Reste à payer"));
-    if (k.pied) capturerPdfFC(pdf, "fiche_consultation");
+    if (k.pied) essaiHopital::capturerPdf(pdf, "fiche_consultation");
   }
 }
 
@@ -223,7 +192,7 @@ TEST_F(EcranFicheConsultation, ImprimeALOuvertureEtAChaqueAppuiPuisRetourAuRegis
   auto* e = qobject_cast<ImprimerConsultationScreen*>(_nav->push("ImprimerConsultationScreen"));
   ASSERT_TRUE(e);
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
-  EXPECT_TRUE(textePdfFC(_spool->dialogues.front().pdf).join('\n').contains("Kabila Marie"));
+  EXPECT_TRUE(essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n').contains("Kabila Marie"));
   for (bool sombre : {false, true}) {
     theme::appliquer(sombre);
     pomper(100);
@@ -235,7 +204,7 @@ TEST_F(EcranFicheConsultation, ImprimeALOuvertureEtAChaqueAppuiPuisRetourAuRegis
   DatabaseService::instance().execute("UPDATE consultations SET diagnostic = 'Typhoïde'");
   e->findChild<QPushButton*>("imprimer")->click();
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 2; }));
-  EXPECT_TRUE(textePdfFC(_spool->dialogues.back().pdf).join('\n').contains("Typhoïde"));
+  EXPECT_TRUE(essaiHopital::pagesPdf(_spool->dialogues.back().pdf).join('\n').contains("Typhoïde"));
 
   PreferencesStore::instance().setString("facture", "inconnue");
   e->findChild<QPushButton*>("imprimer")->click();

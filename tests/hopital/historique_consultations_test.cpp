@@ -22,6 +22,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/format_pdf.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/historique_consulations_screen.h"
 #include "secteurs/hopital/historique_consultations.h"
@@ -46,51 +47,6 @@ void cliquerHCT(QWidget* d, const char* nom) {
   QPushButton* b = d->findChild<QPushButton*>(nom);
   ASSERT_TRUE(b) << nom;
   b->click();
-}
-
-void capturerHCT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(100);
-    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
-}
-
-QPdfDocument* chargerPdfHCT(const QByteArray& pdf, QBuffer& tampon, QPdfDocument& doc) {
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  doc.load(&tampon);
-  return &doc;
-}
-
-QStringList pagesPdfHCT(const QByteArray& pdf) {
-  QBuffer tampon;
-  QPdfDocument doc;
-  chargerPdfHCT(pdf, tampon, doc);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages;
-}
-
-void capturerPdfHCT(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QBuffer tampon;
-  QPdfDocument doc;
-  chargerPdfHCT(pdf, tampon, doc);
-  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  blanc.save(dossier + "/hopital_" + nom + ".png");
 }
 
 Row consultationHCT(const QString& iu, const QString& nom, const QString& jour, double cout, double paye) {
@@ -223,7 +179,7 @@ TEST_F(HistoriqueConsultations, TableVideEtTotalDuJour) {
   e = ouvrir();
   EXPECT_EQ(total(e), "Total : 0.30");
   EXPECT_EQ(ius(e->affichees()), (QStringList{"A3", "A2", "A1"}));  // newest first
-  capturerHCT(e, "historique_consultations");
+  essaiHopital::capturer(e, "historique_consultations");
 }
 
 TEST_F(HistoriqueConsultations, RechercheSurIuPuisNom) {
@@ -265,7 +221,7 @@ TEST_F(HistoriqueConsultations, ModificationParIuEtCoutLu) {
   EXPECT_EQ(d->findChild<QLineEdit*>("cout_consultation")->text(), "10");
   EXPECT_FALSE(d->findChild<QLineEdit*>("montant_paye")->isEnabled());
   EXPECT_EQ(e->lignes().size(), 2);  // the card stays
-  capturerHCT(d, "historique_modification");
+  essaiHopital::capturer(d, "historique_modification");
 
   // Unchanged: still reported as updated.
   cliquerHCT(d, "modifier");
@@ -310,7 +266,7 @@ TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
   EXPECT_EQ(total(e), "Total : 4.00");
   glisser(e, 0, -120);
   ASSERT_TRUE(attendreQue([] { return dialogueHCT("confirmationSuppression") != nullptr; }));
-  capturerHCT(dialogueHCT("confirmationSuppression"), "historique_suppression");
+  essaiHopital::capturer(dialogueHCT("confirmationSuppression"), "historique_suppression");
   cliquerHCT(dialogueHCT("confirmationSuppression"), "oui");
   ASSERT_TRUE(attendreQue([] {
     return Avis::dernier() ==
@@ -382,7 +338,7 @@ TEST_F(HistoriqueConsultations, RendezVousChampsRequisPuisEcrit) {
       DatabaseService::instance().rawQuery("SELECT COUNT(*) AS n FROM consultations").value(0).value("n"), 0);
   prendreMedecin(d, "medecin");
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
-  capturerHCT(d, "rendez_vous");
+  essaiHopital::capturer(d, "rendez_vous");
   horloge::fixer(QDateTime(QDate(2025, 3, 2), QTime(9, 5, 0)));  // booked three days ahead
   cliquerHCT(d, "confirmer");
   ASSERT_TRUE(attendreQue([&] { return fini; }));
@@ -437,10 +393,10 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
   d = dialogueHCT("dialoguePeriode");
   prendreDate(d, "dateDebut");
   prendreDate(d, "dateFin");
-  capturerHCT(d, "rapport_periode");
+  essaiHopital::capturer(d, "rapport_periode");
   cliquerHCT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return !_spool->dialogues.empty(); }));
-  const QString t = pagesPdfHCT(_spool->dialogues.front().pdf).join('\n');
+  const QString t = essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n');
   for (const char* attendu :
        {"Clinique Espoir", "Succursale : Goma", "Rapport des Consultations", "Adresse: Av. du Lac 3",
         "Agent: Agent", "Date: 2025-03-02 9:5:3", "Période: 2025-03-02 - 2025-03-02", "Total"})
@@ -451,12 +407,12 @@ TEST_F(HistoriqueConsultations, RapportDesConsultations) {
     return attendre(rapportsConsultations::construireConsultations(FormatPdf::a4(), a, b));
   };
   const QByteArray plein = pdf(debut, fin);
-  capturerPdfHCT(plein, "rapport_consultations");
-  const QString p = pagesPdfHCT(plein).join('\n');
+  essaiHopital::capturerPdf(plein, "rapport_consultations");
+  const QString p = essaiHopital::pagesPdf(plein).join('\n');
   EXPECT_TRUE(p.contains("C1") && p.contains("C2"));
   EXPECT_FALSE(p.contains("C3") || p.contains("R1"));
   for (const char* somme : {"10.10", "4.05", "6.05", "6.00", "0.05"}) EXPECT_TRUE(p.contains(somme)) << somme;
-  const QString vide = pagesPdfHCT(pdf(QDate(2024, 1, 1), QDate(2024, 1, 2))).join('\n');
+  const QString vide = essaiHopital::pagesPdf(pdf(QDate(2024, 1, 1), QDate(2024, 1, 2))).join('\n');
   EXPECT_EQ(vide.count("0.00"), 3);
 }
 
@@ -469,7 +425,7 @@ TEST_F(HistoriqueConsultations, DeuxCentsLignesSurPlusieursPagesEnTeteUneFois) {
   const QByteArray pdf = rapportsConsultations::pdfConsultations(
       e, rapportsConsultations::consultations(QDate(2025, 3, 2), QDate(2025, 3, 2)), FormatPdf::a4(), &pages);
   EXPECT_GT(pages, 1);
-  const QStringList texte = pagesPdfHCT(pdf);
+  const QStringList texte = essaiHopital::pagesPdf(pdf);
   ASSERT_EQ(texte.size(), pages);
   EXPECT_EQ(texte.join('\n').count("Rapport des Consultations"), 1);
   // Rows are drawn as glyph runs: the text read back holds breaks between glyphs.
@@ -515,10 +471,10 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
   EXPECT_EQ(dialogueHCT("feuilleMedecins")->findChild<QPushButton*>("choix0")->text(), "Mbala Jean");
   cliquerHCT(dialogueHCT("feuilleMedecins"), "choix0");
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
-  capturerHCT(d, "rapport_rendez_vous");
+  essaiHopital::capturer(d, "rapport_rendez_vous");
   cliquerHCT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return !_spool->dialogues.empty(); }));
-  const QString t = pagesPdfHCT(_spool->dialogues.front().pdf).join('\n');
+  const QString t = essaiHopital::pagesPdf(_spool->dialogues.front().pdf).join('\n');
   EXPECT_TRUE(t.contains("Médecin : Mbala Jean"));
   EXPECT_TRUE(t.contains("Rendez-vous"));
 
@@ -527,8 +483,8 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
   en.medecin = "Mbala Jean";
   const QByteArray pdf = rapportsConsultations::pdfRendezVous(
       en, rapportsConsultations::rendezVous(QDate(2025, 3, 1), QDate(2025, 3, 31), "D1"), FormatPdf::a4());
-  capturerPdfHCT(pdf, "rapport_rendez_vous_pdf");
-  const QString p = pagesPdfHCT(pdf).join('\n');
+  essaiHopital::capturerPdf(pdf, "rapport_rendez_vous_pdf");
+  const QString p = essaiHopital::pagesPdf(pdf).join('\n');
   EXPECT_TRUE(p.contains("2025-03-10") && p.contains("2025-03-12") && p.contains("09:05"));
   EXPECT_FALSE(p.contains("Mbuyi") || p.contains("2025-04-01") || p.contains("Total"));
 }

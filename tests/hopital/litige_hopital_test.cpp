@@ -21,6 +21,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/litige_hopital_screen.h"
 #include "secteurs/hopital/raccordement_hopital.h"
@@ -55,31 +56,6 @@ bool ouvertLHT(const QString& nom) {
   for (QWidget* w : QApplication::allWidgets())
     if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == nom && x->isVisible()) return true;
   return false;
-}
-
-void capturerLHT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(100);
-    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
-}
-
-QString textePdfLHT(const QByteArray& pdf, QSizeF* page = nullptr) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  if (page) *page = doc.pagePointSize(0);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages.join('\n');
 }
 
 Rows lignesLHT(const QString& table, const QString& where = "1") {
@@ -213,7 +189,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   EXPECT_EQ(d->findChild<QLabel*>("totalAPayer")->text(), "Total à payer : 165.0 USD");
   EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 135.00 USD");
   EXPECT_EQ(d->findChild<QLabel*>("dateDebut")->text(), "Date debut : 2025-03-07");
-  capturerLHT(d, "sortie_patient");
+  essaiHopital::capturer(d, "sortie_patient");
   cliquerLHT(d, "valider");
   QDialog* q = dialogueLHT("confirmationSortie");
   ASSERT_TRUE(q);
@@ -228,7 +204,7 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   ASSERT_TRUE(q);
   cliquerLHT(q, "oui");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 2; }));
-  EXPECT_TRUE(textePdfLHT(_spool->dialogues.back().pdf).contains("Durée : 3 jour(s)"));
+  EXPECT_TRUE(essaiHopital::textePdf(_spool->dialogues.back().pdf).contains("Durée : 3 jour(s)"));
   EXPECT_FALSE(ouvertLHT("dialogueSortie"));
   for (const char* chemin : {"sync_soins.php", "sync_admissions_hopital.php", "sync_patients.php",
                              "sync_factures_patient.php", "sync_litiges_hopital.php"})
@@ -260,14 +236,14 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   EXPECT_EQ(entrees, QStringList({"Imprimer Bon de Sortie", "Payer", "Afficher détail", "Supprimer"}));
   entreeLHT(menu, "Imprimer Bon de Sortie")->trigger();
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 3; }));
-  const QString reimpression = textePdfLHT(_spool->dialogues.back().pdf);
+  const QString reimpression = essaiHopital::textePdf(_spool->dialogues.back().pdf);
   EXPECT_FALSE(reimpression.contains("Durée"));
   EXPECT_TRUE(reimpression.contains("Solde : 135.00 USD"));
 
   d = e->_openPayer(e->affiches().value(0));
   ASSERT_TRUE(dialogueLHT("dialoguePayerLitige"));
   EXPECT_EQ(d->findChild<QLineEdit*>("montant")->text(), "135.00");
-  capturerLHT(d, "payer_litige");
+  essaiHopital::capturer(d, "payer_litige");
   for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("-3"), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("abc"), lecteurNombre::messageInvalide()}}) {
@@ -296,12 +272,12 @@ TEST_F(LitigeHopitalTest, SuppressionEtDetail) {
   ASSERT_TRUE(e);
   autreLitige(300, 50, "Kabila Marie");
   e->_initDatabase();
-  capturerLHT(_nav, "litiges");
+  essaiHopital::capturer(_nav, "litiges");
   QDialog* det = e->_showDetailDialog(e->affiches().value(0));
   ASSERT_TRUE(dialogueLHT("dialogueDetailLitige"));
   EXPECT_EQ(det->findChild<QLabel*>("valeur_user")->text(), "null");
   EXPECT_EQ(det->findChild<QLabel*>("valeur_patient")->text(), "Mbuyi");
-  capturerLHT(det, "detail_litige");
+  essaiHopital::capturer(det, "detail_litige");
   det->accept();
 
   QDialog* d = e->_confirmDelete(id);
@@ -335,6 +311,6 @@ TEST_F(LitigeHopitalTest, ListeDesSoinsSurImprimanteA5) {
   QFile pdf(QDir(_spool->dossier()).filePath("1.pdf"));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   QSizeF page;
-  EXPECT_TRUE(textePdfLHT(pdf.readAll(), &page).contains("Liste des soins à administrer"));
+  EXPECT_TRUE(essaiHopital::textePdf(pdf.readAll(), &page).contains("Liste des soins à administrer"));
   EXPECT_NEAR(page.width(), 595.28, 1);
 }

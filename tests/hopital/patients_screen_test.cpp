@@ -14,6 +14,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/patients_registre.h"
 #include "secteurs/hopital/patients_screen.h"
 #include "support/serveur_essai_fixture.h"
@@ -26,18 +27,6 @@ QDialog* dialoguePST(const QString& nom) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
   return nullptr;
-}
-
-void capturerPST(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(100);
-    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
 }
 
 QStringList nomsPST(const Rows& r) {
@@ -105,7 +94,7 @@ TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
   PatientsScreen* e = ouvrir();
   EXPECT_EQ(nomsPST(e->lignes()), (QStringList{"Kabila", "Mwamba"}));
   EXPECT_EQ(e->liste()->model()->rowCount(), 2);
-  capturerPST(e, "patients");
+  essaiHopital::capturer(e, "patients");
   struct Cas {
     QString recherche;
     QStringList attendus;
@@ -123,7 +112,7 @@ TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
 TEST_F(PatientsHopital, AjoutEtDoublon) {
   PatientsScreen* e = ouvrir();
   e->showAddDialog();
-  capturerPST(dialoguePST("dialogueAjoutPatient"), "patient_ajout");
+  essaiHopital::capturer(dialoguePST("dialogueAjoutPatient"), "patient_ajout");
   EXPECT_EQ(dialoguePST("dialogueAjoutPatient")->findChild<QComboBox*>("genre")->currentText(), "Mr.");
   QDialog* d = dialoguePST("dialogueAjoutPatient");
   d->findChild<QLineEdit*>("nom")->setText("Kabila");
@@ -146,7 +135,7 @@ TEST_F(PatientsHopital, AjoutEtDoublon) {
   e->showAddDialog();
   ajouter("Kabila", "Alice");
   ASSERT_TRUE(attendreQue([] { return dialoguePST("patientExistant") != nullptr; }));
-  capturerPST(dialoguePST("patientExistant"), "patient_doublon");
+  essaiHopital::capturer(dialoguePST("patientExistant"), "patient_doublon");
   dialoguePST("patientExistant")->findChild<QPushButton*>("non")->click();
   pomper(30);
   EXPECT_EQ(patients().size(), 1);
@@ -201,7 +190,7 @@ TEST_F(PatientsHopital, ModificationMenuEtSuppression) {
   QDialog* d = dialoguePST("dialogueModifPatient");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("total_facture")->text(), "15000.0");
-  capturerPST(d, "patient_modification");
+  essaiHopital::capturer(d, "patient_modification");
   d->findChild<QLineEdit*>("total_facture")->setText("abc");
   d->findChild<QPushButton*>("enregistrer")->click();
   pomper(20);
@@ -240,7 +229,7 @@ TEST_F(PatientsHopital, GlisserUneCarte) {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(200 + dx, 50));
     pomper(30);
   };
-  capturerPST(e, "patients_hospitalise");
+  essaiHopital::capturer(e, "patients_hospitalise");
   glisser(120);
   ASSERT_TRUE(dialoguePST("dialogueModifPatient"));
   dialoguePST("dialogueModifPatient")->reject();

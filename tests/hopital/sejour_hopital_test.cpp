@@ -11,6 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/documents_sejour.h"
 #include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -35,34 +36,6 @@ QString refusSHT(const std::function<void()>& f) {
   return {};
 }
 
-QString textePdfSHT(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages.join('\n');
-}
-
-void capturerPdfSHT(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  blanc.save(dossier + "/hopital_" + nom + ".png");
-}
 }  // namespace
 
 // One clinic on 10 March 2025 at 10:00: Marie lies in bed L1 of room C1 (50 a day) since 7 March,
@@ -504,7 +477,8 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
     const QByteArray detail = attendre(documentsSejour::construireDetail(lit(), FormatPdf::a4()));
     const QByteArray ordonnance =
         attendre(documentsSejour::construireOrdonnance(lit(), "D1", FormatPdf::a4()));
-    const QString tf = textePdfSHT(facture), td = textePdfSHT(detail), to = textePdfSHT(ordonnance);
+    const QString tf = essaiHopital::textePdf(facture), td = essaiHopital::textePdf(detail),
+                  to = essaiHopital::textePdf(ordonnance);
     for (const QString& t : {tf, td, to}) {
       EXPECT_TRUE(t.contains("Clinique Espoir"));
       EXPECT_TRUE(t.contains("Adresse : Av. du Fleuve 12"));
@@ -526,9 +500,9 @@ TEST_F(SejourHopitalTest, LesTroisDocumentsEnPdf) {
     EXPECT_EQ(to.contains("par Quovane"), avec);
     EXPECT_FALSE(td.contains("par Quovane"));
     if (avec) {
-      capturerPdfSHT(facture, "facture_sejour");
-      capturerPdfSHT(detail, "detail_traitement");
-      capturerPdfSHT(ordonnance, "ordonnance");
+      essaiHopital::capturerPdf(facture, "facture_sejour");
+      essaiHopital::capturerPdf(detail, "detail_traitement");
+      essaiHopital::capturerPdf(ordonnance, "ordonnance");
     }
     QBuffer b;
     b.setData(facture);

@@ -11,6 +11,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/format_pdf.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/sortie_hopital.h"
 #include "support/fixtures.h"
@@ -34,35 +35,6 @@ QString refusSOT(const std::function<void()>& f) {
   return {};
 }
 
-QString textePdfSOT(const QByteArray& pdf, QSizeF* page = nullptr) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  if (page) *page = doc.pagePointSize(0);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages.join('\n');
-}
-
-void capturerPdfSOT(const QByteArray& pdf, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  blanc.save(dossier + "/hopital_" + nom + ".png");
-}
 }  // namespace
 
 // Marie lies in bed L1 of room C1 (50 a day) since 7 March, stay UH1, seen on 10 March at 10:00; she
@@ -215,16 +187,16 @@ TEST_F(SortieHopitalTest, BonDeSortie) {
   const qint64 id = litige(150, 0, {{"nbrejours", 3}});
   const QString iu = ligneSOT("litigeHopital", "id = ?", {id}).value("iu").toString();
   const QByteArray sortie = attendre(sortieHopital::construireBon("P1", "UH1", iu, true, FormatPdf::a4()));
-  const QString t = textePdfSOT(sortie);
+  const QString t = essaiHopital::textePdf(sortie);
   for (const char* attendu :
        {"Bon de Sortie", "Clinique Espoir", "Patient (e) : Kabila Marie", "Téléphone : 0990", "Genre : Mme",
         "Date de naissance : 1990-05-04", "Date de debut : 2025-03-07", "Date de Sortie : 2025-03-09",
         "Durée : 3 jour(s)", "Total Facture : 150.0 USD", "Total payé : 0.0 USD", "Solde : 150.00 USD",
         "par Quovane"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu;
-  capturerPdfSOT(sortie, "bon_sortie");
+  essaiHopital::capturerPdf(sortie, "bon_sortie");
   const QString reimpression =
-      textePdfSOT(attendre(sortieHopital::construireBon("P1", "UH1", iu, false, FormatPdf::a5())));
+      essaiHopital::textePdf(attendre(sortieHopital::construireBon("P1", "UH1", iu, false, FormatPdf::a5())));
   EXPECT_FALSE(reimpression.contains("Durée"));
   EXPECT_TRUE(reimpression.contains("Solde : 150.00 USD"));
 
@@ -317,7 +289,8 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
   db.execute("DELETE FROM soins");
   {
     QSizeF page;
-    const QString vide = textePdfSOT(attendre(sortieHopital::construireListeSoins(FormatPdf::a5())), &page);
+    const QString vide =
+        essaiHopital::textePdf(attendre(sortieHopital::construireListeSoins(FormatPdf::a5())), &page);
     EXPECT_TRUE(vide.contains("Liste des soins à administrer"));
     EXPECT_TRUE(vide.contains("Posologie"));
     EXPECT_NEAR(page.width(), 595.28, 1);
@@ -348,9 +321,9 @@ TEST_F(SortieHopitalTest, ListeDesSoinsAAdministrer) {
     vues << r.value("description").toString();
   EXPECT_EQ(vues, QStringList({"Sans fin", "Aujourdhui"}));
   const QByteArray pdf = attendre(sortieHopital::construireListeSoins(FormatPdf::a4()));
-  const QString t = textePdfSOT(pdf);
+  const QString t = essaiHopital::textePdf(pdf);
   EXPECT_TRUE(t.contains("Établissement: Clinique Espoir"));
   EXPECT_TRUE(t.contains("Date: 2025-03-10 10:0:0"));
   EXPECT_FALSE(t.contains("Hier"));
-  capturerPdfSOT(pdf, "liste_soins");
+  essaiHopital::capturerPdf(pdf, "liste_soins");
 }

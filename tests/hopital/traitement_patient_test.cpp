@@ -23,6 +23,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
+#include "pdf_hopital.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/raccordement_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
@@ -45,30 +46,6 @@ QDialog* attendreDialogueTPT(const QString& nom) {
   QDialog* d = nullptr;
   attendreQue([&] { return (d = dialogueTPT(nom)) != nullptr; }, 3000);
   return d;
-}
-
-void capturerTPT(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (bool sombre : {false, true}) {
-    theme::appliquer(sombre);
-    pomper(100);
-    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
-  }
-  theme::appliquer(false);
-}
-
-QString textePdfTPT(const QByteArray& pdf) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  QStringList pages;
-  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
-  return pages.join('\n');
 }
 
 Rows lignesTPT(const QString& table, const QString& where = "1") {
@@ -209,7 +186,7 @@ TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
                 .rawQuery("SELECT name FROM sqlite_master WHERE name = 'immobilisations'")
                 .isEmpty();
   }));
-  capturerTPT(_nav, "dossier_patient");
+  essaiHopital::capturer(_nav, "dossier_patient");
 
   QMenu* m = _ecran->construireMenu();
   QStringList entrees;
@@ -306,7 +283,7 @@ TEST_F(TraitementPatientTest, AjoutDUnTraitement) {
   saisirTPT(d, "quantite", "3");
   saisirTPT(d, "jours", "4");
   saisirTPT(d, "dateDebut", "2025-03-11");
-  capturerTPT(d, "ajout_traitement");
+  essaiHopital::capturer(d, "ajout_traitement");
 
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Traitement ajouté avec succès !");
@@ -338,7 +315,7 @@ TEST_F(TraitementPatientTest, ModificationPuisSuppressionDepuisLaCarte) {
   EXPECT_EQ(champTPT(d, "prix"), "10.0");
   EXPECT_EQ(champTPT(d, "dateDebut"), "2025-03-08");
   EXPECT_TRUE(d->findChild<QLineEdit*>("dateDebut")->isReadOnly());
-  capturerTPT(d, "modifier_traitement");
+  essaiHopital::capturer(d, "modifier_traitement");
   saisirTPT(d, "dosage", "");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "Tous les champs sont requis!");
@@ -375,7 +352,7 @@ TEST_F(TraitementPatientTest, AdministrationDepuisLaCarte) {
   ASSERT_TRUE(f);
   cliquerTPT(f, "choix0");
   EXPECT_EQ(champTPT(d, "paiement"), "Ajouter à la facture");
-  capturerTPT(d, "traitement_journalier");
+  essaiHopital::capturer(d, "traitement_journalier");
   cliquerTPT(d, "enregistrer");
   EXPECT_EQ(Avis::dernier(), "✅ Enregistré avec succès (paiement ajouté à la facture)");
   const Rows fa = lignesTPT("facturepatient");
@@ -406,7 +383,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   EXPECT_EQ(d->findChild<QLabel*>("jours")->text(), "Nombre de Jours : 3");
   EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150.0 USD");
   EXPECT_EQ(champTPT(d, "montant"), "150.0");
-  capturerTPT(d, "payer_frais");
+  essaiHopital::capturer(d, "payer_frais");
   for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("0"), QString("Veuillez remplir tous les champs.")},
                                        std::pair{QString("douze"), lecteurNombre::messageInvalide()}}) {
@@ -417,7 +394,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   saisirTPT(d, "montant", "50,5");
   cliquerTPT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
-  const QString facture = textePdfTPT(_spool->dialogues.front().pdf);
+  const QString facture = essaiHopital::textePdf(_spool->dialogues.front().pdf);
   EXPECT_TRUE(facture.contains("50.5"));
   EXPECT_TRUE(facture.contains("Solde restant : 99.50 USD"));
   EXPECT_EQ(_sons->sons(), QStringList({"livechat"}));
@@ -480,10 +457,10 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   cliquerTPT(f, "choix0");
   EXPECT_EQ(champTPT(d, "medecin"), "Lukusa Paul");
   EXPECT_EQ(champTPT(d, "idMedecin"), "D1");
-  capturerTPT(d, "choix_medecin");
+  essaiHopital::capturer(d, "choix_medecin");
   cliquerTPT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));
-  EXPECT_TRUE(textePdfTPT(_spool->dialogues.front().pdf).contains("Ordonnance Médicale"));
+  EXPECT_TRUE(essaiHopital::textePdf(_spool->dialogues.front().pdf).contains("Ordonnance Médicale"));
 
   DatabaseService::instance().execute("UPDATE patients SET iu = 'P2'");
   attendre(_ecran->_openSalesReportRDV10());

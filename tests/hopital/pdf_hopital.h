@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QSizeF>
+#include <QStringList>
+#include <QWidget>
+
+#include "support/fixtures.h"
+#include "ui/theme.h"
+
+// The hospital's documents as the tests read them back, and the captures of its screens.
+namespace essaiHopital {
+
+// Each page's text; `page`, when given, receives the first page's size in points.
+inline QStringList pagesPdf(const QByteArray& pdf, QSizeF* page = nullptr) {
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  if (page) *page = doc.pagePointSize(0);
+  QStringList pages;
+  for (int i = 0; i < doc.pageCount(); ++i) pages << doc.getAllText(i).text();
+  return pages;
+}
+
+inline QString textePdf(const QByteArray& pdf, QSizeF* page = nullptr) {
+  return pagesPdf(pdf, page).join('\n');
+}
+
+// The first page on white, under MERUVA_CAPTURES.
+inline void capturerPdf(const QByteArray& pdf, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
+  QImage blanc(rendu.size(), QImage::Format_RGB32);
+  blanc.fill(Qt::white);
+  QPainter p(&blanc);
+  p.drawImage(0, 0, rendu);
+  p.end();
+  blanc.save(dossier + "/hopital_" + nom + ".png");
+}
+
+// A screen in both themes, under MERUVA_CAPTURES.
+inline void capturer(QWidget* w, const QString& nom) {
+  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
+  if (dossier.isEmpty()) return;
+  QDir().mkpath(dossier);
+  // The veils of closed pickers go with their deferred deletion, which nested loops put off.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    pomper(100);
+    w->grab().save(dossier + "/hopital_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
+  }
+  theme::appliquer(false);
+}
+
+}  // namespace essaiHopital
