@@ -1,9 +1,6 @@
 #include "support/serveur_essai_fixture.h"
 
-#include <QCoreApplication>
-
 #include "core/serveur_client.h"
-#include "core/serveur_client_suivi.h"
 #include "serveur_essai/serveur_essai.h"
 
 ServeurEssaiLocal::ServeurEssaiLocal() {
@@ -15,17 +12,12 @@ ServeurEssaiLocal::ServeurEssaiLocal() {
 }
 
 ServeurEssaiLocal::~ServeurEssaiLocal() {
-  // The client's connections go while the server still answers: a request left under way on a
-  // connection the server closes is sent again, and its body is then asked of this thread while it
-  // waits for the network thread to stop, which Qt gives up only after 5 s.
-  serveurClientSuivi::abandonnerTout();
-  QCoreApplication::processEvents();
-  ServeurClient::instance().reinitialiser();
   _serveur.reset();
   if (_avaitValeur)
     qputenv("MERUVA_SERVEUR", _ancienneValeur);
   else
     qunsetenv("MERUVA_SERVEUR");
+  ServeurClient::instance().reinitialiser();
 }
 
 QString ServeurEssaiLocal::adresse() const { return _serveur->adresse(); }
