@@ -347,6 +347,13 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
   }
   EXPECT_NE(goutte.state(), QAbstractSocket::ConnectedState) << "still held after 3 s";
 
+  // The silent clients below must all be held while the last of them connects, however loaded the
+  // machine: a longer header deadline for them.
+  _serveur->arreter();
+  limites.delaiEnteteMs = 5000;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+
   // As many silent clients from another address as the server has threads: 4 held, the rest refused.
   std::vector<std::unique_ptr<QTcpSocket>> muets;
   int refuses = 0;
@@ -354,17 +361,28 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
     auto s = std::make_unique<QTcpSocket>();
     ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+    // Nothing written: a refused connection closed with unread bytes is reset, and the reset can
+    // wipe the 503 before it is read.
     ASSERT_TRUE(s->waitForConnected(2000));
-    s->write("GET /ping HTTP/1.1\r\n");
-    s->waitForBytesWritten(2000);
     muets.push_back(std::move(s));
   }
-  for (auto& s : muets) {
-    s->waitForReadyRead(100);
-    if (s->readAll().startsWith("HTTP/1.1 503 ")) ++refuses;
+  // The refusals come as the server gets to them, later under load; the held ones never answer. Once
+  // the expected count is in, one more short look catches a refusal too many.
+  const int attendus = limites.filsMax - limites.connexionsParAdresse;
+  std::vector<bool> lu(muets.size(), false);
+  QElapsedTimer attente;
+  attente.start();
+  for (bool dernierTour = false; !dernierTour;) {
+    dernierTour = refuses >= attendus || attente.elapsed() > 4000;
+    for (size_t i = 0; i < muets.size(); ++i) {
+      if (lu[i] || !muets[i]->waitForReadyRead(dernierTour ? 100 : 10)) continue;
+      lu[i] = true;
+      if (muets[i]->readAll().startsWith("HTTP/1.1 503 ")) ++refuses;
+    }
   }
-  EXPECT_EQ(refuses, limites.filsMax - limites.connexionsParAdresse);
+  EXPECT_EQ(refuses, attendus);
   chrono.restart();
   EXPECT_EQ(appeler(QStringLiteral("/ping"), 2000).texte(), QStringLiteral("pong"));
   EXPECT_LT(chrono.elapsed(), 2000);
+  muets.clear();  // closed by their end: the server's threads are free at once
 }
