@@ -474,14 +474,15 @@ TEST_F(EcranTill, ClientsParPagesJusquAuDernier) {
   horloge::avancer(30);
   ASSERT_TRUE(attendreQue([c] { return c->suggestionsClients().size() == caissePanier::kPageClients; }));
   EXPECT_EQ(c->suggestionsClients().first().value("client").toString(), "Kabamba 000");
-  const auto jusquAuBout = [&](int attendu) {
+  const auto jusquAuBout = [&](int attendu, int msMax = 5000) {
     liste->scrollToBottom();
-    return attendreQue([&] { return c->suggestionsClients().size() == attendu; });
+    return attendreQue([&] { return c->suggestionsClients().size() == attendu; }, msMax);
   };
   ASSERT_TRUE(jusquAuBout(100));
   ASSERT_TRUE(jusquAuBout(120));
   liste->scrollToTop();
-  EXPECT_FALSE(jusquAuBout(121));
+  // A further page would be asked at once and read locally: a second is many times what one takes.
+  EXPECT_FALSE(jusquAuBout(121, 1000));
   EXPECT_EQ(c->suggestionsClients().last().value("client").toString(), "Kabamba 119");
   // Another text starts again from its own first page.
   client->setText("Kabamba 11");

@@ -245,8 +245,13 @@ TEST_F(Etiquettes, PanneauFormatsFermerEtImprimer) {
 }
 
 TEST_F(Etiquettes, SansCodeBarresRienNeSOuvre) {
-  EXPECT_FALSE(ouvrir(QString(), {{"barcode", "   "}, {"produit", "Riz"}}));
-  EXPECT_EQ(Avis::dernier(), QStringLiteral("Ce produit n'a pas de code-barres."));
+  ImprimantesChoisies::choisirEtiquette(QString());
+  lancerTache(etiquette::_genererEtiquette(&ecran, {{"barcode", "   "}, {"produit", "Riz"}}),
+              QStringLiteral("essai"));
+  ASSERT_TRUE(
+      attendreQue([] { return Avis::dernier() == QStringLiteral("Ce produit n'a pas de code-barres."); }));
+  pomper(50);
+  EXPECT_FALSE(dialogueEtq("panneauEtiquette"));
 }
 
 QString lireQr(const QImage& image) {

@@ -66,6 +66,11 @@ class FidGarde : public FidTest {
     auto* champ = d->findChild<QLineEdit*>(QStringLiteral("champCodeFidelite"));
     champ->setText(code);
     QTest::keyClick(champ, Qt::Key_Return);
+    // A blank code is turned away on the spot: a check started for it would show the dialog busy.
+    if (code.trimmed().isEmpty()) {
+      EXPECT_FALSE(d->occupe());
+      return;
+    }
     attendreQue([&] { return _reponse.has_value() || (!d->occupe() && champ->text().isEmpty()); });
   }
   FeuilleParrain* ouvrirFeuille(const QString& filleul, const QString& titre = kTitreChoixParrain) {

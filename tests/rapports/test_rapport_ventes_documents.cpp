@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "core/autorisations.h"
+#include "core/serveur_client_suivi.h"
 #include "core/taches.h"
 #include "rapport_ventes_fixture.h"
 #include "rapports/rapport_ventes_dialog.h"
@@ -489,7 +490,9 @@ TEST_F(RapportVentesDialogTest, OccupePendantLaGenerationEtFermeEnCours) {
   EXPECT_TRUE(d->findChild<BoutonOccupe*>("generer")->estOccupe());
   QPointer<RapportVentesDialog> garde(d);
   d->reject();
-  pomper(5000);
+  // The late answer comes and is dropped: nothing opens after it.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
+  pomper(1000);
   EXPECT_EQ(feuilleRV(), nullptr);
   EXPECT_TRUE(pdfsTemporaires().isEmpty());
 }
