@@ -87,7 +87,7 @@ endfunction()
 # There, every domain and the stand-in server go whole into one shared library, meruva_domaines, which
 # comes first on each test program's link line, so that the static libraries after it add nothing
 # (their members are only pulled in for symbols still missing). The domains depend on one another in
-# cycles, which shared libraries per domain could not. The application and benchmark builds stay static.
+# cycles, which shared libraries per domain could not. The release and benchmark builds stay static.
 option(MERUVA_PARTAGEES "Test build: domains in one shared library" ${MERUVA_TESTS})
 function(meruva_partager)
   if(NOT MERUVA_PARTAGEES)
@@ -106,6 +106,12 @@ function(meruva_partager)
   # The archives by file, whole; then as targets for what they need (Qt, SQLite...).
   target_link_libraries(meruva_domaines PRIVATE -Wl,--whole-archive ${fichiers} -Wl,--no-whole-archive ${biblios})
   get_property(programmes GLOBAL PROPERTY MERUVA_PROGRAMMES_TESTS)
+  # The application and the tools the tests start share it too: static, the three held 1.9 GB.
+  foreach(p IN ITEMS meruva serveur_essai imprimante-thermique)
+    if(TARGET ${p})
+      list(APPEND programmes ${p})
+    endif()
+  endforeach()
   foreach(p IN LISTS programmes)
     get_target_property(libs ${p} LINK_LIBRARIES)
     set_target_properties(${p} PROPERTIES LINK_LIBRARIES "meruva_domaines;${libs}")

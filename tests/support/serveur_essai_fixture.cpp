@@ -1,6 +1,7 @@
 #include "support/serveur_essai_fixture.h"
 
 #include "core/serveur_client.h"
+#include "core/serveur_client_suivi.h"
 #include "serveur_essai/serveur_essai.h"
 
 ServeurEssaiLocal::ServeurEssaiLocal() {
@@ -12,12 +13,19 @@ ServeurEssaiLocal::ServeurEssaiLocal() {
 }
 
 ServeurEssaiLocal::~ServeurEssaiLocal() {
+  // The client's network thread stops first, while the server still holds its connections: a
+  // connection the server closes under a request has the request sent again, which needs this
+  // thread to rewind the body while this thread waits for the network thread (Qt gives up after 5 s).
+  ServeurClient::instance().reinitialiser();
   _serveur.reset();
+  // Requests left under way lost their thread: they end now, against the stopped server, rather
+  // than staying under way into the next test. No event-loop turn here: a pass of the previous
+  // test's work would run and write to the next test's server.
+  serveurClientSuivi::abandonnerTout();
   if (_avaitValeur)
     qputenv("MERUVA_SERVEUR", _ancienneValeur);
   else
     qunsetenv("MERUVA_SERVEUR");
-  ServeurClient::instance().reinitialiser();
 }
 
 QString ServeurEssaiLocal::adresse() const { return _serveur->adresse(); }
