@@ -106,12 +106,11 @@ function(meruva_partager)
   # The archives by file, whole; then as targets for what they need (Qt, SQLite...).
   target_link_libraries(meruva_domaines PRIVATE -Wl,--whole-archive ${fichiers} -Wl,--no-whole-archive ${biblios})
   get_property(programmes GLOBAL PROPERTY MERUVA_PROGRAMMES_TESTS)
-  # The application and the tools the tests start share it too: static, the three held 1.9 GB.
-  foreach(p IN ITEMS meruva serveur_essai imprimante-thermique)
-    if(TARGET ${p})
-      list(APPEND programmes ${p})
-    endif()
-  endforeach()
+  # The application too (1.1 GB static). The programs the tests start (the stand-in server, the
+  # thermal printer) stay static: they start in half the time without the library's relocations.
+  if(TARGET meruva)
+    list(APPEND programmes meruva)
+  endif()
   foreach(p IN LISTS programmes)
     get_target_property(libs ${p} LINK_LIBRARIES)
     set_target_properties(${p} PROPERTIES LINK_LIBRARIES "meruva_domaines;${libs}")
