@@ -25,6 +25,7 @@
 #include "depenses_fixture.h"
 #include "impression/imprimantes_choisies.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
@@ -119,18 +120,8 @@ class RetraitsTest : public EcranDepensesTest {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
     if (dossier.isEmpty()) return;
     QDir().mkpath(dossier);
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    QImage page(doc.render(0, QSize(595 * 2, 842 * 2)));
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, page);
-    p.end();
-    blanc.save(dossier + QStringLiteral("/retraits_") + nom + QStringLiteral(".png"));
+    premierePagePdf(pdf, QSize(595 * 2, 842 * 2))
+        .save(dossier + QStringLiteral("/retraits_") + nom + QStringLiteral(".png"));
   }
 };
 

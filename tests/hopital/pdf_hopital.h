@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "ui/theme.h"
 
 // The hospital's documents as the tests read them back, and the captures of its screens.
@@ -38,18 +39,7 @@ inline void capturerPdf(const QByteArray& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  blanc.save(dossier + "/hopital_" + nom + ".png");
+  premierePagePdf(pdf, 1.5).save(dossier + "/hopital_" + nom + ".png");
 }
 
 // A screen in both themes, under MERUVA_CAPTURES.

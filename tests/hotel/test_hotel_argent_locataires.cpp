@@ -22,6 +22,7 @@
 #include "secteurs/hotel/rapport_locataires.h"
 #include "secteurs/hotel/releves_locataire.h"
 #include "secteurs/hotel/saisie_locataires.h"
+#include "support/page_pdf.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
 #include "ui/champ_bordereau.h"
@@ -59,18 +60,7 @@ void capturePdfAL(const QByteArray& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  QBuffer b;
-  b.setData(pdf);
-  b.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&b);
-  const QImage page = doc.render(0, (doc.pagePointSize(0) * 2).toSize());
-  QImage fond(page.size(), QImage::Format_RGB32);
-  fond.fill(Qt::white);
-  QPainter p(&fond);
-  p.drawImage(0, 0, page);
-  p.end();
-  fond.save(dossier + "/hotel_" + nom + ".png");
+  premierePagePdf(pdf, 2).save(dossier + "/hotel_" + nom + ".png");
 }
 qint64 cAL(const QVariant& v) { return montants::centimes(v.toDouble()); }
 }  // namespace

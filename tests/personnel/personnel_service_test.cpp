@@ -19,6 +19,7 @@
 #include "core/serveur_http.h"
 #include "secteurs/personnel/personnel_service.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 
 namespace {
@@ -49,18 +50,7 @@ void capturerPdfPST(const QByteArray& pdf, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
   if (dossier.isEmpty()) return;
   QDir().mkpath(dossier);
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QImage page = doc.render(0, QSize(1190, 842));
-  QImage blanc(page.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, page);
-  p.end();
-  blanc.save(dossier + "/personnel_" + nom + ".png");
+  premierePagePdf(pdf, QSize(1190, 842)).save(dossier + "/personnel_" + nom + ".png");
 }
 
 Row travailleurPST(const QString& nom, const QString& iu, double salaire = 1000, double prime = 200) {

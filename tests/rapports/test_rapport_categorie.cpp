@@ -13,6 +13,7 @@
 #include "rapports/rapport_categorie.h"
 #include "rapports_fixture.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 
 namespace {
 
@@ -299,18 +300,7 @@ TEST_F(RapportCategorieTest, Captures) {
   PreferencesStore::instance().setString("entreprise", "Ets Lumière");
   const QByteArray pdf = ReportService::_exportPdf(local(QDate(j.year(), j.month(), 1), j),
                                                    QDate(j.year(), j.month(), 1), j, "Gombe");
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter pe(&blanc);
-  pe.drawImage(0, 0, rendu);
-  pe.end();
-  EXPECT_TRUE(blanc.save(dossierCaptures + "/rapport_categorie_page1.png"));
+  EXPECT_TRUE(premierePagePdf(pdf, 1.5).save(dossierCaptures + "/rapport_categorie_page1.png"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/chemins.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "tresorerie/rapport_caisse_finances.h"
 #include "tresorerie_fixture.h"
 #include "ui/avis.h"
@@ -386,18 +387,8 @@ TEST_F(RapportFinancesTest, Captures) {
   }
   theme::appliquer(false);
   auto e = ouvrir();
-  QBuffer tampon;
-  tampon.setData(e->pdf(attendre(e->rassembler())));
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  const QImage rendu = doc.render(0, (doc.pagePointSize(0) * 1.5).toSize());
-  QImage blanc(rendu.size(), QImage::Format_RGB32);
-  blanc.fill(Qt::white);
-  QPainter p(&blanc);
-  p.drawImage(0, 0, rendu);
-  p.end();
-  EXPECT_TRUE(blanc.save(dossierCaptures + "/rapport_caisse_finances_page1.png"));
+  EXPECT_TRUE(premierePagePdf(e->pdf(attendre(e->rassembler())), 1.5)
+                  .save(dossierCaptures + "/rapport_caisse_finances_page1.png"));
 }
 
 }  // namespace
