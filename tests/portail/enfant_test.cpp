@@ -1,6 +1,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -227,7 +229,11 @@ TEST_F(Enfant, PayerDepuisUneCarteOuLaListeDesFraisPayables) {
 
   // The closed sheet's balance request must not take the answer meant for the list.
   ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
-  repondre(kApiParent, R"({"status":"success","data":[]})");
+  // Only the list gets the empty answer: another request of the portal meanwhile keeps its own.
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.champ(QStringLiteral("action")) != QStringLiteral("list_frais_payables")) return std::nullopt;
+    return ReponseHttp::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}});
+  });
   enfant<QPushButton>(e, "payerUnFrais")->click();
   ASSERT_TRUE(attendreQue([] {
     return BarreMessage::dernier() == "Aucun frais disponible pour le paiement.";
