@@ -188,15 +188,27 @@ QString numeroFacture(const QString& prefixe, int dejaUtilisees, const QDateTime
   return prefixe + QStringLiteral("%1").arg(qint64(dejaUtilisees) + 1, 6, 10, QLatin1Char('0'));
 }
 
-QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString& idm, const QString& idSuc,
-                             const QDateTime& moment) {
-  if (prefixe.isEmpty()) return numeroFacture({}, 0, moment);
-  try {
+int compteFactures(Executor& db, const QString& idm, const QString& idSuc) {
+  // The figure the schema keeps by triggers; without them (a table rebuilt by hand), the count itself.
+  if (db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = "
+                                 "'ventes_factures_ai'"))
+          .isEmpty()) {
     const Rows r = db.rawQuery(
         QStringLiteral("SELECT COUNT(DISTINCT facture) as count FROM ventes WHERE idm = ? AND id_suc = ? AND "
                        "status != ?"),
         {idm, idSuc, QStringLiteral("3")});
-    return numeroFacture(prefixe, r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("count"))), moment);
+    return r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("count")));
+  }
+  const Rows r =
+      db.rawQuery(QStringLiteral("SELECT n FROM _meruva_factures WHERE idm = ? AND id_suc = ?"), {idm, idSuc});
+  return r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("n")));
+}
+
+QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString& idm, const QString& idSuc,
+                             const QDateTime& moment) {
+  if (prefixe.isEmpty()) return numeroFacture({}, 0, moment);
+  try {
+    return numeroFacture(prefixe, compteFactures(db, idm, idSuc), moment);
   } catch (const std::exception&) {
     return numeroFacture({}, 0, moment);
   }

@@ -77,6 +77,8 @@ QString deviseAffichage(const TotauxPanier& t, const QString& devise);
 std::optional<LigneTotalConverti> ligneTotalConverti(const TotauxPanier& t, double taux);
 
 QString numeroFacture(const QString& prefixe, int dejaUtilisees, const QDateTime& moment);
+// The branch's invoices so far: distinct numbers over every line that is not an open basket line.
+int compteFactures(Executor& db, const QString& idm, const QString& idSuc);
 // Proposal from the branch's count of used numbers; any failure gives the date form.
 QString genererNumeroFacture(Executor& db, const QString& prefixe, const QString& idm, const QString& idSuc,
                              const QDateTime& moment);

@@ -4,12 +4,12 @@
 
 namespace rechercheTrigrammes {
 
-std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike) {
+std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike, const char* index) {
   if (texte.toUcs4().size() < 3) return std::nullopt;
   if (jokersLike && (texte.contains(QLatin1Char('%')) || texte.contains(QLatin1Char('_'))))
     return std::nullopt;
-  if (db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = "
-                                 "'produits_recherche'"))
+  if (db.rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                  {QString::fromLatin1(index)})
           .isEmpty())
     return std::nullopt;
   // One phrase: the text's trigrams in a row, its quotes doubled.

@@ -5,17 +5,23 @@
 
 class Executor;
 
-// Substring searches over product names and barcodes narrowed by the trigram index that the
-// schema keeps: the rows it gives hold the text whatever its case, a superset of what the
+// Substring searches over product names and barcodes, or loyalty accounts' names, phones and
+// numbers, narrowed by the trigram index that the schema keeps: the rows it gives hold the text whatever its case, a superset of what the
 // caller's own condition keeps, so the caller keeps that condition and its results stay the same.
 namespace rechercheTrigrammes {
 
 // "id IN (...)" on produits, bound to what `motif` gives.
 inline constexpr const char* kCondition =
     "id IN (SELECT rowid FROM produits_recherche WHERE produits_recherche MATCH ?)";
+// The same on fidelite_comptes.
+inline constexpr const char* kConditionFidelite =
+    "id IN (SELECT rowid FROM fidelite_recherche WHERE fidelite_recherche MATCH ?)";
+inline constexpr const char* kIndexProduits = "produits_recherche";
+inline constexpr const char* kIndexFidelite = "fidelite_recherche";
 
 // The MATCH argument for `texte`, or nothing when the index cannot narrow it: under three
-// characters, LIKE wildcards that the caller lets widen the match, or no index in this file.
-std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike);
+// characters, LIKE wildcards that the caller lets widen the match, or no such index in this file.
+std::optional<QString> motif(Executor& db, const QString& texte, bool jokersLike,
+                             const char* index = kIndexProduits);
 
 }  // namespace rechercheTrigrammes

@@ -1,6 +1,7 @@
 #include "fidelite/fidelite_locale.h"
 
 #include "core/executor.h"
+#include "core/recherche_trigrammes.h"
 
 namespace fideliteLocale {
 
@@ -35,6 +36,11 @@ Rows chercher(Executor& db, const QString& idm, const QString& texte, int limite
   QString sql = QStringLiteral("SELECT * FROM fidelite_comptes WHERE idm = ? AND status = '0'");
   QVariantList args{idm};
   if (!texte.isEmpty()) {
+    if (const std::optional<QString> m =
+            rechercheTrigrammes::motif(db, texte, true, rechercheTrigrammes::kIndexFidelite)) {
+      sql += QStringLiteral(" AND ") + QLatin1String(rechercheTrigrammes::kConditionFidelite);
+      args << *m;
+    }
     sql += QStringLiteral(" AND (client LIKE ? OR telephone LIKE ? OR numero LIKE ?)");
     const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
     args << motif << motif << motif;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 
 #include "caisse/finalisation_vente.h"
 #include "caisse/panier_caisse.h"
@@ -176,6 +177,53 @@ TEST_F(Caisse, NumeroDeFacture) {
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "FAC000042");
   db->execute("DROP TABLE ventes");
   EXPECT_EQ(panierCaisse::genererNumeroFacture(*db, "FAC", "M1", "S1", m), "F20250314093005");
+}
+
+// The kept count of invoices equals the count over every line after any mix of the writes the
+// application makes: inserts, REPLACE over an existing id, finalisation of basket lines, deletions of
+// lines or of a sale, moves between branches and rows without a number.
+TEST_F(Caisse, CompteDesFacturesTenuEgalAuCompteDesLignes) {
+  std::mt19937 alea(67);
+  const auto au = [&](int n) { return int(alea() % unsigned(n)); };
+  const auto compte = [&](const char* suc) {
+    return db->rawQuery(QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM ventes WHERE idm = 'M1' AND "
+                                       "id_suc = ? AND status != '3'"),
+                        {QString::fromLatin1(suc)})
+        .first()
+        .value("n")
+        .toInt();
+  };
+  const char* const statuts[] = {"0", "1", "3", "5"};
+  const char* const succursales[] = {"S1", "S2"};
+  for (int i = 0; i < 600; ++i) {
+    const QVariant facture = au(8) == 0 ? QVariant() : QVariant(QStringLiteral("F%1").arg(au(25)));
+    const QString statut = QString::fromLatin1(statuts[au(4)]);
+    const QString suc = QString::fromLatin1(succursales[au(2)]);
+    const int id = 1 + au(std::max(1, i));
+    switch (au(6)) {
+      case 0:
+      case 1:
+        db->insert("ventes", {{"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}});
+        break;
+      case 2:
+        db->insert("ventes", {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
+                   Conflit::Replace);
+        break;
+      case 3:
+        db->execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?", {facture, suc});
+        break;
+      case 4:
+        db->execute("UPDATE ventes SET status = ?, id_suc = ? WHERE id = ?", {statut, suc, id});
+        break;
+      default:
+        db->execute(au(2) ? "DELETE FROM ventes WHERE id = ?" : "DELETE FROM ventes WHERE facture = (SELECT "
+                                                                "facture FROM ventes WHERE id = ?)",
+                    {id});
+    }
+    for (const char* s : succursales)
+      ASSERT_EQ(panierCaisse::compteFactures(*db, "M1", QString::fromLatin1(s)), compte(s)) << "écriture " << i;
+  }
+  EXPECT_GT(compte("S1"), 3);
 }
 
 TEST_F(Caisse, UnNumeroDejaPrisCedeLaPlaceAuSuivantDeSaForme) {

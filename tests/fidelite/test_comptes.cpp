@@ -97,6 +97,30 @@ TEST_F(FidComptes, RefusDOuvertureAvantToutEcrit) {
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_comptes")), 1);
 }
 
+// The trigram index that narrows the search follows renames and deletions; a piece under three
+// characters or holding a wildcard is found by the plain condition alone.
+TEST_F(FidComptes, RechercheParTrigrammesSuitLesModifications) {
+  ouvrir(QStringLiteral("Ana"), QStringLiteral("0810000001"));
+  ouvrir(QStringLiteral("bob"), QStringLiteral("0820000002"));
+  ouvrir(QStringLiteral("Bob "), QStringLiteral("0830000003"));
+  ouvrir(QStringLiteral("Cyril"), QStringLiteral("0840000004"));
+  auto noms = [](const QString& texte) {
+    QStringList n;
+    for (const auto& c : attendre(FS::chercher(texte))) n << c.client;
+    return n.join(QLatin1Char(','));
+  };
+  base().rawUpdate(QStringLiteral("UPDATE fidelite_comptes SET client = 'Cyrille Mbala' WHERE client = 'Cyril'"));
+  base().rawUpdate(QStringLiteral("DELETE FROM fidelite_comptes WHERE client = 'Ana'"));
+  const struct {
+    const char* texte;
+    const char* noms;
+  } cas[] = {{"MBAL", "Cyrille Mbala"}, {"Cyril", "Cyrille Mbala"}, {"Ana", ""},
+             {"bo", "bob,Bob "},        {"b_b", "bob,Bob "},         {"0820000", "bob"}};
+  for (const auto& c : cas) EXPECT_EQ(noms(QString::fromUtf8(c.texte)), QString::fromUtf8(c.noms)) << c.texte;
+  EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_recherche")),
+            entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_comptes")));
+}
+
 TEST_F(FidComptes, RechercheEtAcheteur) {
   const CompteFidelite a = ouvrir(QStringLiteral("Ana"), QStringLiteral("0810000001"));
   ouvrir(QStringLiteral("bob"), QStringLiteral("0820000002"));

@@ -96,6 +96,13 @@ TEST_F(RapportVentesTest, AxeSuccursaleEtCaissierFiltrent) {
       {"date_operation", "b@x.cd", "S1", {"F2"}},
   };
   for (const Cas& c : cas) EXPECT_EQ(ventes(c.axe, c.caissier, c.suc), c.attendues) << c.axe.toStdString();
+  // A day by business day reads that day's rows through an index, not the firm's whole history.
+  const Rows plan = base()->rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                         S::_requeteVentes(jour, "tous", false, false),
+                                     S::parametres("M1", "%", mars("tous")));
+  ASSERT_FALSE(plan.isEmpty());
+  EXPECT_TRUE(plan.first().value("detail").toString().contains("idx_ventes_journee"))
+      << plan.first().value("detail").toString().toStdString();
 
   // The axis comes from the business-day setting.
   EXPECT_EQ(S::_resoudreAxe(), "date_operation");
