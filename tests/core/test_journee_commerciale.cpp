@@ -186,7 +186,7 @@ TEST_F(JourneeBaseTest, InstructionsDesDeclencheurs) {
   for (const QString& s : sql) conn.execute(s);
   EXPECT_EQ(
       conn.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN "
-                                   "('ventes', 'depenses')"))
+                                   "('ventes', 'depenses') AND name LIKE '%journee%'"))
           .size(),
       4);
 }

@@ -40,7 +40,7 @@ class MigrationTest : public TestDonnees {
     auto e = echec;
     MigrationService::setFabriqueEtapes([r, e] {
       MigrationService::ListeEtapes l;
-      for (int v = 66; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
+      for (int v = 67; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
       return l;
     });
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
@@ -54,7 +54,7 @@ class MigrationTest : public TestDonnees {
   std::shared_ptr<QSet<int>> echec;
 };
 
-TEST_F(MigrationTest, BaseNeuveVaJusquA66AvecProgres) {
+TEST_F(MigrationTest, BaseNeuveVaJusquA67AvecProgres) {
   QList<MigrationProgres> vus;
   auto c = QObject::connect(&MigrationService::progres(), &ProgresMigration::modifie, [&] {
     if (auto v = MigrationService::progres().valeur()) vus.append(*v);
@@ -62,19 +62,19 @@ TEST_F(MigrationTest, BaseNeuveVaJusquA66AvecProgres) {
   CaptureJournal j;
   MigrationService().migrate(conn);
   QObject::disconnect(c);
-  EXPECT_EQ(runs->size(), 66);
+  EXPECT_EQ(runs->size(), 67);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(runs->last(), 66);
-  EXPECT_EQ(versionMeta(), 66);
-  EXPECT_EQ(versionPref(), 66);
+  EXPECT_EQ(runs->last(), 67);
+  EXPECT_EQ(versionMeta(), 67);
+  EXPECT_EQ(versionPref(), 67);
   ASSERT_FALSE(vus.isEmpty());
-  EXPECT_EQ(vus.first(), (MigrationProgres{0, 66, QStringLiteral("Préparation…")}));
-  EXPECT_EQ(vus.last().fait, 66);
+  EXPECT_EQ(vus.first(), (MigrationProgres{0, 67, QStringLiteral("Préparation…")}));
+  EXPECT_EQ(vus.last().fait, 67);
   EXPECT_DOUBLE_EQ(vus.last().ratio(), 1.0);
   EXPECT_FALSE(MigrationService::progres().valeur().has_value());
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v66")));
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v67")));
   EXPECT_TRUE(j.contient(QStringLiteral("📋 Migration v1: Étape d'essai 1")));
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v66) !")));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v67) !")));
   // On-demand tables are there, first.
   for (const char* t : {"travailleurs", "presences_travailleur", "sorties_travailleur", "horaires_service",
                         "abonnes_service", "prestation_abonnes", "zones_abonnes"})
@@ -96,8 +96,8 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   PreferencesStore& prefs = PreferencesStore::instance();
   MigrationV1().upgrade(conn, prefs);
   const QList<Cas> cas = {
-      {0, 66, -1, 66},   // meta missing, preference 66: nothing runs, meta written
-      {40, 50, 41, 66},  // meta wins
+      {0, 67, -1, 67},   // meta missing, preference 67: nothing runs, meta written
+      {40, 50, 41, 67},  // meta wins
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
@@ -123,14 +123,14 @@ TEST_F(MigrationTest, SourcesDeVersion) {
 // produits.db deleted or emptied under preferences that survived: the preference's version is
 // no longer this file's.
 TEST_F(MigrationTest, BaseSansSesTablesRepartDeZeroMalgreLaPreference) {
-  PreferencesStore::instance().setInt(QStringLiteral("database_version"), 66);
+  PreferencesStore::instance().setInt(QStringLiteral("database_version"), 67);
   CaptureJournal j;
   MigrationService().migrate(conn);
-  ASSERT_EQ(runs->size(), 66);
+  ASSERT_EQ(runs->size(), 67);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(versionMeta(), 66);
-  EXPECT_EQ(versionPref(), 66);
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v66")));
+  EXPECT_EQ(versionMeta(), 67);
+  EXPECT_EQ(versionPref(), 67);
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v67")));
   // Its own meta table is trusted from then on.
   runs->clear();
   MigrationService().migrate(conn);
@@ -142,12 +142,12 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     int meta;
     int pref;
   };
-  for (const Cas& c : {Cas{99, 66}, Cas{67, -1}, Cas{0, 70}}) {
+  for (const Cas& c : {Cas{99, 67}, Cas{68, -1}, Cas{0, 71}}) {
     SCOPED_TRACE(testing::Message() << "meta " << c.meta << " pref " << c.pref);
     conn.fermer();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
-    if (c.pref == 70) MigrationV1().upgrade(conn, PreferencesStore::instance());
+    if (c.pref == 71) MigrationV1().upgrade(conn, PreferencesStore::instance());
     if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
@@ -185,7 +185,7 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
   runs->clear();
   MigrationService().migrate(conn);
   EXPECT_EQ(runs->first(), 32);
-  EXPECT_EQ(versionMeta(), 66);
+  EXPECT_EQ(versionMeta(), 67);
 }
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {

@@ -40,7 +40,7 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 66) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = 67) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -156,14 +156,14 @@ QString indexReel40a64(Executor& db, const QString& nom) {
          cols.join(QLatin1Char(',')) + (unique ? QStringLiteral(" unique") : QString());
 }
 
-TEST_F(Schema40a64Test, BaseNeuveEnV66AvecLesDeclarationsExactes) {
+TEST_F(Schema40a64Test, BaseNeuveEnV67AvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 66);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), 67);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
-            QStringLiteral("66"));
-  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 66);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v66) !")));
+            QStringLiteral("67"));
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 67);
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v67) !")));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
@@ -183,11 +183,15 @@ TEST_F(Schema40a64Test, BaseNeuveEnV66AvecLesDeclarationsExactes) {
   EXPECT_EQ(
       colonne(QStringLiteral(
           "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
-      (QStringList{
-          QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
-          QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
-          QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
-          QStringLiteral("trg_ventes_journee_maj ventes")}));
+      (QStringList{QStringLiteral("fidelite_recherche_ad fidelite_comptes"),
+                   QStringLiteral("fidelite_recherche_ai fidelite_comptes"),
+                   QStringLiteral("fidelite_recherche_au fidelite_comptes"),
+                   QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
+                   QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
+                   QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
+                   QStringLiteral("trg_ventes_journee_maj ventes"), QStringLiteral("ventes_factures_ad ventes"),
+                   QStringLiteral("ventes_factures_ai ventes"), QStringLiteral("ventes_factures_au ventes"),
+                   QStringLiteral("ventes_factures_bi ventes")}));
   // The search index and its shadow tables are in the file, and out of the list of its tables.
   EXPECT_EQ(
       colonne(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'produits\\_recherche%' "
@@ -198,9 +202,10 @@ TEST_F(Schema40a64Test, BaseNeuveEnV66AvecLesDeclarationsExactes) {
   const QStringList ordinaires = tablesOrdinaires::liste(conn);
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("produits")));
   EXPECT_TRUE(ordinaires.filter(QStringLiteral("recherche")).isEmpty());
+  EXPECT_TRUE(ordinaires.contains(QStringLiteral("_meruva_factures")));
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=66")}));
+                         QStringLiteral("schema_version=67")}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));

@@ -115,7 +115,7 @@ TEST_F(FidComptes, RechercheParTrigrammesSuitLesModifications) {
     const char* texte;
     const char* noms;
   } cas[] = {{"MBAL", "Cyrille Mbala"}, {"Cyril", "Cyrille Mbala"}, {"Ana", ""},
-             {"bo", "bob,Bob "},        {"b_b", "bob,Bob "},         {"0820000", "bob"}};
+             {"bo", "bob,Bob"},        {"b_b", "bob,Bob"},         {"0820000", "bob"}};
   for (const auto& c : cas) EXPECT_EQ(noms(QString::fromUtf8(c.texte)), QString::fromUtf8(c.noms)) << c.texte;
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_recherche")),
             entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_comptes")));

@@ -101,7 +101,7 @@ TEST_F(RapportVentesTest, AxeSuccursaleEtCaissierFiltrent) {
                                          S::_requeteVentes(jour, "tous", false, false),
                                      S::parametres("M1", "%", mars("tous")));
   ASSERT_FALSE(plan.isEmpty());
-  EXPECT_TRUE(plan.first().value("detail").toString().contains("idx_ventes_journee"))
+  EXPECT_TRUE(plan.first().value("detail").toString().contains("idx_ventes_axe_journee"))
       << plan.first().value("detail").toString().toStdString();
 
   // The axis comes from the business-day setting.

@@ -20,7 +20,7 @@ const IndexSchema kIndexV67[] = {
     {"idx_ventes_serveur", "ventes",
      "idm, id_suc, status, serveur, devise, date_operation, qte, qte_vente, pv, remise"},
     // The sales report by commercial day filters on the same expression as the report's axis.
-    {"idx_ventes_journee", "ventes", "idm, status, COALESCE(NULLIF(journee, ''), date_operation)"},
+    {"idx_ventes_axe_journee", "ventes", "idm, status, COALESCE(NULLIF(journee, ''), date_operation)"},
     // The exchange desk's capital check by type, and a cashier's level across branches.
     {"idx_cc_type", "caisse_change", "idm, type"},
     {"idx_cc_caissier", "caisse_change", "idm, caissier_iu"},
@@ -58,7 +58,7 @@ const char* const kRechercheFideliteV67[] = {
   ".facture AND w.status != '3'" autre ")"
 const char* const kCompteFacturesV67[] = {
     "CREATE TABLE IF NOT EXISTS _meruva_factures (idm TEXT NOT NULL, id_suc TEXT NOT NULL, n INTEGER NOT NULL, "
-    "PRIMARY KEY (idm, id_suc)) WITHOUT ROWID",
+    "PRIMARY KEY (idm, id_suc))",
     "CREATE TRIGGER IF NOT EXISTS ventes_factures_ai AFTER INSERT ON ventes WHEN " QUALIFIE_V67(new) " AND "
     SEULE_V67(new, " AND w.id != new.id") " BEGIN "
     "INSERT INTO _meruva_factures (idm, id_suc, n) VALUES (new.idm, new.id_suc, 1) "
