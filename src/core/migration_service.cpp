@@ -358,7 +358,7 @@ const IndexSchema kIndexesLecture[] = {
     // The sales panel: its currency list one index step per currency, and a branch's year of
     // takings summed from the index alone.
     {"idx_ventes_devise", "ventes", "idm, status, devise"},
-    {"idx_ventes_tendance", "ventes", "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte"},
+    {"idx_ventes_tendance", "ventes", kColonnesTendanceVentes},
     // The salon's dues read one hairdresser's lines of a period, from the index alone.
     {"idx_ventes_coiffeur_date", "ventes",
      "idm, id_suc, status, tableid, date_operation, id_produit, tot_pv, remise, devise"},

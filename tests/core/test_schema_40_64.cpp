@@ -223,7 +223,7 @@ TEST_F(Schema40a64Test, IndexDeLectureSurUnSchemaComplet) {
         "idx_ventes_facture ventes idm,id_suc,facture", "idx_ventes_client ventes idm,client",
         "idx_ventes_suc_date ventes idm,id_suc,date_operation,facture",
         "idx_ventes_devise ventes idm,status,devise",
-        "idx_ventes_tendance ventes idm,id_suc,status,date_operation,devise,tot_pv,remise,qte"})
+        "idx_ventes_tendance ventes idm,id_suc,status,date_operation,devise,tot_pv,remise,qte,facture,tva"})
     EXPECT_TRUE(index.contains(QString::fromUtf8(attendu))) << attendu;
   // The journal and sales sums of a product are read from the indexes alone.
   const QList<std::pair<QString, QString>> plans = {

@@ -24,6 +24,8 @@ const IndexSchema kIndexV67[] = {
     // The exchange desk's capital check by type, and a cashier's level across branches.
     {"idx_cc_type", "caisse_change", "idm, type"},
     {"idx_cc_caissier", "caisse_change", "idm, caissier_iu"},
+    // A co-operative member's history, newest first, without sorting the member's rows.
+    {"idx_operations_historique", "operations", "iu_membre, status"},
     // Branch imports and pulls find a row by its merge key.
     {"idx_passagers_iu", "passagers", "iu, idm"},
     {"idx_prest_iu", "prestation_abonnes", "iu, idm"},
@@ -122,6 +124,15 @@ void MigrationV67::upgrade(Executor& db, PreferencesStore&) {
     } catch (const std::exception& e) {
       qInfo().noquote() << QStringLiteral("ℹ️ Index ") + QString::fromUtf8(index.nom) +
                                QStringLiteral(" non créé (v67) : ") + texteErreur(e);
+    }
+  }
+  // The month of invoices reads its numbers and totals from the sales trend's index, widened.
+  if (DatabaseService::colonnesDe(db, QStringLiteral("ventes"))) {
+    try {
+      db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_tendance"));
+      creerIndexSchema(db, {"idx_ventes_tendance", "ventes", kColonnesTendanceVentes});
+    } catch (const std::exception& e) {
+      qInfo().noquote() << QStringLiteral("ℹ️ Index idx_ventes_tendance non refait (v67) : ") + texteErreur(e);
     }
   }
   rechercheFideliteV67(db);

@@ -20,6 +20,10 @@
   "iu TEXT NOT NULL DEFAULT 'inconnu', etat TEXT NOT NULL DEFAULT 'no', id_enligne INTEGER NOT NULL "    \
   "DEFAULT 0"
 
+// The sales trend's covering index, also the month of invoices' (numbers, totals, taxes).
+inline constexpr const char* kColonnesTendanceVentes =
+    "idm, id_suc, status, date_operation, devise, tot_pv, remise, qte, facture, tva";
+
 class Executor;
 
 // A plain index of a step: CREATE INDEX IF NOT EXISTS name ON table (columns).
