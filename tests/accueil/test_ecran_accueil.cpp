@@ -84,6 +84,24 @@ TEST(CartesAccueil, SelonRoleDroitsEtSecteur) {
   }
 }
 
+// The clinic's and school's "Réception" counts receipts: it wears no currency sign, € least of all.
+TEST(CartesAccueil, ReceptionSansSigneMonetaire) {
+  for (const char* secteur : {"HOPITAL", "ECOLE"}) {
+    ReglagesDashboard r;
+    r.role = QStringLiteral("Admin");
+    r.secteur = QString::fromLatin1(secteur);
+    Terms::setSecteur(r.secteur);
+    bool vue = false;
+    for (const CarteDashboard& c : cartesDashboard::construire(r, {}))
+      if (c.titre == QLatin1String("Réception")) {
+        vue = true;
+        EXPECT_NE(c.icone, QChar(0x20AC)) << secteur;
+        EXPECT_NE(c.icone, QChar('$')) << secteur;
+      }
+    EXPECT_TRUE(vue) << secteur;
+  }
+}
+
 TEST(CartesAccueil, CiblesRemplacerOuDessus) {
   ReglagesDashboard r;
   r.role = QStringLiteral("User");
