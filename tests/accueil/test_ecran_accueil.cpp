@@ -90,10 +90,11 @@ TEST(CartesAccueil, ReceptionSansSigneMonetaire) {
     ReglagesDashboard r;
     r.role = QStringLiteral("Admin");
     r.secteur = QString::fromLatin1(secteur);
+    r.caissier.clear();
     Terms::setSecteur(r.secteur);
     bool vue = false;
-    for (const CarteDashboard& c : cartesDashboard::construire(r, {}))
-      if (c.titre == QLatin1String("Réception")) {
+    for (const CarteDashboard& c : cartesDashboard::construire(r, DashboardStats{}))
+      if (c.titre == QStringLiteral("Réception")) {
         vue = true;
         EXPECT_NE(c.icone, QChar(0x20AC)) << secteur;
         EXPECT_NE(c.icone, QChar('$')) << secteur;
