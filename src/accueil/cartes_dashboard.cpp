@@ -84,7 +84,9 @@ QList<CarteDashboard> construire(const ReglagesDashboard& r, const DashboardStat
     c << carte(location             ? QStringLiteral("Location")
                : (ecole || medical) ? QStringLiteral("Réception")
                                     : QStringLiteral("Ventes"),
-               location ? s.total_biens : s.total_ventes, QChar(0x20AC), kVertCarte, cible);
+               // A count of receipts, in a firm of any currency: no currency sign on it.
+               location ? s.total_biens : s.total_ventes, (ecole || medical) ? QChar(0x2630) : QChar(0x20AC),
+               kVertCarte, cible);
   }
   c << carte(ecole     ? QStringLiteral("Sections")
              : medical ? QStringLiteral("Patients")

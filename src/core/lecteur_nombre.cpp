@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <cmath>
 
+#include "core/erreur.h"
+
 namespace {
 
 bool estBlancMilliers(QChar c) {
@@ -87,6 +89,26 @@ std::optional<double> nombreNatif(const QVariant& valeur) {
     default:
       return std::nullopt;
   }
+}
+
+std::optional<double> valeur(const QVariant& v) {
+  if (const auto n = nombreNatif(v)) return std::isfinite(*n) ? n : std::nullopt;
+  if (!v.isValid() || v.isNull() || !v.canConvert<QString>()) return std::nullopt;
+  return lire(v.toString());
+}
+
+double exiger(const QVariant& v, const QString& champ) {
+  if (const auto n = valeur(v)) return *n;
+  if (!v.isValid() || v.isNull()) return 0;
+  const QString t = v.canConvert<QString>() ? v.toString().trimmed() : QStringLiteral("?");
+  if (t.isEmpty()) return 0;
+  throw ErreurMeruva(QStringLiteral("« %1 » n'est pas un nombre : « %2 »").arg(champ, t.left(40)));
+}
+
+QString refusMontant(double montant) {
+  if (montant < 0) return QStringLiteral("Le montant ne peut pas être négatif.");
+  if (montant > 1e12) return QStringLiteral("Le montant est trop élevé.");
+  return {};
 }
 
 QString messageInvalide() { return QStringLiteral("Veuillez saisir un nombre valide"); }

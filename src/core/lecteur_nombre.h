@@ -23,6 +23,18 @@ std::optional<qint64> lireEntier(const QString& texte);
 // text included, whose reading is the caller's rule.
 std::optional<double> nombreNatif(const QVariant& valeur);
 
+// A stored or received value: a number as it is, a text as `lire` reads it ("1000,5" is 1000.5);
+// nothing for null, empty text or text that is no number.
+std::optional<double> valeur(const QVariant& v);
+
+// The same where a value must be a number: 0 for null or empty, and text that is no number throws
+// ErreurMeruva naming `champ`, never a silent 0.
+double exiger(const QVariant& v, const QString& champ);
+
+// Why a typed amount cannot be money: negative, or beyond any real sum (a thousand billion); empty
+// when it can.
+QString refusMontant(double montant);
+
 // The message shown under a field whose text is no number.
 QString messageInvalide();
 

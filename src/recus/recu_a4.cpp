@@ -136,6 +136,14 @@ void bloc2Informations(DocumentPdf& doc, const EntreesTicket& e) {
     _infoRowCompact(g, QStringLiteral("Patient:"), c.nomPatient);
     _infoRowCompact(g, QStringLiteral("Naissance:"), c.datenaisance);
     _infoRowCompact(g, QStringLiteral("Adresse:"), c.adressePatient);
+    // What the care costs and what is still owed, not only what this receipt paid.
+    const QString suffixe = e.totaux.suffixeAffichage();
+    _infoRowCompact(g, QStringLiteral("Montant a payer:"),
+                    montants::formatSouple(e.montantpatient) + suffixe);
+    _infoRowCompact(g, QStringLiteral("Montant paye:"),
+                    montants::formatSouple(e.montanpayepatient) + suffixe);
+    _infoRowCompact(g, QStringLiteral("Reste a payer:"),
+                    montants::formatSouple(e.restepayerpatient) + suffixe, true);
   }
   if (FactureContext::estSecteurLocation(e.secteur)) {
     if (r.frequence == QLatin1String("Heure") || r.frequence == QLatin1String("Jour")) {

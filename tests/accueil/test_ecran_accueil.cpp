@@ -84,6 +84,25 @@ TEST(CartesAccueil, SelonRoleDroitsEtSecteur) {
   }
 }
 
+// The clinic's and school's "Réception" counts receipts: it wears no currency sign, € least of all.
+TEST(CartesAccueil, ReceptionSansSigneMonetaire) {
+  for (const char* secteur : {"HOPITAL", "ECOLE"}) {
+    ReglagesDashboard r;
+    r.role = QStringLiteral("Admin");
+    r.secteur = QString::fromLatin1(secteur);
+    r.caissier.clear();
+    Terms::setSecteur(r.secteur);
+    bool vue = false;
+    for (const CarteDashboard& c : cartesDashboard::construire(r, DashboardStats{}))
+      if (c.titre == QStringLiteral("Réception")) {
+        vue = true;
+        EXPECT_NE(c.icone, QChar(0x20AC)) << secteur;
+        EXPECT_NE(c.icone, QChar('$')) << secteur;
+      }
+    EXPECT_TRUE(vue) << secteur;
+  }
+}
+
 TEST(CartesAccueil, CiblesRemplacerOuDessus) {
   ReglagesDashboard r;
   r.role = QStringLiteral("User");

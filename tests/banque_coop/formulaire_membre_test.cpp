@@ -108,14 +108,17 @@ TEST_F(FormulaireMembre, EnregistrementEcritLesColonnesDuFormulaire) {
   EXPECT_EQ(r.value("civilite").toString(), "Mme");
   EXPECT_EQ(r.value("compte").toString(), "COMP" + QString::number(kMomentFM.toMSecsSinceEpoch()));
   EXPECT_TRUE(QRegularExpression("^COMP\\d{13}$").match(r.value("compte").toString()).hasMatch());
-  EXPECT_EQ(r.value("categorie").toString(), "Effectif");
-  EXPECT_EQ(r.value("paye").toDouble(), 0.0);
   EXPECT_EQ(r.value("nbre_parts").toInt(), 4);
   EXPECT_EQ(r.value("id_agent").toString(), "12");
   EXPECT_EQ(r.value("date_naissance").toString(), "1990-05-04");
-  for (const char* c : {"photo", "fichier_pc_ident", "signature_membre", "fiche_membre", "exercice",
-                        "compte_fc", "compte_usd", "sys"})
-    EXPECT_EQ(r.value(c).toString(), "") << c;
+  // What the form does not show is kept as the server gave it.
+  EXPECT_EQ(r.value("categorie").toString(), "Fondateur");
+  EXPECT_EQ(r.value("paye").toDouble(), 25.0);
+  for (const auto& [c, v] : {std::pair{"photo", "p.jpg"}, std::pair{"fichier_pc_ident", "f.pdf"},
+                             std::pair{"signature_membre", "s.png"}, std::pair{"fiche_membre", "fm.pdf"},
+                             std::pair{"exercice", "2025"}, std::pair{"compte_fc", "FC1"},
+                             std::pair{"compte_usd", "USD1"}, std::pair{"sys", "x"}})
+    EXPECT_EQ(r.value(c).toString(), v) << c;
   EXPECT_EQ(r.value("tmp").toString(), "345");
   EXPECT_EQ(r.value("mdp").toString(), "secret-serveur");
   EXPECT_EQ(r.value("date_entree").toString(), "2020-01-01");

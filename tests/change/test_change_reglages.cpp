@@ -103,14 +103,21 @@ TEST_F(ChangeReglagesTest, CapitalRuleCountsOnlyLiveCapitalRows) {
         QStringLiteral("USD"), QStringLiteral("entree"), 500, QStringLiteral("CAPITAL"), QStringLiteral("0"),
         QStringLiteral("M2"));
   EXPECT_EQ(attendre(ChangeReglages::motifSiCapitalManquant(db, QStringLiteral("M1"))), refus);
+  // Live is '0', as for the balances: a row with no status is not a capital.
   ligne(QStringLiteral("__BANQUE__"), QStringLiteral("Banque"), QStringLiteral("__BANQUE__"),
         QStringLiteral("USD"), QStringLiteral("entree"), 500, QStringLiteral("CAPITAL"), QVariant());
+  EXPECT_FALSE(attendre(NiveauxTresorerieChange::capitalEnregistre(db, QStringLiteral("M1"))));
+  ligne(QStringLiteral("__BANQUE__"), QStringLiteral("Banque"), QStringLiteral("__BANQUE__"),
+        QStringLiteral("USD"), QStringLiteral("entree"), 500, QStringLiteral("CAPITAL"), QStringLiteral("0"));
   EXPECT_TRUE(attendre(NiveauxTresorerieChange::capitalEnregistre(db, QStringLiteral("M1"))));
   EXPECT_EQ(attendre(ChangeReglages::motifSiCapitalManquant(db, QStringLiteral("M1"))), QString());
-  // A ledger that cannot be read never refuses.
-  EXPECT_TRUE(attendre(NiveauxTresorerieChange::capitalEnregistre(nullptr, QStringLiteral("M9"))));
+  // A ledger that cannot be read is no yes: the operation is refused and says why.
+  EXPECT_THROW(attendre(NiveauxTresorerieChange::capitalEnregistre(nullptr, QStringLiteral("M1"))),
+               ErreurMeruva);
   db->execute(QStringLiteral("DROP TABLE caisse_change"));
-  EXPECT_TRUE(attendre(NiveauxTresorerieChange::capitalEnregistre(db, QStringLiteral("M9"))));
+  EXPECT_ANY_THROW(attendre(NiveauxTresorerieChange::capitalEnregistre(db, QStringLiteral("M1"))));
+  EXPECT_TRUE(attendre(ChangeReglages::motifSiCapitalManquant(db, QStringLiteral("M1")))
+                  .startsWith(QStringLiteral("Impossible de vérifier le capital de départ : ")));
 }
 
 TEST_F(ChangeReglagesTest, LevelsOfTheBankTheBranchAndItsHolders) {
@@ -123,6 +130,7 @@ TEST_F(ChangeReglagesTest, LevelsOfTheBankTheBranchAndItsHolders) {
   ligne(QStringLiteral("b@x.cd"), QStringLiteral("Bo"), s1, usd, entree, 50);
   ligne(QStringLiteral("b@x.cd"), QStringLiteral("Bob Kasongo"), s1, fc, entree, 9000);
   ligne(QStringLiteral("b@x.cd"), QString(), s1, fc, sortie, 9000);
+  // No status is not live, as for the balances.
   ligne(QStringLiteral("a@x.cd"), QString(), s1, usd, entree, 20.25, QStringLiteral("DEPOT"), QVariant());
   ligne(QStringLiteral("a@x.cd"), QString(), s1, usd, entree, 999, QStringLiteral("DEPOT"),
         QStringLiteral("1"));
@@ -134,15 +142,20 @@ TEST_F(ChangeReglagesTest, LevelsOfTheBankTheBranchAndItsHolders) {
             (QMap<QString, double>{{usd, 800}}));
   // FC cancels out at the branch and leaves its level.
   EXPECT_EQ(attendre(NiveauxTresorerieChange::dansAgence(db, s1, QStringLiteral("M1"))),
-            (QMap<QString, double>{{usd, 71.25}}));
+            (QMap<QString, double>{{usd, 51}}));
   const QList<DetenteurAgence> d =
       attendre(NiveauxTresorerieChange::parCaissier(db, s1, QStringLiteral("M1")));
-  ASSERT_EQ(d.size(), 3);
+  ASSERT_EQ(d.size(), 2);
   EXPECT_EQ(d[0].libelle(), QStringLiteral("Bob Kasongo"));
   EXPECT_EQ(d[0].soldes, (QMap<QString, double>{{fc, 0}, {usd, 50}}));
-  EXPECT_EQ(d[1].libelle(), QStringLiteral("Caissier a@x.cd"));
-  EXPECT_EQ(d[1].soldes, (QMap<QString, double>{{usd, 20.25}}));
-  EXPECT_EQ(d[2].libelle(), QStringLiteral("zoé"));
+  EXPECT_EQ(d[1].libelle(), QStringLiteral("zoé"));
+  ligne(QStringLiteral("a@x.cd"), QString(), s1, usd, entree, 20.25, QStringLiteral("DEPOT"),
+        QStringLiteral("0"));
+  const QList<DetenteurAgence> d2 =
+      attendre(NiveauxTresorerieChange::parCaissier(db, s1, QStringLiteral("M1")));
+  ASSERT_EQ(d2.size(), 3);
+  EXPECT_EQ(d2[1].libelle(), QStringLiteral("Caissier a@x.cd"));
+  EXPECT_EQ(d2[1].soldes, (QMap<QString, double>{{usd, 20.25}}));
   EXPECT_EQ((DetenteurAgence{QStringLiteral("  "), QStringLiteral(" "), {}}).libelle(),
             QStringLiteral("Caissier non identifié"));
   EXPECT_TRUE(attendre(NiveauxTresorerieChange::parCaissier(db, QStringLiteral("S9"), QStringLiteral("M1")))

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +28,7 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -218,7 +221,7 @@ TEST_F(ChangeServicesTest, OneLivePairPerDirectionAndBranchTheEditedOneExcluded)
   EXPECT_EQ(sauver(saisie("USD", "FC")), QStringLiteral("Service change ajouté"));
 }
 
-TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndTheFormClosesWhateverTheOutcome) {
+TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndARefusedFormStaysOpen) {
   sauver(saisie("USD", "FC"));
   sauver(saisie("FC", "USD"));
   sauver(saisie("EUR", "FC"));
@@ -247,7 +250,7 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndTheFormClosesWhateverThe
   horloge::avancer(400);
   pomper(10);
 
-  // A refused entry closes the form; opening it again starts empty.
+  // A refused entry keeps the form open with its choices; an unread rate is marked.
   e->ouvrirFormulaire();
   QDialog* f = feuille("formulaireService");
   ASSERT_NE(f, nullptr);
@@ -256,9 +259,27 @@ TEST_F(ChangeServicesTest, ThePageSearchesAfterAPauseAndTheFormClosesWhateverThe
   f->findChild<QComboBox*>(QStringLiteral("restituer"))->setCurrentIndex(2);
   capturer(QStringLiteral("formulaire"));
   f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
-  EXPECT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
+  pomper(20);
   EXPECT_EQ(BarreMessage::dernier(),
             QStringLiteral("La devise de provenance et celle restituée doivent être différentes"));
+  ASSERT_EQ(feuille("formulaireService"), f);
+  EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("provenance"))->currentIndex(), 2);
+  EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("valider"))->isEnabled());
+  f->findChild<QComboBox*>(QStringLiteral("restituer"))->setCurrentIndex(1);
+  for (const char* choix : {"operation", "typeTaux"})
+    f->findChild<QComboBox*>(QLatin1String(choix))->setCurrentIndex(0);
+  f->findChild<QLineEdit*>(QStringLiteral("tauxVente"))->setText(QStringLiteral("2850"));
+  auto* achat = f->findChild<QLineEdit*>(QStringLiteral("tauxAchat"));
+  achat->setText(QStringLiteral("deux mille"));
+  f->findChild<QPushButton*>(QStringLiteral("valider"))->click();
+  pomper(20);
+  ASSERT_EQ(feuille("formulaireService"), f);
+  ASSERT_TRUE(erreurChamp::etiquette(achat));
+  EXPECT_EQ(erreurChamp::etiquette(achat)->text(), QStringLiteral("Taux d'achat invalide"));
+  EXPECT_EQ(achat->text(), QStringLiteral("deux mille"));
+  capturer(QStringLiteral("formulaire_refus"));
+  f->close();
+  ASSERT_TRUE(attendreQue([&] { return feuille("formulaireService") == nullptr; }));
 
   // Editing fills the form with the pair.
   e->ouvrirFormulaire(e->paires()[1]);
@@ -436,6 +457,31 @@ TEST_F(ChangeServicesTest, EachHomeTileReachesItsPageAndTheLedgerIsSwitchedOnOnc
   pref("role", QStringLiteral("User"));
   DashboardMobileMoney utilisateur;
   EXPECT_EQ(utilisateur.findChild<QPushButton*>(QStringLiteral("tuile_transactions")), nullptr);
+
+  // The home's menu leads to the settings and signs out, as every sector home does.
+  Pages::enregistrer(QStringLiteral("ProfileScreen"), [](const QVariantMap&) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("ProfileScreen"));
+    return w;
+  });
+  _fenetre = std::make_unique<Navigateur>();
+  _fenetre->resize(720, 820);
+  _fenetre->replaceAll(QStringLiteral("DashboardMobileMoney"));
+  _fenetre->show();
+  auto* accueilMenu = qobject_cast<DashboardMobileMoney*>(_fenetre->courant());
+  ASSERT_NE(accueilMenu, nullptr);
+  ASSERT_NE(accueilMenu->findChild<QToolButton*>(QStringLiteral("menuChange")), nullptr);
+  capturerAccueil();
+  QMenu* m = accueilMenu->ouvrirMenu();
+  QStringList cles;
+  for (QAction* a : m->actions()) cles << a->data().toString();
+  EXPECT_TRUE(cles.contains(QStringLiteral("profil")));
+  EXPECT_TRUE(cles.contains(QStringLiteral("logout")));
+  for (QAction* a : m->actions())
+    if (a->data().toString() == QLatin1String("profil")) a->trigger();
+  pomper(20);
+  EXPECT_EQ(_fenetre->courant()->objectName(), QStringLiteral("ProfileScreen"));
+  Pages::retirer(QStringLiteral("ProfileScreen"));
 }
 
 TEST_F(OperationChangeTest, TheHistoryReloadsOnAPeriodChangeOnlyAndShowsProfitAndDeleteToAnAdmin) {
@@ -497,15 +543,27 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
        {"montant_recu", 0.1},
        {"montant_remis", 0.2},
        {"profit", 0.1}},
+      // A sale of dollars whose gain was booked in dollars.
+      {{"provenance", "FC"},
+       {"restituer", "USD"},
+       {"montant_recu", 290000.0},
+       {"montant_remis", 100.0},
+       {"profit", 3.5},
+       {"devise_profit", "USD"}},
   };
   const auto s = rapportOperationsChange::synthese(ops);
-  ASSERT_EQ(s.recu.size(), 2);
+  ASSERT_EQ(s.recu.size(), 3);
   EXPECT_EQ(s.recu[0].first, QStringLiteral("USD"));
   EXPECT_DOUBLE_EQ(s.recu[0].second, 100.1);
   EXPECT_EQ(s.recu[1].first, QStringLiteral("EUR"));
   EXPECT_DOUBLE_EQ(s.recu[1].second, 50.5);
-  ASSERT_EQ(s.remis.size(), 1);
+  ASSERT_EQ(s.remis.size(), 2);
+  // Gains are totalled per currency, never FC and USD into one figure.
+  ASSERT_EQ(s.profit.size(), 2);
+  EXPECT_EQ(s.profit[0].first, QStringLiteral("FC"));
   EXPECT_DOUBLE_EQ(s.profit[0].second, 5000.1);
+  EXPECT_EQ(s.profit[1].first, QStringLiteral("USD"));
+  EXPECT_DOUBLE_EQ(s.profit[1].second, 3.5);
   for (bool admin : {true, false}) {
     const QByteArray pdf =
         rapportOperationsChange::pdf(ops, {"Change Express", "Goma", "Av. 1", "099", "Awa", admin},
@@ -517,6 +575,8 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
     EXPECT_TRUE(texte.contains(QStringLiteral("Période: 01/03/2024 - 31/03/2024"))) << texte.toStdString();
     EXPECT_TRUE(texte.contains(QStringLiteral("280 000,00")));
     EXPECT_EQ(texte.contains(QStringLiteral("Profit par devise")), admin);
+    EXPECT_EQ(texte.contains(QStringLiteral("5 000,00 FC")), admin) << texte.toStdString();
+    EXPECT_EQ(texte.contains(QStringLiteral("3,50 USD")), admin);
   }
 
   auto* e = ouvrir();

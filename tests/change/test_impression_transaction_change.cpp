@@ -108,6 +108,11 @@ TEST_F(ImpressionTransactionChangeTest, OpeningPrintsOneA4PageWhoseCodeReadsAsTh
   EXPECT_EQ(lireCodes(pages.front()), QStringList{QStringLiteral("20240320110000AB12")});
   capturer(rendrePagesPdf(doc, 100).front(), QStringLiteral("change_recu_a4"));
   EXPECT_EQ(plat(e->findChild<QLabel*>(QStringLiteral("detail_5"))->text()), QStringLiteral("280 000,00 FC"));
+  // The operator is named the same on screen as on the paper, never by an e-mail beside a name.
+  QStringList textes;
+  for (QLabel* l : e->findChildren<QLabel*>()) textes << l->text();
+  EXPECT_TRUE(textes.contains(QStringLiteral("Awa K."))) << textes.join(" | ").toStdString();
+  EXPECT_FALSE(textes.contains(QStringLiteral("awa@exemple.cd")));
   EXPECT_EQ(e->findChild<QLabel*>(QStringLiteral("detail_1"))->text(), QStringLiteral("20/03/2024 11:00:00"));
   capturerEcran(QStringLiteral("recu"));
 
@@ -154,7 +159,7 @@ TEST_F(ImpressionTransactionChangeTest, AnEmptyClientAndCashierAndTheSharedText)
   EXPECT_EQ(plat(partage.texte).split(QLatin1Char('\n')),
             (QStringList{"OPÉRATION DE CHANGE", tirets, "Donné : 100,00 USD", "Reçu : 280 000,00 FC",
                          "Taux : 2800.0", "N° Opération : 20240320110000AB12", "Date : 20/03/2024 11:00",
-                         "Opérateur : awa@exemple.cd", tirets, "Merci de votre confiance", ""}));
+                         "Opérateur : Awa K.", tirets, "Merci de votre confiance", ""}));
   EXPECT_TRUE(plat(texteDuPdf(e->document(horloge::maintenant()))).contains(QStringLiteral("Scannez")));
 }
 }  // namespace

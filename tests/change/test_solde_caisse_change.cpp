@@ -499,6 +499,12 @@ TEST_F(SoldeCaisseLocalTest, ImportMergesByIuWithoutGrowingItsSet) {
   EXPECT_EQ(k1[0].value(QStringLiteral("status")).toString(), QStringLiteral("1"));
   EXPECT_EQ(k1[0].value(QStringLiteral("montant")).toDouble(), 100);
   EXPECT_EQ(k1[0].value(QStringLiteral("id")).toInt() == 99, false);
+  // New rows came from the server: live as '0', never queued to be sent back.
+  for (const Row& r :
+       base().rawQuery(QStringLiteral("SELECT status, etat FROM caisse_change WHERE iu <> 'K1'"))) {
+    EXPECT_EQ(r.value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(r.value(QStringLiteral("etat")).toString(), QStringLiteral("ok"));
+  }
 }
 
 TEST_F(SoldeCaisseLocalTest, FiguresOverALargeLedgerMatchAnExactDecimalSum) {

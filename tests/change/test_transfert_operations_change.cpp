@@ -100,6 +100,9 @@ TEST_F(TransfertOperationsTest, ASecondImportOnlyUpdatesAndAFailureUndoesTheWhol
   const auto premier = attendre(ServicesChange::importerOperations(QDate(2024, 3, 1), QDate(2024, 3, 31)));
   EXPECT_EQ(premier.ajouts, 3);
   EXPECT_EQ(premier.misesAJour, 0);
+  // What came from the server is not queued to go back to it.
+  EXPECT_TRUE(
+      base().rawQuery(QStringLiteral("SELECT * FROM operations_changes WHERE etat <> 'ok'")).isEmpty());
   serveurEssai().avecBase([](ConnexionSqlite& b) {
     return b.rawUpdate(QStringLiteral("UPDATE operations_changes_essai SET status = '1' WHERE iu = 'I2'"));
   });

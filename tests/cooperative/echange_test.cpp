@@ -117,6 +117,14 @@ TEST_F(EchangeMembres, ReceptionCompteursEtBrancheDuRecord) {
   EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()),
             "Membres synchronisés : 1 nouveaux, 0 modifiés, 0 inchangés");
   EXPECT_EQ(lignesLocales("SELECT id_suc FROM membres_epargne WHERE iu='X9'").value(0).value("id_suc"), "S7");
+  // The same member named under another branch moves there: still one row for her iu.
+  serveurEssai().setComportement(
+      kRecup, {0, 200, R"({"status":"success","data":[{"iu":"X9","idm":"M1","id_suc":"S1","nom":"Loin"}]})"});
+  EXPECT_EQ(messageEchange(echange_membres::recevoirMembresEpargne()),
+            "Membres synchronisés : 0 nouveaux, 1 modifiés, 0 inchangés");
+  const Rows x9 = lignesLocales("SELECT id_suc FROM membres_epargne WHERE iu='X9'");
+  ASSERT_EQ(x9.size(), 1);
+  EXPECT_EQ(x9.value(0).value("id_suc"), "S1");
 
   struct Panne {
     ComportementEssai c;

@@ -86,11 +86,16 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   ASSERT_EQ(_spool->dialogues.size(), 1u);
   EXPECT_EQ(_spool->dialogues.front().nomTache, "Reçu_Transaction_C270305090407AB");
   const QByteArray a4 = _spool->dialogues.front().pdf;
-  ASSERT_GE(taillesPagesPdf(a4).size(), 1u);
+  // The longest receipt (a withdrawal, its fee and the product's terms) is one page, footer included.
+  ASSERT_EQ(taillesPagesPdf(a4).size(), 1u);
   EXPECT_NEAR(taillesPagesPdf(a4).front().width(), 595, 1);
   const QString texte = texteDuPdf(a4);
   EXPECT_TRUE(texte.contains("1234567.50")) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Taux de retrait:"));
+  // The fee left the account with the amount: both are on the receipt, and their sum.
+  EXPECT_TRUE(texte.contains("Frais de retrait")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("24691.35 USD")) << texte.toStdString();
+  EXPECT_TRUE(texte.contains("1259258.85 USD")) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Caissière Amani"));
   const QStringList codesA4 = lireCodes(rendrePagesPdf(a4).front());
   ASSERT_FALSE(codesA4.isEmpty());
@@ -131,6 +136,8 @@ TEST_F(RecuTransactionTest, ImpressionA4AutomatiqueEtRouleau) {
   EXPECT_TRUE(t2.contains("1 234 567,50")) << t2.toStdString();
   EXPECT_TRUE(t2.contains("Frais:"));
   EXPECT_TRUE(t2.contains("24691.35"));
+  EXPECT_TRUE(t2.contains("Total débité:"));
+  EXPECT_TRUE(t2.contains("1 259 258,85")) << t2.toStdString();
   EXPECT_FALSE(t2.contains("null"));
   EXPECT_TRUE(t2.contains("Application: MERUVA"));
   // The roll is 80 mm high: the end flows onto a second page.

@@ -15,6 +15,7 @@
 #include "cooperative_support.h"
 #include "core/erreur.h"
 #include "core/taches.h"
+#include "secteurs/cooperative/operations_cooperative.h"
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "secteurs/cooperative/produits_screen.h"
 #include "secteurs/cooperative/raccordement_cooperative.h"
@@ -81,7 +82,14 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
       {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", ""}}),
        "Veuillez saisir le montant de cotisation !"},
       {saisiePT({{"produit", "A"}, {"categorie", "COTISATION FERMEE"}, {"montant_cotisation", "abc"}}),
-       "Veuillez saisir le montant de cotisation !"},
+       "Montant de cotisation : « abc » n'est pas un nombre."},
+      // A number not read is said as such, not as an empty field.
+      {saisiePT({{"produit", "A"},
+                 {"categorie", "DAT"},
+                 {"pourcentage_dat", "dix"},
+                 {"pourcentage_retrait", "1"},
+                 {"frequence_interet", "Mensuel"}}),
+       "Pourcentage DAT : « dix » n'est pas un nombre."},
       {saisiePT({{"produit", "A"},
                  {"categorie", "DAT"},
                  {"pourcentage_dat", "2"},
@@ -89,7 +97,7 @@ TEST_F(ProduitsCoop, ValidationEpargneParCategorie) {
                  {"frequence_interet", ""}}),
        "Veuillez remplir tous les champs !"},
       {saisiePT({{"produit", "A"}, {"categorie", "TOTTINE"}, {"pourcentage_retrait", "x"}}),
-       "Veuillez saisir le pourcentage de retrait !"},
+       "Pourcentage de retrait : « x » n'est pas un nombre."},
       {saisiePT({{"produit", "A"}, {"categorie", "COURANT"}, {"pourcentage_retrait", ""}}),
        "Veuillez saisir le pourcentage de retrait !"},
   };
@@ -141,7 +149,7 @@ TEST_F(ProduitsCoop, ValidationCredit) {
   }
   Row abc = base;
   abc.insert("taux", "abc");
-  EXPECT_EQ(refusPT(pc::valider(c, abc)), "Veuillez remplir tous les champs !");
+  EXPECT_EQ(refusPT(pc::valider(c, abc)), "Taux d'intérêt : « abc » n'est pas un nombre.");
 }
 
 TEST_F(ProduitsCoop, AjoutDoublonModificationSuppression) {
@@ -511,6 +519,7 @@ TEST_F(RapportRecouvrement, CreditTauxSansDoublerLesOperations) {
                                                           {"id_suc", suc},
                                                           {"status", "0"}});
   operation("A", "PC", "octroi", 1000);
+  operation("A", "PC", "Taux interet", 100);
   operation("A", "PC", "rembours", 300);
   operation("A", "PC", "penalite", 50);
   const rr::Donnees d = local(rr::kCredit, "PC");
@@ -519,9 +528,17 @@ TEST_F(RapportRecouvrement, CreditTauxSansDoublerLesOperations) {
   EXPECT_EQ(l.value("total_octroi").toDouble(), 1000);
   EXPECT_EQ(l.value("valeur_taux").toDouble(), 100);
   EXPECT_EQ(l.value("total_credit").toDouble(), 1100);
-  EXPECT_EQ(l.value("solde_calcule").toDouble(), 800);
-  EXPECT_EQ(l.value("solde").toDouble(), 700);
-  EXPECT_EQ(d.totaux.value("totalSoldeCalcule"), 800);
+  // One balance, the one the member's screens show: granted + interest - repaid - penalties.
+  EXPECT_EQ(l.value("solde_calcule").toDouble(), 750);
+  EXPECT_EQ(l.value("solde").toDouble(), 750);
+  EXPECT_EQ(l.value("solde").toDouble(), operationsCooperative::soldePret(1000, 100, 300, 50));
+  EXPECT_EQ(d.totaux.value("totalSoldeCalcule"), 750);
+  EXPECT_EQ(local(rr::kCredit, {}).totaux.value("totalSolde"), 750);
+  // A second row with the same iu (an older copy) is the same member: her operations count once.
+  semerLocal(membre("Bora", {{"iu", "A"}}));
+  const rr::Donnees deux = local(rr::kCredit, "PC");
+  ASSERT_EQ(deux.membres.size(), 1);
+  EXPECT_EQ(deux.totaux.value("totalOctroi"), 1000);
   EXPECT_EQ(d.totaux.value("totalDepot"), 0);
 }
 
@@ -532,12 +549,13 @@ TEST_F(RapportRecouvrement, TotauxDesSommesExactes) {
   semerLocal(membre("B", {{"iu", "B"}}));
   qint64 depots = 0, retraits = 0;
   DatabaseService::instance().transaction([&](Executor& e) {
-    auto bloc = e.insertionEnBloc("operations", {"iu_membre", "iu_produit", "operation", "montant", "devise", "idm",
-                                                 "id_suc", "status"});
+    auto bloc = e.insertionEnBloc("operations", {"iu_membre", "iu_produit", "operation", "montant", "devise",
+                                                 "idm", "id_suc", "status"});
     for (int i = 0; i < 100000; ++i) {
       const qint64 c = (i % 9973) * 137 + i % 7;  // cents
       const bool retrait = i % 5 == 0;
-      bloc->ajouter({i % 2 ? "A" : "B", "P", retrait ? "retrait" : "depot", double(c) / 100, "FC", "M1", "S1", "0"});
+      bloc->ajouter(
+          {i % 2 ? "A" : "B", "P", retrait ? "retrait" : "depot", double(c) / 100, "FC", "M1", "S1", "0"});
       (retrait ? retraits : depots) += c;
     }
   });
@@ -577,9 +595,10 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
       EXPECT_EQ(s.membres.first().value(k).toDouble(), l.membres.first().value(k).toDouble()) << k;
     EXPECT_EQ(s.totaux, l.totaux);
   }
+  // No interest was booked with this grant: 1000 - 300 - 9, the same balance as the member's screens.
   EXPECT_EQ(
       attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1")).totaux.value("totalSoldeCalcule"),
-      800);
+      691);
 
   horloge::setFacteurDelais(0.01);
   serveurEssai().setComportement("/meruva/mob/api_epargne_credit_mobile.php",
@@ -590,8 +609,19 @@ TEST_F(RapportRecouvrement, ServeurDonneLesMemesLignesEtTotaux) {
   } catch (const ErreurMeruva& e) {
     EXPECT_EQ(e.message(), "Exception: Refusé");
   }
-  EXPECT_EQ(rr::_apiNum(QVariant("2,5")), 0);
-  EXPECT_EQ(rr::_apiNum(QVariant("12.5")), 12.5);
-  EXPECT_EQ(rr::_apiNum(QVariant()), 0);
+  EXPECT_EQ(rr::_apiNum(QVariant("2,5"), "taux"), 2.5);
+  EXPECT_EQ(rr::_apiNum(QVariant("12.5"), "taux"), 12.5);
+  EXPECT_EQ(rr::_apiNum(QVariant(), "taux"), 0);
+  EXPECT_THROW(rr::_apiNum(QVariant("deux"), "taux"), ErreurMeruva);
+  // A member's figure that is no number fails the report, naming it, rather than counting 0.
+  serveurEssai().setComportement(
+      "/meruva/mob/api_epargne_credit_mobile.php",
+      {0, 200, R"({"status":"success","membres":[{"nom":"A","total_octroi":"cent"}]})"});
+  try {
+    attendre(rr::donneesEnLigne(rr::kCredit, "FC", "PC", "M1", "S1"));
+    ADD_FAILURE();
+  } catch (const ErreurMeruva& e) {
+    EXPECT_TRUE(e.message().contains("total_octroi")) << e.message().toStdString();
+  }
   EXPECT_THROW(rr::_apiListe(QVariant("x")), ErreurMeruva);
 }

@@ -89,27 +89,30 @@ TEST_F(RapportRecouvrementPdf, LesQuatreVariantesEtLeursCellules) {
   QString t = texte(d, rr::kEpargne, {}, "ONG");
   for (const char* attendu : {"Coop Kivu", "Av. 12", "Tél: 0812", "SITUATION - Cotisation", "Devise: FC",
                               "Tous les produits / Catégories", "Date: 05/03/2027 09:04", "Total Dépôt",
-                              "Total Retrait", "Solde", "1 235", "Amani  Jean", "TOTAUX"})
+                              "Total Retrait", "Solde", "1 234,60", "Amani  Jean", "TOTAUX"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("ResteTotal"));
 
   d = rr::calculer(epargne, rr::kEpargne, "P1", true, 100);
   t = texte(d, rr::kEpargne, "Cotisation annuelle");
-  for (const char* attendu : {"Montant Cotisation", "Reste après Retrait", "Reste Total", "-1 135",
+  for (const char* attendu : {"Montant Cotisation", "Reste après Retrait", "Reste Total", "-1 134,60",
                               "Cotisation annuelle", "SITUATION - Épargne"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu;
 
-  const Rows credit{
-      ligneRC("Bora",
-              {{"total_octroi", 1000.0}, {"total_rembours", 300.0}, {"taux", 10.0}, {"solde", 700.0}}),
-      ligneRC("Chance", {{"taux", 2.5}}), ligneRC("Dodo", {})};
+  const Rows credit{ligneRC("Bora", {{"total_octroi", 1000.0},
+                                     {"total_rembours", 300.0},
+                                     {"taux", 10.0},
+                                     {"interet", 100.5},
+                                     {"solde", 700.0}}),
+                    ligneRC("Chance", {{"taux", 2.5}}), ligneRC("Dodo", {})};
   t = texte(rr::calculer(credit, rr::kCredit, {}, false, 0), rr::kCredit, {});
-  for (const char* attendu : {"Taux %", "10.0%", "2.5%", "0.0%", "1 000", "700"})
+  // The balance carries the booked interest, printed to the cent (100,50 is not 101).
+  for (const char* attendu : {"Taux %", "10.0%", "2.5%", "0.0%", "1 000,00", "800,50"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu;
 
-  // One product: the computed balance under "Solde", every figure from the unrounded values.
+  // One product: the same balance under "Solde", every figure from the unrounded values.
   t = texte(rr::calculer(credit, rr::kCredit, "PC", false, 0), rr::kCredit, "Credit scolaire");
-  for (const char* attendu : {"Valeur Taux", "Total Crédit", "1 100", "800"})
+  for (const char* attendu : {"Valeur Taux", "Total Crédit", "100,50", "1 100,50", "800,50"})
     EXPECT_TRUE(contientRC(t, attendu)) << attendu;
   EXPECT_FALSE(t.contains("Taux%"));
   EXPECT_FALSE(t.contains("700"));
@@ -197,7 +200,9 @@ class EcranRecouvrement : public TestCooperative {
                 {"status", "0"}};
     DatabaseService::instance().insert("produit_credit", p);
     serveurEssai().avecBase([&](ConnexionSqlite& b) { b.insert("cooperative_produits_credit", p); });
-    for (const auto& [op, montant] : {std::pair{"octroi", 1000.0}, {"rembours", 300.0}}) {
+    // The grant books its 10 % interest beside it, as the operations screen records it.
+    for (const auto& [op, montant] :
+         {std::pair{"octroi", 1000.0}, {"Taux interet", 100.0}, {"rembours", 300.0}}) {
       const Row o{{"iu_membre", "A"}, {"iu_produit", "PC"}, {"operation", op}, {"montant", montant},
                   {"devise", "FC"},   {"idm", "M1"},        {"id_suc", "S1"},  {"status", "0"}};
       DatabaseService::instance().insert("operations", o);

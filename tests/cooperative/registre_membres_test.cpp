@@ -19,6 +19,7 @@
 #include "secteurs/cooperative/membres_epargne_screen.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -217,9 +218,25 @@ TEST_F(RegistreMembres, ChaqueChampObligatoireManquantEstSignale) {
     }
     QTest::mouseClick(f->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
     if (*manque) {
-      ASSERT_TRUE(attendreQue([] { return !dialogueRM("feuilleAjoutMembre"); }));
-      EXPECT_EQ(Avis::dernier(), "Veuillez remplir les champs obligatoires !");
+      // The sheet stays with what was typed, the missing field marked.
+      ASSERT_TRUE(
+          attendreQue([] { return Avis::dernier() == "Veuillez remplir les champs obligatoires !"; }));
+      ASSERT_EQ(dialogueRM("feuilleAjoutMembre"), f);
       EXPECT_TRUE(lignesLocales("SELECT * FROM membres_epargne").isEmpty());
+      EXPECT_TRUE(erreurChamp::etiquette(f->findChild<QWidget*>(manque))) << manque;
+      if (QString(manque) != "nom") {
+        EXPECT_EQ(f->findChild<QLineEdit*>("nom")->text(), "Kabila");
+      }
+      EXPECT_TRUE(f->findChild<QPushButton*>("enregistrer")->isEnabled());
+      if (QString(manque) == "civilite")
+        for (bool sombre : {false, true}) {
+          theme::appliquer(sombre);
+          capturerRM(f, "ajout_refus");
+        }
+      theme::appliquer(false);
+      f->close();
+      ASSERT_TRUE(attendreQue([] { return !dialogueRM("feuilleAjoutMembre"); }));
+      Avis::info("—");
     } else {
       // Saved, listed, sent, then the sheet closes.
       ASSERT_TRUE(attendreQue([] { return !dialogueRM("feuilleAjoutMembre"); }, 10000));

@@ -285,6 +285,7 @@ TEST_F(SuiviOperations, SituationDuMembre) {
                                {"nom_produit", "Credit 10%"},
                                {"devise", "USD"},
                                {"octroi", 1000},
+                               {"taux", 12.5},
                                {"rembours", 300},
                                {"penalite", 50},
                                {"status", "0"}});
@@ -297,10 +298,15 @@ TEST_F(SuiviOperations, SituationDuMembre) {
   pomper(20);
   EXPECT_EQ(d->findChild<QLabel*>("titreEpargne")->text(), "COMPTE COTISATION");
   EXPECT_EQ(d->findChild<QTableWidget*>("tableEpargne")->item(0, 5)->text(), "380.00");
-  EXPECT_EQ(d->findChild<QTableWidget*>("tableCredit")->item(0, 5)->text(), "650.00");
-  EXPECT_EQ(d->findChild<QLabel*>("total_USD")->text(), "1 030.00 USD");
-  EXPECT_EQ(d->findChild<QLabel*>("total_FC")->text(), "1 000.00 FC");
-  const auto totaux = so::totauxParDevise(db.rawQuery("SELECT * FROM comptes_epargne ORDER BY id"), {});
+  // The loan's balance carries its booked interest, as on the operations screen; savings and debt
+  // are totalled apart.
+  EXPECT_EQ(d->findChild<QTableWidget*>("tableCredit")->item(0, 5)->text(), "662.50");
+  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_USD")->text(), "380.00 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalEpargne_FC")->text(), "1 000.00 FC");
+  EXPECT_EQ(d->findChild<QLabel*>("totalCredit_USD")->text(), "662.50 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("totalCredit_FC"), nullptr);
+  const auto totaux =
+      so::totauxParDevise(db.rawQuery("SELECT * FROM comptes_epargne ORDER BY id"), &so::soldeEpargne);
   ASSERT_EQ(totaux.size(), 2);
   EXPECT_EQ(totaux[0].first, "USD");
   capturerSO(d, "situation");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QVariant>
+
+#include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 
 TEST(LecteurNombre, LitCeQuUnePersonneTape) {
@@ -55,4 +58,27 @@ TEST(LecteurNombre, EntiersRefusentUnePartieFractionnaire) {
   EXPECT_EQ(lecteurNombre::lireEntier(QStringLiteral("-4")), -4);
   EXPECT_FALSE(lecteurNombre::lireEntier(QStringLiteral("3,5")).has_value());
   EXPECT_FALSE(lecteurNombre::lireEntier(QStringLiteral("trois")).has_value());
+}
+
+// Stored and received values: a text written with a decimal comma is the number it says, and
+// what is no number is refused with the field's name where a number is required.
+TEST(LecteurNombre, ValeursStockeesOuRecues) {
+  EXPECT_EQ(lecteurNombre::valeur(QVariant(12.5)), 12.5);
+  EXPECT_EQ(lecteurNombre::valeur(QVariant(qint64(7))), 7.0);
+  EXPECT_EQ(lecteurNombre::valeur(QVariant(QStringLiteral("1000,5"))), 1000.5);
+  EXPECT_EQ(lecteurNombre::valeur(QVariant(QStringLiteral(" 2.5 "))), 2.5);
+  for (const QVariant& rien : {QVariant(), QVariant(QStringLiteral("")), QVariant(QStringLiteral("abc")),
+                               QVariant(QVariantMap{{"a", 1}}), QVariant(qQNaN())})
+    EXPECT_FALSE(lecteurNombre::valeur(rien).has_value()) << rien.toString().toStdString();
+
+  EXPECT_EQ(lecteurNombre::exiger(QVariant(QStringLiteral("2,5")), "taux"), 2.5);
+  EXPECT_EQ(lecteurNombre::exiger(QVariant(), "taux"), 0);
+  EXPECT_EQ(lecteurNombre::exiger(QVariant(QStringLiteral("  ")), "taux"), 0);
+  try {
+    lecteurNombre::exiger(QVariant(QStringLiteral("deux")), "taux");
+    ADD_FAILURE() << "no refusal";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("« taux » n'est pas un nombre : « deux »"));
+  }
+  EXPECT_THROW(lecteurNombre::exiger(QVariant(QVariantMap{{"a", 1}}), "solde"), ErreurMeruva);
 }

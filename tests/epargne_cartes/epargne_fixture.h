@@ -60,19 +60,21 @@ class EpargneTest : public TestServeurEssai {
     return r.isEmpty() ? 0 : r.first().first().toLongLong();
   }
   // A member and its card, written through the service on the current side.
+  int _cartes = 0;  // card numbers are unique: C-01, C-02...
   QString membre(const QString& nom, const QString& prenom = QStringLiteral("Jean")) {
     return attendre(service().addMembre(Row{{"nom", nom}, {"prenom", prenom}, {"telephone", "0990001122"}}));
   }
   QString carte(const QString& iuMembre, double mise = 500, const QString& devise = QStringLiteral("FC"),
                 double prix = 0, const QString& devisePrix = {}) {
-    return attendre(service().addCarte(Row{{"iu_membre", iuMembre},
-                                           {"date_operation", "2025-03-07"},
-                                           {"mise", mise},
-                                           {"devise", devise},
-                                           {"numero", "C-01"},
-                                           {"mois", "Mars"},
-                                           {"annee", "2025"}},
-                                       devisePrix, QStringLiteral("Mukendi Jean"), prix));
+    return attendre(
+        service().addCarte(Row{{"iu_membre", iuMembre},
+                               {"date_operation", "2025-03-07"},
+                               {"mise", mise},
+                               {"devise", devise},
+                               {"numero", QStringLiteral("C-%1").arg(++_cartes, 2, 10, QLatin1Char('0'))},
+                               {"mois", "Mars"},
+                               {"annee", "2025"}},
+                           devisePrix, QStringLiteral("Mukendi Jean"), prix));
   }
   void depot(const QString& iuCarte, int cases, double mise = 500,
              const QString& date = QStringLiteral("2025-03-07")) {

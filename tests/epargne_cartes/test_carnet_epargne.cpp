@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "core/erreur.h"
 #include "impression/aide_pdf.h"
 #include "impression/document_pdf.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
@@ -45,7 +46,10 @@ TEST(CarnetEpargne, LignesSoldeCourantEtTotauxDeLExemple) {
   for (const auto& [l, v] : t) valeurs << platTCE(v);
   EXPECT_EQ(valeurs, (QStringList{"500,00 FC", "0,00 FC", "100,00 FC", "400,00 FC"}));
   EXPECT_EQ(carnetEpargne::calculer({}).solde(), 0);
-  EXPECT_EQ(carnetEpargne::calculer({{{"operation", "retrait"}, {"montant", "abc"}}}).retraits, 0);
+  // A stored amount is read as it was written; one that is no number stops the passbook.
+  EXPECT_EQ(carnetEpargne::calculer({{{"operation", "depot"}, {"montant", "1000,5"}}}).solde(), 1000.5);
+  EXPECT_THROW(carnetEpargne::calculer({{{"operation", "retrait"}, {"montant", "abc"}}}), ErreurMeruva);
+  EXPECT_EQ(carnetEpargne::nombre(QVariant("1 000,5")), 1000.5);
 
   const QByteArray pdf =
       carnetEpargne::pdfCarnet({"Likelemba", "Av. du Lac", "099", "Likelemba", "Agent Kabila", {}},
@@ -54,7 +58,7 @@ TEST(CarnetEpargne, LignesSoldeCourantEtTotauxDeLExemple) {
   for (const char* attendu :
        {"Likelemba", "CARNET D'ÉPARGNE", "MEMBRE", "Nom: Mukendi Jean", "Téléphone: 0990001122",
         "Numéro: 48213", "Mise: 100,00 FC", "Période: Mars 2025", "Agent: Agent Kabila", "Total dépôts",
-        "Total retraits", "carte", "depot", "frais", "400,00 FC", "MERUVA par Quovane", "Page 1/1"})
+        "Total retraits", "Carte", "Dépôt", "Frais", "400,00 FC", "MERUVA par Quovane", "Page 1/1"})
     EXPECT_TRUE(texte.contains(QString::fromUtf8(attendu))) << attendu << "\n" << texte.toStdString();
   // The branch equal to the firm is not repeated; no profession, no address line.
   EXPECT_EQ(texte.count("Likelemba"), 1);

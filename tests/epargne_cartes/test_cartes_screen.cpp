@@ -85,7 +85,8 @@ TEST_F(CartesEcrans, VenteDeCartePrixDeviseEtRefus) {
   } refus[] = {{"abc", "1", "", "Mise invalide."},
                {"0", "1", "", "Mise invalide."},
                {"2,5", "  ", "", "Numéro requis."},
-               {"2,5", "1", "abc", "Montant invalide."}};
+               {"2,5", "1", "abc", "Montant invalide."},
+               {"2,5", "1", "-1500", "Le montant ne peut pas être négatif."}};
   for (const auto& r : refus) {
     saisir(f, "champMise", QString::fromUtf8(r.mise));
     saisir(f, "champNumeroCarte", QString::fromUtf8(r.numero));

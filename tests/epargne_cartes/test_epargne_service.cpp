@@ -60,7 +60,7 @@ TEST_P(EpargneDeuxCotes, VenteDeCarteSelonLePrix) {
   EXPECT_EQ(ventes.first().value(QStringLiteral("iu_carte")).toString(), enDollars);
   EXPECT_EQ(ventes.first().value(QStringLiteral("devise")).toString(), "USD");
   EXPECT_EQ(reel(ventes.first(), "montant"), 2);
-  EXPECT_EQ(ventes.first().value(QStringLiteral("numero")).toString(), "C-01");
+  EXPECT_EQ(ventes.first().value(QStringLiteral("numero")).toString(), "C-02");
   EXPECT_EQ(attendre(service().getCartes(m)).size(), 2);
   Q_UNUSED(sansPrix);
   // A sale adds nothing to the savings, but its currency shows with 0.
@@ -182,6 +182,42 @@ TEST_P(EpargneDeuxCotes, DepensesDeLaPeriodeParDevise) {
 INSTANTIATE_TEST_SUITE_P(Cotes, EpargneDeuxCotes, ::testing::Values(false, true), [](const auto& i) {
   return i.param ? std::string("EnLigne") : std::string("Local");
 });
+
+// Money is paid against a member and a card number: a second of either is refused.
+TEST_F(EpargneTest, MembreEtNumeroDeCarteEnDoubleRefuses) {
+  const QString m = membre(QStringLiteral("Mukendi"));
+  const auto refus = [](QCoro::Task<QString> t) -> QString {
+    try {
+      attendre(std::move(t));
+    } catch (const ErreurMeruva& e) {
+      return e.message();
+    }
+    return {};
+  };
+  const Row meme{{"nom", " mukendi "}, {"prenom", "JEAN"}, {"telephone", "0990001122"}};
+  EXPECT_EQ(refus(service().addMembre(meme)), "Un membre avec ce nom et ce téléphone existe déjà.");
+  // Another first name or phone is another person; an edit of the member herself is no duplicate.
+  const QString autre = membre(QStringLiteral("Mukendi"), QStringLiteral("Paul"));
+  const Row jean{{"nom", "Mukendi"}, {"prenom", "Jean"}, {"telephone", "0990001122"}};
+  EXPECT_NO_THROW(attendre(service().updateMembre(m, jean)));
+  try {
+    attendre(service().updateMembre(autre, jean));
+    ADD_FAILURE() << "edit into a duplicate accepted";
+  } catch (const ErreurMeruva& e) {
+    EXPECT_EQ(e.message(), "Un membre avec ce nom et ce téléphone existe déjà.");
+  }
+
+  const Row c{{"iu_membre", m},
+              {"date_operation", "2025-03-07"},
+              {"mise", 500},
+              {"devise", "FC"},
+              {"numero", "48213"}};
+  attendre(service().addCarte(c, {}, QStringLiteral("Mukendi Jean"), 0));
+  EXPECT_EQ(refus(service().addCarte(c, {}, QStringLiteral("Mukendi Jean"), 1000)),
+            "Ce numéro de carte existe déjà.");
+  EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM cartes_membres WHERE numero = '48213'"), 1);
+  EXPECT_EQ(compte(false, "SELECT COUNT(*) FROM operations_epargne_carte"), 0);
+}
 
 TEST_F(EpargneTest, IdentitesUniquesSurLAppareil) {
   // A frozen clock: the millisecond gives no new microsecond, the counter does.

@@ -83,6 +83,11 @@ TEST_F(HistoriqueEcrans, PeriodesChipsDatesEtListe) {
   horloge::fixer(QDateTime(QDate(2025, 3, 7), QTime(11, 0)));
   f = ouvrir(e);
   EXPECT_EQ(codes(f), (QStringList{"carte", "depot", "frais"}));
+  // The tags say what the codes mean.
+  QStringList tags;
+  for (QLabel* t : f->findChildren<QLabel*>("tagOperation")) tags << t->text();
+  EXPECT_TRUE(tags.contains("Dépôt") && tags.contains("Frais")) << tags.join(",").toStdString();
+  EXPECT_FALSE(tags.contains("depot"));
   auto* ligne = enfant<QWidget>(f, "ligneOperation");
   ASSERT_TRUE(ligne);
   EXPECT_EQ(enfant<QLabel>(ligne, "sousTitreOperation")->text(), "N° C-01  •  2025-03-07");
@@ -163,7 +168,7 @@ TEST_P(HistoriqueSuppression, PorteConfirmationEtRechargement) {
   QDialog* d = attendreDialogue("dialogueSupprimerOperation");
   ASSERT_TRUE(d);
   EXPECT_EQ(enfant<QLabel>(d, "texteSuppression")->text(),
-            "Supprimer cette opération (depot) de Mukendi Jean ?");
+            "Supprimer cette opération (Dépôt) de Mukendi Jean ?");
   cliquer(d, "annulerSuppression");
   pomper(50);
   EXPECT_EQ(f->rows().size(), 3);

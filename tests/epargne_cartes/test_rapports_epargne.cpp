@@ -35,8 +35,8 @@ TEST(RapportsEpargne, TotauxParDeviseDansLOrdreRencontre) {
   const auto t = rapportsEpargne::totauxParDevise(ops);
   ASSERT_EQ(t.size(), 3);
   EXPECT_EQ(t[0], (QPair<QString, double>("USD", 520)));
-  // A decimal comma is no number for the passbook rule the reports share.
-  EXPECT_EQ(t[1], (QPair<QString, double>("FC", 1000.5)));
+  // A stored amount written with a decimal comma counts as the number it says.
+  EXPECT_EQ(t[1], (QPair<QString, double>("FC", 2001)));
   EXPECT_EQ(t[2], (QPair<QString, double>("", 0)));
 
   auto doc = rapportsEpargne::documentOperations(kContexteTRE, "Rapport de dépôts", "2025-03-01",

@@ -291,6 +291,26 @@ TEST_F(HistoriqueConsultations, SuppressionReserveeALAdmin) {
   EXPECT_EQ(ligneHCT(id).value("status").toString(), "1");
 }
 
+// A deletion that matches no live row (gone meanwhile, or never there) is not reported as done.
+TEST_F(HistoriqueConsultations, SuppressionSansLigneLeDit) {
+  const qint64 id = semerHCT(consultationHCT("C1", "Kabila", "2025-03-02", 10, 4));
+  EXPECT_TRUE(historiqueConsultations::supprimer(id, "Admin"));
+  EXPECT_THROW(historiqueConsultations::supprimer(id, "Admin"), RefusHopital);
+  EXPECT_THROW(historiqueConsultations::supprimer(id + 99, "Admin"), RefusHopital);
+  EXPECT_FALSE(historiqueConsultations::supprimer(id + 99, "Caissier"));
+
+  // On screen: the row removed elsewhere after the list was loaded is said gone and leaves the list.
+  const qint64 autre = semerHCT(consultationHCT("C2", "Kabila", "2025-03-02", 10, 4));
+  auto* e = ouvrir();
+  ASSERT_EQ(e->affichees().size(), 1);
+  DatabaseService::instance().update("consultations", {{"status", "1"}}, "id = ?", {autre});
+  glisser(e, 0, -120);
+  ASSERT_TRUE(attendreQue([] { return dialogueHCT("confirmationSuppression") != nullptr; }));
+  cliquerHCT(dialogueHCT("confirmationSuppression"), "oui");
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Cette consultation n'existe plus."; }));
+  EXPECT_TRUE(attendreQue([e] { return e->affichees().isEmpty(); }));
+}
+
 TEST_F(HistoriqueConsultations, ReimpressionMenuEtRetour) {
   semerHCT(consultationHCT("C1", "Kabila", "2025-03-02", 10, 4));
   auto* e = ouvrir();
@@ -471,6 +491,12 @@ TEST_F(HistoriqueConsultations, ListeDesRendezVousDUnMedecin) {
   EXPECT_EQ(dialogueHCT("feuilleMedecins")->findChild<QPushButton*>("choix0")->text(), "Mbala Jean");
   cliquerHCT(dialogueHCT("feuilleMedecins"), "choix0");
   EXPECT_EQ(d->findChild<QLineEdit*>("idMedecin")->text(), "D1");
+  // The code goes with the choice, the user sees the name only.
+  EXPECT_FALSE(d->findChild<QLineEdit*>("idMedecin")->isVisible());
+  for (QLabel* l : d->findChildren<QLabel*>())
+    if (l->text() == "ID Médecin") {
+      EXPECT_FALSE(l->isVisible());
+    }
   essaiHopital::capturer(d, "rapport_rendez_vous");
   cliquerHCT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return !_spool->dialogues.empty(); }));

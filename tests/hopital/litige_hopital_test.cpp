@@ -22,9 +22,11 @@
 #include "core/preferences_store.h"
 #include "impression/imprimantes_choisies.h"
 #include "pdf_hopital.h"
+#include "secteurs/hopital/chambres_lits.h"
 #include "secteurs/hopital/detail_lit.h"
 #include "secteurs/hopital/litige_hopital_screen.h"
 #include "secteurs/hopital/raccordement_hopital.h"
+#include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "secteurs/hopital/sortie_hopital.h"
 #include "secteurs/hopital/traitement_patient.h"
@@ -216,6 +218,27 @@ TEST_F(LitigeHopitalTest, DuLitAuSoldeEncaisse) {
   EXPECT_DOUBLE_EQ(litiges[0].value("montant").toDouble(), 165);
   EXPECT_DOUBLE_EQ(litiges[0].value("paye").toDouble(), 30);
   EXPECT_EQ(lignesLHT("admissionHopital").value(0).value("codepatient").toString(), "no");
+  // Discharged: her file takes no more care, and back in the room her bed shows empty.
+  try {
+    sejourHopital::ajouterSoin(lit, s);
+    ADD_FAILURE() << "care added after the discharge";
+  } catch (const RefusHopital& e) {
+    EXPECT_EQ(e.message(), sejourHopital::kSortieFaite);
+  }
+  EXPECT_EQ(lignesLHT("soins").size(), 1);
+  EXPECT_FALSE(dossier->findChild<QPushButton*>("ajouter")->isEnabled());
+  _nav->back();
+  auto* chambre = qobject_cast<DetailLit*>(_nav->courant());
+  ASSERT_TRUE(chambre);
+  pomper(20);
+  for (const Row& l : chambre->lits())
+    if (l.value("code") == "L1") {
+      EXPECT_EQ(l.value("nompatient").toString(), "no");
+    }
+  for (const Row& l : chambre->affiches())
+    if (l.value("code") == "L1") {
+      EXPECT_TRUE(chambresLits::litVide(l));
+    }
 
   // The balances screen lists it; the title counts a row paid beyond its bill too.
   autreLitige(100, 120, "Mbuyi");

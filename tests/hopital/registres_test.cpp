@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -242,7 +244,7 @@ TEST_F(RegistresHopital, SeulAdminSupprime) {
   EXPECT_TRUE(attendre(registreHopital::charger(registreHopital::kPersonnels, "")).isEmpty());
 }
 
-TEST_F(RegistresHopital, PersonnelLibelleNomEtEchecDInsertionSeulementLogue) {
+TEST_F(RegistresHopital, PersonnelLibelleNomEtEchecDInsertionDit) {
   auto* e = ouvrir<PersonnelMedecinsScreen>();
   QDialog* d = ajoutOuvert(e);
   EXPECT_TRUE(d->findChildren<QLabel*>().size() > 0);
@@ -256,12 +258,13 @@ TEST_F(RegistresHopital, PersonnelLibelleNomEtEchecDInsertionSeulementLogue) {
   capturerRH(d, "personnel_ajout");
   DatabaseService::instance().execute("PRAGMA query_only = ON");
   Avis::info("—");
-  CaptureJournal journal;
   cliquer(d, "enregistrer");
-  ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur : "); }));
+  // The failure is said to the user, the form kept with what was typed.
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur: "); }))
+      << Avis::dernier().toStdString();
   DatabaseService::instance().execute("PRAGMA query_only = OFF");
-  EXPECT_EQ(Avis::dernier(), "—");
   EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->findChild<QLineEdit*>("nom")->text(), "Mbuyi");
   cliquer(d, "enregistrer");
   ASSERT_TRUE(attendreQue([e] { return e->lignes().size() == 1; }));
   EXPECT_EQ(e->lignes().first().value("fonction").toString(), "Sage-femme");
@@ -304,6 +307,20 @@ TEST_F(RegistresHopital, GlisserUneCarte) {
   cliquer(dialogueRH("confirmationSuppression"), "non");
   EXPECT_EQ(e->lignes().size(), 1);
   EXPECT_TRUE(e->findChild<CarteGlissable*>());
+
+  // A plain click offers both actions, for whoever cannot swipe.
+  carte = e->findChild<CarteGlissable*>();
+  QTest::mouseClick(carte, Qt::LeftButton, {}, milieu);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(
+      attendreQue([&] { return (menu = carte->findChild<QMenu*>("menuCarte")) && menu->isVisible(); }));
+  QStringList actions;
+  for (QAction* a : menu->actions()) actions << a->text();
+  EXPECT_EQ(actions, (QStringList{"Modifier", "Supprimer"}));
+  menu->actions().first()->trigger();
+  menu->close();
+  ASSERT_TRUE(attendreQue([] { return dialogueRH("dialogueModif") != nullptr; }));
+  dialogueRH("dialogueModif")->reject();
 }
 
 TEST_F(RegistresHopital, CapturesSombres) {

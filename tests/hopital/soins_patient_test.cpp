@@ -4,6 +4,8 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
+#include "secteurs/hopital/historique_consultations.h"
+#include "secteurs/hopital/sejour_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
 #include "support/fixtures.h"
 
@@ -131,6 +133,7 @@ TEST_F(SoinsPatientTest, StatutTotauxEtLigneDeVenteSelonLeMontantPaye) {
 }
 
 TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
+  PreferencesStore::instance().setString("devise", "USD");
   SaisieConsultation s = saisie("100", "40");
   s.mode = "Orange Money";
   const ConsultationEnregistree r = soinsPatient::enregistrerConsultation(s);
@@ -162,6 +165,7 @@ TEST_F(SoinsPatientTest, LaLigneDeVentePorteLaConsultationEtLaFacture) {
       {"id_suc", "S1"},
       {"status", "0"},
       {"remise", 0},
+      {"devise", "USD"},  // the clinic's currency, never read as francs
   };
   for (const auto& [col, val] : attendus) EXPECT_EQ(v.value(col).toString(), val.toString()) << col;
   EXPECT_EQ(ligneSPT("consultations", "iu = ?", {r.iu}).value("mode_paiement").toString(), "Orange Money");
@@ -205,6 +209,23 @@ TEST_F(SoinsPatientTest, ChampsObligatoiresEtMontantIllisibleRefusesSansEcrire) 
   s = saisie("100", "0");
   s.motif = " ";
   EXPECT_NO_THROW(soinsPatient::enregistrerConsultation(s));
+}
+
+// A cost or payment that is no sum of money is refused before anything is written.
+TEST_F(SoinsPatientTest, MontantsNegatifsOuAberrantsRefuses) {
+  const struct {
+    const char *cout, *paye, *refus;
+  } cas[] = {{"-100", "0", "Le montant ne peut pas être négatif."},
+             {"100", "-40", "Le montant ne peut pas être négatif."},
+             {"9e22", "0", "Veuillez saisir un nombre valide"},
+             {"100", "99 999 999 999 999", "Le montant est trop élevé."}};
+  for (const auto& c : cas)
+    EXPECT_EQ(refusSPT([&] { soinsPatient::enregistrerConsultation(saisie(c.cout, c.paye)); }), c.refus)
+        << c.cout << " / " << c.paye;
+  EXPECT_EQ(nombreSPT("consultations"), 0);
+  EXPECT_EQ(nombreSPT("ventes"), 0);
+  EXPECT_THROW(historiqueConsultations::lireMontant("-5"), RefusHopital);
+  EXPECT_THROW(sejourHopital::lirePrix("-5"), RefusHopital);
 }
 
 // Room, bed and days count only for an inpatient; a bed taken meanwhile undoes the whole save.
@@ -300,7 +321,7 @@ TEST_F(SoinsPatientTest, PaiementsSuccessifsBorneEtStatutEnCentimes) {
       {"0.3", "0.1", "0.2", "", "Payé", 0.3},
       {"0.8", "0.7", "0.1", "", "Payé", 0.8},
       {"100", "40", "0", "Veuillez saisir le montant", "", 0},
-      {"100", "40", "-5", "Veuillez saisir le montant", "", 0},
+      {"100", "40", "-5", "Le montant ne peut pas être négatif.", "", 0},
       {"100", "40", "", "Veuillez saisir le montant", "", 0},
   };
   for (const auto& k : cas) {

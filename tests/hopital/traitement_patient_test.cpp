@@ -457,6 +457,7 @@ TEST_F(TraitementPatientTest, OrdonnanceDuMedecinChoisi) {
   cliquerTPT(f, "choix0");
   EXPECT_EQ(champTPT(d, "medecin"), "Lukusa Paul");
   EXPECT_EQ(champTPT(d, "idMedecin"), "D1");
+  EXPECT_FALSE(d->findChild<QLineEdit*>("idMedecin")->isVisible());
   essaiHopital::capturer(d, "choix_medecin");
   cliquerTPT(d, "valider");
   ASSERT_TRUE(attendreQue([this] { return _spool->dialogues.size() == 1; }));

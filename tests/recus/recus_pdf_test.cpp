@@ -169,6 +169,12 @@ TEST_F(RecusPdf, EcoleHopitalRestaurant) {
   EXPECT_TRUE(t.contains("Patient(e):Mbuyi"));
   EXPECT_TRUE(t.contains("Resteapayer:30$"));
   EXPECT_FALSE(t.contains("Client(e)"));
+  // The A4 invoice says the cost and what is still owed too, in the line's currency.
+  t = texteSansEspaces(a4());
+  EXPECT_TRUE(t.contains("Montantapayer:50$")) << t.toStdString();
+  EXPECT_TRUE(t.contains("Montantpaye:20$"));
+  EXPECT_TRUE(t.contains("Resteapayer:30$"));
+  EXPECT_FALSE(t.contains("20FC"));
 
   p.setString("secteur", "RESTAURANT");
   venteRecu("R1", "Poulet mayo", 1, 12.5, "USD");

@@ -14,6 +14,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 void ajouterST(const QString& nom, double prix, const QString& devise = "USD", const QString& suc = "S1",
@@ -114,17 +115,24 @@ TEST_F(Services, AjoutPourcentagesPrixEtModification) {
   EXPECT_EQ(s.value("devise").toString(), "FC");
   EXPECT_EQ(s.value("idm").toString(), "M1");
 
-  // Refusals: the dialog closes, nothing is written.
-  for (const auto& [n, p, message] : {std::tuple{"", "5", "Le nom du service est obligatoire"},
-                                      std::tuple{"Brushing", "0", "Le prix doit être supérieur à 0"},
-                                      std::tuple{"Brushing", "", "Le prix doit être supérieur à 0"},
-                                      std::tuple{"Brushing", "-3", "Le prix doit être supérieur à 0"},
-                                      std::tuple{"Brushing", "abc", "Le prix doit être supérieur à 0"}}) {
+  // Refusals: the dialog stays with what was typed, the field marked; nothing is written.
+  for (const auto& [n, p, champ, message] :
+       {std::tuple{"", "5", "nom", "Le nom du service est obligatoire"},
+        std::tuple{"Brushing", "0", "prix", "Le prix doit être supérieur à 0"},
+        std::tuple{"Brushing", "", "prix", "Le prix doit être supérieur à 0"},
+        std::tuple{"Brushing", "-3", "prix", "Le prix doit être supérieur à 0"},
+        std::tuple{"Brushing", "vingt", "prix", "Le prix n'est pas un nombre : « vingt »"}}) {
     QDialog* r = ouvrirAjout(e);
     r->findChild<QLineEdit*>("nom")->setText(n);
     r->findChild<QLineEdit*>("prix")->setText(p);
     cliquer(r, "ajouterService");
     EXPECT_EQ(Avis::dernier(), message);
+    ASSERT_EQ(dialogueSalon("dialogueAjout"), r);
+    EXPECT_EQ(r->findChild<QLineEdit*>("prix")->text(), p);
+    ASSERT_TRUE(erreurChamp::etiquette(r->findChild<QLineEdit*>(champ))) << champ;
+    EXPECT_EQ(erreurChamp::etiquette(r->findChild<QLineEdit*>(champ))->text(), message);
+    if (std::string(p) == "vingt") capturerSalon(r, "service_prix_illisible");
+    r->close();
     EXPECT_TRUE(attendreQue([] { return !dialogueSalon("dialogueAjout"); }));
   }
   EXPECT_EQ(nombre("services_salon"), 1);

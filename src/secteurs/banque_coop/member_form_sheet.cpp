@@ -245,15 +245,15 @@ bool MemberFormSheet::save() {
       {"categorie", QStringLiteral("Effectif")},
       {"nbre_parts", parts},
       {"id_agent", PreferencesStore::instance().texte(QStringLiteral("id"))},
-      {"paye", 0.0},
-      {"delete_status", 0},
   };
-  for (const char* vide : {"photo", "fichier_pc_ident", "signature_membre", "fiche_membre", "exercice",
-                           "compte_fc", "compte_usd", "sys"})
-    valeurs.insert(QString::fromLatin1(vide), QString());
+  // The form edits identity only: what was paid, the documents and accounts the server holds stay,
+  // and so does a category the form does not offer.
+  if (!_membre.value(QStringLiteral("categorie")).toString().trimmed().isEmpty())
+    valeurs.remove(QStringLiteral("categorie"));
   try {
-    DatabaseService::instance().update(QStringLiteral("membres"), valeurs, QStringLiteral("id = ?"),
-                                       {_membre.value(QStringLiteral("id"))});
+    if (DatabaseService::instance().update(QStringLiteral("membres"), valeurs, QStringLiteral("id = ?"),
+                                           {_membre.value(QStringLiteral("id"))}) == 0)
+      throw ErreurMeruva(QStringLiteral("ce membre n'existe plus sur cet appareil."));
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeLongueMs, window());
     return false;

@@ -303,8 +303,8 @@ QCoro::Task<> BureauChangeScreen::enregistrer() {
     motif = co_await ChangeReglages::motifSiCapitalManquant(
         db, PreferencesStore::instance().texte(QStringLiteral("idm")));
   } catch (const std::exception& e) {
-    // Like the capital test's own failures: a database fault never refuses an exchange here.
     qInfo().noquote() << QStringLiteral("Bureau de Change : ") + texteErreur(e);
+    motif = QStringLiteral("Impossible de vérifier le capital de départ : ") + texteErreur(e);
   }
   if (!self) co_return;
   _enCours = false;

@@ -145,7 +145,7 @@ QCoro::Task<QString> ChangeReglages::motifSiCapitalManquant(Executor* db, QStrin
     if (co_await NiveauxTresorerieChange::capitalEnregistre(db, idm)) co_return QString();
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("ChangeReglages.motifSiCapitalManquant : ") + texteErreur(e);
-    co_return QString();
+    co_return QStringLiteral("Impossible de vérifier le capital de départ : ") + texteErreur(e);
   }
   co_return QStringLiteral(
       "Aucun capital de départ n'est enregistré. L'administrateur doit le saisir dans Solde de caisse avant "

@@ -30,7 +30,8 @@ class ChangeReglages {
   static bool bloquerSiSoldeInsuffisant();  // chg_bloquer_solde, "oui" when absent
   static bool capitalExige();               // chg_capital_exige, "non" when absent
   static bool gainHorsJournal();            // chg_gain_hors_journal, "non" when absent
-  // The refusal while the capital rule is on and the firm has no starting capital; empty otherwise.
+  // The refusal while the capital rule is on and the firm has no starting capital, or its ledger
+  // cannot be read; empty otherwise.
   static QCoro::Task<QString> motifSiCapitalManquant(Executor* db, QString idm);
   // Whether an operation whose customer hands over that currency keeps its gain in the journals.
   static bool gainJournalisable(const QString& deviseRecue);

@@ -36,6 +36,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -584,8 +585,18 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
   valider->setText(QStringLiteral("…"));
   QPointer<ChangeServicesPage> self(this);
   const QString refus = ServicesChange::refusSaisie(s);
+  bool fait = false;
   if (!refus.isEmpty()) {
     message(refus, theme::kOrangeAvertissement);
+    // Point at the rate that was not read; the choices made stay as they are.
+    const char* champ = refus.contains(QLatin1String("achat"))   ? "tauxAchat"
+                        : refus.contains(QLatin1String("vente")) ? "tauxVente"
+                                                                 : nullptr;
+    if (champ && feuille)
+      if (auto* e = feuille->findChild<QLineEdit*>(QLatin1String(champ))) {
+        erreurChamp::montrer(e, refus);
+        e->setFocus();
+      }
   } else {
     _setChargement(true);
     try {
@@ -595,7 +606,8 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
                           : issue.couleur == QLatin1String("bleu") ? kBleuEditionCSP
                                                                    : QColor(theme::kVertSucces);
       message(issue.message, fond);
-      if (issue.couleur == QLatin1String("orange"))
+      fait = issue.couleur != QLatin1String("orange");
+      if (!fait)
         _setChargement(false);
       else
         co_await _loadServices();
@@ -607,11 +619,11 @@ QCoro::Task<> ChangeServicesPage::_saveService(QPointer<QDialog> feuille) {
     }
   }
   if (!self) co_return;
-  // Refused or not, the sheet closes: the user opens it again to correct the entry.
+  // A refusal keeps the sheet open with what was chosen and typed.
   if (feuille) {
     valider->setText(libelle);
     valider->setEnabled(true);
-    feuille->close();
+    if (fait) feuille->close();
   }
 }
 

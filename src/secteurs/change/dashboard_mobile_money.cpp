@@ -2,11 +2,19 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "auth/logout_service.h"
 #include "core/preferences_store.h"
+#include "core/taches.h"
+#include "guide/liens_meruva.h"
+#include "guide/menu_decrit.h"
+#include "ui/barre_titre.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -38,14 +46,17 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
   racine->setSpacing(0);
   auto* barre = new QFrame(this);
   barre->setProperty("role", QStringLiteral("barre"));
-  auto* lb = new QVBoxLayout(barre);
-  lb->setContentsMargins(16, 10, 16, 10);
+  auto* lb = new QHBoxLayout(barre);
+  lb->setContentsMargins(16, 10, 8, 10);
   const QString entreprise = p.texte(QStringLiteral("entreprise"));
   auto* titre =
       new QLabel(entreprise.isEmpty() ? QStringLiteral("Change et Mobile Money") : entreprise, barre);
   titre->setObjectName(QStringLiteral("titreAccueil"));
   titre->setProperty("role", QStringLiteral("titre"));
-  lb->addWidget(titre);
+  lb->addWidget(titre, 1);
+  _boutonMenu = boutonMenu(barre, QStringLiteral("menuChange"));
+  connect(_boutonMenu, &QToolButton::clicked, this, [this] { ouvrirMenu(); });
+  lb->addWidget(_boutonMenu);
   racine->addWidget(barre);
 
   auto* corps = new QWidget(this);
@@ -82,6 +93,40 @@ DashboardMobileMoney::DashboardMobileMoney(QWidget* parent) : QWidget(parent) {
   }
   grille->setRowStretch((n + 1) / 2, 1);
   racine->addWidget(corps, 1);
+}
+
+QMenu* DashboardMobileMoney::ouvrirMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuChangeOuvert"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  itemMenuDecrit(menu, QStringLiteral("Informations de l'entreprise, réglages et options."),
+                 QStringLiteral("👤"), QStringLiteral("Profil"), QStringLiteral("profil"));
+  menu->addSeparator();
+  itemsCommunsDashboard(menu);
+  itemMenuDecrit(menu, QStringLiteral("Ferme la session sur cet appareil."), QStringLiteral("⎋"),
+                 QStringLiteral("Déconnexion"), QStringLiteral("logout"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) { surMenu(a->data().toString()); });
+  const QPoint bas = _boutonMenu->mapToGlobal(QPoint(_boutonMenu->width(), _boutonMenu->height()));
+  menu->popup(QPoint(bas.x() - menu->sizeHint().width(), bas.y()));
+  return menu;
+}
+
+void DashboardMobileMoney::surMenu(const QString& cle) {
+  if (cle == QLatin1String("profil")) {
+    if (auto* nav = Navigateur::de(this)) nav->push(QStringLiteral("ProfileScreen"));
+  } else if (cle == QLatin1String("BoutiqueVorsa")) {
+    lancerTache(LiensMeruva::ouvrir(this), QStringLiteral("Boutique"));
+  } else if (cle == QLatin1String("ManuelSecteur")) {
+    lancerTache(
+        LiensMeruva::ouvrirManuel(this, PreferencesStore::instance().texte(QStringLiteral("secteur"))),
+        QStringLiteral("Guide"));
+  } else if (cle == QLatin1String("DemandeAssistance")) {
+    lancerTache(LiensMeruva::ouvrirDemande(this), QStringLiteral("Assistance"));
+  } else if (cle == QLatin1String("NotreEquipe")) {
+    lancerTache(LiensMeruva::ouvrirEquipe(this), QStringLiteral("Équipe"));
+  } else if (cle == QLatin1String("logout")) {
+    LogoutService::logout(this);
+  }
 }
 
 void DashboardMobileMoney::ouvrir(const QString& cle) {

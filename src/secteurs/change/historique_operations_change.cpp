@@ -170,7 +170,7 @@ void HistoriqueOperationsChange::_dessiner() {
     const QString client = valeurHOC(o, "client"), tel = valeurHOC(o, "tel_client");
     detail(QStringLiteral("Client"), client.isEmpty() ? QStringLiteral("Non spécifié") : client);
     detail(QStringLiteral("Téléphone"), tel.isEmpty() ? QStringLiteral("Non spécifié") : tel);
-    auto* agent = texteHOC(QStringLiteral("Agent: ") + valeurHOC(o, "user"), carte, "discret");
+    auto* agent = texteHOC(QStringLiteral("Agent: ") + ServicesChange::operateur(o), carte, "discret");
     agent->setStyleSheet(QStringLiteral("font-size: 11px;"));
     lc->addWidget(agent);
     _liste->addWidget(carte);

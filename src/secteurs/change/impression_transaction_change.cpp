@@ -28,6 +28,7 @@
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
+#include "secteurs/change/services_change.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -37,6 +38,10 @@
 namespace {
 QString valeurITC(const QVariantMap& op, const char* cle) {
   return op.value(QString::fromLatin1(cle)).toString();
+}
+// Who served it, as the screen shows it; a row without a name is signed by who prints it.
+QString operateurITC(const QVariantMap& op, const ImpressionTransactionChange::Entete& e) {
+  return valeurITC(op, "nom_user").trimmed().isEmpty() ? e.nom : ServicesChange::operateur(op);
 }
 QString montantITC(const QVariantMap& op, const char* cle) {
   return montants::formatFr(op.value(QString::fromLatin1(cle)).toDouble());
@@ -146,7 +151,7 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   auto infos = std::make_unique<PileITC>();
   infos->ajouter(texteITC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
                           styleITC(11)));
-  infos->ajouter(texteITC(QStringLiteral("Opérateur: ") + e.nom, styleITC(11)));
+  infos->ajouter(texteITC(QStringLiteral("Opérateur: ") + operateurITC(op, e), styleITC(11)));
   infos->ajouter(texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), styleITC(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(infos))
@@ -233,7 +238,7 @@ QByteArray ImpressionTransactionChange::pdfThermique(const QVariantMap& op, cons
   };
   lignes({{"Date:", moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
           {"N° Opération:", valeurITC(op, "iu")},
-          {"Opérateur:", e.nom},
+          {"Opérateur:", operateurITC(op, e)},
           {"Client:", valeurITC(op, "client")}});
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
   lignes({{"Donne:", donneITC(op)}, {"Reçoit:", recuITC(op)}, {"Taux appliqué:", tauxITC(op)}});
@@ -349,7 +354,7 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   };
   ligne("N° Opération :", valeurITC(_operation, "iu"));
   ligne("Date :", date);
-  ligne("Opérateur :", valeurITC(_operation, "user"));
+  ligne("Opérateur :", ServicesChange::operateur(_operation));
   ligne("Client :", valeurITC(_operation, "client"));
   filet();
   ligne("Donné :", donneITC(_operation));
@@ -400,7 +405,7 @@ QString ImpressionTransactionChange::textePartage(const QDateTime& moment) const
                            QStringLiteral("Taux : ") + tauxITC(_operation),
                            QStringLiteral("N° Opération : ") + valeurITC(_operation, "iu"),
                            QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                           QStringLiteral("Opérateur : ") + valeurITC(_operation, "user"),
+                           QStringLiteral("Opérateur : ") + ServicesChange::operateur(_operation),
                            tirets,
                            QStringLiteral("Merci de votre confiance")};
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');

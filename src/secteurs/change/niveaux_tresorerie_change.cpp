@@ -29,7 +29,7 @@ QMap<QString, double> cumulNTC(Executor* db, const QString& condition, const QVa
     if (!db) throw std::runtime_error("base fermée");
     const Rows groupes = db->rawQuery(
         QStringLiteral("SELECT devise, sens, SUM(montant) AS somme FROM caisse_change WHERE idm = ? AND "
-                       "(status IS NULL OR status <> '1') AND ") +
+                       "status = '0' AND ") +
             condition + QStringLiteral(" GROUP BY devise, sens"),
         args);
     for (const Row& g : groupes) niveau[g.value(QStringLiteral("devise")).toString()] += signeNTC(g);
@@ -48,17 +48,12 @@ QString DetenteurAgence::libelle() const {
 }
 
 QCoro::Task<bool> NiveauxTresorerieChange::capitalEnregistre(Executor* db, QString idm) {
-  try {
-    if (!db) throw std::runtime_error("base fermée");
-    const Rows r = db->rawQuery(
-        QStringLiteral("SELECT COUNT(*) AS n FROM caisse_change WHERE idm = ? AND type = 'CAPITAL' AND "
-                       "(status IS NULL OR status <> '1')"),
-        {idm});
-    co_return souplesNTC(r.value(0).value(QStringLiteral("n"))) > 0;
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("NiveauxTresorerieChange.capitalEnregistre : ") + texteErreur(e);
-    co_return true;
-  }
+  if (!db) throw ErreurMeruva(QStringLiteral("base fermée"));
+  const Rows r = db->rawQuery(
+      QStringLiteral("SELECT COUNT(*) AS n FROM caisse_change WHERE idm = ? AND type = 'CAPITAL' AND "
+                     "status = '0'"),
+      {idm});
+  co_return souplesNTC(r.value(0).value(QStringLiteral("n"))) > 0;
 }
 
 QCoro::Task<QMap<QString, double>> NiveauxTresorerieChange::enBanque(Executor* db, QString idm) {
@@ -79,7 +74,7 @@ QCoro::Task<QList<DetenteurAgence>> NiveauxTresorerieChange::parCaissier(Executo
         QStringLiteral(
             "SELECT caissier_iu, MAX(CASE WHEN caissier_nom <> '' THEN caissier_nom END) AS nom, "
             "devise, sens, SUM(montant) AS somme FROM caisse_change WHERE idm = ? AND id_suc = ? AND "
-            "caissier_iu IS NOT ? AND (status IS NULL OR status <> '1') GROUP BY caissier_iu, devise, "
+            "caissier_iu IS NOT ? AND status = '0' GROUP BY caissier_iu, devise, "
             "sens"),
         {idm, idSuc, kBanque});
     QHash<QString, qsizetype> rang;

@@ -23,8 +23,8 @@ class NiveauxTresorerieChange {
   NiveauxTresorerieChange() = delete;
   static const QString kBanque;  // "__BANQUE__"
 
-  // Whether the firm recorded a starting capital; yes when the ledger cannot be read, so that a
-  // database fault never refuses an exchange.
+  // Whether the firm recorded a starting capital. Throws when the ledger cannot be read: an unknown
+  // answer is not a yes.
   static QCoro::Task<bool> capitalEnregistre(Executor* db, QString idm);
   // Currencies whose amount is exactly 0 are left out.
   static QCoro::Task<QMap<QString, double>> enBanque(Executor* db, QString idm);

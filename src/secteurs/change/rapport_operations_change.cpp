@@ -1,5 +1,6 @@
 #include "secteurs/change/rapport_operations_change.h"
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -9,12 +10,12 @@
 namespace {
 const QColor kBleuROC(0x19, 0x76, 0xD2);
 
-double nombreROC(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-    return v.toDouble();
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0.0;
+double nombreROC(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
+
+// The currency the gain was booked in; rows written before it was stored are in the currency handed out.
+QString deviseProfitROC(const QVariantMap& o) {
+  const QString d = o.value(QStringLiteral("devise_profit")).toString().trimmed();
+  return d.isEmpty() ? o.value(QStringLiteral("restituer")).toString() : d;
 }
 
 void ajouterROC(rapportOperationsChange::Totaux& t, const QString& devise, double montant) {
@@ -74,8 +75,7 @@ Synthese synthese(const QList<QVariantMap>& operations) {
                nombreROC(o.value(QStringLiteral("montant_recu"))));
     ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(),
                nombreROC(o.value(QStringLiteral("montant_remis"))));
-    ajouterROC(s.profit, o.value(QStringLiteral("restituer")).toString(),
-               nombreROC(o.value(QStringLiteral("profit"))));
+    ajouterROC(s.profit, deviseProfitROC(o), nombreROC(o.value(QStringLiteral("profit"))));
   }
   return s;
 }
@@ -130,7 +130,10 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
                          montants::formatFr(nombreROC(o.value(QStringLiteral("taux_applique")))),
                          o.value(QStringLiteral("client")).toString(),
                          o.value(QStringLiteral("tel_client")).toString()};
-    if (e.admin) cellules << montants::formatFr(nombreROC(o.value(QStringLiteral("profit"))));
+    // Gains of several currencies share the column: each carries its unit.
+    if (e.admin)
+      cellules << montants::formatFr(nombreROC(o.value(QStringLiteral("profit")))) + QLatin1Char(' ') +
+                      deviseProfitROC(o);
     table.ajouterLigne(cellules);
   }
   doc.ajouter<EspacePdf>(20);

@@ -335,6 +335,11 @@ QString ServicesChange::scopeIdSuc() {
   return prefSCH("role") == QLatin1String("Admin") ? QString() : prefSCH("idsuc");
 }
 
+QString ServicesChange::operateur(const QVariantMap& operation) {
+  const QString nom = operation.value(QStringLiteral("nom_user")).toString().trimmed();
+  return nom.isEmpty() ? operation.value(QStringLiteral("user")).toString() : nom;
+}
+
 QVariantMap ServicesChange::coerceOperation(QVariantMap operation) {
   for (const char* c : {"montant_recu", "montant_remis", "taux_applique", "profit"}) {
     const QString cle = QString::fromLatin1(c);
@@ -442,6 +447,10 @@ QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate 
     for (const QJsonValue& v : lignes) {
       QVariantMap ligne = coerceOperation(v.toObject().toVariantMap());
       ligne.remove(QStringLiteral("id"));
+      // It came from the server: sending it back would only duplicate it there.
+      ligne.insert(QStringLiteral("etat"), QStringLiteral("ok"));
+      if (ligne.value(QStringLiteral("status")).toString().isEmpty())
+        ligne.insert(QStringLiteral("status"), QStringLiteral("0"));
       const QString iu = ligne.value(QStringLiteral("iu")).toString();
       if (!iu.isEmpty() && connus.contains(iu)) {
         const QString status = ligne.value(QStringLiteral("status")).toString();

@@ -67,6 +67,9 @@ class ServicesChange {
   static QString scopeIdSuc();
   // Amounts and id read as numbers when they come as text (0 when they do not read).
   static QVariantMap coerceOperation(QVariantMap operation);
+  // Who served the operation, as every screen and document names them: the stored name, the
+  // e-mail only when no name was stored.
+  static QString operateur(const QVariantMap& operation);
   // The live operations of the days from `debut` to `fin` included, newest first; null dates: every
   // day. Locally the device's branch, online the branch scope. Empty on any failure.
   static QCoro::Task<QList<QVariantMap>> chargerOperations(QDate debut, QDate fin, bool enLigne);

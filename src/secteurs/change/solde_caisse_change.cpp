@@ -324,7 +324,13 @@ QCoro::Task<NiveauxCaisse> SoldeCaisseChange::chargerNiveaux(ContexteSoldeCaisse
   }
   Executor* db = co_await DatabaseService::instance().database();
   n.banque = co_await NiveauxTresorerieChange::enBanque(db, ctx.idm);
-  n.capital = co_await NiveauxTresorerieChange::capitalEnregistre(db, ctx.idm);
+  try {
+    n.capital = co_await NiveauxTresorerieChange::capitalEnregistre(db, ctx.idm);
+  } catch (const std::exception& e) {
+    // Unknown: offering to record a capital that may exist would invite a second one.
+    qInfo().noquote() << QStringLiteral("SoldeCaisseChange.niveaux : ") + texteErreur(e);
+    n.capital = true;
+  }
   QStringList ids{ctx.idSuc};
   ids << succursales;
   QSet<QString> vus;
@@ -806,6 +812,10 @@ BilanTransfertCaisse SoldeCaisseChange::fusionner(Executor& ex, const QString& i
     Row valeurs;
     for (const QString& c : kColonnes)
       if (r.contains(c)) valeurs.insert(c, r.value(c));
+    // The ledger's live rows are '0' everywhere; a row the server already holds is not sent back.
+    if (enTexte::champ(valeurs, "status").isEmpty())
+      valeurs.insert(QStringLiteral("status"), QStringLiteral("0"));
+    valeurs.insert(QStringLiteral("etat"), QStringLiteral("ok"));
     ex.insert(kTableSCC, valeurs, Conflit::Replace);
     ++bilan.ajouts;
   }

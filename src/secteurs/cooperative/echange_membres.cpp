@@ -13,6 +13,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
@@ -101,9 +102,10 @@ void fusionnerMembreRecu(const QJsonObject& o, ComptesRecus& c) {
   const QString idm = serveur::texte(o.value(QStringLiteral("idm")));
   const QString suc = serveur::texte(o.value(QStringLiteral("id_suc")));
   auto& db = DatabaseService::instance();
-  const Rows l =
-      db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE iu=? AND idm=? AND id_suc=? LIMIT 1"),
-                  {iu, idm, suc});
+  // The iu names one member of the firm: a record of another branch moves her there, never adds a
+  // second member under the same iu (her operations would then count once per copy).
+  const Rows l = db.rawQuery(
+      QStringLiteral("SELECT * FROM membres_epargne WHERE iu=? AND idm=? ORDER BY id LIMIT 1"), {iu, idm});
   Row champs;
   bool pareil = !l.isEmpty();
   for (const char* cle : kChampsRecus) {
@@ -120,11 +122,12 @@ void fusionnerMembreRecu(const QJsonObject& o, ComptesRecus& c) {
       if (local.isNull() || local.typeId() != attendu.typeId() || local != attendu) pareil = false;
     }
   }
+  if (pareil && enTexte::champ(l.first(), "id_suc") != suc) pareil = false;
   if (pareil) {
     ++c.inchanges;
   } else if (!l.isEmpty()) {
-    db.update(QStringLiteral("membres_epargne"), champs, QStringLiteral("iu=? AND idm=? AND id_suc=?"),
-              {iu, idm, suc});
+    champs.insert(QStringLiteral("id_suc"), suc);
+    db.update(QStringLiteral("membres_epargne"), champs, QStringLiteral("iu=? AND idm=?"), {iu, idm});
     ++c.modifies;
   } else {
     champs.insert(QStringLiteral("iu"), iu);

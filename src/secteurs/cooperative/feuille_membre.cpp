@@ -19,6 +19,7 @@
 #include "ui/champ_suggestions.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
 
@@ -441,6 +442,24 @@ Row FeuilleMembre::formulaire() const {
         {QStringLiteral("photo_choisie"), _photoChoisie}};
   if (!_ajout) f.insert(QStringLiteral("image_name"), _membre.value(QStringLiteral("image_name")));
   return f;
+}
+
+int FeuilleMembre::marquerRequisVides() {
+  QList<QWidget*> vides;
+  for (const char* nom : {"nom", "prenom"})
+    if (QLineEdit* e = _champs.value(QString::fromLatin1(nom)); e && e->text().trimmed().isEmpty())
+      vides << e;
+  if (_civilite.isEmpty()) vides << findChild<QComboBox*>(QStringLiteral("civilite"));
+  if (_typeMembre.isEmpty()) vides << findChild<QComboBox*>(QStringLiteral("typeMembre"));
+  if (QLineEdit* e = _champs.value(QStringLiteral("dateEntree")); e && e->text().trimmed().isEmpty())
+    vides << e;
+  vides.removeAll(nullptr);
+  for (QWidget* w : vides) erreurChamp::montrer(w, QStringLiteral("Champ obligatoire"));
+  if (!vides.isEmpty()) {
+    if (auto* defile = findChild<QScrollArea*>()) defile->ensureWidgetVisible(vides.first());
+    vides.first()->setFocus();
+  }
+  return int(vides.size());
 }
 
 void FeuilleMembre::montrer() {

@@ -26,6 +26,8 @@ class FeuilleMembre : public QDialog {
   // The fields as MembresService reads them.
   Row formulaire() const;
   QPushButton* valider() const { return _valider; }
+  // Marks each mandatory field left empty, brings the first into view; how many were.
+  int marquerRequisVides();
   // Sizes the sheet to 90 % of the window's height at its bottom, then shows it.
   void montrer();
 

@@ -498,22 +498,30 @@ void FeuilleSituationMembre::afficher(const Rows& epargne, const Rows& credit) {
     v->setAlignment(Qt::AlignCenter);
     _corps->addWidget(v);
   } else {
-    auto* pied = new QHBoxLayout;
-    pied->addWidget(titreFO(QStringLiteral("Total général"), p, 1.0), 1, Qt::AlignTop);
-    auto* totaux = new QVBoxLayout;
-    for (const auto& [devise, total] : so::totauxParDevise(epargne, credit)) {
-      auto* t = new QLabel(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p);
-      t->setObjectName(QStringLiteral("total_") + devise);
-      t->setTextFormat(Qt::PlainText);
-      t->setAlignment(Qt::AlignRight);
-      t->setProperty("role", "accent");
-      QFont g = t->font();
-      g.setBold(true);
-      t->setFont(g);
-      totaux->addWidget(t);
-    }
-    pied->addLayout(totaux);
-    _corps->addLayout(pied);
+    // What the member holds and what she owes stay apart: their sum means nothing.
+    const auto pied = [&](const QString& titre, const char* prefixe,
+                          const QList<std::pair<QString, double>>& l) {
+      if (l.isEmpty()) return;
+      auto* ligne = new QHBoxLayout;
+      ligne->addWidget(titreFO(titre, p, 1.0), 1, Qt::AlignTop);
+      auto* totaux = new QVBoxLayout;
+      for (const auto& [devise, total] : l) {
+        auto* t = new QLabel(OperationsScreen::_formatMontant(total) + QLatin1Char(' ') + devise, p);
+        t->setObjectName(QLatin1String(prefixe) + devise);
+        t->setTextFormat(Qt::PlainText);
+        t->setAlignment(Qt::AlignRight);
+        t->setProperty("role", "accent");
+        QFont g = t->font();
+        g.setBold(true);
+        t->setFont(g);
+        totaux->addWidget(t);
+      }
+      ligne->addLayout(totaux);
+      _corps->addLayout(ligne);
+    };
+    pied(ong ? QStringLiteral("Total cotisations") : QStringLiteral("Total épargne"), "totalEpargne_",
+         so::totauxParDevise(epargne, &so::soldeEpargne));
+    pied(QStringLiteral("Total restant dû"), "totalCredit_", so::totauxParDevise(credit, &so::soldeCredit));
   }
   _corps->addStretch(1);
   _chargee = true;

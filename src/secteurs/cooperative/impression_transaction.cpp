@@ -56,6 +56,19 @@ std::unique_ptr<BlocPdf> qrIT(const QString& payload, double cote, AlignementPdf
 
 QString dateIT(const RecuTransaction& r) { return r.moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
 
+double fraisIT(const QVariantMap& t) {
+  return operationsCooperative::nombre(t.value(QStringLiteral("frais")));
+}
+
+// A savings withdrawal takes its fee from the account too: the receipt says what left it.
+bool retraitAvecFraisIT(const QVariantMap& t) {
+  return valeurIT(t, "type") == QLatin1String("Epargne") &&
+         valeurIT(t, "operation") == QLatin1String("retrait") && montants::centimes(fraisIT(t)) > 0;
+}
+double totalDebiteIT(const QVariantMap& t) {
+  return double(montants::centimes(montantIT(t)) + montants::centimes(fraisIT(t))) / 100.0;
+}
+
 // The amount as stored: its plain decimal text.
 QString montantBrutIT(const QVariantMap& t) { return montants::formatSimple(montantIT(t)); }
 }  // namespace
@@ -119,13 +132,15 @@ QByteArray pdfA4(const RecuTransaction& r) {
   droite->ajouterBloc(
       texteIT(QStringLiteral("REÇU DE TRANSACTION"), styleIT(20, true, kBleuIT, AlignementPdf::droite)));
   droite->ajouter<EspacePdf>(8);
-  droite->ajouterBloc(qrIT(r.qrA4(), 80, AlignementPdf::droite));
+  droite->ajouterBloc(qrIT(r.qrA4(), 64, AlignementPdf::droite));
   droite->ajouter<EspacePdf>(8);
   droite->ajouterBloc(
       texteIT(QStringLiteral("N°: ") + numero, styleIT(10, true, Qt::black, AlignementPdf::droite)));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(2, kBleuIT, false, 0);
-  doc.ajouter<EspacePdf>(20);
+  // Spaces sized so that the longest receipt (a withdrawal with its fee and the product's terms)
+  // keeps its verification footer on its one page.
+  doc.ajouter<EspacePdf>(14);
 
   const auto pile = [](std::initializer_list<QString> lignes, AlignementPdf a) {
     auto p = std::make_unique<PilePdf>();
@@ -137,9 +152,9 @@ QByteArray pdfA4(const RecuTransaction& r) {
                     AlignementPdf::gauche))
       .colonne(pile({QStringLiteral("Client: ") + valeurIT(t, "client"), QStringLiteral("Réf: ") + numero},
                     AlignementPdf::droite));
-  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<EspacePdf>(14);
   doc.ajouterBloc(texteIT(QStringLiteral("DÉTAILS DE LA TRANSACTION"), styleIT(14, true, kBleuIT)));
-  doc.ajouter<EspacePdf>(10);
+  doc.ajouter<EspacePdf>(6);
   // The first row is the table's bold header row.
   auto& tableau = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
       ColonnePdf{QStringLiteral("Type d'opération"), 0, 1}, ColonnePdf{valeurIT(t, "type"), 0, 2}});
@@ -147,12 +162,18 @@ QByteArray pdfA4(const RecuTransaction& r) {
   tableau.styleCorps = styleIT(11);
   tableau.fondEntete = Qt::white;
   tableau.couleurBordure = QColor(0xDD, 0xDD, 0xDD);
-  tableau.remplissage = 6;
+  tableau.remplissage = 4;
   tableau.ajouterLigne({QStringLiteral("Produit"), valeurIT(t, "produit")});
   tableau.ajouterLigne(
       {QStringLiteral("Opération"), operationsCooperative::libelleOperation(valeurIT(t, "operation"))});
   tableau.ajouterLigne({QStringLiteral("Référence"), numero});
-  doc.ajouter<EspacePdf>(20);
+  if (retraitAvecFraisIT(t)) {
+    const QString devise = QLatin1Char(' ') + valeurIT(t, "devise");
+    tableau.ajouterLigne({QStringLiteral("Frais de retrait"), montants::formatFixe(fraisIT(t)) + devise});
+    tableau.ajouterLigne(
+        {QStringLiteral("Total débité du compte"), montants::formatFixe(totalDebiteIT(t)) + devise});
+  }
+  doc.ajouter<EspacePdf>(14);
 
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
@@ -164,10 +185,10 @@ QByteArray pdfA4(const RecuTransaction& r) {
   boite.bordure = kBleuIT;
   boite.epaisseur = 2;
   boite.rayon = 8;
-  boite.marge = 20;
-  boite.espaceLegende = 10;
+  boite.marge = 14;
+  boite.espaceLegende = 8;
   boite.ecart = 10;
-  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<EspacePdf>(14);
 
   const QVariantMap details = t.value(QStringLiteral("produit_details")).toMap();
   if (!details.isEmpty()) {
@@ -185,23 +206,22 @@ QByteArray pdfA4(const RecuTransaction& r) {
                      {QStringLiteral("Taux de retrait:"), v("pourcentage_retrait") + QStringLiteral("%")},
                      {QStringLiteral("Fréquence des intérêts:"), v("frequence_interet")}};
     doc.ajouterBloc(texteIT(QStringLiteral("CARACTÉRISTIQUES DU PRODUIT"), styleIT(14, true, kBleuIT)));
-    doc.ajouter<EspacePdf>(10);
+    doc.ajouter<EspacePdf>(6);
     for (const auto& [libelle, valeur] : lignes) {
-      doc.ajouter<EspacePdf>(4);
+      doc.ajouter<EspacePdf>(2);
       doc.ajouter<LignePdf>()
           .colonneFixe(texteIT(QStringLiteral("    • ") + libelle, styleIT(11, true)), 190)
           .colonne(texteIT(valeur, styleIT(11)));
-      doc.ajouter<EspacePdf>(4);
+      doc.ajouter<EspacePdf>(2);
     }
-    doc.ajouter<EspacePdf>(10);
   }
 
-  doc.ajouter<EspacePdf>(30);
+  doc.ajouter<EspacePdf>(16);
   const QString kSoulignes(27, QLatin1Char('_'));
   const auto signature = [&](const QString& titre, const QString& nom, AlignementPdf a) {
     auto p = std::make_unique<PilePdf>();
     p->ajouterBloc(texteIT(titre, styleIT(11, false, Qt::black, a)));
-    p->ajouter<EspacePdf>(40);
+    p->ajouter<EspacePdf>(22);
     p->ajouterBloc(texteIT(kSoulignes, styleIT(11, false, Qt::black, a)));
     p->ajouterBloc(texteIT(nom, styleIT(11, true, Qt::black, a)));
     return p;
@@ -212,9 +232,9 @@ QByteArray pdfA4(const RecuTransaction& r) {
                          r.caissier.isEmpty() ? QStringLiteral("Caissier") : r.caissier,
                          AlignementPdf::gauche))
       .colonne(signature(QStringLiteral("Signature du client"), client, AlignementPdf::droite));
-  doc.ajouter<EspacePdf>(20);
+  doc.ajouter<EspacePdf>(12);
   doc.ajouter<FiletPdf>(1, Qt::black, false, 4);
-  doc.ajouterBloc(qrIT(r.qrA4(), 60, AlignementPdf::centre));
+  doc.ajouterBloc(qrIT(r.qrA4(), 50, AlignementPdf::centre));
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(texteIT(QStringLiteral("Scannez pour vérifier la transaction"),
                           styleIT(9, false, Qt::black, AlignementPdf::centre, true)));
@@ -263,8 +283,11 @@ QByteArray pdfThermique(const RecuTransaction& r) {
       {QStringLiteral("Caissier:"), r.caissier}};
   const QString frais =
       montants::formatSimple(operationsCooperative::nombre(t.value(QStringLiteral("frais"))));
-  if (type == QLatin1String("Epargne") && op == QLatin1String("retrait"))
+  if (type == QLatin1String("Epargne") && op == QLatin1String("retrait")) {
     lignes.append({QStringLiteral("Frais:"), frais});
+    if (retraitAvecFraisIT(t))
+      lignes.append({QStringLiteral("Total débité:"), montants::formatFr(totalDebiteIT(t))});
+  }
   if (type == QLatin1String("Credit") && op == QLatin1String("octroi"))
     lignes.append({QStringLiteral("Taux intérêt:"), frais});
   for (const auto& [libelle, valeur] : lignes) {

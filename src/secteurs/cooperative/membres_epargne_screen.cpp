@@ -639,8 +639,11 @@ QCoro::Task<> _saveMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<Feuil
     iu = MembresService::ajouterMembre(f->formulaire());
   } catch (const std::exception& e) {
     Avis::erreur(messageErreurME(e), kDureeME, ecran->window());
-    // A refused save closes the sheet too.
-    if (f) f->accept();
+    // A refused save keeps the sheet and what was typed, the empty fields marked.
+    if (f) {
+      f->marquerRequisVides();
+      f->valider()->setEnabled(true);
+    }
     co_return;
   }
   Avis::succes(QStringLiteral("Membre ajouté avec succès !"), kDureeME, ecran->window());
@@ -670,7 +673,10 @@ QCoro::Task<> _updateMemberME(QPointer<MembresEpargneScreen> ecran, QPointer<Feu
     MembresService::modifierMembre(f->idMembre(), f->formulaire());
   } catch (const std::exception& e) {
     Avis::erreur(messageErreurME(e), kDureeME, ecran->window());
-    if (f) f->accept();
+    if (f) {
+      f->marquerRequisVides();
+      f->valider()->setEnabled(true);
+    }
     co_return;
   }
   Avis::succes(QStringLiteral("Membre modifié avec succès !"), kDureeME, ecran->window());

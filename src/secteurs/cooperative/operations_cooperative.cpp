@@ -95,12 +95,12 @@ QString referenceCompagnon(QChar lettre, const QString& referenceC) {
   return QString(lettre) + referenceC.mid(1);
 }
 
-double nombre(const QVariant& v) {
-  if (auto n = lecteurNombre::nombreNatif(v)) return *n;
-  if (!v.isValid() || v.isNull()) return 0;
-  bool ok = false;
-  const double d = enTexte::valeur(v).trimmed().toDouble(&ok);
-  return ok ? d : 0;
+double nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
+
+double soldePret(double octroi, double interet, double rembours, double penalite) {
+  const qint64 c = montants::centimes(octroi) + montants::centimes(interet) - montants::centimes(rembours) -
+                   montants::centimes(penalite);
+  return double(c) / 100.0;
 }
 
 void mettreAJourCompteEpargne(Executor& ex, const QString& membre, const QString& numero,
@@ -143,7 +143,8 @@ void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString&
       QStringLiteral(
           "SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
           "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant END),0) "
-          "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite "
+          "AS rembours, COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
+          "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
           "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? AND devise = ? "
           "AND type = ? AND status = '0'"),
       args);
@@ -152,6 +153,7 @@ void mettreAJourCompteCredit(Executor& ex, const QString& membre, const QString&
   Row r{{QStringLiteral("octroi"), octroi},
         {QStringLiteral("rembours"), rembours},
         {QStringLiteral("penalite"), penalite},
+        {QStringLiteral("taux"), sommeOC(s, "taux")},
         {QStringLiteral("numero_epargne"), premierEpargneOC(ex, membre)},
         {QStringLiteral("sys"), maintenantOC()},
         {QStringLiteral("idm"), prefOC("idm", QStringLiteral("no"))}};
@@ -233,7 +235,8 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
       const QVariantList cle{membre, c.value("numero_compte"), c.value("iu_produit"), c.value("devise")};
       const Rows s = ex.rawQuery(
           QStringLiteral("SELECT COALESCE(SUM(CASE WHEN operation = 'octroi' THEN montant END),0) AS octroi, "
-                         "COALESCE(SUM(CASE WHEN operation = 'rembours' THEN montant END),0) AS rembours, "
+                         "COALESCE(SUM(CASE WHEN operation IN ('rembours','remboursement') THEN montant "
+                         "END),0) AS rembours, "
                          "COALESCE(SUM(CASE WHEN operation = 'penalite' THEN montant END),0) AS penalite, "
                          "COALESCE(SUM(CASE WHEN operation = 'Taux interet' THEN montant END),0) AS taux "
                          "FROM operations WHERE iu_membre = ? AND numero_compte = ? AND iu_produit = ? "
@@ -254,7 +257,7 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
       qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
                                .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
                                     texteOC(c, "devise"),
-                                    montants::formatEspaces(octroi + taux - rembours - penalite),
+                                    montants::formatEspaces(soldePret(octroi, taux, rembours, penalite)),
                                     epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
     }
     qInfo().noquote() << QStringLiteral("========== FIN MISE À JOUR COMPTES CRÉDIT ==========");
@@ -271,6 +274,7 @@ std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& mem
   // read from the index alone.
   QMap<QString, StatEpargne> e;
   QMap<QString, StatCredit> c;
+  QMap<QString, double> interets;
   for (const Row& l : DatabaseService::instance().rawQuery(
            QStringLiteral(
                "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
@@ -285,9 +289,11 @@ std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& mem
       se.total_depot += v;
     else if (op == QLatin1String("retrait") || op == QLatin1String("frais"))
       se.total_retrait += v;
-    else if (op == QLatin1String("octroi") || op == QLatin1String("Taux interet"))
+    else if (op == QLatin1String("octroi"))
       sc.total_octroi += v;
-    else if (op == QLatin1String("rembours"))
+    else if (op == QLatin1String("Taux interet"))
+      interets[devise] += v;
+    else if (op == QLatin1String("rembours") || op == QLatin1String("remboursement"))
       sc.total_rembours += v;
     else if (op == QLatin1String("penalite"))
       sc.total_penalite += v;
@@ -298,7 +304,9 @@ std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& mem
     r.first << s;
   }
   for (StatCredit s : c) {
-    s.solde = s.total_octroi - (s.total_rembours + s.total_penalite);
+    s.solde = soldePret(s.total_octroi, interets.value(s.devise), s.total_rembours, s.total_penalite);
+    // The granted figure shown beside the balance includes the interest it carries.
+    s.total_octroi += interets.value(s.devise);
     r.second << s;
   }
   return r;

@@ -38,6 +38,9 @@ QString referenceOperation();
 QString referenceCompagnon(QChar lettre, const QString& referenceC);
 // A number of an answer or a product: numbers as they are, text parsed, anything else 0.
 double nombre(const QVariant& v);
+// What is still owed on a loan, the one figure every screen and document shows: granted plus the
+// interest booked with the grant, less repayments and penalties, to the cent.
+double soldePret(double octroi, double interet, double rembours, double penalite);
 
 // Both re-sums over the member's live operations; throw ErreurMeruva with the texts of the log.
 void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre);

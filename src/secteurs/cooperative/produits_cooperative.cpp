@@ -43,6 +43,13 @@ std::optional<double> nombrePC(const Row& saisie, const QString& cle) {
 
 QString textePC(const Row& r, const QString& cle) { return r.value(cle).toString(); }
 
+// A field that holds text but no number: the refusal says so, rather than "fill in every field".
+QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle) {
+  const QString t = saisie.value(cle).toString().trimmed();
+  if (t.isEmpty() || lecteurNombre::lire(t)) return {};
+  return QStringLiteral("%1 : « %2 » n'est pas un nombre.").arg(QString::fromUtf8(libelle), t);
+}
+
 QVariant recuPC(const QJsonObject& o, const QString& cle) {
   const QJsonValue v = o.value(cle);
   if (v.isUndefined() || v.isNull()) return QVariant(QMetaType(QMetaType::QString));
@@ -190,7 +197,11 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     const QString mode = textePC(s, QStringLiteral("mode_remboursement"));
     const auto taux = nombrePC(s, QStringLiteral("taux"));
     const auto penalite = nombrePC(s, QStringLiteral("pourcentage_penalite"));
-    // An unreadable rate is refused like an empty one: it used to store a loan at 0 %.
+    // An unreadable rate is refused, never stored as a loan at 0 %.
+    for (const QString& refus :
+         {nonLuPC(s, QStringLiteral("taux"), "Taux d'intérêt"),
+          nonLuPC(s, QStringLiteral("pourcentage_penalite"), "Pourcentage de pénalité")})
+      if (!refus.isEmpty()) return refus;
     if (nom.isEmpty() || categorie.isEmpty() || mode.isEmpty() || !taux || !penalite)
       return QStringLiteral("Veuillez remplir tous les champs !");
     return Row{{QStringLiteral("produit"), nom},
@@ -210,6 +221,7 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
         {kFrequencePC, QString("")}};
   if (categorie == kFermee) {
     const auto m = nombrePC(s, kCotisationPC);
+    if (QString refus = nonLuPC(s, kCotisationPC, "Montant de cotisation"); !refus.isEmpty()) return refus;
     if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
     v.insert(kCotisationPC, *m);
     v.insert(kDevisePC, textePC(s, kDevisePC));
@@ -218,12 +230,16 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     const auto retrait = nombrePC(s, kRetraitPC);
     // An empty stored frequency counts as none chosen.
     const QString frequence = textePC(s, kFrequencePC);
+    for (const QString& refus :
+         {nonLuPC(s, kDat_, "Pourcentage DAT"), nonLuPC(s, kRetraitPC, "Pourcentage de retrait")})
+      if (!refus.isEmpty()) return refus;
     if (!dat || !retrait || frequence.isEmpty()) return QStringLiteral("Veuillez remplir tous les champs !");
     v.insert(kDat_, *dat);
     v.insert(kRetraitPC, *retrait);
     v.insert(kFrequencePC, frequence);
   } else if (categorie == kTottine || categorie == kCourant) {
     const auto retrait = nombrePC(s, kRetraitPC);
+    if (QString refus = nonLuPC(s, kRetraitPC, "Pourcentage de retrait"); !refus.isEmpty()) return refus;
     if (!retrait) return QStringLiteral("Veuillez saisir le pourcentage de retrait !");
     v.insert(kRetraitPC, *retrait);
   }

@@ -9,8 +9,10 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
+#include "secteurs/cooperative/operations_cooperative.h"
 
 namespace {
 TravailleurBase& travailleurRR() {
@@ -19,8 +21,7 @@ TravailleurBase& travailleurRR() {
 }
 
 double nombreRR(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() ? 0.0 : v.toDouble();
+  return operationsCooperative::nombre(l.value(QString::fromLatin1(cle)));
 }
 
 const char* const kTotauxRR[] = {
@@ -38,10 +39,15 @@ Rows lignesLocales(Executor& base, const QString& type, const QString& devise, c
   const QString sortie = epargne ? QStringLiteral("retrait") : QStringLiteral("rembours");
   // The rate is read per operation: a join on produit_credit counted every operation once per
   // row holding its product.
+  // A loan's balance needs the interest booked with its grants and the penalties paid.
   const QString colonnes = epargne ? QStringLiteral("? AS montant_cotisation, ")
                                    : QStringLiteral(
                                          "COALESCE((SELECT p.taux FROM %1 p WHERE p.iu = o.iu_produit "
-                                         "ORDER BY p.rowid LIMIT 1), 0) AS taux, ")
+                                         "ORDER BY p.rowid LIMIT 1), 0) AS taux, "
+                                         "COALESCE(SUM(CASE WHEN o.operation = 'Taux interet' THEN o.montant "
+                                         "END), 0) AS interet, "
+                                         "COALESCE(SUM(CASE WHEN o.operation = 'penalite' THEN o.montant "
+                                         "END), 0) AS penalite, ")
                                          .arg(t.produitsCredit);
   const QString a = epargne ? QStringLiteral("total_depot") : QStringLiteral("total_octroi");
   const QString b = epargne ? QStringLiteral("total_retrait") : QStringLiteral("total_rembours");
@@ -53,7 +59,10 @@ Rows lignesLocales(Executor& base, const QString& type, const QString& devise, c
                           "COALESCE(SUM(CASE WHEN o.operation = ? THEN o.montant END), 0) AS solde "
                           "FROM %4 m LEFT JOIN %5 o ON o.iu_membre = m.iu AND o.devise = ? "
                           "AND o.status != '1' AND (? = '' OR o.iu_produit = ?) "
-                          "WHERE m.idm = ? AND m.id_suc = ? AND m.status != '1' GROUP BY m.iu ORDER BY m.nom")
+                          "WHERE m.idm = ? AND m.id_suc = ? AND m.status != '1' "
+                          // Rows sharing an iu are one member: join her operations once.
+                          "AND m.rowid = (SELECT MIN(x.rowid) FROM %4 x WHERE x.iu = m.iu AND x.idm = m.idm "
+                          "AND x.id_suc = m.id_suc AND x.status != '1') GROUP BY m.iu ORDER BY m.nom")
                           .arg(colonnes, a, b, t.membres, t.operations);
   QVariantList args;
   if (epargne) args << (iuProduit.isEmpty() ? 0.0 : montantCotisation);
@@ -87,17 +96,22 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
       }
     } else {
       const double octroi = nombreRR(l, "total_octroi"), rembours = nombreRR(l, "total_rembours");
+      // The interest is what was booked with the grants, as on the member's screens: the same
+      // balance everywhere.
+      const double interet = nombreRR(l, "interet");
+      const double solde =
+          operationsCooperative::soldePret(octroi, interet, rembours, nombreRR(l, "penalite"));
+      l.insert(QStringLiteral("solde"), solde);
       ajouter("totalOctroi", octroi);
       ajouter("totalRembours", rembours);
-      ajouter("totalSolde", nombreRR(l, "solde"));
+      ajouter("totalSolde", solde);
       if (unProduit) {
-        const double valeur = nombreRR(l, "taux") / 100.0 * octroi;
-        l.insert(QStringLiteral("valeur_taux"), valeur);
-        l.insert(QStringLiteral("total_credit"), octroi + valeur);
-        l.insert(QStringLiteral("solde_calcule"), octroi + valeur - rembours);
-        ajouter("totalValeurTaux", valeur);
-        ajouter("totalCreditTotal", octroi + valeur);
-        ajouter("totalSoldeCalcule", octroi + valeur - rembours);
+        l.insert(QStringLiteral("valeur_taux"), interet);
+        l.insert(QStringLiteral("total_credit"), octroi + interet);
+        l.insert(QStringLiteral("solde_calcule"), solde);
+        ajouter("totalValeurTaux", interet);
+        ajouter("totalCreditTotal", octroi + interet);
+        ajouter("totalSoldeCalcule", solde);
       }
     }
     d.membres << l;
@@ -144,14 +158,7 @@ Rows _apiListe(const QVariant& valeur) {
   return l;
 }
 
-double _apiNum(const QVariant& valeur) {
-  if (valeur.typeId() == QMetaType::Double || valeur.typeId() == QMetaType::Int ||
-      valeur.typeId() == QMetaType::LongLong)
-    return valeur.toDouble();
-  bool ok = false;
-  const double v = valeur.toString().trimmed().toDouble(&ok);
-  return ok ? v : 0.0;
-}
+double _apiNum(const QVariant& valeur, const QString& champ) { return lecteurNombre::exiger(valeur, champ); }
 
 QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs) {
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(
@@ -185,14 +192,15 @@ QCoro::Task<Donnees> donneesEnLigne(QString type, QString devise, QString iuProd
   if (type == kEpargne && produit.typeId() == QMetaType::QVariantMap) {
     const QVariantMap p = produit.toMap();
     cotisation = p.value(QStringLiteral("categorie")).toString() == QLatin1String("COTISATION FERMEE");
-    montant = _apiNum(p.value(QStringLiteral("montant_cotisation")));
+    montant = _apiNum(p.value(QStringLiteral("montant_cotisation")), QStringLiteral("montant_cotisation"));
   }
   Rows lignes = _apiListe(o.value(QStringLiteral("membres")));
   for (Row& l : lignes)
     for (const char* cle : {"montant_cotisation", "total_depot", "total_retrait", "total_octroi",
-                            "total_rembours", "taux", "solde"})
+                            "total_rembours", "taux", "solde", "interet", "penalite"})
       if (l.contains(QString::fromLatin1(cle)))
-        l.insert(QString::fromLatin1(cle), _apiNum(l.value(QString::fromLatin1(cle))));
+        l.insert(QString::fromLatin1(cle),
+                 _apiNum(l.value(QString::fromLatin1(cle)), QString::fromLatin1(cle)));
   co_return calculer(lignes, type, iuProduit, cotisation, montant);
 }
 

@@ -37,8 +37,8 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
                  double montantCotisation);
 // An answer value as a list of objects (nothing gives an empty list); anything else fails.
 Rows _apiListe(const QVariant& valeur);
-// A number read leniently: 0 when nothing or no number.
-double _apiNum(const QVariant& valeur);
+// A number of the answer, "2,5" included: 0 when nothing; text that is no number throws, naming `champ`.
+double _apiNum(const QVariant& valeur, const QString& champ);
 // One request to the co-operative's endpoint; the answer object when its status is "success".
 QCoro::Task<QVariantMap> _apiEpargnePost(ChampsFormulaireRR champs);
 // The server's path of the gathering.

@@ -199,13 +199,13 @@ std::unique_ptr<BlocPdf> _buildDataTable(const Rows& membres, const QString& typ
                             .trimmed();
     QStringList c{QString::number(++n), nom, texteRRP(l, "telephone"), texteRRP(l, "civilite")};
     for (const Montant& x : m)
-      c << (*x.cle ? montants::formatFr(nombreRRP(l, QString::fromLatin1(x.cle)), 0)
+      c << (*x.cle ? montants::formatFr(nombreRRP(l, QString::fromLatin1(x.cle)))
                    : tauxRRP(nombreRRP(l, QStringLiteral("taux"))));
     t->ligne(c, false, 8);
   }
   QStringList tot{QStringLiteral("TOTAUX"), {}, {}, {}};
   for (const Montant& x : m)
-    tot << (*x.total ? montants::formatFr(totaux.value(QString::fromLatin1(x.total)), 0) : QString());
+    tot << (*x.total ? montants::formatFr(totaux.value(QString::fromLatin1(x.total))) : QString());
   t->ligne(tot, true, 9);
   return t;
 }

@@ -10,6 +10,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -336,7 +337,7 @@ QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsSc
     Rows credit = OperationsScreenState::_apiListe(o.value(QStringLiteral("comptes_credit")));
     for (Rows* l : {&epargne, &credit})
       for (Row& r : *l)
-        for (const char* c : {"entree", "sortie", "interet", "octroi", "rembours", "penalite"})
+        for (const char* c : {"entree", "sortie", "interet", "octroi", "rembours", "penalite", "taux"})
           if (r.contains(QString::fromLatin1(c)))
             r.insert(QString::fromLatin1(c), oc::nombre(r.value(QString::fromLatin1(c))));
     co_return std::pair{epargne, credit};
@@ -357,12 +358,14 @@ double soldeEpargne(const Row& c) {
   return oc::nombre(c.value(QStringLiteral("entree"))) - oc::nombre(c.value(QStringLiteral("sortie")));
 }
 
+// `taux` holds the interest booked with the grants, in money.
 double soldeCredit(const Row& c) {
-  return oc::nombre(c.value(QStringLiteral("octroi"))) - oc::nombre(c.value(QStringLiteral("rembours"))) -
-         oc::nombre(c.value(QStringLiteral("penalite")));
+  return oc::soldePret(
+      oc::nombre(c.value(QStringLiteral("octroi"))), oc::nombre(c.value(QStringLiteral("taux"))),
+      oc::nombre(c.value(QStringLiteral("rembours"))), oc::nombre(c.value(QStringLiteral("penalite"))));
 }
 
-QList<std::pair<QString, double>> totauxParDevise(const Rows& epargne, const Rows& credit) {
+QList<std::pair<QString, double>> totauxParDevise(const Rows& comptes, double (*solde)(const Row&)) {
   QList<std::pair<QString, double>> totaux;
   const auto ajouter = [&](const Row& r, double solde) {
     QString devise = texteSO(r, "devise");
@@ -374,8 +377,8 @@ QList<std::pair<QString, double>> totauxParDevise(const Rows& epargne, const Row
       }
     totaux.append({devise, solde});
   };
-  for (const Row& r : epargne) ajouter(r, soldeEpargne(r));
-  for (const Row& r : credit) ajouter(r, soldeCredit(r));
+  for (const Row& r : comptes) ajouter(r, solde(r));
+  for (auto& [d, t] : totaux) t = montants::arrondi(t);
   return totaux;
 }
 }  // namespace suiviOperations

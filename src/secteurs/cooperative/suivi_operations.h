@@ -60,6 +60,7 @@ QVariantMap transactionReimpression(const Row& operation, const QString& succurs
 QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsScreenState> etat);
 double soldeEpargne(const Row& compte);
 double soldeCredit(const Row& compte);
-// One total per currency, in the order each first appears, savings-like rows first.
-QList<std::pair<QString, double>> totauxParDevise(const Rows& epargne, const Rows& credit);
+// One total per currency, in the order each first appears. Savings and debts are totalled apart:
+// what a member holds and what she owes are never one sum.
+QList<std::pair<QString, double>> totauxParDevise(const Rows& comptes, double (*solde)(const Row&));
 }  // namespace suiviOperations

@@ -7,14 +7,17 @@
 
 namespace carnetEpargne {
 
-double nombre(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0.0;
-}
+double nombre(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 QString texte(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
+
+QString libelleOperation(const QString& code) {
+  if (code == QLatin1String("carte")) return QStringLiteral("Carte");
+  if (code == QLatin1String("depot")) return QStringLiteral("Dépôt");
+  if (code == QLatin1String("retrait")) return QStringLiteral("Retrait");
+  if (code == QLatin1String("frais")) return QStringLiteral("Frais");
+  return code;
+}
 
 QString montant(double valeur, const QString& devise) {
   return montants::formatFr(valeur) + QLatin1Char(' ') + devise;
@@ -26,7 +29,8 @@ Carnet calculer(const Rows& operations) {
   int numero = 1;
   for (const Row& op : operations) {
     const QString genre = texte(op, "operation");
-    const double m = nombre(op.value(QStringLiteral("montant")));
+    // A balance built on an amount read as 0 would be a wrong balance, not a smaller one.
+    const double m = lecteurNombre::exiger(op.value(QStringLiteral("montant")), QStringLiteral("montant"));
     if (genre == QLatin1String("depot")) {
       c.depots += m;
       solde += m;
@@ -81,7 +85,8 @@ std::unique_ptr<DocumentPdf> documentCarnet(const ContextePdf& c, const Row& mem
   QList<QStringList> lignes;
   for (const LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"), numero,
-                   texte(l.operation, "operation"), montant(l.montant, devise), montant(l.solde, devise)});
+                   libelleOperation(texte(l.operation, "operation")), montant(l.montant, devise),
+                   montant(l.solde, devise)});
 
   auto doc = document();
   doc->ajouterBloc(barreTitre(c, QStringLiteral("Carnet d'épargne")));

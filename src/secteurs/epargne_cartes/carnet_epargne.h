@@ -22,9 +22,11 @@ struct ContextePdf {
   QByteArray logo;
 };
 
-// A number, or text that reads as one (decimal point), else 0.
+// A number, or text that reads as one ("1000,5"), else 0: for figures shown beside the card.
 double nombre(const QVariant& v);
 QString texte(const Row& r, const char* cle);
+// What an operation code says to a user: "depot" is "Dépôt", "carte" "Carte"...; an unknown code as it is.
+QString libelleOperation(const QString& code);
 // "#,##0.00" in fr_FR, a blank, the currency.
 QString montant(double valeur, const QString& devise);
 
@@ -40,7 +42,7 @@ struct Carnet {
   double solde() const { return depots - retraits - frais; }
 };
 // Walks the operations in their order: deposits add, withdrawals and fees subtract, the card
-// sale only takes its line.
+// sale only takes its line. An amount that is no number throws ErreurMeruva naming it.
 Carnet calculer(const Rows& operations);
 // "Total dépôts", "Total retraits", "Frais" and "Solde" in the card's currency.
 rapportPdf::Paires totaux(const Carnet& carnet, const QString& devise);

@@ -21,6 +21,32 @@ namespace {
 QString cheminECS() { return QString::fromLatin1(EpargneCarteService::kChemin); }
 QString tableECS(const char* t) { return QString::fromLatin1(t); }
 
+// Money is paid against a member and a card number: two of either would split it between them.
+void refuserMembreEnDoubleECS(const QString& idm, const Row& v, const QString& sauf) {
+  const QString nom = v.value(QStringLiteral("nom")).toString().trimmed();
+  const QString prenom = v.value(QStringLiteral("prenom")).toString().trimmed();
+  const QString tel = v.value(QStringLiteral("telephone")).toString().trimmed();
+  if (nom.isEmpty() || tel.isEmpty()) return;
+  if (!DatabaseService::instance()
+           .rawQuery(
+               QStringLiteral("SELECT 1 FROM membres_epargnes_cartes WHERE idm = ? AND status = '0' AND "
+                              "iu <> ? AND lower(trim(nom)) = lower(?) AND "
+                              "lower(trim(COALESCE(prenom, ''))) = lower(?) AND trim(telephone) = ? LIMIT 1"),
+               {idm, sauf, nom, prenom, tel})
+           .isEmpty())
+    throw ErreurMeruva(QStringLiteral("Un membre avec ce nom et ce téléphone existe déjà."));
+}
+
+void refuserCarteEnDoubleECS(const QString& idm, const QString& numero) {
+  if (numero.trimmed().isEmpty()) return;
+  if (!DatabaseService::instance()
+           .rawQuery(QStringLiteral("SELECT 1 FROM cartes_membres WHERE idm = ? AND status = '0' AND "
+                                    "trim(numero) = ? LIMIT 1"),
+                     {idm, numero.trimmed()})
+           .isEmpty())
+    throw ErreurMeruva(QStringLiteral("Ce numéro de carte existe déjà."));
+}
+
 // A real goes as "500.0", as the server has always received stakes.
 QString texteChampECS(const QVariant& v) {
   if (v.isNull() || !v.isValid()) return {};
@@ -226,6 +252,7 @@ QCoro::Task<QString> EpargneCarteService::addMembre(Row valeurs) {
     co_return iu;
   }
   co_await DatabaseService::instance().database();
+  refuserMembreEnDoubleECS(_idm, valeurs, iu);
   DatabaseService::instance().insert(tableECS(epargneSql::kMembres), valeurs, Conflit::Replace);
   co_return iu;
 }
@@ -238,6 +265,7 @@ QCoro::Task<> EpargneCarteService::updateMembre(QString iu, Row valeurs) {
     co_return;
   }
   co_await DatabaseService::instance().database();
+  refuserMembreEnDoubleECS(_idm, valeurs, iu);
   DatabaseService::instance().update(tableECS(epargneSql::kMembres), valeurs,
                                      QStringLiteral("iu = ? AND idm = ?"), QVariantList{iu, _idm});
 }
@@ -299,6 +327,7 @@ QCoro::Task<QString> EpargneCarteService::addCarte(Row valeurs, QString devisePr
                            sys);
   }
   co_await DatabaseService::instance().database();
+  refuserCarteEnDoubleECS(_idm, valeurs.value(QStringLiteral("numero")).toString());
   DatabaseService::instance().transaction([&](Executor& tx) {
     epargneSql::inserer(tx, tableECS(epargneSql::kCartes), valeurs);
     if (!vente.isEmpty()) epargneSql::inserer(tx, tableECS(epargneSql::kOperations), vente);

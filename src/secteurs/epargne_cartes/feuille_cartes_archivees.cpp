@@ -135,8 +135,8 @@ std::unique_ptr<DocumentPdf> documentCarnetArchive(const carnetEpargne::Contexte
   QList<QStringList> lignes;
   for (const carnetEpargne::LigneCarnet& l : carnet.lignes)
     lignes.append({QString::number(l.numero), texte(l.operation, "date_operation"),
-                   texte(l.operation, "operation"), texte(l.operation, "nom_user"),
-                   montant(l.montant, devise), montant(l.solde, devise)});
+                   carnetEpargne::libelleOperation(texte(l.operation, "operation")),
+                   texte(l.operation, "nom_user"), montant(l.montant, devise), montant(l.solde, devise)});
   auto doc = carnetEpargne::document();
   doc->ajouterBloc(carnetEpargne::barreTitre(c, QStringLiteral("Carte archivée")));
   const QString retrait = texte(carte, "date_retrait");

@@ -232,7 +232,7 @@ QWidget* FeuilleHistoriqueEpargne::_ligne(const Row& op) {
   l->setSpacing(10);
   const QString code = carnetEpargne::texte(op, "operation");
   const QColor c = historiqueEpargne::couleur(code);
-  auto* tag = new QLabel(code, carte);
+  auto* tag = new QLabel(carnetEpargne::libelleOperation(code), carte);
   tag->setObjectName(QStringLiteral("tagOperation"));
   tag->setAlignment(Qt::AlignCenter);
   tag->setFixedWidth(54);
@@ -284,7 +284,8 @@ QCoro::Task<> FeuilleHistoriqueEpargne::supprimer(Row op) {
       !_ecran->_autorise(QStringLiteral("ec_supprimer_operation"), QStringLiteral("supprimer une opération")))
     co_return;
   const int r = co_await dialogueDate::attendre(dialogueSuppressionFHE(
-      this, QStringLiteral("Supprimer cette opération (") + carnetEpargne::texte(op, "operation") +
+      this, QStringLiteral("Supprimer cette opération (") +
+                carnetEpargne::libelleOperation(carnetEpargne::texte(op, "operation")) +
                 QStringLiteral(") de ") + carnetEpargne::texte(op, "membre") + QStringLiteral(" ?")));
   if (!self || r != QDialog::Accepted) co_return;
   try {

@@ -793,6 +793,11 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
     message(QStringLiteral("Montant invalide."), Genre::Refus);
     co_return;
   }
+  // A negative payment would print a receipt for money that never came in.
+  if (const QString refus = lecteurNombre::refusMontant(*montant); !refus.isEmpty()) {
+    message(refus, Genre::Refus);
+    co_return;
+  }
   feuille->setOccupe(true);
   const QDateTime moment = horloge::maintenant();
   const QString date = moment.toString(QStringLiteral("yyyy-MM-dd"));
@@ -1013,8 +1018,9 @@ QDialog* MembresEpargneCarteScreen::_showRapportsMenu() {
   };
   entree("rapportDepots", QStringLiteral("🐷   Rapport de dépôts"),
          [this] { return _rapportOperations(QStringLiteral("depot"), QStringLiteral("Rapport de dépôts")); });
-  entree("rapportRetraits", QStringLiteral("💵   Rapport de retraits"),
-         [this] { return _rapportOperations(QStringLiteral("retrait"), QStringLiteral("Rapport de retraits")); });
+  entree("rapportRetraits", QStringLiteral("💵   Rapport de retraits"), [this] {
+    return _rapportOperations(QStringLiteral("retrait"), QStringLiteral("Rapport de retraits"));
+  });
   entree("rapportSituation", QStringLiteral("📊   Situation globale (par devise)"),
          [this] { return _rapportSituation(); });
   entree("rapportProfit", QStringLiteral("📈   Rapport de profit"), [this] { return _rapportProfit(); });
@@ -1041,7 +1047,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_produireRapport(Rapport genre, QString
       case Rapport::Operations: {
         const Rows lignes = co_await s.getOperationsPeriode(du, au, operation);
         if (!self) co_return;
-        doc = rapportsEpargne::documentOperations(contextePdf(), titre, du, au, lignes, horloge::maintenant());
+        doc =
+            rapportsEpargne::documentOperations(contextePdf(), titre, du, au, lignes, horloge::maintenant());
         base = operation == QLatin1String("depot") ? QStringLiteral("depots") : QStringLiteral("retraits");
         break;
       }
@@ -1085,7 +1092,9 @@ QCoro::Task<> MembresEpargneCarteScreen::_rapportSituation() {
   return _produireRapport(Rapport::Situation, {}, {}, {});
 }
 
-QCoro::Task<> MembresEpargneCarteScreen::_rapportProfit() { return _produireRapport(Rapport::Profit, {}, {}, {}); }
+QCoro::Task<> MembresEpargneCarteScreen::_rapportProfit() {
+  return _produireRapport(Rapport::Profit, {}, {}, {});
+}
 
 QCoro::Task<std::optional<QString>> MembresEpargneCarteScreen::_choisirAgent() {
   QPointer<MembresEpargneCarteScreen> self(this);
@@ -1134,7 +1143,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_rapportAgent() {
 }
 
 FeuilleCartesArchivees* MembresEpargneCarteScreen::_showCartesArchivees() {
-  if (!_autorise(QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées"))) return nullptr;
+  if (!_autorise(QStringLiteral("ec_archives"), QStringLiteral("consulter les cartes archivées")))
+    return nullptr;
   auto* f = new FeuilleCartesArchivees(this);
   connect(f, &FeuilleCartesArchivees::ouvrirCarte, this,
           [this](const Row& carte) { _showTransactionsCarteArchivee(carte); });
@@ -1158,10 +1168,10 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnetArchive(Row card) {
   QPointer<MembresEpargneCarteScreen> self(this);
   _showLoader();
   try {
-    const Rows operations =
-        co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(card, "iu"));
+    const Rows operations = co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(card, "iu"));
     if (!self) co_return;
-    std::shared_ptr<DocumentPdf> doc = archivesEpargne::documentCarnetArchive(contextePdf(), card, operations);
+    std::shared_ptr<DocumentPdf> doc =
+        archivesEpargne::documentCarnetArchive(contextePdf(), card, operations);
     _closeLoader();
     co_await _showPdfOptions(std::move(doc), archivesEpargne::nomCarnetArchive(card));
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -173,6 +174,15 @@ bool DetailLit::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QWidget::eventFilter(o, e);
+}
+
+// Back from a patient's file, a discharge or an admission may have changed the beds.
+void DetailLit::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) {
+    _loadAdmissions();
+    _filterAdmissions();
+  }
 }
 
 void DetailLit::resizeEvent(QResizeEvent* e) {

@@ -491,6 +491,10 @@ QCoro::Task<> HistoriqueConsulationsScreen::changeDepenseStatus(qint64 id) {
   bool fait = false;
   try {
     fait = historiqueConsultations::supprimer(id, _role.value_or(QString()));
+  } catch (const RefusHopital& e) {
+    Avis::attention(e.message(), kDureeHC, window());
+    recharger();
+    co_return;
   } catch (const std::exception& e) {
     Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeHC, window());
     co_return;
@@ -757,6 +761,9 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
       champHC(d, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
   QPointer<QLineEdit> id =
       champHC(d, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+  // The doctor's code stays with the form: the user knows doctors by name.
+  corps->itemAt(corps->count() - 2)->widget()->hide();
+  id->hide();
   corps->addStretch(1);
   QPointer<QDialog> pd(d);
   new ClicHC(medecin, [pd, medecin, id, choix] {

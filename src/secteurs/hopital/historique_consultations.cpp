@@ -42,9 +42,11 @@ QList<int> filtrer(const QStringList& cles, const QString& texte) {
 
 bool supprimer(qint64 id, const QString& role) {
   if (role != QLatin1String("Admin")) return false;
-  DatabaseService::instance().update(QStringLiteral("consultations"),
-                                     {{QStringLiteral("status"), QStringLiteral("1")}},
-                                     QStringLiteral("id = ?"), {id});
+  const int n = DatabaseService::instance().update(
+      QStringLiteral("consultations"), {{QStringLiteral("status"), QStringLiteral("1")}},
+      QStringLiteral("id = ? AND status = ?"), {id, QStringLiteral("0")});
+  // Another device or screen may have removed it meanwhile: saying "deleted" would be false.
+  if (n == 0) throw RefusHopital(QStringLiteral("Cette consultation n'existe plus."));
   return true;
 }
 
@@ -52,6 +54,7 @@ double lireMontant(const QString& texte) {
   if (texte.trimmed().isEmpty()) return 0;
   const std::optional<double> v = lecteurNombre::lire(texte);
   if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
+  if (const QString refus = lecteurNombre::refusMontant(*v); !refus.isEmpty()) throw RefusHopital(refus);
   return *v;
 }
 

@@ -26,7 +26,8 @@ QString cleRecherche(const Row& ligne);
 // The ranks of the keys holding the lower-case text, all of them for an empty text.
 QList<int> filtrer(const QStringList& cles, const QString& texte);
 
-// Soft deletion for the role exactly "Admin"; false, and nothing written, for any other.
+// Soft deletion for the role exactly "Admin"; false, and nothing written, for any other. Throws
+// RefusHopital when no live consultation has that id.
 bool supprimer(qint64 id, const QString& role);
 
 // An amount field of the edit: empty is 0, text that is no number throws RefusHopital.

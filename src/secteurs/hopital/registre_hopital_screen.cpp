@@ -108,15 +108,22 @@ void CarteGlissable::mouseReleaseEvent(QMouseEvent* e) {
   decaler(0);
   if (dx >= kSeuil) Q_EMIT modifier();
   if (dx <= -kSeuil) Q_EMIT supprimer();
+  // A plain click reaches the same actions as the swipe, for a mouse user.
+  if (e->button() == Qt::LeftButton && qAbs(dx) < 6) ouvrirMenu(e->globalPosition().toPoint());
   QFrame::mouseReleaseEvent(e);
 }
 
-void CarteGlissable::contextMenuEvent(QContextMenuEvent* e) {
-  QMenu m(this);
-  m.setProperty("role", "suppression");
-  m.addAction(QStringLiteral("Modifier"), this, &CarteGlissable::modifier);
-  m.addAction(QStringLiteral("Supprimer"), this, &CarteGlissable::supprimer);
-  m.exec(e->globalPos());
+void CarteGlissable::contextMenuEvent(QContextMenuEvent* e) { ouvrirMenu(e->globalPos()); }
+
+QMenu* CarteGlissable::ouvrirMenu(const QPoint& global) {
+  auto* m = new QMenu(this);
+  m->setObjectName(QStringLiteral("menuCarte"));
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  m->setProperty("role", "suppression");
+  m->addAction(QStringLiteral("Modifier"), this, &CarteGlissable::modifier);
+  m->addAction(QStringLiteral("Supprimer"), this, &CarteGlissable::supprimer);
+  m->popup(global);
+  return m;
 }
 
 // The band behind the card: blue for the edit, red for the deletion.
@@ -462,10 +469,8 @@ QCoro::Task<> RegistreHopitalScreen::enregistrer(QPointer<QDialog> d) {
     co_await registreHopital::ajouter(*_vue.registre, *f);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    if (_vue.echecAjoutAffiche)
-      Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeRH, window());
-    else
-      qInfo().noquote() << QStringLiteral("Erreur : ") + texteErreur(e);
+    // The form stays open with what was typed.
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), kDureeRH, window());
     co_return;
   }
   if (d) d->accept();
@@ -513,7 +518,7 @@ MedecinsScreen::MedecinsScreen(QWidget* parent)
           {&registreHopital::kMedecins, QStringLiteral("Rechercher Médecin..."),
            QStringLiteral("Ajouter un médecin"), QStringLiteral("Nom"), QStringLiteral("Spécialité"), true,
            QStringLiteral("Êtes-vous sûr de vouloir supprimer ce médecin ?"), QStringLiteral("Médecins"),
-           QStringLiteral("medecins"), true, true},
+           QStringLiteral("medecins"), true},
           parent) {
   setObjectName(QStringLiteral("MedecinsScreen"));
 }
@@ -523,7 +528,7 @@ PersonnelMedecinsScreen::PersonnelMedecinsScreen(QWidget* parent)
           {&registreHopital::kPersonnels, QStringLiteral("Rechercher Personnel..."),
            QStringLiteral("Ajouter un Personnel"), QStringLiteral("Nom "), QStringLiteral("Fonction"), false,
            QStringLiteral("Êtes-vous sûr de vouloir supprimer ce personnel ?"), QStringLiteral("Personnels"),
-           QStringLiteral("personnels"), false, false},
+           QStringLiteral("personnels"), false},
           parent) {
   setObjectName(QStringLiteral("PersonnelMedecinsScreen"));
 }

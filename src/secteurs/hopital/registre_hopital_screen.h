@@ -19,11 +19,15 @@ class QVBoxLayout;
 
 // A register card: dragged to the right it asks for its edit, to the left for its deletion, and
 // comes back to its place either way; the context menu offers the same two actions.
+class QMenu;
+
 class CarteGlissable : public QFrame {
   Q_OBJECT
  public:
   explicit CarteGlissable(QWidget* parent = nullptr);
   static constexpr int kSeuil = 80;  // pixels of drag that trigger
+  // The card's two actions as a menu at `global`, for a click or a right click ("menuCarte").
+  QMenu* ouvrirMenu(const QPoint& global);
 
  Q_SIGNALS:
   void modifier();
@@ -50,9 +54,8 @@ struct VueRegistreHopital {
   QString libelleMetier;
   bool metierChoisi;  // a speciality picked from the list, else typed
   QString questionSuppression;
-  QString pluriel;         // "Médecins", "Personnels" in the menu entries
-  QString categorie;       // of the messages page
-  bool echecAjoutAffiche;  // an insertion failure shown, else only logged
+  QString pluriel;    // "Médecins", "Personnels" in the menu entries
+  QString categorie;  // of the messages page
   bool telephoneGris;
 };
 

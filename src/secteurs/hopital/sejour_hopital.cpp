@@ -226,6 +226,7 @@ double lirePrix(const QString& texte) {
   if (texte.trimmed().isEmpty()) return 0;
   const std::optional<double> v = lecteurNombre::lire(texte);
   if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
+  if (const QString refus = lecteurNombre::refusMontant(*v); !refus.isEmpty()) throw RefusHopital(refus);
   return *v;
 }
 
@@ -241,6 +242,12 @@ QString dateFin(const QString& dateDebut, int duree, const QDate& aujourdhui) {
 
 qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s) {
   if (s.description.isEmpty() || s.forme.isEmpty()) throw RefusHopital(requisSH());
+  // A screen opened before the discharge may still offer the form: care belongs to a stay in course.
+  if (DatabaseService::instance()
+          .rawQuery(QStringLiteral("SELECT 1 FROM patients WHERE iu = ? AND iu_hospital = ? LIMIT 1"),
+                    {lit.idPatient, lit.iuHospital})
+          .isEmpty())
+    throw RefusHopital(kSortieFaite);
   Row v = valeursSoinSH(lit, s, horloge::maintenant().date());
   v.insert(QStringLiteral("iu"), identifiantHopital());
   const qint64 id = DatabaseService::instance().insert(QStringLiteral("soins"), v, Conflit::Replace);
@@ -302,6 +309,7 @@ void administrer(const SoinAdministre& soin, const QString& iuHospital, const QS
   if (paiement.isEmpty() || montant.isEmpty()) throw RefusHopital(requisSH());
   const std::optional<double> paye = lecteurNombre::lire(montant);
   if (!paye) throw RefusHopital(lecteurNombre::messageInvalide());
+  if (const QString refus = lecteurNombre::refusMontant(*paye); !refus.isEmpty()) throw RefusHopital(refus);
   const bool facture = paiement == kAjouterFacture;
   const QDateTime moment = horloge::maintenant();
   const QString jour = jourSH(moment.date());
@@ -364,7 +372,8 @@ Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital,
           {QStringLiteral("id_user"), prefSH("email")},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("barcode"), iu},
-          {QStringLiteral("nature"), QStringLiteral("HOSPITALISATION")}};
+          {QStringLiteral("nature"), QStringLiteral("HOSPITALISATION")},
+          {QStringLiteral("devise"), prefSH("devise", QStringLiteral("FC"))}};
 }
 
 PaiementSejour payer(const LitSejour& lit, double montant) {

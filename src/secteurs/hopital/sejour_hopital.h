@@ -83,8 +83,11 @@ double lirePrix(const QString& texte);
 int lireEntier(const QString& texte);
 // From the start date when it is one, else from today.
 QString dateFin(const QString& dateDebut, int duree, const QDate& aujourdhui);
+inline const QString kSortieFaite =
+    QStringLiteral("La sortie de ce patient est enregistrée : aucun traitement ne peut plus être ajouté.");
 // The new line's id. Throws RefusHopital "Tous les champs sont requis!" for a missing label or
-// form, "❌ Échec de l'insertion dans soins." when nothing was written.
+// form, kSortieFaite when the patient's stay is no longer in course, "❌ Échec de l'insertion dans
+// soins." when nothing was written.
 qint64 ajouterSoin(const LitSejour& lit, const SaisieSoin& s);
 // Also wants the start date, posology and dosage.
 void modifierSoin(qint64 id, const LitSejour& lit, const SaisieSoin& s);

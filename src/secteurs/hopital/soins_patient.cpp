@@ -48,7 +48,10 @@ Row venteSP(const QString& consultation, const QString& iu, const QString& factu
           {QStringLiteral("iu"), iu},
           {QStringLiteral("barcode"), iu},
           {QStringLiteral("etat"), QStringLiteral("no")},
-          {QStringLiteral("nature"), QStringLiteral("CONSULTATION")}};
+          {QStringLiteral("nature"), QStringLiteral("CONSULTATION")},
+          // Without it the line reads as francs in a dollar clinic.
+          {QStringLiteral("devise"),
+           PreferencesStore::instance().texte(QStringLiteral("devise"), QStringLiteral("FC"))}};
 }
 
 void insererVenteSP(Executor& t, const Row& l) {
@@ -114,6 +117,7 @@ double lireMontant(const QString& texte) {
   if (texte.trimmed().isEmpty()) return 0;
   const std::optional<double> v = lecteurNombre::lire(texte);
   if (!v) throw RefusHopital(lecteurNombre::messageInvalide());
+  if (const QString refus = lecteurNombre::refusMontant(*v); !refus.isEmpty()) throw RefusHopital(refus);
   return *v;
 }
 

@@ -676,6 +676,9 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
       champTPD(p, corps, QStringLiteral("Médecin"), QStringLiteral("medecin"), {}, true);
   QPointer<QLineEdit> id =
       champTPD(p, corps, QStringLiteral("ID Médecin"), QStringLiteral("idMedecin"), {}, true);
+  // The doctor's code stays with the form: the user knows doctors by name.
+  corps->itemAt(corps->count() - 2)->widget()->hide();
+  id->hide();
   corps->addStretch(1);
   new ClicTPD(medecin, [d, medecin, id] {
     patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
@@ -754,6 +757,9 @@ QDialog* Traitementpatient::_openSortie() {
                          ecran->window());
             co_return;
           }
+          // The bed is free now: this file takes no more care.
+          ecran->_ajouter->setEnabled(false);
+          ecran->_ajouter->setToolTip(sejourHopital::kSortieFaite);
           ecran->envoyer({&envoisHopital::kSoins, &envoisHopital::kAdmissions, &envoisHopital::kPatients,
                           &envoisHopital::kFactures, &envoisHopital::kLitiges});
           lancerTache(ecran->_openBonsdeSortie(ecran->_lit.iuHospital, r.iu),

@@ -223,6 +223,7 @@ double nombreSaisi(const QString& texte) { return lecteurNombre::lire(texte).val
 namespace {
 std::optional<IssueService> refusService(const FicheService& f) {
   if (f.nom.trimmed().isEmpty()) return IssueService::NomVide;
+  if (!f.prix.trimmed().isEmpty() && !lecteurNombre::lire(f.prix)) return IssueService::PrixIllisible;
   if (montants::centimes(nombreSaisi(f.prix)) <= 0) return IssueService::PrixInvalide;
   return std::nullopt;
 }

@@ -50,7 +50,8 @@ struct FicheService {
   QString pourcentageCoiffeur;
   QString pourcentageProprietaire;
 };
-enum class IssueService { NomVide, PrixInvalide, Fait };
+// PrixIllisible: the price holds text that is no number; PrixInvalide: a number not above 0.
+enum class IssueService { NomVide, PrixIllisible, PrixInvalide, Fait };
 IssueService ajouterService(const FicheService& f);
 IssueService modifierService(qint64 id, const FicheService& f);
 void supprimerService(qint64 id);

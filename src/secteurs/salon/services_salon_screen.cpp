@@ -21,6 +21,7 @@
 #include "secteurs/salon/echange_salon.h"
 #include "secteurs/salon/salon_donnees.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 const QString kTacheSS = QStringLiteral("Services du salon");
@@ -212,16 +213,26 @@ void ServicesSalonScreen::dialogue(const Row* ligne) {
     const salonDonnees::FicheService f{
         nom->text(),  _categorieChoisie, ajout && devise.isEmpty() ? QStringLiteral("USD") : devise,
         prix->text(), pc->text(),        pp->text()};
-    d->accept();
     salonDonnees::IssueService issue{};
-    if (!essayerSS(
-            [&] { issue = ajout ? salonDonnees::ajouterService(f) : salonDonnees::modifierService(id, f); }))
+    if (!essayerSS([&] {
+          issue = ajout ? salonDonnees::ajouterService(f) : salonDonnees::modifierService(id, f);
+        })) {
+      cadreSalon::message(this, QStringLiteral("Erreur lors de l'enregistrement du service"), true);
       return;
+    }
+    // A refusal keeps the dialog with what was typed and marks the field.
     using I = salonDonnees::IssueService;
-    if (issue == I::NomVide)
-      return cadreSalon::message(this, QStringLiteral("Le nom du service est obligatoire"), true);
-    if (issue == I::PrixInvalide)
-      return cadreSalon::message(this, QStringLiteral("Le prix doit être supérieur à 0"), true);
+    const auto refuser = [&](QLineEdit* champ, const QString& texte) {
+      erreurChamp::montrer(champ, texte);
+      champ->setFocus();
+      cadreSalon::message(this, texte, true);
+    };
+    if (issue == I::NomVide) return refuser(nom, QStringLiteral("Le nom du service est obligatoire"));
+    if (issue == I::PrixIllisible)
+      return refuser(prix, QStringLiteral("Le prix n'est pas un nombre : « ") + prix->text().trimmed() +
+                               QStringLiteral(" »"));
+    if (issue == I::PrixInvalide) return refuser(prix, QStringLiteral("Le prix doit être supérieur à 0"));
+    d->accept();
     _loadServices();
     cadreSalon::message(this, ajout ? QStringLiteral("Service ajouté avec succès")
                                     : QStringLiteral("Service modifié avec succès"));
