@@ -212,3 +212,21 @@ TEST_F(RapportReinscriptions, Captures) {
   pomper(200);
   capturer(_nav, "frais_non_payes");
 }
+
+// The unpaid-fees report prints a long name and a twelve-digit matricule whole: columns fit their text.
+TEST_F(RapportReinscriptions, ColonnesDuRapportALaMesureDuContenu) {
+  const Rows lignes{{{"matricule", "261228132305"},
+                     {"nom_complet", "Ngalula Mwamba Kabeya"},
+                     {"classe", "1ère Scientifique"},
+                     {"du", 250000.0},
+                     {"paye", 0.0},
+                     {"solde", 250000.0},
+                     {"devise", "FC"}}};
+  const QString t =
+      lirePdfRapportFrais(rapportsFraisEcole::fraisNonPayesPdf(lignes, {"2026-2027", "REI", "", true}))
+          .pages.value(0);
+  for (const char* attendu :
+       {"261228132305", "Ngalula Mwamba Kabeya", "1ère Scientifique", "250000.00"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+  EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
+}
