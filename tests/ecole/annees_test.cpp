@@ -170,6 +170,7 @@ TEST_F(AnneesEcole, AnneeSansNomNiCodeRefusee) {
   pomper(30);
   EXPECT_EQ(Avis::dernier().toStdString(), "Veuillez saisir le nom de l'année scolaire.");
   EXPECT_TRUE(d->isVisible());
-  EXPECT_EQ(lignesLocales("SELECT COUNT(*) n FROM anneescolaire WHERE TRIM(nom) = ''").value(0).value("n").toInt(),
-            0);
+  EXPECT_EQ(
+      lignesLocales("SELECT COUNT(*) n FROM anneescolaire WHERE TRIM(nom) = ''").value(0).value("n").toInt(),
+      0);
 }

@@ -163,11 +163,11 @@ TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
     const char* cellule;
     std::optional<QString> attendu;  // nothing: refused
   };
-  for (const Cas& c : {Cas{"44562", "2022-01-01"}, Cas{"2014-7-2", "2014-07-02"},
-                       Cas{"05.11.2013", "2013-11-05"}, Cas{"5/3/2015", "2015-03-05"}, Cas{"", ""},
-                       Cas{"2024-02-29", "2024-02-29"}, Cas{"15 mars 2014", {}}, Cas{"19999", {}},
-                       Cas{" 2020-02-30T10:00", {}}, Cas{"2026/13/45", {}}, Cas{"31/02/2020", {}},
-                       Cas{"0000-00-00", {}}, Cas{"2023-02-29", {}}})
+  for (const Cas& c :
+       {Cas{"44562", "2022-01-01"}, Cas{"2014-7-2", "2014-07-02"}, Cas{"05.11.2013", "2013-11-05"},
+        Cas{"5/3/2015", "2015-03-05"}, Cas{"", ""}, Cas{"2024-02-29", "2024-02-29"}, Cas{"15 mars 2014", {}},
+        Cas{"19999", {}}, Cas{" 2020-02-30T10:00", {}}, Cas{"2026/13/45", {}}, Cas{"31/02/2020", {}},
+        Cas{"0000-00-00", {}}, Cas{"2023-02-29", {}}})
     EXPECT_EQ(ApprenantsExcelService::_date(c.cellule), c.attendu) << c.cellule;
   EXPECT_EQ(ApprenantsExcelService::_fmt(7, 3, 9), "0007-03-09");
   EXPECT_EQ(ApprenantsExcelService::_fmt(2026, 13, 45), "");

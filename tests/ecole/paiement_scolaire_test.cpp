@@ -151,7 +151,7 @@ TEST_F(PaiementScolaireTest, TotalDeLInscriptionDansSaDevise) {
   };
   payer("TEN", 20, "USD");
   payer("BUS", 4000, "FC");
-  payer("FRSC", 70, "", "2026-2027");     // no currency: the firm's (USD)
+  payer("FRSC", 70, "", "2026-2027");      // no currency: the firm's (USD)
   payer("FRSC", 500, "USD", "2025-2026");  // another year
   enregistrer(saisie("BUS", 2000, "FC"));
   EXPECT_DOUBLE_EQ(paye().value("montant_paye").toDouble(), 90);
@@ -189,7 +189,8 @@ TEST_F(PaiementScolaireTest, EnLigneTotalNonEcritEstDit) {
   serveurEssai().setIntercepteur(nullptr);
   EXPECT_TRUE(e.avertissement.startsWith("Paiement enregistré, mais le total payé"))
       << e.avertissement.toStdString();
-  EXPECT_EQ(lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {e.ligne.value("facture")}).size(), 1);
+  EXPECT_EQ(lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {e.ligne.value("facture")}).size(),
+            1);
   EXPECT_EQ(PreferencesStore::instance().texte("facture"), e.ligne.value("facture").toString());
 }
 

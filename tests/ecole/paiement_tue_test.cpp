@@ -26,8 +26,12 @@ TEST(PaiementEcoleEnfant, PaieJusquAEtreTue) {
   if (qEnvironmentVariable(kEnfantEcole).isEmpty()) GTEST_SKIP() << "lancé par PaiementEcoleTue.* seulement";
   auto& p = PreferencesStore::instance();
   p.ouvrir();
-  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"}, {"idsuc", "S1"}, {"annee", "2026-2027"},
-                                    {"devise", "USD"}, {"internet_only", "non"}, {"auto_sync_active", "non"}})
+  for (const auto& [cle, valeur] : {std::pair{"idm", "M1"},
+                                    {"idsuc", "S1"},
+                                    {"annee", "2026-2027"},
+                                    {"devise", "USD"},
+                                    {"internet_only", "non"},
+                                    {"auto_sync_active", "non"}})
     p.setString(QString::fromLatin1(cle), QString::fromLatin1(valeur));
   attendre(DatabaseService::instance().init());
   const Row eleve{{"code", "EL1"}, {"nom", "Ilunga"}, {"classe", "C1"}, {"section", "SA"}};
@@ -47,8 +51,8 @@ TEST(PaiementEcoleEnfant, PaieJusquAEtreTue) {
     s.idm = "M1";
     s.idSuc = "S1";
     const auto h = PaiementScolaire::horodater(QDateTime::currentDateTime());
-    attendre(PaiementScolaire::ecrireAvecTotal(ecole, inscriptions, PaiementScolaire::ligneVente(s, h, "C1", "SA"),
-                                               "EL1", "2026-2027"));
+    attendre(PaiementScolaire::ecrireAvecTotal(
+        ecole, inscriptions, PaiementScolaire::ligneVente(s, h, "C1", "SA"), "EL1", "2026-2027"));
   }
 }
 
@@ -73,16 +77,20 @@ TEST_P(PaiementEcoleTue, TotalPayeEgalAuxLignesApresChaqueArret) {
     enfant.setStandardErrorFile(QProcess::nullDevice());
     enfant.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_filter=PaiementEcoleEnfant.*"), QStringLiteral("--gtest_brief=1")});
-    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantEcoleMs) || enfant.state() == QProcess::NotRunning);
+    ASSERT_TRUE(attendreEnfantPret(enfant, kDemarrageEnfantEcoleMs) ||
+                enfant.state() == QProcess::NotRunning);
     if (tuerEnfantApres(enfant, int(alea.bounded(20, 400)))) ++tuees;
     ASSERT_TRUE(enfant.waitForFinished(30000));
 
     Executor* db = attendre(DatabaseService::instance().database());
-    const Row somme = db->rawQuery("SELECT COUNT(*) AS n, COALESCE(SUM(pv), 0) AS t FROM ventes WHERE "
-                                   "barcode = 'EL1' AND operation = '2026-2027' AND devise = 'USD'")
+    const Row somme = db->rawQuery(
+                            "SELECT COUNT(*) AS n, COALESCE(SUM(pv), 0) AS t FROM ventes WHERE "
+                            "barcode = 'EL1' AND operation = '2026-2027' AND devise = 'USD'")
                           .value(0);
-    const double paye =
-        db->rawQuery("SELECT montant_paye FROM inscriptions_ecole WHERE iu = 'INS1'").value(0).value("montant_paye").toDouble();
+    const double paye = db->rawQuery("SELECT montant_paye FROM inscriptions_ecole WHERE iu = 'INS1'")
+                            .value(0)
+                            .value("montant_paye")
+                            .toDouble();
     lignes = somme.value("n").toLongLong();
     if (montants::centimes(paye) != montants::centimes(somme.value("t").toDouble())) ++ecarts;
     EXPECT_EQ(montants::centimes(paye), montants::centimes(somme.value("t").toDouble()))

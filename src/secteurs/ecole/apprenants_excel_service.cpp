@@ -145,11 +145,11 @@ Rows ApprenantsExcelService::parser(const QList<QStringList>& rows) {
       }
       const std::optional<QString> date = _date(v);
       if (!date)
-        throw ErreurMeruva(QStringLiteral("Ligne %1 : %2 « %3 » n'est pas une date valide.")
-                               .arg(i + 1)
-                               .arg(naissance ? QStringLiteral("la date de naissance")
-                                              : QStringLiteral("la date d'entrée"),
-                                    v));
+        throw ErreurMeruva(
+            QStringLiteral("Ligne %1 : %2 « %3 » n'est pas une date valide.")
+                .arg(i + 1)
+                .arg(naissance ? QStringLiteral("la date de naissance") : QStringLiteral("la date d'entrée"),
+                     v));
       ligne.insert(cle, *date);
     }
     r.append(ligne);

@@ -181,7 +181,7 @@ QCoro::Task<Rows> InscriptionEcoleService::getParcours(QString matricule) {
 }
 
 std::optional<Row> InscriptionEcoleService::inscriptionLocale(Executor& db, const QString& annee,
-                                                             const QString& matricule) {
+                                                              const QString& matricule) {
   const Rows l = db.rawQuery(
       QStringLiteral("SELECT * FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND status='0' AND "
                      "annee_scolaire=? AND matricule=? ORDER BY id LIMIT 1"),
@@ -332,7 +332,8 @@ void InscriptionEcoleService::recalculerPayeLocal(Executor& db, const QString& a
   charger();
   if (annee.isEmpty() || matricule.isEmpty()) return;
   const Rows paiements = db.rawQuery(
-      QStringLiteral("SELECT pv, devise, operation, status FROM ventes WHERE idm=? AND id_suc=? AND barcode=?"),
+      QStringLiteral(
+          "SELECT pv, devise, operation, status FROM ventes WHERE idm=? AND id_suc=? AND barcode=?"),
       {_idm, _idSuc, matricule});
   Champs c;
   c.devise = deviseDuPaye(inscriptionLocale(db, annee, matricule));
@@ -436,8 +437,7 @@ int InscriptionEcoleService::passageClasseLocal(Executor& db, const QString& ann
     const Champs depart = departDePassage(e, decision);
     ecrireLocal(db, anneeDepart, matricule, QStringLiteral("passage"), depart);
     if (passageContinue(decision, anneeArrivee)) {
-      Champs arrivee =
-          arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
+      Champs arrivee = arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
       if (!lignesFrais.isEmpty())
         arrivee.fraisDetail = encoderBareme(
             fusionnerBareme(baremeDe(inscriptionLocale(db, anneeArrivee, matricule)), lignesFrais, true));
@@ -469,8 +469,7 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
     const Champs depart = departDePassage(e, decision);
     co_await upsertInscription(anneeDepart, matricule, QStringLiteral("passage"), depart);
     if (passageContinue(decision, anneeArrivee)) {
-      Champs arrivee =
-          arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
+      Champs arrivee = arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
       if (!lignesFrais.isEmpty()) {
         const auto ligne = co_await getInscription(anneeArrivee, matricule);
         arrivee.fraisDetail = encoderBareme(fusionnerBareme(baremeDe(ligne), lignesFrais, true));
@@ -493,10 +492,11 @@ int InscriptionEcoleService::annulerPassageLocal(Executor& db, const QString& an
     if (matricule.isEmpty()) continue;
     if (progression) progression(traites + 1, total);
     if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
-      db.update(kTableInscriptions,
-                {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-                QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
-                {_idm, _idSuc, matricule, anneeArrivee});
+      db.update(
+          kTableInscriptions,
+          {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+          QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
+          {_idm, _idSuc, matricule, anneeArrivee});
     ecrireLocal(db, anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
     ++traites;
   }
@@ -507,8 +507,9 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
                                                          Rows eleves, Progression progression) {
   if (!online()) {
     co_await DatabaseService::instance().database();
-    co_return DatabaseService::instance().transaction(
-        [&](Executor& tx) { return annulerPassageLocal(tx, anneeArrivee, anneeDepart, eleves, progression); });
+    co_return DatabaseService::instance().transaction([&](Executor& tx) {
+      return annulerPassageLocal(tx, anneeArrivee, anneeDepart, eleves, progression);
+    });
   }
   int traites = 0;
   const int total = elevesAvecMatricule(eleves);
@@ -701,8 +702,9 @@ QCoro::Task<Rows> InscriptionEcoleService::baremesComplets(QString annee, Rows i
     }
     const std::optional<Row> ins = i;
     const Rows fusion =
-        fusionnerBareme(baremeDe(ins), candidatsBareme(ins, catalogue, alias.value(classe),
-                                                        EcoleDataService::_d(i.value(QStringLiteral("frais_total")))),
+        fusionnerBareme(baremeDe(ins),
+                        candidatsBareme(ins, catalogue, alias.value(classe),
+                                        EcoleDataService::_d(i.value(QStringLiteral("frais_total")))),
                         false);
     i.insert(QStringLiteral("frais_detail"), encoderBareme(fusion));
   }

@@ -114,8 +114,8 @@ class InscriptionEcoleService {
   QString ecrireLocal(Executor& db, const QString& annee, const QString& matricule, const QString& source,
                       const Champs& c);
   QString deviseDuPaye(const std::optional<Row>& inscription) const;
-  static Rows candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue, const QSet<QString>& alias,
-                              double fraisPropre);
+  static Rows candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue,
+                              const QSet<QString>& alias, double fraisPropre);
 
   EcoleDataService _ecole;
   QString _idm;

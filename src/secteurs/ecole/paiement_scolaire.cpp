@@ -145,8 +145,9 @@ QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
   try {
     co_await inscriptions.recalculerPaye(annee, matricule);
   } catch (const std::exception& e) {
-    const QString texte = QStringLiteral("Paiement enregistré, mais le total payé de l'inscription n'a pas "
-                                         "été mis à jour : ") +
+    const QString texte = QStringLiteral(
+                              "Paiement enregistré, mais le total payé de l'inscription n'a pas "
+                              "été mis à jour : ") +
                           texteErreur(e);
     qInfo().noquote() << texte;
     co_return texte;

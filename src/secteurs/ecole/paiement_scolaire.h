@@ -76,6 +76,7 @@ class PaiementScolaire {
   };
   // A cash-like payment: row, paid total, hand-over, daily register. The notice and the sound are
   // the caller's. Throws (nothing recorded) when the row cannot be written.
-  static QCoro::Task<Enregistre> enregistrerCaisse(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
-                                            Saisie s, Horodatage h);
+  static QCoro::Task<Enregistre> enregistrerCaisse(EcoleDataService& ecole,
+                                                   InscriptionEcoleService& inscriptions, Saisie s,
+                                                   Horodatage h);
 };

@@ -192,8 +192,8 @@ QCoro::Task<int> ecrireAnnulationPass(std::shared_ptr<InscriptionEcoleService> i
     co_return DatabaseService::instance().transaction([&](Executor& tx) {
       const int k = ins->annulerPassageLocal(tx, p.anneeArrivee, p.anneeDepart, p.eleves, prog);
       for (const Row& e : p.eleves)
-        ficheLocalePass(tx, *ecole, textePass(e, "matricule"), textePass(e, "classe"), textePass(e, "section"),
-                        textePass(e, "optiona"));
+        ficheLocalePass(tx, *ecole, textePass(e, "matricule"), textePass(e, "classe"),
+                        textePass(e, "section"), textePass(e, "optiona"));
       return k;
     });
   }
