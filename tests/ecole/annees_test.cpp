@@ -152,6 +152,7 @@ TEST_F(AnneesEcole, AnneeSansNomNiCodeRefusee) {
     EXPECT_EQ(Avis::dernier().toStdString(), c.message);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>(c.champ));
+    if (QString(c.champ) == "code") capturer(d, "annee_sans_code");
     auto* boite = d->findChild<QCheckBox*>("anneeEnCours");
     boite->setChecked(true);
     pomper(30);

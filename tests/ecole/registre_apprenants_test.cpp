@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -457,10 +458,17 @@ TEST_F(RegistreApprenants, CapturesSombres) {
   _nav->resize(1000, 700);
   pomper(50);
   capturerRA("registre_table");
-  auto* f = e->showApprenantDialog(e->rows().first());
-  Q_UNUSED(f);
-  capturerRA("formulaire_rempli");
-  fermerDialoguesRA();
+  PreferencesStore::instance().setString("devise", "USD");
+  for (bool sombre : {true, false}) {
+    theme::appliquer(sombre);
+    auto* f = e->showApprenantDialog(e->rows().first());
+    if (sombre) capturerRA("formulaire_rempli");
+    // The fee fields at the foot of the sheet, "Total frais (USD)" among them.
+    if (auto* defile = f->findChild<QScrollArea*>()) defile->ensureWidgetVisible(f->champ("paye"));
+    capturerRA("formulaire_total_frais");
+    fermerDialoguesRA();
+  }
+  theme::appliquer(true);
   e->_confirmDeleteApprenant(e->rows().first());
   capturerRA("confirmation_suppression");
   fermerDialoguesRA();
