@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStringList>
@@ -112,6 +113,26 @@ inline double plancherFrappesBench(const QString& chemin, const QStringList& fra
     }
   sqlite3_close(db);
   return plancher;
+}
+
+// The longest gap between two turns of the UI thread's event loop while `tache` runs: the pause a
+// user feels, the work's end included.
+inline QCoro::Task<double> pauseMaxBench(std::function<QCoro::Task<>()> tache) {
+  QElapsedTimer horlogeUi;
+  horlogeUi.start();
+  qint64 dernier = 0, pire = 0;
+  QTimer battement;
+  battement.setInterval(0);
+  QObject::connect(&battement, &QTimer::timeout, [&] {
+    const qint64 t = horlogeUi.nsecsElapsed();
+    pire = std::max(pire, t - dernier);
+    dernier = t;
+  });
+  battement.start();
+  dernier = horlogeUi.nsecsElapsed();
+  co_await tache();
+  pire = std::max(pire, horlogeUi.nsecsElapsed() - dernier);
+  co_return double(pire) / 1e6;
 }
 
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).

@@ -189,16 +189,18 @@ class InfosRapport : public BlocPdf {
 class TableauRapport : public BlocPdf {
  public:
   TableauRapport(QList<ColonneRapport> colonnes, QList<QStringList> lignes, double taillePolice,
-                 double tailleEntete)
+                 double tailleEntete, bool selonContenu)
       : _colonnes(std::move(colonnes)),
         _lignes(std::move(lignes)),
         _taillePolice(taillePolice),
-        _tailleEntete(tailleEntete) {}
+        _tailleEntete(tailleEntete),
+        _selonContenu(selonContenu) {}
   DecoupePdf decouper(double largeur) const override {
-    double poids = 0;
-    for (const auto& c : _colonnes) poids += c.poids;
-    auto largeurs = std::make_shared<QList<double>>();
-    for (const auto& c : _colonnes) largeurs->append(largeur * c.poids / std::max(poids, 1e-9));
+    QList<double> poids, naturelles;
+    for (const auto& c : _colonnes) poids << c.poids;
+    if (_selonContenu) naturelles = largeursNaturelles();
+    auto largeurs =
+        std::make_shared<QList<double>>(largeursSelonContenu(poids, naturelles, largeur, _selonContenu));
     DecoupePdf d;
     d.tranches.push_back(ligne(*largeurs, {}, true, 0));
     d.enteteRepete = d.tranches.front();
@@ -208,6 +210,20 @@ class TableauRapport : public BlocPdf {
   }
 
  private:
+  // Each column's longest text, header included, with the cell's margins.
+  QList<double> largeursNaturelles() const {
+    const QFontMetricsF me(policeRapport(_tailleEntete, true), appareilMesurePdf());
+    const QFontMetricsF mc(policeRapport(_taillePolice, false), appareilMesurePdf());
+    QList<double> n;
+    for (int i = 0; i < _colonnes.size(); ++i) {
+      double w = me.horizontalAdvance(_colonnes[i].titre);
+      for (const QStringList& l : _lignes)
+        if (i < l.size()) w = std::max(w, mc.horizontalAdvance(l[i]));
+      n << w + 11;  // 5 each side and a little air against rounding
+    }
+    return n;
+  }
+
   TranchePdf ligne(const QList<double>& largeurs, const QStringList& cellules, bool entete, int rang) const {
     const double h = entete ? 22 : 18;
     QStringList textes = cellules;
@@ -245,6 +261,7 @@ class TableauRapport : public BlocPdf {
   QList<QStringList> _lignes;
   double _taillePolice;
   double _tailleEntete;
+  bool _selonContenu;
 };
 
 class TotauxRapport : public BlocPdf {
@@ -307,8 +324,41 @@ std::unique_ptr<BlocPdf> miniBloc(const QString& titre, const Paires& paires) {
 std::unique_ptr<BlocPdf> infos(const Paires& paires) { return std::make_unique<InfosRapport>(paires); }
 
 std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes,
-                                 double taillePolice, double tailleEntete) {
-  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes), taillePolice, tailleEntete);
+                                 double taillePolice, double tailleEntete, bool selonContenu) {
+  return std::make_unique<TableauRapport>(std::move(colonnes), std::move(lignes), taillePolice, tailleEntete,
+                                          selonContenu);
+}
+
+QList<double> largeursSelonContenu(const QList<double>& poids, const QList<double>& naturelles,
+                                   double largeur, bool selonContenu) {
+  const int n = int(poids.size());
+  double somme = 0;
+  for (double p : poids) somme += p;
+  somme = std::max(somme, 1e-9);
+  QList<double> l;
+  if (!selonContenu || naturelles.size() != n) {
+    for (double p : poids) l << largeur * p / somme;
+    return l;
+  }
+  double total = 0;
+  for (double w : naturelles) total += w;
+  if (total <= largeur) {
+    for (int i = 0; i < n; ++i) l << naturelles[i] + (largeur - total) * poids[i] / somme;
+    return l;
+  }
+  // Too narrow: the widest columns are cut to one same width, the others keep their text's.
+  QList<double> tries = naturelles;
+  std::sort(tries.begin(), tries.end());
+  double reste = largeur, plafond = 0;
+  for (int k = 0; k < n; ++k) {
+    if (tries[k] * (n - k) > reste) {
+      plafond = reste / (n - k);
+      break;
+    }
+    reste -= tries[k];
+  }
+  for (double w : naturelles) l << std::min(w, plafond);
+  return l;
 }
 
 std::unique_ptr<BlocPdf> totaux(const Paires& paires) { return std::make_unique<TotauxRapport>(paires); }

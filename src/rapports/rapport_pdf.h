@@ -44,9 +44,14 @@ struct ColonneRapport {
   double poids = 1;
 };
 // Header 22 high on a navy band (repeated on every page), rows 18 high, a light rule under every
-// row and every other row shaded.
+// row and every other row shaded. The columns share the width by their weights; `selonContenu`
+// first gives each column the width of its longest text, the room left shared by the weights, and
+// when the page is too narrow only the widest columns give way.
 std::unique_ptr<BlocPdf> tableau(QList<ColonneRapport> colonnes, QList<QStringList> lignes,
-                                 double taillePolice = 9, double tailleEntete = 9);
+                                 double taillePolice = 9, double tailleEntete = 9, bool selonContenu = false);
+// The widths `tableau` gives: `naturelles` are the columns' longest texts with their margins.
+QList<double> largeursSelonContenu(const QList<double>& poids, const QList<double>& naturelles,
+                                   double largeur, bool selonContenu);
 // One row of pairs spread evenly: a small grey label above a bold navy amount.
 std::unique_ptr<BlocPdf> totaux(const Paires& paires);
 // A closing line in small grey print.

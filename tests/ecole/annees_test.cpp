@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
+#include "core/erreur.h"
 #include "secteurs/ecole/annees_screen.h"
 #include "structure_support.h"
 
@@ -131,4 +132,46 @@ TEST_F(AnneesEcole, AjoutEnLigneEchoueFermeLeDialogue) {
   EXPECT_EQ(Avis::dernier(), "Erreur : HTTP 500");
   ASSERT_TRUE(attendrePret(e));
   EXPECT_EQ(e->lignes().size(), 2);
+}
+
+// A year without a name or, on an add, without a code is refused in the dialog, which stays open on
+// the empty field; the check box that would make it current is refused the same way.
+TEST_F(AnneesEcole, AnneeSansNomNiCodeRefusee) {
+  auto* e = ouvrir<AnneesScreen>();
+  const struct {
+    const char *nom, *code, *message, *champ;
+  } cas[] = {{"", "", "Veuillez saisir le nom de l'année scolaire.", "nom"},
+             {"  ", "A28", "Veuillez saisir le nom de l'année scolaire.", "nom"},
+             {"2028-2029", " ", "Veuillez saisir le code de l'année scolaire.", "code"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QDialog* d = ajout(e, c.nom, c.code);
+    ASSERT_NE(d, nullptr);
+    d->findChild<QPushButton*>("principal")->click();
+    pomper(30);
+    EXPECT_EQ(Avis::dernier().toStdString(), c.message);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->focusWidget(), d->findChild<QLineEdit*>(c.champ));
+    if (QString(c.champ) == "code") capturer(d, "annee_sans_code");
+    auto* boite = d->findChild<QCheckBox*>("anneeEnCours");
+    boite->setChecked(true);
+    pomper(30);
+    EXPECT_FALSE(boite->isChecked());
+    d->close();
+  }
+  EXPECT_EQ(annees(), 2);
+  EXPECT_EQ(demandes(), 0);
+  EXPECT_THROW(attendre(e->addClass("", "")), ErreurMeruva);
+
+  // Renaming to nothing is refused too.
+  e->ouvrirModification(e->lignes().first());
+  QDialog* d = dialogue("dialogueModification");
+  d->findChild<QLineEdit*>("nom")->setText(" ");
+  d->findChild<QPushButton*>("principal")->click();
+  pomper(30);
+  EXPECT_EQ(Avis::dernier().toStdString(), "Veuillez saisir le nom de l'année scolaire.");
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(
+      lignesLocales("SELECT COUNT(*) n FROM anneescolaire WHERE TRIM(nom) = ''").value(0).value("n").toInt(),
+      0);
 }

@@ -160,14 +160,28 @@ TEST_F(ChercherImport, LectureDesLignesEtDesDates) {
   EXPECT_EQ(sansEntete[1].value("ecole_provenance").toString(), "");
   EXPECT_EQ(ApprenantsExcelService::parser(ApprenantsExcelService::modeleRows()).size(), 20);
   struct Cas {
-    const char *cellule, *attendu;
+    const char* cellule;
+    std::optional<QString> attendu;  // nothing: refused
   };
   for (const Cas& c :
        {Cas{"44562", "2022-01-01"}, Cas{"2014-7-2", "2014-07-02"}, Cas{"05.11.2013", "2013-11-05"},
-        Cas{"5/3/2015", "2015-03-05"}, Cas{"15 mars 2014", "15 mars 2014"}, Cas{"19999", "19999"},
-        Cas{" 2020-02-30T10:00", "2020-02-30"}, Cas{"", ""}})
+        Cas{"5/3/2015", "2015-03-05"}, Cas{"", ""}, Cas{"2024-02-29", "2024-02-29"}, Cas{"15 mars 2014", {}},
+        Cas{"19999", {}}, Cas{" 2020-02-30T10:00", {}}, Cas{"2026/13/45", {}}, Cas{"31/02/2020", {}},
+        Cas{"0000-00-00", {}}, Cas{"2023-02-29", {}}})
     EXPECT_EQ(ApprenantsExcelService::_date(c.cellule), c.attendu) << c.cellule;
   EXPECT_EQ(ApprenantsExcelService::_fmt(7, 3, 9), "0007-03-09");
+  EXPECT_EQ(ApprenantsExcelService::_fmt(2026, 13, 45), "");
+
+  // The whole sheet is refused, and the message names the sheet's line (header counted).
+  QStringList mauvaise = ligneCI("Kasa", "", "Paul");
+  mauvaise[5] = "31/02/2020";
+  try {
+    ApprenantsExcelService::parser({{"NOM", "POSTNOM", "PRENOM"}, ligneCI("Nomade", "", "Jean"), mauvaise});
+    ADD_FAILURE() << "pas de refus";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              "Ligne 3 : la date de naissance « 31/02/2020 » n'est pas une date valide.");
+  }
 }
 
 TEST_F(ChercherImport, ImportLocalParLotsDeCinqCents) {

@@ -450,6 +450,37 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   capturer("detail_vide");
 }
 
+// A fee counts only what was paid in its own currency: 5 USD on the franc bus fee leaves it owing
+// 6000 FC, and the detail shows those dollars on a line of their own, in the dollars' total.
+TEST_F(GuichetFrais, UnFraisNeCompteQueSaDevise) {
+  payer("BUS", 5, "USD");
+  auto* d = ouvrir();
+  ChoixFraisDialog* c = ouvrirChoix(d);
+  ASSERT_TRUE(c);
+  auto* liste = enfant<QListWidget>(c, "listeFrais");
+  ASSERT_EQ(liste->count(), 3);
+  EXPECT_EQ(textes(liste, 2).last(), "Dû 10000.00FC   •   Payé 4000.00   •   Reste 6000.00");
+  fermerDialogues();
+
+  nav->push("_showDetailBottomSheet", {{"apprenant", eleve}});
+  auto* f = qobject_cast<DetailFraisSheet*>(nav->courant());
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(attendreQue([&] { return f->pret() && !f->chargement(); }));
+  const auto table = enfant<QTableWidget>(f, "tableDetail");
+  QList<QStringList> rangs;
+  for (int r = 0; r < table->rowCount(); ++r) {
+    QStringList t;
+    for (int col = 0; col < 5; ++col) t << table->item(r, col)->text();
+    rangs << t;
+  }
+  EXPECT_EQ(rangs, (QList<QStringList>{{"Frais scolaire", "300.00", "0.00", "300.00", "USD"},
+                                       {"Tenue", "50.00", "50.00", "0.00", "USD"},
+                                       {"Bus  (Bourse 50 %)", "10000.00", "4000.00", "6000.00", "FC"},
+                                       {"Bus", "—", "5.00", "—", "USD"},
+                                       {"TOTAL USD", "350.00", "55.00", "295.00", "USD"},
+                                       {"TOTAL FC", "10000.00", "4000.00", "6000.00", "FC"}}));
+}
+
 TEST_F(GuichetFrais, EnLigneSansHistoriqueRienNeSOuvre) {
   enLigne(true);
   serveurEssai().setComportement(

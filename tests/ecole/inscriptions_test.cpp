@@ -169,13 +169,13 @@ TEST_P(Inscriptions, FraisDeReinscriptionFusionnes) {
   EXPECT_EQ(arrivee->value("source").toString(), "saisie");  // an existing source is kept
 }
 
-TEST_F(TestEcole, MajMontantPayeAvaleLesErreurs) {
+TEST_F(TestEcole, MajMontantPayeDitSonEchec) {
   enLigne(true);
   ComportementEssai panne;
   panne.statut = 500;
   serveurEssai().setComportement("/meruva/mob/api_ecole_mobile.php", panne);
   InscriptionEcoleService ins;
-  EXPECT_NO_THROW(attendre(ins.majMontantPaye("2026-2027", "M1", 10)));
+  EXPECT_THROW(attendre(ins.majMontantPaye("2026-2027", "M1", 10)), ErreurMeruva);
   EXPECT_THROW(attendre(ins.upsertInscription("2026-2027", "M1", "saisie")), ErreurMeruva);
 }
 

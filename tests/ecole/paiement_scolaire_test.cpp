@@ -20,7 +20,8 @@ class PaiementScolaireTest : public TestPaiementEcole {
     EcoleDataService ecole;
     InscriptionEcoleService ins;
     return attendre(PaiementScolaire::enregistrerCaisse(ecole, ins, s,
-                                                        PaiementScolaire::horodater(horloge::maintenant())));
+                                                        PaiementScolaire::horodater(horloge::maintenant())))
+        .ligne;
   }
 };
 
@@ -141,6 +142,56 @@ TEST_F(PaiementScolaireTest, EchecDEcritureLocaleNeRemetRien) {
                        .value("montant_paye")
                        .toDouble(),
                    0);
+}
+
+// The enrolment's total counts in its own currency: a fee paid in francs is never added to dollars.
+TEST_F(PaiementScolaireTest, TotalDeLInscriptionDansSaDevise) {
+  const auto paye = [&] {
+    return lignesLocales("SELECT montant_paye, devise FROM inscriptions_ecole WHERE iu = 'INS1'").value(0);
+  };
+  payer("TEN", 20, "USD");
+  payer("BUS", 4000, "FC");
+  payer("FRSC", 70, "", "2026-2027");      // no currency: the firm's (USD)
+  payer("FRSC", 500, "USD", "2025-2026");  // another year
+  enregistrer(saisie("BUS", 2000, "FC"));
+  EXPECT_DOUBLE_EQ(paye().value("montant_paye").toDouble(), 90);
+  EXPECT_EQ(paye().value("devise").toString(), "USD");
+  enregistrer(saisie("TEN", 10.5, "USD"));
+  EXPECT_DOUBLE_EQ(paye().value("montant_paye").toDouble(), 100.5);
+
+  // An enrolment that names its currency counts in it.
+  DatabaseService::instance().rawUpdate("UPDATE inscriptions_ecole SET devise = 'FC' WHERE iu = 'INS1'");
+  enregistrer(saisie("BUS", 1000, "FC"));
+  EXPECT_DOUBLE_EQ(paye().value("montant_paye").toDouble(), 7000);
+}
+
+// Locally the row and the total are one write: when the total cannot be written, neither is.
+TEST_F(PaiementScolaireTest, LigneEtTotalEnUneTransaction) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_inscriptions BEFORE UPDATE ON inscriptions_ecole BEGIN "
+      "SELECT RAISE(ABORT, 'disque plein'); END");
+  EXPECT_ANY_THROW(enregistrer(saisie("TEN", 10, "USD")));
+  EXPECT_TRUE(lignesLocales("SELECT * FROM ventes").isEmpty());
+  EXPECT_EQ(PreferencesStore::instance().texte("facture"), "");
+}
+
+// Online the payment stands when only the total fails, and the desk is told so.
+TEST_F(PaiementScolaireTest, EnLigneTotalNonEcritEstDit) {
+  enLigne(true);
+  serveurEssai().setIntercepteur([](const RequeteHttp& r) -> std::optional<ReponseHttp> {
+    if (r.valeur("action") == "upsert_inscription") return ReponseHttp::texte("panne", 500);
+    return std::nullopt;
+  });
+  EcoleDataService ecole;
+  InscriptionEcoleService ins;
+  const auto e = attendre(PaiementScolaire::enregistrerCaisse(
+      ecole, ins, saisie("TEN", 10, "USD"), PaiementScolaire::horodater(horloge::maintenant())));
+  serveurEssai().setIntercepteur(nullptr);
+  EXPECT_TRUE(e.avertissement.startsWith("Paiement enregistré, mais le total payé"))
+      << e.avertissement.toStdString();
+  EXPECT_EQ(lignesServeur("SELECT * FROM ecole_ventes WHERE facture = ?", {e.ligne.value("facture")}).size(),
+            1);
+  EXPECT_EQ(PreferencesStore::instance().texte("facture"), e.ligne.value("facture").toString());
 }
 
 TEST_F(PaiementScolaireTest, HorodatageUniqueSurLAppareil) {

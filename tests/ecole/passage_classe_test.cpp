@@ -496,3 +496,29 @@ TEST_F(PassageClasse, Captures) {
   capturer(d, "passage_confirmation");
   d->reject();
 }
+
+// Locally a promotion is one write: a failure at the fifth pupil leaves every enrolment and every
+// file as it was, and says so.
+TEST_F(PassageClasse, LocalPanneAuCinquiemeEleveNeDeplacePersonne) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER panne_passage BEFORE INSERT ON inscriptions_ecole WHEN NEW.matricule = 'E05' "
+      "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
+  auto* e = ouvrirPassage();
+  chargerC1(e, {1, 2, 3, 4, 5, 6});
+  e->choisirArrivee("SEC", "OP2", "C2");
+  confirmer(e, "appliquerPassage", "confirmerPassage");
+  EXPECT_TRUE(BarreMessage::dernier().contains("disque plein")) << BarreMessage::dernier().toStdString();
+  for (int i = 1; i <= 6; ++i) {
+    const QString m = matriculePCT(i);
+    SCOPED_TRACE(m.toStdString());
+    EXPECT_TRUE(inscriptionLocale(m, "2027-2028").isEmpty());
+    EXPECT_EQ(inscriptionLocale(m, "2026-2027").value("statut").toString(), "inscrit");
+    EXPECT_EQ(ficheLocale(m).value("classe").toString(), "C1");
+  }
+  // The service alone behaves the same.
+  InscriptionEcoleService ins;
+  Rows eleves;
+  for (int i : {1, 5}) eleves << Row{{"matricule", matriculePCT(i)}, {"classe", "C1"}};
+  EXPECT_ANY_THROW(attendre(ins.passageClasse("2027-2028", "2026-2027", "C2", eleves, {}, "", "", "promu")));
+  EXPECT_EQ(inscriptionLocale("E01", "2026-2027").value("statut").toString(), "inscrit");
+}

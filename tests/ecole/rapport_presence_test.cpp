@@ -7,6 +7,7 @@
 #include "core/chemins.h"
 #include "core/taches.h"
 #include "presence_ecrans_fixture.h"
+#include "rapports/rapport_pdf.h"
 #include "secteurs/ecole/presence_config.h"
 #include "secteurs/ecole/rapport_presence_ecole.h"
 #include "secteurs/ecole/rapport_presence_ecole_screen.h"
@@ -365,4 +366,39 @@ TEST_F(RapportPresence, EnLigne) {
       << BarreMessage::dernier().toStdString();
   horloge::simulerDelais(false);
   serveurEssai().effacerComportements();
+}
+
+// The school's tables give each column the width of its text: a two-word name and matricules that
+// share their first digits print whole while the page has room, and a column too long for the page
+// is the only one shortened.
+TEST(RapportPresenceCalculs, ColonnesALaMesureDuContenu) {
+  rapportPresence::Jour jour;
+  const QStringList noms{"Ngalula Mwamba Kabeya", "Kalonji Tshiyombo"};
+  for (int i = 0; i < noms.size(); ++i)
+    jour.lignes << QStringList{QString::number(i + 1),
+                               noms[i],
+                               QStringLiteral("26122813230%1").arg(i),
+                               "08:07",
+                               "+0h07",
+                               "16:00",
+                               "à l'heure",
+                               "-"};
+  jour.total = 2;
+  const QByteArray pdf = rapportPresence::pdfJour({}, "6e A", QDate(2026, 12, 28), jour);
+  QBuffer tampon;
+  tampon.setData(pdf);
+  tampon.open(QIODevice::ReadOnly);
+  QPdfDocument doc;
+  doc.load(&tampon);
+  const QString texte = doc.getAllText(0).text();
+  for (const QString& attendu : noms + QStringList{"261228132300", "261228132301", "Retour prématuré"})
+    EXPECT_TRUE(texte.contains(attendu)) << attendu.toStdString() << "\n" << texte.toStdString();
+  EXPECT_FALSE(texte.contains(QChar(0x2026))) << texte.toStdString();
+
+  using rapportPdf::largeursSelonContenu;
+  // Room to spare: every text whole, the rest shared by the weights; too narrow: only the widest gives way.
+  EXPECT_EQ(largeursSelonContenu({1, 1}, {40, 60}, 200, true), QList<double>({90, 110}));
+  EXPECT_EQ(largeursSelonContenu({1, 3}, {40, 60}, 200, false), QList<double>({50, 150}));
+  EXPECT_EQ(largeursSelonContenu({1, 1, 1}, {20, 30, 400}, 200, true), QList<double>({20, 30, 150}));
+  EXPECT_EQ(largeursSelonContenu({1, 1, 1}, {100, 300, 400}, 300, true), QList<double>({100, 100, 100}));
 }

@@ -77,6 +77,8 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   payer("D", 30, "2025-2026");
   payer("D", 5, "2026-2027", "LAB");
   inscrire("E", "Émile", baremeRRT("REI", 12.5, ""));  // nothing paid, no currency
+  // No scale frozen yet (the pupil's sheet never opened) or one without the fee: this year's catalogue
+  // fee (100, no currency) is owed all the same.
   inscrire("F1", "Fa", "");
   inscrire("F2", "Fb", "no");
   inscrire("F3", "Fc", "{pas du json");
@@ -94,8 +96,8 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
     QString message;
   };
   // Names in lower case by character code: "émile" after "gaston".
-  const QList<Cas> cas{{true, {}, {"D", "G", "E"}, {}},
-                       {false, {}, {"A", "B", "C", "D", "G", "E"}, {}},
+  const QList<Cas> cas{{true, {}, {"D", "F1", "F2", "F3", "F4", "G", "E"}, {}},
+                       {false, {}, {"A", "B", "C", "D", "F1", "F2", "F3", "F4", "G", "E"}, {}},
                        {true, "C2", {"G"}, {}},
                        {true, "C9", {}, "Aucun impayé pour ce frais."},
                        {false, "C9", {}, "Aucune inscription concernée par ce frais."}};
@@ -114,13 +116,15 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   e->soldesSeuls()->setChecked(false);
   attendre(e->_rechercher());
   const Rows r = e->resultats();
-  ASSERT_EQ(r.size(), 6);
+  ASSERT_EQ(r.size(), 10);
+  EXPECT_EQ(r.at(4).value("du").toDouble(), 100);
+  EXPECT_EQ(r.at(4).value("devise").toString(), "");
   EXPECT_EQ(r.at(3).value("du").toDouble(), 80);
   EXPECT_EQ(r.at(3).value("paye").toDouble(), 20);
-  EXPECT_EQ(e->findChild<QLabel*>("effectifImpayes")->text(), "6 apprenants");
+  EXPECT_EQ(e->findChild<QLabel*>("effectifImpayes")->text(), "10 apprenants");
   // A balance at or below zero in green, above it in red, both with two decimals.
   const QList<QLabel*> soldes = e->findChildren<QLabel*>("soldeImpaye");
-  ASSERT_EQ(soldes.size(), 6);
+  ASSERT_EQ(soldes.size(), 10);
   EXPECT_EQ(soldes.at(0)->text(), "0.00 USD");
   EXPECT_EQ(soldes.at(0)->property("role").toString(), "succes");
   EXPECT_EQ(soldes.at(1)->text(), "-50.00 USD");
@@ -135,6 +139,7 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   EXPECT_EQ(montants::centimes(totaux.at(0).paye), 25000);
   EXPECT_EQ(totaux.at(1).devise, "FC");
   EXPECT_EQ(totaux.at(2).devise, "");
+  EXPECT_EQ(montants::centimes(totaux.at(2).du), 41250);  // E and F1-F4
 
   // The report: "Situation d'un frais" with the switch off, the empty currency as "-".
   e->findChild<QPushButton*>("genererPdfImpayes")->click();
@@ -144,7 +149,7 @@ TEST_F(RapportReinscriptions, CasDuPayeEtDuSolde) {
   ASSERT_EQ(pdf.pages.size(), 1);
   const QString t = pdf.pages.first().simplified();
   for (const char* attendu :
-       {"SITUATION D'UN FRAIS", "Frais: REI - Réinscription", "Classe: Toutes", "Effectif: 6", "Nom complet",
+       {"SITUATION D'UN FRAIS", "Frais: REI - Réinscription", "Classe: Toutes", "Effectif: 10", "Nom complet",
         "À payer", "80.00", "60.00", "12.50", "-50.00", "Page 1/1"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   capturerPdfRapportFrais(pdf, "frais_non_payes");
@@ -206,4 +211,22 @@ TEST_F(RapportReinscriptions, Captures) {
   attendre(e->_rechercher());
   pomper(200);
   capturer(_nav, "frais_non_payes");
+}
+
+// The unpaid-fees report prints a long name and a twelve-digit matricule whole: columns fit their text.
+TEST_F(RapportReinscriptions, ColonnesDuRapportALaMesureDuContenu) {
+  const Rows lignes{{{"matricule", "261228132305"},
+                     {"nom_complet", "Ngalula Mwamba Kabeya"},
+                     {"classe", "1ère Scientifique"},
+                     {"du", 250000.0},
+                     {"paye", 0.0},
+                     {"solde", 250000.0},
+                     {"devise", "FC"}}};
+  const QString t =
+      lirePdfRapportFrais(rapportsFraisEcole::fraisNonPayesPdf(lignes, {"2026-2027", "REI", "", true}))
+          .pages.value(0);
+  for (const char* attendu :
+       {"261228132305", "Ngalula Mwamba Kabeya", "1ère Scientifique", "250000.00"})
+    EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
+  EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -254,6 +255,7 @@ TEST_F(RegistreApprenants, AvatarPhotoFichierOuInitiales) {
 
 TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   semer("anneescolaire", {{"code", "A26"}, {"nom", "2026-2027"}});
+  PreferencesStore::instance().setString("devise", "USD");
   auto* e = ouvrir();
   FormulaireApprenant* f = e->showApprenantDialog();
   pomper(50);
@@ -261,6 +263,10 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   EXPECT_EQ(affiche, "261217100000");
   EXPECT_EQ(f->champ("annee_entree")->text(), "2026-2027");
   EXPECT_EQ(f->champ("tot_frais")->text(), "0.00");
+  QString libelleFrais;
+  for (auto* l : f->findChildren<QLabel*>())
+    if (l->buddy() == f->champ("tot_frais")) libelleFrais = l->text();
+  EXPECT_EQ(libelleFrais, "Total frais (USD)");
   capturerRA("formulaire_vide");
   QTest::mouseClick(f->findChild<QPushButton*>("enregistrer"), Qt::LeftButton);
   pomper(50);
@@ -273,20 +279,22 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
   f->champ("tot_frais")->setText("150,50");
   f->champ("adresse")->setText("   ");  // blanks count as content
   capturerRA("formulaire_rempli");
-  horloge::avancer(65000);  // the matricule comes from the moment of the save
+  const QString montre = f->champ("code")->text();
+  horloge::avancer(65000);  // the number shown is the number stored, however long the form stayed open
   attendre(f->enregistrer());
   ASSERT_TRUE(attendreQue([] { return !texteModalRA().isEmpty(); }));
   EXPECT_EQ(texteModalRA(), "Apprenant(e) Kabila enregistré(e) avec succès!");
   capturerRA("information");
   const Rows r = lignesLocales("SELECT * FROM apprenants");
   ASSERT_EQ(r.size(), 1);
-  EXPECT_EQ(r[0].value("code").toString(), "261217100105");
+  EXPECT_EQ(montre, "261217100000");
+  EXPECT_EQ(r[0].value("code").toString(), montre);
   EXPECT_EQ(r[0].value("tot_frais").toDouble(), 150.5);
   EXPECT_EQ(r[0].value("idm").toString(), "M1");
   EXPECT_EQ(r[0].value("etat").toString(), "no");
   EXPECT_EQ(dialogueRA<FormulaireApprenant>("FormulaireApprenant"), nullptr);
   ASSERT_TRUE(attendreQue([&] {
-    return !lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule='261217100105'").isEmpty();
+    return !lignesLocales("SELECT * FROM inscriptions_ecole WHERE matricule='261217100000'").isEmpty();
   }));
   // Then the row goes to the server at once.
   ASSERT_TRUE(attendreQue(
@@ -295,7 +303,7 @@ TEST_F(RegistreApprenants, FormulaireChampsRequisPuisAjoutLocal) {
                   .requetesRecues("/meruva/mob/sync_apprenants.php")
                   .first()
                   .valeur("apprenants")
-                  .contains("261217100105"));
+                  .contains("261217100000"));
 }
 
 TEST_F(RegistreApprenants, FormulaireRefusEtEchecGardentLaSaisie) {
@@ -450,10 +458,17 @@ TEST_F(RegistreApprenants, CapturesSombres) {
   _nav->resize(1000, 700);
   pomper(50);
   capturerRA("registre_table");
-  auto* f = e->showApprenantDialog(e->rows().first());
-  Q_UNUSED(f);
-  capturerRA("formulaire_rempli");
-  fermerDialoguesRA();
+  PreferencesStore::instance().setString("devise", "USD");
+  for (bool sombre : {true, false}) {
+    theme::appliquer(sombre);
+    auto* f = e->showApprenantDialog(e->rows().first());
+    if (sombre) capturerRA("formulaire_rempli");
+    // The fee fields at the foot of the sheet, "Total frais (USD)" among them.
+    if (auto* defile = f->findChild<QScrollArea*>()) defile->ensureWidgetVisible(f->champ("paye"));
+    capturerRA("formulaire_total_frais");
+    fermerDialoguesRA();
+  }
+  theme::appliquer(true);
   e->_confirmDeleteApprenant(e->rows().first());
   capturerRA("confirmation_suppression");
   fermerDialoguesRA();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -26,6 +27,24 @@ const QString kEchecAnneeAS = QStringLiteral("Erreur : La requête a échoué.")
 QString anneeMinAS() { return Terms::annee().toLower(); }
 QString prefAS(const char* cle, const QString& defaut = {}) {
   return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
+}
+
+// What a year lacks to be saved: its name, and on an add its code too (pupils' entry years name it).
+QString manqueAS(const QString& nom, const std::optional<QString>& code) {
+  const QString annee = Terms::anneeScolaire().toLower();
+  if (nom.trimmed().isEmpty()) return QStringLiteral("Veuillez saisir le nom de l'") + annee + u'.';
+  if (code && code->trimmed().isEmpty())
+    return QStringLiteral("Veuillez saisir le code de l'") + annee + u'.';
+  return {};
+}
+
+// Says what is missing and puts the cursor in that field.
+bool saisieCompleteAS(QWidget* fenetre, QLineEdit* nom, QLineEdit* code) {
+  const QString manque = manqueAS(nom->text(), code ? std::optional<QString>(code->text()) : std::nullopt);
+  if (manque.isEmpty()) return true;
+  Avis::erreur(manque, Avis::kDureeLongueMs, fenetre);
+  (nom->text().trimmed().isEmpty() || !code ? nom : code)->setFocus();
+  return false;
 }
 }  // namespace
 
@@ -109,6 +128,7 @@ QCoro::Task<> AnneesScreen::supprimerLigne(Row ligne) {
 }
 
 QCoro::Task<bool> AnneesScreen::addClass(QString nom, QString code) {
+  if (const QString manque = manqueAS(nom, code); !manque.isEmpty()) throw ErreurMeruva(manque);
   _data.refresh();
   Row valeurs;
   valeurs.insert(QStringLiteral("nom"), nom);
@@ -127,6 +147,7 @@ QCoro::Task<bool> AnneesScreen::addClass(QString nom, QString code) {
 }
 
 QCoro::Task<> AnneesScreen::updateClass(qint64 id, QString nom) {
+  if (const QString manque = manqueAS(nom, std::nullopt); !manque.isEmpty()) throw ErreurMeruva(manque);
   return modifierLigne(id, {{QStringLiteral("nom"), nom}});
 }
 
@@ -171,9 +192,16 @@ void AnneesScreen::ouvrirAjout() {
   QCheckBox* boite = nullptr;
   Case c{caseAS(d.corps, d.zone, &boite), boite};
   connect(boite, &QCheckBox::toggled, d.d, [this, d, nom, code, c](bool coche) {
-    if (coche) lancerTache(definirDepuisAjout(d, nom->text(), code->text(), c), kTacheAS);
+    if (!coche) return;
+    if (!saisieCompleteAS(window(), nom, code)) {
+      c.attente(false);
+      return;
+    }
+    lancerTache(definirDepuisAjout(d, nom->text(), code->text(), c), kTacheAS);
   });
-  brancherEnregistrement(d, [this, nom, code] { return addClass(nom->text(), code->text()); });
+  brancherEnregistrement(
+      d, [this, nom, code] { return addClass(nom->text(), code->text()); },
+      [this, nom, code] { return saisieCompleteAS(window(), nom, code); });
   d.d->open();
   nom->setFocus();
 }
@@ -221,10 +249,17 @@ void AnneesScreen::ouvrirModification(const Row& ligne) {
     QCheckBox* boite = nullptr;
     Case c{caseAS(d.corps, d.zone, &boite), boite};
     connect(boite, &QCheckBox::toggled, d.d, [this, d, id, nom, c](bool coche) {
-      if (coche) lancerTache(definirDepuisModification(d, id, nom->text(), c), kTacheAS);
+      if (!coche) return;
+      if (!saisieCompleteAS(window(), nom, nullptr)) {
+        c.attente(false);
+        return;
+      }
+      lancerTache(definirDepuisModification(d, id, nom->text(), c), kTacheAS);
     });
   }
-  brancherEnregistrement(d, [this, id, nom] { return puisVrai(updateClass(id, nom->text())); });
+  brancherEnregistrement(
+      d, [this, id, nom] { return puisVrai(updateClass(id, nom->text())); },
+      [this, nom] { return saisieCompleteAS(window(), nom, nullptr); });
   d.d->open();
   nom->setFocus();
 }

@@ -138,8 +138,19 @@ Rows ApprenantsExcelService::parser(const QList<QStringList>& rows) {
     for (int c = 0; c < kColonnes; ++c) {
       const QString v = c < cellules.size() ? cellules.at(c).trimmed() : QString();
       const QString& cle = cles().at(c);
-      ligne.insert(
-          cle, cle == QLatin1String("date_naissance") || cle == QLatin1String("date_entree") ? _date(v) : v);
+      const bool naissance = cle == QLatin1String("date_naissance");
+      if (!naissance && cle != QLatin1String("date_entree")) {
+        ligne.insert(cle, v);
+        continue;
+      }
+      const std::optional<QString> date = _date(v);
+      if (!date)
+        throw ErreurMeruva(
+            QStringLiteral("Ligne %1 : %2 « %3 » n'est pas une date valide.")
+                .arg(i + 1)
+                .arg(naissance ? QStringLiteral("la date de naissance") : QStringLiteral("la date d'entrée"),
+                     v));
+      ligne.insert(cle, *date);
     }
     r.append(ligne);
   }
@@ -147,31 +158,35 @@ Rows ApprenantsExcelService::parser(const QList<QStringList>& rows) {
 }
 
 QString ApprenantsExcelService::_fmt(int annee, int mois, int jour) {
+  if (!QDate(annee, mois, jour).isValid()) return {};
   return QStringLiteral("%1-%2-%3")
       .arg(annee, 4, 10, QLatin1Char('0'))
       .arg(mois, 2, 10, QLatin1Char('0'))
       .arg(jour, 2, 10, QLatin1Char('0'));
 }
 
-QString ApprenantsExcelService::_date(const QString& texte) {
+std::optional<QString> ApprenantsExcelService::_date(const QString& texte) {
   const QString t = texte.trimmed();
-  if (t.isEmpty()) return {};
+  if (t.isEmpty()) return QString();
   static const QRegularExpression entier(QStringLiteral("^\\d+$"));
   if (entier.match(t).hasMatch()) {
     bool ok = false;
     const qint64 n = t.toLongLong(&ok);
     if (ok && n >= 20000 && n <= 80000)
       return QDate(1899, 12, 30).addDays(n).toString(QStringLiteral("yyyy-MM-dd"));
+    return std::nullopt;
   }
+  // A form read but no day of the calendar ("2026/13/45", "31/02/2020") is refused, never stored.
+  const auto reelle = [](const QString& d) { return d.isEmpty() ? std::nullopt : std::optional<QString>(d); };
   static const QRegularExpression amj(QStringLiteral("^(\\d{4})[/.-](\\d{1,2})[/.-](\\d{1,2})"));
   if (const auto m = amj.match(t); m.hasMatch())
-    return _fmt(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return reelle(_fmt(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()));
   static const QRegularExpression jma(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})"));
   if (const auto m = jma.match(t); m.hasMatch())
-    return _fmt(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return reelle(_fmt(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()));
   const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
   if (iso.isValid()) return iso.date().toString(QStringLiteral("yyyy-MM-dd"));
-  return t;
+  return std::nullopt;
 }
 
 QCoro::Task<ApprenantsExcelService::Resultat> ApprenantsExcelService::importer(Rows rows, QString classe,

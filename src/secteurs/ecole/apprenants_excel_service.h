@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/types.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
@@ -33,9 +34,12 @@ class ApprenantsExcelService {
 
   static const QStringList& cles();
   static QList<QStringList> modeleRows();
+  // Throws, naming the sheet's line, on a date cell that is no real date.
   static Rows parser(const QList<QStringList>& rows);
   static bool _estEntete(const QStringList& row);
-  static QString _date(const QString& texte);
+  // "yyyy-MM-dd", empty for an empty cell, nothing when the cell is no real date.
+  static std::optional<QString> _date(const QString& texte);
+  // Empty when no such day exists.
   static QString _fmt(int annee, int mois, int jour);
   // Throws when the rows cannot be written (already written lots stay).
   QCoro::Task<Resultat> importer(Rows rows, QString classe, Progression progression, QString optiona,

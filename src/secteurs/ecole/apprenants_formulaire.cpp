@@ -79,18 +79,30 @@ class AttenteFA : public QDialog {
   void reject() override {}
 };
 
-// A matricule of the clock, moved on by a second while one of the firm's pupils holds it.
-QString matriculeLibreFA(const QString& idm) {
+// The matricule the form showed when no pupil of the firm holds it, else the next free one of the
+// clock, moved on by a second at a time.
+QString matriculeLibreFA(const QString& idm, const QString& propose) {
+  const auto libre = [&idm](const QString& m) {
+    return DatabaseService::instance()
+        .rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND code=? LIMIT 1"), {idm, m})
+        .isEmpty();
+  };
+  if (!propose.trimmed().isEmpty() && libre(propose)) return propose;
   QDateTime t = horloge::maintenant();
   for (int i = 0; i < 100000; ++i) {
     const QString m = t.toString(QStringLiteral("yyMMddHHmmss"));
-    if (DatabaseService::instance()
-            .rawQuery(QStringLiteral("SELECT 1 FROM apprenants WHERE idm=? AND code=? LIMIT 1"), {idm, m})
-            .isEmpty())
-      return m;
+    if (libre(m)) return m;
     t = t.addSecs(1);
   }
   throw ErreurMeruva(QStringLiteral("Aucun matricule libre."));
+}
+
+// "Total frais (USD)": the pupil's own fee counts in the firm's currency.
+QString libelleFA(const ChampFA& c) {
+  const QString libelle = QString::fromUtf8(c.libelle);
+  const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed();
+  if (qstrcmp(c.colonne, "tot_frais") != 0 || devise.isEmpty()) return libelle;
+  return libelle + QStringLiteral(" (") + devise + u')';
 }
 }  // namespace
 
@@ -144,7 +156,7 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
 
   for (const ChampFA& c : kChampsFA) {
     const QString colonne = QString::fromLatin1(c.colonne);
-    QString libelle = QString::fromUtf8(c.libelle);
+    QString libelle = libelleFA(c);
     if (colonne == QLatin1String("annee_entree")) libelle = Terms::annee() + QStringLiteral(" d'entrée");
     QLineEdit* e = ajouterChamp(colonne, libelle, c.lectureSeule);
     auto* etiquette = new QLabel(libelle + (c.requis ? QStringLiteral(" *") : QString()), corps);
@@ -537,7 +549,7 @@ QCoro::Task<bool> ApprenantsScreen::addOrUpdateApprenant(Row row, bool isUpdate)
       }
       row.insert(QStringLiteral("idm"), idm);
       row.insert(QStringLiteral("id_suc"), idsuc);
-      row.insert(QStringLiteral("code"), matriculeLibreFA(idm));
+      row.insert(QStringLiteral("code"), matriculeLibreFA(idm, row.value(QStringLiteral("code")).toString()));
       row.remove(QStringLiteral("id"));
       db.insert(QStringLiteral("apprenants"), row, Conflit::Replace);
       message = Terms::etudiant() + QStringLiteral("(e) ") + row.value(QStringLiteral("nom")).toString() +

@@ -116,7 +116,7 @@ QCoro::Task<> ApprenantsScreen::_openListeReport(QString option, QString section
     e.optionNom = blocsPdfEcole::nomDeCode(options, option);
     e.sectionNom = blocsPdfEcole::nomDeCode(sections, section);
     const Rows eleves = co_await _ecole.getApprenants(classe, option, section);
-    pdf = blocsPdfEcole::listeApprenantsPdf(eleves, e);
+    pdf = co_await blocsPdfEcole::listeApprenantsPdfHorsFil(eleves, e);
   } catch (const std::exception& err) {
     if (chargement) chargement->accept();
     if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(err));
@@ -256,7 +256,7 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
                                         QStringLiteral(" avec ce filtre."));
       co_return;
     }
-    pdf = blocsPdfEcole::nouveauxInscritsPdf(lignes, classes, e);
+    pdf = co_await blocsPdfEcole::nouveauxInscritsPdfHorsFil(lignes, classes, e);
   } catch (const std::exception& err) {
     if (chargement) chargement->accept();
     if (self) BarreMessage::montrer(self, QStringLiteral("Erreur : ") + texteErreur(err));

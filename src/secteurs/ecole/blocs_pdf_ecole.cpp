@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "core/calcul_hors_fil.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -31,7 +32,7 @@ std::unique_ptr<BlocPdf> _pdfTable(const QList<QStringList>& rows, const QString
   for (int i = 0; i < headers.size(); ++i)
     colonnes.append({headers[i], cellAlignments.value(i, Alignement::gauche) == Alignement::droite,
                      columnWidths.value(i, 1.0)});
-  return rapportPdf::tableau(colonnes, rows, fontSize, fontSize);
+  return rapportPdf::tableau(colonnes, rows, fontSize, fontSize, true);
 }
 
 std::unique_ptr<BlocPdf> _pdfTotals(const Paires& paires) { return rapportPdf::totaux(paires); }
@@ -124,5 +125,14 @@ QByteArray nouveauxInscritsPdf(const Rows& rows, const Rows& classes, const Ente
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;
+}
+QCoro::Task<QByteArray> listeApprenantsPdfHorsFil(Rows eleves, EnteteListe entete) {
+  return horsFil::calculer(&listeApprenantsPdf, std::move(eleves), std::move(entete),
+                           static_cast<int*>(nullptr));
+}
+
+QCoro::Task<QByteArray> nouveauxInscritsPdfHorsFil(Rows lignes, Rows classes, EnteteListe entete) {
+  return horsFil::calculer(&nouveauxInscritsPdf, std::move(lignes), std::move(classes), std::move(entete),
+                           static_cast<int*>(nullptr));
 }
 }  // namespace blocsPdfEcole

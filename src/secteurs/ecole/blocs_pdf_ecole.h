@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -42,6 +43,9 @@ struct EnteteListe {
 QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int* pages = nullptr);
 QByteArray nouveauxInscritsPdf(const Rows& lignes, const Rows& classes, const EnteteListe& entete,
                                int* pages = nullptr);
+// The same two lists built on a pool thread: thousands of pupils never hold the screen.
+QCoro::Task<QByteArray> listeApprenantsPdfHorsFil(Rows eleves, EnteteListe entete);
+QCoro::Task<QByteArray> nouveauxInscritsPdfHorsFil(Rows lignes, Rows classes, EnteteListe entete);
 // Garçons (sexe "M"), Filles ("F").
 QPair<int, int> compterSexes(const Rows& lignes);
 }  // namespace blocsPdfEcole

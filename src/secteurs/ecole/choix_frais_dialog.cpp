@@ -95,7 +95,7 @@ void ChoixFraisDialog::construire() {
       if (devise.isEmpty()) devise = _donnees.deviseFirme;
       const double du = fraisEleve::nombre(f.value(QStringLiteral("montant")));
       const bool solde = code != QLatin1String("FRSC") && montants::centimes(du) > 0 &&
-                         montants::centimes(du - _donnees.payes.value(code, 0)) <= 0;
+                         montants::centimes(du - fraisEleve::payeEn(_donnees.payesDevise, code, devise)) <= 0;
       auto* e = new QWidget;
       auto* l = new QHBoxLayout(e);
       l->setContentsMargins(10, 6, 10, 6);
@@ -112,7 +112,7 @@ void ChoixFraisDialog::construire() {
   }
   for (int i = 0; i < _donnees.dus.size(); ++i) {
     const fraisEleve::LigneDue d =
-        fraisEleve::ligneDue(_donnees.dus.at(i), _donnees.payes, _donnees.deviseFirme);
+        fraisEleve::ligneDue(_donnees.dus.at(i), _donnees.payesDevise, _donnees.deviseFirme);
     auto* e = new QWidget;
     auto* l = new QHBoxLayout(e);
     l->setContentsMargins(10, 6, 10, 6);
@@ -162,7 +162,7 @@ void ChoixFraisDialog::activer(int rang) {
     if (devise.isEmpty()) devise = _donnees.deviseFirme;
     const double du = fraisEleve::nombre(f.value(QStringLiteral("montant")));
     if (code != QLatin1String("FRSC") && montants::centimes(du) > 0 &&
-        montants::centimes(du - _donnees.payes.value(code, 0)) <= 0) {
+        montants::centimes(du - fraisEleve::payeEn(_donnees.payesDevise, code, devise)) <= 0) {
       BarreMessage::montrer(this, QStringLiteral("« ") + nom +
                                       QStringLiteral(" » est déjà soldé. Aucun paiement à effectuer."));
       return;
@@ -174,7 +174,7 @@ void ChoixFraisDialog::activer(int rang) {
   }
   if (rang >= _donnees.dus.size()) return;
   const fraisEleve::LigneDue d =
-      fraisEleve::ligneDue(_donnees.dus.at(rang), _donnees.payes, _donnees.deviseFirme);
+      fraisEleve::ligneDue(_donnees.dus.at(rang), _donnees.payesDevise, _donnees.deviseFirme);
   if (d.solde) {
     BarreMessage::montrer(this, QStringLiteral("« ") + d.nom + QStringLiteral(" » est déjà soldé (reste ") +
                                     fraisEleve::deux(d.reste) + d.devise +

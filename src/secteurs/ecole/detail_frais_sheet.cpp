@@ -259,7 +259,20 @@ QCoro::Task<> DetailFraisSheet::generer() {
     e.section = noms->at(1);
     e.option = noms->at(2);
   }
-  const QByteArray pdf = fraisEleve::detailFraisPdf(_lignes, _apprenant, e);
+  _generer->setEnabled(false);  // one document at a time
+  QByteArray pdf;
+  QString erreur;
+  try {
+    pdf = co_await fraisEleve::detailFraisPdfHorsFil(_lignes, _apprenant, e);
+  } catch (const std::exception& ex) {
+    erreur = texteErreur(ex);
+  }
+  if (!self) co_return;
+  _generer->setEnabled(true);
+  if (!erreur.isNull()) {
+    BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur);
+    co_return;
+  }
   const QString copie = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("detail_frais"));
   if (copie.isEmpty()) {
     BarreMessage::montrer(this, QStringLiteral("Erreur : le document n'a pas pu être écrit."));

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/calcul_hors_fil.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -27,7 +28,25 @@ QString sansNoFE(QString c) {
 
 QString deux(double v) { return montants::formatFixe(v, 2); }
 
-LigneDue ligneDue(const Row& ligne, const QMap<QString, double>& payes, const QString& deviseFirme) {
+PayesDevise payesParDevise(const Rows& paiements, const QString& annee, const QString& deviseFirme) {
+  PayesDevise p;
+  const QString repli = deviseFirme.trimmed().toUpper();
+  for (const Row& r : paiements) {
+    const QVariant st = r.value(QStringLiteral("status"));
+    if (!st.isNull() && st.toString().trimmed() != QLatin1String("0")) continue;
+    if (r.value(QStringLiteral("operation")).toString() != annee) continue;
+    QString devise = r.value(QStringLiteral("devise")).toString().trimmed().toUpper();
+    if (devise.isEmpty()) devise = repli;
+    p[r.value(QStringLiteral("id_categorie")).toString()][devise] += nombre(r.value(QStringLiteral("pv")));
+  }
+  return p;
+}
+
+double payeEn(const PayesDevise& payes, const QString& code, const QString& devise) {
+  return payes.value(code).value(devise.trimmed().toUpper(), 0);
+}
+
+LigneDue ligneDue(const Row& ligne, const PayesDevise& payes, const QString& deviseFirme) {
   LigneDue l;
   l.ligne = ligne;
   l.code = ligne.value(QStringLiteral("code")).toString();
@@ -36,7 +55,7 @@ LigneDue ligneDue(const Row& ligne, const QMap<QString, double>& payes, const QS
   l.devise = ligne.value(QStringLiteral("devise")).toString();
   if (l.devise.isEmpty()) l.devise = deviseFirme;
   l.du = nombre(ligne.value(QStringLiteral("montant")));
-  l.paye = payes.value(l.code, 0);
+  l.paye = payeEn(payes, l.code, l.devise);
   l.reste = l.du - l.paye;
   l.solde = montants::centimes(l.reste) <= 0;
   l.remise = InscriptionEcoleService::libelleRemise(ligne);
@@ -72,6 +91,8 @@ QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant,
     bareme = co_await inscriptions.baremeAnnee(c.annee, c.catalogue, code, propre);
     c.dus = bareme;  // unfiltered if what follows fails
     c.payes = co_await ecole.getPayesParCategorie(code, c.annee);
+    const Rows paiements = co_await ecole.getPaiementsEleve(code);
+    c.payesDevise = payesParDevise(paiements, c.annee, c.deviseFirme);
     const auto ins = co_await inscriptions.getInscription(c.annee, code);
     QString classe = ins ? ins->value(QStringLiteral("classe")).toString() : QString();
     if (classe.isEmpty()) classe = apprenant.value(QStringLiteral("classe")).toString();
@@ -145,6 +166,7 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   const std::optional<Row> eleve = co_await ecole.getApprenantByMatricule(matricule);
   const Rows catalogue = co_await ecole.getFrais();
   const QMap<QString, double> payes = co_await ecole.getPayesParCategorie(matricule, annee);
+  const Rows paiements = co_await ecole.getPaiementsEleve(matricule);
   inscriptions.refresh();
   const Row fiche = eleve.value_or(Row{});
   const QString deviseEleve = fiche.value(QStringLiteral("devise")).toString();
@@ -159,6 +181,7 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);
   const Rows gardees =
       InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue, nouveau, payes, true);
+  PayesDevise parDevise = payesParDevise(paiements, annee, deviseRepli);
   Rows lignes;
   QSet<QString> pris;
   for (const Row& l : gardees) {
@@ -169,29 +192,26 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
     if (libelle.isEmpty()) libelle = code;
     const QString remise = InscriptionEcoleService::libelleRemise(l);
     if (!remise.isEmpty()) libelle += QStringLiteral("  (") + remise + QLatin1Char(')');
-    const QString devise = l.value(QStringLiteral("devise")).toString();
+    const QString propre = l.value(QStringLiteral("devise")).toString();
+    const QString devise = propre.isEmpty() ? deviseRepli : propre;
     lignes.append({{QStringLiteral("libelle"), libelle},
                    {QStringLiteral("totalAPayer"), nombre(l.value(QStringLiteral("montant")))},
-                   {QStringLiteral("totalPaye"), payes.value(code, 0)},
-                   {QStringLiteral("devise"), devise.isEmpty() ? deviseRepli : devise}});
+                   {QStringLiteral("totalPaye"), payeEn(parDevise, code, devise)},
+                   {QStringLiteral("devise"), devise}});
+    parDevise[code].remove(devise.trimmed().toUpper());
   }
   // Paid that year but not in the scale: shown without a due amount, in the order the codes first
   // appear among the payments, newest first.
   QStringList ordre;
-  try {
-    for (const Row& v : co_await ecole.getPaiementsEleve(matricule)) {
-      const QString c = v.value(QStringLiteral("id_categorie")).toString();
-      if (!ordre.contains(c)) ordre << c;
-    }
-  } catch (const std::exception&) {
-    // the map's own order then
+  for (const Row& v : paiements) {
+    const QString c = v.value(QStringLiteral("id_categorie")).toString();
+    if (!ordre.contains(c)) ordre << c;
   }
   for (const QString& c : payes.keys())
     if (!ordre.contains(c)) ordre << c;
+  // Also, per currency, what a fee of the scale was paid in another currency than its own.
   for (const QString& code : ordre) {
-    const double paye = payes.value(code, 0);
-    if (code.isEmpty() || pris.contains(code) || montants::centimes(paye) <= 0) continue;
-    pris.insert(code);
+    if (code.isEmpty()) continue;
     QString libelle;
     for (const Row& f : catalogue)
       if (f.value(QStringLiteral("code")).toString() == code) {
@@ -200,9 +220,12 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
         break;
       }
     if (libelle.isEmpty()) libelle = code == QLatin1String("FRSC") ? QStringLiteral("Frais scolaire") : code;
-    lignes.append({{QStringLiteral("libelle"), libelle},
-                   {QStringLiteral("totalPaye"), paye},
-                   {QStringLiteral("devise"), deviseRepli}});
+    const QMap<QString, double> restes = parDevise.value(code);
+    for (auto it = restes.cbegin(); it != restes.cend(); ++it)
+      if (montants::centimes(it.value()) > 0)
+        lignes.append({{QStringLiteral("libelle"), libelle},
+                       {QStringLiteral("totalPaye"), it.value()},
+                       {QStringLiteral("devise"), it.key()}});
   }
   co_return lignes;
 }
@@ -277,5 +300,10 @@ QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const Entete
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();
   return octets;
+}
+
+QCoro::Task<QByteArray> detailFraisPdfHorsFil(Rows lignes, Row apprenant, EnteteDetail entete) {
+  return horsFil::calculer(&detailFraisPdf, std::move(lignes), std::move(apprenant), std::move(entete),
+                           static_cast<int*>(nullptr));
 }
 }  // namespace fraisEleve

@@ -16,7 +16,13 @@ class InscriptionEcoleService;
 // chooser, the history section and its PDF show them. No widget.
 namespace fraisEleve {
 
-// One entry of the due list: the scale line with what was paid on its code that year.
+// What was paid that year per fee code, then per currency (trimmed, upper-cased; a row without one
+// counts in the firm's): a fee's paid amount counts only its own currency.
+using PayesDevise = QMap<QString, QMap<QString, double>>;
+PayesDevise payesParDevise(const Rows& paiements, const QString& annee, const QString& deviseFirme);
+double payeEn(const PayesDevise& payes, const QString& code, const QString& devise);
+
+// One entry of the due list: the scale line with what was paid on its code that year in its currency.
 struct LigneDue {
   Row ligne;
   QString code, nom, devise;
@@ -26,7 +32,7 @@ struct LigneDue {
   QString detailRemise() const;  // "Plein 20000.00FC  •  Bourse 50 %  (motif)"
   QString detailMontants() const;
 };
-LigneDue ligneDue(const Row& ligne, const QMap<QString, double>& payes, const QString& deviseFirme);
+LigneDue ligneDue(const Row& ligne, const PayesDevise& payes, const QString& deviseFirme);
 
 // The chooser's lists. The catalogue read failing throws (nothing opens); a later failure leaves the
 // lists as far as they got.
@@ -35,7 +41,8 @@ struct Choix {
   QString annee;
   Rows catalogue;
   Rows dus;
-  QMap<QString, double> payes;
+  QMap<QString, double> payes;  // any currency: which fees were paid at all
+  PayesDevise payesDevise;
 };
 QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant, QString annee);
 
@@ -62,4 +69,6 @@ struct EnteteDetail {
 };
 QByteArray detailFraisPdf(const Rows& lignes, const Row& apprenant, const EnteteDetail& entete,
                           int* pages = nullptr);
+// The same built on a pool thread.
+QCoro::Task<QByteArray> detailFraisPdfHorsFil(Rows lignes, Row apprenant, EnteteDetail entete);
 }  // namespace fraisEleve

@@ -1,6 +1,7 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -179,16 +180,20 @@ QCoro::Task<Rows> InscriptionEcoleService::getParcours(QString matricule) {
   return getInscriptions(f);
 }
 
-QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, QString matricule,
-                                                                QString source, Champs c) {
-  charger();
-  if (matricule.isEmpty() || annee.isEmpty()) co_return QString();
-  if (!online()) co_await DatabaseService::instance().database();
-  // Locally nothing runs between this look-up and the write below (no wait), so two writes for the
-  // same pupil and year cannot both insert.
-  const std::optional<Row> existant = co_await getInscription(annee, matricule);
-  const QString iu = ouInscription(texteOuVide(existant, "iu"), nouvelIu());
+std::optional<Row> InscriptionEcoleService::inscriptionLocale(Executor& db, const QString& annee,
+                                                              const QString& matricule) {
+  const Rows l = db.rawQuery(
+      QStringLiteral("SELECT * FROM inscriptions_ecole WHERE idm=? AND id_suc=? AND status='0' AND "
+                     "annee_scolaire=? AND matricule=? ORDER BY id LIMIT 1"),
+      {_idm, _idSuc, annee, matricule});
+  if (l.isEmpty()) return std::nullopt;
+  return l.first();
+}
 
+Row InscriptionEcoleService::ligneEcrite(const std::optional<Row>& existant, const QString& annee,
+                                         const QString& matricule, const QString& source,
+                                         const Champs& c) const {
+  const QString iu = ouInscription(texteOuVide(existant, "iu"), nouvelIu());
   Row v{{QStringLiteral("iu"), iu},
         {QStringLiteral("matricule"), matricule},
         {QStringLiteral("annee_scolaire"), annee},
@@ -209,6 +214,7 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
     if (c.typeInscription) v.insert(QStringLiteral("type_inscription"), *c.typeInscription);
     if (c.fraisTotal) v.insert(QStringLiteral("frais_total"), *c.fraisTotal);
     if (c.montantPaye) v.insert(QStringLiteral("montant_paye"), *c.montantPaye);
+    if (c.devise) v.insert(QStringLiteral("devise"), *c.devise);
   } else {
     v.insert(QStringLiteral("source"), source);
     v.insert(QStringLiteral("statut"), c.statut.value_or(QStringLiteral("inscrit")));
@@ -217,22 +223,20 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
              horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
     v.insert(QStringLiteral("frais_total"), c.fraisTotal.value_or(0.0));
     v.insert(QStringLiteral("montant_paye"), c.montantPaye.value_or(0.0));
-    v.insert(QStringLiteral("devise"), QString());
+    v.insert(QStringLiteral("devise"), c.devise.value_or(QString()));
     v.insert(QStringLiteral("observation"), QString());
   }
   if (c.fraisDetail) v.insert(QStringLiteral("frais_detail"), *c.fraisDetail);
+  return v;
+}
 
-  if (online()) {
-    ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), _idm, _idSuc);
-    Row reste = v;
-    reste.remove(QStringLiteral("idm"));
-    reste.remove(QStringLiteral("id_suc"));
-    champFormulaireInscription(f, reste);
-    co_await _ecole.postRaw(std::move(f));
-    co_return iu;
-  }
+QString InscriptionEcoleService::ecrireLocal(Executor& db, const QString& annee, const QString& matricule,
+                                             const QString& source, const Champs& c) {
+  // Nothing runs between this look-up and the write (no wait), so two writes for the same pupil and
+  // year cannot both insert.
+  const std::optional<Row> existant = inscriptionLocale(db, annee, matricule);
+  Row v = ligneEcrite(existant, annee, matricule, source, c);
   v.insert(QStringLiteral("etat"), QStringLiteral("no"));
-  auto& db = DatabaseService::instance();
   if (existant) {
     db.update(kTableInscriptions, v, QStringLiteral("id=?"), {existant->value(QStringLiteral("id"))});
   } else {
@@ -240,7 +244,25 @@ QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, Q
     v.insert(QStringLiteral("date_creation"), horloge::maintenant().toString(Qt::ISODateWithMs));
     db.insert(kTableInscriptions, v);
   }
-  co_return iu;
+  return v.value(QStringLiteral("iu")).toString();
+}
+
+QCoro::Task<QString> InscriptionEcoleService::upsertInscription(QString annee, QString matricule,
+                                                                QString source, Champs c) {
+  charger();
+  if (matricule.isEmpty() || annee.isEmpty()) co_return QString();
+  if (!online()) {
+    Executor* db = co_await DatabaseService::instance().database();
+    co_return ecrireLocal(*db, annee, matricule, source, c);
+  }
+  const std::optional<Row> existant = co_await getInscription(annee, matricule);
+  Row v = ligneEcrite(existant, annee, matricule, source, c);
+  ChampsFormulaire f = formulaireInscription(QStringLiteral("upsert_inscription"), _idm, _idSuc);
+  v.remove(QStringLiteral("idm"));
+  v.remove(QStringLiteral("id_suc"));
+  champFormulaireInscription(f, v);
+  co_await _ecole.postRaw(std::move(f));
+  co_return v.value(QStringLiteral("iu")).toString();
 }
 
 QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(Row apprenant) {
@@ -277,13 +299,63 @@ QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(Row apprenant)
 }
 
 QCoro::Task<> InscriptionEcoleService::majMontantPaye(QString annee, QString matricule, double totalPaye) {
-  try {
-    Champs c;
-    c.montantPaye = totalPaye;
-    co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), c);
-  } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("majMontantPaye ignoré : ") + texteErreur(e);
+  Champs c;
+  c.montantPaye = totalPaye;
+  co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), c);
+}
+
+QString InscriptionEcoleService::deviseDuPaye(const std::optional<Row>& inscription) const {
+  const QString propre = texteOuVide(inscription, "devise").trimmed().toUpper();
+  return propre.isEmpty() ? PreferencesStore::instance().texte(QStringLiteral("devise")).trimmed().toUpper()
+                          : propre;
+}
+
+double InscriptionEcoleService::payeDansDevise(const Rows& paiements, const QString& annee,
+                                               const QString& devise, const QString& deviseFirme) {
+  const QString voulue = devise.trimmed().toUpper();
+  const QString repli = deviseFirme.trimmed().toUpper();
+  qint64 centimes = 0;
+  for (const Row& p : paiements) {
+    const QVariant st = p.value(QStringLiteral("status"));
+    if (!st.isNull() && texteInscription(p, "status") != QLatin1String("0")) continue;
+    if (texteInscription(p, "operation") != annee) continue;
+    QString d = texteInscription(p, "devise").trimmed().toUpper();
+    if (d.isEmpty()) d = repli;
+    if (d != voulue) continue;
+    centimes += montants::centimes(EcoleDataService::_d(p.value(QStringLiteral("pv"))));
   }
+  return double(centimes) / 100.0;
+}
+
+void InscriptionEcoleService::recalculerPayeLocal(Executor& db, const QString& annee,
+                                                  const QString& matricule) {
+  charger();
+  if (annee.isEmpty() || matricule.isEmpty()) return;
+  const Rows paiements = db.rawQuery(
+      QStringLiteral(
+          "SELECT pv, devise, operation, status FROM ventes WHERE idm=? AND id_suc=? AND barcode=?"),
+      {_idm, _idSuc, matricule});
+  Champs c;
+  c.devise = deviseDuPaye(inscriptionLocale(db, annee, matricule));
+  c.montantPaye = payeDansDevise(paiements, annee, *c.devise,
+                                 PreferencesStore::instance().texte(QStringLiteral("devise")));
+  ecrireLocal(db, annee, matricule, QStringLiteral("paiement"), c);
+}
+
+QCoro::Task<> InscriptionEcoleService::recalculerPaye(QString annee, QString matricule) {
+  charger();
+  if (!online()) {
+    Executor* db = co_await DatabaseService::instance().database();
+    recalculerPayeLocal(*db, annee, matricule);
+    co_return;
+  }
+  const Rows paiements = co_await _ecole.getPaiementsEleve(matricule);
+  const std::optional<Row> ins = co_await getInscription(annee, matricule);
+  Champs c;
+  c.devise = deviseDuPaye(ins);
+  c.montantPaye = payeDansDevise(paiements, annee, *c.devise,
+                                 PreferencesStore::instance().texte(QStringLiteral("devise")));
+  co_await upsertInscription(annee, matricule, QStringLiteral("paiement"), c);
 }
 
 QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString matricule) {
@@ -305,40 +377,103 @@ QCoro::Task<> InscriptionEcoleService::deleteInscription(QString annee, QString 
       {_idm, _idSuc, matricule, annee});
 }
 
-QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart,
-                                                        QString classeArrivee, Rows eleves, Rows lignesFrais,
-                                                        QString optionArrivee, QString sectionArrivee,
-                                                        QString decision, Progression progression) {
+namespace {
+using ChampsPassage = InscriptionEcoleService::Champs;
+
+ChampsPassage departDePassage(const Row& e, const QString& decision) {
+  ChampsPassage depart;
+  depart.nomComplet = texteInscription(e, "nom_complet");
+  depart.classe = texteInscription(e, "classe");
+  depart.section = texteInscription(e, "section");
+  depart.optiona = texteInscription(e, "optiona");
+  depart.statut = decision;
+  return depart;
+}
+
+bool passageContinue(const QString& decision, const QString& anneeArrivee) {
+  return (decision == QLatin1String("promu") || decision == QLatin1String("redoublant")) &&
+         !anneeArrivee.isEmpty();
+}
+
+// The next year's enrolment; its scale is given by the caller, who read the stored one.
+ChampsPassage arriveeDePassage(const Row& e, const ChampsPassage& depart, const QString& decision,
+                               const QString& classeArrivee, const QString& sectionArrivee,
+                               const QString& optionArrivee) {
+  ChampsPassage arrivee;
+  const bool promu = decision == QLatin1String("promu");
+  arrivee.classe = choixInscription(promu && !classeArrivee.isEmpty(), classeArrivee, depart.classe);
+  arrivee.section = ouInscription(sectionArrivee, depart.section);
+  arrivee.optiona = ouInscription(optionArrivee, depart.optiona);
+  arrivee.nomComplet = depart.nomComplet;
+  arrivee.sexe = texteInscription(e, "sexe");
+  arrivee.statut = QStringLiteral("inscrit");
+  arrivee.typeInscription = QStringLiteral("reinscription");
+  return arrivee;
+}
+
+ChampsPassage retourDePassage(const Row& e) {
+  ChampsPassage c;
+  c.nomComplet = texteInscription(e, "nom_complet");
+  c.classe = texteInscription(e, "classe");
+  c.section = texteInscription(e, "section");
+  c.optiona = texteInscription(e, "optiona");
+  c.statut = QStringLiteral("inscrit");
+  return c;
+}
+}  // namespace
+
+int InscriptionEcoleService::passageClasseLocal(Executor& db, const QString& anneeArrivee,
+                                                const QString& anneeDepart, const QString& classeArrivee,
+                                                const Rows& eleves, const Rows& lignesFrais,
+                                                const QString& optionArrivee, const QString& sectionArrivee,
+                                                const QString& decision, const Progression& progression) {
+  charger();
   int traites = 0;
   const int total = elevesAvecMatricule(eleves);
   for (const Row& e : eleves) {
     const QString matricule = matriculeDePassage(e);
     if (matricule.isEmpty()) continue;
     if (progression) progression(traites + 1, total);
-    Champs depart;
-    depart.nomComplet = texteInscription(e, "nom_complet");
-    depart.classe = texteInscription(e, "classe");
-    depart.section = texteInscription(e, "section");
-    depart.optiona = texteInscription(e, "optiona");
-    depart.statut = decision;
-    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("passage"), depart);
+    const Champs depart = departDePassage(e, decision);
+    ecrireLocal(db, anneeDepart, matricule, QStringLiteral("passage"), depart);
+    if (passageContinue(decision, anneeArrivee)) {
+      Champs arrivee = arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
+      if (!lignesFrais.isEmpty())
+        arrivee.fraisDetail = encoderBareme(
+            fusionnerBareme(baremeDe(inscriptionLocale(db, anneeArrivee, matricule)), lignesFrais, true));
+      ecrireLocal(db, anneeArrivee, matricule, QStringLiteral("passage"), arrivee);
+    }
+    ++traites;
+  }
+  return traites;
+}
 
-    const bool continue_ = decision == QLatin1String("promu") || decision == QLatin1String("redoublant");
-    if (continue_ && !anneeArrivee.isEmpty()) {
-      Champs arrivee;
+QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QString anneeDepart,
+                                                        QString classeArrivee, Rows eleves, Rows lignesFrais,
+                                                        QString optionArrivee, QString sectionArrivee,
+                                                        QString decision, Progression progression) {
+  if (!online()) {
+    // One class at once or not at all: a promotion cut halfway would leave pupils in two years.
+    co_await DatabaseService::instance().database();
+    co_return DatabaseService::instance().transaction([&](Executor& tx) {
+      return passageClasseLocal(tx, anneeArrivee, anneeDepart, classeArrivee, eleves, lignesFrais,
+                                optionArrivee, sectionArrivee, decision, progression);
+    });
+  }
+  int traites = 0;
+  const int total = elevesAvecMatricule(eleves);
+  for (const Row& e : eleves) {
+    const QString matricule = matriculeDePassage(e);
+    if (matricule.isEmpty()) continue;
+    if (progression) progression(traites + 1, total);
+    const Champs depart = departDePassage(e, decision);
+    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("passage"), depart);
+    if (passageContinue(decision, anneeArrivee)) {
+      Champs arrivee = arriveeDePassage(e, depart, decision, classeArrivee, sectionArrivee, optionArrivee);
       if (!lignesFrais.isEmpty()) {
         const auto ligne = co_await getInscription(anneeArrivee, matricule);
-        const Rows stockees = baremeDe(ligne);
-        arrivee.fraisDetail = encoderBareme(fusionnerBareme(stockees, lignesFrais, true));
+        arrivee.fraisDetail = encoderBareme(fusionnerBareme(baremeDe(ligne), lignesFrais, true));
       }
-      const bool promu = decision == QLatin1String("promu");
-      arrivee.classe = choixInscription(promu && !classeArrivee.isEmpty(), classeArrivee, depart.classe);
-      arrivee.section = ouInscription(sectionArrivee, depart.section);
-      arrivee.optiona = ouInscription(optionArrivee, depart.optiona);
-      arrivee.nomComplet = depart.nomComplet;
-      arrivee.sexe = texteInscription(e, "sexe");
-      arrivee.statut = QStringLiteral("inscrit");
-      arrivee.typeInscription = QStringLiteral("reinscription");
       co_await upsertInscription(anneeArrivee, matricule, QStringLiteral("passage"), arrivee);
     }
     ++traites;
@@ -346,8 +481,36 @@ QCoro::Task<int> InscriptionEcoleService::passageClasse(QString anneeArrivee, QS
   co_return traites;
 }
 
+int InscriptionEcoleService::annulerPassageLocal(Executor& db, const QString& anneeArrivee,
+                                                 const QString& anneeDepart, const Rows& eleves,
+                                                 const Progression& progression) {
+  charger();
+  int traites = 0;
+  const int total = elevesAvecMatricule(eleves);
+  for (const Row& e : eleves) {
+    const QString matricule = matriculeDePassage(e);
+    if (matricule.isEmpty()) continue;
+    if (progression) progression(traites + 1, total);
+    if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
+      db.update(
+          kTableInscriptions,
+          {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
+          QStringLiteral("idm=? AND id_suc=? AND matricule=? AND annee_scolaire=?"),
+          {_idm, _idSuc, matricule, anneeArrivee});
+    ecrireLocal(db, anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
+    ++traites;
+  }
+  return traites;
+}
+
 QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, QString anneeDepart,
                                                          Rows eleves, Progression progression) {
+  if (!online()) {
+    co_await DatabaseService::instance().database();
+    co_return DatabaseService::instance().transaction([&](Executor& tx) {
+      return annulerPassageLocal(tx, anneeArrivee, anneeDepart, eleves, progression);
+    });
+  }
   int traites = 0;
   const int total = elevesAvecMatricule(eleves);
   for (const Row& e : eleves) {
@@ -356,13 +519,7 @@ QCoro::Task<int> InscriptionEcoleService::annulerPassage(QString anneeArrivee, Q
     if (progression) progression(traites + 1, total);
     if (!anneeArrivee.isEmpty() && anneeArrivee != anneeDepart)
       co_await deleteInscription(anneeArrivee, matricule);
-    Champs c;
-    c.nomComplet = texteInscription(e, "nom_complet");
-    c.classe = texteInscription(e, "classe");
-    c.section = texteInscription(e, "section");
-    c.optiona = texteInscription(e, "optiona");
-    c.statut = QStringLiteral("inscrit");
-    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("annulation"), c);
+    co_await upsertInscription(anneeDepart, matricule, QStringLiteral("annulation"), retourDePassage(e));
     ++traites;
   }
   co_return traites;
@@ -503,29 +660,55 @@ QCoro::Task<Rows> InscriptionEcoleService::baremeAnnee(QString annee, std::optio
   const Rows stockees = baremeDe(ins);
   // Past years are read as they were frozen.
   if (annee != _annee || !catalogue) co_return stockees;
-  const QString classe = texteOuVide(ins, "classe");
-  const bool nouveau = ins && texteInscription(*ins, "type_inscription") == QLatin1String("nouveau");
-  const QSet<QString> alias = co_await aliasClasse(classe);
-  Rows candidats;
-  if (montants::centimes(fraisPropre) > 0)
-    candidats << Row{{QStringLiteral("code"), kFraisScolaire},
-                     {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
-                     {QStringLiteral("montant"), fraisPropre},
-                     {QStringLiteral("devise"), texteOuVide(ins, "devise")}};
-  for (const Row& f : *catalogue) {
-    if (!fraisConcerne(f, alias, classe, nouveau)) continue;
-    candidats << Row{{QStringLiteral("code"), texteInscription(f, "code")},
-                     {QStringLiteral("libelle"), texteInscription(f, "nom")},
-                     {QStringLiteral("montant"), EcoleDataService::_d(f.value(QStringLiteral("montant")))},
-                     {QStringLiteral("devise"), texteInscription(f, "devise")}};
-  }
-  const Rows fusion = fusionnerBareme(stockees, candidats, false);
+  const QSet<QString> alias = co_await aliasClasse(texteOuVide(ins, "classe"));
+  const Rows fusion = fusionnerBareme(stockees, candidatsBareme(ins, *catalogue, alias, fraisPropre), false);
   if (fusion.size() != stockees.size() && ins) {
     Champs c;
     c.fraisDetail = encoderBareme(fusion);
     co_await upsertInscription(annee, matricule, texteInscription(*ins, "source"), c);
   }
   co_return fusion;
+}
+
+Rows InscriptionEcoleService::candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue,
+                                              const QSet<QString>& alias, double fraisPropre) {
+  const QString classe = texteOuVide(ins, "classe");
+  const bool nouveau = ins && texteInscription(*ins, "type_inscription") == QLatin1String("nouveau");
+  Rows candidats;
+  if (montants::centimes(fraisPropre) > 0)
+    candidats << Row{{QStringLiteral("code"), kFraisScolaire},
+                     {QStringLiteral("libelle"), QStringLiteral("Frais scolaire")},
+                     {QStringLiteral("montant"), fraisPropre},
+                     {QStringLiteral("devise"), texteOuVide(ins, "devise")}};
+  for (const Row& f : catalogue) {
+    if (!fraisConcerne(f, alias, classe, nouveau)) continue;
+    candidats << Row{{QStringLiteral("code"), texteInscription(f, "code")},
+                     {QStringLiteral("libelle"), texteInscription(f, "nom")},
+                     {QStringLiteral("montant"), EcoleDataService::_d(f.value(QStringLiteral("montant")))},
+                     {QStringLiteral("devise"), texteInscription(f, "devise")}};
+  }
+  return candidats;
+}
+
+QCoro::Task<Rows> InscriptionEcoleService::baremesComplets(QString annee, Rows inscriptions, Rows catalogue) {
+  charger();
+  if (annee != _annee) co_return inscriptions;
+  QHash<QString, QSet<QString>> alias;
+  for (Row& i : inscriptions) {
+    const QString classe = texteInscription(i, "classe");
+    if (!alias.contains(classe)) {
+      const QSet<QString> a = co_await aliasClasse(classe);
+      alias.insert(classe, a);
+    }
+    const std::optional<Row> ins = i;
+    const Rows fusion =
+        fusionnerBareme(baremeDe(ins),
+                        candidatsBareme(ins, catalogue, alias.value(classe),
+                                        EcoleDataService::_d(i.value(QStringLiteral("frais_total")))),
+                        false);
+    i.insert(QStringLiteral("frais_detail"), encoderBareme(fusion));
+  }
+  co_return inscriptions;
 }
 
 QString InscriptionEcoleService::libelleRemise(const Row& ligne) {

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "core/types.h"
+
+class Executor;
 #include "secteurs/ecole/ecole_data_service.h"
 
 // A pupil's enrolment per school year (`inscriptions_ecole`: one live row per pupil and year, never
@@ -32,24 +34,44 @@ class InscriptionEcoleService {
   // What a write gives; texts left empty and absent values are not written on an existing row.
   struct Champs {
     QString classe, section, optiona, nomComplet, sexe;
-    std::optional<QString> statut, typeInscription, fraisDetail;
+    std::optional<QString> statut, typeInscription, fraisDetail, devise;
     std::optional<double> fraisTotal, montantPaye;
   };
   // The row's iu; empty (and nothing written) without a year or a pupil number.
   QCoro::Task<QString> upsertInscription(QString annee, QString matricule, QString source,
                                          Champs champs = {});
   QCoro::Task<> assurerInscriptionCourante(Row apprenant);
-  // Never fails: the payment is already recorded, the enrolment only mirrors it.
+  // Throws when the enrolment cannot be written.
   QCoro::Task<> majMontantPaye(QString annee, QString matricule, double totalPaye);
+  // The enrolment's paid total of the year recomputed from the pupil's sale rows (both modes). It
+  // counts in one currency, the enrolment's own (else the firm's), as its fee total does: a payment
+  // in another currency is never added to it. Throws when it cannot be read or written.
+  QCoro::Task<> recalculerPaye(QString annee, QString matricule);
+  // The same on the local database inside the caller's transaction, so that a payment row and the
+  // total it changes are written together.
+  void recalculerPayeLocal(Executor& db, const QString& annee, const QString& matricule);
+  // What `paiements` (sale rows) paid on that year in `devise`; a row without a currency counts in
+  // the firm's.
+  static double payeDansDevise(const Rows& paiements, const QString& annee, const QString& devise,
+                               const QString& deviseFirme);
   QCoro::Task<> deleteInscription(QString annee, QString matricule);
   // Told before each pupil is written: its rank from 1 among the pupils that have a number.
   using Progression = std::function<void(int rang, int total)>;
-  // Pupil by pupil, no transaction: applying it again is safe. Gives the pupils processed.
+  // Locally one transaction for the whole class; online pupil by pupil, and applying it again is
+  // safe. Gives the pupils processed.
   QCoro::Task<int> passageClasse(QString anneeArrivee, QString anneeDepart, QString classeArrivee,
                                  Rows eleves, Rows lignesFrais, QString optionArrivee, QString sectionArrivee,
                                  QString decision, Progression progression = {});
   QCoro::Task<int> annulerPassage(QString anneeArrivee, QString anneeDepart, Rows eleves,
                                   Progression progression = {});
+  // The same on the local database inside the caller's transaction (the wizard adds the pupils'
+  // files to it).
+  int passageClasseLocal(Executor& db, const QString& anneeArrivee, const QString& anneeDepart,
+                         const QString& classeArrivee, const Rows& eleves, const Rows& lignesFrais,
+                         const QString& optionArrivee, const QString& sectionArrivee, const QString& decision,
+                         const Progression& progression = {});
+  int annulerPassageLocal(Executor& db, const QString& anneeArrivee, const QString& anneeDepart,
+                          const Rows& eleves, const Progression& progression = {});
 
   // Scales. Empty, "no" or invalid JSON gives no lines.
   static Rows decoderBareme(const QString& texte);
@@ -68,6 +90,10 @@ class InscriptionEcoleService {
                                      bool strict = false);
   QCoro::Task<Rows> baremeAnnee(QString annee, std::optional<Rows> catalogue, QString matricule,
                                 double fraisPropre);
+  // The year's enrolments with their scales completed as the fee desk completes a pupil's (the
+  // catalogue fees that concern the pupil, its own fee), in memory only: a list of what is owed does
+  // not wait for each pupil's sheet to have been opened. Past years as they were frozen.
+  QCoro::Task<Rows> baremesComplets(QString annee, Rows inscriptions, Rows catalogue);
   static QString libelleRemise(const Row& ligne);
   // Rounded to the cent on the exact binary value, exact ties up.
   static double netApresRemise(const QString& type, double plein, double valeur);
@@ -82,6 +108,14 @@ class InscriptionEcoleService {
  private:
   void charger();
   QString nouvelIu() const;
+  std::optional<Row> inscriptionLocale(Executor& db, const QString& annee, const QString& matricule);
+  Row ligneEcrite(const std::optional<Row>& existant, const QString& annee, const QString& matricule,
+                  const QString& source, const Champs& c) const;
+  QString ecrireLocal(Executor& db, const QString& annee, const QString& matricule, const QString& source,
+                      const Champs& c);
+  QString deviseDuPaye(const std::optional<Row>& inscription) const;
+  static Rows candidatsBareme(const std::optional<Row>& ins, const Rows& catalogue,
+                              const QSet<QString>& alias, double fraisPropre);
 
   EcoleDataService _ecole;
   QString _idm;

@@ -473,8 +473,11 @@ void DialoguePaiementFrais::enregistrer() {
         // Services of its own: the page may go while the row is written.
         EcoleDataService ecole;
         InscriptionEcoleService inscriptions;
+        QString avertissement;
         try {
-          co_await PaiementScolaire::enregistrerCaisse(ecole, inscriptions, s, h);
+          const PaiementScolaire::Enregistre e =
+              co_await PaiementScolaire::enregistrerCaisse(ecole, inscriptions, s, h);
+          avertissement = e.avertissement;
         } catch (const std::exception& e) {
           if (!self) co_return;
           self->poserOccupe(false);
@@ -486,6 +489,7 @@ void DialoguePaiementFrais::enregistrer() {
         } catch (const std::exception& e) {
           Avis::erreur(QStringLiteral("Erreur son : ") + texteErreur(e), 2000);
         }
+        if (!avertissement.isEmpty()) Avis::erreur(avertissement, 4000);
         if (!self) co_return;
         if (auto* nav = Navigateur::de(self)) nav->replace(QStringLiteral("ImprimerScreen"));
       }(QPointer<DialoguePaiementFrais>(this), std::move(s), h),

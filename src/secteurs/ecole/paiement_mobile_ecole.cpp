@@ -5,6 +5,7 @@
 #include "secteurs/ecole/ecole_data_service.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 #include "secteurs/ecole/paiement_scolaire.h"
+#include "ui/avis.h"
 
 namespace {
 QString texteMME(const QVariantMap& a, const char* cle) {
@@ -69,9 +70,11 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
     InscriptionEcoleService inscriptions;
     const auto [classe, section] =
         co_await PaiementScolaire::classeEtSection(inscriptions, saisie.apprenant, saisie.anneeScolaire);
-    co_await PaiementScolaire::ecrire(ecole, PaiementScolaire::ligneVente(saisie, h, classe, section));
     const QString code = saisie.apprenant.value(QStringLiteral("code")).toString();
-    co_await PaiementScolaire::majTotalPaye(ecole, inscriptions, code, saisie.anneeScolaire);
+    const QString avertissement = co_await PaiementScolaire::ecrireAvecTotal(
+        ecole, inscriptions, PaiementScolaire::ligneVente(saisie, h, classe, section), code,
+        saisie.anneeScolaire);
+    if (!avertissement.isEmpty()) Avis::erreur(avertissement, 4000);
     PaiementScolaire::remettreRecu(h.facture, saisie.modePaiement,
                                    PaiementScolaire::nomComplet(saisie.apprenant), saisie.anneeScolaire);
     ecole.refresh();

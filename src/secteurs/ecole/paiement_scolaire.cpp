@@ -128,28 +128,31 @@ QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
   co_return std::pair{classe, section};
 }
 
-QCoro::Task<> PaiementScolaire::ecrire(EcoleDataService& ecole, Row ligne) {
+QCoro::Task<QString> PaiementScolaire::ecrireAvecTotal(EcoleDataService& ecole,
+                                                       InscriptionEcoleService& inscriptions, Row ligne,
+                                                       QString matricule, QString annee) {
   ecole.refresh();
-  if (ecole.online()) {
-    co_await ecole.addPaiementScolaireOnline(std::move(ligne));
-    co_return;
+  inscriptions.refresh();
+  if (!ecole.online()) {
+    co_await DatabaseService::instance().database();
+    DatabaseService::instance().transaction([&](Executor& tx) {
+      tx.insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
+      inscriptions.recalculerPayeLocal(tx, annee, matricule);
+    });
+    co_return QString();
   }
-  DatabaseService::instance().insert(QStringLiteral("ventes"), ligne, Conflit::Replace);
-}
-
-QCoro::Task<> PaiementScolaire::majTotalPaye(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
-                                             QString matricule, QString annee) {
+  co_await ecole.addPaiementScolaireOnline(ligne);
   try {
-    ecole.refresh();
-    const QMap<QString, double> payes = co_await ecole.getPayesParCategorie(matricule, annee);
-    double total = 0;
-    // Every fee and currency together, as the enrolment has always recorded it.
-    for (double v : payes) total += v;
-    inscriptions.refresh();
-    co_await inscriptions.majMontantPaye(annee, matricule, total);
+    co_await inscriptions.recalculerPaye(annee, matricule);
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Total payé non enregistré : ") + texteErreur(e);
+    const QString texte = QStringLiteral(
+                              "Paiement enregistré, mais le total payé de l'inscription n'a pas "
+                              "été mis à jour : ") +
+                          texteErreur(e);
+    qInfo().noquote() << texte;
+    co_return texte;
   }
+  co_return QString();
 }
 
 void PaiementScolaire::remettreRecu(const QString& facture, const QString& mode, const QString& client,
@@ -195,18 +198,16 @@ QCoro::Task<> PaiementScolaire::rafraichirPaye(EcoleDataService& ecole, QString 
   }
 }
 
-QCoro::Task<Row> PaiementScolaire::enregistrerCaisse(EcoleDataService& ecole,
-                                                     InscriptionEcoleService& inscriptions, Saisie s,
-                                                     Horodatage h) {
+QCoro::Task<PaiementScolaire::Enregistre> PaiementScolaire::enregistrerCaisse(
+    EcoleDataService& ecole, InscriptionEcoleService& inscriptions, Saisie s, Horodatage h) {
   const auto [classe, section] = co_await classeEtSection(inscriptions, s.apprenant, s.anneeScolaire);
-  const Row ligne = ligneVente(s, h, classe, section);
-  co_await ecrire(ecole, ligne);
+  Enregistre e{ligneVente(s, h, classe, section), {}};
   const QString code = s.apprenant.value(QStringLiteral("code")).toString();
-  co_await majTotalPaye(ecole, inscriptions, code, s.anneeScolaire);
+  e.avertissement = co_await ecrireAvecTotal(ecole, inscriptions, e.ligne, code, s.anneeScolaire);
   lancerNotice(s, h.facture, ecole.online());
   remettreRecu(h.facture, s.modePaiement, nomComplet(s.apprenant), s.anneeScolaire);
   const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(code);
   qInfo().noquote() << (nouveau ? QStringLiteral("Barcode inséré avec succès")
                                 : QStringLiteral("Barcode existe déjà ou erreur"));
-  co_return ligne;
+  co_return e;
 }

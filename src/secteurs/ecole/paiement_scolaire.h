@@ -56,13 +56,11 @@ class PaiementScolaire {
   static QCoro::Task<std::pair<QString, QString>> classeEtSection(InscriptionEcoleService& inscriptions,
                                                                   Row apprenant, QString annee);
 
-  // Writes the row (online: the server; locally: `ventes`, replacing a row of the same key).
-  // Throws with the text to show when it cannot.
-  static QCoro::Task<> ecrire(EcoleDataService& ecole, Row ligne);
-  // The enrolment's paid total of the year: every fee of it added, as recorded on the enrolment.
-  // Failures are logged and swallowed: the payment stands.
-  static QCoro::Task<> majTotalPaye(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
-                                    QString matricule, QString annee);
+  // The row and the enrolment's paid total it changes. Locally one transaction: both or neither.
+  // Online the server takes the row, then the total: when only the total fails, the payment stands
+  // and the text to show is given back (empty when all was written). Throws when the row is not.
+  static QCoro::Task<QString> ecrireAvecTotal(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
+                                              Row ligne, QString matricule, QString annee);
   // The preferences the receipt screen prints from.
   static void remettreRecu(const QString& facture, const QString& mode, const QString& client,
                            const QString& annee);
@@ -72,8 +70,13 @@ class PaiementScolaire {
   // mode only). Logged on failure.
   static QCoro::Task<> rafraichirPaye(EcoleDataService& ecole, QString matricule, QString annee);
 
+  struct Enregistre {
+    Row ligne;
+    QString avertissement;  // the paid total not written online, to show; empty when it was
+  };
   // A cash-like payment: row, paid total, hand-over, daily register. The notice and the sound are
-  // the caller's. Throws (nothing recorded) when the row cannot be written; gives the row written.
-  static QCoro::Task<Row> enregistrerCaisse(EcoleDataService& ecole, InscriptionEcoleService& inscriptions,
-                                            Saisie s, Horodatage h);
+  // the caller's. Throws (nothing recorded) when the row cannot be written.
+  static QCoro::Task<Enregistre> enregistrerCaisse(EcoleDataService& ecole,
+                                                   InscriptionEcoleService& inscriptions, Saisie s,
+                                                   Horodatage h);
 };

@@ -95,24 +95,31 @@ Row depuisFichePass(const Row& a) {
   return r;
 }
 
-// The pupil file's class, section and option; an empty section or option stays as stored.
-QCoro::Task<> ecrireFichePass(std::shared_ptr<EcoleDataService> ecole, QString matricule, QString classe,
-                              QString section, QString option) {
-  if (matricule.isEmpty()) co_return;
+Row champsFichePass(const QString& classe, const QString& section, const QString& option) {
   Row champs;
   champs.insert(QStringLiteral("classe"), classe);
   if (!section.isEmpty()) champs.insert(QStringLiteral("section"), section);
   if (!option.isEmpty()) champs.insert(QStringLiteral("optiona"), option);
+  return champs;
+}
+
+// The local pupil file, inside the promotion's transaction.
+void ficheLocalePass(Executor& tx, EcoleDataService& ecole, const QString& matricule, const QString& classe,
+                     const QString& section, const QString& option) {
+  if (matricule.isEmpty()) return;
+  Row champs = champsFichePass(classe, section, option);
+  champs.insert(QStringLiteral("etat"), QStringLiteral("no"));
+  tx.update(QStringLiteral("apprenants"), champs, QStringLiteral("idm=? AND id_suc=? AND code=?"),
+            {ecole.idm(), ecole.idSuc(), matricule});
+}
+
+// The pupil file's class, section and option on the server; an empty section or option stays as
+// stored.
+QCoro::Task<> ecrireFichePass(std::shared_ptr<EcoleDataService> ecole, QString matricule, QString classe,
+                              QString section, QString option) {
+  if (matricule.isEmpty()) co_return;
   try {
-    if (ecole->online()) {
-      co_await ecole->updateApprenantOnline(matricule, champs);
-      co_return;
-    }
-    champs.insert(QStringLiteral("etat"), QStringLiteral("no"));
-    co_await DatabaseService::instance().database();
-    DatabaseService::instance().update(QStringLiteral("apprenants"), champs,
-                                       QStringLiteral("idm=? AND id_suc=? AND code=?"),
-                                       {ecole->idm(), ecole->idSuc(), matricule});
+    co_await ecole->updateApprenantOnline(matricule, champsFichePass(classe, section, option));
   } catch (const std::exception& e) {
     // One file left behind must not stop the others; the enrolments already hold the decision.
     qInfo().noquote() << QStringLiteral("Fiche non déplacée (") + matricule + QStringLiteral(") : ") +
@@ -152,6 +159,21 @@ void trierPass(Rows& lignes) {
 QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
                                    std::shared_ptr<EcoleDataService> ecole, PassageEcrit p,
                                    InscriptionEcoleService::Progression prog) {
+  if (!ecole->online()) {
+    // The enrolments and the pupils' files together: a promotion cut halfway moves nobody.
+    co_await DatabaseService::instance().database();
+    const int n = DatabaseService::instance().transaction([&](Executor& tx) {
+      const int k = ins->passageClasseLocal(tx, p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves,
+                                            p.lignes, p.optionArrivee, p.sectionArrivee, p.decision, prog);
+      if (p.decision == QLatin1String("promu"))
+        for (const Row& e : p.eleves)
+          ficheLocalePass(tx, *ecole, textePass(e, "matricule"), p.classeArrivee, p.sectionArrivee,
+                          p.optionArrivee);
+      return k;
+    });
+    memoriserReinscriptionPass(p.reglages);
+    co_return n;
+  }
   const int n = co_await ins->passageClasse(p.anneeArrivee, p.anneeDepart, p.classeArrivee, p.eleves,
                                             p.lignes, p.optionArrivee, p.sectionArrivee, p.decision, prog);
   memoriserReinscriptionPass(p.reglages);
@@ -165,6 +187,16 @@ QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
 QCoro::Task<int> ecrireAnnulationPass(std::shared_ptr<InscriptionEcoleService> ins,
                                       std::shared_ptr<EcoleDataService> ecole, PassageEcrit p,
                                       InscriptionEcoleService::Progression prog) {
+  if (!ecole->online()) {
+    co_await DatabaseService::instance().database();
+    co_return DatabaseService::instance().transaction([&](Executor& tx) {
+      const int k = ins->annulerPassageLocal(tx, p.anneeArrivee, p.anneeDepart, p.eleves, prog);
+      for (const Row& e : p.eleves)
+        ficheLocalePass(tx, *ecole, textePass(e, "matricule"), textePass(e, "classe"),
+                        textePass(e, "section"), textePass(e, "optiona"));
+      return k;
+    });
+  }
   const int n = co_await ins->annulerPassage(p.anneeArrivee, p.anneeDepart, p.eleves, prog);
   for (const Row& e : p.eleves)
     co_await ecrireFichePass(ecole, textePass(e, "matricule"), textePass(e, "classe"),

@@ -293,7 +293,7 @@ QByteArray pdfJour(const Contexte& ctx, const QString& nomClasse, QDate jour, co
                                                   {"Sortie", 0.9},
                                                   {"Écart sortie", 1.5},
                                                   {"Retour prématuré", 2.0}}),
-                                     t.lignes));
+                                     t.lignes, 9, 9, true));
   return produireRPE(*d, pages);
 }
 
@@ -318,7 +318,7 @@ QByteArray pdfAnalyse(const Contexte& ctx, const QString& nomClasse, QDate de, Q
                                                   {"Taux %", 0.8},
                                                   {"Retard arr. cumulé", 1.5},
                                                   {"Écart sortie cumulé", 1.6}}),
-                                     t.lignes));
+                                     t.lignes, 9, 9, true));
   return produireRPE(*d, pages);
 }
 
