@@ -182,20 +182,6 @@ QCoro::Task<> mesurerBAT(int& code) {
               static_cast<long long>(pdf.size()), nuRapport);
   std::printf("%-48s %9.2f ms   but <  100 ms  %s\n", "  plus long arrêt de l'interface pendant le rapport",
               pireArret, pireArret < 100 ? "OK" : "MANQUÉ");
-  // What the index no schema step declares would give: the period's rows of the firm by date, every
-  // branch (the schema's idx_ops_taxes_idm leads with id_suc, which an all-branches read cannot use).
-  Executor* base = co_await DatabaseService::instance().database();
-  base->execute(
-      QStringLiteral("CREATE INDEX IF NOT EXISTS bench_ops_taxes_idm_date ON operations_paiement_taxes "
-                     "(idm, date_operation, status)"));
-  const double tickIndex = co_await pireBAT(0, f);
-  const double collecteurIndex = co_await pireBAT(1, f);
-  const double operationsIndex = co_await pireBAT(3, fs);
-  base->execute(QStringLiteral("DROP INDEX bench_ops_taxes_idm_date"));
-  std::printf("  avec un index (idm, date_operation, status), que le schéma ne déclare pas :\n");
-  std::printf("%-48s %9.2f ms\n", "    tic Admin", tickIndex);
-  std::printf("%-48s %9.2f ms\n", "    tic d'un collecteur", collecteurIndex);
-  std::printf("%-48s %9.2f ms\n", "    opérations de la semaine", operationsIndex);
   code = tick < 50 && collecteur < 20 && rechargement < 400 && operations < 50 && rapport < 5000 &&
                  pireArret < 100
              ? 0

@@ -222,20 +222,6 @@ QCoro::Task<> mesurerRT(int& code) {
   std::printf("plan tuile    : %s\nplan synthèse : %s\n",
               planSqlBench(brut, kSqlTuileRT).toUtf8().constData(),
               planSqlBench(brut, sqlSynthese.constData()).toUtf8().constData());
-  // The index the synthesis lacks, tried on this run's copy only: it holds every column the
-  // statement reads, in the order of its grouping, so neither the table nor a sort is touched.
-  const char* const kIndexAbsentRT =
-      "CREATE INDEX idx_essai_ventes_serveur ON ventes (idm, id_suc, status, serveur, devise, "
-      "date_operation, qte, qte_vente, pv, remise)";
-  exec(brut, kIndexAbsentRT);
-  std::vector<double> avecIndex;
-  for (int i = 0; i < kPassesRT; ++i)
-    avecIndex.push_back(nuSqlBench(brut, sqlSynthese.constData(), {"M1", "S1", "2025-03-01", "2025-04-01"}));
-  std::printf(
-      "index absent (non ajouté) : ventes (idm, id_suc, status, serveur, devise, date_operation, qte, "
-      "qte_vente, pv, remise) ; avec lui, SQL nu %.1f ms\n  plan : %s\n",
-      restaurant_bench::mediane(avecIndex), planSqlBench(brut, sqlSynthese.constData()).toUtf8().constData());
-  exec(brut, "DROP INDEX idx_essai_ventes_serveur");
   sqlite3_close(brut);
   code = 0;
   restaurant_bench::verifier(code, restaurant_bench::mediane(tableau), kObjectifTableauMs, "tableau");
