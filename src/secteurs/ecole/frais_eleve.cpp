@@ -179,7 +179,8 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   // appear among the payments, newest first.
   QStringList ordre;
   try {
-    for (const Row& v : co_await ecole.getPaiementsEleve(matricule)) {
+    const Rows paiements = co_await ecole.getPaiementsEleve(matricule);
+    for (const Row& v : paiements) {
       const QString c = v.value(QStringLiteral("id_categorie")).toString();
       if (!ordre.contains(c)) ordre << c;
     }
