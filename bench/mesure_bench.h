@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStringList>
@@ -113,6 +114,27 @@ inline double plancherFrappesBench(const QString& chemin, const QStringList& fra
   sqlite3_close(db);
   return plancher;
 }
+
+// The UI thread's longest gap between ticks of a 5 ms timer while it lives.
+class GuetteurPauseBench {
+ public:
+  GuetteurPauseBench() {
+    _chrono.start();
+    QObject::connect(&_minuteur, &QTimer::timeout, [this] {
+      const qint64 t = _chrono.elapsed();
+      _max = std::max(_max, t - _dernier);
+      _dernier = t;
+    });
+    _minuteur.start(5);
+  }
+  qint64 max() const { return _max; }
+
+ private:
+  QTimer _minuteur;
+  QElapsedTimer _chrono;
+  qint64 _dernier = 0;
+  qint64 _max = 0;
+};
 
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).
 inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<>(int&)> mesure,
