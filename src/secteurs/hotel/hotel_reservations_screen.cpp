@@ -317,8 +317,10 @@ QCoro::Task<> HotelReservationsScreen::_annuler(Row r) {
 
 QCoro::Task<> HotelReservationsScreen::_arrivee(Row r) {
   QPointer<HotelReservationsScreen> self(this);
+  // Named first: an initializer list in the awaited call does not build with GCC 12.
+  QVariantMap args{{QStringLiteral("reservation"), r}};
   co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("HotelSejoursScreen"),
-                                          {{QStringLiteral("reservation"), r}});
+                                          std::move(args));
   // The stays page may still be tearing down, or the whole window with it: reload once the event
   // loop is back and only if this desk outlived it.
   if (!self) co_return;
