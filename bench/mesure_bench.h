@@ -127,7 +127,8 @@ class GuetteurPauseBench {
     });
     _minuteur.start(5);
   }
-  qint64 max() const { return _max; }
+  // A gap still under way when it is read counts too: work that never let the timer tick is seen.
+  qint64 max() const { return std::max(_max, _chrono.elapsed() - _dernier); }
 
  private:
   QTimer _minuteur;

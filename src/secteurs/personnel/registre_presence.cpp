@@ -208,8 +208,8 @@ QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate da
 
 }  // namespace registrePresence
 
-CompteImport registre_presence_detail::Fusion::operator()(ConnexionSqlite& x) {
-  CompteImport n;
+registrePresence::CompteImport registre_presence_detail::Fusion::operator()(ConnexionSqlite& x) {
+  registrePresence::CompteImport n;
   QSet<QString> connus;
   for (const Row& l : x.rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
     connus.insert(l.value(QStringLiteral("iu")).toString());
