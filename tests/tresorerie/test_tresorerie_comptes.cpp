@@ -203,7 +203,9 @@ TEST_F(TresoComptes, ReponsesDuServeur) {
     // a loaded machine held the event loop longer than the server's delay.
     horloge::simulerDelais(c.comportement.delaiMs > 0);
     auto lecture = TS::soldesParCompte();
-    if (c.comportement.delaiMs > 0) EXPECT_TRUE(expirerRequetes(20000));
+    if (c.comportement.delaiMs > 0) {
+      EXPECT_TRUE(expirerRequetes(20000));
+    }
     EXPECT_EQ(refus(std::move(lecture)), c.message);
   }
   horloge::simulerDelais(false);
