@@ -1,6 +1,5 @@
 #include "ui/attente_page.h"
 
-#include <QCoreApplication>
 #include <memory>
 
 #include "core/taches.h"
@@ -15,12 +14,8 @@ void PageReponse::repondre(const QVariant& valeur) {
 namespace attentePage {
 
 QCoro::Task<> fermeture(QPointer<QWidget> page) {
-  if (!page) co_return;
   // The navigator deletes the pages it lets go of.
-  co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
-  // That wait ends inside the page's destructor, perhaps inside its whole window's: the caller goes
-  // on at the next turn, once the teardown is over and what went with it is seen as gone.
-  co_await attendreTantQueVit(QCoreApplication::instance(), std::chrono::milliseconds(0));
+  if (page) co_await attendreTantQueVit(page, std::chrono::milliseconds(-1));
 }
 
 QCoro::Task<> pousserEtAttendre(QPointer<Navigateur> nav, QString nom, QVariantMap args) {

@@ -21,8 +21,7 @@ class PageReponse : public QWidget {
 };
 
 namespace attentePage {
-// Completes once the page has left its navigator and is gone, at the turn after its destruction (at
-// once for a null page).
+// Completes once the page has left its navigator and is gone (at once for a null page).
 QCoro::Task<> fermeture(QPointer<QWidget> page);
 // Pushes the named page on the navigator and completes when it closes.
 QCoro::Task<> pousserEtAttendre(QPointer<Navigateur> nav, QString nom, QVariantMap args = {});

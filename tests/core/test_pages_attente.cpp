@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
-#include <optional>
 
 #include "support/fixtures.h"
 #include "ui/attente_page.h"
@@ -63,24 +62,6 @@ TEST_F(PagesAttente, AttenteDeLaFermetureD_UnePageQuelconque) {
   liberer();
   ASSERT_TRUE(attendreQue([&] { return r->valeur.has_value(); }));
   EXPECT_FALSE(r->valeur->isValid());
-}
-
-// The window closing with the awaited page on it: the waiting code goes on only once the whole window
-// is gone, not from inside its destructor.
-TEST(PagesAttenteFenetre, LaSuiteAttendQueLaFenetreSoitDetruite) {
-  QPointer<Navigateur> fenetre = new Navigateur;
-  fenetre->push(new QWidget);
-  fenetre->show();
-  auto navVivantALaReprise = std::make_shared<std::optional<bool>>();
-  auto suite = [](QPointer<Navigateur> nav, std::shared_ptr<std::optional<bool>> vivant) -> QCoro::Task<> {
-    co_await attentePage::pousserEtAttendre(nav, QStringLiteral("PageInconnue"));
-    *vivant = !nav.isNull();
-  }(fenetre, navVivantALaReprise);
-  pomper(5);
-  delete fenetre.data();
-  EXPECT_FALSE(navVivantALaReprise->has_value());
-  ASSERT_TRUE(attendreQue([&] { return navVivantALaReprise->has_value(); }));
-  EXPECT_FALSE(**navVivantALaReprise);
 }
 
 }  // namespace
