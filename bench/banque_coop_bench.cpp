@@ -1,10 +1,14 @@
 // The bank ledger on a large branch: 1,000,000 operations and 2,000,000 journal lines over 1,000 days.
 // Goals: the member detail's totals under 50 ms, a deposit under 10 ms (median), a week's history list
 // under 200 ms, a month's treasury report (30,000 operations, read and laid out) under 5 s; each beside
-// the bare SQL of the same reads.
+// the bare SQL of the same reads. The report as its sheet makes it keeps the UI thread's longest pause
+// under 100 ms.
 //   ./build-bench/bench/bench_banque_coop
 #include <sqlite3.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include "core/preferences_store.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "secteurs/banque_coop/accueil_banque_coop.h"
 #include "secteurs/banque_coop/depot_coopec.h"
 #include "secteurs/banque_coop/operations_coopec.h"
 #include "secteurs/banque_coop/rapport_tresorerie_coopec.h"
@@ -185,12 +190,32 @@ QCoro::Task<> mesurerBC(int& code, QString chemin) {
                   periodeNu.arg(kPremierJourBC.addDays(600).toString(Qt::ISODate),
                                 kPremierJourBC.addDays(630).toString(Qt::ISODate)));
 
+  // The same report as the sheet makes it, read, laid out and written on its worker: the UI thread's
+  // longest pause meanwhile.
+  const QDateTime avantCopie = QDateTime::currentDateTime();
+  qint64 pauseRapport = 0;
+  t0 = std::chrono::steady_clock::now();
+  {
+    GuetteurPauseBench guetteur;
+    co_await banqueCoop::genererRapportTresorerie(nullptr, kPremierJourBC.addDays(600),
+                                                  kPremierJourBC.addDays(629));
+    pauseRapport = guetteur.max();
+  }
+  const double rapportFeuille = msDepuisBench(t0);
+  for (const QFileInfo& f : QDir::temp().entryInfoList({QStringLiteral("rapport_tresorerie_*.pdf")}))
+    if (f.lastModified() >= avantCopie.addSecs(-1)) QFile::remove(f.absoluteFilePath());
+
   std::printf("Banque coopérative : %d opérations, %d lignes de journal, %d jours\n", kOperationsBC,
               2 * kOperationsBC, kJoursBC);
   bool ok = ligneBC("détail du membre (comptes et totaux)", detail, 50, detailNu);
   ok = ligneBC("dépôt (médiane de 101)", medianeBC(depots), 10, medianeBC(depotsNusBC(chemin, 101))) && ok;
   ok = ligneBC("historique d'une semaine", liste, 200, listeNu) && ok;
   ok = ligneBC("rapport d'un mois (lecture et PDF)", rapport, 5000, rapportNu) && ok;
+  ok = ligneBC("rapport d'un mois par la feuille (copie écrite)", rapportFeuille, 5000, rapportNu) && ok;
+  const bool pauseOk = pauseRapport < 100;
+  std::printf("%-40s %9lld ms   but < %6d ms  %s\n", "  plus longue pause du fil de l'interface",
+              static_cast<long long>(pauseRapport), 100, pauseOk ? "OK" : "MANQUÉ");
+  ok = pauseOk && ok;
   std::printf("(%d lignes la semaine, %d le mois, %lld octets de PDF, total USD %.2f)\n", int(semaine.size()),
               int(r.lignes.size()), qint64(pdf.size()), total);
   code = ok && semaine.size() == 8000 && r.lignes.size() == 30000 ? 0 : 1;

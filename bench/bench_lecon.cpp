@@ -108,27 +108,6 @@ struct LecteurMuetBench : LecteurMedia {
   QWidget* vue(QWidget*) override { return nullptr; }
 };
 
-// The UI thread's longest gap between ticks of a 5 ms timer while it lives.
-class GuetteurPauseBench {
- public:
-  GuetteurPauseBench() {
-    _chrono.start();
-    QObject::connect(&_minuteur, &QTimer::timeout, [this] {
-      const qint64 t = _chrono.elapsed();
-      _max = std::max(_max, t - _dernier);
-      _dernier = t;
-    });
-    _minuteur.start(5);
-  }
-  qint64 max() const { return _max; }
-
- private:
-  QTimer _minuteur;
-  QElapsedTimer _chrono;
-  qint64 _dernier = 0;
-  qint64 _max = 0;
-};
-
 void pomperBench(const std::function<bool()>& fin, int msMax) {
   QElapsedTimer t;
   t.start();

@@ -165,6 +165,7 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
   const QDate de = dateBRP(0), a = dateBRP(kJoursBRP - 1);
   std::vector<double> analyse, nuAnalyse, jour, nuJour;
   int lignes = 0, pages = 0, lignesJour = 0, pagesJour = 0, joursOuvres = 0;
+  bool pdfsEcrits = true;
   for (int t = 0; t < kToursBRP; ++t) {
     const QString classe = QStringLiteral("C%1").arg(3 + t * 4);
     auto t0 = std::chrono::steady_clock::now();
@@ -175,7 +176,7 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
     analyse.push_back(msDepuisBench(t0));
     lignes = int(rows.size());
     nuAnalyse.push_back(plancherAnalyseBRP(nu, classe.toStdString(), jourBRP(0), jourBRP(kJoursBRP - 1)));
-    if (pdf.isEmpty()) code = 1;
+    if (pdf.isEmpty()) pdfsEcrits = false;
 
     const QDate j = dateBRP(100 + t);
     t0 = std::chrono::steady_clock::now();
@@ -185,7 +186,7 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
     jour.push_back(msDepuisBench(t0));
     lignesJour = int(r.size());
     nuJour.push_back(plancherJourBRP(nu, classe.toStdString(), jourBRP(100 + t)));
-    if (pdfJour.isEmpty()) code = 1;
+    if (pdfJour.isEmpty()) pdfsEcrits = false;
   }
   sqlite3_close(nu);
   std::printf(
@@ -196,7 +197,11 @@ QCoro::Task<> mesurerBRP(int& code, QString chemin) {
                      medianeBRP(nuAnalyse), 2000);
   ok =
       ligneBRP("rapport du jour de 80 élèves, PDF compris", medianeBRP(jour), medianeBRP(nuJour), 1000) && ok;
-  code = code == 0 && ok && lignes == kParClasseBRP && lignesJour == kParClasseBRP ? 0 : 1;
+  // The code starts as "never set" (1): only a miss, printed, leaves it so.
+  const bool lignesOk = lignes == kParClasseBRP && lignesJour == kParClasseBRP;
+  if (!pdfsEcrits) std::printf("MANQUÉ : un PDF est vide\n");
+  if (!lignesOk) std::printf("MANQUÉ : %d élèves attendus par rapport\n", kParClasseBRP);
+  code = pdfsEcrits && ok && lignesOk ? 0 : 1;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The attendance register of a firm of 300 workers: a month of 6,600 rows among a year of them.
 // Goals: the register opened on the month to its drawn list under 300 ms, beside the same read in bare
-// SQL; an import of 20,000 server rows merged under 3 s, beside the same rows written in bare SQL; the
+// SQL; an import of 20,000 server rows merged under 3 s with no pause of the interface thread over
+// 100 ms, beside the same rows written in bare SQL; the
 // report of the month's 6,600 rows (some 150 pages) under 5 s with no pause of the interface thread
 // over 100 ms, beside the same lines written by a bare QPdfWriter.
 //   ./build-bench/bench/bench_registre_presence
@@ -140,7 +141,13 @@ QCoro::Task<> mesurerBRP(int& code, int total) {
 
   const QJsonArray recus = recusBRP(QStringLiteral("WEB"));
   t0 = std::chrono::steady_clock::now();
-  const registrePresence::CompteImport n = registrePresence::fusionner(QStringLiteral("M1"), recus);
+  qint64 pauseImport = 0;
+  registrePresence::CompteImport n;
+  {
+    GuetteurPauseBench guetteur;
+    n = co_await registrePresence::fusionner(QStringLiteral("M1"), recus);
+    pauseImport = guetteur.max();
+  }
   const double import = msDepuisBench(t0);
   t0 = std::chrono::steady_clock::now();
   DatabaseService::instance().transaction([&](Executor& x) {
@@ -199,6 +206,8 @@ QCoro::Task<> mesurerBRP(int& code, int total) {
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (SQL nu)   but < 3000 ms  %s (%d ajouts)\n",
               "import de 20 000 lignes", import, nuImport,
               import < 3000 && n.ajouts == kImportBRP ? "OK" : "MANQUÉ", n.ajouts);
+  std::printf("   plus longue pause du fil de l'interface pendant l'import : %lld ms (but < 100 ms) %s\n",
+              static_cast<long long>(pauseImport), pauseImport < 100 ? "OK" : "MANQUÉ");
   std::printf("%-44s %9.2f ms   plancher %8.2f ms (QPdfWriter nu)   but < 5000 ms  %s\n",
               "rapport du mois en PDF", rapport, nuRapport, rapport < 5000 ? "OK" : "MANQUÉ");
   std::printf(
@@ -206,7 +215,7 @@ QCoro::Task<> mesurerBRP(int& code, int total) {
       static_cast<long long>(pdf.size()), static_cast<long long>(nu.size()), static_cast<long long>(pause),
       pause < 100 ? "OK" : "MANQUÉ");
   code = ouverture < 300 && mois.size() == nues.size() && import < 3000 && n.ajouts == kImportBRP &&
-                 rapport < 5000 && pause < 100
+                 pauseImport < 100 && rapport < 5000 && pause < 100
              ? 0
              : 1;
 }

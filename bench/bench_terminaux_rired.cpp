@@ -165,6 +165,22 @@ QCoro::Task<> mesurerTR(int& code) {
     cartesNu.push_back(nuSqlBench(brut, kSqlCarteTR, {QByteArray::number(id), "T1"}));
     if (s.totalCount < 0) std::printf("contrôle : figures négatives\n");
   }
+  // The visible cards repainted after a refresh: the table's lines read once for all of them.
+  std::vector<double> repeints;
+  int lecturesParRepeint = 0;
+  for (int i = 0; i < kEssaisTR; ++i) {
+    co_await serveur->fetchProduits();
+    const int avant = serveur->lecturesStats();
+    const auto t0 = std::chrono::steady_clock::now();
+    serveur->liste()->viewport()->repaint();
+    repeints.push_back(msDepuisBench(t0));
+    lecturesParRepeint = std::max(lecturesParRepeint, serveur->lecturesStats() - avant);
+  }
+  int visibles = 0;
+  for (int r = 0; r < serveur->liste()->model()->rowCount(); ++r)
+    if (serveur->liste()->visualRect(serveur->liste()->model()->index(r, 0))
+            .intersects(serveur->liste()->viewport()->rect()))
+      ++visibles;
   serveur.reset();
 
   // The client terminal's read of the serving terminal's list over loopback.
@@ -218,6 +234,13 @@ QCoro::Task<> mesurerTR(int& code) {
       "%.3f ms\nplan : %s\n",
       kLignesTR, carte, *std::max_element(cartes.begin(), cartes.end()), kObjectifCarteMs,
       restaurant_bench::mediane(cartesNu), planSqlBench(brut, kSqlCarteTR).toUtf8().constData());
+  std::printf("%d cartes visibles redessinées après un rafraîchissement : médiane %.2f ms, lectures de la "
+              "table par redessin : %d (objectif 1)\n",
+              visibles, restaurant_bench::mediane(repeints), lecturesParRepeint);
+  if (lecturesParRepeint > 1) {
+    std::printf("ÉCHEC : la table relue plus d'une fois par redessin\n");
+    code = 1;
+  }
   sqlite3_close(brut);
   restaurant_bench::verifier(code, pause, kObjectifPauseMs, "pause du rafraîchissement");
   restaurant_bench::verifier(code, lecture, kObjectifClientMs, "lecture du poste client");

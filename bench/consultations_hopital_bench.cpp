@@ -1,12 +1,14 @@
 // The consultation form and sheet on a clinic of 50,000 consultations. Goals: the worst keystroke
-// of a clinical note's suggestions under 150 ms, a consultation saved (with its sale line and the
+// of a clinical note's suggestions under 150 ms (read alone, then typed in the form's note until its
+// list shows, the UI thread's longest pause under 100 ms), a consultation saved (with its sale line and the
 // patient's history) under 30 ms, the sheet's PDF under 100 ms; each beside bare SQLite or a bare
 // QPdfWriter page doing the same work.
 //   ./build-bench/bench/bench_consultations_hopital
 #include <sqlite3.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -17,9 +19,11 @@
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "impression/format_pdf.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
+#include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/fiche_consultation.h"
 #include "secteurs/hopital/soins_patient.h"
 
@@ -175,21 +179,46 @@ QCoro::Task<> mesurerCB(int& code) {
   const double pdf = mediane(pdfs), pdfNu = pdfsNus.empty() ? 0 : mediane(pdfsNus);
   sqlite3_close(nu);
 
+  // The same typing in the form's note: each keystroke until its list is shown, and the UI thread's
+  // longest pause meanwhile.
+  double pireChamp = 0;
+  qint64 pauseChamp = 0;
+  {
+    ChampClinique champ(QStringLiteral("Diagnostic"), QStringLiteral("diagnostic"));
+    champ.resize(400, 300);
+    champ.show();
+    QCoreApplication::processEvents();
+    GuetteurPauseBench guetteur;
+    for (int n = 1; n <= saisie.size(); ++n) {
+      const auto t0 = std::chrono::steady_clock::now();
+      champ.editeur()->setPlainText(saisie.left(n));
+      do QCoreApplication::processEvents();
+      while (TravailleurBase::tachesEnAttente() > 0);
+      QCoreApplication::processEvents();
+      pireChamp = std::max(pireChamp, msDepuisBench(t0));
+    }
+    pauseChamp = guetteur.max();
+  }
+
   std::printf("Hôpital : %d consultations\n", kConsultationsCB);
   std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but < 150 ms  %s (%d trouvées)\n", "suggestions, pire frappe",
               pire, pireNu, pire < 150 ? "OK" : "MANQUÉ", trouves);
+  std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but < 150 ms  %s\n", "  par le champ, frappe jusqu'à sa liste",
+              pireChamp, pireNu, pireChamp < 150 ? "OK" : "MANQUÉ");
+  std::printf("%-40s %8lld ms                    but < 100 ms  %s\n", "  plus longue pause du fil de l'interface",
+              static_cast<long long>(pauseChamp), pauseChamp < 100 ? "OK" : "MANQUÉ");
   std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but <  30 ms  %s\n", "consultation enregistrée (médiane)",
               sauvegarde, sauvegardeNue, sauvegarde < 30 ? "OK" : "MANQUÉ");
   std::printf("%-40s %8.2f ms  QPdfWriter nu %5.2f ms  but < 100 ms  %s\n", "PDF de la fiche (médiane)", pdf,
               pdfNu, pdf < 100 && fiche ? "OK" : "MANQUÉ");
-  code = pire < 150 && sauvegarde < 30 && pdf < 100 && fiche ? 0 : 1;
+  code = pire < 150 && pireChamp < 150 && pauseChamp < 100 && sauvegarde < 30 && pdf < 100 && fiche ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   silencerJournalBench();
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   QTemporaryDir dossier;
   qputenv("MERUVA_DONNEES", dossier.path().toUtf8());
   auto& p = PreferencesStore::instance();

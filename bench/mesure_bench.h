@@ -135,6 +135,28 @@ inline QCoro::Task<double> pauseMaxBench(std::function<QCoro::Task<>()> tache) {
   co_return double(pire) / 1e6;
 }
 
+// The UI thread's longest gap between ticks of a 5 ms timer while it lives.
+class GuetteurPauseBench {
+ public:
+  GuetteurPauseBench() {
+    _chrono.start();
+    QObject::connect(&_minuteur, &QTimer::timeout, [this] {
+      const qint64 t = _chrono.elapsed();
+      _max = std::max(_max, t - _dernier);
+      _dernier = t;
+    });
+    _minuteur.start(5);
+  }
+  // A gap still under way when it is read counts too: work that never let the timer tick is seen.
+  qint64 max() const { return std::max(_max, _chrono.elapsed() - _dernier); }
+
+ private:
+  QTimer _minuteur;
+  QElapsedTimer _chrono;
+  qint64 _dernier = 0;
+  qint64 _max = 0;
+};
+
 // Runs the measure in the event loop, then quits; gives the code it set (1 when it never did).
 inline int executerMesureBench(QCoreApplication& app, std::function<QCoro::Task<>(int&)> mesure,
                                const QString& nom) {

@@ -479,7 +479,8 @@ QCoro::Task<> Dashboard::inittt() {
 QCoro::Task<> Dashboard::showCategoriesAlertDialog() {
   QPointer<Dashboard> self(this);
   // The start-up may get here before the navigator has shown the home.
-  if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0)) || !self || !isVisible()) co_return;
+  const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
+  if (!vivant || !self || !isVisible()) co_return;
   const QStringList boutons{QString::fromUtf8("Annuler"), QString::fromUtf8("Ajouter catégories")};
   const int choix = co_await dialogueTexte(
       this, QStringLiteral("DialogueCategories"),

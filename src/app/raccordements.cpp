@@ -266,7 +266,8 @@ void raccorderDomaines() {
   enregistrerEcransStock();
   EntreesScreen::definirChargeurSuccursales([](QString idm) -> QCoro::Task<Rows> {
     Rows r;
-    for (const LigneSuccursale& l : co_await succursales::charger(&DatabaseService::instance(), idm, true))
+    const auto lignes = co_await succursales::charger(&DatabaseService::instance(), idm, true);
+    for (const LigneSuccursale& l : lignes)
       r << Row{{QStringLiteral("id_suc"), l.id}, {QStringLiteral("nom_succursal"), l.nom}};
     co_return r;
   });

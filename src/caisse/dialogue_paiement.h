@@ -56,12 +56,15 @@ class DialoguePaiement : public QDialog {
   // Loyalty: refresh now or 600 ms after the last keystroke, paying with points, the reward, the
   // account opened from the sale.
   QCoro::Task<> refreshFidelite(QString nom);
+  QCoro::Task<> _lireFidelite(QString nom);
   void scheduleFidelite(const QString& nom);
   QCoro::Task<> payerAvecPoints();
   void appliquerRecompense();
   QDialog* _ouvrirCompteDepuisVente(QString nom);
   QString compteAOuvrir() const { return _compteAOuvrir; }
   QTimer* fideliteTimer() const { return _fideliteTimer; }
+  // A loyalty lookup started by the typing pause has not ended yet.
+  bool fideliteEnCours() const { return _fideliteEnCours > 0; }
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -132,6 +135,7 @@ class DialoguePaiement : public QDialog {
   QCheckBox* _monnaieSwitch = nullptr;
   QLabel* _monnaieLigne = nullptr;
   QTimer* _fideliteTimer = nullptr;
+  int _fideliteEnCours = 0;
   QString _compteAOuvrir;
   QString _nomPlanifie;
   double _monnaieRendue = 0;

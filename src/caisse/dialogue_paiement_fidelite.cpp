@@ -303,6 +303,18 @@ void DialoguePaiement::scheduleFidelite(const QString& nom) {
 
 QCoro::Task<> DialoguePaiement::refreshFidelite(QString nom) {
   QPointer<DialoguePaiement> self(this);
+  ++_fideliteEnCours;
+  try {
+    co_await _lireFidelite(std::move(nom));
+  } catch (...) {
+    if (self) --_fideliteEnCours;
+    throw;
+  }
+  if (self) --_fideliteEnCours;
+}
+
+QCoro::Task<> DialoguePaiement::_lireFidelite(QString nom) {
+  QPointer<DialoguePaiement> self(this);
   QPointer<AppercuVentes> ecran(_ecran);
   nom = nom.trimmed();
   if (nom.isEmpty()) co_return;

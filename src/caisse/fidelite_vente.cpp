@@ -308,9 +308,12 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
   i.clesEcrites = e.fideliteClient;
   const bool paiementDu =
       e.fideliteClient && e.remiseParPoints && e.soldePoints > 0 && (caisse || v.remiseTypee > 0);
-  if (paiementDu && !(co_await payerFV(copie, i, v))) {
-    i.paiementEchoue = true;
-    i.avis << AvisFidelite{kEchecPaiement, 6000, true};
+  if (paiementDu) {
+    const bool paye = co_await payerFV(copie, i, v);
+    if (!paye) {
+      i.paiementEchoue = true;
+      i.avis << AvisFidelite{kEchecPaiement, 6000, true};
+    }
   }
   const bool gagne = e.fideliteClient && client && !e.remiseParPoints;
   if (gagne) {
@@ -386,7 +389,8 @@ QCoro::Task<QList<QVariantMap>> _comptesFidelite(QString texte, bool fideliteCli
   QList<QVariantMap> r;
   if (!fideliteClient || !reseauFV()) co_return r;
   try {
-    for (const CompteFidelite& c : co_await FideliteService::chercher(texte, 12)) r << suggestionDeCompte(c);
+    const QList<CompteFidelite> comptes = co_await FideliteService::chercher(texte, 12);
+    for (const CompteFidelite& c : comptes) r << suggestionDeCompte(c);
   } catch (const std::exception& ex) {
     journalFV(QStringLiteral("Comptes de fidélité : recherche impossible (") + texteErreur(ex) +
               QLatin1Char(')'));

@@ -238,7 +238,19 @@ QCoro::Task<> imprimerCarte(QPointer<QWidget> ecran, QString base, Reconstructeu
     if (!ecran) co_return;
     const std::optional<ChoixImpressionCarte> choix = co_await askPrintOptions(ecran);
     if (!choix) co_return;
-    const QByteArray pdf = reconstruire(choix->face, choix->copies);
+    // The copies of a bulk are drawn again card by card: off the interface's thread.
+    QFuture<QPair<QByteArray, QString>> tirage =
+        QtConcurrent::run([reconstruire, face = choix->face, copies = choix->copies]() -> QPair<QByteArray, QString> {
+          try {
+            return {reconstruire(face, copies), QString()};
+          } catch (...) {
+            return {QByteArray(), texteErreurCourante(std::current_exception())};
+          }
+        });
+    const QPair<QByteArray, QString> tire = co_await tirage;
+    if (!tire.second.isEmpty()) throw ErreurMeruva(tire.second);
+    if (!ecran) co_return;
+    const QByteArray pdf = tire.first;
     // The card pages keep their own size whatever page the printing offers.
     ConstructeurPdf source = [pdf](FormatPdf) -> QCoro::Task<QByteArray> { co_return pdf; };
     OptionsImpression options;

@@ -21,7 +21,7 @@ struct ChoixImpressionCarte {
   QString face = QStringLiteral("recto");
   int copies = 1;
 };
-// Makes the PDF again for a print choice.
+// Makes the PDF again for a print choice, on a worker thread: it touches no widget.
 using ReconstructeurCarte = std::function<QByteArray(QString face, int copies)>;
 // The screen's short message at its bottom.
 using DireCarte = std::function<void(const QString& texte, QColor couleur)>;

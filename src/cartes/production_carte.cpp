@@ -233,7 +233,7 @@ QCoro::Task<> genererMasse(QPointer<QWidget> ecran, DemandeMasse demande, DireCa
       reconstruire = [pdfComplet, pdfRectos, pdfVersos, cartesTirees, conception](QString face, int copies) {
         const QByteArray& une = face == u"recto" ? pdfRectos : face == u"verso" ? pdfVersos : pdfComplet;
         if (copies <= 1) return une;
-        // The document again once per copy.
+        // The document again once per copy, on the printing's worker thread.
         DocumentCartes doc(QStringLiteral("Cartes"));
         for (int i = 0; i < copies; ++i)
           for (const cartes_masse::CarteMasse& c : std::as_const(*cartesTirees)) {

@@ -67,7 +67,8 @@ QDialog* dialogueCategoriesADS(QWidget* parent, bool admin) {
       lancerTache(
           [](QPointer<QDialog> dlg, QPointer<QLineEdit> champ, QString texte) -> QCoro::Task<> {
             CategoriesDepensesService s;
-            if (!co_await s.ajouter(texte) || !dlg) co_return;
+            const bool ajoutee = co_await s.ajouter(texte);
+            if (!ajoutee || !dlg) co_return;
             if (champ) champ->clear();
             co_await remplirCategoriesADS(dlg, true);
           }(pd, QPointer<QLineEdit>(nouvelle), nouvelle->text()),

@@ -147,7 +147,8 @@ QCoro::Task<> CategoriesDepensesService::_assurerCategoriesTransfrontalieres(QSt
   if (p.texte(QStringLiteral("cat_dep_transfront")) == idm) co_return;
   if (!OptionsTenant::active(QStringLiteral("messagerie_financiere"))) co_return;
   QSet<QString> presentes;
-  for (const Row& r : co_await _brutes(idm))
+  const Rows brutes = co_await _brutes(idm);
+  for (const Row& r : brutes)
     presentes.insert(r.value(QStringLiteral("libelle")).toString().trimmed().toLower());
   for (const QString& l : transfrontalieres())
     if (!presentes.contains(l.toLower())) co_await ajouter(l);

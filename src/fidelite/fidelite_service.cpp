@@ -230,7 +230,8 @@ QCoro::Task<std::optional<CompteFidelite>> FideliteService::parTelephone(QString
     const Row exact = fideliteLocale::parTelephoneExact(*db, idmFid(), telephone);
     if (!exact.isEmpty()) co_return CompteFidelite::depuis(exact);
   }
-  for (const CompteFidelite& c : co_await chercher(telephone, 10))
+  const QList<CompteFidelite> parTelephone = co_await chercher(telephone, 10);
+  for (const CompteFidelite& c : parTelephone)
     if (c.telephone.trimmed() == telephone) co_return c;
   co_return std::nullopt;
 }
@@ -248,7 +249,8 @@ QCoro::Task<DetailAcheteur> FideliteService::compteDeLAcheteurDetail(QString cli
   if (nom.isEmpty()) co_return DetailAcheteur{};
   QList<CompteFidelite> gardes;
   const QString nomCherche = client.trimmed();
-  for (const CompteFidelite& c : co_await chercher(nomCherche, 10))
+  const QList<CompteFidelite> parNom = co_await chercher(nomCherche, 10);
+  for (const CompteFidelite& c : parNom)
     if (c.client.trimmed().toLower() == nom) gardes.append(c);
   if (gardes.size() == 1) co_return DetailAcheteur{false, gardes.first()};
   co_return DetailAcheteur{gardes.size() > 1, std::nullopt};

@@ -212,7 +212,8 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
   auto choixPilote = std::make_shared<QString>(QStringLiteral("auto"));
   connect(groupe, &QButtonGroup::idClicked, d,
           [choixPilote](int id) { *choixPilote = QString::fromLatin1(choix[id].valeur); });
-  if (co_await attendreDialogue(d) != QDialog::Accepted || !self) co_return;
+  const int code = co_await attendreDialogue(d);
+  if (code != QDialog::Accepted || !self) co_return;
 
   setOccupe(port.port);
   _dire(QStringLiteral("Windows va demander votre autorisation : acceptez-la."));

@@ -249,7 +249,8 @@ QCoro::Task<std::optional<std::pair<ModeleBrivex, QString>>> DialogueInstallatio
       new DialogueInstallation(std::move(etat), std::move(portPropose), parent);
   auto resultat = std::make_shared<std::pair<ModeleBrivex, QString>>();
   connect(d, &QDialog::accepted, d, [d, resultat] { *resultat = {d->modele(), d->port()}; });
-  if (co_await attendreDialogue(d) != QDialog::Accepted || resultat->second.isEmpty()) co_return std::nullopt;
+  const int code = co_await attendreDialogue(d);
+  if (code != QDialog::Accepted || resultat->second.isEmpty()) co_return std::nullopt;
   co_return *resultat;
 }
 

@@ -142,8 +142,11 @@ QCoro::Task<> ModificationProduit::enregistrerLocal(DemandeModification d) {
   auto& db = DatabaseService::instance();
   const bool changement = d.barcodeChange();
   // Refused before the server moves anything: the cascade would merge two products' journals.
-  if (changement && codeBarresPris(*co_await db.database(), d.idm, d.nouveauBarcode, d.ancienBarcode))
-    throw ErreurMeruva(QStringLiteral("Code-barres déjà utilisé"));
+  if (changement) {
+    Executor* ex = co_await db.database();
+    if (codeBarresPris(*ex, d.idm, d.nouveauBarcode, d.ancienBarcode))
+      throw ErreurMeruva(QStringLiteral("Code-barres déjà utilisé"));
+  }
   Row valeurs;
   for (const auto& [cle, valeur] : d.data) valeurs.insert(cle, valeur);
   valeurs.insert(QStringLiteral("etat"), QStringLiteral("no"));

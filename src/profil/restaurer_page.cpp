@@ -298,9 +298,12 @@ QCoro::Task<> RestaurerPage::executer(ActionPurge action, QString motDePasse) {
       _showError(QStringLiteral("Mot de passe incorrect ou vous n'êtes pas administrateur"));
       co_return;
     }
-    if (!def.nonEnvoyes.isEmpty() && !co_await _verifierNonEnvoyes(idm, def.nonEnvoyes)) {
-      if (self) setOccupe(false);
-      co_return;
+    if (!def.nonEnvoyes.isEmpty()) {
+      const bool poursuivre = co_await _verifierNonEnvoyes(idm, def.nonEnvoyes);
+      if (!poursuivre) {
+        if (self) setOccupe(false);
+        co_return;
+      }
     }
     if (!self) co_return;
     const ReponseServeur r = co_await PurgeDonnees::poster(action, idm);

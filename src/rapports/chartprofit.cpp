@@ -516,8 +516,11 @@ void ProfitChart::_resetToCurrentMonth() {
 QCoro::Task<> ProfitChart::_pickDate(bool isStart) {
   QPointer<ProfitChart> self(this);
   const QDate courante = isStart ? _startDate : _endDate;
-  const std::optional<QDate> d = choixDateProfit() ? co_await choixDateProfit()(this, courante)
-                                                   : co_await calendrierProfit(this, courante);
+  std::optional<QDate> d;
+  if (choixDateProfit())
+    d = co_await choixDateProfit()(this, courante);
+  else
+    d = co_await calendrierProfit(this, courante);
   if (!self || !d || !d->isValid()) co_return;
   _appliquerDate(isStart, *d);
 }

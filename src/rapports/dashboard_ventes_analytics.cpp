@@ -575,7 +575,8 @@ QCoro::Task<> DashboardVentesAnalytics::_loadYears() {
   const analytics::Source source = _source;
   QStringList l;
   try {
-    for (const QString& y : co_await source.annees())
+    const QStringList annees = co_await source.annees();
+    for (const QString& y : annees)
       if (y.size() == 4) l << y;
   } catch (const std::exception&) {
     l.clear();
@@ -590,7 +591,8 @@ QCoro::Task<> DashboardVentesAnalytics::_loadDevises() {
   const analytics::Source source = _source;
   QStringList l;
   try {
-    for (const QString& d : co_await source.devises())
+    const QStringList devises = co_await source.devises();
+    for (const QString& d : devises)
       if (!d.isEmpty()) l << d;
   } catch (const std::exception&) {
     l.clear();

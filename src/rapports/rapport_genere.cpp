@@ -115,7 +115,8 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, QString pr
       ouvrirLecteurRapport(ecran, copieTravail);
       break;
     case Sauvegarder: {
-      if (!co_await Autorisations::accordee(Permission::Stockage) || !ecran) co_return;
+      const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+      if (!accordee || !ecran) co_return;
       const QString copie = sauvegarder(copieTravail, prefixe);
       if (!copie.isEmpty()) ouvrirLecteurRapport(ecran, copie);
       break;
@@ -192,7 +193,8 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options op
       ouvrirLecteurRapport(ecran, copieTravail);
       break;
     case Sauvegarder: {
-      if (!co_await Autorisations::accordee(Permission::Stockage) || !ecran) co_return;
+      const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
+      if (!accordee || !ecran) co_return;
       QString copie;
       try {
         copie = options.sauvegarde ? options.sauvegarde(copieTravail) : sauvegarder(copieTravail, options.titre);

@@ -111,7 +111,11 @@ QCoro::Task<> ChercherFactureScreen::_openScanner() {
   QPointer<ChercherFactureScreen> self(this);
   const QVariant lu =
       co_await attentePage::pousserEtAttendreReponse(Navigateur::de(this), QStringLiteral("ScannerScreen"));
+  // The wait ends inside the scanner page's destruction, perhaps the whole window's: the search and
+  // its dialog wait for the event loop, and only if this screen outlived the page.
   if (!self || lu.toString().isEmpty()) co_return;
+  const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
+  if (!vivant || !self) co_return;
   _dernierScan = lu.toString();
   _occupe = true;
   majEtat();

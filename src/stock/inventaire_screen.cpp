@@ -343,7 +343,9 @@ QCoro::Task<> InventaireScreen::ouvrirComptage(QString code, QString idSuc) {
   co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("InventaireComptageScreen"),
                                           std::move(args));
   // The counting page may still be tearing down: reload once the event loop is back.
-  if (!self || !co_await attendreTantQueVit(this, std::chrono::milliseconds(0))) co_return;
+  if (!self) co_return;
+  const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
+  if (!vivant) co_return;
   co_await _charger();
 }
 

@@ -356,7 +356,9 @@ QCoro::Task<bool> JournalPullService::_doitInterroger(QString curseur, QString i
   const QDateTime maintenant = horloge::maintenant();
   if (_dernierPullReel.isValid() && _dernierPullReel.msecsTo(maintenant) < 600000) {
     if (_prochaineSonde.isValid() && maintenant < _prochaineSonde) co_return false;
-    if (curseur.startsWith(QLatin1Char('{')) && co_await _sentinelleDitRien(curseur, idm, idsuc)) {
+    bool rienDeNeuf = false;
+    if (curseur.startsWith(QLatin1Char('{'))) rienDeNeuf = co_await _sentinelleDitRien(curseur, idm, idsuc);
+    if (rienDeNeuf) {
       ++_vides;
       _prochaineSonde = horloge::maintenant().addSecs(_recul());
       co_return false;

@@ -81,7 +81,8 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString titre, QDa
   QObject::connect(cal, &QCalendarWidget::activated, ok, &QPushButton::click);
   clavier::premierFocus(d, cal);
   clavier::actionPrincipale(d, ok);
-  if (co_await attendre(d) != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
+  const int code = co_await attendre(d);
+  if (code != QDialog::Accepted || !choisie->isValid()) co_return std::nullopt;
   co_return *choisie;
 }
 
@@ -125,7 +126,8 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* ecran, QString nom, QS
     l->addLayout(r);
   }
   clavier::retour(d);
-  if (co_await attendre(d) != QDialog::Accepted || *choix < 0) co_return std::nullopt;
+  const int code = co_await attendre(d);
+  if (code != QDialog::Accepted || *choix < 0) co_return std::nullopt;
   co_return *choix;
 }
 

@@ -397,8 +397,8 @@ void GestionCompteScreen::confirmerSuppression(qint64 id, const QString& nom) {
   QPointer<GestionCompteScreen> self(this);
   lancerTache(
       [](QPointer<GestionCompteScreen> self, QDialog* d, qint64 id, QString nom) -> QCoro::Task<> {
-        if (co_await dialoguesCaisse::attendre(d) == QDialog::Accepted && self)
-          co_await self->_deleteCompte(id, nom);
+        const int code = co_await dialoguesCaisse::attendre(d);
+        if (code == QDialog::Accepted && self) co_await self->_deleteCompte(id, nom);
       }(self, d, id, nom),
       QStringLiteral("suppression de compte"));
 }

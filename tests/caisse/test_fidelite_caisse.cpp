@@ -157,8 +157,9 @@ class FidCaisse : public TestServeurEssai {
     auto* c = d->findChild<QLineEdit*>("champClient");
     c->clear();
     QTest::keyClicks(c, nom);
-    EXPECT_TRUE(attendreQue([&] { return !d->fideliteTimer()->isActive(); }));
-    pomper(150);
+    // Until the lookup the pause started has ended: a fixed pause was too short on a loaded machine.
+    EXPECT_TRUE(attendreQue([&] { return !d->fideliteTimer()->isActive() && !d->fideliteEnCours(); }));
+    pomper(20);
   }
   QString valeurFid(DialoguePaiement* d, const QString& libelle) {
     for (QLabel* l : d->findChildren<QLabel*>("valeurFid"))

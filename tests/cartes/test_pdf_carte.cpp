@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QThread>
 #include <QVBoxLayout>
+#include <atomic>
+#include <memory>
 
 #include "cartes/etat_carte.h"
 #include "cartes/options_carte.h"
@@ -12,6 +15,7 @@
 #include "cartes_essai.h"
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -274,6 +278,35 @@ TEST_F(PdfCarte, LesActionsDuDialoguePartagentEtSauventSaufRefus) {
   Autorisations::setPlateforme({});
   lancer("sauvegarder");
   EXPECT_EQ(QDir(chemins::dossierDocuments("Quovane")).entryList(QDir::Files).size(), 1);
+}
+
+// The copies are drawn again on a worker thread, the interface turning meanwhile; a failure there
+// reaches the screen's message.
+TEST_F(PdfCarte, LesCopiesSeRedessinentHorsDuFilDeLInterface) {
+  auto spool = SpoolImpression::installer();
+  auto surLeFilUi = std::make_shared<std::atomic<bool>>(true);
+  const cartes::ReconstructeurCarte base = reconstruire();
+  const cartes::ReconstructeurCarte temoin = [base, surLeFilUi](QString face, int copies) {
+    *surLeFilUi = QThread::currentThread() == QCoreApplication::instance()->thread();
+    return base(face, copies);
+  };
+  bool fini = false;
+  auto t = finirEssaiCarte(cartes::imprimerCarte(&ecran, "carte_E0123", temoin, dire), &fini);
+  cliquer("OptionsImpressionCarte", "copiesPlus");
+  cliquer("OptionsImpressionCarte", "imprimer");
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_FALSE(*surLeFilUi);
+  EXPECT_EQ(spool->dialogues.size(), 1u);
+
+  fini = false;
+  const cartes::ReconstructeurCarte panne = [](QString, int) -> QByteArray {
+    throw ErreurMeruva(QStringLiteral("Mémoire insuffisante"));
+  };
+  auto t2 = finirEssaiCarte(cartes::imprimerCarte(&ecran, "carte_E0123", panne, dire), &fini);
+  cliquer("OptionsImpressionCarte", "imprimer");
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], "Impression impossible : Mémoire insuffisante");
 }
 
 TEST_F(PdfCarte, UnEchecDeGenerationSAfficheEnRouge) {

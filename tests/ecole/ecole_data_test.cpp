@@ -281,10 +281,14 @@ TEST_F(EcoleEnLigne, EchecsDuServeur) {
 
   serveurEssai().effacerComportements();
   ComportementEssai lent;
-  lent.delaiMs = 3000;
+  lent.delaiMs = 600000;
   serveurEssai().setComportement(chemin, lent);
-  horloge::setFacteurDelais(0.01);  // 25 s become 250 ms
-  EXPECT_TRUE(erreurDe(ecole.postRaw(champs)).contains("Délai")) << "time-out";
+  // On the fake clock: a real shortened limit raced the delayed answer on a loaded machine.
+  horloge::simulerDelais(true);
+  auto lecture = ecole.postRaw(champs);
+  EXPECT_TRUE(expirerRequetes(EcoleDataService::kDelaiMs));
+  EXPECT_TRUE(erreurDe(std::move(lecture)).contains("Délai")) << "time-out";
+  horloge::simulerDelais(false);
 }
 
 TEST_F(EcoleEnLigne, ModelesDeCartes) {

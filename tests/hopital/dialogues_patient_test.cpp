@@ -145,6 +145,32 @@ class DialoguesPatient : public TestServeurEssai {
   std::shared_ptr<SpoolImpression> _spool;
 };
 
+// The suggestions of a note: bounded however many consultations hold the text, and the list shows the
+// answer to the text as it stands, never an older keystroke's that comes back later.
+TEST_F(DialoguesPatient, SuggestionsBorneesEtDerniereFrappe) {
+  DatabaseService::instance().transaction([](Executor& x) {
+    for (int i = 0; i < soinsPatient::kSuggestionsMax + 30; ++i)
+      x.insert("consultations", {{"diagnostic", QStringLiteral("Paludisme %1").arg(i)}, {"idm", "M1"}});
+    x.insert("consultations", {{"diagnostic", "Typhoïde"}, {"idm", "M1"}});
+  });
+  patientsHopital::AlertConsultations(ecran(), "P1", "Kabila", "Marie", "0990");
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (d = dialogueDPT("dialogueConsultation")) != nullptr; }));
+  auto* note = d->findChild<QPlainTextEdit*>("diagnostic");
+  auto* suggestions = d->findChild<QListWidget*>("suggestions_diagnostic");
+  note->setPlainText("Palu");
+  ASSERT_TRUE(attendreQue([&] { return suggestions->count() > 0; }));
+  EXPECT_EQ(suggestions->count(), soinsPatient::kSuggestionsMax);
+  // Two keystrokes before either answer is back: the last one's list stays.
+  note->setPlainText("Pa");
+  note->setPlainText("Typh");
+  ASSERT_TRUE(attendreQue([&] { return suggestions->count() == 1; }));
+  pomper(100);
+  ASSERT_EQ(suggestions->count(), 1);
+  EXPECT_EQ(suggestions->item(0)->text(), "Typhoïde");
+  d->close();
+}
+
 // The whole form through its widgets: notes with suggestions, the stay, the doctor, a first payment;
 // a second click while it saves writes nothing more; the receipt screen opens by name.
 TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
@@ -156,7 +182,7 @@ TEST_F(DialoguesPatient, ConsultationPayeeJusquAuRecu) {
   note("motif_consultation")->setPlainText("Fièvre");
   note("diagnostic")->setPlainText("palu");
   auto* suggestions = d->findChild<QListWidget*>("suggestions_diagnostic");
-  ASSERT_EQ(suggestions->count(), 1);
+  ASSERT_TRUE(attendreQue([&] { return suggestions->count() == 1; }));
   EXPECT_TRUE(suggestions->isVisible());
   emit suggestions->itemClicked(suggestions->item(0));
   EXPECT_EQ(note("diagnostic")->toPlainText(), "Paludisme grave");

@@ -152,11 +152,17 @@ TEST_F(HotelTest, LecturesEnLigneEtEchecsDuServeur) {
   EXPECT_EQ(echec([&] { attendre(s.getTarifs()); }),
             "Réponse du serveur invalide. Réessayez dans un instant ou contactez le support.");
 
-  // A hanging server: the wait ends on the (shortened) time-out.
-  horloge::setFacteurDelais(0.01);
-  comportement(200, R"({"status":"success","data":[]})", 5000);
-  const QString delai = echec([&] { attendre(s.getChambres()); });
+  // A hanging server: the wait ends on the time-out, met on the fake clock (a real shortened limit
+  // raced the server's delayed answer on a loaded machine).
+  horloge::simulerDelais(true);
+  comportement(200, R"({"status":"success","data":[]})", 600000);
+  const QString delai = echec([&] {
+    auto lecture = s.getChambres();
+    EXPECT_TRUE(expirerRequetes(HotelService::kDelaiMs));
+    attendre(std::move(lecture));
+  });
   EXPECT_TRUE(delai.contains(QStringLiteral("Délai"))) << delai.toStdString();
+  horloge::simulerDelais(false);
   serveurEssai().effacerComportements();
 }
 

@@ -32,6 +32,7 @@
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
+#include "ui/attente_page.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -952,4 +953,41 @@ TEST_F(HistoriqueTest, RechercheParQrCode) {
     dialogueHist("erreurFacture")->findChild<QPushButton*>("ok")->click();
     pomper(20);
   }
+}
+
+// The scanner's answer: the search and its dialog come once the scanner page is gone; a window closed
+// right after the answer leaves nothing to search for.
+TEST_F(HistoriqueTest, RechercheDepuisLeScanner) {
+  venteHist({{"facture", "Q1"}, {"qte", 1}, {"pv", 5}, {"devise", "USD"}, {"client", "Kabila"}});
+  auto scanner = std::make_shared<QPointer<PageReponse>>();
+  Pages::enregistrer("ScannerScreen", [scanner](const QVariantMap&) {
+    *scanner = new PageReponse;
+    return scanner->data();
+  });
+  for (const bool fenetreFermee : {false, true}) {
+    SCOPED_TRACE(fenetreFermee ? "fenêtre fermée" : "réponse");
+    QPointer<Navigateur> nav = new Navigateur;
+    nav->resize(800, 600);
+    nav->show();
+    QPointer<ChercherFactureScreen> c = new ChercherFactureScreen;
+    nav->push(c);
+    c->findChild<QPushButton*>("scanner")->click();
+    ASSERT_TRUE(*scanner);
+    (*scanner)->repondre(QStringLiteral("Q1 -- Kabila"));
+    if (fenetreFermee) delete nav.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (fenetreFermee) {
+      pomper(50);
+      EXPECT_FALSE(c);
+      EXPECT_EQ(dialogueHist("resultatFacture"), nullptr);
+      continue;
+    }
+    ASSERT_TRUE(attendreQue([] { return dialogueHist("resultatFacture") != nullptr; }));
+    EXPECT_EQ(dialogueHist("resultatFacture")->findChild<QLabel*>("numero")->text(), "N° Q1");
+    EXPECT_EQ(c->findChild<QLabel*>("dernierScan")->text(), "Dernier scan : Q1 -- Kabila");
+    dialogueHist("resultatFacture")->close();
+    delete nav.data();
+    pomper(20);
+  }
+  Pages::retirer("ScannerScreen");
 }

@@ -511,6 +511,32 @@ TEST_F(TerminalRired, EcranServeurTapeCompteEtImprime) {
   ImprimantesChoisies::choisirRecu({});
 }
 
+// The cards' figures come from one read of the table per change, however many cards a repaint draws,
+// and a tap is seen at the next paint.
+TEST_F(TerminalRired, TuilesLisentLaTableUneFoisParChangement) {
+  QList<Row> produits;
+  for (int i = 0; i < 6; ++i) produits << produit(QStringLiteral("Plat %1").arg(i), 100 + i);
+  for (int i = 0; i < 6; ++i) taper(produits[i], i);
+  VentesRiredServeurScreen* e = ouvrirServeur();
+  e->liste()->viewport()->grab();
+  const int apresOuverture = e->lecturesStats();
+  EXPECT_GE(apresOuverture, 1);
+  for (int k = 0; k < 3; ++k) e->liste()->viewport()->grab();
+  EXPECT_EQ(e->lecturesStats(), apresOuverture);  // repaints alone read nothing
+  for (const Row& p : produits) {
+    const StatsTable attendu = commandesTerminal::statsProduit(*db, "T1", p.value("id").toLongLong());
+    const StatsTable lu = e->_getMontantEtNombreVentes(p.value("id").toLongLong()).value();
+    EXPECT_EQ(lu.totalCount, attendu.totalCount) << p.value("produit").toString().toStdString();
+    EXPECT_DOUBLE_EQ(lu.totalMontant, attendu.totalMontant);
+  }
+  QSignalSpy fin(e, &VentesRiredServeurScreen::operationTerminee);
+  cliquerTuile(e->liste(), "Plat 0", false);
+  ASSERT_TRUE(attendreQue([&] { return !fin.isEmpty() && !e->isLoading(); }));
+  e->liste()->viewport()->grab();
+  EXPECT_GT(e->lecturesStats(), apresOuverture);
+  EXPECT_EQ(e->_getMontantEtNombreVentes(produits[0].value("id").toLongLong())->totalCount, 1);
+}
+
 TEST_F(TerminalRired, MenusSelonLeSecteur) {
   const auto entrees = [](QMenu* m) {
     Q_EMIT m->aboutToShow();

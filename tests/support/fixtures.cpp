@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,11 +47,16 @@ bool tuerEnfantApres(QProcess& enfant, int ms) {
   return true;
 }
 
-bool attendreQue(const std::function<bool()>& condition, int msMax) {
+bool attendreQue(const std::function<bool()>& condition, int msMax, std::source_location lieu) {
   QElapsedTimer t;
   t.start();
   while (!condition()) {
-    if (t.elapsed() > msMax) return false;
+    if (t.elapsed() > msMax) {
+      if (msMax == kAttenteQueMs)
+        std::fprintf(stderr, "attendreQue : condition fausse après %d ms (%s:%u)\n", msMax, lieu.file_name(),
+                     unsigned(lieu.line()));
+      return false;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(1);
   }

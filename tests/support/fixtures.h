@@ -6,11 +6,17 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
+#include <source_location>
 
 // Processes events for a while (timers, queued calls).
 void pomper(int ms);
-// Processes events until the condition holds or the time runs out; gives the condition.
-bool attendreQue(const std::function<bool()>& condition, int msMax = 5000);
+// Processes events until the condition holds or the time runs out; gives the condition. The default
+// is a guard against a hang, not a measure: under a loaded machine (sanitizers, ctest -j twice the
+// cores) what holds in a second may take many. A wait that expects nothing to happen gives its own
+// short time; one that runs out on the default names its caller on stderr.
+constexpr int kAttenteQueMs = 30000;
+bool attendreQue(const std::function<bool()>& condition, int msMax = kAttenteQueMs,
+                 std::source_location lieu = std::source_location::current());
 // Moves the fake clock by ms and runs what the timers it reached set off (under simulated delays),
 // and the coroutines awaiting them.
 void avancerHorloge(qint64 ms);

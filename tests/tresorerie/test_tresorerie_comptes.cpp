@@ -194,14 +194,21 @@ TEST_F(TresoComptes, ReponsesDuServeur) {
        QStringLiteral("Non")},
       {"refus muet", {.statut = 200, .corps = "{\"status\":\"error\"}"}, QStringLiteral("Erreur serveur")},
       {"liste", {.statut = 200, .corps = "[1]"}, QStringLiteral("Erreur serveur")},
-      {"sans réponse", {.delaiMs = 3000}, QStringLiteral("Délai d’attente de la requête dépassé")},
+      {"sans réponse", {.delaiMs = 600000}, QStringLiteral("Délai d’attente de la requête dépassé")},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     serveurEssai().setComportement(kCheminTresoEssai, c.comportement);
-    horloge::setFacteurDelais(c.comportement.delaiMs > 0 ? 0.01 : 1);  // a hang meets a 200 ms limit
-    EXPECT_EQ(refus(TS::soldesParCompte()), c.message);
+    // The hang meets its limit on the fake clock: a real short limit raced the server's answer when
+    // a loaded machine held the event loop longer than the server's delay.
+    horloge::simulerDelais(c.comportement.delaiMs > 0);
+    auto lecture = TS::soldesParCompte();
+    if (c.comportement.delaiMs > 0) {
+      EXPECT_TRUE(expirerRequetes(20000));
+    }
+    EXPECT_EQ(refus(std::move(lecture)), c.message);
   }
+  horloge::simulerDelais(false);
   serveurEssai().effacerComportements();
 
   // Balances read from the server: a text balance with a decimal comma, rows missing a key skipped.

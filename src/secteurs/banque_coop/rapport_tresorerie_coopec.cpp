@@ -51,6 +51,12 @@ std::unique_ptr<BlocPdf> tableauRTC(const QStringList& entetes, const QList<QStr
 
 RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut, QDate fin,
                                                       const QDateTime& moment) {
+  RapportTresorerieCoopec r = entete(debut, fin, moment);
+  r.lireLignes(db);
+  return r;
+}
+
+RapportTresorerieCoopec RapportTresorerieCoopec::entete(QDate debut, QDate fin, const QDateTime& moment) {
   auto& p = PreferencesStore::instance();
   RapportTresorerieCoopec r;
   r.entreprise = p.texte(QStringLiteral("entreprise"));
@@ -61,16 +67,23 @@ RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut,
   r.stamp = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   r.debut = debut;
   r.fin = fin;
-  const QString deviseDefaut = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  r.deviseDefaut = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
+  r.idm = p.texte(QStringLiteral("idm"));
+  r.idSuc = p.texte(QStringLiteral("idsuc"));
+  return r;
+}
+
+void RapportTresorerieCoopec::lireLignes(Executor& db) {
+  lignes.clear();
+  totaux.clear();
   const Rows rows = db.rawQuery(
       QStringLiteral(
           "SELECT montant, devise, date_operation, operation, idmemb FROM operationsCoopec WHERE ") +
           operationsCoopec::conditionPeriode() +
           QStringLiteral(" AND idm = ? AND idsuc = ? AND delete_status = 0 ORDER BY date_operation DESC"),
-      operationsCoopec::argumentsPeriode(debut, fin) +
-          QVariantList{p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc"))});
+      operationsCoopec::argumentsPeriode(debut, fin) + QVariantList{idm, idSuc});
   QHash<QString, qsizetype> rang;
-  r.lignes.reserve(rows.size());
+  lignes.reserve(rows.size());
   for (const Row& row : rows) {
     const double montant = row.value(QStringLiteral("montant")).toDouble();
     const QVariant d = row.value(QStringLiteral("devise"));
@@ -78,16 +91,15 @@ RapportTresorerieCoopec RapportTresorerieCoopec::lire(Executor& db, QDate debut,
     const QVariant membre = row.value(QStringLiteral("idmemb"));
     auto it = rang.find(devise);
     if (it == rang.end()) {
-      it = rang.insert(devise, r.totaux.size());
-      r.totaux.append({devise, 0.0});
+      it = rang.insert(devise, totaux.size());
+      totaux.append({devise, 0.0});
     }
-    r.totaux[*it].second += montant;
-    r.lignes.append({QString::number(r.lignes.size() + 1),
-                     operationsCoopec::dateHeure(row.value(QStringLiteral("date_operation"))),
-                     row.value(QStringLiteral("operation")).toString(), montants::formatFr(montant), devise,
-                     membre.isNull() ? QStringLiteral("N/A") : membre.toString()});
+    totaux[*it].second += montant;
+    lignes.append({QString::number(lignes.size() + 1),
+                   operationsCoopec::dateHeure(row.value(QStringLiteral("date_operation"))),
+                   row.value(QStringLiteral("operation")).toString(), montants::formatFr(montant), devise,
+                   membre.isNull() ? QStringLiteral("N/A") : membre.toString()});
   }
-  return r;
 }
 
 QByteArray RapportTresorerieCoopec::pdf() const {

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "core/autorisations.h"
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
+#include "core/travailleur_base.h"
 #include "rapports/rapport_genere.h"
 #include "secteurs/banque_coop/accueil_banque_coop.h"
 #include "secteurs/banque_coop/feuille_coopec.h"
@@ -25,6 +27,33 @@
 
 namespace {
 const QString kPrefixeRTS = QStringLiteral("rapport_tresorerie");
+
+TravailleurBase& travailleurRTS() {
+  static TravailleurBase fil;
+  return fil;
+}
+}  // namespace
+
+// Outside the anonymous namespace: the worker's frame holds them.
+namespace rapport_tresorerie_detail {
+struct Fichier {
+  bool vide = true;
+  QString copie;
+};
+// A month of operations read, laid out and written on the worker: it held the screen for seconds.
+struct Generation {
+  RapportTresorerieCoopec rapport;
+  Fichier operator()(ConnexionSqlite& c) {
+    rapport.lireLignes(c);
+    Fichier f;
+    f.vide = rapport.lignes.isEmpty();
+    if (!f.vide) f.copie = rapportGenere::ecrireCopieTravail(rapport.pdf(), kPrefixeRTS);
+    return f;
+  }
+};
+}  // namespace rapport_tresorerie_detail
+
+namespace {
 
 bool montreRTS(const QPointer<QWidget>& ecran) { return ecran && ecran->isVisible(); }
 
@@ -103,14 +132,17 @@ QCoro::Task<> showRapportTresorerieModal(QPointer<QWidget> ecran) {
 QCoro::Task<> genererRapportTresorerie(QPointer<QWidget> ecran, QDate debut, QDate fin) {
   QString copie;
   try {
-    Executor* db = co_await DatabaseService::instance().database();
-    const RapportTresorerieCoopec r = RapportTresorerieCoopec::lire(*db, debut, fin, horloge::maintenant());
-    if (r.lignes.isEmpty()) {
+    co_await DatabaseService::instance().database();
+    // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
+    const rapport_tresorerie_detail::Generation generation{
+        RapportTresorerieCoopec::entete(debut, fin, horloge::maintenant())};
+    const rapport_tresorerie_detail::Fichier f = co_await travailleurRTS().executer(generation);
+    if (f.vide) {
       if (montreRTS(ecran))
         BarreMessage::montrer(ecran, QStringLiteral("Aucune opération sur cette période."), 4000);
       co_return;
     }
-    copie = rapportGenere::ecrireCopieTravail(r.pdf(), kPrefixeRTS);
+    copie = f.copie;
     if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("Écriture du rapport impossible"));
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);

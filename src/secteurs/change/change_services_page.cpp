@@ -488,8 +488,11 @@ QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate 
   QPointer<QDialog> garde(attente);
   attente->show();
   try {
-    const ServicesChange::Transfert t = exporter ? co_await ServicesChange::exporterOperations(debut, fin)
-                                                 : co_await ServicesChange::importerOperations(debut, fin);
+    ServicesChange::Transfert t;
+    if (exporter)
+      t = co_await ServicesChange::exporterOperations(debut, fin);
+    else
+      t = co_await ServicesChange::importerOperations(debut, fin);
     if (garde) garde->close();
     if (!self) co_return;
     if (exporter)

@@ -60,7 +60,8 @@ QCoro::Task<QString> choisirSource(QPointer<QWidget> ecran) {
     boutons->addWidget(b);
   }
   col->addLayout(boutons);
-  if (co_await dialogueDate::attendre(d) != QDialog::Accepted || !ecran) co_return {};
+  const int code = co_await dialogueDate::attendre(d);
+  if (code != QDialog::Accepted || !ecran) co_return {};
   if (source == 1) co_return co_await selecteurImage::choisir(ecran->window());
   const QVariant r = co_await attentePage::pousserEtAttendreReponse(Navigateur::de(ecran),
                                                                     QStringLiteral("WebcamCaptureScreen"));

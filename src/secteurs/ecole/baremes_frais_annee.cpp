@@ -235,7 +235,8 @@ QCoro::Task<> BaremesFraisAnneeScreen::_init() {
   std::shared_ptr<EcoleDataService> ecole = _ecole;
   QStringList noms;
   try {
-    for (const Row& a : co_await ecole->getAnnees()) {
+    const Rows annees = co_await ecole->getAnnees();
+    for (const Row& a : annees) {
       const QString n = a.value(QStringLiteral("nom")).toString();
       if (!n.isEmpty() && !noms.contains(n)) noms << n;
     }

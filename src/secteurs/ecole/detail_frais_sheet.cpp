@@ -143,7 +143,8 @@ QCoro::Task<> DetailFraisSheet::ouvrir() {
     _inscriptions.refresh();
     InscriptionEcoleService::Filtre f;
     f.matricule = code;
-    for (const Row& i : co_await _inscriptions.getInscriptions(f))
+    const Rows inscriptions = co_await _inscriptions.getInscriptions(f);
+    for (const Row& i : inscriptions)
       _inscriptionsParAnnee.insert(i.value(QStringLiteral("annee_scolaire")).toString(), i);
     if (!self) co_return;
     _classes = nomsParCodeDF(co_await _ecole.getClasses());

@@ -275,7 +275,8 @@ QCoro::Task<> InscriptionEcoleService::assurerInscriptionCourante(Row apprenant)
   noms.removeAll(QString());
   QString codeAnnee;
   try {
-    for (const Row& a : co_await _ecole.getAnnees())
+    const Rows annees = co_await _ecole.getAnnees();
+    for (const Row& a : annees)
       if (texteInscription(a, "nom") == _annee) {
         codeAnnee = texteInscription(a, "code");
         break;
@@ -604,7 +605,8 @@ QCoro::Task<QSet<QString>> InscriptionEcoleService::aliasClasse(QString classe) 
   if (v.isEmpty()) co_return QSet<QString>();
   QSet<QString> alias{v};
   try {
-    for (const Row& c : co_await _ecole.getClasses()) {
+    const Rows classes = co_await _ecole.getClasses();
+    for (const Row& c : classes) {
       const QString code = texteInscription(c, "code").trimmed();
       const QString nom = texteInscription(c, "nom").trimmed();
       if (code != v && nom.compare(v, Qt::CaseInsensitive) != 0) continue;

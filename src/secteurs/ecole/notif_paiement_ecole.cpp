@@ -156,7 +156,8 @@ QCoro::Task<> _smsPaiementFraisParent(AvisPaiementEcole a) {
     if (a.codeFrais != QLatin1String("FRSC")) {
       try {
         Row frais;
-        for (const Row& r : co_await ecole.getFrais())
+        const Rows tousFrais = co_await ecole.getFrais();
+        for (const Row& r : tousFrais)
           if (r.value(QStringLiteral("code")).toString() == a.codeFrais) {
             frais = r;
             break;

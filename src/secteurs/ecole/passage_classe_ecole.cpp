@@ -624,7 +624,8 @@ QCoro::Task<> PassageClasseScreen::_charger() {
     if (!inscrits.isEmpty()) {
       for (const Row& i : inscrits) lignes << depuisInscriptionPass(i);
     } else {
-      for (const Row& a : co_await ecole->getApprenants(classe, option, section))
+      const Rows apprenants = co_await ecole->getApprenants(classe, option, section);
+      for (const Row& a : apprenants)
         lignes << depuisFichePass(a);
     }
     trierPass(lignes);

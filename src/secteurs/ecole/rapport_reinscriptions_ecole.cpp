@@ -175,7 +175,8 @@ QCoro::Task<> RapportReinscriptionsScreen::_init() {
   QStringList noms;
   Rows catalogue;
   try {
-    for (const Row& a : co_await ecole->getAnnees()) {
+    const Rows annees = co_await ecole->getAnnees();
+    for (const Row& a : annees) {
       const QString n = texteRRE(a, "nom");
       if (!n.trimmed().isEmpty() && !noms.contains(n)) noms << n;
     }

@@ -129,7 +129,8 @@ QCoro::Task<Donnees> lire(Criteres c) {
     e.libelleFrais = QStringLiteral("Frais Scolaire");
   } else {
     e.libelleFrais = c.frais;
-    for (const Row& f : co_await ecole->getFrais())
+    const Rows tousFrais = co_await ecole->getFrais();
+    for (const Row& f : tousFrais)
       if (texteRec(f, "code") == c.frais) {
         montantFrais = EcoleDataService::_d(f.value(QStringLiteral("montant")));
         e.libelleFrais = texteRec(f, "nom");
@@ -153,7 +154,8 @@ QCoro::Task<Donnees> lire(Criteres c) {
     f.section = c.section;
     f.optiona = c.option;
     QHash<QString, double> nets;
-    for (const Row& i : co_await ins->getInscriptions(f)) {
+    const Rows inscriptions = co_await ins->getInscriptions(f);
+    for (const Row& i : inscriptions) {
       const auto net = InscriptionEcoleService::netDansBareme(
           InscriptionEcoleService::decoderBareme(texteRec(i, "frais_detail")), c.frais);
       if (net && !nets.contains(texteRec(i, "matricule"))) nets.insert(texteRec(i, "matricule"), *net);

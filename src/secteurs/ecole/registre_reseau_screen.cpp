@@ -1034,7 +1034,8 @@ QCoro::Task<> RegistreReseauScreen::importerApprenants(QJsonArray data) {
                         : QStringLiteral("Barcode existe déjà ou erreur"));
     }
     // The window repaints between pupils.
-    if (!co_await attendreTantQueVit(this, std::chrono::milliseconds(0)) || !self) co_return;
+    const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
+    if (!vivant || !self) co_return;
   }
 }
 

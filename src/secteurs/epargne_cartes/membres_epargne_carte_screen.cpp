@@ -708,8 +708,11 @@ QCoro::Task<> MembresEpargneCarteScreen::_runSync(bool exporter) {
   _showLoader();
   try {
     EpargneCarteService& s = EpargneCarteService::instance();
-    const int n =
-        exporter ? co_await s.exportVersServeur(debut, fin) : co_await s.importerDepuisServeur(debut, fin);
+    int n = 0;
+    if (exporter)
+      n = co_await s.exportVersServeur(debut, fin);
+    else
+      n = co_await s.importerDepuisServeur(debut, fin);
     if (!self) co_return;
     _closeLoader();
     message((exporter ? QStringLiteral("Export") : QStringLiteral("Import")) + QStringLiteral(" terminé (") +

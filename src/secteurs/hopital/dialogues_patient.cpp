@@ -444,6 +444,7 @@ ChampClinique::ChampClinique(const QString& libelle, const QString& colonne, QWi
   l->addWidget(_liste);
   connect(_editeur, &QPlainTextEdit::textChanged, this, &ChampClinique::chercher);
   connect(_liste, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+    ++_demande;
     _choixEnCours = true;
     _editeur->setPlainText(it->text());
     _choixEnCours = false;
@@ -455,16 +456,22 @@ QString ChampClinique::texte() const { return _editeur->toPlainText(); }
 
 void ChampClinique::setTexte(const QString& t) { _editeur->setPlainText(t); }
 
-// Each change looks the whole table up at once: the read is synchronous, so the list always
-// answers the text as it now stands.
+// Each change starts a bounded lookup on the database worker; only the answer to the text as it now
+// stands is shown.
 void ChampClinique::chercher() {
   if (_choixEnCours) return;
+  lancerTache(_chercher(texte(), ++_demande), QStringLiteral("Suggestions de la note clinique"));
+}
+
+QCoro::Task<> ChampClinique::_chercher(QString texte, int demande) {
+  QPointer<ChampClinique> self(this);
   QStringList s;
   try {
-    s = soinsPatient::searchInDatabase(_colonne, texte());
+    s = co_await soinsPatient::chercherSuggestions(_colonne, std::move(texte));
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
   }
+  if (!self || demande != _demande) co_return;
   _liste->clear();
   _liste->addItems(s);
   _liste->setVisible(!s.isEmpty());

@@ -24,10 +24,12 @@ class ChampClinique : public QWidget {
 
  private:
   void chercher();
+  QCoro::Task<> _chercher(QString texte, int demande);
   QString _colonne;
   QPlainTextEdit* _editeur;
   QListWidget* _liste;
   bool _choixEnCours = false;
+  int _demande = 0;  // the latest lookup: an older answer is dropped
 };
 
 // The patient register's dialogs for one patient. Each opens over `ecran` with the patient's values

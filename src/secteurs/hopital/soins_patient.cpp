@@ -1,10 +1,12 @@
 #include "secteurs/hopital/soins_patient.h"
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "sync/auto_sync_service.h"
 
@@ -74,6 +76,45 @@ const QString& litPrisSP() {
 }
 }  // namespace
 
+// Outside the anonymous namespace: the worker's frame holds it.
+namespace soins_patient_detail {
+struct Suggestions {
+  QString colonne;  // one of colonnesRecherche()
+  QString texte;
+  static QStringList valeurs(const Rows& lignes);
+  QString sql() const;
+  QVariantList args() const;
+  QStringList operator()(ConnexionSqlite& x) const;
+};
+}  // namespace soins_patient_detail
+
+namespace {
+TravailleurBase& travailleurSP() {
+  static TravailleurBase fil;
+  return fil;
+}
+}  // namespace
+
+QStringList soins_patient_detail::Suggestions::valeurs(const Rows& lignes) {
+  QStringList v;
+  v.reserve(lignes.size());
+  for (const Row& l : lignes) v << l.value(QStringLiteral("v")).toString();
+  return v;
+}
+
+QString soins_patient_detail::Suggestions::sql() const {
+  return QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM consultations WHERE ") + colonne +
+         QStringLiteral(" LIKE ? LIMIT ?");
+}
+
+QVariantList soins_patient_detail::Suggestions::args() const {
+  return {QLatin1Char('%') + texte + QLatin1Char('%'), soinsPatient::kSuggestionsMax};
+}
+
+QStringList soins_patient_detail::Suggestions::operator()(ConnexionSqlite& x) const {
+  return valeurs(x.rawQuery(sql(), args()));
+}
+
 namespace soinsPatient {
 const QStringList& colonnesRecherche() {
   static const QStringList c = {
@@ -89,13 +130,18 @@ QStringList searchInDatabase(const QString& colonne, const QString& texte) {
   if (!colonnesRecherche().contains(colonne))
     throw ErreurMeruva(QStringLiteral("Colonne de recherche inconnue : ") + colonne);
   if (texte.isEmpty()) return {};
-  QStringList valeurs;
-  for (const Row& l : DatabaseService::instance().rawQuery(
-           QStringLiteral("SELECT ") + colonne + QStringLiteral(" AS v FROM consultations WHERE ") + colonne +
-               QStringLiteral(" LIKE ?"),
-           {QLatin1Char('%') + texte + QLatin1Char('%')}))
-    valeurs << l.value(QStringLiteral("v")).toString();
-  return valeurs;
+  const soins_patient_detail::Suggestions lecture{colonne, texte};
+  return lecture.valeurs(DatabaseService::instance().rawQuery(lecture.sql(), lecture.args()));
+}
+
+QCoro::Task<QStringList> chercherSuggestions(QString colonne, QString texte) {
+  if (!colonnesRecherche().contains(colonne))
+    throw ErreurMeruva(QStringLiteral("Colonne de recherche inconnue : ") + colonne);
+  if (texte.isEmpty()) co_return QStringList();
+  co_await DatabaseService::instance().database();
+  // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
+  const soins_patient_detail::Suggestions lecture{std::move(colonne), std::move(texte)};
+  co_return co_await travailleurSP().executer(lecture);
 }
 
 QString statutPaiement(double cout, double paye) {

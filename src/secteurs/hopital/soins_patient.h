@@ -63,9 +63,12 @@ inline const QString kHospitalise = QStringLiteral("Hospitalisé");
 
 // The nine clinical columns a suggestion may come from, in the form's order.
 const QStringList& colonnesRecherche();
-// Every stored value of the column that holds the text, any firm or branch, duplicates kept, in
-// the database's order; none for an empty text. A column off the list throws.
+// The stored values of the column that hold the text, any firm or branch, duplicates kept, in the
+// database's order, at most kSuggestionsMax; none for an empty text. A column off the list throws.
+inline constexpr int kSuggestionsMax = 50;
 QStringList searchInDatabase(const QString& colonne, const QString& texte);
+// The same read on the database worker: a keystroke over tens of thousands of consultations.
+QCoro::Task<QStringList> chercherSuggestions(QString colonne, QString texte);
 
 // "Non Payé", "Payé" or "Incomplet", compared in cents.
 QString statutPaiement(double cout, double paye);

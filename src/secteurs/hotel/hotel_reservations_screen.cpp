@@ -27,6 +27,7 @@
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/recus_hotel.h"
 #include "tresorerie/payment_mode_service.h"
+#include "ui/attente_page.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
@@ -288,7 +289,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
     l->addWidget(menu);
   }
   auto* arrivee = boutonHR(QStringLiteral("🔑"), QStringLiteral("Arrivée (check-in)"), "boutonArrivee", carte);
-  connect(arrivee, &QToolButton::clicked, this, [this, r] { _arrivee(r); });
+  connect(arrivee, &QToolButton::clicked, this, [this, r] { lancerTache(_arrivee(r), kTacheHR); });
   l->addWidget(arrivee);
   auto* annuler = boutonHR(QStringLiteral("❌"), QStringLiteral("Annuler"), "boutonAnnulerReservation", carte);
   connect(annuler, &QToolButton::clicked, this, [this, r] { lancerTache(_annuler(r), kTacheHR); });
@@ -314,15 +315,18 @@ QCoro::Task<> HotelReservationsScreen::_annuler(Row r) {
   if (self && fait) co_await _load();
 }
 
-void HotelReservationsScreen::_arrivee(const Row& r) {
-  auto* nav = Navigateur::de(this);
-  if (!nav) return;
-  QWidget* page = nav->push(QStringLiteral("HotelSejoursScreen"), {{QStringLiteral("reservation"), r}});
+QCoro::Task<> HotelReservationsScreen::_arrivee(Row r) {
   QPointer<HotelReservationsScreen> self(this);
-  if (page)
-    connect(page, &QObject::destroyed, this, [self] {
-      if (self) lancerTache(self->_load(), kTacheHR);
-    });
+  // Named first: an initializer list in the awaited call does not build with GCC 12.
+  QVariantMap args{{QStringLiteral("reservation"), r}};
+  co_await attentePage::pousserEtAttendre(Navigateur::de(this), QStringLiteral("HotelSejoursScreen"),
+                                          std::move(args));
+  // The stays page may still be tearing down, or the whole window with it: reload once the event
+  // loop is back and only if this desk outlived it.
+  if (!self) co_return;
+  const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
+  if (!vivant || !self) co_return;
+  co_await _load();
 }
 
 QCoro::Task<> HotelReservationsScreen::_annulerAcompte(Row r) {

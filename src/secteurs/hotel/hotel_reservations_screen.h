@@ -39,7 +39,7 @@ class HotelReservationsScreen : public QWidget {
   QCoro::Task<> _load();
   QCoro::Task<> _ajouter();
   QCoro::Task<> _annuler(Row reservation);
-  void _arrivee(const Row& reservation);
+  QCoro::Task<> _arrivee(Row reservation);
   QCoro::Task<> _annulerAcompte(Row reservation);
   QCoro::Task<> _reimprimerRecu(Row reservation);
 

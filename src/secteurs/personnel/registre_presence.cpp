@@ -5,13 +5,20 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
+#include "core/travailleur_base.h"
 #include "secteurs/personnel/api_presence_travailleur.h"
 
 namespace {
 const QString kTableRGP = QStringLiteral("presences_travailleur");
+
+TravailleurBase& travailleurRGP() {
+  static TravailleurBase fil;
+  return fil;
+}
 constexpr int kDelaiEchangeRGP = 90000;
 constexpr int kTrancheRGP = 300;
 
@@ -57,6 +64,15 @@ void filtreSucRGP(const registrePresence::Contexte& c, QString& sql, QVariantLis
   args << c.idSuc;
 }
 }  // namespace
+
+// Outside the anonymous namespace: the worker's frame holds it.
+namespace registre_presence_detail {
+struct Fusion {
+  QString idm;
+  QJsonArray recus;
+  registrePresence::CompteImport operator()(ConnexionSqlite& x);
+};
+}  // namespace registre_presence_detail
 
 namespace registrePresence {
 Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
@@ -190,13 +206,15 @@ QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate da
   co_return messageManuel(ReglePresence::enregistrer(p));
 }
 
-CompteImport fusionner(const QString& idm, const QJsonArray& recus) {
-  CompteImport n;
-  DatabaseService& db = DatabaseService::instance();
+}  // namespace registrePresence
+
+registrePresence::CompteImport registre_presence_detail::Fusion::operator()(ConnexionSqlite& x) {
+  registrePresence::CompteImport n;
   QSet<QString> connus;
-  for (const Row& l : db.rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
+  for (const Row& l : x.rawQuery(QStringLiteral("SELECT iu FROM presences_travailleur WHERE idm=?"), {idm}))
     connus.insert(l.value(QStringLiteral("iu")).toString());
-  db.transaction([&](Executor& x) {
+  x.commencer();
+  try {
     for (const QJsonValue& v : recus) {
       Row r = v.toObject().toVariantMap();
       r.remove(QStringLiteral("id"));
@@ -214,9 +232,20 @@ CompteImport fusionner(const QString& idm, const QJsonArray& recus) {
       connus.insert(iu);
       ++n.ajouts;
     }
-    return 0;
-  });
+    x.valider();
+  } catch (...) {
+    x.annuler();
+    throw;
+  }
   return n;
+}
+
+namespace registrePresence {
+QCoro::Task<CompteImport> fusionner(QString idm, QJsonArray recus) {
+  co_await DatabaseService::instance().database();
+  // Named first: a temporary aggregate in the awaited call is destroyed twice by the compiler.
+  const registre_presence_detail::Fusion fusion{std::move(idm), std::move(recus)};
+  co_return co_await travailleurRGP().executer(fusion);
 }
 
 QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
@@ -226,7 +255,7 @@ QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin) {
   const QJsonValue d = o.value(QStringLiteral("data"));
   if (!d.isUndefined() && !d.isNull() && !d.isArray())
     throw ErreurMeruva(QStringLiteral("Réponse du serveur illisible"));
-  co_return fusionner(c.idm, d.toArray());
+  co_return co_await fusionner(c.idm, d.toArray());
 }
 
 QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin) {

@@ -56,6 +56,7 @@ struct CompteImport {
 QCoro::Task<CompteImport> importer(Contexte c, QDate debut, QDate fin);
 // The local rows of the period to the server by slices of 300; gives the sum of the answers' `total`.
 QCoro::Task<int> exporter(Contexte c, QDate debut, QDate fin);
-// The merge of an import's rows, alone (the tests and the benchmark feed it).
-CompteImport fusionner(const QString& idm, const QJsonArray& recus);
+// The merge of an import's rows, alone (the tests and the benchmark feed it), in one transaction on
+// the database worker: 20,000 rows held the screen for seconds.
+QCoro::Task<CompteImport> fusionner(QString idm, QJsonArray recus);
 }  // namespace registrePresence

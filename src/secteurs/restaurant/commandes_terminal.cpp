@@ -300,6 +300,18 @@ StatsTable statsProduit(Executor& db, const QString& table, qint64 idProduit) {
   return StatsTable{nCT(r.first(), "c"), nCT(r.first(), "r"), nCT(r.first(), "m")};
 }
 
+QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table) {
+  QHash<qint64, StatsTable> parProduit;
+  const Rows lignes = db.rawQuery(
+      QStringLiteral("SELECT id_produit, SUM(qte) AS c, SUM(remise) AS r, SUM(tot_pv + tva) AS m FROM ventes "
+                     "WHERE tableid = ? AND status = 3 GROUP BY id_produit"),
+      {table});
+  for (const Row& l : lignes)
+    parProduit.insert(l.value(QStringLiteral("id_produit")).toLongLong(),
+                      StatsTable{nCT(l, "c"), nCT(l, "r"), nCT(l, "m")});
+  return parProduit;
+}
+
 void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const QString& iu) {
   const double pa = nCT(produit, "pa"), pv = nCT(produit, "pv"), taux = nCT(produit, "tva");
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -70,6 +71,8 @@ int nombreDevises(Executor& db, const QString& idm, const QString& idSuc, const 
 double totalNonImprime(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 // One product's open lines on the table, printed or not.
 StatsTable statsProduit(Executor& db, const QString& table, qint64 idProduit);
+// The same for every product with open lines on the table, by product id.
+QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table);
 
 // Client terminal: one unit more on the unprinted line of the product as last received, or a new
 // line. A decimal quantity is cut to its whole part first (2.5 gives 3).

@@ -155,6 +155,7 @@ void EcranTableTerminal::valider() {
 }
 
 void EcranTableTerminal::publier() {
+  _statsLues = false;
   _modele->remplacer(filtrerProduits(_produits, _searchController->text()));
   if (!_listeRecue) {
     _pile->setCurrentIndex(0);
@@ -183,11 +184,21 @@ QCoro::Task<> EcranTableTerminal::tick() {
 
 std::optional<StatsTable> EcranTableTerminal::_getMontantEtNombreVentes(qint64 idProduit) {
   if (!_db) return StatsTable{};
-  try {
-    return commandesTerminal::statsProduit(*_db, _idTable, idProduit);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  if (!_statsLues) {
+    try {
+      _stats = commandesTerminal::statsTable(*_db, _idTable);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    _statsLues = true;
+    ++_lecturesStats;
   }
+  return _stats.value(idProduit);
+}
+
+void EcranTableTerminal::redessinerTuiles() {
+  _statsLues = false;
+  _liste->viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QByteArray>
+#include <QHash>
 #include <QWidget>
 #include <optional>
 
@@ -40,11 +41,13 @@ class EcranTableTerminal : public QWidget {
   int salesCount() const { return _salesCount; }
   double totalVentes() const { return _totalVentes; }
   int lectures() const { return _lectures; }
+  int lecturesStats() const { return _lecturesStats; }
   QListView* liste() const { return _liste; }
   QMenu* menu() const { return _barre.menu; }
   QPushButton* boutonValider() const { return _valider; }
 
   virtual QCoro::Task<> fetchProduits() = 0;
+  // A card's open lines on the table, from one read of the whole table made after its last change.
   std::optional<StatsTable> _getMontantEtNombreVentes(qint64 idProduit);
 
   QCoro::Task<> toucherProduit(Row produit);
@@ -95,6 +98,8 @@ class EcranTableTerminal : public QWidget {
   QCoro::Task<> tick();
   void retour();
   void retenirTable();
+  // The table's lines may have moved: the cards read them again, once, at their next paint.
+  void redessinerTuiles();
   void message(const QString& texte, int dureeMs, bool erreur = false);
   void erreurRouge(const QString& texte);
   void jouer(const QString& son);
@@ -105,6 +110,9 @@ class EcranTableTerminal : public QWidget {
   const Variante _variante;
 
   Executor* _db = nullptr;
+  QHash<qint64, StatsTable> _stats;
+  bool _statsLues = false;
+  int _lecturesStats = 0;
   QString _secteur;
   QString _conditionnerSuppression;
   Rows _produits;

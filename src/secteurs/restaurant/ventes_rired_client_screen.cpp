@@ -267,7 +267,7 @@ void VentesRiredClientScreen::dessinerFigures() {
   _barre.sousTitre->setText(QString::number(_salesCount) + QStringLiteral(" article·s"));
   _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes));
   elementsVentes::placerEnBas(_valider, this);
-  _liste->viewport()->update();
+  redessinerTuiles();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -408,7 +408,7 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
     ListeLueVRCl lue = co_await lireEnFondVRCl(r.corps, precedente, _produits, _octets);
     if (!self) co_return;
     if (lue.ok && lue.inchangee) {
-      _liste->viewport()->update();
+      redessinerTuiles();
       if (demande == _demandeListe) Q_EMIT listePubliee();
     } else if (lue.ok) {
       if (demande == _demandeListe) {
@@ -517,7 +517,7 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
   if (!self) co_return;
   _isLoading = false;
   publier();
-  _liste->viewport()->update();
+  redessinerTuiles();
   Q_EMIT operationTerminee();
 }
 
@@ -645,7 +645,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
   if (!self) co_return;
   _isLoading = false;
   publier();
-  _liste->viewport()->update();
+  redessinerTuiles();
   Q_EMIT operationTerminee();
 }
 

@@ -146,7 +146,7 @@ void VentesRiredServeurScreen::dessinerFigures() {
                         ? QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes)
                         : QStringLiteral("Valider Total"));
   elementsVentes::placerEnBas(_valider, this);
-  _liste->viewport()->update();
+  redessinerTuiles();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,7 +205,7 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
         publier();
       }
       // The cards' figures may have moved with the order even when the products did not.
-      _liste->viewport()->update();
+      redessinerTuiles();
       Q_EMIT listePubliee();
     } catch (const std::exception& e) {
       if (!self) co_return;
@@ -320,7 +320,7 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
   if (!self) co_return;
   _isLoading = false;
   publier();
-  _liste->viewport()->update();
+  redessinerTuiles();
 }
 
 void VentesRiredServeurScreen::ouvrirEditeur(const Row& produit, bool avecCommande) {
@@ -372,7 +372,7 @@ QCoro::Task<> VentesRiredServeurScreen::enregistrerVente2(SaisieTerminal s) {
   if (!self) co_return;
   _isLoading = false;
   publier();
-  _liste->viewport()->update();
+  redessinerTuiles();
 }
 
 // ---------------------------------------------------------------------------------------------

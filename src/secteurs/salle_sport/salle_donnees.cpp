@@ -429,7 +429,8 @@ QCoro::Task<Rows> SalleDonnees::abonnes(bool lectureSimple) const {
 QCoro::Task<salleSport::Echeances> SalleDonnees::echeances() const {
   if (_c.enLigne) {
     salleSport::Echeances e;
-    for (const Row& r : (co_await clientSalle::appeler(appelEcheancesSD(_c))).lignes) {
+    const clientSalle::Reponse reponse = co_await clientSalle::appeler(appelEcheancesSD(_c));
+    for (const Row& r : reponse.lignes) {
       const QString iu = texte(r.value(QStringLiteral("iu_abonne"))),
                     date = texte(r.value(QStringLiteral("date_echeance")));
       if (!iu.isEmpty() && !date.isEmpty()) e[iu].insert(texte(r.value(QStringLiteral("categorie"))), date);

@@ -1,0 +1,98 @@
+# Two coroutine shapes that crashed GCC 12 builds stay out of src/:
+#  - co_await as an operand of &&, || or ?: (await into a named local, then test it);
+#  - a range-for over a co_await result (hold the result in a named local first).
+#   cmake -DRACINE=<source folder> -P RegleCoAwait.cmake
+# Fails listing file:line of each one.
+cmake_minimum_required(VERSION 3.25)
+if(NOT RACINE)
+  message(FATAL_ERROR "RACINE manquant : cmake -DRACINE=<dossier des sources> -P RegleCoAwait.cmake")
+endif()
+get_filename_component(rca_src "${RACINE}/src" ABSOLUTE)
+
+# The text of a file with every co_await replaced by @<line>@, then literals and comments blanked
+# and every parenthesised group holding no co_await removed: what is left around a marker is the
+# expression it belongs to.
+function(rca_texte_reduit fichier sortie)
+  file(READ "${fichier}" reste)
+  # Brackets and semicolons would make CMake cut the text into list items.
+  string(REPLACE "[" "_" reste "${reste}")
+  string(REPLACE "]" "_" reste "${reste}")
+  string(REPLACE ";" "~" reste "${reste}")
+  set(texte "")
+  set(ligne 1)
+  while(TRUE)
+    string(FIND "${reste}" "co_await" pos)
+    if(pos EQUAL -1)
+      string(APPEND texte "${reste}")
+      break()
+    endif()
+    string(SUBSTRING "${reste}" 0 ${pos} avant)
+    math(EXPR apres "${pos} + 8")
+    string(SUBSTRING "${reste}" ${apres} -1 reste)
+    string(REGEX MATCHALL "\n" sauts "${avant}")
+    list(LENGTH sauts n)
+    math(EXPR ligne "${ligne} + ${n}")
+    string(APPEND texte "${avant}@${ligne}@")
+  endwhile()
+  string(REGEX REPLACE "'([^'\\\\]|\\\\.)'" "' '" texte "${texte}")
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*\"" "\"\"" texte "${texte}")
+  string(REGEX REPLACE "//[^\n]*" "" texte "${texte}")
+  string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" texte "${texte}")
+  while(TRUE)
+    string(REGEX REPLACE "\\([^()@]*\\)" "" reduit "${texte}")
+    if(reduit STREQUAL texte)
+      break()
+    endif()
+    set(texte "${reduit}")
+  endwhile()
+  set(${sortie} "${texte}" PARENT_SCOPE)
+endfunction()
+
+set(rca_blanc "[ \t\r\n]")
+# A co_await left of the operator, then one right of it (the operand may start with ! or a parenthesis).
+set(rca_gauche "@[0-9]+@[^~{}(,]*(&&|\\|\\||\\?)")
+set(rca_droite "(&&|\\|\\||\\?)[^~{}),]*@[0-9]+@")
+# for ( declaration : ... co_await ...): a lone colon, scope colons allowed in the declaration.
+set(rca_boucle "for${rca_blanc}*\\(([^~{}:]|::)*:([^~{}:]|::)*@[0-9]+@")
+
+file(GLOB_RECURSE rca_fichiers LIST_DIRECTORIES false
+     "${rca_src}/*.h" "${rca_src}/*.hpp" "${rca_src}/*.cpp" "${rca_src}/*.cc" "${rca_src}/*.cxx"
+     "${rca_src}/*.inl")
+set(rca_fautes "")
+foreach(fichier IN LISTS rca_fichiers)
+  file(STRINGS "${fichier}" avec_co_await REGEX "co_await" LIMIT_COUNT 1)
+  if(NOT avec_co_await)
+    continue()
+  endif()
+  rca_texte_reduit("${fichier}" texte)
+  file(RELATIVE_PATH rel "${rca_src}" "${fichier}")
+  foreach(forme IN ITEMS gauche droite boucle)
+    string(REGEX MATCHALL "${rca_${forme}}" trouvees "${texte}")
+    foreach(trouvee IN LISTS trouvees)
+      # The line of the marker nearest the operator.
+      string(REGEX MATCHALL "@[0-9]+@" marques "${trouvee}")
+      if(forme STREQUAL "gauche")
+        list(GET marques 0 marque)
+      else()
+        list(GET marques -1 marque)
+      endif()
+      string(REPLACE "@" "" numero "${marque}")
+      if(forme STREQUAL "boucle")
+        set(pourquoi "boucle sur le résultat d'un co_await : le garder d'abord dans une variable nommée")
+      else()
+        set(pourquoi "co_await dans &&, || ou ?: : l'attendre d'abord dans une variable nommée")
+      endif()
+      list(APPEND rca_fautes "src/${rel}:${numero}: ${pourquoi}")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(rca_fautes)
+  list(REMOVE_DUPLICATES rca_fautes)
+  list(SORT rca_fautes)
+  list(LENGTH rca_fautes n)
+  list(JOIN rca_fautes "\n  " texte)
+  message(FATAL_ERROR "Formes de co_await refusées (${n}) :\n  ${texte}\n")
+endif()
+list(LENGTH rca_fichiers n)
+message(STATUS "Formes de co_await respectées (${n} fichiers)")
