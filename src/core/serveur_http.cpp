@@ -334,8 +334,15 @@ void envoyerSansAttenteHttp(socket_t s, const char* octets, size_t n) {
 #endif
 }
 
+// Whether the bytes are a whole head, or cannot begin one (a TLS hello, binary): cpp-httplib then
+// answers them at once rather than at the head's deadline.
 bool finEnteteHttp(const std::string& t) {
-  return t.find("\r\n\r\n") != std::string::npos || t.find("\n\n") != std::string::npos;
+  if (t.find("\r\n\r\n") != std::string::npos || t.find("\n\n") != std::string::npos) return true;
+  if (!t.empty() && (t[0] < 'A' || t[0] > 'Z')) return true;
+  return std::any_of(t.begin(), t.end(), [](char c) {
+    const auto o = static_cast<unsigned char>(c);
+    return (o < 0x20 && c != '\r' && c != '\n' && c != '\t') || o == 0x7F;
+  });
 }
 
 // cpp-httplib's server, whose accepting thread only hands each connection over. Limits are applied
