@@ -4,6 +4,7 @@
 // long the reachability route takes meanwhile. Exits non-zero when a net pause reaches 50 ms.
 #include <sqlite3.h>
 
+#include "charge_serveur_bench.h"
 #include "mesure_bench.h"
 #include "outils_bench.h"
 
@@ -25,47 +26,6 @@
 namespace {
 constexpr int kProduitsCharge = 20000;
 constexpr double kObjectifPauseMs = 50;
-
-// The status of one GET from a thread of its own (0 when no answer came), from the given address.
-int statutCharge(int port, const QByteArray& chemin, const QString& depuis) {
-  QTcpSocket s;
-  if (!s.bind(QHostAddress(depuis), 0)) return 0;
-  s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-  if (!s.waitForConnected(10000)) return 0;
-  s.write("GET " + chemin + " HTTP/1.1\r\nHost: a\r\n\r\n");
-  QByteArray recu;
-  while (s.waitForReadyRead(180000)) recu += s.readAll();
-  recu += s.readAll();
-  return recu.startsWith("HTTP/1.1 ") ? recu.mid(9, 3).toInt() : 0;
-}
-
-// How long this thread has waited for a processor, in ms (Linux's run-queue count; 0 elsewhere): on
-// a loaded machine part of a pause is that wait, which no code of the till causes.
-double attenteProcesseurMs() {
-  QFile f(QStringLiteral("/proc/thread-self/schedstat"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  return f.readAll().split(' ').value(1).toDouble() / 1e6;
-}
-
-// The UI thread's longest gap between ticks of a 1 ms timer, whole and net of its waits for a processor.
-struct PausesCharge {
-  double pauseMs = 0;
-  double nettesMs = 0;
-  QElapsedTimer depuis;
-  double attente = 0;
-  void debut() {
-    depuis.start();
-    attente = attenteProcesseurMs();
-  }
-  void tic() {
-    const double ms = double(depuis.nsecsElapsed()) / 1e6;
-    const double a = attenteProcesseurMs();
-    pauseMs = std::max(pauseMs, ms);
-    nettesMs = std::max(nettesMs, ms - (a - attente));
-    depuis.restart();
-    attente = a;
-  }
-};
 
 struct ChargeMesuree {
   double pauseMs = 0;

@@ -76,6 +76,16 @@ std::optional<qint64> lireEntier(const QString& texte) {
   return static_cast<qint64>(*v);
 }
 
+std::optional<double> lireCellule(const QString& texte) {
+  if (const auto v = lire(texte)) return v;
+  const QString t = texte.trimmed();
+  if (!t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
 std::optional<double> nombreNatif(const QVariant& valeur) {
   if (!valeur.isValid() || valeur.isNull()) return std::nullopt;
   switch (valeur.typeId()) {

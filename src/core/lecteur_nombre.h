@@ -19,6 +19,10 @@ std::optional<double> lire(const QString& texte);
 // Same, for a whole quantity: refuses a fractional part other than zeros ("3,0" gives 3).
 std::optional<qint64> lireEntier(const QString& texte);
 
+// A workbook cell's number: as a person types it, or as a spreadsheet program writes very large or
+// small ones ("1.5E-3"). Nothing for any other text, infinities and NaN included.
+std::optional<double> lireCellule(const QString& texte);
+
 // A value that already holds a number (integer or real), as it is; nothing for any other type,
 // text included, whose reading is the caller's rule.
 std::optional<double> nombreNatif(const QVariant& valeur);

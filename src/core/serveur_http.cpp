@@ -15,6 +15,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -160,57 +162,6 @@ void abaisserPrioriteFilHttp() {
 #endif
 }
 
-// cpp-httplib's own pool has a fixed count of threads, which a few clients sending nothing could
-// all hold until their read time-out. This one starts another thread whenever none is free, up to
-// a bound.
-class ReserveFilsHttp : public httplib::TaskQueue {
- public:
-  explicit ReserveFilsHttp(int filsMax) : _filsMax(std::max(1, filsMax)) {}
-
-  void enqueue(std::function<void()> tache) override {
-    std::lock_guard verrou(_mutex);
-    _taches.push_back(std::move(tache));
-    if (_libres < qsizetype(_taches.size()) && qsizetype(_fils.size()) < _filsMax)
-      _fils.emplace_back([this] { travailler(); });
-    _cv.notify_one();
-  }
-
-  void shutdown() override {
-    {
-      std::lock_guard verrou(_mutex);
-      _fin = true;
-    }
-    _cv.notify_all();
-    for (std::thread& f : _fils) f.join();
-  }
-
- private:
-  void travailler() {
-    abaisserPrioriteFilHttp();
-    for (;;) {
-      std::function<void()> tache;
-      {
-        std::unique_lock verrou(_mutex);
-        ++_libres;
-        _cv.wait(verrou, [this] { return _fin || !_taches.empty(); });
-        --_libres;
-        if (_taches.empty()) return;
-        tache = std::move(_taches.front());
-        _taches.pop_front();
-      }
-      tache();
-    }
-  }
-
-  const qsizetype _filsMax;
-  std::mutex _mutex;
-  std::condition_variable _cv;
-  std::deque<std::function<void()>> _taches;
-  std::vector<std::thread> _fils;
-  qsizetype _libres = 0;
-  bool _fin = false;
-};
-
 // Set by the pre-routing handler, read when the request's line is logged (same server thread).
 thread_local QElapsedTimer chronoRequeteHttp;
 thread_local bool journalRequeteFait = false;
@@ -253,15 +204,19 @@ class FluxHttp : public httplib::Stream {
  public:
   using Horloge = std::chrono::steady_clock;
 
-  FluxHttp(socket_t s, const std::atomic<socket_t>& ecoute, const LimitesHttp& l)
+  // `deja`: the bytes read while the connection waited for its headers, served first.
+  FluxHttp(socket_t s, const std::atomic<socket_t>& ecoute, const LimitesHttp& l, Horloge::time_point accepte,
+           std::string deja)
       : _s(s),
         _ecoute(ecoute),
         _lectureMs(std::max(1, l.delaiLectureS) * 1000),
         _ecritureMs(std::max(1, l.delaiEcritureS) * 1000),
-        _limiteEntete(Horloge::now() + std::chrono::milliseconds(std::max(1, l.delaiEnteteMs))),
-        _corpsMax(std::max<qint64>(0, l.corpsMax)) {}
+        _limiteEntete(accepte + std::chrono::milliseconds(std::max(1, l.delaiEnteteMs))),
+        _corpsMax(std::max<qint64>(0, l.corpsMax)),
+        _deja(std::move(deja)) {}
 
   bool is_readable() const override {
+    if (_lusDeja < _deja.size()) return true;
     int ms = _lectureMs;
     if (!_enteteLue) {
       const auto reste =
@@ -275,7 +230,14 @@ class FluxHttp : public httplib::Stream {
   bool is_writable() const override { return attendre(POLLOUT, _ecritureMs, false); }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (_corpsDepasse || !is_readable()) return -1;
+    if (_corpsDepasse) return -1;
+    if (_lusDeja < _deja.size()) {
+      const size_t n = std::min(size, _deja.size() - _lusDeja);
+      std::memcpy(ptr, _deja.data() + _lusDeja, n);
+      _lusDeja += n;
+      return compter(ptr, n) ? ssize_t(n) : -1;
+    }
+    if (!is_readable()) return -1;
     const auto n = recv(_s, ptr, TailleSocketHttp(size), 0);
     if (n > 0 && !compter(ptr, size_t(n))) return -1;
     return n;
@@ -335,54 +297,403 @@ class FluxHttp : public httplib::Stream {
   quint32 _derniers = 0;
   qint64 _corps = 0;
   bool _corpsDepasse = false;
+  const std::string _deja;
+  size_t _lusDeja = 0;
 };
 
 // The stream of the request this server thread is serving, for the body's checks.
 thread_local FluxHttp* fluxCourantHttp = nullptr;
 
-// cpp-httplib's server reading each connection through FluxHttp, one request per connection, with
-// a bound on the connections one address holds.
+// Set while cpp-httplib's accepting thread hands a socket to our queue.
+thread_local bool captureHttp = false;
+thread_local socket_t socketCaptureHttp = INVALID_SOCKET;
+
+// Failures the tests ask for: the next n thread starts of a server fail as the system may refuse them.
+std::atomic<int> echecsFilsHttp{0};
+
+std::thread demarrerFilHttp(std::function<void()> corps) {
+  for (int n = echecsFilsHttp.load(); n > 0;)
+    if (echecsFilsHttp.compare_exchange_weak(n, n - 1))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  return std::thread(std::move(corps));
+}
+
+// An accepted connection on its way to a thread.
+struct ConnexionHttp {
+  socket_t s = INVALID_SOCKET;
+  std::string adresse;
+  FluxHttp::Horloge::time_point accepte;
+  std::string deja;  // read while its headers came
+};
+
+void envoyerSansAttenteHttp(socket_t s, const char* octets, size_t n) {
+#ifdef _WIN32
+  send(s, octets, int(n), 0);
+#else
+  send(s, octets, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+#endif
+}
+
+// Whether the bytes are a whole head, or cannot begin one (a TLS hello, binary): cpp-httplib then
+// answers them at once rather than at the head's deadline.
+bool finEnteteHttp(const std::string& t) {
+  if (t.find("\r\n\r\n") != std::string::npos || t.find("\n\n") != std::string::npos) return true;
+  if (!t.empty() && (t[0] < 'A' || t[0] > 'Z')) return true;
+  return std::any_of(t.begin(), t.end(), [](char c) {
+    const auto o = static_cast<unsigned char>(c);
+    return (o < 0x20 && c != '\r' && c != '\n' && c != '\t') || o == 0x7F;
+  });
+}
+
+// cpp-httplib's server, whose accepting thread only hands each connection over. Limits are applied
+// there, before a connection takes anything: its address's share and the total (more are answered
+// 503). A connection then waits for its request's headers without a thread, all of them watched by
+// one; only a complete head takes a serving thread, from a bounded queue (full: 503). Threads start
+// as needed up to a bound, so a few slow bodies never hold the others up. Every close is graceful:
+// the client reads its answer, a refusal included, rather than a reset.
 class ServeurHttplib : public httplib::Server {
  public:
   void appliquer(const LimitesHttp& l) { _limites = l; }
+  void preparerFile();
 
  private:
-  bool process_and_close_socket(socket_t sock) override {
-    FluxHttp flux(sock, svr_sock_, _limites);
-    std::string adresse;
-    int port = 0;
-    flux.get_remote_ip_and_port(adresse, port);
-    bool fait = false;
-    if (admettre(adresse)) {
-      fluxCourantHttp = &flux;
-      bool fermee = false;
-      fait = process_request(flux, true, fermee, {});
-      fluxCourantHttp = nullptr;
-      liberer(adresse);
-    } else {
-      static const char kOccupe[] =
-          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      send(sock, kOccupe, TailleSocketHttp(sizeof(kOccupe) - 1), kSansSignalHttp);
-    }
-    fermerSocketHttp(sock);
-    return fait;
-  }
-  bool admettre(const std::string& adresse) {
-    std::lock_guard verrou(_mutex);
-    int& n = _parAdresse[adresse];
-    if (n >= std::max(1, _limites.connexionsParAdresse)) return false;
-    ++n;
-    return true;
-  }
-  void liberer(const std::string& adresse) {
-    std::lock_guard verrou(_mutex);
-    if (--_parAdresse[adresse] <= 0) _parAdresse.erase(adresse);
-  }
+  class Distribution;
+
+  bool process_and_close_socket(socket_t sock) override;
+  void accueillir(socket_t s);
+  void servirConnexion(ConnexionHttp& c);
+  void refuser(socket_t s);
+  void fermer(socket_t s);
+  void liberer(const std::string& adresse);
 
   LimitesHttp _limites;
   std::mutex _mutex;
   std::unordered_map<std::string, int> _parAdresse;
+  int _total = 0;
+  std::atomic<Distribution*> _distribution{nullptr};  // the task queue of the running listen loop
 };
+
+// The threads of one listen loop: the watcher of connections waiting for their heads (and of the
+// closing ones draining), and the serving threads. Nothing here may throw into cpp-httplib's loop:
+// a thread that cannot start leaves its work queued or refused.
+class ServeurHttplib::Distribution : public httplib::TaskQueue {
+ public:
+  explicit Distribution(ServeurHttplib& serveur) : _serveur(serveur), _l(serveur._limites) {
+    _serveur._distribution = this;
+#ifndef _WIN32
+    if (pipe(_reveil) != 0) _reveil[0] = _reveil[1] = -1;
+#endif
+    try {
+      _veilleur = demarrerFilHttp([this] { veiller(); });
+    } catch (...) {
+      // Heads are then read on the serving threads, as they always were.
+    }
+  }
+  ~Distribution() override { arreterTout(); }
+
+  // The accepting thread: the task is cpp-httplib's call for one socket, which gives it to us.
+  void enqueue(std::function<void()> tache) override {
+    try {
+      socketCaptureHttp = INVALID_SOCKET;
+      captureHttp = true;
+      tache();
+      captureHttp = false;
+      if (socketCaptureHttp != INVALID_SOCKET) _serveur.accueillir(socketCaptureHttp);
+    } catch (...) {
+      captureHttp = false;
+      if (socketCaptureHttp != INVALID_SOCKET) _serveur.fermer(socketCaptureHttp);
+    }
+  }
+  void shutdown() override { arreterTout(); }
+
+  // False when it could not be taken (the caller refuses the connection).
+  bool attendreEntete(ConnexionHttp&& c) {
+    {
+      std::lock_guard verrou(_mutex);
+      if (!_veilleur.joinable() || _fin) return false;
+      _enAttente.push_back(std::move(c));
+    }
+    reveiller();
+    return true;
+  }
+  bool mettreEnFile(ConnexionHttp&& c) {
+    std::lock_guard verrou(_mutex);
+    if (_fin || qsizetype(_file.size()) >= std::max(1, _l.fileMax)) return false;
+    _file.push_back(std::move(c));
+    if (_libres < qsizetype(_file.size()) && qsizetype(_fils.size()) < std::max(1, _l.filsMax)) {
+      try {
+        _fils.push_back(demarrerFilHttp([this] { travailler(); }));
+      } catch (...) {
+        // Served by a thread already there; with none, refused.
+        if (_fils.empty()) {
+          c = std::move(_file.back());
+          _file.pop_back();
+          return false;
+        }
+      }
+    }
+    _cv.notify_one();
+    return true;
+  }
+  // A connection answered: its last bytes are drained by the watcher, so that closing it sends no
+  // reset over an answer still unread.
+  void vider(socket_t s) {
+    {
+      std::lock_guard verrou(_mutex);
+      if (_veilleur.joinable() && !_fin && _aVider.size() < kAViderMax) {
+        _aVider.push_back({s, FluxHttp::Horloge::now() + std::chrono::milliseconds(kViderMs)});
+        s = INVALID_SOCKET;
+      }
+    }
+    if (s != INVALID_SOCKET)
+      fermerSocketHttp(s);
+    else
+      reveiller();
+  }
+
+ private:
+  static constexpr size_t kAViderMax = 1024;
+  static constexpr int kViderMs = 2000;
+  static constexpr size_t kEnteteMax = 16 * 1024;  // beyond, the serving thread reads and refuses it
+
+  struct AVider {
+    socket_t s;
+    FluxHttp::Horloge::time_point fin;
+  };
+
+  void reveiller() {
+#ifndef _WIN32
+    if (_reveil[1] >= 0) {
+      const char c = 0;
+      [[maybe_unused]] const auto n = ::write(_reveil[1], &c, 1);
+    }
+#endif
+  }
+
+  void arreterTout() {
+    {
+      std::lock_guard verrou(_mutex);
+      if (_arrete) return;
+      _fin = _arrete = true;
+    }
+    _cv.notify_all();
+    reveiller();
+    if (_veilleur.joinable()) _veilleur.join();
+    for (std::thread& f : _fils) f.join();
+    for (ConnexionHttp& c : _enAttente) {
+      _serveur.fermer(c.s);
+      _serveur.liberer(c.adresse);
+    }
+    for (ConnexionHttp& c : _file) {
+      _serveur.fermer(c.s);
+      _serveur.liberer(c.adresse);
+    }
+    for (const AVider& v : _aVider) fermerSocketHttp(v.s);
+    _enAttente.clear();
+    _file.clear();
+    _aVider.clear();
+#ifndef _WIN32
+    for (int& f : _reveil)
+      if (f >= 0) ::close(f), f = -1;
+#endif
+    _serveur._distribution = nullptr;
+  }
+
+  void travailler() {
+    abaisserPrioriteFilHttp();
+    for (;;) {
+      ConnexionHttp c;
+      {
+        std::unique_lock verrou(_mutex);
+        ++_libres;
+        _cv.wait(verrou, [this] { return _fin || !_file.empty(); });
+        --_libres;
+        if (_file.empty()) return;
+        c = std::move(_file.front());
+        _file.pop_front();
+      }
+      _serveur.servirConnexion(c);
+    }
+  }
+
+  // One pass over every waiting and draining connection; a head complete goes to the queue.
+  void veiller() {
+    std::vector<pollfd> sondes;
+    std::vector<char> tampon(8192);
+    for (;;) {
+      std::vector<ConnexionHttp> attente;
+      std::vector<AVider> vidage;
+      {
+        std::lock_guard verrou(_mutex);
+        if (_fin) return;
+        attente.swap(_enAttente);
+        vidage.swap(_aVider);
+      }
+      attente.insert(attente.end(), std::make_move_iterator(_suivies.begin()),
+                     std::make_move_iterator(_suivies.end()));
+      _suivies.clear();
+      vidage.insert(vidage.end(), _videes.begin(), _videes.end());
+      _videes.clear();
+      sondes.clear();
+      for (const ConnexionHttp& c : attente) sondes.push_back({c.s, POLLIN, 0});
+      for (const AVider& v : vidage) sondes.push_back({v.s, POLLIN, 0});
+#ifndef _WIN32
+      if (_reveil[0] >= 0) sondes.push_back({_reveil[0], POLLIN, 0});
+      const int r = sondes.empty() ? 0 : poll(sondes.data(), nfds_t(sondes.size()), 50);
+#else
+      const int r = sondes.empty() ? (std::this_thread::sleep_for(std::chrono::milliseconds(10)), 0)
+                                   : WSAPoll(sondes.data(), ULONG(sondes.size()), 10);
+#endif
+      if (r < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#ifndef _WIN32
+      if (_reveil[0] >= 0 && (sondes.back().revents & POLLIN)) {
+        char vide[64];
+        [[maybe_unused]] const auto n = ::read(_reveil[0], vide, sizeof vide);
+      }
+#endif
+      const auto maintenant = FluxHttp::Horloge::now();
+      const auto delaiEntete = std::chrono::milliseconds(std::max(1, _l.delaiEnteteMs));
+      for (size_t i = 0; i < attente.size(); ++i) {
+        ConnexionHttp& c = attente[i];
+        bool pret = false;
+        bool perdu = false;
+        if (sondes[i].revents & (POLLIN | POLLERR | POLLHUP)) {
+          const auto n = recv(c.s, tampon.data(), TailleSocketHttp(tampon.size()), 0);
+          if (n <= 0) {
+            perdu = true;
+          } else {
+            c.deja.append(tampon.data(), size_t(n));
+            pret = finEnteteHttp(c.deja) || c.deja.size() > kEnteteMax;
+          }
+        }
+        if (!pret && !perdu && maintenant - c.accepte >= delaiEntete) perdu = true;
+        if (perdu) {
+          _serveur.fermer(c.s);
+          _serveur.liberer(c.adresse);
+        } else if (pret) {
+          const socket_t s = c.s;
+          const std::string adresse = c.adresse;
+          if (!mettreEnFile(std::move(c))) {
+            _serveur.refuser(s);
+            _serveur.liberer(adresse);
+          }
+        } else {
+          _suivies.push_back(std::move(c));
+        }
+      }
+      for (size_t i = 0; i < vidage.size(); ++i) {
+        const AVider& v = vidage[i];
+        bool fini = maintenant >= v.fin;
+        if (!fini && (sondes[attente.size() + i].revents & (POLLIN | POLLERR | POLLHUP)))
+          fini = recv(v.s, tampon.data(), TailleSocketHttp(tampon.size()), 0) <= 0;
+        if (fini)
+          fermerSocketHttp(v.s);
+        else
+          _videes.push_back(v);
+      }
+    }
+  }
+
+  ServeurHttplib& _serveur;
+  const LimitesHttp _l;
+  std::mutex _mutex;
+  std::condition_variable _cv;
+  std::deque<ConnexionHttp> _file;
+  std::vector<ConnexionHttp> _enAttente;  // handed over, not yet watched
+  std::vector<AVider> _aVider;
+  std::vector<ConnexionHttp> _suivies;  // the watcher's own
+  std::vector<AVider> _videes;
+  std::vector<std::thread> _fils;
+  std::thread _veilleur;
+  qsizetype _libres = 0;
+  bool _fin = false;
+  bool _arrete = false;
+#ifndef _WIN32
+  int _reveil[2] = {-1, -1};
+#endif
+};
+
+void ServeurHttplib::preparerFile() {
+  new_task_queue = [this] { return new Distribution(*this); };
+}
+
+bool ServeurHttplib::process_and_close_socket(socket_t sock) {
+  if (captureHttp)
+    socketCaptureHttp = sock;
+  else
+    accueillir(sock);
+  return true;
+}
+
+void ServeurHttplib::accueillir(socket_t s) {
+  ConnexionHttp c{s, {}, FluxHttp::Horloge::now(), {}};
+  int port = 0;
+  sockaddr_storage a{};
+  socklen_t l = sizeof(a);
+  if (getpeername(s, reinterpret_cast<sockaddr*>(&a), &l) == 0) adresseSocketHttp(a, l, c.adresse, port);
+  {
+    std::lock_guard verrou(_mutex);
+    int& n = _parAdresse[c.adresse];
+    if (n >= std::max(1, _limites.connexionsParAdresse) || _total >= std::max(1, _limites.connexionsMax)) {
+      if (n == 0) _parAdresse.erase(c.adresse);
+      return refuser(s);
+    }
+    ++n;
+    ++_total;
+  }
+  const std::string adresse = c.adresse;
+  Distribution* d = _distribution;
+  bool pris = false;
+  try {
+    pris = d && (d->attendreEntete(std::move(c)) || d->mettreEnFile(std::move(c)));
+  } catch (...) {
+    pris = false;
+  }
+  if (!pris) {
+    refuser(s);
+    liberer(adresse);
+  }
+}
+
+void ServeurHttplib::servirConnexion(ConnexionHttp& c) {
+  try {
+    FluxHttp flux(c.s, svr_sock_, _limites, c.accepte, std::move(c.deja));
+    fluxCourantHttp = &flux;
+    bool fermee = false;
+    process_request(flux, true, fermee, {});
+  } catch (...) {
+    // Out of memory or threads while serving it: that request is lost, the server goes on.
+  }
+  fluxCourantHttp = nullptr;
+  fermer(c.s);
+  liberer(c.adresse);
+}
+
+void ServeurHttplib::refuser(socket_t s) {
+  static const char kOccupe[] =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 15\r\n"
+      "Connection: close\r\n\r\nServeur occupé";
+  envoyerSansAttenteHttp(s, kOccupe, sizeof(kOccupe) - 1);
+  fermer(s);
+}
+
+void ServeurHttplib::fermer(socket_t s) {
+#ifdef _WIN32
+  shutdown(s, SD_SEND);
+#else
+  shutdown(s, SHUT_WR);
+#endif
+  if (Distribution* d = _distribution.load())
+    d->vider(s);
+  else
+    fermerSocketHttp(s);
+}
+
+void ServeurHttplib::liberer(const std::string& adresse) {
+  std::lock_guard verrou(_mutex);
+  --_total;
+  if (--_parAdresse[adresse] <= 0) _parAdresse.erase(adresse);
+}
 }  // namespace serveur_http_detail
 
 using serveur_http_detail::fluxCourantHttp;
@@ -702,7 +1013,7 @@ void ServeurHttp::demarrer(const QString& adresse, int port) {
   d->corpsMax = std::max<qint64>(0, l.corpsMax);
   d->partiesMaxHttp = l.partiesMax;
   d->serveur.set_payload_max_length(size_t(d->corpsMax.load()));
-  d->serveur.new_task_queue = [n = l.filsMax] { return new ReserveFilsHttp(n); };
+  d->serveur.preparerFile();
   const std::string hote = adresse.toStdString();
   int lie = port;
   if (port == 0)
@@ -712,7 +1023,12 @@ void ServeurHttp::demarrer(const QString& adresse, int port) {
   if (lie <= 0) throw ErreurMeruva(QStringLiteral("Impossible d'écouter sur %1:%2").arg(adresse).arg(port));
   d->port = lie;
   d->hote = adresse;
-  d->fil = std::thread([e = d.get()] { e->serveur.listen_after_bind(); });
+  try {
+    d->fil = serveur_http_detail::demarrerFilHttp([e = d.get()] { e->serveur.listen_after_bind(); });
+  } catch (...) {
+    d->serveur.stop();
+    throw ErreurMeruva(QStringLiteral("Impossible de démarrer le serveur %1").arg(d->nom));
+  }
   // stop() does nothing until the loop runs: wait for it, so that arreter() always ends it.
   QElapsedTimer attente;
   attente.start();
@@ -741,6 +1057,8 @@ QString ServeurHttp::adresse() const {
       d->hote.contains(QLatin1Char(':')) ? QLatin1Char('[') + d->hote + QLatin1Char(']') : d->hote;
   return QStringLiteral("http://%1:%2").arg(h).arg(d->port);
 }
+
+void ServeurHttp::echouerDemarragesFils(int n) { serveur_http_detail::echecsFilsHttp = std::max(0, n); }
 
 bool ServeurHttp::patienter(int ms) const {
   std::unique_lock verrou(d->mutexAttente);

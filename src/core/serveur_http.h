@@ -70,8 +70,12 @@ struct LimitesHttp {
   int delaiLectureS = 5;  // a client silent this long (request line, headers, body) is dropped
   // The request line and headers must all have come within this, however slowly they drip in.
   int delaiEnteteMs = 10000;
-  // Connections one address may hold at once; one more is answered 503 and closed, unread.
+  // Connections one address may hold at once, counted when they are accepted; one more is answered
+  // 503 and closed. A connection waiting for its headers holds no thread.
   int connexionsParAdresse = 32;
+  int connexionsMax = 512;  // from every address together; likewise
+  // Requests whose headers have all come, waiting for a thread; one more is answered 503.
+  int fileMax = 256;
   int delaiEcritureS = 5;  // likewise for one that stops reading the answer
   // Threads serving connections: one more starts whenever all are busy, so a few stalled clients
   // never hold the others up.
@@ -113,6 +117,9 @@ class ServeurHttp {
 
   // Sleeps up to ms; returns false at once when the server stops (for handlers that answer slowly).
   bool patienter(int ms) const;
+
+  // For tests: the next n thread starts of any server fail, as when the system refuses one.
+  static void echouerDemarragesFils(int n);
 
  private:
   struct Etat;

@@ -317,24 +317,14 @@ const QStringList& ProduitsExcelService::cles() {
 
 bool ProduitsExcelService::_estEntete(const QStringList& ligne) {
   // A product row holds its prices: "Produit papaye" at 500 and 800 is data.
-  if (_nombreCellule(cellulePE(ligne, 1)) || _nombreCellule(cellulePE(ligne, 2))) return false;
+  if (lecteurNombre::lireCellule(cellulePE(ligne, 1)) || lecteurNombre::lireCellule(cellulePE(ligne, 2)))
+    return false;
   // The first column's own title, whatever else the row holds (a sheet of names only).
   if (SpreadsheetReader::_norm(cellulePE(ligne, 0)) == QLatin1String("produit")) return true;
   const QString t = ligne.join(QLatin1Char(' ')).toLower();
   if (!t.contains(QLatin1String("produit"))) return false;
   return t.contains(QLatin1String("pa")) || t.contains(QLatin1String("achat")) ||
          t.contains(QLatin1String("vente")) || t.contains(QLatin1String("qt"));
-}
-
-std::optional<double> ProduitsExcelService::_nombreCellule(const QString& texte) {
-  if (const auto v = lecteurNombre::lire(texte)) return v;
-  // A spreadsheet program writes very large or small numbers with an exponent.
-  const QString t = texte.trimmed();
-  if (!t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return std::nullopt;
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  if (!ok || !std::isfinite(d)) return std::nullopt;
-  return d;
 }
 
 QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
@@ -350,7 +340,7 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
     for (const int c : numeriques) {
       const QString texte = cellulePE(l, c);
       if (texte.isEmpty()) continue;
-      const auto v = _nombreCellule(texte);
+      const auto v = lecteurNombre::lireCellule(texte);
       const bool entier = c == 5;  // the minimum stock counts whole units
       if (v && *v >= 0 && (!entier || std::trunc(*v) == *v)) continue;
       throw ErreurFormatTableur(
@@ -369,7 +359,9 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   return produits;
 }
 
-double ProduitsExcelService::_lireNombre(const QString& texte) { return _nombreCellule(texte).value_or(0); }
+double ProduitsExcelService::_lireNombre(const QString& texte) {
+  return lecteurNombre::lireCellule(texte).value_or(0);
+}
 
 QString ProduitsExcelService::_nombreRelisible(const QVariant& valeur) {
   const QString t = valeur.toString()

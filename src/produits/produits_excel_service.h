@@ -51,9 +51,7 @@ class ProduitsExcelService {
 
   static bool _estEntete(const QStringList& ligne);
   static QString _nombreRelisible(const QVariant& valeur);
-  // A cell's number as people type it ("1 500,50") or a spreadsheet writes it ("1.5E-3").
-  static std::optional<double> _nombreCellule(const QString& texte);
-  // The same, 0 for anything else.
+  // A cell's number (`lecteurNombre::lireCellule`), 0 for anything else.
   static double _lireNombre(const QString& texte);
   // The product maps as the server reads them (13 text members each, column order).
   static QByteArray jsonLot(const QList<ProduitClasseur>& lot);

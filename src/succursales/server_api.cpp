@@ -51,28 +51,39 @@ class ListesReseauLocal {
   // The list's JSON and its count of products; nothing when the post is too busy to take the
   // request. Its writing is inside the bound too: it costs as much as the read.
   std::optional<std::pair<QByteArray, qsizetype>> liste(const QString& idm, const QString& idsuc) {
-    if (!_guichet.entrer()) return std::nullopt;
+    std::optional<std::pair<QByteArray, qsizetype>> resultat;
+    const bool pris = lire([&](Executor& c) {
+      const LignesBrutes l =
+          c.rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> "
+                                          "'Consommable' AND idm = ? AND id_suc = ?"),
+                           {idm, idsuc});
+      EcrivainJson tableau;
+      ecrireLignesReseauLocal(tableau, l);
+      QByteArray corps = QByteArrayLiteral("{\"produits\":");
+      corps += tableau.texte();
+      corps += '}';
+      resultat = std::pair{std::move(corps), l.lignes.size()};
+    });
+    if (!pris) return std::nullopt;
+    return resultat;
+  }
+
+  // Runs the read within the bound on a connection of the pool; false when the post is too busy.
+  bool lire(const std::function<void(Executor&)>& lecture) {
+    if (!_guichet.entrer()) return false;
     struct Sortie {
       Guichet& g;
       ~Sortie() { g.sortir(); }
     } sortie{_guichet};
     std::unique_ptr<ConnexionSqlite> c = prendre();
-    LignesBrutes l;
     try {
-      l = c->rawQueryListes(QStringLiteral("SELECT * FROM produits WHERE status = '0' AND nature <> "
-                                           "'Consommable' AND idm = ? AND id_suc = ?"),
-                            {idm, idsuc});
+      lecture(*c);
     } catch (...) {
       rendre(nullptr);
       throw;
     }
     rendre(std::move(c));
-    EcrivainJson tableau;
-    ecrireLignesReseauLocal(tableau, l);
-    QByteArray corps = QByteArrayLiteral("{\"produits\":");
-    corps += tableau.texte();
-    corps += '}';
-    return std::pair{std::move(corps), l.lignes.size()};
+    return true;
   }
 
  private:
@@ -334,6 +345,8 @@ void retirerRoutes(const QString& nom) {
 }
 
 int port() { return enMarche() ? serveurReseauLocal()->port() : 0; }
+
+bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) { return listesReseauLocal().lire(lecture); }
 
 int _recalculerDepuisJournal(qint64 id) {
   auto& db = DatabaseService::instance();

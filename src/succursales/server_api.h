@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class Executor;
 class ServeurHttp;
 
 // The local-network product service: one terminal of the shop (the server post) serves its
@@ -26,6 +27,11 @@ int port();
 using RoutesSecteur = std::function<void(ServeurHttp& serveur)>;
 void enregistrerRoutes(const QString& nom, RoutesSecteur routes);
 void retirerRoutes(const QString& nom);
+
+// For a sector's read routes: runs `lecture` on the calling server thread through a connection of
+// its own to the post's database, within the product lists' bound. False when the post is too busy
+// to take it (the route answers 503). Throws on a database failure.
+bool lireSurFilServeur(const std::function<void(Executor&)>& lecture);
 
 // Recomputes one product's stock from this post's journal: 1 when done, 0 when there was nothing
 // to recompute (unknown id, empty barcode, a service).

@@ -4,27 +4,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cmath>
 #include <memory>
 
 #include "core/executor.h"
-#include "core/json_brut.h"
 #include "core/travailleur_base.h"
 
 namespace pull {
-bool commenceParObjet(const QByteArray& corps) {
-  const qsizetype i = jsonBrut::sauterBlancs(corps, 0);
-  return i < corps.size() && corps[i] == '{';
-}
-
-QList<QPair<QString, QByteArray>> membresBruts(QByteArrayView t) { return jsonBrut::membres(t); }
-
-QByteArray membreBrut(const QByteArray& corps, QByteArrayView cle) {
-  const QString nom = QString::fromUtf8(cle);
-  for (const auto& [c, v] : membresBruts(corps))
-    if (c == nom) return v;
-  return {};
-}
 
 QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   QSet<QString> cols;
@@ -39,39 +24,13 @@ QSet<QString> colonnesLocales(Executor& executor, const QString& table) {
   return cols;
 }
 
-QVariant valeurSql(const QJsonValue& v) {
-  switch (v.type()) {
-    case QJsonValue::Bool:
-      return v.toBool() ? 1 : 0;
-    case QJsonValue::Double: {
-      const double d = v.toDouble();
-      const qint64 n = static_cast<qint64>(d);
-      if (static_cast<double>(n) == d && d < 9e15 && d > -9e15) return n;
-      return d;
-    }
-    case QJsonValue::String:
-      return v.toString();
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default:
-      return {};
-  }
-}
-
 namespace {
-// Beyond any amount or quantity a firm records; past it, totals overflow and cents lose their meaning.
-constexpr double kPlafondNumeriquePull = 1e15;
-
 bool typeNumeriquePull(const QString& declare) {
   const QString t = declare.toUpper();
   for (const char* motif : {"INT", "REAL", "FLOA", "DOUB", "NUMERIC", "DECIMAL"})
     if (t.contains(QLatin1String(motif))) return true;
   return false;
 }
-
-bool nombreSainPull(double d) { return std::isfinite(d) && std::fabs(d) <= kPlafondNumeriquePull; }
 }  // namespace
 
 QSet<QString> colonnesNumeriques(Executor& executor, const QString& table) {
@@ -89,33 +48,6 @@ QSet<QString> colonnesNumeriques(Executor& executor, const QString& table) {
       cols.insert(nom);
   }
   return cols;
-}
-
-QString motifRejet(const QJsonObject& ligne, const QSet<QString>& numeriques) {
-  for (auto it = ligne.begin(); it != ligne.end(); ++it) {
-    if (!numeriques.contains(it.key())) continue;
-    const QJsonValue v = it.value();
-    bool sain = true;
-    if (v.isDouble()) {
-      sain = nombreSainPull(v.toDouble());
-    } else if (v.isString()) {
-      const QString t = v.toString().trimmed();
-      bool lu = false;
-      const double d = t.toDouble(&lu);
-      sain = t.isEmpty() || (lu && nombreSainPull(d));
-    } else {
-      sain = v.isNull() || v.isUndefined() || v.isBool();
-    }
-    if (!sain) {
-      const QString brut =
-          v.isString() ? v.toString()
-                       : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
-                             .mid(1)
-                             .chopped(1);
-      return it.key() + QStringLiteral(" : valeur non numérique (") + brut.left(40) + QLatin1Char(')');
-    }
-  }
-  return {};
 }
 
 void Rejets::ajouter(const QString& table, const QString& cle, const QString& motif) {
@@ -140,10 +72,6 @@ void Rejets::journaliser(const QString& prefixe) const {
     qInfo().noquote() << prefixe + t + QStringLiteral(" rejets: ") +
                              QString::fromUtf8(QJsonDocument(siens).toJson(QJsonDocument::Compact));
   }
-}
-
-bool iuInutilisable(const QString& iu) {
-  return iu.isEmpty() || iu == QLatin1String("no") || iu == QLatin1String("0") || iu == QLatin1String("null");
 }
 
 void LigneSql::poser(const QString& colonne, const QVariant& valeur) {

@@ -5,11 +5,13 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
+#include <iostream>
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "core/erreur.h"
 #include "core/serveur_client.h"
 #include "core/serveur_http.h"
 #include "support/fixtures.h"
@@ -34,6 +36,13 @@ QByteArray envoyerBrutHttp(int port, const QByteArray& octets, int delaiMs = 500
     recu += s.readAll();
   }
   return recu + s.readAll();
+}
+// The same from a thread of its own, through cpp-httplib's client.
+QByteArray envoyerBrutHttpFil(int port, const QByteArray& octets) {
+  httplib::Client c("127.0.0.1", port);
+  c.set_read_timeout(20);
+  const auto r = c.Get(octets.split(' ').value(1).toStdString());
+  return r ? QByteArray("HTTP/1.1 ") + QByteArray::number(r->status) : QByteArray();
 }
 }  // namespace
 
@@ -361,9 +370,11 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
     auto s = std::make_unique<QTcpSocket>();
     ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
     s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
-    // Nothing written: a refused connection closed with unread bytes is reset, and the reset can
-    // wipe the 503 before it is read.
+    // A head begun: the refused ones have unread bytes, which a plain close would answer with a reset
+    // wiping their 503.
     ASSERT_TRUE(s->waitForConnected(2000));
+    s->write("GET /ping HTTP/1.1\r\nHost: a\r\n");
+    s->waitForBytesWritten(2000);
     muets.push_back(std::move(s));
   }
   // The refusals come as the server gets to them, later under load; the held ones never answer. Once
@@ -375,7 +386,9 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
   for (bool dernierTour = false; !dernierTour;) {
     dernierTour = refuses >= attendus || attente.elapsed() > 4000;
     for (size_t i = 0; i < muets.size(); ++i) {
-      if (lu[i] || !muets[i]->waitForReadyRead(dernierTour ? 100 : 10)) continue;
+      // A refusal may have come, with its close, before the head was written.
+      if (lu[i] || (muets[i]->bytesAvailable() == 0 && !muets[i]->waitForReadyRead(dernierTour ? 100 : 10)))
+        continue;
       lu[i] = true;
       if (muets[i]->readAll().startsWith("HTTP/1.1 503 ")) ++refuses;
     }
@@ -385,4 +398,94 @@ TEST_F(ServeurHttpTest, ClientsAuCompteGouttesCoupesEtBornesParAdresse) {
   EXPECT_EQ(appeler(QStringLiteral("/ping"), 2000).texte(), QStringLiteral("pong"));
   EXPECT_LT(chrono.elapsed(), 2000);
   muets.clear();  // closed by their end: the server's threads are free at once
+}
+
+// Many clients dripping their heads from a few addresses: the limits are counted when they connect
+// and a head still coming holds no thread, so a request from another address is answered at once.
+TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->setJournal(false);
+  _serveur->demarrer();  // the default limits
+  const struct {
+    int adresses, parAdresse;
+  } charges[] = {{2, 32}, {10, 30}};
+  for (const auto& c : charges) {
+    SCOPED_TRACE(c.adresses);
+    std::vector<std::unique_ptr<QTcpSocket>> gouttes;
+    for (int a = 0; a < c.adresses; ++a)
+      for (int i = 0; i < c.parAdresse; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        ASSERT_TRUE(s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + a)), 0));
+        s->connectToHost(QStringLiteral("127.0.0.1"), quint16(_serveur->port()));
+        ASSERT_TRUE(s->waitForConnected(2000));
+        s->write("GET /ping HTTP/1.1\r\n");
+        gouttes.push_back(std::move(s));
+      }
+    for (auto& s : gouttes) {
+      s->write("H");
+      s->waitForBytesWritten(1000);
+    }
+    QThread::msleep(200);
+    for (auto& s : gouttes) {
+      s->write("o");
+      s->waitForBytesWritten(1000);
+    }
+    QElapsedTimer chrono;
+    chrono.start();
+    EXPECT_EQ(appeler(QStringLiteral("/ping"), 5000).texte(), QStringLiteral("pong"));
+    const qint64 ms = chrono.elapsed();
+    EXPECT_LT(ms, 1000);
+    std::cout << "[ mesure ] " << c.adresses * c.parAdresse << " clients au compte-gouttes depuis "
+              << c.adresses << " adresses : requête normale servie en " << ms << " ms\n";
+    int coupes = 0;
+    for (auto& s : gouttes) coupes += s->state() != QAbstractSocket::ConnectedState;
+    EXPECT_EQ(coupes, 0);  // none refused: each address stays within its share
+  }
+}
+
+// A thread the system will not start, or too many requests waiting for one: the request is
+// answered 503 and the server goes on.
+TEST_F(ServeurHttpTest, FilsRefusesOuFilPleineDonnent503EtLeServeurContinue) {
+  ServeurHttp* serveur = _serveur.get();
+  std::atomic<int> entres{0};
+  _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
+  _serveur->get(QStringLiteral("/lent"), [&, serveur](const RequeteHttp&) {
+    ++entres;
+    serveur->patienter(30000);
+    return texteServeurHttp("lent");
+  });
+  _serveur->setJournal(false);
+  const auto statut = [&](const QByteArray& chemin) {
+    return envoyerBrutHttp(_serveur->port(), "GET " + chemin + " HTTP/1.1\r\nHost: a\r\n\r\n", 3000).left(12);
+  };
+
+  ServeurHttp::echouerDemarragesFils(1);
+  EXPECT_THROW(_serveur->demarrer(), ErreurMeruva);
+  ServeurHttp::echouerDemarragesFils(0);
+  _serveur->demarrer();
+  ServeurHttp::echouerDemarragesFils(1000);
+  EXPECT_EQ(statut("/ping"), "HTTP/1.1 503");
+  EXPECT_EQ(statut("/ping"), "HTTP/1.1 503");
+  ServeurHttp::echouerDemarragesFils(0);
+  EXPECT_EQ(statut("/ping"), "HTTP/1.1 200");
+  _serveur->arreter();
+
+  LimitesHttp limites;
+  limites.filsMax = 1;
+  limites.fileMax = 1;
+  _serveur->setLimites(limites);
+  _serveur->demarrer();
+  std::vector<std::thread> lents;
+  std::atomic<int> lentsOk{0};
+  const auto lent = [&, port = _serveur->port()] {
+    lentsOk += envoyerBrutHttpFil(port, "GET /lent HTTP/1.1\r\nHost: a\r\n\r\n").startsWith("HTTP/1.1 200");
+  };
+  lents.emplace_back(lent);
+  ASSERT_TRUE(attendreQue([&] { return entres == 1; }));  // the one thread is taken
+  lents.emplace_back(lent);
+  QThread::msleep(300);  // the second one waits in the queue
+  EXPECT_EQ(statut("/ping"), "HTTP/1.1 503");
+  _serveur->arreter();
+  for (std::thread& t : lents) t.join();
+  EXPECT_GE(lentsOk, 1);  // the queued one may be cut by the stop
 }

@@ -126,6 +126,17 @@ TEST_F(PhotosEleves, ExportDesFichiersLocauxExistants) {
   semerLocal("apprenants", {{"code", "E5"}, {"nom", "Cinq"}, {"photo", "ph_serveur.jpg"}});
   semerLocal("apprenants",
              {{"code", "E6"}, {"nom", "Six"}, {"photo", dossierLocal + "/apr_1.jpg"}, {"status", 1}});
+  // Files of this post outside its photo folder, named by rows that came from elsewhere: never read.
+  ecrireFichier(QDir(dossier()).filePath("cles_secretes.txt"), "SECRET");
+  QDir(dossierLocal).mkdir("sous");
+  ecrireFichier(dossierLocal + "/sous/apr_9.jpg", "SOUS");
+  QFile::link(QDir(dossier()).filePath("cles_secretes.txt"), dossierLocal + "/lien.jpg");
+  int n = 7;
+  for (const QString& hostile :
+       {dossierLocal + "/../../cles_secretes.txt", QDir(dossier()).filePath("cles_secretes.txt"),
+        dossierLocal + "/sous/apr_9.jpg", dossierLocal + "/lien.jpg", QStringLiteral("../../cles_secretes.txt"),
+        dossierLocal + "/..", dossierLocal})
+    semerLocal("apprenants", {{"code", "E" + QString::number(n++)}, {"nom", "Hostile"}, {"photo", hostile}});
   const auto c = attendre(ecole.exportImagesApprenants());
   EXPECT_EQ(c.total, 2);  // every branch of the firm; a vanished file is not counted
   EXPECT_EQ(c.ok, 2);

@@ -1,3 +1,4 @@
+#include "core/sector_terms.h"
 #include "presence_ecrans_fixture.h"
 #include "secteurs/ecole/presence_ecole_screen.h"
 
@@ -233,6 +234,7 @@ TEST_F(EcranPresence, MotsDeLUniversiteEtErreurs) {
   attendre(e->_toutPresent());
   EXPECT_EQ(BarreMessage::dernier(), "Toute la promotion a déjà une arrivée.");
   PreferencesStore::instance().setString("secteur", "");
+  Terms::ensure();  // the words are held process-wide: the next tests of this program speak of classes
 
   enLigne(true);
   e->service().charger();

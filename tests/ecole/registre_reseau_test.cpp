@@ -261,3 +261,63 @@ TEST_F(RoutesRegistre, ChaqueRouteRepondCeQueFaitLePosteServeur) {
   EXPECT_EQ(get("/inconnue/1").statutHttp, 404);
   EXPECT_EQ(get("/utilisateurs").texte(), "ok");
 }
+
+// Hostile bodies get their refusal and leave the database as it was; a row of another branch is
+// never changed; a payment posted twice at once is stored once.
+TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
+  namespace rc = registreClient;
+  const auto compte = [&] {
+    return sql("SELECT (SELECT COUNT(*) FROM apprenants) + 1000 * (SELECT COUNT(*) FROM ventes) AS n")
+        .value(0)
+        .value("n")
+        .toLongLong();
+  };
+  const qint64 avant = compte();
+  const struct {
+    const char* route;
+    QByteArray corps;
+    int statut;
+  } cas[] = {
+      {"/ventes", R"({"iu":"h1","pv":"abc","idm":"M1","id_suc":"S1"})", 400},
+      {"/ventes", R"({"iu":"h2","pv":-500,"tot_pv":-500})", 400},
+      {"/ventes", R"({"iu":"h3","tot_pv":1e308})", 400},
+      {"/ventes", R"({"iu":"h4","pv":1,"idm":"OTHER"})", 403},
+      {"/ventes", R"({"iu":"h5","produit":")" + QByteArray(5000000, 'p') + R"("})", 413},
+      {"/insertApprenant", R"({"nom":"X","code":"../../x/y"})", 400},
+      {"/insertApprenant", R"({"nom":"X","code":"1","photo":"../../../../x/evil.png"})", 400},
+      {"/insertApprenant", R"({"nom":"X","code":"1","tot_frais":"abc"})", 400},
+      {"/insertApprenant", R"({"nom":")" + QByteArray(2000000, 'n') + R"(","code":"1"})", 413},
+      {"/totalPaye", R"({"categorie":"FRSC","idm":"OTHER","idsuc":"S1"})", 403},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.route);
+    const ReponseServeur r = post(c.route, c.corps);
+    EXPECT_EQ(r.statutHttp, c.statut) << r.texte().left(80).toStdString();
+    EXPECT_FALSE(r.texte().isEmpty());
+  }
+  const Row lukusa = sql("SELECT * FROM apprenants WHERE nom = 'Lukusa'").value(0);
+  const qint64 id = lukusa.value("id").toLongLong();
+  for (const QByteArray& corps :
+       {QByteArray(R"({"nom":"Volé","code":"C1","tot_frais":-1e300,"idm":"OTHER"})"),
+        QByteArray(R"({"nom":"Volé","code":"C1"})")}) {
+    const ReponseServeur r =
+        attendre(reseauLocalClient::put(_base, rc::routeUpdateApprenant(id), corps, 10000));
+    EXPECT_TRUE(r.statutHttp == 403 || r.statutHttp == 404) << r.statutHttp;
+  }
+  EXPECT_EQ(sql("SELECT * FROM apprenants WHERE id = ?", {id}).value(0), lukusa);
+  EXPECT_EQ(compte(), avant);
+
+  const Row vente{{"produit", "Frais Scolaire"}, {"iu", "rejoue1"},       {"id_categorie", "FRSC"},
+                  {"qte", 1},                    {"pv", 25},              {"tot_pv", 25},
+                  {"idm", "M1"},                 {"id_suc", "S1"},        {"status", 0},
+                  {"operation", "2026-2027"},    {"barcode", "260101000001"}};
+  auto premier = reseauLocalClient::post(_base, "/ventes", rc::corpsVente(vente), 10000);
+  auto second = reseauLocalClient::post(_base, "/ventes", rc::corpsVente(vente), 10000);
+  const ReponseServeur r1 = attendre(std::move(premier));
+  const ReponseServeur r2 = attendre(std::move(second));
+  EXPECT_TRUE(r1.ok() && r2.ok());
+  EXPECT_EQ(QStringList({r1.texte(), r2.texte()}).filter("déjà enregistrée").size(), 1);
+  EXPECT_EQ(sql("SELECT COUNT(*) AS n FROM ventes WHERE iu = 'rejoue1'").value(0).value("n").toInt(), 1);
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 25);
+}

@@ -112,8 +112,13 @@ TEST_F(Connexion, ParcoursParTelephone) {
   ParentApprenantsScreen* e = enfants();
   ASSERT_TRUE(e);
   EXPECT_EQ(e->message(), "");
-  EXPECT_EQ(e->enfants().size(), 3);
+  EXPECT_EQ(e->nombreEnfants(), 3);
   EXPECT_EQ(textes(e, "enteteEnfants"), (QStringList{"👪 3 enfant(s) lié(s) à ce numéro"}));
+  // Before the code, nothing of a child: no card, no name, class or school.
+  EXPECT_TRUE(e->findChildren<QWidget*>("carteEnfant").isEmpty());
+  for (const QLabel* l : e->findChildren<QLabel*>())
+    for (const char* nom : {"Amani", "Chance", "Kabila", "Lumière", "Horizon", "Classe"})
+      EXPECT_FALSE(l->text().contains(nom)) << l->text().toStdString();
   EXPECT_EQ(e->credit(), 0);
   EXPECT_EQ(boutonCode()->text(), "🛒 Acheter des SMS par Mobile Money (1 $ = 20 SMS)");
   capturer(QStringLiteral("enfants_sans_credit"));

@@ -442,6 +442,22 @@ bool EcoleDataService::estCheminLocal(const QString& photo) {
   return photo.contains(QLatin1Char('/')) || photo.contains(QLatin1Char('\\'));
 }
 
+QString EcoleDataService::photoStockee(const QString& photo) {
+  if (photo.isEmpty() || photo.contains(QLatin1String(".."))) return {};
+  QString dossier;
+  try {
+    dossier = dossierPhotos();
+  } catch (const std::exception&) {
+    return {};
+  }
+  const QFileInfo f(photo);
+  if (!f.isAbsolute() || QDir::cleanPath(f.absolutePath()) != QDir::cleanPath(dossier)) return {};
+  // A link in the folder could still lead elsewhere.
+  const QFileInfo reel(f.canonicalFilePath());
+  if (!reel.isFile() || reel.absolutePath() != QFileInfo(dossier).canonicalFilePath()) return {};
+  return reel.filePath();
+}
+
 QString EcoleDataService::nomPhotoServeur(const QString& matricule) {
   static const QRegularExpression horsNom(QStringLiteral("[^A-Za-z0-9_]"));
   return QStringLiteral("srv_") + QString(matricule).remove(horsNom) + QStringLiteral(".jpg");
@@ -543,8 +559,9 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::exportImagesAppre
       QStringLiteral("SELECT code, photo FROM apprenants WHERE idm=? AND status=0 ORDER BY id"), {_idm});
   Rows retenus;
   for (const Row& l : lignes) {
-    const QString photo = texteChampEcole(l.value(QStringLiteral("photo")));
-    if (estCheminLocal(photo) && QFileInfo(photo).isFile()) retenus << l;
+    const QString fichier = photoStockee(texteChampEcole(l.value(QStringLiteral("photo"))));
+    if (!fichier.isEmpty()) retenus << Row{{QStringLiteral("code"), l.value(QStringLiteral("code"))},
+                                           {QStringLiteral("photo"), fichier}};
   }
   ComptesImages comptes;
   comptes.total = int(retenus.size());

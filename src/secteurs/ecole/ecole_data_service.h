@@ -75,6 +75,10 @@ class EcoleDataService {
   // Photos. A reference is "no"/empty (none), a local path (holds a slash) or a server file name.
   static QString photoUrl(const QString& nom);
   static bool estCheminLocal(const QString& photo);
+  // The file a row's photo names when it is one this application stored in its photo folder (straight
+  // in it, links resolved), else empty: rows come from other posts, and a path of theirs must never
+  // make this one read and send its own files.
+  static QString photoStockee(const QString& photo);
   static QString nomPhotoServeur(const QString& matricule);  // "srv_<letters, digits, _>.jpg"
   static QString dossierPhotos();                            // created; throws when it cannot be
   QCoro::Task<QString> uploadPhotoOnline(QString matricule, QString chemin);

@@ -11,6 +11,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "recus/contexte_secteurs.h"
+#include "secteurs/ecole/corps_registre_reseau.h"
 #include "secteurs/ecole/inscription_ecole_service.h"
 
 namespace {
@@ -38,13 +39,20 @@ bool codePrisRL(Executor& ex, const QString& code, const QString& idm) {
 
 // The fee's currency as the receipt finds it: the enrolment's frozen scale, else the catalogue, else
 // the firm's working currency.
-QString deviseFraisRL(const QString& code, const QString& annee, const QString& matricule, const QString& idm,
-                      const QString& idSuc) {
+template <class Ex>
+Row premiereRL(Ex& ex, const QString& sql, const QVariantList& args) {
+  const Rows r = ex.rawQuery(sql, args);
+  return r.isEmpty() ? Row{} : r.first();
+}
+
+template <class Ex>
+QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const QString& matricule,
+                      const QString& idm, const QString& idSuc) {
   QString devise;
   bool dansBareme = false;
   try {
-    const Row ins = contexteSecteurs::premiereLigne(
-        QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
+    const Row ins = premiereRL(
+        ex, QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
                        "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
                        "ORDER BY id DESC LIMIT 1"),
         {matricule, annee, idm, idSuc});
@@ -57,12 +65,12 @@ QString deviseFraisRL(const QString& code, const QString& annee, const QString& 
     qInfo().noquote() << QStringLiteral("Bareme illisible: ") + texteErreur(e);
   }
   if (!dansBareme && code != QLatin1String("FRSC")) {
-    Row frais = contexteSecteurs::premiereLigne(
-        QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+    Row frais = premiereRL(
+        ex, QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
         {code, idm, idSuc});
     if (frais.isEmpty())
-      frais = contexteSecteurs::premiereLigne(
-          QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
+      frais = premiereRL(
+          ex, QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
           {code, idm});
     devise = texteRL(frais, "devise");
   }
@@ -97,62 +105,9 @@ QStringList colonnesRecherche() {
           QStringLiteral("classe"), QStringLiteral("optiona")};
 }
 
-QStringList clesApprenant() {
-  return {QStringLiteral("nom"),
-          QStringLiteral("postnom"),
-          QStringLiteral("prenom"),
-          QStringLiteral("sexe"),
-          QStringLiteral("lieu_naissance"),
-          QStringLiteral("date_naissance"),
-          QStringLiteral("classe"),
-          QStringLiteral("section"),
-          QStringLiteral("optiona"),
-          QStringLiteral("nom_pere"),
-          QStringLiteral("nom_mere"),
-          QStringLiteral("tel_mere"),
-          QStringLiteral("tel_pere"),
-          QStringLiteral("tutaire"),
-          QStringLiteral("tel_tutaire"),
-          QStringLiteral("adresse"),
-          QStringLiteral("code"),
-          QStringLiteral("email"),
-          QStringLiteral("date_entree"),
-          QStringLiteral("annee_entree"),
-          QStringLiteral("tot_frais"),
-          QStringLiteral("photo"),
-          QStringLiteral("paye")};
-}
+QStringList clesApprenant() { return corpsRegistre::clesApprenant(); }
 
-QStringList clesVente() {
-  return {QStringLiteral("produit"),
-          QStringLiteral("id_produit"),
-          QStringLiteral("mois"),
-          QStringLiteral("annee"),
-          QStringLiteral("iu"),
-          QStringLiteral("facture"),
-          QStringLiteral("id_categorie"),
-          QStringLiteral("qte"),
-          QStringLiteral("pa"),
-          QStringLiteral("pv"),
-          QStringLiteral("date_operation"),
-          QStringLiteral("idm"),
-          QStringLiteral("id_suc"),
-          QStringLiteral("status"),
-          QStringLiteral("tot_pa"),
-          QStringLiteral("tot_pv"),
-          QStringLiteral("devise"),
-          QStringLiteral("operation"),
-          QStringLiteral("id_user"),
-          QStringLiteral("barcode"),
-          QStringLiteral("tableid"),
-          QStringLiteral("serveur"),
-          QStringLiteral("print_rired"),
-          QStringLiteral("nature"),
-          QStringLiteral("client"),
-          QStringLiteral("tel_client"),
-          QStringLiteral("mode_paiement"),
-          QStringLiteral("user")};
-}
+QStringList clesVente() { return corpsRegistre::clesVente(); }
 
 QString codeDe(const QDateTime& moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }
 
@@ -185,7 +140,8 @@ void checkAndCreateProduitsTable() {
   }
 }
 
-Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
+template <class Ex>
+Rows rechercherRL(Ex& ex, const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
   QStringList tests;
   QVariantList args{idm, idSuc};
   const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
@@ -193,7 +149,7 @@ Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, 
     tests << c + QStringLiteral(" LIKE ?");
     args << motif;
   }
-  return DatabaseService::instance().rawQuery(
+  return ex.rawQuery(
       QStringLiteral("SELECT ") +
           (entieres ? QStringLiteral("*")
                     : QStringLiteral("id, ") + clesApprenant().join(QStringLiteral(", "))) +
@@ -202,19 +158,44 @@ Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, 
       args);
 }
 
-Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
-               const QString& idSuc) {
-  return DatabaseService::instance().rawQuery(
+Rows rechercher(const QString& idm, const QString& idSuc, const QString& texte, bool entieres) {
+  return rechercherRL(DatabaseService::instance(), idm, idSuc, texte, entieres);
+}
+Rows rechercher(Executor& ex, const QString& idm, const QString& idSuc, const QString& texte) {
+  return rechercherRL(ex, idm, idSuc, texte, true);
+}
+
+template <class Ex>
+Rows memesNomsRL(Ex& ex, const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
+                 const QString& idSuc) {
+  return ex.rawQuery(
       QStringLiteral("SELECT * FROM apprenants WHERE nom = ? AND postnom = ? AND prenom = ? AND idm = ? AND "
                      "id_suc = ? AND status = '0'"),
       {nom, postnom, prenom, idm, idSuc});
 }
 
-Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
-  return DatabaseService::instance().rawQuery(
+Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
+               const QString& idSuc) {
+  return memesNomsRL(DatabaseService::instance(), nom, postnom, prenom, idm, idSuc);
+}
+Rows memesNoms(Executor& ex, const QString& nom, const QString& postnom, const QString& prenom,
+               const QString& idm, const QString& idSuc) {
+  return memesNomsRL(ex, nom, postnom, prenom, idm, idSuc);
+}
+
+template <class Ex>
+Rows memeCodeRL(Ex& ex, const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
+  return ex.rawQuery(
       QStringLiteral("SELECT * FROM apprenants WHERE code = ? AND idm = ? AND id_suc = ? AND id != ? AND "
                      "status = '0'"),
       {code, idm, idSuc, id});
+}
+
+Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
+  return memeCodeRL(DatabaseService::instance(), code, idm, idSuc, id);
+}
+Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
+  return memeCodeRL(ex, code, idm, idSuc, id);
 }
 
 QString inserer(const Row& apprenant) {
@@ -247,41 +228,76 @@ int modifier(qint64 id, const Row& apprenant) {
                                             QStringLiteral("id = ?"), {id});
 }
 
+int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc) {
+  QStringList cles = clesApprenant();
+  cles.removeAll(QStringLiteral("photo"));
+  cles.removeAll(QStringLiteral("paye"));
+  return DatabaseService::instance().update(QStringLiteral("apprenants"), garderRL(apprenant, cles),
+                                            QStringLiteral("id = ? AND idm = ? AND id_suc = ?"),
+                                            {id, idm, idSuc});
+}
+
 void supprimer(qint64 id) {
   DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("status"), 1}},
                                      QStringLiteral("id = ?"), {id});
 }
 
-Rows ventes(const QString& code, const QString& idm, const QString& idSuc) {
-  return DatabaseService::instance().rawQuery(
+template <class Ex>
+Rows ventesRL(Ex& ex, const QString& code, const QString& idm, const QString& idSuc) {
+  return ex.rawQuery(
       QStringLiteral(
           "SELECT date_operation, produit, tot_pv FROM ventes WHERE barcode = ? AND status = 0 AND "
           "idm = ? AND id_suc = ? ORDER BY id"),
       {code, idm, idSuc});
 }
 
-void insererVente(const Row& ligne, const QString& anneeCourante) {
+Rows ventes(const QString& code, const QString& idm, const QString& idSuc) {
+  return ventesRL(DatabaseService::instance(), code, idm, idSuc);
+}
+Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString& idSuc) {
+  return ventesRL(ex, code, idm, idSuc);
+}
+
+bool insererVente(const Row& ligne, const QString& anneeCourante) {
   const Row r = garderRL(ligne, clesVente());
   auto& db = DatabaseService::instance();
-  db.transaction([&](Executor& ex) {
+  const QString iu = texteRL(r, "iu");
+  const bool nouvelle = db.transaction([&](Executor& ex) {
+    // A post that did not hear the answer sends its payment again.
+    if (!iu.isEmpty() &&
+        !ex.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = ? LIMIT 1"), {iu}).isEmpty())
+      return false;
     ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
               Conflit::Replace);
     if (texteRL(r, "id_categorie") == QLatin1String("FRSC"))
       majPayeRL(ex, texteRL(r, "barcode"), texteRL(r, "idm"), texteRL(r, "id_suc"), anneeCourante);
+    return true;
   });
+  if (!nouvelle) return false;
   db.signalerEcriture(QStringLiteral("ventes"));
   db.signalerEcriture(QStringLiteral("apprenants"));
+  return true;
 }
 
-double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
-                 const QString& idm, const QString& idSuc) {
-  const QString devise = deviseFraisRL(categorie, operation, barcode, idm, idSuc);
-  const Rows r = DatabaseService::instance().rawQuery(
+template <class Ex>
+double totalPayeRL(Ex& ex, const QString& categorie, const QString& operation, const QString& barcode,
+                   const QString& idm, const QString& idSuc) {
+  const QString devise = deviseFraisRL(ex, categorie, operation, barcode, idm, idSuc);
+  const Rows r = ex.rawQuery(
       QStringLiteral("SELECT SUM(tot_pv) AS s FROM ventes WHERE id_categorie = ? AND operation = ? "
                      "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
                      "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
       {categorie, operation, barcode, idm, idSuc, devise});
   return r.isEmpty() ? 0 : nombreRL(r.first().value(QStringLiteral("s")));
+}
+
+double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
+                 const QString& idm, const QString& idSuc) {
+  return totalPayeRL(DatabaseService::instance(), categorie, operation, barcode, idm, idSuc);
+}
+double totalPaye(Executor& ex, const QString& categorie, const QString& operation, const QString& barcode,
+                 const QString& idm, const QString& idSuc) {
+  return totalPayeRL(ex, categorie, operation, barcode, idm, idSuc);
 }
 
 void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee) {

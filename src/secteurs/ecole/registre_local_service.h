@@ -6,6 +6,8 @@
 
 #include "core/types.h"
 
+class Executor;
+
 // The pupil register of a school's local network as the serving post keeps it in its own database:
 // the list and its search, the duplicate checks, the saves and the deletion, the payment rows the
 // client posts send, and the fee situation either post reads from its own database. No widget: the
@@ -36,6 +38,11 @@ Rows memesNoms(const QString& nom, const QString& postnom, const QString& prenom
                const QString& idSuc);
 // Other live pupils (another id) holding the code.
 Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id);
+// The same reads through a connection of the caller's (a server thread's own).
+Rows rechercher(Executor& ex, const QString& idm, const QString& idSuc, const QString& texte);
+Rows memesNoms(Executor& ex, const QString& nom, const QString& postnom, const QString& prenom,
+               const QString& idm, const QString& idSuc);
+Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QString& idSuc, const QString& id);
 
 // A new row from the pupil's keys (a conflicting row replaced); the code is moved on by a second
 // while another pupil of the firm holds it. Gives the code written.
@@ -43,16 +50,22 @@ QString inserer(const Row& apprenant);
 // Writes the pupil's keys into the row of that id, except the photo and the paid total, which other
 // screens keep. Gives the number of rows changed.
 int modifier(qint64 id, const Row& apprenant);
+// The same for a row of that firm and branch only, which keep theirs: a row of another is left as is.
+int modifierChez(qint64 id, const Row& apprenant, const QString& idm, const QString& idSuc);
 void supprimer(qint64 id);
 
 // The pupil's live payment rows: date_operation, produit, tot_pv.
 Rows ventes(const QString& code, const QString& idm, const QString& idSuc);
+Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString& idSuc);
 // Stores a payment row sent by a client post and, for the school fee, the pupil's paid total of the
-// current year, in one transaction.
-void insererVente(const Row& ligne, const QString& anneeCourante);
+// current year, in one transaction. False, with nothing written, when a row of its `iu` is stored
+// already.
+bool insererVente(const Row& ligne, const QString& anneeCourante);
 // What the pupil paid of the fee that year, as a receipt counts it: rows of the fee's currency or
 // without one.
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
+                 const QString& idm, const QString& idSuc);
+double totalPaye(Executor& ex, const QString& categorie, const QString& operation, const QString& barcode,
                  const QString& idm, const QString& idSuc);
 // What the pupil paid of the school fee this year, into the pupil's row.
 void majPaye(const QString& code, const QString& idm, const QString& idSuc, const QString& annee);

@@ -1,6 +1,5 @@
 #include "secteurs/ecole/portail/parent_apprenants_screen.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,12 +68,6 @@ void ParentApprenantsScreen::showEvent(QShowEvent* e) {
   lancerTache(_check(), QStringLiteral("enfants du parent"));
 }
 
-void ParentApprenantsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  // The cards go in a grid from 700 wide: rebuilt when the window crosses it.
-  if (!_loading && _message.isEmpty() && (width() >= 700) != _grille) redessiner();
-}
-
 int ParentApprenantsScreen::smsParDollar(double prix) {
   return prix > 0 ? int(std::floor(1.0 / prix + 1e-9)) : 0;
 }
@@ -100,13 +93,13 @@ QCoro::Task<> ParentApprenantsScreen::_check() {
     if (!enfants) {
       _message = sansReponse;
     } else {
-      _enfants = *enfants;
+      _nombreEnfants = int(enfants->size());
       _credit = r.entierEcrit(QStringLiteral("solde_sms"), 0);
       _prix = portail::reel(r.objet, QStringLiteral("prix_sms"), 0.05);
       _telParent = r.objet.contains(QStringLiteral("telephone"))
                        ? portail::texte(r.objet, QStringLiteral("telephone"))
                        : _telephone;
-      if (_enfants.isEmpty())
+      if (_nombreEnfants == 0)
         _message = parEmail ? QStringLiteral(
                                   "Aucun apprenant n'est lié à cet email. Vérifiez que c'est bien "
                                   "l'adresse communiquée à l'école.")
@@ -249,72 +242,23 @@ QWidget* ParentApprenantsScreen::_content() {
   liste->setProperty("role", "transparent");
   auto* col = new QVBoxLayout(liste);
   col->setContentsMargins(16, 16, 16, 16);
-  auto* entete = texteApprenants(QStringLiteral("👪 ") + QString::number(_enfants.size()) +
+  auto* entete = texteApprenants(QStringLiteral("👪 ") + QString::number(_nombreEnfants) +
                                  QStringLiteral(" enfant(s) lié(s) à ce numéro"));
   entete->setObjectName(QStringLiteral("enteteEnfants"));
   QFont f = entete->font();
   f.setBold(true);
   entete->setFont(f);
   col->addWidget(entete);
-  // Two tiles side by side once the window is wide enough.
-  const bool grille = width() >= 700;
-  _grille = grille;
-  auto* g = new QGridLayout;
-  g->setSpacing(12);
-  for (int i = 0; i < _enfants.size(); ++i) {
-    QWidget* carte = _enfantCard(_enfants[i]);
-    if (grille) carte->setMaximumSize(460, 92);
-    g->addWidget(carte, grille ? i / 2 : i, grille ? i % 2 : 0);
-  }
-  col->addLayout(g);
+  // Anyone may type a number: names, classes and photos wait for the code.
+  auto* avantCode = texteApprenants(QStringLiteral("Saisissez le code de connexion pour voir vos enfants."),
+                                    "discret");
+  avantCode->setObjectName(QStringLiteral("avantCodeEnfants"));
+  col->addWidget(avantCode);
   col->addStretch();
   zone->setWidget(liste);
   l->addWidget(zone, 1);
   l->addWidget(_forfaitBar());
   return w;
-}
-
-QWidget* ParentApprenantsScreen::_enfantCard(const QJsonObject& enfant) {
-  auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("carteEnfant"));
-  c->setProperty("role", "carte");
-  auto* l = new QHBoxLayout(c);
-  l->addWidget(new AvatarEnfant(enfant, 27));
-  auto* centre = new QVBoxLayout;
-  const QString nom = portail::texte(enfant, QStringLiteral("nom_complet")).trimmed();
-  auto* n = texteApprenants(nom.isEmpty() ? QStringLiteral("Apprenant") : nom);
-  n->setWordWrap(false);
-  n->setObjectName(QStringLiteral("nomEnfant"));
-  QFont f = n->font();
-  f.setBold(true);
-  n->setFont(f);
-  centre->addWidget(n);
-  const QString ligne = portail::ligneClasse(enfant);
-  if (!ligne.isEmpty()) centre->addWidget(texteApprenants(ligne, "discret"));
-  l->addLayout(centre, 1);
-  auto* droite = new QVBoxLayout;
-  const QString ecole = portail::texte(enfant, QStringLiteral("ecole")).trimmed();
-  if (!ecole.isEmpty()) {
-    auto* e = texteApprenants(ecole, "accent");
-    e->setWordWrap(false);
-    e->setText(e->fontMetrics().elidedText(ecole, Qt::ElideRight, 120));
-    e->setToolTip(ecole);
-    e->setMaximumWidth(120);
-    e->setAlignment(Qt::AlignRight);
-    droite->addWidget(e);
-  }
-  const QString genre = portail::texte(enfant, QStringLiteral("genre")).trimmed();
-  if (!genre.isEmpty()) {
-    auto* b = texteApprenants(genre);
-    b->setObjectName(QStringLiteral("genreEnfant"));
-    const bool fille = genre == QLatin1String("Fille");
-    b->setStyleSheet(
-        fille ? QStringLiteral("background:#FCE4EC;color:#AD1457;border-radius:8px;padding:1px 8px;")
-              : QStringLiteral("background:#E3F2FD;color:#0D47A1;border-radius:8px;padding:1px 8px;"));
-    droite->addWidget(b, 0, Qt::AlignRight);
-  }
-  l->addLayout(droite);
-  return c;
 }
 
 QWidget* ParentApprenantsScreen::_forfaitBar() {

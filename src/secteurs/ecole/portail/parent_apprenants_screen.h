@@ -29,7 +29,7 @@ class ParentApprenantsScreen : public QWidget {
   double prixSms() const { return _prix; }
   QString telephoneParent() const { return _telParent; }
   bool envoi() const { return _sending; }
-  const QList<QJsonObject>& enfants() const { return _enfants; }
+  int nombreEnfants() const { return _nombreEnfants; }
 
   QCoro::Task<> _check();
   QCoro::Task<> _recevoirCode();
@@ -40,14 +40,12 @@ class ParentApprenantsScreen : public QWidget {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void redessiner();
   void ouvrirAccueil();
   std::function<void()> rappelCheck();
   QWidget* _content();
-  QWidget* _enfantCard(const QJsonObject& enfant);
   QWidget* _forfaitBar();
   QWidget* _errorView();
   QCoro::Task<> _otpDialog();
@@ -55,13 +53,13 @@ class ParentApprenantsScreen : public QWidget {
   QString _telephone, _email;
   bool _loading = true;
   QString _message;
-  QList<QJsonObject> _enfants;
+  // Only how many: nothing of a child is kept or shown before the parent's code is accepted.
+  int _nombreEnfants = 0;
   int _credit = 0;
   double _prix = 0.05;
   QString _telParent;
   bool _sending = false;
   bool _premierAffichage = true;
-  bool _grille = false;
   QWidget* _corps;
   QStackedLayout* _pile;
   QPointer<QWidget> _vue;
