@@ -677,15 +677,15 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   EXPECT_EQ(f->lignes().size(), 3);
   supprimer(iuCash, true);
   EXPECT_EQ(f->lignes().size(), 2);
-  // The 10 is due again; the 20 got back the later part only: it remembers its last payment.
+  // The 10 is due again; the 20 got back both parts, each payment its own.
   const Rows apres = DatabaseService::instance().rawQuery(
       "SELECT iu, status_paie, montant, montant_reduit FROM prestation_abonnes ORDER BY id");
   EXPECT_EQ(apres.at(0).value("status_paie"), "pending");
-  EXPECT_DOUBLE_EQ(apres.at(1).value("montant").toDouble(), 5);
+  EXPECT_DOUBLE_EQ(apres.at(1).value("montant").toDouble(), 20);
   EXPECT_DOUBLE_EQ(apres.at(1).value("montant_reduit").toDouble(), 0);
   ASSERT_TRUE(attendreQue([e] {
     return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() ==
-           QStringLiteral("2\u202F000,00 FC • 15,00 USD");
+           QStringLiteral("2\u202F000,00 FC • 30,00 USD");
   })) << e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text().toStdString();
   // Answered "Annuler", or without a number: nothing goes.
   supprimer("V9", false);

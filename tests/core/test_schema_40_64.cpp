@@ -156,14 +156,15 @@ QString indexReel40a64(Executor& db, const QString& nom) {
          cols.join(QLatin1Char(',')) + (unique ? QStringLiteral(" unique") : QString());
 }
 
-TEST_F(Schema40a64Test, BaseNeuveEnV66AvecLesDeclarationsExactes) {
+TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 66);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), MigrationService::kVersionCible);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
-            QStringLiteral("66"));
-  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 66);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v66) !")));
+            QString::number(MigrationService::kVersionCible));
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0),
+            MigrationService::kVersionCible);
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(MigrationService::kVersionCible)));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
