@@ -233,6 +233,43 @@ TEST_F(ParkingBureau, EntreeAvecEtSansForfaitRefusEtEchecSansTicketFantome) {
   EXPECT_EQ(encaissements().size(), 1);
 }
 
+// A car is offered the car tariffs (and those of every vehicle), never the motorbike one first; a
+// plate already inside is refused with its ticket named, and the sheet stays open.
+TEST_F(ParkingBureau, EntreeTarifsDuVehiculeEtPlaqueDejaDedans) {
+  tarif("Moto heure", {{"mode", "horaire"}, {"prix", 200}, {"devise", "FC"}, {"type_vehicule", "Moto"}});
+  tarif("Tous", {{"mode", "forfait_jour"}, {"prix", 3000}, {"devise", "FC"}});
+  tarif("Voiture heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"type_vehicule", "Voiture"}});
+  ticket("AB123");
+  auto* e = montrer(new ParkingLiveScreen);
+  QDialog* f = entree(e, "ab123", 1, {});
+  ASSERT_TRUE(f);
+  auto* choix = enfant<QComboBox>(f, "choixTarif");
+  const auto offerts = [choix] {
+    QStringList l;
+    for (int i = 1; i < choix->count(); ++i) l << choix->itemData(i).toMap().value("libelle").toString();
+    return l;
+  };
+  struct Cas {
+    const char* vehicule;
+    QStringList tarifs;
+  };
+  for (const Cas& c : {Cas{"Voiture", {"Tous", "Voiture heure"}}, Cas{"Moto", {"Moto heure", "Tous"}},
+                       Cas{"Bus", {"Tous"}}}) {
+    SCOPED_TRACE(c.vehicule);
+    enfant<QComboBox>(f, "choixVehicule")->setCurrentText(c.vehicule);
+    EXPECT_EQ(offerts(), c.tarifs);
+    EXPECT_EQ(choix->currentIndex(), 1);
+  }
+  enfant<QComboBox>(f, "choixVehicule")->setCurrentText("Moto");
+  EXPECT_EQ(choix->currentText(), "Moto heure — 200,00 FC");
+  capturer("live_entree_moto", f);
+  enfant<QPushButton>(f, "validerEntree")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur : "); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur : Le véhicule AB123 est déjà dans le parking (ticket PKAB123).");
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_tickets").toInt(), 1);
+}
+
 TEST_F(ParkingBureau, EntreeEnLigneUneRelanceNePosteQueLEncaissement) {
   enLigne(true);
   auto* e = montrer(new ParkingLiveScreen);
@@ -420,6 +457,28 @@ TEST_F(ParkingBureau, ScansEtTicketPerdu) {
   EXPECT_EQ(encaissements()[0].value("libelle"), "Pénalité ticket perdu");
   EXPECT_EQ(encaissements()[0].value("type_operation"), "penalite");
   EXPECT_DOUBLE_EQ(encaissements()[0].value("montant").toDouble(), 2500.5);
+
+  // The penalty of a plate inside lets the vehicle out with it.
+  ticket("PERDU", {{"heure_entree", "2025-03-07 09:00:00"}});
+  attendre(e->_loadAll());
+  lancerTache(e->_ticketPerdu(), "essai");
+  d = attendreDialogue("dialoguePenalite");
+  ASSERT_TRUE(d);
+  enfant<QLineEdit>(d, "champPlaquePerdu")->setText("perdu ");
+  enfant<QPushButton>(d, "encaisserPenalite")->click();
+  EXPECT_TRUE(feuilleDocument());
+  const Row sorti = ticketEnBase("PERDU");
+  EXPECT_EQ(sorti.value("etat").toString(), "paye");
+  EXPECT_DOUBLE_EQ(sorti.value("montant_paye").toDouble(), 5000);
+  EXPECT_EQ(sorti.value("duree_minutes").toInt(), 120);
+  ASSERT_EQ(encaissements().size(), 2);
+  EXPECT_EQ(encaissements()[1].value("ticket_id").toString(), sorti.value("id").toString());
+  EXPECT_EQ(encaissements()[1].value("code_ticket").toString(), "PKPERDU");
+  ASSERT_TRUE(attendreQue([&] {
+    for (const Row& t : e->tickets())
+      if (t.value("plaque") == "PERDU") return false;
+    return true;
+  }));
 }
 
 TEST_F(ParkingBureau, PlacesPucesStatutsEtColonnes) {
