@@ -635,7 +635,8 @@ TEST_F(ParkingBureau, AccueilChiffresGraphiquesMenuEtRechargement) {
   nav->back();
 
   encaisser("2025-03-07", "ticket", "USD", 10);
-  encaisser("2025-03-07", "ticket", "FC", 5000);
+  encaisser("2025-03-07", "ticket", "FC", 4000);
+  encaisser("2025-03-07", "ticket", "fc", 1000);
   encaisser("2025-03-05", "abonnement", "FC", 1000);
   ticket("IN1");
   auto* e = montrer(new DashboardParkingScreen);
@@ -643,11 +644,20 @@ TEST_F(ParkingBureau, AccueilChiffresGraphiquesMenuEtRechargement) {
   EXPECT_EQ(enfant<QLabel>(e, "sousTitre")->text(), "Ma succursale");
   EXPECT_EQ(e->findChildren<QLabel*>("valeurCompteur").value(0)->text(), "1");
   EXPECT_EQ(e->texteRecetteJour(), "5\u202f000,00 FC   •   10,00 USD");
+  // One currency per chart, the firm's first; "fc" typed on a row is the same francs.
   QStringList jours;
-  EXPECT_EQ(e->_barChart(&jours), (QList<double>{0, 0, 0, 0, 1000, 0, 5010}));
+  EXPECT_EQ(e->devisesGraphiques(), (QStringList{"FC", "USD"}));
+  EXPECT_EQ(e->deviseGraphiques(), "FC");
+  EXPECT_EQ(e->_barChart(&jours), (QList<double>{0, 0, 0, 0, 1000, 0, 5000}));
+  EXPECT_EQ(e->_barChart(nullptr, "USD"), (QList<double>{0, 0, 0, 0, 0, 0, 10}));
   EXPECT_EQ(jours.first(), "01/03");
   EXPECT_EQ(jours.last(), "07/03");
+  EXPECT_TRUE(enfant<QComboBox>(e, "choixDeviseGraphiques")->isVisible());
   capturer("accueil");
+  enfant<QComboBox>(e, "choixDeviseGraphiques")->setCurrentText("USD");
+  EXPECT_EQ(e->deviseGraphiques(), "USD");
+  capturer("accueil_usd");
+  enfant<QComboBox>(e, "choixDeviseGraphiques")->setCurrentText("FC");
   const QMenu* menu = e->ouvrirMenu();
   QStringList cles;
   for (QAction* a : menu->actions()) cles << a->data().toString();
@@ -701,12 +711,16 @@ TEST_F(ParkingBureau, AccueilAnneauPartsCouleursEtEnLigne) {
   EXPECT_EQ(e->texteRecetteJour(), "4\u202f000,00 FC");
   capturer("accueil_anneau");
   EXPECT_EQ(DashboardParkingScreen::couleurSection(6), DashboardParkingScreen::couleurSection(0));
-  // Dollars today too: francs and dollars of one kind are never one slice.
+  // Dollars today too: never in the francs' ring, a ring of their own.
   deposerEnc("ticket", "USD", 10);
   attendre(e->_loadAll());
-  QStringList libelles;
-  for (const auto& s : e->_pieChart()) libelles << s.libelle;
-  EXPECT_EQ(libelles, (QStringList{"Abonnements (FC)", "Tickets (FC)", "Tickets (USD)"}));
+  const auto libelles = [e](const QString& devise) {
+    QStringList l;
+    for (const auto& s : e->_pieChart(devise)) l << s.libelle + "=" + QString::number(s.total);
+    return l;
+  };
+  EXPECT_EQ(libelles("FC"), (QStringList{"Abonnements=1000", "Tickets=3000"}));
+  EXPECT_EQ(libelles("USD"), (QStringList{"Tickets=10"}));
   EXPECT_EQ(DashboardParkingScreen::libelleType("autre"), "autre");
 }
 
