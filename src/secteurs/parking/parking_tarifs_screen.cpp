@@ -441,6 +441,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
       return;
     }
     // Each number is read or refused by its field's name, never taken as 0.
+    for (QLineEdit* e : {prix, tranche, franchise, plafond, penalite}) erreurChamp::effacer(e);
     QString refus;
     const auto refuser = [&refus](QLineEdit* e, const QString& message) {
       erreurChamp::montrer(e, message);
