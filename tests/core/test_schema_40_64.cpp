@@ -40,7 +40,7 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 66) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = MigrationService::kVersionCible) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -164,7 +164,8 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
             QString::number(MigrationService::kVersionCible));
   EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0),
             MigrationService::kVersionCible);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(MigrationService::kVersionCible)));
+  EXPECT_TRUE(j.contient(
+      QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(MigrationService::kVersionCible)));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
@@ -201,7 +202,7 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   EXPECT_TRUE(ordinaires.filter(QStringLiteral("recherche")).isEmpty());
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=66")}));
+                         QStringLiteral("schema_version=") + QString::number(MigrationService::kVersionCible)}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));
