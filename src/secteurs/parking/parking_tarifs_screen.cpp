@@ -40,8 +40,6 @@ namespace {
 const QStringList kVehiculesPTS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const QStringList kModesPTS{"horaire", "forfait_jour", "abonnement"};
 const QStringList kUnitesPTS{"minute", "heure", "jour", "mois"};
-// Far above any parking price in francs, far below what a column can hold.
-constexpr double kMontantMaxPTS = 1e12;
 constexpr qint64 kMinutesMaxPTS = 100000;
 
 QString textePTS(const Row& r, const char* cle, const QString& defaut = {}) {
@@ -447,15 +445,9 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
       erreurChamp::montrer(e, message);
       if (refus.isEmpty()) refus = message;
     };
-    const auto montant = [&refuser](QLineEdit* e, const QString& champ, double vide) -> double {
-      const QString texte = e->text().trimmed();
-      if (texte.isEmpty()) return vide;
-      const std::optional<double> v = lecteurNombre::lire(texte);
-      if (!v)
-        refuser(e, champ + QStringLiteral(" : « ") + texte + QStringLiteral(" » n'est pas un nombre."));
-      else if (*v < 0 || *v > kMontantMaxPTS)
-        refuser(e, champ + QStringLiteral(" : montant hors limites."));
-      return v.value_or(0);
+    const auto montant = [&refus](QLineEdit* e, const QString& champ, double vide) -> double {
+      if (e->text().trimmed().isEmpty()) return vide;
+      return erreurChamp::lireMontant(e, champ, &refus).value_or(0);
     };
     const auto minutes = [&refuser](QLineEdit* e, const QString& champ, qint64 vide) -> qint64 {
       const QString texte = e->text().trimmed();
