@@ -301,12 +301,17 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
       _badgeDormants->setObjectName(QStringLiteral("badgeDormants"));
       _badgeDormants->setStyleSheet(QStringLiteral(
           "background: #C62828; color: white; border-radius: 9px; padding: 1px 8px; font-weight: bold;"));
-      tete->addWidget(_badgeDormants);
+      // A pill beside the title, not a bar the height of the card.
+      _badgeDormants->setAlignment(Qt::AlignCenter);
+      _badgeDormants->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      tete->addWidget(_badgeDormants, 0, Qt::AlignVCenter);
     }
     l->addLayout(tete);
     auto* corps = new QVBoxLayout;
     corps->setSpacing(6);
     l->addLayout(corps);
+    // A card as tall as its neighbour keeps its rows at the top, not spread over it.
+    l->addStretch(1);
     _cadresSections << s;
     _corpsSections << corps;
   }
@@ -435,7 +440,8 @@ void DashboardSalleSportScreen::dessiner() {
         texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
     auto* l = texteDSS(QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
                            QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
-                           QStringLiteral(" visites"),
+                           (tableauSalle::entier(r.value(QStringLiteral("visites"))) > 1 ? QStringLiteral(" visites")
+                                                                                          : QStringLiteral(" visite")),
                        p);
     l->setObjectName(QStringLiteral("assidu"));
     _corpsSections[1]->addWidget(l);
