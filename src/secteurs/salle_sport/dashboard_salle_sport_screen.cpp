@@ -181,7 +181,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   lf->addWidget(_colonne, 100);
   lf->addStretch(1);
   auto* col = new QVBoxLayout(_colonne);
-  col->setContentsMargins(16, 16, 16, 90);
+  col->setContentsMargins(16, 16, 16, 16);
   col->setSpacing(14);
   auto* salut = new QFrame(_colonne);
   salut->setObjectName(QStringLiteral("salutation"));
@@ -323,10 +323,16 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   defile->setWidget(fond);
   racine->addWidget(defile, 1);
 
+  // In a strip of its own under the page: floating over it, it covered the last card's figures.
+  auto* bas = new QHBoxLayout;
+  bas->setContentsMargins(20, 8, 20, 16);
+  bas->addStretch(1);
   _flottant = new QPushButton(QStringLiteral("🪪  Abonnés"), this);
   _flottant->setObjectName(QStringLiteral("boutonAbonnes"));
   _flottant->setProperty("role", "primaire");
   _flottant->setMinimumHeight(48);
+  bas->addWidget(_flottant);
+  racine->addLayout(bas);
   connect(_flottant, &QPushButton::clicked, this,
           [this] { lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), kTacheDSS); });
   clavier::premierFocus(this, _flottant);
@@ -393,9 +399,6 @@ void DashboardSalleSportScreen::disposer() {
 void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   disposer();
-  _flottant->adjustSize();
-  _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
-  _flottant->raise();
 }
 
 void DashboardSalleSportScreen::dessiner() {
