@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/executor.h"
+#include "core/schema/etape_70.h"
 #include "salon_support.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
@@ -152,6 +154,31 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
   EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"FC", 15000}}));
   EXPECT_EQ(carteST(r.paye), (QMap<QString, double>{{"FC", 10000}}));
   EXPECT_EQ(carteST(r.depenses), (QMap<QString, double>{{"FC", 2000}}));
+}
+
+// Lines written before, with their total already less the discount, get the shop's form back once;
+// a shop line of the same shape and a line already right are left alone.
+TEST_F(SituationSalon, OldDiscountedLinesRepairedOnce) {
+  const auto ligne = [](const QString& iu, const QString& produit, double totPv) {
+    DatabaseService::instance().insert("ventes", {{"iu", iu}, {"id_produit", produit}, {"pv", 35000}, {"qte", 1},
+                                                  {"remise", 5000}, {"tot_pv", totPv}, {"tot_pa", totPv},
+                                                  {"nature", "Service"}, {"idm", "M1"}, {"id_suc", "S1"},
+                                                  {"status", "0"}, {"etat", "ok"}});
+  };
+  ligne("V1", "SV1", 30000);  // an old salon line
+  ligne("V2", "P9", 30000);   // not a salon service
+  ligne("V3", "SV1", 35000);  // already before the discount
+  const auto etat = [] {
+    QStringList l;
+    for (const Row& r : DatabaseService::instance().rawQuery("SELECT iu, tot_pv, etat FROM ventes ORDER BY iu"))
+      l << r.value("iu").toString() + "=" + QString::number(r.value("tot_pv").toDouble()) + "/" +
+               r.value("etat").toString();
+    return l;
+  };
+  for (int fois = 0; fois < 2; ++fois)
+    DatabaseService::instance().transaction(
+        [](Executor& ex) { MigrationV70().upgrade(ex, PreferencesStore::instance()); });
+  EXPECT_EQ(etat(), (QStringList{"V1=35000/no", "V2=30000/ok", "V3=35000/ok"}));
 }
 
 TEST_F(SituationSalon, PaymentAmountReading) {
