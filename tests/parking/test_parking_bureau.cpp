@@ -590,7 +590,24 @@ TEST_F(ParkingBureau, AbonnesValiditeFinParDefautEtEncaissement) {
   EXPECT_EQ(enc[0].value("mode_paiement"), "Cash");
   EXPECT_EQ(enc[0].value("libelle"), "Abonnement parking - Kasongo");
   EXPECT_DOUBLE_EQ(enc[0].value("montant").toDouble(), 25000);
+  EXPECT_EQ(enc[0].value("devise"), "FC");  // the firm's, chosen from its currencies
   EXPECT_EQ(valeur("SELECT date_fin FROM parking_abonnes WHERE nom = 'Kasongo'"), "2025-04-07");
+
+  // An amount that is no number, or a negative one, is named and nothing written.
+  for (const auto& [texte, message] : {std::pair{"vingt", "Montant : « vingt » n'est pas un nombre."},
+                                       std::pair{"-100", "Montant : montant hors limites."}}) {
+    lancerTache(e->_openForm(), "essai");
+    QDialog* f = attendreDialogue("formulaireAbonne");
+    ASSERT_TRUE(f);
+    enfant<QLineEdit>(f, "champNom")->setText("Refus");
+    enfant<QLineEdit>(f, "champMontant")->setText(QString::fromUtf8(texte));
+    EXPECT_GE(enfant<QComboBox>(f, "choixDevise")->findText("USD"), 0);
+    enfant<QPushButton>(f, "enregistrerAbonne")->click();
+    EXPECT_EQ(Avis::dernier(), QString::fromUtf8(message));
+    EXPECT_TRUE(f->isVisible());
+    f->reject();
+  }
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_abonnes WHERE nom = 'Refus'").toInt(), 0);
 
   // A failing cash-in leaves no subscriber behind.
   bloquerEncaissements(true);
