@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include "core/lecteur_nombre.h"
 #include "ui/theme.h"
 
 namespace {
@@ -112,5 +113,20 @@ void effacer(QWidget* champ) {
     l->hide();
     l->deleteLater();
   }
+}
+
+std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, QString* refus) {
+  const QString texte = champ->text().trimmed();
+  if (texte.isEmpty()) return 0.0;
+  const std::optional<double> v = lecteurNombre::lire(texte);
+  QString message;
+  if (!v)
+    message = libelle + QStringLiteral(" : « ") + texte + QStringLiteral(" » n'est pas un nombre.");
+  else if (*v < 0 || *v > kMontantMax)
+    message = libelle + QStringLiteral(" : montant hors limites.");
+  if (message.isEmpty()) return v;
+  montrer(champ, message);
+  if (refus && refus->isEmpty()) *refus = message;
+  return std::nullopt;
 }
 }  // namespace erreurChamp

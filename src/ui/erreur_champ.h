@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 // A field in error: the field is marked (dynamic property erreur, drawn by the theme) and its
@@ -13,4 +15,12 @@ void montrer(QWidget* champ, const QString& texte);
 void effacer(QWidget* champ);
 // The label under the field, or null when none was shown.
 QLabel* etiquette(const QWidget* champ);
+
+// Far above any amount a firm types here, far below what a column holds.
+inline constexpr double kMontantMax = 1e12;
+// An amount typed in `champ`, read as people write it here; empty is 0. Text that is no number, a
+// negative amount or one above kMontantMax gives nothing: the field is marked with a message that
+// names `libelle` ("Prix : « 5OO » n'est pas un nombre."), also left in `refus` unless it already
+// holds an earlier one.
+std::optional<double> lireMontant(QLineEdit* champ, const QString& libelle, QString* refus = nullptr);
 }  // namespace erreurChamp

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 
@@ -677,15 +678,15 @@ TEST_F(AbonnesServiceScreenTest, ListeDesPaiementsReimpressionEtSuppression) {
   EXPECT_EQ(f->lignes().size(), 3);
   supprimer(iuCash, true);
   EXPECT_EQ(f->lignes().size(), 2);
-  // The 10 is due again; the 20 got back the later part only: it remembers its last payment.
+  // The 10 is due again; the 20 got back both parts, each payment its own.
   const Rows apres = DatabaseService::instance().rawQuery(
       "SELECT iu, status_paie, montant, montant_reduit FROM prestation_abonnes ORDER BY id");
   EXPECT_EQ(apres.at(0).value("status_paie"), "pending");
-  EXPECT_DOUBLE_EQ(apres.at(1).value("montant").toDouble(), 5);
+  EXPECT_DOUBLE_EQ(apres.at(1).value("montant").toDouble(), 20);
   EXPECT_DOUBLE_EQ(apres.at(1).value("montant_reduit").toDouble(), 0);
   ASSERT_TRUE(attendreQue([e] {
     return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text() ==
-           QStringLiteral("2\u202F000,00 FC • 15,00 USD");
+           QStringLiteral("2\u202F000,00 FC • 30,00 USD");
   })) << e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text().toStdString();
   // Answered "Annuler", or without a number: nothing goes.
   supprimer("V9", false);
@@ -772,4 +773,63 @@ TEST_F(AbonnesServiceScreenTest, SansTarifLaCarteOuvreLaFeuilleEtSonRecu) {
   EXPECT_EQ(lignes[0].toMap().value("iu"), recus[0].value("iu"));
   EXPECT_DOUBLE_EQ(lignes[0].toMap().value("montant").toDouble(), 12.5);
   EXPECT_EQ(lignes[1].toMap().value("iu"), "P1");
+}
+
+// Typed as people write amounts here, then Enter: the payment is recorded with its message, and a
+// word is refused by the field's name, the dialog left open.
+TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
+  int recus = 0;
+  Pages::enregistrer("ImprimerPrestationAbonne", [&recus](const QVariantMap&) -> QWidget* {
+    ++recus;
+    return new QWidget;
+  });
+  abonneAST("A1", "Zoé", "Mme", "", "FC");
+  DatabaseService::instance().insert("prestation_abonnes", {{"iu_client", "A1"},
+                                                            {"montant", 40000},
+                                                            {"devise", "FC"},
+                                                            {"idm", "M1"},
+                                                            {"id_suc", "S1"},
+                                                            {"status", "0"},
+                                                            {"status_paie", "pending"},
+                                                            {"iu", "L1"},
+                                                            {"date_operation", "2026-12-01"},
+                                                            {"etat", "ok"}});
+  auto* e = ouvrir();
+  const auto payer = [&](const char* texte) {
+    e->_onCardMenu(ligne("Zoé"), "Payer");
+    QDialog* d = nullptr;
+    EXPECT_TRUE(attendreQue([&] { return (d = dialogueAST("dialoguePayerAbonne")) != nullptr; }));
+    if (!d) return d;
+    auto* champ = d->findChild<QLineEdit*>("montant_FC");
+    champ->setFocus();
+    champ->selectAll();
+    QTest::keyClicks(champ, QString::fromUtf8(texte));
+    QTest::keyClick(champ, Qt::Key_Return);
+    return d;
+  };
+  QDialog* d = payer("quarante mille");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(Avis::dernier(), "Montant payé (FC) : « quarante mille » n'est pas un nombre.");
+  EXPECT_TRUE(d->isVisible());
+  d->reject();
+  ASSERT_TRUE(attendreQue([] { return dialogueAST("dialoguePayerAbonne") == nullptr; }));
+
+  payer("15 000");
+  ASSERT_TRUE(attendreQue([&] { return recus == 1; })) << Avis::dernier().toStdString();
+  EXPECT_EQ(Avis::dernier(), "Paiement enregistré avec succès.");
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
+  payer("25000");
+  ASSERT_TRUE(attendreQue([&] { return recus == 2; })) << Avis::dernier().toStdString();
+  const Rows v = DatabaseService::instance().rawQuery("SELECT tot_pv, devise, nature FROM ventes ORDER BY id");
+  ASSERT_EQ(v.size(), 2);
+  EXPECT_DOUBLE_EQ(v[0].value("tot_pv").toDouble(), 15000);
+  EXPECT_DOUBLE_EQ(v[1].value("tot_pv").toDouble(), 25000);
+  EXPECT_EQ(v[1].value("devise").toString(), "FC");
+  EXPECT_EQ(DatabaseService::instance()
+                .rawQuery("SELECT status_paie FROM prestation_abonnes WHERE iu = 'L1'")
+                .value(0)
+                .value("status_paie")
+                .toString(),
+            "paid");
 }

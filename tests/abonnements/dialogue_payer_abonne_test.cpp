@@ -77,6 +77,11 @@ TEST_F(DialoguePayerAbonneTest, DusBornesEtRefus) {
   champ("USD")->setText("abc");
   d->valider();
   EXPECT_FALSE(d->result() == QDialog::Accepted);
+  EXPECT_EQ(Avis::dernier(), "Montant payé (USD) : « abc » n'est pas un nombre.");
+  champ("USD")->setText("0");
+  champ("FC")->setText("");
+  d->valider();
+  EXPECT_FALSE(d->result() == QDialog::Accepted);
   EXPECT_EQ(Avis::dernier(), "Saisissez un montant à payer.");
 
   d->findChild<QComboBox*>("modePaiement")->setCurrentText("MPESA");

@@ -80,4 +80,15 @@ TEST_F(FeuillePrestationTest, MotDePasseEtMontant) {
   EXPECT_EQ(l.value("date_operation").toString(), "2026-12-17");
   EXPECT_EQ(l.value("devise").toString(), "EURO");
 }
+
+// Created without a password (the field was optional): no password is asked, the service goes in.
+TEST_F(FeuillePrestationTest, SansMotDePasseRienNEstDemande) {
+  FeuillePrestation f({{"iu", "A2"}, {"nom", "Bob"}, {"cout_unit_prestation", 8}, {"password", ""}}, c);
+  f.show();
+  EXPECT_FALSE(f.findChild<QLineEdit*>("motDePasseAbonne")->isVisible());
+  attendre(f.enregistrer());
+  EXPECT_EQ(f.result(), QDialog::Accepted) << Avis::dernier().toStdString();
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM prestation_abonnes WHERE iu_client = 'A2'").size(),
+            1);
+}
 }  // namespace

@@ -80,11 +80,16 @@ TEST(ImportAbonnesRegles, NombresEtRefus) {
   EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "1001", "1")));
   EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "inf", "1")));
   EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "nan")));
+  // Text that is no number is refused, never imported as 0; an empty cell is 0.
+  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "abc", "1")));
+  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "dix")));
+  EXPECT_TRUE(importAbonnes::refus(ligneTIA("a", "2", "-5")));
+  EXPECT_FALSE(importAbonnes::refus(ligneTIA("a", "", "")));
 }
 
 TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
   const QVariantList rows{ligneTIA("  Zoé  ", "2,5", "1.500,75", "1234"), ligneTIA("Bob", "2.4", "10"),
-                          ligneTIA("Vide", "abc", ""), ligneTIA("Trop", "2000", "1")};
+                          ligneTIA("Vide", "", ""), ligneTIA("Trop", "2000", "1"), ligneTIA("Mot", "abc", "1")};
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
   EXPECT_EQ(r.abonnes, 3);
   EXPECT_EQ(r.prestations, 5);
@@ -118,10 +123,32 @@ TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
         .rawQuery("SELECT id FROM prestation_abonnes WHERE etat = 'no'")
         .isEmpty();
   }));
-  // Twice: everything twice, under other numbers.
-  attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
-  EXPECT_EQ(lignes("abonnes_service").size(), 6);
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT DISTINCT iu FROM prestation_abonnes").size(), 10);
+  // Twice: the subscribers already there (by name and telephone) are not imported again, nor a
+  // row repeated within the workbook; another telephone is another subscriber.
+  QVariantMap autreTel = ligneTIA("Bob", "1", "10");
+  autreTel.insert("telephone", "0999");
+  const importAbonnes::Resultat r2 = attendre(importAbonnes::insertAbonnesBulk(
+      QVariantList(rows) << ligneTIA(" zoé ", "1", "1") << autreTel << autreTel, "S7"));
+  EXPECT_EQ(r2.abonnes, 1);
+  EXPECT_EQ(r2.prestations, 1);
+  EXPECT_EQ(r2.doublons, 5);
+  EXPECT_EQ(lignes("abonnes_service").size(), 4);
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT DISTINCT iu FROM prestation_abonnes").size(), 6);
+}
+
+// A row that cannot be written goes alone; the others are kept, together.
+TEST_F(ImportAbonnesTest, LocalUneLigneEnEchecNEmporteQuElle) {
+  DatabaseService::instance().execute(
+      "CREATE TRIGGER refus_bob BEFORE INSERT ON prestation_abonnes WHEN NEW.nom_client = 'Bob' BEGIN "
+      "SELECT RAISE(ABORT, 'disque plein'); END");
+  const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(
+      {ligneTIA("Zoé", "1", "5"), ligneTIA("Bob", "2", "5"), ligneTIA("Awa", "1", "5")}, "S7"));
+  EXPECT_EQ(r.abonnes, 2);
+  EXPECT_EQ(r.prestations, 2);
+  QStringList noms;
+  for (const Row& a : lignes("abonnes_service")) noms << a.value("nom").toString();
+  EXPECT_EQ(noms, (QStringList{"Zoé", "Awa"}));  // Bob went with his lines
+  EXPECT_EQ(lignes("prestation_abonnes").size(), 2);
 }
 
 TEST_F(ImportAbonnesTest, EnLigneRefusComptesCommeLeServeurRepond) {

@@ -276,7 +276,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   ASSERT_TRUE(attendreQue([e] { return !e->logo().isEmpty(); }));
   ASSERT_TRUE(attendre(e->_addPrestation("2027-01-05", "Chemise", 3)));
   const QString jour = e->groupes()[0].value("date_operation").toString();
-  auto imprimerEt = [&](const char* bouton) {
+  auto imprimerEt = [&](const char* bouton, const char* attendu = "PDF généré avec succès") {
     e->_showDetailsBottomSheet(jour, "Awa", 1);
     QPushButton* imprimer = nullptr;
     ASSERT_TRUE(attendreQue([&] {
@@ -287,7 +287,7 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
     QDialog* actions = nullptr;
     ASSERT_TRUE(attendreQue([&] { return (actions = dialoguePT("dialogueFicheCollecte")) != nullptr; }));
     actions->findChild<QPushButton*>(bouton)->click();
-    ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "PDF généré avec succès"; }));
+    ASSERT_TRUE(attendreQue([attendu] { return Avis::dernier() == QString::fromUtf8(attendu); }));
     if (QDialog* d = dialoguePT("detailsPrestations")) d->reject();
   };
 
@@ -316,8 +316,10 @@ TEST_F(PaiementAbonneScreenTest, AfficherPuisPermissionRefusee) {
   ASSERT_TRUE(bouchon.open(QIODevice::WriteOnly));
   bouchon.close();
   chemins::setDossierDocuments(bouchon.fileName());
-  imprimerEt("ficheSauvegarder");
+  imprimerEt("ficheSauvegarder", "Permission de stockage refusée");
   EXPECT_TRUE(avisAfficheOuPT(nav->window(), "Permission de stockage refusée"));
+  pomper(100);
+  EXPECT_EQ(Avis::dernier(), "Permission de stockage refusée");  // no success after it
   EXPECT_EQ(vus.size(), 1);
   chemins::setDossierDocuments({});
   Pages::retirer("LirePDF");

@@ -163,6 +163,35 @@ TEST_F(PaiementsAbonnesTest, PaiementLocalEnDeuxDevisesPuisSuppression) {
   EXPECT_THROW(attendre(paiementsAbonnes::supprimer(c, Row{{"devise", "USD"}})), ErreurMeruva);
 }
 
+// B after A on the same lines: deleting B, then A, gives each line back all it had due.
+TEST_F(PaiementsAbonnesTest, SuppressionsSuccessivesRendentChaquePart) {
+  lignes({{10, "USD"}, {20, "USD"}});
+  attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}}));  // A: L1 paid, L2 15 of 20
+  attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 2}}));   // B: L2 2 of 5
+  const Rows v = ventes();
+  ASSERT_EQ(v.size(), 2);
+  EXPECT_DOUBLE_EQ(ligne("L2").value("montant").toDouble(), 3);
+  attendre(paiementsAbonnes::supprimer(c, v.at(1)));
+  EXPECT_DOUBLE_EQ(ligne("L2").value("montant").toDouble(), 5);
+  attendre(paiementsAbonnes::supprimer(c, v.at(0)));
+  EXPECT_EQ(ligne("L1").value("status_paie").toString(), "pending");
+  EXPECT_DOUBLE_EQ(ligne("L1").value("montant").toDouble(), 10);
+  EXPECT_EQ(ligne("L2").value("status_paie").toString(), "pending");
+  EXPECT_DOUBLE_EQ(ligne("L2").value("montant").toDouble(), 20);
+  EXPECT_EQ(ligne("L2").value("iu_vente").toString(), "");
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00 USD");
+
+  // The same with a line B settled in full: B gives the status back, A the amount it took.
+  attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 25}}));
+  attendre(paiementsAbonnes::payer(c, abonne, enAttente(), {{"USD", 5}}));
+  EXPECT_EQ(ligne("L2").value("status_paie").toString(), "paid");
+  const Rows v2 = ventes();
+  attendre(paiementsAbonnes::supprimer(c, v2.at(3)));
+  attendre(paiementsAbonnes::supprimer(c, v2.at(2)));
+  EXPECT_EQ(paiementsAbonnes::texteTotal(attendre(paiementsAbonnes::totauxEnAttente(c)), "A1"), "30,00 USD");
+  EXPECT_TRUE(DatabaseService::instance().rawQuery("SELECT * FROM parts_paiements_abonnes").isEmpty());
+}
+
 TEST_F(PaiementsAbonnesTest, UnEchecNEcritRien) {
   lignes({{10, "USD"}});
   DatabaseService::instance().execute(

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The fake steps run up to the real target, so the checks follow it.
+constexpr int kCibleMT = MigrationService::kVersionCible;
+
 class EtapeEssai : public Migration {
  public:
   EtapeEssai(int v, std::shared_ptr<QList<int>> journalRuns, std::shared_ptr<QSet<int>> enEchec)
@@ -40,7 +43,7 @@ class MigrationTest : public TestDonnees {
     auto e = echec;
     MigrationService::setFabriqueEtapes([r, e] {
       MigrationService::ListeEtapes l;
-      for (int v = 67; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
+      for (int v = kCibleMT; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
       return l;
     });
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
@@ -54,7 +57,7 @@ class MigrationTest : public TestDonnees {
   std::shared_ptr<QSet<int>> echec;
 };
 
-TEST_F(MigrationTest, BaseNeuveVaJusquA67AvecProgres) {
+TEST_F(MigrationTest, BaseNeuveVaJusquALaCibleAvecProgres) {
   QList<MigrationProgres> vus;
   auto c = QObject::connect(&MigrationService::progres(), &ProgresMigration::modifie, [&] {
     if (auto v = MigrationService::progres().valeur()) vus.append(*v);
@@ -62,19 +65,19 @@ TEST_F(MigrationTest, BaseNeuveVaJusquA67AvecProgres) {
   CaptureJournal j;
   MigrationService().migrate(conn);
   QObject::disconnect(c);
-  EXPECT_EQ(runs->size(), 67);
+  EXPECT_EQ(runs->size(), kCibleMT);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(runs->last(), 67);
-  EXPECT_EQ(versionMeta(), 67);
-  EXPECT_EQ(versionPref(), 67);
+  EXPECT_EQ(runs->last(), kCibleMT);
+  EXPECT_EQ(versionMeta(), kCibleMT);
+  EXPECT_EQ(versionPref(), kCibleMT);
   ASSERT_FALSE(vus.isEmpty());
-  EXPECT_EQ(vus.first(), (MigrationProgres{0, 67, QStringLiteral("Préparation…")}));
-  EXPECT_EQ(vus.last().fait, 67);
+  EXPECT_EQ(vus.first(), (MigrationProgres{0, kCibleMT, QStringLiteral("Préparation…")}));
+  EXPECT_EQ(vus.last().fait, kCibleMT);
   EXPECT_DOUBLE_EQ(vus.last().ratio(), 1.0);
   EXPECT_FALSE(MigrationService::progres().valeur().has_value());
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v67")));
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v%1").arg(kCibleMT)));
   EXPECT_TRUE(j.contient(QStringLiteral("📋 Migration v1: Étape d'essai 1")));
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v67) !")));
+  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(kCibleMT)));
   // On-demand tables are there, first.
   for (const char* t : {"travailleurs", "presences_travailleur", "sorties_travailleur", "horaires_service",
                         "abonnes_service", "prestation_abonnes", "zones_abonnes"})
@@ -96,8 +99,8 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   PreferencesStore& prefs = PreferencesStore::instance();
   MigrationV1().upgrade(conn, prefs);
   const QList<Cas> cas = {
-      {0, 67, -1, 67},   // meta missing, preference 67: nothing runs, meta written
-      {40, 50, 41, 67},  // meta wins
+      {0, kCibleMT, -1, kCibleMT},  // meta missing, preference at the target: nothing runs, meta written
+      {40, 50, 41, kCibleMT},        // meta wins
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));
@@ -123,14 +126,14 @@ TEST_F(MigrationTest, SourcesDeVersion) {
 // produits.db deleted or emptied under preferences that survived: the preference's version is
 // no longer this file's.
 TEST_F(MigrationTest, BaseSansSesTablesRepartDeZeroMalgreLaPreference) {
-  PreferencesStore::instance().setInt(QStringLiteral("database_version"), 67);
+  PreferencesStore::instance().setInt(QStringLiteral("database_version"), kCibleMT);
   CaptureJournal j;
   MigrationService().migrate(conn);
-  ASSERT_EQ(runs->size(), 67);
+  ASSERT_EQ(runs->size(), kCibleMT);
   EXPECT_EQ(runs->first(), 1);
-  EXPECT_EQ(versionMeta(), 67);
-  EXPECT_EQ(versionPref(), 67);
-  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v67")));
+  EXPECT_EQ(versionMeta(), kCibleMT);
+  EXPECT_EQ(versionPref(), kCibleMT);
+  EXPECT_TRUE(j.contient(QStringLiteral("🚀 Migration de v0 vers v%1").arg(kCibleMT)));
   // Its own meta table is trusted from then on.
   runs->clear();
   MigrationService().migrate(conn);
@@ -142,12 +145,12 @@ TEST_F(MigrationTest, BasePlusRecenteRefuseeSansRienEcrire) {
     int meta;
     int pref;
   };
-  for (const Cas& c : {Cas{99, 67}, Cas{68, -1}, Cas{0, 71}}) {
+  for (const Cas& c : {Cas{99, kCibleMT}, Cas{kCibleMT + 1, -1}, Cas{0, kCibleMT + 4}}) {
     SCOPED_TRACE(testing::Message() << "meta " << c.meta << " pref " << c.pref);
     conn.fermer();
     for (const char* ext : {"", "-wal", "-shm"}) QFile::remove(dossier() + "/essai.db" + ext);
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
-    if (c.pref == 71) MigrationV1().upgrade(conn, PreferencesStore::instance());
+    if (c.pref == kCibleMT + 4) MigrationV1().upgrade(conn, PreferencesStore::instance());
     if (c.meta > 0) MigrationService::_writeDbVersion(conn, c.meta);
     if (c.pref >= 0)
       PreferencesStore::instance().setInt(QStringLiteral("database_version"), c.pref);
@@ -185,7 +188,7 @@ TEST_F(MigrationTest, EtapeEnEchecArreteEtReprendAuProchainLancement) {
   runs->clear();
   MigrationService().migrate(conn);
   EXPECT_EQ(runs->first(), 32);
-  EXPECT_EQ(versionMeta(), 67);
+  EXPECT_EQ(versionMeta(), kCibleMT);
 }
 
 TEST_F(MigrationTest, AjoutDeColonneEtCreationDeTable) {

@@ -40,7 +40,7 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = 67) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = MigrationService::kVersionCible) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -156,14 +156,16 @@ QString indexReel40a64(Executor& db, const QString& nom) {
          cols.join(QLatin1Char(',')) + (unique ? QStringLiteral(" unique") : QString());
 }
 
-TEST_F(Schema40a64Test, BaseNeuveEnV67AvecLesDeclarationsExactes) {
+TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   CaptureJournal j;
   migrer();
-  EXPECT_EQ(MigrationService::_readDbVersion(conn), 67);
+  EXPECT_EQ(MigrationService::_readDbVersion(conn), MigrationService::kVersionCible);
   EXPECT_EQ(texte(QStringLiteral("SELECT valeur FROM _meruva_meta WHERE cle = 'schema_version'")),
-            QStringLiteral("67"));
-  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0), 67);
-  EXPECT_TRUE(j.contient(QStringLiteral("✅ Migration terminée avec succès (v67) !")));
+            QString::number(MigrationService::kVersionCible));
+  EXPECT_EQ(PreferencesStore::instance().getInt(QStringLiteral("database_version")).value_or(0),
+            MigrationService::kVersionCible);
+  EXPECT_TRUE(j.contient(
+      QStringLiteral("✅ Migration terminée avec succès (v%1) !").arg(MigrationService::kVersionCible)));
   EXPECT_FALSE(j.contient(QStringLiteral("échouée")));
   EXPECT_FALSE(j.contient(QStringLiteral("étape ignorée")));
 
@@ -205,7 +207,7 @@ TEST_F(Schema40a64Test, BaseNeuveEnV67AvecLesDeclarationsExactes) {
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("_meruva_factures")));
   EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
             (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=67")}));
+                         QStringLiteral("schema_version=") + QString::number(MigrationService::kVersionCible)}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));

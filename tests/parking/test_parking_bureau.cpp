@@ -233,6 +233,43 @@ TEST_F(ParkingBureau, EntreeAvecEtSansForfaitRefusEtEchecSansTicketFantome) {
   EXPECT_EQ(encaissements().size(), 1);
 }
 
+// A car is offered the car tariffs (and those of every vehicle), never the motorbike one first; a
+// plate already inside is refused with its ticket named, and the sheet stays open.
+TEST_F(ParkingBureau, EntreeTarifsDuVehiculeEtPlaqueDejaDedans) {
+  tarif("Moto heure", {{"mode", "horaire"}, {"prix", 200}, {"devise", "FC"}, {"type_vehicule", "Moto"}});
+  tarif("Tous", {{"mode", "forfait_jour"}, {"prix", 3000}, {"devise", "FC"}});
+  tarif("Voiture heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"type_vehicule", "Voiture"}});
+  ticket("AB123");
+  auto* e = montrer(new ParkingLiveScreen);
+  QDialog* f = entree(e, "ab123", 1, {});
+  ASSERT_TRUE(f);
+  auto* choix = enfant<QComboBox>(f, "choixTarif");
+  const auto offerts = [choix] {
+    QStringList l;
+    for (int i = 1; i < choix->count(); ++i) l << choix->itemData(i).toMap().value("libelle").toString();
+    return l;
+  };
+  struct Cas {
+    const char* vehicule;
+    QStringList tarifs;
+  };
+  for (const Cas& c : {Cas{"Voiture", {"Tous", "Voiture heure"}}, Cas{"Moto", {"Moto heure", "Tous"}},
+                       Cas{"Bus", {"Tous"}}}) {
+    SCOPED_TRACE(c.vehicule);
+    enfant<QComboBox>(f, "choixVehicule")->setCurrentText(c.vehicule);
+    EXPECT_EQ(offerts(), c.tarifs);
+    EXPECT_EQ(choix->currentIndex(), 1);
+  }
+  enfant<QComboBox>(f, "choixVehicule")->setCurrentText("Moto");
+  EXPECT_EQ(choix->currentText(), "Moto heure — 200,00 FC");
+  capturer("live_entree_moto", f);
+  enfant<QPushButton>(f, "validerEntree")->click();
+  ASSERT_TRUE(attendreQue([] { return Avis::dernier().startsWith("Erreur : "); }));
+  EXPECT_EQ(Avis::dernier(), "Erreur : Le véhicule AB123 est déjà dans le parking (ticket PKAB123).");
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_tickets").toInt(), 1);
+}
+
 TEST_F(ParkingBureau, EntreeEnLigneUneRelanceNePosteQueLEncaissement) {
   enLigne(true);
   auto* e = montrer(new ParkingLiveScreen);
@@ -420,6 +457,28 @@ TEST_F(ParkingBureau, ScansEtTicketPerdu) {
   EXPECT_EQ(encaissements()[0].value("libelle"), "Pénalité ticket perdu");
   EXPECT_EQ(encaissements()[0].value("type_operation"), "penalite");
   EXPECT_DOUBLE_EQ(encaissements()[0].value("montant").toDouble(), 2500.5);
+
+  // The penalty of a plate inside lets the vehicle out with it.
+  ticket("PERDU", {{"heure_entree", "2025-03-07 09:00:00"}});
+  attendre(e->_loadAll());
+  lancerTache(e->_ticketPerdu(), "essai");
+  d = attendreDialogue("dialoguePenalite");
+  ASSERT_TRUE(d);
+  enfant<QLineEdit>(d, "champPlaquePerdu")->setText("perdu ");
+  enfant<QPushButton>(d, "encaisserPenalite")->click();
+  EXPECT_TRUE(feuilleDocument());
+  const Row sorti = ticketEnBase("PERDU");
+  EXPECT_EQ(sorti.value("etat").toString(), "paye");
+  EXPECT_DOUBLE_EQ(sorti.value("montant_paye").toDouble(), 5000);
+  EXPECT_EQ(sorti.value("duree_minutes").toInt(), 120);
+  ASSERT_EQ(encaissements().size(), 2);
+  EXPECT_EQ(encaissements()[1].value("ticket_id").toString(), sorti.value("id").toString());
+  EXPECT_EQ(encaissements()[1].value("code_ticket").toString(), "PKPERDU");
+  ASSERT_TRUE(attendreQue([&] {
+    for (const Row& t : e->tickets())
+      if (t.value("plaque") == "PERDU") return false;
+    return true;
+  }));
 }
 
 TEST_F(ParkingBureau, PlacesPucesStatutsEtColonnes) {
@@ -531,7 +590,24 @@ TEST_F(ParkingBureau, AbonnesValiditeFinParDefautEtEncaissement) {
   EXPECT_EQ(enc[0].value("mode_paiement"), "Cash");
   EXPECT_EQ(enc[0].value("libelle"), "Abonnement parking - Kasongo");
   EXPECT_DOUBLE_EQ(enc[0].value("montant").toDouble(), 25000);
+  EXPECT_EQ(enc[0].value("devise"), "FC");  // the firm's, chosen from its currencies
   EXPECT_EQ(valeur("SELECT date_fin FROM parking_abonnes WHERE nom = 'Kasongo'"), "2025-04-07");
+
+  // An amount that is no number, or a negative one, is named and nothing written.
+  for (const auto& [texte, message] : {std::pair{"vingt", "Montant : « vingt » n'est pas un nombre."},
+                                       std::pair{"-100", "Montant : montant hors limites."}}) {
+    lancerTache(e->_openForm(), "essai");
+    QDialog* f = attendreDialogue("formulaireAbonne");
+    ASSERT_TRUE(f);
+    enfant<QLineEdit>(f, "champNom")->setText("Refus");
+    enfant<QLineEdit>(f, "champMontant")->setText(QString::fromUtf8(texte));
+    EXPECT_GE(enfant<QComboBox>(f, "choixDevise")->findText("USD"), 0);
+    enfant<QPushButton>(f, "enregistrerAbonne")->click();
+    EXPECT_EQ(Avis::dernier(), QString::fromUtf8(message));
+    EXPECT_TRUE(f->isVisible());
+    f->reject();
+  }
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_abonnes WHERE nom = 'Refus'").toInt(), 0);
 
   // A failing cash-in leaves no subscriber behind.
   bloquerEncaissements(true);
@@ -576,7 +652,8 @@ TEST_F(ParkingBureau, AccueilChiffresGraphiquesMenuEtRechargement) {
   nav->back();
 
   encaisser("2025-03-07", "ticket", "USD", 10);
-  encaisser("2025-03-07", "ticket", "FC", 5000);
+  encaisser("2025-03-07", "ticket", "FC", 4000);
+  encaisser("2025-03-07", "ticket", "fc", 1000);
   encaisser("2025-03-05", "abonnement", "FC", 1000);
   ticket("IN1");
   auto* e = montrer(new DashboardParkingScreen);
@@ -584,11 +661,20 @@ TEST_F(ParkingBureau, AccueilChiffresGraphiquesMenuEtRechargement) {
   EXPECT_EQ(enfant<QLabel>(e, "sousTitre")->text(), "Ma succursale");
   EXPECT_EQ(e->findChildren<QLabel*>("valeurCompteur").value(0)->text(), "1");
   EXPECT_EQ(e->texteRecetteJour(), "5\u202f000,00 FC   •   10,00 USD");
+  // One currency per chart, the firm's first; "fc" typed on a row is the same francs.
   QStringList jours;
-  EXPECT_EQ(e->_barChart(&jours), (QList<double>{0, 0, 0, 0, 1000, 0, 5010}));
+  EXPECT_EQ(e->devisesGraphiques(), (QStringList{"FC", "USD"}));
+  EXPECT_EQ(e->deviseGraphiques(), "FC");
+  EXPECT_EQ(e->_barChart(&jours), (QList<double>{0, 0, 0, 0, 1000, 0, 5000}));
+  EXPECT_EQ(e->_barChart(nullptr, "USD"), (QList<double>{0, 0, 0, 0, 0, 0, 10}));
   EXPECT_EQ(jours.first(), "01/03");
   EXPECT_EQ(jours.last(), "07/03");
+  EXPECT_TRUE(enfant<QComboBox>(e, "choixDeviseGraphiques")->isVisible());
   capturer("accueil");
+  enfant<QComboBox>(e, "choixDeviseGraphiques")->setCurrentText("USD");
+  EXPECT_EQ(e->deviseGraphiques(), "USD");
+  capturer("accueil_usd");
+  enfant<QComboBox>(e, "choixDeviseGraphiques")->setCurrentText("FC");
   const QMenu* menu = e->ouvrirMenu();
   QStringList cles;
   for (QAction* a : menu->actions()) cles << a->data().toString();
@@ -642,12 +728,16 @@ TEST_F(ParkingBureau, AccueilAnneauPartsCouleursEtEnLigne) {
   EXPECT_EQ(e->texteRecetteJour(), "4\u202f000,00 FC");
   capturer("accueil_anneau");
   EXPECT_EQ(DashboardParkingScreen::couleurSection(6), DashboardParkingScreen::couleurSection(0));
-  // Dollars today too: francs and dollars of one kind are never one slice.
+  // Dollars today too: never in the francs' ring, a ring of their own.
   deposerEnc("ticket", "USD", 10);
   attendre(e->_loadAll());
-  QStringList libelles;
-  for (const auto& s : e->_pieChart()) libelles << s.libelle;
-  EXPECT_EQ(libelles, (QStringList{"Abonnements (FC)", "Tickets (FC)", "Tickets (USD)"}));
+  const auto libelles = [e](const QString& devise) {
+    QStringList l;
+    for (const auto& s : e->_pieChart(devise)) l << s.libelle + "=" + QString::number(s.total);
+    return l;
+  };
+  EXPECT_EQ(libelles("FC"), (QStringList{"Abonnements=1000", "Tickets=3000"}));
+  EXPECT_EQ(libelles("USD"), (QStringList{"Tickets=10"}));
   EXPECT_EQ(DashboardParkingScreen::libelleType("autre"), "autre");
 }
 

@@ -177,14 +177,42 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
   cliquer(f, "enregistrerTarif");
   EXPECT_EQ(Avis::dernier(), "Libellé et prix sont obligatoires");
   enfant<QLineEdit>(f, "champLibelle")->setText("Moto");
-  enfant<QLineEdit>(f, "champPrix")->setText("abc");
-  cliquer(f, "enregistrerTarif");
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_tarifs").toInt(), 0);
-  // A decimal comma is read; an empty slice is 60, an empty currency the signed-in one ("FC").
+  // A number that is not read is named, never taken as 0 nor called missing.
+  struct Refus {
+    const char* champ;
+    const char* texte;
+    const char* message;
+  };
+  for (const Refus& r : {Refus{"champPrix", "5OO", "Prix : « 5OO » n'est pas un nombre."},
+                         Refus{"champPrix", "-5", "Prix : montant hors limites."},
+                         Refus{"champTranche", "une heure", "Tranche : saisissez un nombre entier de minutes."},
+                         Refus{"champPenalite", "cinq mille", "Pénalité perte de ticket : « cinq mille » n'est pas un nombre."}}) {
+    SCOPED_TRACE(r.texte);
+    enfant<QLineEdit>(f, "champPrix")->setText("500");
+    enfant<QLineEdit>(f, "champTranche")->setText("60");
+    enfant<QLineEdit>(f, "champPenalite")->setText("0");
+    enfant<QLineEdit>(f, r.champ)->setText(QString::fromUtf8(r.texte));
+    cliquer(f, "enregistrerTarif");
+    EXPECT_EQ(Avis::dernier(), QString::fromUtf8(r.message));
+    EXPECT_EQ(valeur("SELECT COUNT(*) FROM parking_tarifs").toInt(), 0);
+  }
+  enfant<QLineEdit>(f, "champPenalite")->setText("0");
+  capturer("tarifs_formulaire_refus", f);
+  // The currency is one of the firm's, the signed-in one ("FC") first; the unit follows the mode.
+  auto* devises = enfant<QComboBox>(f, "choixDevise");
+  EXPECT_EQ(devises->currentText(), "FC");
+  EXPECT_GE(devises->findText("USD"), 0);
+  EXPECT_TRUE(enfant<QPushButton>(f, "enregistrerTarif")->icon().isNull());
+  auto* mode = enfant<QComboBox>(f, "choixMode");
+  for (const auto& [m, unite] : {std::pair{"forfait_jour", "jour"}, std::pair{"abonnement", "mois"},
+                                 std::pair{"horaire", "heure"}}) {
+    mode->setCurrentIndex(mode->findData(QString::fromLatin1(m)));
+    EXPECT_EQ(enfant<QComboBox>(f, "choixUnite")->currentText(), QString::fromLatin1(unite)) << m;
+  }
+  // A decimal comma is read; an empty slice is 60.
   enfant<QLineEdit>(f, "champPrix")->setText("1,5");
   enfant<QLineEdit>(f, "champTranche")->setText("");
   enfant<QLineEdit>(f, "champFranchise")->setText("");
-  enfant<QLineEdit>(f, "champDevise")->setText("");
   cliquer(f, "enregistrerTarif");
   ASSERT_TRUE(attendreQue([&] { return !dialogue("formulaireTarif") && e->tarifs().size() == 1; }));
   const Row t = tarifEnBase("Moto");

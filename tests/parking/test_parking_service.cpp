@@ -82,6 +82,14 @@ TEST_F(ParkingTest, EnregistrementsCompletesSurLesDeuxChemins) {
         << iu.toStdString();
     EXPECT_EQ(t[1].value("id_suc").toString(), "S2");
     EXPECT_EQ(t[2].value("iu").toString(), "");
+    // Two tariffs of one name in a branch cannot be told apart: refused, whatever the case.
+    try {
+      attendre(s.saveTarif({{"libelle", " moto "}, {"prix", 700.0}}));
+      ADD_FAILURE() << "a second tariff « Moto »";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), "Un tarif « moto » existe déjà.");
+    }
+    EXPECT_EQ(lignes("parking_tarifs", serveur).size(), 3);
 
     // An edit keeps the merge key; a deletion only marks the row.
     const qint64 id = t[0].value("id").toLongLong();
@@ -129,7 +137,7 @@ TEST_F(ParkingTest, IdentifiantsEtCodesUniquesMemeAvecUnTirageQuiSeRepete) {
 
   QSet<QString> codes;
   for (int i = 0; i < 100; ++i) {
-    const Row t = attendre(s.creerEntree("FC", "", "", "AB123", "", 0, "Moto"));
+    const Row t = attendre(s.creerEntree("FC", "", "", "AB" + QString::number(i), "", 0, "Moto"));
     const QString code = t.value("code_ticket").toString();
     EXPECT_EQ(code.size(), 16);
     EXPECT_TRUE(code.startsWith("PK250307110")) << code.toStdString();
@@ -152,6 +160,14 @@ TEST_F(ParkingTest, TicketsEntreeSortieEtRecherche) {
     EXPECT_TRUE(t.value("iu").toString().startsWith("PKTKM1250307110000"));
     horloge::avancer(95 * 60 * 1000);
     const Row u = attendre(s.creerEntree("FC", "", "", "CD456", "", 0, "Moto"));
+    // A plate already inside is refused, however it is typed.
+    try {
+      attendre(s.creerEntree("FC", "", "", " ab123 ", "", 0, "Voiture"));
+      ADD_FAILURE() << "a second stay of AB123";
+    } catch (const ErreurMeruva& e) {
+      EXPECT_EQ(e.message(), "Le véhicule AB123 est déjà dans le parking (ticket " +
+                                 t.value("code_ticket").toString() + ").");
+    }
     EXPECT_EQ(colonne(attendre(s.getTicketsEnCours("S1")), "plaque"), (QStringList{"CD456", "AB123"}));
 
     if (!serveur) base().execute("UPDATE parking_tickets SET etat_sync = 'yes'");

@@ -114,7 +114,23 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
   f->findChild<QLineEdit*>("autreProfession")->setText("Boxeur");
   f->findChild<QLineEdit*>("montantAcces")->setText("20 000,50");
   f->findChild<QCheckBox*>("coaching")->setChecked(true);
-  f->findChild<QLineEdit*>("montantCoaching")->setText("abc");
+  // A fee that is no number is named and the form kept, never saved as 0,00.
+  struct Refus {
+    const char *acces, *coaching, *message;
+  };
+  for (const Refus& r : {Refus{"quarante mille", "", "Frais d'accès mensuel : « quarante mille » n'est pas un nombre."},
+                         Refus{"20 000,50", "abc", "Frais coaching mensuel : « abc » n'est pas un nombre."},
+                         Refus{"-5", "", "Frais d'accès mensuel : montant hors limites."}}) {
+    f->findChild<QLineEdit*>("montantAcces")->setText(QString::fromUtf8(r.acces));
+    f->findChild<QLineEdit*>("montantCoaching")->setText(QString::fromUtf8(r.coaching));
+    cliquer(f, "enregistrerAbonne");
+    EXPECT_EQ(Avis::dernier(), QString::fromUtf8(r.message));
+    EXPECT_TRUE(f->isVisible());
+  }
+  capturerSalle(f, "formulaire_refus");
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_salle WHERE nom='Dany Lukusa'").size(), 0);
+  f->findChild<QLineEdit*>("montantAcces")->setText("20 000,50");
+  f->findChild<QLineEdit*>("montantCoaching")->setText("");
   cliquer(f, "enregistrerAbonne");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "Abonné ajouté."; }));
   ASSERT_TRUE(attendreQue([e] { return e->abonnes().size() == 4; }));
@@ -232,4 +248,10 @@ TEST_F(AbonnesSalle, EnLigneEchecDeChargementGardeLaListe) {
   EXPECT_EQ(Avis::dernier(), "Erreur de chargement : Réponse invalide");
   EXPECT_EQ(nomsAS(e->abonnes()), QStringList({"Serveur Un"}));
   EXPECT_FALSE(e->chargement());
+  // A history that could not be read says so; it is not an empty one.
+  FeuilleSalle* h = e->_showHistory(e->abonnes()[0]);
+  ASSERT_TRUE(attendreQue([h] { return h->findChild<QLabel*>("erreurHistorique") != nullptr; }));
+  EXPECT_EQ(h->findChild<QLabel*>("erreurHistorique")->text(), "Impossible de charger l'historique des paiements.");
+  EXPECT_FALSE(h->findChild<QLabel*>("aucunPaiement"));
+  capturerSalle(h, "historique_echec");
 }

@@ -20,7 +20,8 @@
 #include "ui/partage.h"
 
 namespace {
-Row ligneRT(double remise = 0, double total = 1234.5) {
+// Paid 1 234,50 whatever the discount: the line's total is before it, as written.
+Row ligneRT(double remise = 0) {
   return {{"iu", "F20261218101010AB12"},
           {"produit", "Lissage"},
           {"id_categorie", "Soins"},
@@ -28,7 +29,7 @@ Row ligneRT(double remise = 0, double total = 1234.5) {
           {"qte", 1.0},
           {"pv", 1234.5 + remise},
           {"remise", remise},
-          {"tot_pv", total},
+          {"tot_pv", 1234.5 + remise},
           {"devise", "USD"},
           {"mode_paiement", "Cash"},
           {"user", "Caissier"}};
@@ -182,7 +183,7 @@ TEST_F(RecuSalon, EchecDImpressionSignaleEtReessayable) {
   spool->echouent << "Ticket 80";
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;
   CaptureJournal journal;
-  auto* e = new ImpressionVenteSalon(ligneRT(5, 1229.5));
+  auto* e = new ImpressionVenteSalon(ligneRT(5));
   _nav->push(e);
   ASSERT_TRUE(attendreQue([&] { return journal.contient("Erreur impression: "); }));
   ASSERT_TRUE(attendreQue([&] { return !e->impressionEnCours(); }));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/executor.h"
+#include "core/schema/etape_70.h"
 #include "salon_support.h"
+#include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
 #include "secteurs/salon/situation_salon.h"
+#include "ui/avis.h"
 
 namespace {
 namespace ss = situationSalon;
@@ -107,11 +111,11 @@ TEST_F(SituationSalon, RevenueMaps) {
   paiementST("HA", 4, "EURO");
 
   const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
-  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"USD", 140}, {"FC", 50}}));
+  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"USD", 130}, {"FC", 50}}));
   EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"USD", 54}, {"FC", 30}}));
   EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"USD", 36}, {"FC", 20}}));
   EXPECT_EQ(carteST(r.du), carteST(r.partCoiffeurs));
-  EXPECT_EQ(carteST(r.depenses), (QMap<QString, double>{{"USD", 10}}));
+  EXPECT_TRUE(r.depenses.vide());  // the hairdresser's payment is in what was paid, not twice
   EXPECT_EQ(carteST(r.paye), (QMap<QString, double>{{"USD", 10}, {"EURO", 4}}));
   EXPECT_EQ(carteST(r.reste), (QMap<QString, double>{{"USD", 26}, {"FC", 20}, {"EURO", -4}}));
 
@@ -120,6 +124,61 @@ TEST_F(SituationSalon, RevenueMaps) {
                                  &vide.du, &vide.paye, &vide.reste})
     EXPECT_TRUE(p->vide());
   EXPECT_EQ(ss::_formatCurrency(1234.5, "USD"), QString("1\u202f234,50 USD"));
+}
+
+// 35 000 FC less 5 000 sold at 30 000: the hairdresser's half, the split and the takings all stand on
+// 30 000; another expense stays an expense.
+TEST_F(SituationSalon, DiscountTakenOnce) {
+  coiffeurST("HA", "Amani");
+  serviceST("SV5", 50, 50);
+  ligneVenteSalon::Vente v;
+  v.coiffeurIu = "HA";
+  v.coiffeurNom = "Amani";
+  v.modePaiement = "Cash";
+  v.service = {{"iu", "SV5"}, {"nom_service", "Tresses"}, {"prix", 35000}, {"devise", "FC"}};
+  v.remise = 5000;
+  v.total = ligneVenteSalon::total(35000, 1, 5000);
+  ligneVenteSalon::_enregistrerVenteService(v);
+  DatabaseService::instance().insert("depenses", {{"montant", 2000}, {"devise", "FC"}, {"idm", "M1"},
+                                                  {"id_suc", "S1"}, {"status", "0"}, {"iu", "DEP1"},
+                                                  {"date_operation", "2026-12-19"}});
+  ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "FC", 10000);
+
+  const ss::Situation s = ss::dues("M1", "S1", kDecembreST).parId.value(
+      DatabaseService::instance().rawQuery("SELECT id FROM coiffeurs WHERE iu = 'HA'").value(0).value("id").toLongLong());
+  EXPECT_DOUBLE_EQ(s.aPayer.valeur("FC"), 15000);
+  EXPECT_DOUBLE_EQ(s.reste.valeur("FC"), 5000);
+  const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
+  EXPECT_EQ(carteST(r.recettes), (QMap<QString, double>{{"FC", 30000}}));
+  EXPECT_EQ(carteST(r.partCoiffeurs), (QMap<QString, double>{{"FC", 15000}}));
+  EXPECT_EQ(carteST(r.partProprietaire), (QMap<QString, double>{{"FC", 15000}}));
+  EXPECT_EQ(carteST(r.paye), (QMap<QString, double>{{"FC", 10000}}));
+  EXPECT_EQ(carteST(r.depenses), (QMap<QString, double>{{"FC", 2000}}));
+}
+
+// Lines written before, with their total already less the discount, get the shop's form back once;
+// a shop line of the same shape and a line already right are left alone.
+TEST_F(SituationSalon, OldDiscountedLinesRepairedOnce) {
+  const auto ligne = [](const QString& iu, const QString& produit, double totPv) {
+    DatabaseService::instance().insert("ventes", {{"iu", iu}, {"id_produit", produit}, {"pv", 35000}, {"qte", 1},
+                                                  {"remise", 5000}, {"tot_pv", totPv}, {"tot_pa", totPv},
+                                                  {"nature", "Service"}, {"idm", "M1"}, {"id_suc", "S1"},
+                                                  {"status", "0"}, {"etat", "ok"}});
+  };
+  ligne("V1", "SV1", 30000);  // an old salon line
+  ligne("V2", "P9", 30000);   // not a salon service
+  ligne("V3", "SV1", 35000);  // already before the discount
+  const auto etat = [] {
+    QStringList l;
+    for (const Row& r : DatabaseService::instance().rawQuery("SELECT iu, tot_pv, etat FROM ventes ORDER BY iu"))
+      l << r.value("iu").toString() + "=" + QString::number(r.value("tot_pv").toDouble()) + "/" +
+               r.value("etat").toString();
+    return l;
+  };
+  for (int fois = 0; fois < 2; ++fois)
+    DatabaseService::instance().transaction(
+        [](Executor& ex) { MigrationV70().upgrade(ex, PreferencesStore::instance()); });
+  EXPECT_EQ(etat(), (QStringList{"V1=35000/no", "V2=30000/ok", "V3=35000/ok"}));
 }
 
 TEST_F(SituationSalon, PaymentAmountReading) {
@@ -213,6 +272,8 @@ TEST_F(SituationSalon, StatusColumnAddedOnce) {
       n << c.value("name").toString();
     return n;
   };
+  // A new base has it: the revenue report reads it before this page was ever opened.
+  EXPECT_EQ(colonnes().count("status"), 1);
   auto& db = DatabaseService::instance();
   db.execute("DROP TABLE paiementcoiffeurs");
   db.execute(
@@ -249,7 +310,7 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   pomper(50);
   EXPECT_EQ(e->findChild<QLabel*>("periode")->text(), "01/12/2026 - 19/12/2026");
   const QStringList t = textesST(e->findChild<QWidget*>("recettes"));
-  EXPECT_TRUE(t.contains(QString("100,00 USD"))) << t.join("|").toStdString();
+  EXPECT_TRUE(t.contains(QString("90,00 USD"))) << t.join("|").toStdString();
   EXPECT_TRUE(textesST(e->findChild<QWidget*>("partProprietaire")).contains("54,00 USD"));
   EXPECT_TRUE(textesST(e->findChild<QWidget*>("situationGlobale")).contains("26,00 USD"));
   capturerSalon(e, "revenus");
@@ -260,6 +321,12 @@ TEST_F(SituationSalon, RevenueScreenShowsTheMaps) {
   EXPECT_EQ(textesST(e->findChild<QWidget*>("situationGlobale")).count("0.00 USD"), 3);
   EXPECT_TRUE(textesST(e->findChild<QWidget*>("partCoiffeurs")).contains("0.00 USD"));
   capturerSalon(e, "revenus_vide");
+
+  // A read that fails says so in French; the database's words stay in the log.
+  DatabaseService::instance().execute("ALTER TABLE paiementcoiffeurs RENAME TO paiementcoiffeurs_x");
+  e->setPeriode(QDate(2026, 12, 1), QDate(2026, 12, 19));
+  EXPECT_EQ(Avis::dernier(), "Impossible de charger les revenus de la période.");
+  DatabaseService::instance().execute("ALTER TABLE paiementcoiffeurs_x RENAME TO paiementcoiffeurs");
 }
 
 #include <QComboBox>

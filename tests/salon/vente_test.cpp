@@ -99,8 +99,8 @@ TEST_F(VenteSalon, DeuxFoisQuinzeMoinsCinqEtLesTrenteColonnes) {
                     {"qte", 2.0},
                     {"remise", 5.0},
                     {"tva", 0.0},
-                    {"tot_pv", 25.0},
-                    {"tot_pa", 25.0},
+                    {"tot_pv", 30.0},  // before the discount, as the shop's lines
+                    {"tot_pa", 30.0},
                     {"client", "Kabeya"},
                     {"tel_client", "0990"},
                     {"serveur", "Jean"},
@@ -174,8 +174,9 @@ TEST_F(VenteSalon, CasLimitesDeLaFeuille) {
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImpressionVenteSalon"; }));
   const Row v = derniereVente();
   EXPECT_EQ(v.value("qte").toDouble(), 1.0);
-  EXPECT_EQ(v.value("tot_pv").toDouble(), 0.0);
-  EXPECT_EQ(v.value("remise").toDouble(), 20.0);
+  // A discount above the price takes it all, never more.
+  EXPECT_EQ(v.value("tot_pv").toDouble(), 15.0);
+  EXPECT_EQ(v.value("remise").toDouble(), 15.0);
   EXPECT_EQ(v.value("client").toString(), "");
   EXPECT_EQ(nombre("clients"), 0);
 }

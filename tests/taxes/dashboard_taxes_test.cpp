@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <QBuffer>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 
 #include "accueil/dashboard_entry_hook.h"
+#include "core/serveur_client_suivi.h"
 #include "core/serveur_http.h"
 #include "fixture_taxes.h"
 #include "impression/aide_pdf.h"
@@ -227,6 +230,8 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   avancerHorloge(10000);
   ASSERT_TRUE(attendreQue([e] { return e->totaux().value(0).first == "USD"; }));
   EXPECT_EQ(e->nbServices(), 1);
+  // The split and the trend follow the totals; the next failure is the next tick's.
+  ASSERT_TRUE(attendreQue([] { return serveurClientSuivi::requetesEnCours() == 0; }));
   serveurEssai().setComportement(kCheminDT, {0, 500, "{}", "application/json", 1});
   avancerHorloge(10000);
   pomper(100);
@@ -240,6 +245,28 @@ TEST_F(DashboardTaxes, ChiffresAdmin) {
   avancerHorloge(30000);
   pomper(100);
   EXPECT_TRUE(serveurEssai().requetesRecues(kCheminDT).isEmpty());
+}
+
+// The 10 s refresh redraws the admin home where the reader scrolled it, and brings the split by
+// service along with the totals; the split's legend keeps the cents.
+TEST_F(DashboardTaxes, RafraichissementGardeLeDefilementEtSuitLesTotaux) {
+  horloge::simulerDelais(true);
+  semer("operations_paiement_taxes", paiementDT("P1", "2024-03-05", 2.5, "USD"));
+  _nav->resize(1366, 500);
+  auto* e = ouvrir();
+  pomper(100);
+  ASSERT_EQ(e->parService().size(), 1);
+  QStringList legendes;
+  for (QLabel* l : e->findChildren<QLabel*>("legendeService")) legendes << l->text();
+  EXPECT_TRUE(legendes.join("|").contains("2,50 USD")) << legendes.join("|").toStdString();
+  auto* barre = e->findChild<QScrollArea*>("defileTaxes")->verticalScrollBar();
+  ASSERT_GT(barre->maximum(), 200);
+  barre->setValue(200);
+  semer("operations_paiement_taxes", paiementDT("P2", "2024-03-05", 1000, "FC"));
+  avancerHorloge(10000);
+  ASSERT_TRUE(attendreQue([e] { return e->totaux().size() == 2 && e->parService().size() == 2; }));
+  pomper(50);
+  EXPECT_EQ(e->findChild<QScrollArea*>("defileTaxes")->verticalScrollBar()->value(), 200);
 }
 
 // The operations of the week from the 3rd on 10 March, 200 at most; an Admin's cancellation marks the
@@ -322,6 +349,20 @@ TEST_F(DashboardTaxes, RapportDesCollectes) {
   QDialog* d = dialogue("dialogueRapport");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->findChild<QLineEdit*>("rapportDu")->text(), "2024-03-05");
+  // A date that is not read is refused by its field, never taken as an empty period.
+  struct Refus {
+    const char *du, *au, *message;
+  };
+  for (const Refus& r : {Refus{"2024-13-45", "2024-03-05", "Date debut : « 2024-13-45 » n'est pas une date."},
+                         Refus{"2024-03-01", "5 mars", "Date fin : « 5 mars » n'est pas une date."},
+                         Refus{"2024-03-06", "2024-03-05", "La date de début est après la date de fin."}}) {
+    d->findChild<QLineEdit*>("rapportDu")->setText(QString::fromUtf8(r.du));
+    d->findChild<QLineEdit*>("rapportAu")->setText(QString::fromUtf8(r.au));
+    d->findChild<QPushButton*>("genererRapport")->click();
+    EXPECT_EQ(BarreMessage::dernier(), QString::fromUtf8(r.message));
+    EXPECT_TRUE(d->isVisible());
+  }
+  d->findChild<QLineEdit*>("rapportAu")->setText("05/03/2024");  // as people write it, read
   d->findChild<QLineEdit*>("rapportDu")->setText(" 2024-03-01 ");
   d->findChild<QLineEdit*>("rapportUtilisateur")->setText("agent");
   capturer(e, "accueil_rapport_dialogue");

@@ -83,8 +83,11 @@ TEST_F(LibellesTaxes, MontantsDuFormulaireLusEnvoyesOuRefuses) {
                           {false, " 5000 ", "", 5000},
                           {true, "12,5", "12.5", 12.5},
                           {true, "5000", "5000.0", 5000},
-                          {false, "abc", "Montant invalide", 0},
-                          {true, "12a", "Montant invalide", 0}};
+                          {false, "abc", "Montant : « abc » n'est pas un nombre.", 0},
+                          {true, "12a", "Montant : « 12a » n'est pas un nombre.", 0},
+                          {false, "-5000", "Montant : montant hors limites.", 0},
+                          {true, "99 999 999 999 999", "Montant : montant hors limites.", 0},
+                          {false, "", "Montant invalide", 0}};
   for (const Cas& c : cas) {
     SCOPED_TRACE((c.saisi + (c.enLigne ? " en ligne" : " local")).toStdString());
     setEnLigne(c.enLigne);
@@ -94,8 +97,8 @@ TEST_F(LibellesTaxes, MontantsDuFormulaireLusEnvoyesOuRefuses) {
     d->findChild<QLineEdit*>("libelle")->setText("  Droit de place  ");
     d->findChild<QLineEdit*>("montant")->setText(c.saisi);
     d->findChild<QPushButton*>("enregistrer")->click();
-    if (c.attendu == "Montant invalide") {
-      EXPECT_EQ(Avis::dernier(), "Montant invalide");
+    if (c.attendu.startsWith("Montant")) {
+      EXPECT_EQ(Avis::dernier(), c.attendu);
       EXPECT_TRUE(d->isVisible());
       EXPECT_EQ(nombreActionsLT(serveurEssai(), "save_libelle"), 0);
       d->close();

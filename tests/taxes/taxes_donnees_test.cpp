@@ -191,9 +191,11 @@ TEST_F(TaxesDonneesTest, EnLigneAllerRetourParLeServeurEssai) {
   EXPECT_TRUE(lignes("SELECT * FROM services_taxes").isEmpty()) << "online keeps nothing locally";
 
   attendre(enregistrerContribuable(enLigne, std::nullopt, fiche("Mbala", "K1")));
+  // A code already held is refused by the device even when the server would take it.
+  EXPECT_FALSE(attendre(enregistrerContribuable(enLigne, std::nullopt, fiche("Autre", " k1 "))));
+  EXPECT_EQ(attendre(charger(kContribuables, enLigne)).size(), 1);
   taxes_essai::setCodesUniques(serveurEssai(), true);
-  EXPECT_EQ(erreurTD(enregistrerContribuable(enLigne, std::nullopt, fiche("Autre", "K1"))),
-            "Exception: Ce code contribuable existe déjà");
+  EXPECT_TRUE(attendre(enregistrerContribuable(enLigne, std::nullopt, fiche("Autre", "K2"))));
 
   // Imported from the server, stored locally.
   EXPECT_EQ(attendre(importer(kServices, local)), 1);

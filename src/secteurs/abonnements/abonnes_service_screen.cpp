@@ -1170,9 +1170,12 @@ QDialog* AbonnesServiceScreen::_showExcelPreview(const QVariantList& rows, const
   connect(a, &ApercuImportAbonnes::importe, a, [self, a](const importAbonnes::Resultat& r) {
     a->deleteLater();
     if (!self) return;
-    Avis::succes(QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") +
-                     QString::number(r.prestations) + QStringLiteral(" prestation(s) importés."),
-                 5000, self->window());
+    QString texte = QString::number(r.abonnes) + QStringLiteral(" abonné(s) et ") +
+                    QString::number(r.prestations) + QStringLiteral(" prestation(s) importés.");
+    if (r.doublons > 0)
+      texte += QLatin1Char(' ') + QString::number(r.doublons) +
+               QStringLiteral(" abonné(s) déjà enregistré(s) non importé(s).");
+    Avis::succes(texte, 5000, self->window());
     lancerTache(self->_fetchData(), QStringLiteral("Abonnés"));
   });
   a->open();

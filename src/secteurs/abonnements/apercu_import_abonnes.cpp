@@ -7,8 +7,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/erreur.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 
@@ -125,7 +127,17 @@ QCoro::Task<> ApercuImportAbonnes::confirmer() {
   if (_importation) co_return;
   _importation = true;
   _ok->setOccupe(true);
-  const importAbonnes::Resultat r = co_await importAbonnes::insertAbonnesBulk(_rows, _idSuc);
+  importAbonnes::Resultat r;
+  try {
+    r = co_await importAbonnes::insertAbonnesBulk(_rows, _idSuc);
+  } catch (const std::exception& e) {
+    // Nothing was kept: the workbook may be imported again as it is.
+    if (!self) co_return;
+    _importation = false;
+    _ok->setOccupe(false);
+    Avis::erreur(QStringLiteral("Import impossible : ") + texteErreur(e), 5000, this);
+    co_return;
+  }
   if (!self) co_return;
   accept();
   Q_EMIT importe(r);

@@ -11,9 +11,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/erreur_champ.h"
 
 namespace {
 QLabel* libelleDPA(const QString& texte, const char* role, QWidget* parent) {
@@ -136,7 +138,7 @@ void DialoguePayerAbonne::majMode() {
 QList<QPair<QString, double>> DialoguePayerAbonne::montants() const {
   QList<QPair<QString, double>> r;
   for (const QString& d : _devises) {
-    const double saisi = paiementsAbonnes::_parseAmount(_champs.value(d)->text());
+    const double saisi = lecteurNombre::lire(_champs.value(d)->text()).value_or(0);
     const double du = _dus.value(d);
     r.append({d, montants::centimes(saisi) < 0                        ? 0
                  : montants::centimes(saisi) > montants::centimes(du) ? du
@@ -146,6 +148,20 @@ QList<QPair<QString, double>> DialoguePayerAbonne::montants() const {
 }
 
 void DialoguePayerAbonne::valider() {
+  // Text that is no number is named, never paid as 0.
+  for (const QString& d : _devises) {
+    QLineEdit* champ = _champs.value(d);
+    erreurChamp::effacer(champ);
+    const QString texte = champ->text().trimmed();
+    if (!texte.isEmpty() && !lecteurNombre::lire(texte)) {
+      const QString m = QStringLiteral("Montant payé (") + d + QStringLiteral(") : « ") + texte +
+                        QStringLiteral(" » n'est pas un nombre.");
+      erreurChamp::montrer(champ, m);
+      Avis::attention(m, 3000, this);
+      champ->setFocus();
+      return;
+    }
+  }
   // Currencies are counted, never added: something to pay is one of them above 0.
   int devises = 0;
   for (const auto& [d, m] : montants())

@@ -62,15 +62,21 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
   _observation->setTabChangesFocus(true);
   _observation->setFixedHeight(_observation->fontMetrics().lineSpacing() * 2 + 16);
   l->addWidget(_observation);
-  l->addWidget(
+  // A subscriber created without a password has none to give: nothing is asked of him.
+  const bool avecMotDePasse = !_abonne.value(QStringLiteral("password")).toString().isEmpty();
+  auto* consigne =
       libelleFP(QStringLiteral("Remettez l'appareil à l'abonné pour qu'il saisisse son mot de passe."),
-                "discret", this));
-  l->addWidget(libelleFP(QStringLiteral("Mot de passe de l'abonné"), nullptr, this));
+                "discret", this);
+  auto* libelleMdp = libelleFP(QStringLiteral("Mot de passe de l'abonné"), nullptr, this);
   _motDePasse = new QLineEdit(this);
   _motDePasse->setObjectName(QStringLiteral("motDePasseAbonne"));
   _motDePasse->setEchoMode(QLineEdit::Password);
   _motDePasse->setAccessibleName(QStringLiteral("Mot de passe de l'abonné"));
-  l->addWidget(_motDePasse);
+  for (QWidget* w : {static_cast<QWidget*>(consigne), static_cast<QWidget*>(libelleMdp),
+                     static_cast<QWidget*>(_motDePasse)}) {
+    l->addWidget(w);
+    w->setVisible(avecMotDePasse);
+  }
   _ok = new BoutonOccupe(QStringLiteral("Enregistrer la prestation"), this);
   _ok->setObjectName(QStringLiteral("enregistrerPrestation"));
   _ok->setProperty("role", "primaire");
@@ -104,8 +110,8 @@ QCoro::Task<> FeuillePrestation::enregistrer() {
     co_return;
   }
   const QString saisi = _motDePasse->text().trimmed();
-  if (saisi.isEmpty() ||
-      !AbonnesService::verifierMotDePasse(saisi, _abonne.value(QStringLiteral("password")).toString())) {
+  const QString hache = _abonne.value(QStringLiteral("password")).toString();
+  if (!hache.isEmpty() && (saisi.isEmpty() || !AbonnesService::verifierMotDePasse(saisi, hache))) {
     Avis::erreur(QStringLiteral("Mot de passe incorrect."), 3000, this);
     co_return;
   }

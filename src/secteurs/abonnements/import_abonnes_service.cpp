@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -55,6 +56,13 @@ using detailIA::EcritIA;
 namespace {
 QString texteIA(const QVariantMap& l, const char* cle) {
   return l.value(QString::fromLatin1(cle)).toString();
+}
+
+// A subscriber is known by name and telephone, whatever the case and the blanks.
+QString cleIA(const QString& nom, const QString& telephone) {
+  QString tel = telephone;
+  tel.remove(QRegularExpression(QStringLiteral("\\s")));
+  return nom.simplified().toLower() + QLatin1Char('\n') + tel;
 }
 
 QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
@@ -116,6 +124,13 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   QFuture<QString> haches = hachesIA(rows, &pool);
   ConnexionSqlite db;
   db.ouvrir(chemin);
+  QSet<QString> connus;
+  for (const Row& a : db.rawQuery(QStringLiteral("SELECT nom, telephone FROM abonnes_service WHERE idm = ? AND "
+                                                 "id_suc = ? AND status = '0'"),
+                                  {c.idm, c.idSuc}))
+    connus.insert(cleIA(a.value(QStringLiteral("nom")).toString(), a.value(QStringLiteral("telephone")).toString()));
+  // The whole workbook or nothing: a stop halfway leaves no subscriber without his lines.
+  db.commencer();
   // One statement per table, prepared once; each row still goes in by itself.
   std::unique_ptr<InsertionEnBloc> insAbonne, insLigne;
   QStringList colsAbonne, colsLigne;
@@ -126,16 +141,22 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   };
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
     const QVariantMap l = rows.at(rang).toMap();
+    if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
+    const QString cle = cleIA(texteIA(l, "nom"), texteIA(l, "telephone"));
+    if (connus.contains(cle)) {
+      ++e.resultat.doublons;
+      continue;
+    }
+    // A row that fails goes alone, with its lines.
+    db.commencer();
     try {
-      if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
       const QVariantMap a = abonneIA(l, c, c.suivant(), haches.resultAt(int(rang)));
       if (!insAbonne) {
         colsAbonne = a.keys();
         insAbonne = db.insertionEnBloc(QStringLiteral("abonnes_service"), colsAbonne, Conflit::Replace);
       }
       insAbonne->ajouter(valeurs(a));
-      e.abonnes << a.value(QStringLiteral("iu")).toString();
-      ++e.resultat.abonnes;
+      QStringList lignes;
       const qint64 n = nombreLignes(l);
       for (qint64 i = 0; i < n; ++i) {
         const QVariantMap p = prestationIA(a, c, c.suivant());
@@ -144,12 +165,26 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
           insLigne = db.insertionEnBloc(QStringLiteral("prestation_abonnes"), colsLigne, Conflit::Replace);
         }
         insLigne->ajouter(valeurs(p));
-        e.prestations << p.value(QStringLiteral("iu")).toString();
-        ++e.resultat.prestations;
+        lignes << p.value(QStringLiteral("iu")).toString();
       }
+      db.valider();
+      connus.insert(cle);
+      e.abonnes << a.value(QStringLiteral("iu")).toString();
+      ++e.resultat.abonnes;
+      e.prestations << lignes;
+      e.resultat.prestations += int(lignes.size());
     } catch (const std::exception& x) {
+      db.annuler();
       qInfo().noquote() << QStringLiteral("Import d'abonnés, ligne ignorée : ") + texteErreur(x);
     }
+  }
+  insAbonne.reset();
+  insLigne.reset();
+  try {
+    db.valider();
+  } catch (...) {
+    db.annuler();
+    throw;
   }
   return e;
 }
@@ -186,9 +221,16 @@ QCoro::Task<bool> envoyerLigneIA(QVariantMap p, ContexteIA c) {
 
 QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
   Resultat res;
+  QSet<QString> vus;
   for (const QVariant& v : rows) {
     const QVariantMap l = v.toMap();
     if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
+    const QString cle = cleIA(texteIA(l, "nom"), texteIA(l, "telephone"));
+    if (vus.contains(cle)) {
+      ++res.doublons;
+      continue;
+    }
+    vus.insert(cle);
     const QString mdp = texteIA(l, "password");
     const QVariantMap a =
         abonneIA(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
@@ -218,8 +260,16 @@ QCoro::Task<> pousserIA(QStringList abonnesIus, QStringList lignes, QString idSu
 }
 }  // namespace
 
-double _num(const QVariant& valeur) {
-  if (!valeur.isValid() || valeur.isNull()) return 0;
+namespace {
+std::optional<double> lireNombreIA(const QVariant& valeur);
+}  // namespace
+
+double _num(const QVariant& valeur) { return lireNombreIA(valeur).value_or(0); }
+
+namespace {
+// Nothing for a cell that holds text that is no number; an empty cell is 0.
+std::optional<double> lireNombreIA(const QVariant& valeur) {
+  if (!valeur.isValid() || valeur.isNull()) return 0.0;
   const int type = valeur.typeId();
   if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong ||
       type == QMetaType::Float || type == QMetaType::UInt || type == QMetaType::ULongLong)
@@ -228,13 +278,15 @@ double _num(const QVariant& valeur) {
   static const QRegularExpression blancs(QStringLiteral("\\s"));
   t.remove(blancs);
   t.remove(QChar(0x00A0));
-  if (t.isEmpty()) return 0;
+  if (t.isEmpty()) return 0.0;
   if (t.contains(QLatin1Char(',')) && t.contains(QLatin1Char('.'))) t.remove(QLatin1Char('.'));
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double d = t.toDouble(&ok);
-  return ok ? d : 0;
+  if (!ok) return std::nullopt;
+  return d;
 }
+}  // namespace
 
 qint64 nombreLignes(const QVariantMap& ligne) {
   const double n = _num(ligne.value(QStringLiteral("nombre_prestation")));
@@ -243,9 +295,10 @@ qint64 nombreLignes(const QVariantMap& ligne) {
 }
 
 std::optional<QString> refus(const QVariantMap& ligne) {
-  const double n = _num(ligne.value(QStringLiteral("nombre_prestation")));
-  const double cout = _num(ligne.value(QStringLiteral("cout_unit_prestation")));
-  if (!std::isfinite(n) || !std::isfinite(cout)) return QStringLiteral("nombre ou coût illisible");
+  const std::optional<double> n = lireNombreIA(ligne.value(QStringLiteral("nombre_prestation")));
+  const std::optional<double> cout = lireNombreIA(ligne.value(QStringLiteral("cout_unit_prestation")));
+  if (!n || !cout || !std::isfinite(*n) || !std::isfinite(*cout)) return QStringLiteral("nombre ou coût illisible");
+  if (*cout < 0) return QStringLiteral("coût négatif");
   if (nombreLignes(ligne) > kLignesMax)
     return QStringLiteral("plus de ") + QString::number(kLignesMax) + QStringLiteral(" prestations");
   return std::nullopt;

@@ -521,8 +521,8 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
         [](PaiementAbonneScreen* s, QString dt, QString u, int n, Rows r) -> QCoro::Task<> {
           QPointer<PaiementAbonneScreen> self(s);
           try {
-            co_await s->_generatePdf(dt, u, n, r);
-            if (self) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
+            const bool fait = co_await s->_generatePdf(dt, u, n, r);
+            if (self && fait) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
           } catch (const std::exception& e) {
             if (self)
               Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,
@@ -652,7 +652,7 @@ QCoro::Task<> PaiementAbonneScreen::loadLogo() {
   _logo = logo;
 }
 
-QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int count, Rows lignes) {
+QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user, int count, Rows lignes) {
   QPointer<PaiementAbonneScreen> self(this);
   EntreesFeuilleCollecte e;
   e.date = date;
@@ -698,7 +698,7 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int
   QPointer<QDialog> garde(d);
   co_await dialogueDate::attendre(d);
   if (garde) garde->deleteLater();
-  if (!self) co_return;
+  if (!self) co_return false;
   auto* nav = Navigateur::de(this);
   if (action == QLatin1String("Partager")) {
     // Reported, not followed by the success message.
@@ -717,10 +717,11 @@ QCoro::Task<> PaiementAbonneScreen::_generatePdf(QString date, QString user, int
                                      QStringLiteral(".pdf"));
     if (copie.isEmpty()) {
       Avis::erreur(QStringLiteral("Permission de stockage refusée"), kDureePA, window());
-    } else {
-      if (QFile::exists(copie)) QFile::remove(copie);
-      if (!QFile::copy(chemin, copie)) throw ErreurMeruva(QStringLiteral("copie impossible : ") + copie);
-      if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
+      co_return false;
     }
+    if (QFile::exists(copie)) QFile::remove(copie);
+    if (!QFile::copy(chemin, copie)) throw ErreurMeruva(QStringLiteral("copie impossible : ") + copie);
+    if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), copie}});
   }
+  co_return true;
 }

@@ -45,7 +45,9 @@ class PaiementAbonneScreen : public QWidget {
   QCoro::Task<Rows> _getDetailsForDate(QString date);
   QCoro::Task<> _deletePrestation(qint64 id, QString date, QString user, int count);
   // The day's collection sheet in the temporary folder and its action dialog; ends when it closes.
-  QCoro::Task<> _generatePdf(QString date, QString user, int count, Rows lignes);
+  // True once the sheet was made and what was asked of it done; false when its saving was refused
+  // (already said). Throws a French failure.
+  QCoro::Task<bool> _generatePdf(QString date, QString user, int count, Rows lignes);
   QCoro::Task<> envoiPrestationsAbonnes();
   QCoro::Task<> synchroniserPrestationsAbonnes();
 

@@ -130,12 +130,41 @@ QStringList ecrirePaiementPA(QList<PartPA>& parts, const Contexte& c, const Row&
         }
         ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"),
                   {a.p.value(QStringLiteral("id"))});
+        ex.insert(QStringLiteral("parts_paiements_abonnes"),
+                  {{QStringLiteral("idm"), c.idm},
+                   {QStringLiteral("iu_vente"), p.facture},
+                   {QStringLiteral("id_ligne"), a.p.value(QStringLiteral("id"))},
+                   {QStringLiteral("montant"), a.paid},
+                   {QStringLiteral("solde"), a.full ? 1 : 0}});
         touchees << texteColPA(a.p, "iu");
       }
       if (p.centimesPayes > 0) ex.insert(QStringLiteral("ventes"), ventePA(c, abonne, p, mode, jour, heure));
     }
   });
   return touchees;
+}
+
+// Each line gets back what this payment took from it, whichever payment it last saw.
+void rendrePartsPA(Executor& ex, const Rows& parts, QStringList& touchees) {
+  for (const Row& part : parts) {
+    const QVariant id = part.value(QStringLiteral("id_ligne"));
+    const Rows l = ex.rawQuery(
+        QStringLiteral("SELECT iu, status_paie, montant FROM prestation_abonnes WHERE id = ?"), {id});
+    if (l.isEmpty()) continue;
+    Row maj{{QStringLiteral("iu_vente"), QString()},
+            {QStringLiteral("montant_reduit"), 0},
+            {QStringLiteral("etat"), QStringLiteral("no")}};
+    if (part.value(QStringLiteral("solde")).toInt() == 1) {
+      maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
+    } else {
+      maj.insert(QStringLiteral("montant"),
+                 double(montants::centimes(nombrePA(l.first().value(QStringLiteral("montant")))) +
+                        montants::centimes(nombrePA(part.value(QStringLiteral("montant"))))) /
+                     100);
+    }
+    ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"), {id});
+    touchees << texteColPA(l.first(), "iu");
+  }
 }
 
 QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
@@ -151,11 +180,22 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
          c.idm, iu});
     if (!plusRecents.isEmpty())
       throw ErreurMeruva(QStringLiteral("Supprimez d'abord le paiement le plus récent de cet abonné."));
-    for (const Row& l : ex.rawQuery(
+    const Rows parts = ex.rawQuery(
+        QStringLiteral("SELECT id_ligne, montant, solde FROM parts_paiements_abonnes WHERE idm = ? AND "
+                       "iu_vente = ?"),
+        {c.idm, iu});
+    if (!parts.isEmpty()) {
+      rendrePartsPA(ex, parts, touchees);
+      ex.execute(QStringLiteral("DELETE FROM parts_paiements_abonnes WHERE idm = ? AND iu_vente = ?"),
+                 {c.idm, iu});
+    }
+    // Payments made before their shares were kept: the lines that still name them.
+    for (const Row& l : parts.isEmpty() ? ex.rawQuery(
              QStringLiteral(
                  "SELECT id, iu, status_paie, montant, montant_reduit FROM prestation_abonnes WHERE idm = ? "
                  "AND iu_vente = ?"),
-             {c.idm, iu})) {
+             {c.idm, iu})
+                                        : Rows()) {
       touchees << texteColPA(l, "iu");
       const double reduit = nombrePA(l.value(QStringLiteral("montant_reduit")));
       Row maj{{QStringLiteral("iu_vente"), QString()}, {QStringLiteral("etat"), QStringLiteral("no")}};

@@ -1,6 +1,7 @@
 #include "secteurs/parking/dashboard_parking_screen.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,13 +11,14 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QSet>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "accueil/dashboard_entry_hook.h"
 #include "auth/logout_service.h"
+#include "core/devises_entreprise.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -190,8 +192,19 @@ DashboardParkingScreen::DashboardParkingScreen(QWidget* parent) : QWidget(parent
   col->addWidget(_banniere);
   col->addWidget(_quickActions(contenu));
 
+  // Francs and dollars never share an axis nor a ring: one currency at a time.
+  _choixDevise = new QComboBox(contenu);
+  _choixDevise->setObjectName(QStringLiteral("choixDeviseGraphiques"));
+  _choixDevise->setAccessibleName(QStringLiteral("Devise des graphiques"));
+  _choixDevise->setFocusPolicy(Qt::StrongFocus);
+  connect(_choixDevise, &QComboBox::currentTextChanged, this, [this](const QString& d) {
+    if (!d.isEmpty() && d != _devise) choisirDeviseGraphiques(d);
+  });
   auto* t1 = elementsParking::texte(QStringLiteral("Recette des 7 derniers jours"), contenu, 0, true);
-  col->addWidget(t1);
+  auto* rangT1 = new QHBoxLayout;
+  rangT1->addWidget(t1, 1);
+  rangT1->addWidget(_choixDevise);
+  col->addLayout(rangT1);
   QWidget* carteBarres = _carteGraphique(contenu, QStringLiteral("carteBarres"));
   _pileBarres = new QStackedWidget(carteBarres);
   auto* videB = elementsParking::texte(QStringLiteral("Aucune donnée"), _pileBarres);
@@ -411,18 +424,47 @@ QCoro::Task<> DashboardParkingScreen::_loadAll() {
 
 QString DashboardParkingScreen::texteRecetteJour() const {
   const QVariantMap recette = _stats.value(QStringLiteral("recetteJour")).toMap();
+  QStringList devises;
+  QHash<QString, qint64> centimes;
+  for (auto it = recette.cbegin(); it != recette.cend(); ++it) {
+    const QString d = devisesEntreprise::normaliser(it.key());
+    if (!centimes.contains(d)) devises << d;
+    centimes[d] += montants::centimes(ParkingService::_d(it.value()));
+  }
   QStringList parts;
-  for (auto it = recette.cbegin(); it != recette.cend(); ++it)
-    parts << montants::formatMontant(ParkingService::_d(it.value()), it.key(), QStringLiteral(" "));
+  for (const QString& d : devises)
+    parts << montants::formatMontant(double(centimes.value(d)) / 100, d, QStringLiteral(" "));
   return parts.join(QStringLiteral("   •   "));
 }
 
-QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes) const {
+QStringList DashboardParkingScreen::devisesGraphiques() const {
+  QStringList l;
+  const QString firme = devisesEntreprise::normaliser(_service.devise());
+  bool firmeVue = false;
+  for (const Rows* lignes : {&_jours, &_repartition})
+    for (const Row& r : *lignes) {
+      if (montants::centimes(ParkingService::_d(r.value(QStringLiteral("total")))) == 0) continue;
+      const QString d = devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise"))));
+      if (d == firme) firmeVue = true;
+      else if (!l.contains(d)) l << d;
+    }
+  if (firmeVue) l.prepend(firme);
+  return l;
+}
+
+void DashboardParkingScreen::choisirDeviseGraphiques(const QString& devise) {
+  _devise = devisesEntreprise::normaliser(devise);
+  _afficher();
+}
+
+QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes, const QString& devise) const {
   if (_jours.isEmpty()) return {};
+  const QString dv = devisesEntreprise::normaliser(devise.isEmpty() ? _devise : devise);
   QHash<QString, double> parJour;
   for (const Row& r : _jours)
-    parJour[texteDPS(r.value(QStringLiteral("date_operation")))] +=
-        ParkingService::_d(r.value(QStringLiteral("total")));
+    if (devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise")))) == dv)
+      parJour[texteDPS(r.value(QStringLiteral("date_operation")))] +=
+          ParkingService::_d(r.value(QStringLiteral("total")));
   QList<double> sommes;
   const QDate aujourdhui = horloge::maintenant().date();
   for (int i = 6; i >= 0; --i) {
@@ -433,27 +475,18 @@ QList<double> DashboardParkingScreen::_barChart(QStringList* etiquettes) const {
   return sommes;
 }
 
-QList<DashboardParkingScreen::Section> DashboardParkingScreen::_pieChart() const {
-  // Francs and dollars are never one slice: with two currencies today each kind is split by currency.
-  QSet<QString> devises;
-  for (const Row& r : _repartition)
-    if (montants::centimes(ParkingService::_d(r.value(QStringLiteral("total")))) > 0)
-      devises.insert(texteDPS(r.value(QStringLiteral("devise"))));
-  const bool parDevise = devises.size() > 1;
+QList<DashboardParkingScreen::Section> DashboardParkingScreen::_pieChart(const QString& devise) const {
+  const QString dv = devisesEntreprise::normaliser(devise.isEmpty() ? _devise : devise);
   QList<Section> sections;
   QStringList cles;
   for (const Row& r : _repartition) {
     const double total = ParkingService::_d(r.value(QStringLiteral("total")));
     if (montants::centimes(total) <= 0) continue;
+    if (devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise")))) != dv) continue;
     QString type = texteDPS(r.value(QStringLiteral("type_operation")));
     if (type.isEmpty()) type = QStringLiteral("autre");
-    QString libelle = libelleType(type);
-    QString cle = type;
-    if (parDevise) {
-      const QString dv = texteDPS(r.value(QStringLiteral("devise")));
-      cle += QLatin1Char('\n') + dv;
-      libelle += QStringLiteral(" (") + dv + QLatin1Char(')');
-    }
+    const QString libelle = libelleType(type);
+    const QString cle = type;
     const qsizetype i = cles.indexOf(cle);
     if (i >= 0) {
       sections[i].total += total;
@@ -480,6 +513,17 @@ void DashboardParkingScreen::_afficher() {
   _banniere->setVisible(!recette.isEmpty());
   _recette->setText(recette);
 
+  const QStringList devises = devisesGraphiques();
+  if (!devises.contains(_devise)) _devise = devises.value(0);
+  {
+    const QSignalBlocker bloque(_choixDevise);
+    _choixDevise->clear();
+    _choixDevise->addItems(devises);
+    _choixDevise->setCurrentText(_devise);
+  }
+  _choixDevise->setVisible(devises.size() > 1);
+  const QString devise = _devise;
+  _barres->setFormat([devise](double v) { return montants::formatMontant(v, devise, QStringLiteral(" ")); });
   QStringList etiquettes;
   const QList<double> sommes = _barChart(&etiquettes);
   _pileBarres->setCurrentIndex(sommes.isEmpty() ? 0 : 1);
@@ -487,8 +531,8 @@ void DashboardParkingScreen::_afficher() {
     graphiques::DonneesSeries d;
     d.type = graphiques::TypeTrace::Barres;
     d.etiquettesX = etiquettes;
-    d.series << graphiques::Serie{QStringLiteral("Recette"), theme::estSombre() ? kCielDPS : kBleuDPS,
-                                  sommes};
+    d.series << graphiques::Serie{QStringLiteral("Recette (") + _devise + QLatin1Char(')'),
+                                  theme::estSombre() ? kCielDPS : kBleuDPS, sommes};
     _barres->setDonnees(d);
   }
 

@@ -10,6 +10,7 @@
 #include "secteurs/parking/parking_service.h"
 
 class GraphiqueAnneau;
+class QComboBox;
 class GraphiqueSeries;
 class QLabel;
 class QMenu;
@@ -37,9 +38,16 @@ class DashboardParkingScreen : public QWidget {
   QString sousTitre() const { return _sousTitre; }
   // "5 000,00 FC   •   10,00 USD", empty when there is nothing today.
   QString texteRecetteJour() const;
-  // The seven sums from six days ago to today, with their "dd/MM" labels; empty without any row.
-  QList<double> _barChart(QStringList* etiquettes = nullptr) const;
-  QList<Section> _pieChart() const;
+  // The currencies of the charts, the firm's first ("fc" and "FC" are one); the charts show one of
+  // them at a time, chosen above them when there are several.
+  QStringList devisesGraphiques() const;
+  const QString& deviseGraphiques() const { return _devise; }
+  void choisirDeviseGraphiques(const QString& devise);
+  // The seven sums of one currency (the shown one when empty) from six days ago to today, with their
+  // "dd/MM" labels; empty without any row.
+  QList<double> _barChart(QStringList* etiquettes = nullptr, const QString& devise = {}) const;
+  // Today's split of one currency (the shown one when empty) by kind.
+  QList<Section> _pieChart(const QString& devise = {}) const;
   static QColor couleurSection(int i);
   static QString libelleType(const QString& type);
 
@@ -65,6 +73,7 @@ class DashboardParkingScreen : public QWidget {
   Row _stats;
   Rows _jours;
   Rows _repartition;
+  QString _devise;
   int _demande = 0;
 
   QToolButton* _menu = nullptr;
@@ -73,6 +82,7 @@ class DashboardParkingScreen : public QWidget {
   QList<QLabel*> _valeurs;
   QWidget* _banniere = nullptr;
   QLabel* _recette = nullptr;
+  QComboBox* _choixDevise = nullptr;
   QStackedWidget* _pileBarres = nullptr;
   GraphiqueSeries* _barres = nullptr;
   QStackedWidget* _pileAnneau = nullptr;

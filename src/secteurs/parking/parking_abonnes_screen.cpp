@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -32,6 +33,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/theme.h"
 
 namespace {
@@ -418,15 +420,26 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   auto* montant = ligne(QStringLiteral("champMontant"),
                         abonne && a.contains(QStringLiteral("montant")) ? textePAS(a, "montant") : QString());
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  auto* devise = ligne(QStringLiteral("champDevise"), textePAS(a, "devise", _service.devise()));
-  devise->setMaximumWidth(90);
+  // One of the firm's currencies, as for the tariffs.
+  auto* devise = new QComboBox(d);
+  devise->setObjectName(QStringLiteral("choixDevise"));
+  devise->addItems(DatabaseService::instance().transaction([this](Executor& ex) {
+    return devisesEntreprise::liste(ex, _service.idm(), _service.devise());
+  }));
+  const auto choisirDevise = [devise](const QString& texte) {
+    const QString dv = devisesEntreprise::normaliser(texte);
+    if (dv.isEmpty()) return;
+    if (devise->findText(dv) < 0) devise->addItem(dv);
+    devise->setCurrentText(dv);
+  };
+  choisirDevise(textePAS(a, "devise"));
   lr->addWidget(avecLibellePAS(QStringLiteral("Montant"), montant, rangee), 1);
   lr->addWidget(avecLibellePAS(QStringLiteral("Devise"), devise, rangee));
   ajouter(rangee);
-  connect(tarif, &QComboBox::activated, d, [tarif, montant, devise] {
+  connect(tarif, &QComboBox::activated, d, [tarif, montant, choisirDevise] {
     const Row t = tarif->currentData().toMap();
     montant->setText(montants::formatFixe(ParkingService::_d(t.value(QStringLiteral("prix"))), 0));
-    if (!textePAS(t, "devise").isEmpty()) devise->setText(textePAS(t, "devise"));
+    choisirDevise(textePAS(t, "devise"));
   });
   auto* statut = new QComboBox(d);
   statut->setObjectName(QStringLiteral("choixStatut"));
@@ -455,11 +468,10 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
       elementsParking::message(this, QStringLiteral("Le nom est requis"), true);
       return;
     }
-    const QString texteMontant = montant->text().trimmed();
-    const std::optional<double> m =
-        texteMontant.isEmpty() ? std::optional<double>(0) : lecteurNombre::lire(texteMontant);
+    QString refus;
+    const std::optional<double> m = erreurChamp::lireMontant(montant, QStringLiteral("Montant"), &refus);
     if (!m) {
-      elementsParking::message(this, QStringLiteral("Montant invalide."), true);
+      elementsParking::message(this, refus, true);
       return;
     }
     Row row{{"nom", n},
@@ -470,7 +482,7 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
             {"date_debut", d->property("debut").toDate().toString(QLatin1String(kFormatPAS))},
             {"date_fin", d->property("fin").toDate().toString(QLatin1String(kFormatPAS))},
             {"montant", *m},
-            {"devise", devise->text().trimmed().isEmpty() ? _service.devise() : devise->text().trimmed()},
+            {"devise", devise->currentText()},
             {"statut", statut->currentData()},
             {"photo", textePAS(a, "photo", QStringLiteral("no"))}};
     if (abonne) {

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -265,10 +266,13 @@ Rows ParkingLiveScreen::_filtered() const {
   return r;
 }
 
-Rows ParkingLiveScreen::_tarifsPourEntree() const {
+Rows ParkingLiveScreen::_tarifsPourEntree(const QString& vehicule) const {
   Rows r;
-  for (const Row& t : _tarifs)
-    if (textePLS(t, "mode") != QLatin1String("abonnement")) r << t;
+  for (const Row& t : _tarifs) {
+    if (textePLS(t, "mode") == QLatin1String("abonnement")) continue;
+    const QString type = textePLS(t, "type_vehicule").trimmed();
+    if (vehicule.isEmpty() || type.isEmpty() || type.compare(vehicule, Qt::CaseInsensitive) == 0) r << t;
+  }
   return r;
 }
 
@@ -465,12 +469,19 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
   ajouter(avecLibellePLS(QStringLiteral("Type de véhicule"), vehicule, d));
   auto* tarif = new QComboBox(d);
   tarif->setObjectName(QStringLiteral("choixTarif"));
-  tarif->addItem(QStringLiteral("Aucun (gratuit)"), QVariant());
-  for (const Row& t : _tarifsPourEntree())
-    tarif->addItem(textePLS(t, "libelle") + QStringLiteral(" — ") + textePLS(t, "prix") +
-                       QStringLiteral(" ") + textePLS(t, "devise"),
-                   QVariant(t));
-  tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
+  // A car is never billed the motorbike rate: the list follows the vehicle chosen.
+  const auto remplirTarifs = [this, tarif](const QString& type) {
+    const QSignalBlocker bloque(tarif);
+    tarif->clear();
+    tarif->addItem(QStringLiteral("Aucun (gratuit)"), QVariant());
+    for (const Row& t : _tarifsPourEntree(type))
+      tarif->addItem(textePLS(t, "libelle") + QStringLiteral(" — ") +
+                         montants::formatMontant(ParkingService::_d(t.value(QStringLiteral("prix"))),
+                                                 textePLS(t, "devise"), QStringLiteral(" ")),
+                     QVariant(t));
+    tarif->setCurrentIndex(tarif->count() > 1 ? 1 : 0);
+  };
+  remplirTarifs(vehicule->currentText());
   ajouter(avecLibellePLS(QStringLiteral("Tarif appliqué"), tarif, d));
   auto* place = new QLineEdit(d);
   place->setObjectName(QStringLiteral("champPlace"));
@@ -522,6 +533,11 @@ QDialog* ParkingLiveScreen::_feuilleEntree() {
       montant->setText(textePLS(tarif->currentData().toMap(), "prix"));
   });
   connect(tarif, &QComboBox::currentIndexChanged, d, [=] {
+    majDevise();
+    if (forfait->isChecked()) prixChoisi();
+  });
+  connect(vehicule, &QComboBox::currentTextChanged, d, [=](const QString& type) {
+    remplirTarifs(type);
     majDevise();
     if (forfait->isChecked()) prixChoisi();
   });
@@ -898,9 +914,31 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   const QString mode = d->findChild<QComboBox*>(QStringLiteral("choixModePenalite"))->currentText();
   encaisser->setOccupe(true);
   annuler->setEnabled(false);
+  const QString libelle = (QStringLiteral("Pénalité ticket perdu ") + plaque).trimmed();
+  const QString maintenant = maintenantPLS();
+  // The penalty stands for the lost ticket: the vehicle it names leaves with it, or neither is written.
   try {
-    co_await _service.enregistrerEncaissement((QStringLiteral("Pénalité ticket perdu ") + plaque).trimmed(),
-                                              mode, plaque, QStringLiteral("penalite"), montant);
+    if (_service.online()) {
+      const std::optional<Row> t = co_await _service.ticketEnCoursDe(plaque);
+      co_await _service.enregistrerEncaissement(libelle, mode, plaque, QStringLiteral("penalite"), montant,
+                                                t ? textePLS(*t, "code_ticket") : QString(), QString(),
+                                                t ? textePLS(*t, "id") : QString());
+      if (t)
+        co_await _service.cloturerSortie(
+            ParkingService::dureeMinutes(textePLS(*t, "heure_entree"), maintenant), mode,
+            ParkingService::_i(t->value(QStringLiteral("id"))), montant);
+    } else {
+      co_await DatabaseService::instance().database();
+      DatabaseService::instance().transaction([&](Executor& tx) {
+        const std::optional<Row> t = _service.ticketEnCoursDe(tx, plaque);
+        _service.enregistrerEncaissement(tx, libelle, mode, plaque, QStringLiteral("penalite"), montant,
+                                         t ? textePLS(*t, "code_ticket") : QString(), QString(),
+                                         t ? textePLS(*t, "id") : QString());
+        if (t)
+          _service.cloturerSortie(tx, ParkingService::dureeMinutes(textePLS(*t, "heure_entree"), maintenant),
+                                  mode, ParkingService::_i(t->value(QStringLiteral("id"))), montant);
+      });
+    }
   } catch (const std::exception& e) {
     if (d) {
       encaisser->setOccupe(false);
@@ -911,6 +949,7 @@ QCoro::Task<> ParkingLiveScreen::_encaisserPenalite(QPointer<QDialog> d) {
   }
   if (d) d->accept();
   if (!self) co_return;
+  lancerTache(_loadAll(), QString::fromUtf8(kTachePLS));
   elementsParking::message(this, QStringLiteral("Pénalité encaissée."));
   try {
     const QByteArray recu = ParkingPdf::genererRecu(

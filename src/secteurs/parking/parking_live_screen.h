@@ -36,7 +36,9 @@ class ParkingLiveScreen : public QWidget {
   bool enChargement() const { return _loading; }
 
   Rows _filtered() const;
-  Rows _tarifsPourEntree() const;
+  // The tariffs offered at the entry of that vehicle type (all types when empty); a tariff that
+  // names no type serves every vehicle.
+  Rows _tarifsPourEntree(const QString& vehicule = {}) const;
   double _penaliteDefaut() const;
   // "7 min", "2h 05".
   static QString _fmtDuree(int minutes);

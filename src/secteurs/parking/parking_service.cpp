@@ -17,6 +17,12 @@
 
 namespace {
 
+QString dejaDedansPS(const QString& plaque, const Row& ticket) {
+  return QStringLiteral("Le véhicule ") + plaque.trimmed().toUpper() +
+         QStringLiteral(" est déjà dans le parking (ticket ") + ticket.value(QStringLiteral("code_ticket")).toString() +
+         QStringLiteral(").");
+}
+
 ParkingService::Tirage& tiragePS() {
   static ParkingService::Tirage t;
   return t;
@@ -266,8 +272,17 @@ QCoro::Task<> ParkingService::_save(QString table, QString prefixe, QString acti
 }
 
 QCoro::Task<> ParkingService::saveTarif(Row row, std::optional<qint64> id) {
-  return _save(QStringLiteral("parking_tarifs"), QStringLiteral("PKT"), QStringLiteral("tarif"),
-               std::move(row), id);
+  _ensure();
+  // Two tariffs of one name cannot be told apart at the entry: the branch's names stay unique.
+  const QString nom = row.value(QStringLiteral("libelle")).toString().trimmed();
+  const QString suc = row.value(QStringLiteral("id_suc")).toString();
+  const Rows existants = co_await getTarifs(suc.isEmpty() ? _idSuc : suc);
+  for (const Row& t : existants)
+    if (t.value(QStringLiteral("libelle")).toString().trimmed().compare(nom, Qt::CaseInsensitive) == 0 &&
+        (!id || _i(t.value(QStringLiteral("id"))) != *id))
+      throw ErreurMeruva(QStringLiteral("Un tarif « ") + nom + QStringLiteral(" » existe déjà."));
+  co_await _save(QStringLiteral("parking_tarifs"), QStringLiteral("PKT"), QStringLiteral("tarif"),
+                 std::move(row), id);
 }
 QCoro::Task<> ParkingService::savePlace(Row row, std::optional<qint64> id) {
   return _save(QStringLiteral("parking_places"), QStringLiteral("PKP"), QStringLiteral("place"),
@@ -530,6 +545,7 @@ Row ParkingService::creerEntree(Executor& tx, const QString& devise, const QStri
                                 const QString& place, const QString& plaque, const QString& tarifId,
                                 double montant, const QString& typeVehicule) {
   _ensure();
+  if (const auto dedans = ticketEnCoursDe(tx, plaque)) throw ErreurMeruva(dejaDedansPS(plaque, *dedans));
   Row row = _ticketEntree(devise, modePaiement, place, plaque, tarifId, montant, typeVehicule);
   // A scanned code must lead to one stay only: draw again while a ticket of the firm holds it, then
   // walk the two digits, then the next second, so that a source that keeps repeating still ends.
@@ -555,6 +571,8 @@ QCoro::Task<Row> ParkingService::creerEntree(QString devise, QString modePaiemen
                                              QString typeVehicule) {
   _ensure();
   if (online()) {
+    const std::optional<Row> dedans = co_await ticketEnCoursDe(plaque);
+    if (dedans) throw ErreurMeruva(dejaDedansPS(plaque, *dedans));
     // The server draws the code itself; one draw, as the endpoint expects.
     Row row = _ticketEntree(devise, modePaiement, place, plaque, tarifId, montant, typeVehicule);
     row.insert(QStringLiteral("code_ticket"), genCodeTicket());
@@ -623,6 +641,32 @@ QCoro::Task<Rows> ParkingService::getTicketsEnCours(QString idSuc) {
       QStringLiteral("SELECT * FROM parking_tickets WHERE idm = ? AND status = '0' AND etat = 'en_cours'") +
           suc + QStringLiteral(" ORDER BY heure_entree DESC"),
       args);
+}
+
+std::optional<Row> ParkingService::ticketEnCoursDe(Executor& tx, const QString& plaque) {
+  _ensure();
+  const QString p = plaque.trimmed().toUpper();
+  if (p.isEmpty()) return std::nullopt;
+  const Rows r = tx.rawQuery(
+      QStringLiteral("SELECT * FROM parking_tickets WHERE idm = ? AND status = '0' AND etat = 'en_cours' AND "
+                     "UPPER(TRIM(plaque)) = ? ORDER BY id DESC LIMIT 1"),
+      {_idm, p});
+  if (r.isEmpty()) return std::nullopt;
+  return r.first();
+}
+
+QCoro::Task<std::optional<Row>> ParkingService::ticketEnCoursDe(QString plaque) {
+  _ensure();
+  const QString p = plaque.trimmed().toUpper();
+  if (p.isEmpty()) co_return std::nullopt;
+  if (online()) {
+    const Rows tickets = co_await getTicketsEnCours(_idSuc);
+    for (const Row& t : tickets)
+      if (t.value(QStringLiteral("plaque")).toString().trimmed().toUpper() == p) co_return t;
+    co_return std::nullopt;
+  }
+  Executor* db = co_await DatabaseService::instance().database();
+  co_return ticketEnCoursDe(*db, p);
 }
 
 QCoro::Task<std::optional<Row>> ParkingService::getTicketByCode(QString code) {

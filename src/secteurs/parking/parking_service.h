@@ -89,6 +89,9 @@ class ParkingService {
   void cloturerSortie(Executor& tx, int minutes, const QString& modePaiement, qint64 ticketId,
                       double montant);
   QCoro::Task<Rows> getTicketsEnCours(QString idSuc);
+  // The firm's open ticket of a plate (compared trimmed, in upper case), if any.
+  QCoro::Task<std::optional<Row>> ticketEnCoursDe(QString plaque);
+  std::optional<Row> ticketEnCoursDe(Executor& tx, const QString& plaque);
   QCoro::Task<std::optional<Row>> getTicketByCode(QString code);
   // The ticket's own tariff whatever branch or status it has now: locally by id within the firm,
   // online among its branch's tariffs. None when the ticket names none or it is gone.

@@ -16,7 +16,9 @@
 #include <QPainter>
 
 #include "core/database_service.h"
+#include "core/devises_entreprise.h"
 #include "core/erreur.h"
+#include "core/executor.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -29,6 +31,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/theme.h"
 
@@ -37,6 +40,7 @@ namespace {
 const QStringList kVehiculesPTS{"Moto", "Voiture", "Camion", "Bus", "Autre"};
 const QStringList kModesPTS{"horaire", "forfait_jour", "abonnement"};
 const QStringList kUnitesPTS{"minute", "heure", "jour", "mois"};
+constexpr qint64 kMinutesMaxPTS = 100000;
 
 QString textePTS(const Row& r, const char* cle, const QString& defaut = {}) {
   const QVariant v = r.value(QLatin1String(cle));
@@ -374,7 +378,15 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   lp->setContentsMargins(0, 0, 0, 0);
   auto* prix = ligneTexte(QStringLiteral("champPrix"), nombre("prix"));
   prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  auto* devise = ligneTexte(QStringLiteral("champDevise"), textePTS(t, "devise", _service.devise()));
+  // One of the firm's currencies: a typed "fc" would be a third currency on the home and its charts.
+  auto* devise = new QComboBox(d);
+  devise->setObjectName(QStringLiteral("choixDevise"));
+  devise->addItems(DatabaseService::instance().transaction([this](Executor& ex) {
+    return devisesEntreprise::liste(ex, _service.idm(), _service.devise());
+  }));
+  const QString deviseTarif = devisesEntreprise::normaliser(textePTS(t, "devise"));
+  if (!deviseTarif.isEmpty() && devise->findText(deviseTarif) < 0) devise->addItem(deviseTarif);
+  if (!deviseTarif.isEmpty()) devise->setCurrentText(deviseTarif);
   lp->addWidget(avecLibellePTS(QStringLiteral("Prix *"), prix, rangPrix), 2);
   lp->addWidget(avecLibellePTS(QStringLiteral("Devise"), devise, rangPrix), 1);
   ajouter(rangPrix);
@@ -400,7 +412,6 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   ajouter(avecLibellePTS(QStringLiteral("Pénalité perte de ticket (0 = aucune)"), penalite, d));
   auto* enregistrer = new BoutonOccupe(QStringLiteral("Enregistrer"), d);
   enregistrer->setObjectName(QStringLiteral("enregistrerTarif"));
-  enregistrer->setIcon(iconeDocumentBlanche(IconeDocument::pdf));
   enregistrer->setProperty("role", "primaire");
   enregistrer->setMinimumHeight(44);
   ajouter(enregistrer);
@@ -408,6 +419,13 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
     zoneHoraire->setVisible(mode->currentData().toString() == QLatin1String("horaire"));
   };
   connect(mode, &QComboBox::currentIndexChanged, zoneHoraire, montrerHoraire);
+  // A daily flat rate is priced per day, a subscription per month, by default.
+  connect(mode, &QComboBox::currentIndexChanged, choixUnite, [mode, choixUnite] {
+    const QString m = mode->currentData().toString();
+    choixUnite->setCurrentIndex(int(kUnitesPTS.indexOf(m == QLatin1String("forfait_jour")  ? QStringLiteral("jour")
+                                                       : m == QLatin1String("abonnement") ? QStringLiteral("mois")
+                                                                                          : QStringLiteral("heure"))));
+  });
   montrerHoraire();
 
   const std::optional<qint64> id =
@@ -416,22 +434,49 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   connect(enregistrer, &QPushButton::clicked, d, [=, this] {
     if (enregistrer->estOccupe()) return;
     const QString nom = libelle->text().trimmed();
-    const std::optional<double> p = lecteurNombre::lire(prix->text().trimmed());
-    if (nom.isEmpty() || !p) {
+    if (nom.isEmpty() || prix->text().trimmed().isEmpty()) {
       elementsParking::message(this, QStringLiteral("Libellé et prix sont obligatoires"), true);
       return;
     }
-    const auto decimal = [](QLineEdit* e) { return lecteurNombre::lire(e->text().trimmed()).value_or(0); };
+    // Each number is read or refused by its field's name, never taken as 0.
+    for (QLineEdit* e : {prix, tranche, franchise, plafond, penalite}) erreurChamp::effacer(e);
+    QString refus;
+    const auto refuser = [&refus](QLineEdit* e, const QString& message) {
+      erreurChamp::montrer(e, message);
+      if (refus.isEmpty()) refus = message;
+    };
+    const auto montant = [&refus](QLineEdit* e, const QString& champ, double vide) -> double {
+      if (e->text().trimmed().isEmpty()) return vide;
+      return erreurChamp::lireMontant(e, champ, &refus).value_or(0);
+    };
+    const auto minutes = [&refuser](QLineEdit* e, const QString& champ, qint64 vide) -> qint64 {
+      const QString texte = e->text().trimmed();
+      if (texte.isEmpty()) return vide;
+      const std::optional<qint64> v = lecteurNombre::lireEntier(texte);
+      if (!v || *v < 0 || *v > kMinutesMaxPTS)
+        refuser(e, champ + QStringLiteral(" : saisissez un nombre entier de minutes."));
+      return v.value_or(0);
+    };
+    const double p = montant(prix, QStringLiteral("Prix"), 0);
+    const bool horaire = mode->currentData().toString() == QLatin1String("horaire");
+    const qint64 tr = horaire ? minutes(tranche, QStringLiteral("Tranche"), 60) : 60;
+    const qint64 fr = horaire ? minutes(franchise, QStringLiteral("Franchise"), 0) : 0;
+    const double pl = horaire ? montant(plafond, QStringLiteral("Plafond par jour"), 0) : 0;
+    const double pe = montant(penalite, QStringLiteral("Pénalité perte de ticket"), 0);
+    if (!refus.isEmpty()) {
+      elementsParking::message(this, refus, true);
+      return;
+    }
     Row row{{"libelle", nom},
             {"type_vehicule", typeVehicule->currentData()},
             {"mode", mode->currentData()},
             {"unite", choixUnite->currentData()},
-            {"prix", *p},
-            {"devise", devise->text().trimmed().isEmpty() ? _service.devise() : devise->text().trimmed()},
-            {"tranche_minutes", lecteurNombre::lireEntier(tranche->text().trimmed()).value_or(60)},
-            {"franchise_minutes", lecteurNombre::lireEntier(franchise->text().trimmed()).value_or(0)},
-            {"plafond_jour", decimal(plafond)},
-            {"penalite_perte", decimal(penalite)}};
+            {"prix", p},
+            {"devise", devise->currentText()},
+            {"tranche_minutes", tr},
+            {"franchise_minutes", fr},
+            {"plafond_jour", pl},
+            {"penalite_perte", pe}};
     // An edited tariff stays filed under its own branch, whichever branch the list shows.
     if (tarif) row.insert(QStringLiteral("id_suc"), textePTS(t, "id_suc"));
     enregistrer->setOccupe(true);

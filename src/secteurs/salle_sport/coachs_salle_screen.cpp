@@ -37,6 +37,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -640,7 +641,14 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
                                                                            : specialite->currentText();
     fiche.dateEmbauche = date->toString(QStringLiteral("yyyy-MM-dd"));
     fiche.actif = actif->isChecked();
-    fiche.salaire = salleSport::lireMontant(salaire->text());
+    QString refus;
+    const std::optional<double> montantSalaire =
+        erreurChamp::lireMontant(salaire, QStringLiteral("Salaire mensuel"), &refus);
+    if (!montantSalaire) {
+      Avis::attention(refus, 4000, f);
+      return;
+    }
+    fiche.salaire = *montantSalaire;
     fiche.devise = devise->currentText();
     f->accept();
     lancerTache(self->_saveCoach(edit, fiche), kTacheCS);

@@ -181,7 +181,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   lf->addWidget(_colonne, 100);
   lf->addStretch(1);
   auto* col = new QVBoxLayout(_colonne);
-  col->setContentsMargins(16, 16, 16, 90);
+  col->setContentsMargins(16, 16, 16, 16);
   col->setSpacing(14);
   auto* salut = new QFrame(_colonne);
   salut->setObjectName(QStringLiteral("salutation"));
@@ -301,12 +301,17 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
       _badgeDormants->setObjectName(QStringLiteral("badgeDormants"));
       _badgeDormants->setStyleSheet(QStringLiteral(
           "background: #C62828; color: white; border-radius: 9px; padding: 1px 8px; font-weight: bold;"));
-      tete->addWidget(_badgeDormants);
+      // A pill beside the title, not a bar the height of the card.
+      _badgeDormants->setAlignment(Qt::AlignCenter);
+      _badgeDormants->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      tete->addWidget(_badgeDormants, 0, Qt::AlignVCenter);
     }
     l->addLayout(tete);
     auto* corps = new QVBoxLayout;
     corps->setSpacing(6);
     l->addLayout(corps);
+    // A card as tall as its neighbour keeps its rows at the top, not spread over it.
+    l->addStretch(1);
     _cadresSections << s;
     _corpsSections << corps;
   }
@@ -318,10 +323,16 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   defile->setWidget(fond);
   racine->addWidget(defile, 1);
 
+  // In a strip of its own under the page: floating over it, it covered the last card's figures.
+  auto* bas = new QHBoxLayout;
+  bas->setContentsMargins(20, 8, 20, 16);
+  bas->addStretch(1);
   _flottant = new QPushButton(QStringLiteral("🪪  Abonnés"), this);
   _flottant->setObjectName(QStringLiteral("boutonAbonnes"));
   _flottant->setProperty("role", "primaire");
   _flottant->setMinimumHeight(48);
+  bas->addWidget(_flottant);
+  racine->addLayout(bas);
   connect(_flottant, &QPushButton::clicked, this,
           [this] { lancerTache(_go(QStringLiteral("AbonnesSalleScreen")), kTacheDSS); });
   clavier::premierFocus(this, _flottant);
@@ -388,9 +399,6 @@ void DashboardSalleSportScreen::disposer() {
 void DashboardSalleSportScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   disposer();
-  _flottant->adjustSize();
-  _flottant->move(width() - _flottant->width() - 20, height() - _flottant->height() - 20);
-  _flottant->raise();
 }
 
 void DashboardSalleSportScreen::dessiner() {
@@ -435,7 +443,8 @@ void DashboardSalleSportScreen::dessiner() {
         texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
     auto* l = texteDSS(QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
                            QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
-                           QStringLiteral(" visites"),
+                           (tableauSalle::entier(r.value(QStringLiteral("visites"))) > 1 ? QStringLiteral(" visites")
+                                                                                          : QStringLiteral(" visite")),
                        p);
     l->setObjectName(QStringLiteral("assidu"));
     _corpsSections[1]->addWidget(l);

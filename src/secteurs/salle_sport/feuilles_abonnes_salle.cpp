@@ -16,6 +16,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 
@@ -150,9 +151,18 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
     fiche.profession = profession->currentText() == QLatin1String("Autre") ? precision->text().trimmed()
                                                                            : profession->currentText();
     fiche.coaching = coaching->isChecked();
-    // The coaching fee is read even while its field is hidden.
-    fiche.montantAcces = salleSport::lireMontant(acces->text());
-    fiche.montantCoaching = salleSport::lireMontant(fraisCoaching->text());
+    // The coaching fee is read even while its field is hidden; a fee that is no number is named.
+    QString refus;
+    const std::optional<double> montantAcces =
+        erreurChamp::lireMontant(acces, QStringLiteral("Frais d'accès mensuel"), &refus);
+    const std::optional<double> montantCoaching =
+        erreurChamp::lireMontant(fraisCoaching, QStringLiteral("Frais coaching mensuel"), &refus);
+    if (!montantAcces || !montantCoaching) {
+      Avis::attention(refus, 4000, f);
+      return;
+    }
+    fiche.montantAcces = *montantAcces;
+    fiche.montantCoaching = *montantCoaching;
     fiche.devise = devise->currentText();
     f->accept();
     lancerTache(self->_saveAbonne(abonne, fiche), kTacheFAS);
@@ -198,13 +208,30 @@ QCoro::Task<> AbonnesSalleScreen::chargerHistorique(FeuilleSalle* f, Row abonne)
   QPointer<AbonnesSalleScreen> self(this);
   QPointer<FeuilleSalle> feuille(f);
   Rows paiements;
+  bool echec = false;
   try {
     paiements = co_await SalleDonnees(_c).paiements(texteFAS(abonne, "iu"));
   } catch (const std::exception& e) {
+    echec = true;
     if (self && feuille)
       Avis::erreur(QStringLiteral("Erreur de chargement : ") + texteErreur(e), 5000, feuille);
   }
   if (!self || !feuille) co_return;
+  if (echec) {
+    // A list that could not be read is not an empty one.
+    QVBoxLayout* corps = feuille->corps();
+    while (QLayoutItem* item = corps->takeAt(0)) {
+      if (QWidget* w = item->widget()) w->deleteLater();
+      delete item;
+    }
+    auto* erreur = libelleFAS(QStringLiteral("Impossible de charger l'historique des paiements."),
+                              corps->parentWidget(), "erreur");
+    erreur->setObjectName(QStringLiteral("erreurHistorique"));
+    erreur->setAlignment(Qt::AlignCenter);
+    corps->addWidget(erreur);
+    corps->addStretch(1);
+    co_return;
+  }
   remplirHistorique(feuille, abonne, paiements);
 }
 

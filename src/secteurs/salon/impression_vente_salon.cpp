@@ -104,7 +104,7 @@ ImpressionVenteSalon::ImpressionVenteSalon(Row ligne, QWidget* parent)
   auto* filet2 = new QFrame(carte);
   filet2->setFrameShape(QFrame::HLine);
   lc->addWidget(filet2);
-  detailIVS(lc, carte, QStringLiteral("Total :"), recuSalon::montantDevise(_ligne, lv::kTotPv), true);
+  detailIVS(lc, carte, QStringLiteral("Total :"), recuSalon::montantNet(_ligne), true);
   corps->addWidget(carte);
 
   auto* boutons = new QHBoxLayout;

@@ -53,6 +53,9 @@ Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
   const QString devise = salonDonnees::texte(v.service, "devise");
   const QVariant prix = v.service.value(QStringLiteral("prix"));
   const QString iuService = salonDonnees::texte(v.service, "iu");
+  // As the shop's lines: the total before the discount, the discount beside it (never above it).
+  const double brut = prix.toDouble() * v.qte;
+  const double remise = montants::centimes(v.remise) > montants::centimes(brut) ? brut : v.remise;
   return {{cleLVS(kIdProduit), iuService},
           {cleLVS(kBarcode), iuService},
           {cleLVS(kProduit), salonDonnees::texte(v.service, "nom_service")},
@@ -60,10 +63,10 @@ Row ligne(const Vente& v, const QString& facture, const QDateTime& moment) {
           {cleLVS(kPa), prix},
           {cleLVS(kPv), prix},
           {cleLVS(kQte), v.qte},
-          {cleLVS(kRemise), v.remise},
+          {cleLVS(kRemise), remise},
           {cleLVS(kTva), 0},
-          {cleLVS(kTotPv), v.total},
-          {cleLVS(kTotPa), v.total},
+          {cleLVS(kTotPv), brut},
+          {cleLVS(kTotPa), brut},
           {cleLVS(kFacture), facture},
           {cleLVS(kIu), facture},
           {cleLVS(kClient), v.client.trimmed()},

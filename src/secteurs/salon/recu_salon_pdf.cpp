@@ -69,7 +69,7 @@ class MontantDeviseRSP : public BlocPdf {
 std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
                                        double ecart, QColor couleur) {
   return std::make_unique<MontantDeviseRSP>(
-      montants::formatFr(e.ligne.value(QLatin1String(lv::kTotPv)).toDouble()), recuSalon::devise(e.ligne),
+      montants::formatFr(recuSalon::net(e.ligne)), recuSalon::devise(e.ligne),
       tailleMontant, tailleDevise, ecart, couleur);
 }
 
@@ -87,13 +87,17 @@ QString devise(const Row& ligne) {
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
-QString montantDevise(const Row& ligne, const char* colonne) {
-  return montants::formatMontant(ligne.value(QLatin1String(colonne)).toDouble(), devise(ligne),
-                                 QStringLiteral(" "));
-}
-
 QString nombreBrut(const Row& ligne, const char* colonne) {
   return montants::formatSimple(ligne.value(QLatin1String(colonne)).toDouble());
+}
+
+double net(const Row& ligne) {
+  const double n = ligne.value(QLatin1String(lv::kTotPv)).toDouble() - ligne.value(QLatin1String(lv::kRemise)).toDouble();
+  return montants::centimes(n) < 0 ? 0.0 : n;
+}
+
+QString montantNet(const Row& ligne) {
+  return montants::formatMontant(net(ligne), devise(ligne), QStringLiteral(" "));
 }
 
 bool aRemise(const Row& ligne) {
@@ -149,7 +153,7 @@ QByteArray _createPdfA4(const EntreesRecuSalon& e) {
   t.fondEntete = Qt::white;
   t.ajouterLigne({salonDonnees::texte(l, lv::kProduit), salonDonnees::texte(l, lv::kCategorie),
                   nombreBrut(l, lv::kQte), nombreBrut(l, lv::kPv) + dev, nombreBrut(l, lv::kRemise) + dev,
-                  nombreBrut(l, lv::kTotPv) + dev});
+                  montants::formatSimple(net(l)) + dev});
   doc.ajouter<EspacePdf>(20);
 
   auto& boite = doc.ajouter<GroupePdf>();
@@ -252,7 +256,7 @@ QString texteTicket(const Row& l, const QDateTime& moment) {
                            QStringLiteral("Prix unitaire : ") + nombreBrut(l, lv::kPv) + dev,
                            QStringLiteral("Remise : ") + nombreBrut(l, lv::kRemise) + dev,
                            tirets,
-                           QStringLiteral("MONTANT TOTAL : ") + montantDevise(l, lv::kTotPv),
+                           QStringLiteral("MONTANT TOTAL : ") + montantNet(l),
                            QStringLiteral("Mode paiement : ") + salonDonnees::texte(l, lv::kModePaiement),
                            QStringLiteral("Date : ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                            tirets,

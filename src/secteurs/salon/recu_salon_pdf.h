@@ -25,10 +25,12 @@ inline constexpr double kHauteurThermiqueMm = 80;
 inline constexpr double kLargeurDefautMm = 58;
 
 QString devise(const Row& ligne);
-// "1 234,50 USD".
-QString montantDevise(const Row& ligne, const char* colonne);
 // A stored number in its plain text with a point (15.0).
 QString nombreBrut(const Row& ligne, const char* colonne);
+// What the client paid: the line's total less its discount, never below zero.
+double net(const Row& ligne);
+// That amount with the currency: "1 234,50 USD".
+QString montantNet(const Row& ligne);
 bool aRemise(const Row& ligne);
 bool mentionVisible(const QString& mention);
 

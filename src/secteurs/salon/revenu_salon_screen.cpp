@@ -1,5 +1,7 @@
 #include "secteurs/salon/revenu_salon_screen.h"
 
+#include <QDebug>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,7 +161,9 @@ void RevenuSalonScreen::_loadData() {
     _revenus = ssRS::revenus(p.texte(QStringLiteral("idm")), p.texte(QStringLiteral("idsuc")),
                              ssRS::Periode::de(_debut, _fin));
   } catch (const std::exception& e) {
-    cadreSalon::message(this, QStringLiteral("Erreur: ") + texteErreur(e), true);
+    // The database's own words stay in the log; the figures already shown stay too.
+    qWarning().noquote() << QStringLiteral("Revenus du salon : ") + texteErreur(e);
+    cadreSalon::message(this, QStringLiteral("Impossible de charger les revenus de la période."), true);
   }
   dessiner();
 }

@@ -115,18 +115,20 @@ Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
         {idm, idSuc, p.debut, p.fin});
     for (const QVariantList& v : ventes.lignes) {
       const QString devise = deviseSS(v.value(3));
-      r.recettes.ajouter(devise, v.value(1).toDouble());
+      const double b = base(v.value(1).toDouble(), v.value(2).toDouble());
+      r.recettes.ajouter(devise, b);
       const auto it = services.constFind(v.value(0).toString());
       if (it == services.cend()) continue;
-      const double b = base(v.value(1).toDouble(), v.value(2).toDouble());
       r.partProprietaire.ajouter(devise, b * it->second / 100.0);
       r.partCoiffeurs.ajouter(devise, b * it->first / 100.0);
     }
     r.du = r.partCoiffeurs;
     r.depenses = _aggregateByDevise(
+        // A hairdresser's payment is counted under what was paid to them, not again here.
         t.rawQuery(QStringLiteral("SELECT montant, devise FROM depenses WHERE idm = ? AND id_suc = ? "
-                                  "AND status = '0' AND date_operation BETWEEN ? AND ?"),
-                   {idm, idSuc, p.debut, p.fin}),
+                                  "AND status = '0' AND date_operation BETWEEN ? AND ? AND IFNULL(iu, '') NOT IN "
+                                  "(SELECT iu FROM paiementcoiffeurs WHERE idm = ? AND iu IS NOT NULL)"),
+                   {idm, idSuc, p.debut, p.fin, idm}),
         QStringLiteral("montant"));
     r.paye = _aggregateByDevise(
         t.rawQuery(

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -44,6 +45,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
 #include "ui/navigateur.h"
@@ -51,6 +53,17 @@
 
 namespace {
 const QString kTacheDT = QStringLiteral("Accueil taxes");
+
+// A report date as typed: "2026-12-21" or "21/12/2026", as "yyyy-MM-dd"; nothing for anything else
+// (a date that is not read would give an empty period, shown as no operation).
+std::optional<QString> dateRapportDT(const QString& texte) {
+  const QString t = texte.trimmed();
+  for (const char* forme : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
+    const QDate d = QDate::fromString(t, QString::fromLatin1(forme));
+    if (d.isValid()) return d.toString(QStringLiteral("yyyy-MM-dd"));
+  }
+  return std::nullopt;
+}
 const QColor kBleuDT(0x00, 0x20, 0x60);
 
 QLabel* texteDT(const QString& t, QWidget* parent, const QString& nom = {}, const char* role = nullptr) {
@@ -418,7 +431,13 @@ QCoro::Task<> DashboardTaxesScreen::_rafraichir() {
     }
     dessiner();
   } catch (const std::exception&) {
+    co_return;
   }
+  // The split and the trend follow the totals: a payment or a deletion changes them all.
+  if (!self) co_return;
+  co_await _loadPieData();
+  if (!self) co_return;
+  co_await _loadLineData();
 }
 
 void DashboardTaxesScreen::_startRefreshTimer() {
@@ -489,8 +508,18 @@ void DashboardTaxesScreen::dessiner() {
   _largeurDessinee = largeur;
   QWidget* corps = _isAdmin ? corpsAdmin(large(largeur)) : corpsCollecteur(large(largeur));
   corps->setProperty("role", "transparent");
+  // A refresh redraws the page under the reader: it stays where it was scrolled.
+  const int defilement = _defile->verticalScrollBar()->value();
   delete _defile->takeWidget();
   _defile->setWidget(corps);
+  if (defilement > 0) {
+    corps->adjustSize();
+    _defile->verticalScrollBar()->setValue(defilement);
+    QPointer<QScrollArea> zone(_defile);
+    QTimer::singleShot(0, this, [zone, defilement] {
+      if (zone && zone->verticalScrollBar()->value() != defilement) zone->verticalScrollBar()->setValue(defilement);
+    });
+  }
 }
 
 // One card per currency, in a row that scrolls sideways.
@@ -796,7 +825,7 @@ QWidget* DashboardTaxesScreen::_buildPieChart(QWidget* parent) {
       carre->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(c.name()));
       ligne->addWidget(carre, 0, Qt::AlignTop);
       auto* texte = texteDT(r.services[i].first + QLatin1Char('\n') +
-                                montants::formatFr(r.services[i].second, 0) + QLatin1Char(' ') + r.devise,
+                                montants::formatSouple(r.services[i].second) + QLatin1Char(' ') + r.devise,
                             w, QStringLiteral("legendeService"));
       texte->setStyleSheet(QStringLiteral("font-size: 10px;"));
       ligne->addWidget(texte, 1);
@@ -1157,9 +1186,27 @@ void DashboardTaxesScreen::_showRapportDialog() {
   l->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   connect(generer, &QPushButton::clicked, d, [d, du, au, qui, self] {
-    const QString a = du->text().trimmed(), b = au->text().trimmed(), c = qui->text().trimmed();
+    erreurChamp::effacer(du);
+    erreurChamp::effacer(au);
+    const std::optional<QString> a = dateRapportDT(du->text()), b = dateRapportDT(au->text());
+    QString refus;
+    if (!a) {
+      refus = QStringLiteral("Date debut : « ") + du->text().trimmed() + QStringLiteral(" » n'est pas une date.");
+      erreurChamp::montrer(du, refus);
+    } else if (!b) {
+      refus = QStringLiteral("Date fin : « ") + au->text().trimmed() + QStringLiteral(" » n'est pas une date.");
+      erreurChamp::montrer(au, refus);
+    } else if (*a > *b) {
+      refus = QStringLiteral("La date de début est après la date de fin.");
+      erreurChamp::montrer(du, refus);
+    }
+    if (!refus.isEmpty()) {
+      BarreMessage::montrer(d, refus, 4000, QColor(0xC6, 0x28, 0x28));
+      return;
+    }
+    const QString c = qui->text().trimmed();
     d->accept();
-    if (self) lancerTache(self->_generateRapportPdf(a, b, c), kTacheDT);
+    if (self) lancerTache(self->_generateRapportPdf(*a, *b, c), kTacheDT);
   });
   poserVoile(d);
   d->open();

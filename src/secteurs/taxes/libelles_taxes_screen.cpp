@@ -27,6 +27,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/erreur_champ.h"
 #include "ui/voile.h"
 
 namespace {
@@ -427,9 +428,14 @@ QCoro::Task<> LibellesTaxesScreen::_save() {
     Avis::erreur(QStringLiteral("Libellé requis"), Avis::kDureeCourteMs, window());
     co_return;
   }
-  const std::optional<double> montant = libellesTaxes::lireMontant(_formMontant->text());
+  // As the shop's money fields: text that is no number, a negative or absurd amount is named.
+  QString refus;
+  const std::optional<double> montant =
+      _formMontant->text().trimmed().isEmpty()
+          ? std::nullopt
+          : erreurChamp::lireMontant(_formMontant, QStringLiteral("Montant"), &refus);
   if (!montant) {
-    Avis::erreur(QStringLiteral("Montant invalide"), Avis::kDureeCourteMs, window());
+    Avis::erreur(refus.isEmpty() ? QStringLiteral("Montant invalide") : refus, Avis::kDureeCourteMs, window());
     co_return;
   }
   QPointer<LibellesTaxesScreen> self(this);

@@ -266,6 +266,15 @@ QCoro::Task<> enregistrerService(ContexteTaxes c, std::optional<QString> iu, QSt
 QCoro::Task<bool> enregistrerContribuable(ContexteTaxes c, std::optional<QString> iu, FicheContribuable f) {
   const QString id = iu.value_or(nouvelIu());
   if (c.enLigne) {
+    // Online too: a code must name one taxpayer, whether the server checks it or not.
+    if (!iu) {
+      const Rows existants = co_await charger(kContribuables, c);
+      for (const Row& l : existants)
+        if (l.value(QStringLiteral("code_contribuable")).toString().trimmed().compare(f.code.trimmed(),
+                                                                                       Qt::CaseInsensitive) == 0 &&
+            l.value(QStringLiteral("status"), QStringLiteral("0")).toString() == QLatin1String("0"))
+          co_return false;
+    }
     co_await post(QString::fromLatin1(kContribuables.actionEnregistrer), champsContribuableTaxes(c, id, f),
                   QString::fromLatin1(kContribuables.refusSansMessage));
     co_return true;

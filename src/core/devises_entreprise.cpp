@@ -1,0 +1,33 @@
+#include "core/devises_entreprise.h"
+
+#include <QDebug>
+
+#include "core/erreur.h"
+#include "core/executor.h"
+
+namespace devisesEntreprise {
+
+QString normaliser(const QString& devise) { return devise.trimmed().toUpper(); }
+
+QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail) {
+  QStringList l;
+  const auto ajouter = [&l](const QString& d) {
+    const QString n = normaliser(d);
+    if (!n.isEmpty() && !l.contains(n)) l << n;
+  };
+  ajouter(deviseTravail);
+  const qsizetype avant = l.size();
+  try {
+    for (const Row& r :
+         db.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ? AND status = '0' ORDER BY id"),
+                     {idm}))
+      ajouter(r.value(QStringLiteral("devise")).toString());
+  } catch (const std::exception& e) {
+    qInfo().noquote() << QStringLiteral("Devises de l'entreprise : ") + texteErreur(e);
+  }
+  if (l.size() == avant)
+    for (const char* d : {"USD", "FC"}) ajouter(QString::fromLatin1(d));
+  return l;
+}
+
+}  // namespace devisesEntreprise

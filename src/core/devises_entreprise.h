@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Executor;
+
+// The currencies a firm works in, for a choice list: its working currency first, then those of its
+// `devises` table, in upper case and without repeats ("fc" and "FC" are one); USD and FC when it
+// lists none. Never throws: an unreadable table gives the defaults.
+namespace devisesEntreprise {
+QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail);
+// A stored or typed currency as the lists write it: trimmed, upper case.
+QString normaliser(const QString& devise);
+}  // namespace devisesEntreprise
