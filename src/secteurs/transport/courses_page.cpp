@@ -28,6 +28,7 @@
 #include "secteurs/transport/vente_billet.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 
 namespace et = elementsTransport;
@@ -262,6 +263,16 @@ void CoursesPage::majTotal() {
 
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   QPointer<CoursesPage> self(this);
+  // A sold seat is not sold again: its passenger would be replaced and both fares counted.
+  if (texteCP(siege, "etat").toLower() != QLatin1String("disponible")) {
+    const QString occupant = texteCP(siege, "occupant");
+    et::message(this,
+                QStringLiteral("Le siège ") + texteCP(siege, "nom") + QStringLiteral(" est déjà occupé") +
+                    (occupant.isEmpty() ? QString() : QStringLiteral(" (") + occupant + QLatin1Char(')')) +
+                    QLatin1Char('.'),
+                et::Ton::Refus);
+    co_return;
+  }
   const QString destination = preferencesTransport::lire("destination_libelle");
   const double tarif =
       PreferencesStore::instance().getDouble(QStringLiteral("destination_montant")).value_or(0);
@@ -367,6 +378,12 @@ QCoro::Task<> CoursesPage::_ajouter() {
   const std::optional<double> montant = lecteurNombre::lire(texteChampCP(d, "montantPassager").trimmed());
   if (!montant) {
     et::message(this, QStringLiteral("Montant invalide"), et::Ton::Refus);
+    co_return;
+  }
+  // A ticket names its passenger: a blank "Client:" cannot be handed over or checked.
+  if (texteChampCP(d, "nomPassager").trimmed().isEmpty()) {
+    erreurChamp::montrer(d->findChild<QLineEdit*>(QStringLiteral("nomPassager")),
+                         QStringLiteral("Veuillez saisir le nom du passager."));
     co_return;
   }
   vb::Saisie s{texteChampCP(d, "nomPassager"),
