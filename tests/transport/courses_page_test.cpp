@@ -261,6 +261,21 @@ TEST_P(CoursesTransport, EchecDeLaVenteNeLaisseRien) {
   EXPECT_EQ(siege("A1").value("etat").toString(), "Disponible");
 }
 
+// The page names its trip; a bus with no seats says where they are made.
+TEST_P(CoursesTransport, CourseNommeeEtSiegesACreer) {
+  auto* e = page();
+  EXPECT_EQ(e->findChild<QLabel*>("infoCourse")->text(),
+            "Course n° 20250314081530  ·  Kananga  ·  Chauffeur : Kabeya");
+  if (enLigne()) return;
+  DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET status = '1'");
+  attendre(e->_loadEngins());
+  auto* vide = e->findChild<QLabel*>("aucunSiege");
+  ASSERT_TRUE(vide->isVisible());
+  EXPECT_EQ(vide->text(),
+            "💺\nAucun siège disponible\nCréez les sièges du bus depuis la carte « Sièges » de l'accueil.");
+  capturer(e, "courses_sans_siege");
+}
+
 TEST_P(CoursesTransport, RechercheSurEtatEtNom) {
   auto* e = page();
   e->_startSearch();

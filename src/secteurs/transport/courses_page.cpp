@@ -124,10 +124,25 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   droite->addWidget(boutonMenu);
   racine->addWidget(barre);
   _titre = barre->findChild<QLabel*>(QStringLiteral("titre"));
+  // Which trip this page sells for: its number, destination and driver.
+  QStringList infos{QStringLiteral("Course n° ") + preferencesTransport::lire("numero_course")};
+  if (const QString d = preferencesTransport::lire("destination_libelle"); !d.isEmpty()) infos << d;
+  if (const QString c = preferencesTransport::lire("chauffeur"); !c.isEmpty())
+    infos << QStringLiteral("Chauffeur : ") + c;
+  auto* info = new QLabel(infos.join(QStringLiteral("  ·  ")), this);
+  info->setObjectName(QStringLiteral("infoCourse"));
+  info->setTextFormat(Qt::PlainText);
+  info->setProperty("role", "discret");
+  info->setContentsMargins(12, 8, 12, 0);
+  racine->addWidget(info);
 
   _pile = new QStackedWidget(this);
   _pile->addWidget(new Anneau(28, _pile));
-  auto* vide = new QLabel(QStringLiteral("💺\nAucun siège disponible"), _pile);
+  // A new bus has no seats: say where they are made.
+  auto* vide = new QLabel(QStringLiteral("💺\nAucun siège disponible\nCréez les sièges du bus depuis la carte "
+                                         "« Sièges » de l'accueil."),
+                          _pile);
+  vide->setWordWrap(true);
   vide->setObjectName(QStringLiteral("aucunSiege"));
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
