@@ -165,6 +165,21 @@ TEST_F(EcranRestaurant, ColonnesEtTuilesSelonLaLargeur) {
   }
 }
 
+// The tiles the grid is sized for all sit on one row, with enough tables for a scroll bar too.
+TEST_F(EcranRestaurant, TuilesRempliesParRangee) {
+  for (int i = 0; i < 24; ++i) table(QString("T%1").arg(i, 2, 10, QChar('0')), QString("A%1").arg(i));
+  auto* e = ouvrir();
+  auto* grille = w<QListView>(e, "grilleTables");
+  for (int largeur : {1366, 1200, 1024}) {
+    nav->resize(largeur, 768);
+    pomper(60);
+    const int n = e->colonnesTables();
+    const int y = grille->visualRect(grille->model()->index(0, 0)).top();
+    EXPECT_EQ(grille->visualRect(grille->model()->index(n - 1, 0)).top(), y) << largeur;
+    EXPECT_GT(grille->visualRect(grille->model()->index(n, 0)).top(), y) << largeur;
+  }
+}
+
 TEST_F(EcranRestaurant, MenuEtBoutonsSelonLeRoleEtLeSecteur) {
   auto* admin = ouvrir();
   EXPECT_EQ(menu(admin).size(), 10);

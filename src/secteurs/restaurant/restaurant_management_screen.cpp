@@ -742,7 +742,8 @@ int RestaurantManagementScreen::colonnesTables() const {
 
 void RestaurantManagementScreen::_dimensionnerTuiles() {
   const int colonnes = colonnesTables();
-  const int largeur = _grilleTables->viewport()->width();
+  // A row of cells exactly as wide as the viewport wraps its last tile: one pixel is left over.
+  const int largeur = _grilleTables->viewport()->width() - 1;
   // A grid cell holds the tile and the gap after it, so that the row's cells fit the width.
   const int cote = std::max(40, (largeur - kEcartTuilesRM * colonnes) / colonnes);
   _grilleTables->setGridSize(QSize(cote + kEcartTuilesRM, cote + kEcartTuilesRM));
