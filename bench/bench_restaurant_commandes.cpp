@@ -129,7 +129,7 @@ void relireCommandeRC(Executor& db, const QString& table) {
   chiffresRestaurant::calculerTotaux(lignes, QStringLiteral("FC"), 0);
   chiffresRestaurant::statsDepuis(
       chiffresRestaurant::statsLocales(db, QStringLiteral("M1"), QStringLiteral("S1"), table));
-  chiffresRestaurant::totalTable(db, QStringLiteral("M1"), QStringLiteral("S1"), table);
+  chiffresRestaurant::totalTable(db, QStringLiteral("M1"), QStringLiteral("S1"), table, QStringLiteral("FC"));
 }
 
 double plancherTicketRC(const ContenuTicket& c) {

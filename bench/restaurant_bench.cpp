@@ -127,8 +127,10 @@ QCoro::Task<> mesurerResto(int& code) {
     const auto t2 = std::chrono::steady_clock::now();
     double somme = 0;
     for (int t = 0; t < kTablesResto; ++t)
-      somme += chiffresRestaurant::totalTable(*db, QStringLiteral("M1"), QStringLiteral("S1"),
-                                              QString::fromLatin1(iuTableResto(t)));
+      for (const auto& [devise, v] :
+           chiffresRestaurant::totalTable(*db, QStringLiteral("M1"), QStringLiteral("S1"),
+                                          QString::fromLatin1(iuTableResto(t)), QStringLiteral("FC")))
+        somme += v;  // a check that something is open, in whatever currency
     tuiles.push_back(msDepuisBench(t2));
     if (somme <= 0) std::printf("contrôle : aucun montant ouvert\n");
   }

@@ -216,7 +216,8 @@ ReponseHttp hotelHE(ConnexionSqlite& b, const RequeteHttp& r) {
              {{QStringLiteral("statut"), QStringLiteral("cloture")},
               {QStringLiteral("date_sortie_reelle"), r.valeur(QStringLiteral("date_sortie_reelle"))},
               {QStringLiteral("nb_unites"), r.valeur(QStringLiteral("nb_unites")).toDouble()},
-              {QStringLiteral("remise"), r.valeur(QStringLiteral("remise")).toDouble()}},
+              {QStringLiteral("remise"), r.valeur(QStringLiteral("remise")).toDouble()},
+              {QStringLiteral("montant_paye"), r.valeur(QStringLiteral("montant_paye")).toDouble()}},
              false);
   } else if (action == QLatin1String("marquer_conso_payee")) {
     ecrireHE(b, QStringLiteral("hotel_consommations"), idm, idSuc, iu,

@@ -79,14 +79,14 @@ ReponseHttp actionELB(ConnexionSqlite& b, const RequeteHttp& r) {
     return brutELB(j.texte());
   }
   if (action == QLatin1String("delete_facture")) {
-    s::supprimerFacture(b, t, v("id").toLongLong());
+    s::supprimerFacture(b, t, p, v("id").toLongLong());
     return succesELB({});
   }
   if (action == QLatin1String("get_ventes_by_client"))
     return succesELB(
         {{QStringLiteral("data"), tableauELB(s::ventesClient(b, t, p, v("id_produit"), v("client")))}});
   if (action == QLatin1String("get_client_by_iu")) {
-    const std::optional<Row> c = s::clientParIu(b, t, v("iu"));
+    const std::optional<Row> c = s::clientParIu(b, t, p, v("iu"));
     return succesELB(
         {{QStringLiteral("data"), c ? QJsonValue(QJsonObject::fromVariantMap(*c)) : QJsonValue()}});
   }

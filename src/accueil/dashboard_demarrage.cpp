@@ -29,7 +29,9 @@ QString cibleSecteur(const QString& role, const QString& secteur, const QString&
   };
   for (const auto& [s, ecran] : exacts)
     if (secteur == s) return ecran;
-  if (isHotelSector(secteur) && hotelAncienneConfig != QStringLiteral("oui"))
+  // A rental firm's own home is the goods board's dashboard, never the hotel's.
+  const bool location = secteur.trimmed().toUpper() == QLatin1String("LOCATION DES BIENS");
+  if (isHotelSector(secteur) && !location && hotelAncienneConfig != QStringLiteral("oui"))
     return QStringLiteral("HotelDashboard");
   return {};
 }

@@ -209,6 +209,8 @@ std::optional<FraisPaye> chargerLocal(FactureContext& c, const QString& client, 
       c.montantRestant = nombreCtx(ticket, "montant_restant");
       c.dateretrait = enTexte::champ(ticket, "date_retrait");
       c.detailsup = enTexte::champ(ticket, "description");
+      // Older restaurant rows hold the word "null" for no description.
+      if (c.detailsup == QLatin1String("null")) c.detailsup.clear();
     }
   }
   return frais;

@@ -29,6 +29,8 @@ TEST(RouteurSecteur, PremiereRegleQuiS_applique) {
       {"Admin", " hotel ", "", "HotelDashboard"},
       {"Admin", "HÔTEL", "non", "HotelDashboard"},
       {"Admin", "HOTEL", "oui", ""},
+      {"Admin", "LOCATION DES BIENS", "", ""},
+      {"User", " location des biens ", "non", ""},
       {"Admin", "parking", "", ""},
       {"Admin", "PARKING ", "", ""},
       {"User", "ONG", "", "DashboardPage"},

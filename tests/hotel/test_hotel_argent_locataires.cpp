@@ -373,24 +373,35 @@ TEST_F(HotelArgentLocataires, MouvementsDeGarantie) {
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM ventes").toInt(), 1);
   EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);
 
-  // A restitution larger than what is left: its expense with the reference, the balance red.
-  f = ouvrir(e, "boutonGarantie", "feuilleGarantie");
-  ASSERT_TRUE(f);
-  type = enfant<QComboBox>(f, "choixType");
-  type->setCurrentIndex(type->findData("restitution"));
-  EXPECT_EQ(texteAL(f, "libelleMode"), "Mode de paiement (sortie caisse)");
-  enfant<QComboBox>(f, "choixMode")->setCurrentText("Carte bancaire");
-  enfant<ChampBordereau>(f, "champBordereau")->champ()->setText("RB 9");
-  saisir(f, "champMontant", "70");
-  cliquer(f, "boutonEnregistrerGarantie");
+  // A restitution larger than what is left (60): refused with the balance, nothing paid out.
+  const auto restituer = [&](const char* montant) {
+    QDialog* r = ouvrir(e, "boutonGarantie", "feuilleGarantie");
+    EXPECT_TRUE(r);
+    if (!r) return;
+    auto* t = enfant<QComboBox>(r, "choixType");
+    t->setCurrentIndex(t->findData("restitution"));
+    EXPECT_EQ(texteAL(r, "libelleMode"), "Mode de paiement (sortie caisse)");
+    enfant<QComboBox>(r, "choixMode")->setCurrentText("Carte bancaire");
+    enfant<ChampBordereau>(r, "champBordereau")->champ()->setText("RB 9");
+    saisir(r, "champMontant", montant);
+    cliquer(r, "boutonEnregistrerGarantie");
+  };
+  restituer("70");
+  ASSERT_TRUE(attendreQue([] {
+    return QString(Avis::dernier()).remove(QChar(0x202F)) ==
+           "Erreur : Le montant (70,00 USD) dépasse le solde de la garantie (60,00 USD).";
+  })) << Avis::dernier().toStdString();
+  ASSERT_TRUE(attendreQue([&] { return !e->enChargement(); }));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses").toInt(), 0);
+  EXPECT_EQ(montants::centimes(e->solde()), 6000);
+  // The whole balance goes back: its expense with the reference, the balance at 0.
+  restituer("60");
   recuA4("recu_garantie");
   EXPECT_EQ(valeur("SELECT categorie FROM depenses"), "Restitution garantie");
   EXPECT_EQ(valeur("SELECT num_bordereau FROM depenses"), "RB 9");
-  EXPECT_EQ(cAL(valeur("SELECT montant FROM depenses")), 7000);
-  EXPECT_EQ(montants::centimes(e->solde()), -1000);
-  EXPECT_EQ(texteAL(e, "texteSolde"), "Solde garantie : -10,00 USD");
-  EXPECT_EQ(e->findChild<QLabel*>("texteSolde")->property("couleur").toString(),
-            QColor(theme::kRougeErreur).name());
+  EXPECT_EQ(cAL(valeur("SELECT montant FROM depenses")), 6000);
+  EXPECT_EQ(montants::centimes(e->solde()), 0);
+  EXPECT_EQ(texteAL(e, "texteSolde"), "Solde garantie : 0,00 USD");
 
   // Online, a refused movement: the error, the file reloaded, no receipt.
   enLigne(true);

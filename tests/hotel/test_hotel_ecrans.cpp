@@ -79,6 +79,22 @@ TEST_F(HotelEcrans, FeuilleDeChambreEtSuppression) {
   EXPECT_EQ(r.value("capacite").toInt(), 1);
   EXPECT_EQ(r.value("type"), "bien");
 
+  // A second room "101" is refused on the field, the sheet kept open.
+  cliquer(e, "boutonAjouter");
+  f = attendreDialogue("feuilleChambre");
+  ASSERT_TRUE(f);
+  saisir(f, "champNumero", "101 ");
+  cliquer(f, "boutonEnregistrer");
+  pomper(20);
+  EXPECT_TRUE(f->isVisible());
+  ASSERT_TRUE(erreurChamp::etiquette(enfant<QLineEdit>(f, "champNumero")));
+  EXPECT_EQ(erreurChamp::etiquette(enfant<QLineEdit>(f, "champNumero"))->text(),
+            "Une chambre porte déjà ce numéro.");
+  capturer("chambres_numero_double", f);
+  f->reject();
+  pomper(50);
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres").toInt(), 1);
+
   // Editing keeps the key; closing the sheet otherwise saves nothing.
   cliquer(e->findChildren<QWidget*>("carteChambre").first(), "boutonModifier");
   f = attendreDialogue("feuilleChambre");

@@ -1,3 +1,4 @@
+#include "core/erreur.h"
 #include "hotel_fixture.h"
 #include "secteurs/hotel/hotel_service.h"
 
@@ -33,9 +34,20 @@ TEST_F(HotelTest, ChambresEnregistreesLocalement) {
   EXPECT_EQ(r.value("id_enligne").toInt(), 0);
   EXPECT_EQ(r.value("date_creation"), "2025-03-07T11:01:00.000000");
 
-  // Two rooms may share a number.
-  attendre(s.saveChambre({{"numero", "12B"}}));
-  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres WHERE numero = '12B'").toInt(), 2);
+  // Two rooms never share a number (case and blanks aside); the room itself keeps its own.
+  for (const char* n : {"12B", " 12b "}) {
+    SCOPED_TRACE(n);
+    try {
+      attendre(s.saveChambre({{"numero", n}}));
+      ADD_FAILURE() << "accepté";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(texteErreur(e), "La chambre « " + QString(n).simplified() + " » existe déjà.");
+    }
+  }
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres").toInt(), 1);
+  attendre(s.saveChambre({{"iu", iu}, {"numero", "12B"}, {"id_tarif_defaut", 4}, {"statut", "maintenance"}}));
+  EXPECT_EQ(valeur("SELECT COUNT(*) FROM hotel_chambres").toInt(), 1);
+  attendre(s.saveChambre({{"numero", "14"}}));
 
   attendre(s.setChambreStatut(iu, "occupee"));
   EXPECT_EQ(ligneHT("hotel_chambres", "iu = ?", {iu}).value("statut"), "occupee");

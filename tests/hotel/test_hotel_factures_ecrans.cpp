@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
@@ -422,6 +423,15 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   declencher(d, "actionImprimerA4");
   x = attendreDialogue("dialogueExportFacture");
   EXPECT_EQ(texte(x, "titreDialogue"), "Facture A4");
+  // The keyboard starts on "Afficher"; "Annuler" leaves without an action.
+  pomper(20);
+  EXPECT_EQ(QApplication::focusWidget(), x->findChild<QPushButton*>("boutonAfficher"));
+  capturer("facture_a4_actions", x);
+  cliquer(x, "boutonAnnuler");
+  pomper(20);
+  EXPECT_EQ(nav->courant(), d);
+  declencher(d, "actionImprimerA4");
+  x = attendreDialogue("dialogueExportFacture");
   cliquer(x, "boutonPartager");
   ASSERT_EQ(partages.size(), 1);
   EXPECT_TRUE(QFileInfo(partages[0].fichier).fileName().startsWith("facture_a4_"));
@@ -434,5 +444,5 @@ TEST_F(HotelFacturesEcrans, ExportNomsEtDialogue) {
   ASSERT_TRUE(attendreQue([&] { return QFile::exists(copie); }));
   ASSERT_TRUE(attendreQue([&] { return nav->courant() && nav->courant()->objectName() == "LirePDF"; }));
   // Temporary files stay, one per export.
-  EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"facture_*.pdf"}).size(), 3);
+  EXPECT_EQ(QDir(fichiersTemporaires::dossier()).entryList({"facture_*.pdf"}).size(), 4);
 }

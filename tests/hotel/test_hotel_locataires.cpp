@@ -76,6 +76,12 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
     ASSERT_EQ(liste.size(), 2);
     EXPECT_EQ(liste[0].value("nom"), "Avec Modifié");
 
+    // A deduction the deposit cannot cover is refused before anything is written.
+    EXPECT_THROW(attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", 100, 100, 0, "", "2025-02")),
+                 std::exception);
+    EXPECT_TRUE(moisLoc(attendre(s.getLoyers(sans)), "2025-02").isEmpty());
+    attendre(s.addGarantie(sans, "depot", "USD", "Caution", 100));
+
     // Instalments of 100 and 150 on 300 due, then 50.
     const struct {
       double recu;
@@ -108,7 +114,7 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
     EXPECT_EQ(attendre(s.getLoyers(sans)).first().value("periode"), "2025-02");
     // The amount drawn is a movement, not money; received amounts are one sale line each.
     g = attendre(s.getGaranties(sans));
-    ASSERT_EQ(g.size(), 1);
+    ASSERT_EQ(g.size(), 2);
     EXPECT_EQ(g[0].value("type"), "deduction");
     EXPECT_EQ(g[0].value("motif"), "Loyer 2025-02 réglé sur garantie (tranche)");
     EXPECT_EQ(lignesArgent(online, "PAIEMENT LOYER"), 4);
@@ -120,6 +126,10 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
     rendu.clientNom = "Solde";
     rendu.enCaisse = true;
     attendre(s.addGarantie(solde, "restitution", "USD", "Départ", 100, rendu));
+    EXPECT_EQ(montants::centimes(attendre(s.soldeGarantie(solde))), 5000);
+    // More than the 50 left: refused, the balance unchanged.
+    EXPECT_THROW(attendre(s.addGarantie(solde, "deduction", "USD", "Trop", 60)), std::exception);
+    EXPECT_THROW(attendre(s.addGarantie(solde, "restitution", "USD", "Trop", 50.01, rendu)), std::exception);
     EXPECT_EQ(montants::centimes(attendre(s.soldeGarantie(solde))), 5000);
     attendre(s.annulerGarantie(attendre(s.getGaranties(solde)).first().value("iu").toString()));
     EXPECT_EQ(montants::centimes(attendre(s.soldeGarantie(solde))), 15000);

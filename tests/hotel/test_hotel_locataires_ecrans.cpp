@@ -20,6 +20,7 @@
 #include "secteurs/hotel/recus_locataires.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
+#include "ui/erreur_champ.h"
 #include "ui/partage.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   f->reject();
   pomper(20);
 
-  // An existing tenant: no deposit field, its start kept when emptied, 0 and 1 for what cannot be read.
+  // An existing tenant: no deposit field, its start kept when emptied, day 1 for a day that cannot be read.
   base().update("hotel_locataires", {{"date_debut_bail", "2024-06-01"}}, "nom = 'Mado'");
   attendre(e->_load());
   f = editeur(e, e->locataires().first());
@@ -177,11 +178,21 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   EXPECT_EQ(enfant<QLineEdit>(f, "champMoisDebut")->text(), "2024-06");
   cliquer(f, "boutonMoisDebut");
   EXPECT_EQ(enfant<QLineEdit>(f, "champMoisDebut")->text(), "");
+  // A rent that is no number keeps the editor open on the field, never stored as 0.
   saisir(f, "champLoyer", "abc");
   saisir(f, "champJourEcheance", "x");
   cliquer(f, "boutonEnregistrer");
-  ASSERT_TRUE(
-      attendreQue([&] { return valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble() == 0; }));
+  pomper(20);
+  EXPECT_TRUE(f->isVisible());
+  ASSERT_TRUE(erreurChamp::etiquette(enfant<QLineEdit>(f, "champLoyer")));
+  EXPECT_EQ(erreurChamp::etiquette(enfant<QLineEdit>(f, "champLoyer"))->text(),
+            "Loyer mensuel : Veuillez saisir un nombre valide");
+  capturer("locataire_loyer_illisible", f);
+  EXPECT_EQ(montants::centimes(valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble()), 5000);
+  saisir(f, "champLoyer", "75,5");
+  cliquer(f, "boutonEnregistrer");
+  ASSERT_TRUE(attendreQue(
+      [&] { return montants::centimes(valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble()) == 7550; }));
   EXPECT_EQ(valeur("SELECT date_debut_bail FROM hotel_locataires"), "2024-06-01");
   EXPECT_EQ(valeur("SELECT jour_echeance FROM hotel_locataires").toInt(), 1);
   EXPECT_EQ(valeur("SELECT id_chambre FROM hotel_locataires").toLongLong(), idChambre("12"));

@@ -377,6 +377,31 @@ TEST_F(HotelSejours, DepartFermeLibereEtEncaisseEnUneFois) {
     EXPECT_TRUE(notices.contains(t)) << t;
 }
 
+// Deposit 50, then the rest collected at check-out: the stay and its invoice owe nothing.
+TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
+  chambre("12");
+  sejour("USD");
+  base().execute("UPDATE hotel_sejours SET acompte = 50, montant_paye = 50 WHERE iu = 'HSE1'");
+  HotelService s;
+  ArgentCheckoutHotel argent;
+  argent.paiements = {{"USD", 40.0}};
+  const Row r = attendre(s.cloturerSejour(ligneHSJ("hotel_sejours", "iu = 'HSE1'"), "HCH12S1", 0, argent));
+  EXPECT_EQ(cHSJ(r.value("montant")), 9000);
+  const Row sej = ligneHSJ("hotel_sejours", "iu = 'HSE1'");
+  EXPECT_EQ(cHSJ(sej.value("montant_paye")), 9000);
+  const ActiviteSejourHotel a = attendre(s.activiteSejour(sej));
+  EXPECT_EQ(montants::centimes(a.dejaPaye), 9000);
+  EXPECT_TRUE(a.resteParDevise.isEmpty());
+  const QString iu = attendre(s.genererFactureSejour(sej, 0));
+  const Row f = ligneHSJ("hotel_factures", "iu = '" + iu + "'");
+  EXPECT_TRUE(f.value("lignes_json").toString().contains(
+      R"J({"libelle":"Encaissé au check-out","montant":-40.0,"devise":"USD"})J"))
+      << f.value("lignes_json").toString().toStdString();
+  const SoldesFactureHotel soldes = attendre(s.soldesFacture(f));
+  for (const auto& [d, v] : soldes.soldes) EXPECT_EQ(montants::centimes(v), 0) << d.toStdString();
+  EXPECT_EQ(cHSJ(f.value("solde")), 0);
+}
+
 TEST_F(HotelSejours, UnEchecDArgentLaisseLeSejourOuvert) {
   chambre("12", "occupee");
   sejour("FC");
@@ -409,6 +434,8 @@ TEST_F(HotelSejours, DepartEnLigneDansLOrdre) {
   const RequeteHttp c = requetesHotel().at(1);
   EXPECT_EQ(c.valeur("nb_unites"), "1.0");
   EXPECT_EQ(c.valeur("remise"), "0.0");
+  // What was collected goes with the check-out, in the stay's paid column.
+  EXPECT_EQ(c.valeur("montant_paye"), "25.0");
 }
 
 TEST_F(HotelSejours, CheckinEnLigneSansReponseAbandonneApres30Secondes) {

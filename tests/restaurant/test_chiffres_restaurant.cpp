@@ -117,10 +117,31 @@ TEST_F(ChiffresLocaux, StatsEtMontantDUneTable) {
   // The product figure leaves the discount in, the tile takes it out.
   EXPECT_EQ(s.value("id:7").totalMontant, 10);
   EXPECT_EQ(s.value("id:7").remise, 4);
-  EXPECT_EQ(montants::centimes(chiffresRestaurant::totalTable(*db, "M1", "S1", "T1")),
-            montants::centimes(22 - 1 + 33 + 10 - 4));
-  EXPECT_EQ(chiffresRestaurant::totalTable(*db, "M1", "S1", "T9"), 0);
+  const SommesDevises t1 = chiffresRestaurant::totalTable(*db, "M1", "S1", "T1", "FC");
+  ASSERT_EQ(t1.size(), 1);  // lines without currency count in the desk's
+  EXPECT_EQ(t1[0].first, "FC");
+  EXPECT_EQ(montants::centimes(t1[0].second), montants::centimes(22 - 1 + 33 + 10 - 4));
+  EXPECT_TRUE(chiffresRestaurant::totalTable(*db, "M1", "S1", "T9", "FC").isEmpty());
   EXPECT_EQ(chiffresRestaurant::lignesTable(*db, "M1", "S1", "T1").size(), 3);
+}
+
+// 46,000 FC and 30 USD at one table are two totals, never "46 030".
+TEST_F(ChiffresLocaux, UneTableEnDeuxDevisesGardeDeuxTotaux) {
+  vente("T1", "1", 1, 1, 46000);
+  vente("T1", "2", 2, 1, 30);
+  vente("T1", "3", 3, 1, 5);
+  db->rawUpdate("UPDATE ventes SET devise = 'USD' WHERE id_produit IN ('2', '3')");
+  const SommesDevises t = chiffresRestaurant::totalTable(*db, "M1", "S1", "T1", "FC");
+  ASSERT_EQ(t.size(), 2);
+  EXPECT_EQ(t[0].first, "FC");
+  EXPECT_EQ(montants::centimes(t[0].second), 4600000);
+  EXPECT_EQ(t[1].first, "USD");
+  EXPECT_EQ(montants::centimes(t[1].second), 3500);
+  const QString texte = chiffresRestaurant::texteSommes(t, " · ");
+  EXPECT_EQ(QString(texte).remove(QChar(0x202F)), "46000,00 FC · 35,00 USD");
+  EXPECT_TRUE(chiffresRestaurant::sommesPositives(t));
+  EXPECT_FALSE(chiffresRestaurant::sommesPositives({{"FC", 0.004}, {"USD", -3}}));
+  EXPECT_EQ(chiffresRestaurant::texteSommes({}, " · "), "0,00");
 }
 
 QString textePdfCR(const QByteArray& pdf) {

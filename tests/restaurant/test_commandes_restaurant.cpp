@@ -966,10 +966,13 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   EXPECT_EQ(n(l[1], "qte_par_gros"), 0);
   EXPECT_EQ(l[1].value("print_rired").toString(), "no");  // the bar ticket leaves it
 
-  // Nothing left to send: the header, an empty table and zero figures; nothing changes.
-  attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
-  t = sansBlancsTR(textePdfTR(dernierPdf()));
-  EXPECT_TRUE(t.contains("TotalHorsTaxe:0.00")) << t.toStdString();
+  // Nothing left to send: no empty ticket is printed; the desk is told what feeds it.
+  const QByteArray avant = dernierPdf();
+  const IssueTicket vide = attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
+  EXPECT_FALSE(vide.imprime);
+  EXPECT_EQ(vide.vide, "Aucune commande à envoyer. Le ticket CUISINE reprend les produits de la catégorie "
+                       "nommée exactement « CUISINE ».");
+  EXPECT_EQ(dernierPdf(), avant);
 }
 
 TEST_F(TicketsTable, AnnulerNeMarqueRienEtUnTapPendantLImpressionResteDu) {

@@ -35,6 +35,13 @@
 
 namespace {
 
+// The cents of a tile holding one currency (0 when it holds none).
+qint64 centimesTuileER(const SommesDevises& s) {
+  EXPECT_LE(s.size(), 1);
+  return s.isEmpty() ? 0 : montants::centimes(s.first().second);
+}
+
+
 // The window as the user sees it: the page and the dialogs over it.
 void capturerBureau(QWidget* fenetre, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -158,6 +165,21 @@ TEST_F(EcranRestaurant, ColonnesEtTuilesSelonLaLargeur) {
   }
 }
 
+// The tiles the grid is sized for all sit on one row, with enough tables for a scroll bar too.
+TEST_F(EcranRestaurant, TuilesRempliesParRangee) {
+  for (int i = 0; i < 24; ++i) table(QString("T%1").arg(i, 2, 10, QChar('0')), QString("A%1").arg(i));
+  auto* e = ouvrir();
+  auto* grille = w<QListView>(e, "grilleTables");
+  for (int largeur : {1366, 1200, 1024}) {
+    nav->resize(largeur, 768);
+    pomper(60);
+    const int n = e->colonnesTables();
+    const int y = grille->visualRect(grille->model()->index(0, 0)).top();
+    EXPECT_EQ(grille->visualRect(grille->model()->index(n - 1, 0)).top(), y) << largeur;
+    EXPECT_GT(grille->visualRect(grille->model()->index(n, 0)).top(), y) << largeur;
+  }
+}
+
 TEST_F(EcranRestaurant, MenuEtBoutonsSelonLeRoleEtLeSecteur) {
   auto* admin = ouvrir();
   EXPECT_EQ(menu(admin).size(), 10);
@@ -184,9 +206,20 @@ TEST_F(EcranRestaurant, RaccourcisClavier) {
   auto* tables = w<QLineEdit>(e, "rechercheTable");
   auto* produits = w<QLineEdit>(e, "rechercheProduit");
   auto* montant = w<QLineEdit>(e, "montantBureau");
+  // A focused field keeps Ctrl+A (select all): the next digits replace its text, not the search's.
+  montant->setText("1500");
   montant->setFocus();
+  QTest::keyClick(montant, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), montant);
+  EXPECT_EQ(montant->selectedText(), "1500");
+  QTest::keyClicks(montant, "2");
+  EXPECT_EQ(montant->text(), "2");
+  EXPECT_EQ(tables->text(), "");
+  // Elsewhere the shortcuts move the focus.
+  w<QListView>(e, "grilleTables")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(QApplication::focusWidget(), tables);
+  w<QListView>(e, "grilleTables")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::MetaModifier);
   EXPECT_EQ(QApplication::focusWidget(), produits);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ControlModifier);
@@ -283,8 +316,8 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
   ligne("A3", "Coca", 1, 0.01);
   ligne("A4", "Remise", 1, 5, 10);  // a negative open amount
   auto* e = ouvrir();
-  attendreQue([e] { return montants::centimes(e->montantTable("A3")) == 1; });
-  EXPECT_EQ(montants::centimes(e->montantTable("A4")), -500);
+  attendreQue([e] { return centimesTuileER(e->montantTable("A3")) == 1; });
+  EXPECT_EQ(centimesTuileER(e->montantTable("A4")), -500);
   // Four tiles on the first row at 1200.
   auto* grille = w<QListView>(e, "grilleTables");
   EXPECT_EQ(grille->visualRect(grille->model()->index(3, 0)).top(),
@@ -357,7 +390,7 @@ TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   Row vide;
   for (const Row& t : e->tables())
     if (t.value("iu") == "A2") vide = t;
-  EXPECT_EQ(e->montantTable("A2"), 0);
+  EXPECT_EQ(centimesTuileER(e->montantTable("A2")), 0);
   attendre(e->_glisserTable(vide, false));
   EXPECT_EQ(BarreMessage::dernier(), "Vous ne pouvez pas supprimer cette table.");
   EXPECT_EQ(dialogues.size(), 1);
@@ -377,24 +410,22 @@ TEST_F(EcranRestaurant, GlisserUneTuileRenommeOuSupprime) {
   EXPECT_EQ(BarreMessage::dernier(), "Vous ne pouvez pas modifier cette table.");
 }
 
-TEST_F(EcranRestaurant, AjoutDUnNomPrisRechargeEtPousseQuandMeme) {
+TEST_F(EcranRestaurant, AjoutDUnNomPrisRefuseSansPousser) {
   table("Terrasse", "A1");
   auto* e = ouvrir();
   QList<QDialog*> dialogues;
   QObject::connect(e, &RestaurantManagementScreen::dialogueTableOuvert, [&](QDialog* d) { dialogues << d; });
-  QSignalSpy recharges(e, &RestaurantManagementScreen::tablesChargees);
   QTest::mouseClick(w<QToolButton>(e, "ajouterTable"), Qt::LeftButton);
   ASSERT_EQ(dialogues.size(), 1);
   EXPECT_EQ(dialogues[0]->windowTitle(), "Ajouter une table");
   dialogues[0]->findChild<QLineEdit*>("nomTableDialogue")->setText("Terrasse");
   QTest::mouseClick(dialogues[0]->findChild<QPushButton*>("confirmerAjouterTable"), Qt::LeftButton);
-  ASSERT_TRUE(
-      attendreQue([&] { return !serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty(); }));
-  EXPECT_GE(recharges.size(), 1);
+  ASSERT_TRUE(attendreQue([] { return BarreMessage::dernier() == "Table \"Terrasse\" existe déjà."; }));
+  // The refusal stays the last word: no push follows to claim a success.
+  pomper(150);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty());
+  EXPECT_EQ(BarreMessage::dernier(), "Table \"Terrasse\" existe déjà.");
   EXPECT_EQ(db->rawQuery("SELECT COUNT(*) AS n FROM tbl").first().value("n").toInt(), 1);
-  // The push runs after the refusal, and its outcome is the last word.
-  attendreQue([] { return BarreMessage::dernier() == "Tables synchronisées en ligne avec succès !"; });
-  EXPECT_EQ(BarreMessage::dernier(), "Tables synchronisées en ligne avec succès !");
 }
 
 TEST_F(EcranRestaurant, FeuilleDesServeursRechercheEtAnnuler) {
@@ -525,7 +556,7 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
     theme::appliquer(sombre);
     auto* e = ouvrir();
     attendreQue(
-        [e] { return e->lignesTable().size() == 3 && montants::centimes(e->montantTable("A1")) > 0; });
+        [e] { return e->lignesTable().size() == 3 && chiffresRestaurant::sommesPositives(e->montantTable("A1")); });
     EXPECT_TRUE(w<QWidget>(e, "totauxDevises")->isVisible());
     // The rate is in place before the first totals: 27 500 FC + 12 $ at 2 800.
     EXPECT_EQ(montants::centimes(e->totaux().ttc), 6110000);

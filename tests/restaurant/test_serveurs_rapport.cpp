@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -468,6 +469,7 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
        {}});
   fixture();
   auto* d = ouvrirRapport();
+  QPointer<QDialog> feuille(d);
   generer(d);
   d->findChild<QPushButton*>("exporterPdf")->click();
   QDialog* genere = attendreDialogueSR("RapportGenere");
@@ -484,6 +486,8 @@ TEST_F(RapportServeur, PdfEntreesPagesEtSauvegarde) {
   EXPECT_EQ(ouvertes[0].first, "LirePDF");
   EXPECT_TRUE(ouvertes[0].second.value("chemin").toString().contains("rapportVentesServeur_"));
   EXPECT_EQ(QDir(documents.path() + "/Quovane").entryList(QDir::Files).size(), 1);
+  // The viewer is not left under the report's sheet.
+  EXPECT_TRUE(attendreQue([feuille] { return !feuille || !feuille->isVisible(); }));
   chemins::setDossierDocuments({});
 }
 

@@ -36,6 +36,13 @@
 
 namespace {
 
+// The cents of a tile holding one currency (0 when it holds none).
+qint64 centimesTuileTT(const SommesDevises& s) {
+  EXPECT_LE(s.size(), 1);
+  return s.isEmpty() ? 0 : montants::centimes(s.first().second);
+}
+
+
 const QString kBoard = QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php");
 
 // The window as the user sees it: the page and the dialogs over it.
@@ -209,9 +216,9 @@ TEST_F(TableauTablesTest, TuilesMontantsEtServeurs) {
   EXPECT_EQ(e->tables().size(), 3);
   EXPECT_EQ(e->nombre(), 3);
   EXPECT_EQ(e->findChild<QLabel*>("nombreTableau")->text(), "3 place·s");
-  EXPECT_EQ(montants::centimes(e->montant("A1")), 950);
-  EXPECT_EQ(montants::centimes(e->montant("A2")), 0);
-  EXPECT_EQ(montants::centimes(e->montant("A3")), -500);
+  EXPECT_EQ(centimesTuileTT(e->montant("A1")), 950);
+  EXPECT_EQ(centimesTuileTT(e->montant("A2")), 0);
+  EXPECT_EQ(centimesTuileTT(e->montant("A3")), -500);
   // The search covers names and waiters, whatever their case; a reload shows every table again.
   auto* recherche = e->findChild<QLineEdit*>("rechercheTable");
   recherche->setText("MARIE");
@@ -224,14 +231,31 @@ TEST_F(TableauTablesTest, TuilesMontantsEtServeurs) {
   capturerTT(nav, "tableau_tables");
 }
 
+// 46,000 FC and 30 USD at one table: two lines on the tile, never "46030.00".
+TEST_F(TableauTablesTest, TuileEnDeuxDevises) {
+  pref("devise", "FC");
+  table("Terrasse", "A1");
+  ligne("A1", 1, 46000, 46000);
+  ligne("A1", 1, 30, 30);
+  db->rawUpdate("UPDATE ventes SET devise = 'USD' WHERE tot_pv = 30");
+  auto* e = ouvrir();
+  const SommesDevises s = e->montant("A1");
+  ASSERT_EQ(s.size(), 2);
+  EXPECT_EQ(s[0], (QPair<QString, double>{"FC", 46000}));
+  EXPECT_EQ(s[1], (QPair<QString, double>{"USD", 30}));
+  capturerTT(nav, "tuile_deux_devises");
+}
+
 TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   table("T1", "A1");
   auto* e = ouvrir();
   attendre(e->_addTable("T1"));
   EXPECT_EQ(BarreMessage::dernier(), "Table \"T1\" existe déjà.");
-  // The push still goes, with the reload.
-  ASSERT_TRUE(attendreQue(
-      [this] { return !serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty(); }));
+  // Refused: no push follows, so no "synchronisées avec succès" covers the refusal.
+  pomper(150);
+  EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/sync_tables.php").isEmpty());
+  EXPECT_EQ(BarreMessage::dernier(), "Table \"T1\" existe déjà.");
+  EXPECT_EQ(db->rawQuery("SELECT id FROM tbl WHERE nom_tbl = 'T1'").size(), 1);
   serveurEssai().oublierRequetes();
 
   // The dialog's text as typed; the new table takes the next free second.
@@ -279,7 +303,7 @@ TEST_F(TableauTablesTest, AjoutRenommageEtSuppressionEnLocal) {
   ligne("A1", 1, 10, 10, 10);
   attendre(e->_fetchTables());
   attendreQue([e] { return e->montantsConnus() == 3; });
-  EXPECT_EQ(montants::centimes(e->montant("A1")), 0);
+  EXPECT_EQ(centimesTuileTT(e->montant("A1")), 0);
   e->_glisser(rangee(e, "Occupée"), false);
   QDialog* s = attendreDialogueTT("supprimerTable");
   ASSERT_NE(s, nullptr);
@@ -462,7 +486,7 @@ TEST_F(TableauTablesTest, EnLigneLesActionsDuTableau) {
   ASSERT_EQ(e->tables().size(), 1);
   EXPECT_TRUE(e->enLigne());
   // The stand-in sends this total as "12,5".
-  EXPECT_EQ(montants::centimes(e->montant("A1")), 1250);
+  EXPECT_EQ(centimesTuileTT(e->montant("A1")), 1250);
   EXPECT_EQ(e->findChild<QLabel*>("nombreTableau")->text(), "1 place·s");
 
   attendre(e->_addTable("T2"));
@@ -506,9 +530,9 @@ TEST_F(TableauTablesTest, EnLigneLesActionsDuTableau) {
   EXPECT_EQ(Avis::dernier(), "Erreur réseau : Exception: Erreur HTTP 500");
   EXPECT_FALSE(e->chargement());
   EXPECT_EQ(e->tables().size(), 1);
-  // A total the server refuses reads 0.
+  // A total the server refuses gives no figure.
   panne("get_total_amount", 500, R"({"status":"success","total":9})");
-  EXPECT_EQ(attendre(e->_getTotalAmount("A1")), 0.0);
+  EXPECT_TRUE(attendre(e->_getTotalAmount("A1")).isEmpty());
 }
 
 TEST_F(TableauTablesTest, SondageDeLaVersion) {
@@ -589,8 +613,8 @@ TEST_F(TableauTablesTest, ReservationsTotauxEtSuppression) {
   auto* e = ouvrir<ReservationsScreen>("ReservationsScreen");
   EXPECT_EQ(e->findChild<QLabel*>("titreTableau")->text(), "Réservations de facture");
   EXPECT_EQ(e->findChild<QLabel*>("nombreTableau")->text(), "3 client·s");
-  EXPECT_EQ(montants::centimes(e->montant("R1")), 1000);
-  EXPECT_EQ(montants::centimes(e->montant("R2")), 600000);
+  EXPECT_EQ(centimesTuileTT(e->montant("R1")), 1000);
+  EXPECT_EQ(centimesTuileTT(e->montant("R2")), 600000);
   // A reservation with an open line is kept, whatever its total.
   attendre(e->_deleteTable(rangee(e, "Libre").value("id").toString(), 0));
   EXPECT_NE(attendreDialogueTT("informationTable"), nullptr);

@@ -339,6 +339,34 @@ TEST_F(TerminalRired, ServeurRetraitRendLeStockEtUnePanneAnnuleTout) {
   EXPECT_TRUE(lignes(coupe).isEmpty());
 }
 
+// A kitchen ticket of FC and USD lines gives one block of totals per currency ("Total TTC: 9030.00"
+// added both), unless the firm converts its dollars into francs.
+TEST(TicketsRestaurantDevises, TotauxParDeviseSaufConversion) {
+  ContenuTicket c;
+  c.entete.devise = "FC";
+  c.entete.taux = 2800;
+  c.rangees = {{"Poulet", 1, 9000, 9000, "FC", {}, {}}, {"Vin", 1, 30, 30, "USD", {}, {}}};
+  c.remises = {{"FC", 1000}};
+  c.tvas = {{"USD", 3}};
+  for (bool table : {false, true}) {
+    SCOPED_TRACE(table ? "ticket de table" : "ticket du bureau");
+    const auto pdf = [&] {
+      return table ? ticketsRestaurant::pdfTicketTable(c, "CUISINE", FormatPdf::a4(), false)
+                   : ticketsRestaurant::pdfTicket(c);
+    };
+    c.entete.convertir = false;
+    const QString t = textePdfTR(pdf());
+    EXPECT_TRUE(t.contains("Devise:FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:8000.00FC")) << t.toStdString();
+    EXPECT_TRUE(t.contains("TotalTTC:33.00USD")) << t.toStdString();
+    EXPECT_FALSE(t.contains("9030")) << t.toStdString();
+    c.entete.convertir = true;
+    const QString enFC = textePdfTR(pdf());
+    EXPECT_FALSE(enFC.contains("Devise:")) << enFC.toStdString();
+    EXPECT_TRUE(enFC.contains("TotalTTC:100400.00")) << enFC.toStdString();
+  }
+}
+
 TEST_F(TerminalRired, ServeurChiffresEtNettoyage) {
   const Row riz = produit("Riz", 1000);
   const Row cola = produit("Cola", 2, 10, "Produit", "8", "USD");
@@ -347,6 +375,13 @@ TEST_F(TerminalRired, ServeurChiffresEtNettoyage) {
   EXPECT_DOUBLE_EQ(commandesTerminal::totalNonImprime(*db, "M1", "S1", "T1"), 2200);
   taper(cola);
   EXPECT_EQ(commandesTerminal::nombreDevises(*db, "M1", "S1", "T1"), 2);
+  // The client terminal's "Valider Total": one figure per currency.
+  const auto client = commandesTerminal::totalClient(*db, "M1", "S1", "T1", "FC");
+  ASSERT_EQ(client.size(), 2);
+  EXPECT_EQ(client[0].first, "FC");
+  EXPECT_EQ(montants::centimes(client[0].second), 220000);
+  EXPECT_EQ(client[1].first, "USD");
+  EXPECT_EQ(montants::centimes(client[1].second), 220);
   ticket();
   // The printed rice leaves the unprinted figures, not the user's count.
   EXPECT_EQ(commandesTerminal::nombreDevises(*db, "M1", "S1", "T1"), 1);

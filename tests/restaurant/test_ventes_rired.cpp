@@ -634,6 +634,24 @@ TEST_F(TableRired, TapBadgeTotauxEtRegleDuStock) {
   EXPECT_TRUE(e->iuEnAttente(frites.value("id").toLongLong()).isEmpty());
 }
 
+// Lines of two currencies: one total each under "TOTAL GÉNÉRAL", never one sum of both.
+TEST_F(TableRired, PanneauUnTotalParDevise) {
+  produit("Poulet", "111", 5000);
+  produit("Fanta", "222", 1500, 10, "Produit", "8");
+  auto* e = ouvrir();
+  cliquer(e, "Poulet", false);
+  attendreLibre(e);
+  cliquer(e, "Fanta", false);
+  attendreLibre(e);
+  db->rawUpdate("UPDATE ventes SET devise = CASE WHEN barcode = '222' THEN 'USD' ELSE 'FC' END");
+  QDialog* panneau = nullptr;
+  QObject::connect(e, &VentesRiredScreen::panneauOuvert, e, [&](QDialog* d) { panneau = d; });
+  attendre(e->afficherArticlesVentes());
+  ASSERT_TRUE(panneau);
+  EXPECT_EQ(panneau->findChild<QLabel*>("totalGeneralRired")->text(), "5800.00 FC\n1740.00 USD");
+  capturerVR(nav.get(), "panneau_deux_devises");
+}
+
 TEST_F(TableRired, PanneauEditeurEtRetrait) {
   const Row poulet = produit("Poulet", "111", 5000);
   produit("Fanta", "222", 1500, 10, "Produit", "8");

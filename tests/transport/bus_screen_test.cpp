@@ -28,6 +28,7 @@
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -180,9 +181,23 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   EXPECT_EQ(messageBST(e), "L'immatriculation est obligatoire");
   EXPECT_EQ(stockes().size(), avant);
 
-  // A deleted bus's plate comes back as a new row; letters for seats store 0.
+  // Places that are no whole number keep the dialog open on the field: never stored as 0.
   d = e->ouvrirAjout();
-  saisir(d, " DEL-9 ", " Isuzu ", "", "trente");
+  for (const char* places : {"trente", "12,5", "-3"}) {
+    SCOPED_TRACE(places);
+    saisir(d, " DEL-9 ", " Isuzu ", "", places);
+    d->findChild<QPushButton*>("valider")->click();
+    pomper(20);
+    EXPECT_TRUE(d->isVisible());
+    QLabel* erreur = erreurChamp::etiquette(d->findChild<QLineEdit*>("places"));
+    ASSERT_TRUE(erreur);
+    EXPECT_EQ(erreur->text(), "Nombre de places : Veuillez saisir un nombre valide");
+  }
+  capturerBST(e, "places_illisibles");
+  EXPECT_EQ(stockes().size(), avant);
+
+  // A deleted bus's plate comes back as a new row.
+  saisir(d, " DEL-9 ", " Isuzu ", "", " 30 ");
   d->findChild<QPushButton*>("valider")->click();
   ASSERT_TRUE(attendreQue([e] { return messageBST(e) == "Bus ajouté avec succès"; }));
   EXPECT_EQ(couleurBST(e), QColor());
@@ -192,7 +207,7 @@ TEST_P(BusScreenTest, ListeRechercheAjoutModificationSuppression) {
   const Row nouveau = apres.last();
   EXPECT_EQ(nouveau.value("immatriculation").toString(), "DEL-9");
   EXPECT_EQ(nouveau.value("marque").toString(), "Isuzu");
-  EXPECT_EQ(nouveau.value("nb_places").toInt(), 0);
+  EXPECT_EQ(nouveau.value("nb_places").toInt(), 30);
   EXPECT_TRUE(nouveau.value("iu").toString().startsWith("ZEVU7"));
   EXPECT_NE(nouveau.value("iu").toString(), "B3");
 

@@ -17,6 +17,7 @@
 #include "secteurs/transport/recu_location.h"
 #include "support/fixtures.h"
 #include "support/spool_impression.h"
+#include "ui/barre_message.h"
 #include "ui/partage.h"
 
 namespace cl = contratLocation;
@@ -147,7 +148,7 @@ class ContratsLocation : public FixtureAccueilTransport {
 INSTANTIATE_TEST_SUITE_P(Modes, ContratsLocation, ::testing::Bool(),
                          [](const auto& i) { return i.param ? "EnLigne" : "Local"; });
 
-// Rented items show their holder and the time left; any other item, "MAINTENANCE" too, is available.
+// Rented items show their holder and the time left; an item in "MAINTENANCE" says so and is not rented.
 TEST_P(ContratsLocation, TableauDesArticles) {
   semerContrat(0);
   auto* e = tableau();
@@ -156,9 +157,15 @@ TEST_P(ContratsLocation, TableauDesArticles) {
   ASSERT_TRUE(loue);
   EXPECT_EQ(loue->findChild<QLabel*>("occupant")->text(), "👤 Kabeya");
   EXPECT_EQ(loue->findChild<QLabel*>("tempsRestant")->text(), "Dépassé de 2 j");
-  for (const char* iu : {"I1", "I3"})
-    EXPECT_TRUE(
-        e->findChild<QWidget*>("item_" + item(iu).value("id").toString())->findChild<QLabel*>("disponible"));
+  const auto etat = [&](const char* iu) {
+    auto* l = e->findChild<QWidget*>("item_" + item(iu).value("id").toString())->findChild<QLabel*>("disponible");
+    return l ? l->text() : QString();
+  };
+  EXPECT_EQ(etat("I1"), "DISPONIBLE");
+  EXPECT_EQ(etat("I3"), "MAINTENANCE");
+  attendre(e->_showContratModal(item("I3")));
+  EXPECT_FALSE(dialogue("contratForm"));
+  EXPECT_EQ(BarreMessage::dernier(), "Tente est en MAINTENANCE : il ne peut pas être loué.");
   EXPECT_EQ(
       e->findChild<QWidget*>("item_" + item("I1").value("id").toString())->findChild<QLabel*>("prix")->text(),
       "20.0 USD");

@@ -25,7 +25,9 @@ TEST(CourseEnCoursRegles, ControlesDansLOrdre) {
       {{"D1", "C1", "", "", ""}, "Veuillez saisir un montant"},
       {{"D1", "C1", "", "10", ""}, "Veuillez saisir le kilométrage de départ"},
       {{"D1", "C1", "", "abc", "5"}, "Montant invalide"},
-      {{"D1", "C1", "", "1500,50", "abc"}, ""},
+      {{"D1", "C1", "", "1500,50", "env. 45000 km"}, "Kilométrage de départ : Veuillez saisir un nombre valide"},
+      {{"D1", "C1", "", "1500,50", "-5"}, "Kilométrage de départ : Veuillez saisir un nombre valide"},
+      {{"D1", "C1", "", "1500,50", "45 230"}, ""},
   };
   for (const auto& [s, attendu] : cas)
     EXPECT_EQ(CourseEnCours::refus(s).value_or(QString()), attendu) << attendu.toStdString();
@@ -166,17 +168,22 @@ TEST_P(CourseTransport, VehiculeEtDeviseVide) {
   choisir(f, "destination", "D2");
   choisir(f, "chauffeur", "C1");
   choisir(f, "vehicule", "B1");
-  f->findChild<QLineEdit*>("kilometrage")->setText("abc");
+  // "env. 45000 km" is no reading: refused by name, never stored as 0.
+  f->findChild<QLineEdit*>("kilometrage")->setText("env. 45000 km");
+  commencer(f);
+  EXPECT_EQ(message(f).texte, "Kilométrage de départ : Veuillez saisir un nombre valide");
+  EXPECT_TRUE(stockees("courses_transport").isEmpty());
+  f->findChild<QLineEdit*>("kilometrage")->setText("45 230");
   commencer(f);
   ASSERT_TRUE(attendreQue([this] { return _nav->courant()->objectName() == "CoursesPage"; }));
   const Row r = stockees("courses_transport").first();
   EXPECT_EQ(r.value("devise").toString(), "");
   EXPECT_EQ(r.value("bus_iu").toString(), "B1");
   EXPECT_EQ(r.value("bus").toString(), "KN-4521");
-  EXPECT_EQ(r.value("km_depart").toDouble(), 0);
+  EXPECT_EQ(r.value("km_depart").toDouble(), 45230);
   EXPECT_EQ(r.value("tarif").toDouble(), 80);
   EXPECT_EQ(prefCEC("destination_devise"), "");
-  EXPECT_EQ(prefCEC("kilometre_depart"), "abc");
+  EXPECT_EQ(prefCEC("kilometre_depart"), "45 230");
 }
 
 // The journal row not stored: no key, the sheet stays open with what was typed.

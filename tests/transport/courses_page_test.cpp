@@ -14,6 +14,7 @@
 #include "secteurs/transport/vente_billet.h"
 #include "serveur_essai/endpoint_courses.h"
 #include "support/spool_impression.h"
+#include "ui/erreur_champ.h"
 
 namespace vb = venteBillet;
 
@@ -184,11 +185,17 @@ TEST_P(CoursesTransport, VenteAvecServicesEcritLesTroisLignes) {
   }
 }
 
-TEST_P(CoursesTransport, MontantInvalideEtNomVide) {
+TEST_P(CoursesTransport, SiegeVenduMontantInvalideEtNomVide) {
   auto* e = page();
-  QDialog* f = formulaire(e, "A2");
+  // A seat already sold is not offered again: "Tshala" is neither replaced nor charged twice.
+  for (const Row& s : e->tousSieges())
+    if (s.value("nom").toString() == "A2") attendre(e->_showPassengerForm(s));
+  EXPECT_EQ(e->formulaire(), nullptr);
+  EXPECT_EQ(message(e).texte, "Le siège A2 est déjà occupé (Tshala).");
+  capturer(e, "courses_siege_occupe_" + mode());
+
+  QDialog* f = formulaire(e, "A1");
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->findChild<QLineEdit*>("nomPassager")->text(), "Tshala");
   for (const char* mauvais : {"", "abc"}) {
     saisir(f, "montantPassager", mauvais);
     f->findChild<QPushButton*>("ajouterPassager")->click();
@@ -196,16 +203,38 @@ TEST_P(CoursesTransport, MontantInvalideEtNomVide) {
     EXPECT_EQ(message(e).texte, "Montant invalide");
     EXPECT_EQ(e->formulaire(), f);
   }
-  EXPECT_TRUE(lignesVente().isEmpty());
-  saisir(f, "nomPassager", "");
+  // A ticket names its passenger.
+  saisir(f, "nomPassager", "  ");
   saisir(f, "montantPassager", " 12,5 ");
+  f->findChild<QPushButton*>("ajouterPassager")->click();
+  pomper(50);
+  EXPECT_EQ(e->formulaire(), f);
+  QLabel* erreur = erreurChamp::etiquette(f->findChild<QLineEdit*>("nomPassager"));
+  ASSERT_TRUE(erreur);
+  EXPECT_EQ(erreur->text(), "Veuillez saisir le nom du passager.");
+  EXPECT_TRUE(lignesVente().isEmpty());
+  saisir(f, "nomPassager", "Mbuyi");
   ASSERT_TRUE(ajouter(e));
   const Rows lignes = lignesVente();
   ASSERT_EQ(lignes.size(), 1);
   EXPECT_EQ(lignes[0].value("pv").toDouble(), 12.5);
-  EXPECT_EQ(lignes[0].value("client").toString(), "");
-  EXPECT_TRUE(stockees("passagers").isEmpty());
-  EXPECT_EQ(siege("A2").value("occupant").toString(), "");
+  EXPECT_EQ(lignes[0].value("client").toString(), "Mbuyi");
+  EXPECT_EQ(siege("A2").value("occupant").toString(), "Tshala");
+}
+
+// Sold meanwhile from another screen: the sale is refused inside its transaction.
+TEST_P(CoursesTransport, SiegeVenduEntreTempsRefuse) {
+  if (enLigne()) GTEST_SKIP() << "le serveur tient ses sièges";
+  auto* e = page();
+  QDialog* f = formulaire(e, "A1");
+  ASSERT_TRUE(f);
+  DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Kalala' WHERE nom = 'A1'");
+  saisir(f, "nomPassager", "Ilunga");
+  f->findChild<QPushButton*>("ajouterPassager")->click();
+  ASSERT_TRUE(attendreQue([e] { return message(e).texte.startsWith("Erreur: "); }));
+  EXPECT_EQ(message(e).texte, "Erreur: Le siège A1 est déjà occupé.");
+  EXPECT_TRUE(lignesVente().isEmpty());
+  EXPECT_EQ(siege("A1").value("occupant").toString(), "Kalala");
 }
 
 // A failure at the seat rolls the whole sale back; online, the server's refusal leaves the form open.
@@ -232,6 +261,21 @@ TEST_P(CoursesTransport, EchecDeLaVenteNeLaisseRien) {
   EXPECT_EQ(siege("A1").value("etat").toString(), "Disponible");
 }
 
+// The page names its trip; a bus with no seats says where they are made.
+TEST_P(CoursesTransport, CourseNommeeEtSiegesACreer) {
+  auto* e = page();
+  EXPECT_EQ(e->findChild<QLabel*>("infoCourse")->text(),
+            "Course n° 20250314081530  ·  Kananga  ·  Chauffeur : Kabeya");
+  if (enLigne()) return;
+  DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET status = '1'");
+  attendre(e->_loadEngins());
+  auto* vide = e->findChild<QLabel*>("aucunSiege");
+  ASSERT_TRUE(vide->isVisible());
+  EXPECT_EQ(vide->text(),
+            "💺\nAucun siège disponible\nCréez les sièges du bus depuis la carte « Sièges » de l'accueil.");
+  capturer(e, "courses_sans_siege");
+}
+
 TEST_P(CoursesTransport, RechercheSurEtatEtNom) {
   auto* e = page();
   e->_startSearch();
@@ -254,7 +298,13 @@ TEST_P(CoursesTransport, ClotureLibereLesSiegesEtFinitLaCourse) {
         {{"iu", "V1"}, {"idm", "M1"}, {"id_suc", "S1"}, {"tableid", "20250314081530"}, {"etat", "ok"}});
     DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET etat_sync = 'ok'");
   }
+  // A return reading below the start (1 200) does not close the trip.
   lancerTache(e->_cloturerCourse(QString("12,5")), "test");
+  ASSERT_TRUE(attendreQue([e] { return !message(e).texte.isEmpty(); }));
+  EXPECT_EQ(QString(message(e).texte).replace(QChar(0x202F), ' '),
+            "Erreur: Le kilométrage retour (12,5) est inférieur au kilométrage de départ (1 200).");
+  EXPECT_TRUE(CourseEnCours::enCours());
+  lancerTache(e->_cloturerCourse(QString("1250,5")), "test");
   ASSERT_TRUE(attendreQue([] { return !CourseEnCours::enCours(); }));
   for (const QString& k : CourseEnCours::cles())
     if (k != "chauffeur_iu") {
@@ -267,14 +317,14 @@ TEST_P(CoursesTransport, ClotureLibereLesSiegesEtFinitLaCourse) {
   EXPECT_EQ(siege("B9").value("etat").toString(), "Disponible");
   const Rows courses = stockees("courses_transport");
   ASSERT_EQ(courses.size(), 1);
-  EXPECT_EQ(courses[0].value("km_retour").toDouble(), 12.5);
+  EXPECT_EQ(courses[0].value("km_retour").toDouble(), 1250.5);
   EXPECT_EQ(courses[0].value("statut").toString(), "cloturee");
   EXPECT_EQ(courses[0].value("date_retour").toString(), "2025-03-14 08:15:30");
   if (!enLigne()) {
     EXPECT_EQ(a2.value("etat_sync").toString(), "no");
     EXPECT_EQ(courses[0].value("etat").toString(), "no");
     const Rows v = DatabaseService::instance().rawQuery("SELECT numero_lot FROM ventes WHERE iu = 'V1'");
-    EXPECT_EQ(v.value(0).value("numero_lot").toString(), "12,5");
+    EXPECT_EQ(v.value(0).value("numero_lot").toString(), "1250,5");
   }
   ASSERT_TRUE(attendreQue(
       [this] { return _nav->courant() && _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
@@ -284,7 +334,7 @@ TEST_P(CoursesTransport, ClotureRefuseeGardeLaCourse) {
   if (!enLigne()) GTEST_SKIP() << "refus du serveur";
   auto* e = page();
   serveurEssai().setComportement("/meruva/mob/api_courses.php", {0, 500, "oops"});
-  lancerTache(e->_cloturerCourse(QString("40")), "test");
+  lancerTache(e->_cloturerCourse(QString("1300")), "test");
   ASSERT_TRUE(attendreQue([e] { return !message(e).texte.isEmpty(); }));
   EXPECT_EQ(message(e).texte, "Erreur: Exception: Erreur serveur");
   EXPECT_TRUE(CourseEnCours::enCours());
@@ -302,6 +352,7 @@ TEST_P(CoursesTransport, PousseeSuspendueCoupeeA15s) {
   pendu.delaiMs = 60000;
   pendu.fois = 1;
   serveurEssai().setComportement("/meruva/mob/sync_ventes.php", pendu);
+  saisir(f, "nomPassager", "Ilunga");
   f->findChild<QPushButton*>("ajouterPassager")->click();
   ASSERT_TRUE(expirerRequetes(15500));
   ASSERT_TRUE(attendreQue([e] { return e->formulaire() == nullptr; }));

@@ -31,6 +31,7 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
+#include "ui/barre_message.h"
 #include "ui/champ_suggestions.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -223,13 +224,18 @@ TEST_P(DashboardBusTest, CartesDuMoisEtDialogueDesFlux) {
   EXPECT_EQ(e->refreshs(), avant);  // coming back does not reload
 }
 
-TEST_P(DashboardBusTest, SansEntrepriseLesCartesAttendent) {
+// Without the firm the cards stop waiting: a dash on each and the reason said, never a spin for ever.
+TEST_P(DashboardBusTest, SansEntrepriseLesCartesLeDisent) {
   PreferencesStore::instance().setString("idm", "");
   auto* e = new DashboardBusScreen;
   _nav->push(e);
-  pomper(100);
-  EXPECT_EQ(e->marques(), (QList<bool>{true, true, true, true, true}));
-  EXPECT_EQ(texteCarteDBT(e, "carteServices", "valeur"), "...");
+  ASSERT_TRUE(attendreQue([e] { return e->marques() == QList<bool>{false, false, false, false, false}; }));
+  for (const char* carte : {"carteServices", "carteBus", "carteClients", "carteFactures", "carteFlux"})
+    EXPECT_EQ(texteCarteDBT(e, carte, "valeur"), "—") << carte;
+  EXPECT_TRUE(attendreQue(
+      [] { return BarreMessage::dernier() == "Entreprise introuvable : reconnectez-vous pour voir les chiffres."; }))
+      << BarreMessage::dernier().toStdString();
+  capturerDBT(e, "accueil_sans_entreprise");
 }
 
 TEST_P(DashboardBusTest, NonPayeesEtSuppression) {

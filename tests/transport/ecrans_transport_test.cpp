@@ -415,7 +415,7 @@ TEST_P(EcransTransport, SiegesEtatsOccupantEtRecherche) {
   };
   EXPECT_EQ(stockee("C3").value("etat").toString(), "HORS SERVICE");
   EXPECT_EQ(stockee("A1").value("etat").toString(), "Occupé");
-  EXPECT_EQ(stockee("A1").value("occupant").toString(), "");
+  EXPECT_EQ(stockee("A1").value("occupant").toString(), "Kabila");  // saving a sold seat keeps its passenger
   EXPECT_EQ(stockee("A1").value("iu").toString(), "S-A1");
   if (!enLigne()) {
     EXPECT_EQ(stockee("A1").value("etat_sync").toString(), "no");

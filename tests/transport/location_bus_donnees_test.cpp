@@ -232,6 +232,24 @@ TEST_P(LocationBusDonneesTest, LesDixHuitOperations) {
   EXPECT_EQ(f.totaux, (TotauxDevises{{"USD", 1500.5}}));
 }
 
+// Every row read or written for the firm is the firm's own; "%" and "_" typed are letters.
+TEST_P(LocationBusDonneesTest, AutreEntrepriseEtJokersTapes) {
+  semer("clients", {{"client", "Acme"}, {"iu", "C1"}, {"status", "0"}});
+  semer("clients", {{"client", "Promo 50%"}, {"iu", "C2"}, {"status", "0"}});
+  semer("clients", {{"client", "Promo_B"}, {"iu", "C3"}, {"status", "0"}});
+  semer("clients", {{"client", "Secret"}, {"iu", "X1"}, {"status", "0"}, {"idm", "M2"}});
+  semer("ventes", {{"produit", "Navette"}, {"tot_pv", 10.0}, {"devise", "USD"}, {"status", "6"},
+                   {"date_operation", "2024-03-02"}, {"idm", "M2"}});
+  const qint64 autre = lignes("SELECT id FROM %1 WHERE idm = 'M2'").first().value("id").toLongLong();
+  attendre(_donnees->supprimerFacture(autre));
+  EXPECT_EQ(lignes("SELECT status FROM %1 WHERE id = ?", {autre}).first().value("status").toString(), "6");
+  EXPECT_EQ(attendre(_donnees->clientParIu("X1")).value("client").toString(), "");
+  EXPECT_EQ(attendre(_donnees->chercherClients("%")), (QStringList{"Promo 50%"}));
+  EXPECT_EQ(attendre(_donnees->chercherClients("_")), (QStringList{"Promo_B"}));
+  EXPECT_TRUE(attendre(_donnees->chercherClients("o_o")).isEmpty());
+  EXPECT_TRUE(attendre(_donnees->facturesPayees("", "", "%")).isEmpty());
+}
+
 // The recorded line: its numbers, its fixed values, its business day and no effect on any stock.
 TEST_F(TestServeurEssai, LocationBusLigneEnregistree) {
   ouvrirBasePrete();

@@ -86,7 +86,7 @@ TEST_F(ParcoursCourse, OuvrirVendreTroisBilletsCloturerEtLireLeJournal) {
   const QString numero = CourseEnCours::numero(horloge::maintenant());
   vendre(page, "A1", "Ilunga", {"SV1", "SV2"});
   vendre(page, "A2", "Tshala", {});
-  vendre(page, "A3", "", {});
+  vendre(page, "A3", "Kalala", {});
 
   const QStringList colonnes = {"produit",        "id_produit", "qte",     "pa",          "pv",
                                 "tot_pa",         "tot_pv",     "client",  "operation",   "id_categorie",
@@ -121,7 +121,7 @@ TEST_F(ParcoursCourse, OuvrirVendreTroisBilletsCloturerEtLireLeJournal) {
   const QList<QStringList> attendu = {
       ligne("Kananga", "D1", 1500, "Ilunga"), ligne("Bagage", "SV1", 2000, "Ilunga"),
       ligne("Colis", "SV2", 1500.5, "Ilunga"), ligne("Kananga", "D1", 1500, "Tshala"),
-      ligne("Kananga", "D1", 1500, "")};
+      ligne("Kananga", "D1", 1500, "Kalala")};
   const Rows ventes = DatabaseService::instance().rawQuery("SELECT * FROM ventes ORDER BY id");
   QList<QStringList> lu;
   for (const Row& v : ventes) {
@@ -140,8 +140,8 @@ TEST_F(ParcoursCourse, OuvrirVendreTroisBilletsCloturerEtLireLeJournal) {
   EXPECT_NE(ventes[3].value("facture"), ventes[0].value("facture"));
   EXPECT_EQ(numero, "20250314081530");
 
-  // Two passengers (the third had no name), three seats taken and to send, each line pushed whole.
-  EXPECT_EQ(stockees("passagers").size(), 2);
+  // Three passengers, three seats taken and to send, each line pushed whole.
+  EXPECT_EQ(stockees("passagers").size(), 3);
   for (const Row& s : stockees("sieges_engins")) {
     EXPECT_EQ(s.value("etat").toString(), "Occupé");
     EXPECT_EQ(s.value("etat_sync").toString(), "no");
@@ -158,7 +158,7 @@ TEST_F(ParcoursCourse, OuvrirVendreTroisBilletsCloturerEtLireLeJournal) {
   EXPECT_EQ(spool->travaux().size(), 3u);
 
   // Closing: the seats free and to send, the kilometres on the lines, the home offers a new trip.
-  lancerTache(page->_cloturerCourse(QString("12,5")), "test");
+  lancerTache(page->_cloturerCourse(QString("1212,5")), "test");
   ASSERT_TRUE(
       attendreQue([this] { return _nav->courant()->objectName() == "TransportLogistiqueDashboard"; }));
   auto* accueil = qobject_cast<TransportLogistiqueDashboard*>(_nav->courant());
@@ -168,12 +168,12 @@ TEST_F(ParcoursCourse, OuvrirVendreTroisBilletsCloturerEtLireLeJournal) {
     EXPECT_EQ(s.value("occupant").toString(), "");
   }
   EXPECT_EQ(DatabaseService::instance()
-                .rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE numero_lot = '12,5'")
+                .rawQuery("SELECT COUNT(*) AS n FROM ventes WHERE numero_lot = '1212,5'")
                 .value(0)
                 .value("n")
                 .toInt(),
             5);
-  EXPECT_EQ(stockees("courses_transport").value(0).value("km_retour").toDouble(), 12.5);
+  EXPECT_EQ(stockees("courses_transport").value(0).value("km_retour").toDouble(), 1212.5);
 
   attendre(accueil->_onMenu("Journal de course"));
   auto* journal = qobject_cast<JournalCourseScreen*>(_nav->courant());

@@ -43,7 +43,7 @@ TEST(SiegesEtats, UnEtatInconnuResteProposeEnPlus) {
   EXPECT_EQ(sgd::etats("HORS SERVICE").constLast(), "HORS SERVICE");
 }
 
-TEST_P(SiegesDonneesTest, RechercheModificationVideOccupantSuppression) {
+TEST_P(SiegesDonneesTest, RechercheModificationGardeOccupantSuppression) {
   attendre(sgd::enregistrer(enLigne(), "A1", "Disponible", std::nullopt));
   attendre(sgd::enregistrer(enLigne(), "Rocco", "Maintenance", std::nullopt));
   attendre(sgd::enregistrer(enLigne(), "B2", "HORS SERVICE", std::nullopt));
@@ -64,10 +64,17 @@ TEST_P(SiegesDonneesTest, RechercheModificationVideOccupantSuppression) {
   tout = charger();
   const Row apres =
       *std::find_if(tout.begin(), tout.end(), [](const Row& r) { return r.value("nom") == "A1"; });
-  EXPECT_EQ(apres.value("occupant").toString(), "");
+  // Saving the sold seat keeps its passenger; setting it free clears it.
+  EXPECT_EQ(apres.value("occupant").toString(), "Mbala");
   EXPECT_EQ(apres.value("etat").toString(), "Occupé");
   EXPECT_EQ(apres.value("iu"), a1.value("iu"));
   EXPECT_EQ(apres.value("sys"), a1.value("sys"));
+  attendre(sgd::enregistrer(enLigne(), "A1", "Disponible", idA1));
+  tout = charger();
+  EXPECT_EQ(std::find_if(tout.begin(), tout.end(), [](const Row& r) { return r.value("nom") == "A1"; })
+                ->value("occupant")
+                .toString(),
+            "");
 
   attendre(sgd::supprimer(enLigne(), idA1));
   EXPECT_EQ(noms(charger()), "B2,Rocco");

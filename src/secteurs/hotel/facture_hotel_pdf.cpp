@@ -248,8 +248,8 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   auto* x = new QLabel(QStringLiteral("Que voulez-vous faire ?"), d);
   x->setObjectName(QStringLiteral("texteDialogue"));
   l->addWidget(x);
-  QObject::connect(boutonFHP(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire"),
-                   &QPushButton::clicked, d, [d, ecran, chemin] {
+  QPushButton* afficher = boutonFHP(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");
+  QObject::connect(afficher, &QPushButton::clicked, d, [d, ecran, chemin] {
                      d->accept();
                      if (ecran) afficherFHP(ecran, chemin);
                    });
@@ -265,7 +265,12 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
                      const QString copie = recusLocataires::sauvegarder(pdf, base);
                      if (!copie.isEmpty() && ecran) afficherFHP(ecran, copie);
                    });
+  // A way out without an action, and the keyboard from the first button.
+  QObject::connect(boutonFHP(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"), &QPushButton::clicked,
+                   d, &QDialog::reject);
   clavier::retour(d);
+  clavier::actionPrincipale(d, afficher);
+  clavier::premierFocus(d, afficher);
   QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
   poserVoile(d);
   d->open();

@@ -21,6 +21,7 @@
 #include "secteurs/hotel/elements_hotel.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -262,9 +263,14 @@ QCoro::Task<> HotelChambresScreen::_editer(Row chambre) {
   enregistrer->setProperty("role", "primaire");
   enregistrer->setMinimumHeight(44);
   l->addWidget(enregistrer);
-  // An empty number keeps the sheet open.
-  connect(enregistrer, &QPushButton::clicked, d, [d, numero] {
-    if (!numero->text().trimmed().isEmpty()) d->accept();
+  // An empty number, or one another room has, keeps the sheet open.
+  connect(enregistrer, &QPushButton::clicked, d, [this, d, numero, iu = enTexte::champ(chambre, "iu")] {
+    if (numero->text().trimmed().isEmpty()) return;
+    if (HotelService::chambreDeNumero(_chambres, numero->text(), iu)) {
+      erreurChamp::montrer(numero, QStringLiteral("Une chambre porte déjà ce numéro."));
+      return;
+    }
+    d->accept();
   });
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, numero);

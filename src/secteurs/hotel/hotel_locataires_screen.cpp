@@ -20,6 +20,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -31,6 +32,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -58,11 +60,17 @@ QString montantLS(double m, const Row& l) { return montants::formatFr(m) + QLati
 
 QCoro::Task<> sansResultatLS(QCoro::Task<QString> t) { co_await std::move(t); }
 
-// A typed amount: comma or point, 0 when unreadable.
-double lireMontantLS(const QString& t) {
-  bool ok = false;
-  const double d = QString(t).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
+// A typed amount as the editor checked it; an empty field is 0.
+double lireMontantLS(const QString& t) { return lecteurNombre::lire(t).value_or(0); }
+
+// An amount field that is filled but unreadable, or negative: marked, with the field named.
+bool montantRefuseLS(QLineEdit* champ, const QString& nom) {
+  if (!champ || champ->text().trimmed().isEmpty()) return false;
+  const auto v = lecteurNombre::lire(champ->text());
+  if (v && *v >= 0) return false;
+  erreurChamp::montrer(champ, !v ? nom + QStringLiteral(" : ") + lecteurNombre::messageInvalide()
+                                 : nom + QStringLiteral(" : le montant ne peut pas être négatif."));
+  return true;
 }
 
 QLabel* texteLS(const QString& t, const char* nom, QWidget* parent) {
@@ -667,9 +675,11 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
   enregistrer->setProperty("role", "primaire");
   enregistrer->setMinimumHeight(44);
   bas->addWidget(enregistrer);
-  // An empty name keeps the sheet open.
-  connect(enregistrer, &QPushButton::clicked, d, [d, nom] {
-    if (!nom->text().trimmed().isEmpty()) d->accept();
+  // An empty name or an unreadable amount keeps the sheet open: no rent is ever stored as 0 by mistake.
+  connect(enregistrer, &QPushButton::clicked, d, [d, nom, loyer, garantie] {
+    bool refuse = montantRefuseLS(loyer, QStringLiteral("Loyer mensuel"));
+    refuse = montantRefuseLS(garantie, QStringLiteral("Garantie")) || refuse;
+    if (!refuse && !nom->text().trimmed().isEmpty()) d->accept();
   });
   clavier::actionPrincipale(d, enregistrer);
   clavier::premierFocus(d, nom);

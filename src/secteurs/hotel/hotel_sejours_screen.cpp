@@ -390,8 +390,15 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
                   QStringLiteral("\nToucher pour la fiche client"),
               "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
-  auto* montant =
-      texteHS(montantHS(_montantCloture(s), enTexte::champ(s, "devise")), "texteMontantCloture", carte);
+  // The stay's price beside what the guest actually paid (deposit, check-out, consumptions).
+  const QString devise = enTexte::champ(s, "devise");
+  const double cloture = _montantCloture(s);
+  const double paye = hotelCalculs::nombre(s.value(QStringLiteral("montant_paye")));
+  QString texteMontant = montantHS(cloture, devise);
+  if (positifHS(paye) && montants::centimes(paye) != montants::centimes(cloture))
+    texteMontant += QStringLiteral("\nPayé : ") + montantHS(paye, devise);
+  auto* montant = texteHS(texteMontant, "texteMontantCloture", carte);
+  montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont fm = montant->font();
   fm.setBold(true);
   montant->setFont(fm);
@@ -650,10 +657,18 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                    HotelService::lignesPeriode(s.value(QStringLiteral("date_entree")),
                                                hotelCalculs::ecrireDate(horloge::maintenant()),
                                                QStringLiteral("Entree"), QStringLiteral("Sortie")) +
-                   QStringLiteral("Duree reelle: ") + DialogueCheckout::u(reel) + QLatin1Char(' ') +
+                   QStringLiteral("Duree facturee: ") +
+                   DialogueCheckout::u(fait.value(QStringLiteral("nb_unites")).toDouble()) + QLatin1Char(' ') +
                    modeTarif;
     if (depassement > 0)
       note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
+    // What the guest pays for: the room's nights and the consumptions, per currency.
+    note += QStringLiteral("\nChambre: ") + montantHS(info.value(QStringLiteral("montant_chambre")).toDouble(), devise);
+    for (const QVariant& c : info.value(QStringLiteral("conso_par_devise")).toList()) {
+      const QVariantList dv = c.toList();
+      if (dv.size() == 2 && positifHS(dv.at(1).toDouble()))
+        note += QStringLiteral("\nConsommations: ") + montantHS(dv.at(1).toDouble(), dv.at(0).toString());
+    }
     note += QLatin1Char('\n');
     if (positifHS(remise))
       note += QStringLiteral("Remise accordee: ") + montantHS(remise, devise) + QLatin1Char('\n');

@@ -166,7 +166,10 @@ class HotelService {
   QCoro::Task<Rows> getProduits(QString recherche);
 
   // ---- rooms
+  // Refuses a number another live room of the branch already has (case and blanks aside).
   QCoro::Task<> saveChambre(Row chambre);
+  // The live room of `chambres` other than `iu` that bears `numero`, if any.
+  static std::optional<Row> chambreDeNumero(const Rows& chambres, const QString& numero, const QString& iu);
   QCoro::Task<> deleteChambre(QString iu);
   QCoro::Task<> setChambreStatut(QString iu, QString statut);
 
@@ -300,6 +303,8 @@ class HotelService {
   QCoro::Task<> annulerGarantie(QString iu);
   // Deposits less every other live movement; may be negative.
   QCoro::Task<double> soldeGarantie(QString iuLocataire);
+  // Throws when taking `montant` off the tenant's deposit would bring its balance below 0.
+  QCoro::Task<> verifierRetraitGarantie(QString iuLocataire, double montant, QString devise);
   QCoro::Task<QString> enregistrerGarantieVente(QString nom, QString tel, QString devise, QString iuLocataire,
                                                 QString mode, double montant, QString numBordereau);
 

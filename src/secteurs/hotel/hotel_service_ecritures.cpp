@@ -1,6 +1,7 @@
 // The writes of rooms, settings and rates.
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -23,6 +24,16 @@ QString texteFormHE(const QVariant& v) {
 QVariant valeurHE(const Row& source, const QString& cle, const QVariant& defaut) {
   const QVariant v = source.value(cle);
   return v.isValid() && !v.isNull() ? v : defaut;
+}
+// Built outside the coroutine: GCC 12 cannot keep a braced list in a coroutine frame.
+ChampsDefautsHE champsChambreHE() {
+  return {{QStringLiteral("numero"), QString()},
+          {QStringLiteral("type"), QStringLiteral("chambre")},
+          {QStringLiteral("etage"), QString()},
+          {QStringLiteral("capacite"), 1},
+          {QStringLiteral("statut"), QStringLiteral("libre")},
+          {QStringLiteral("id_tarif_defaut"), 0},
+          {QStringLiteral("description"), QString()}};
 }
 }  // namespace
 
@@ -71,16 +82,22 @@ QCoro::Task<> HotelService::_marquer(QString table, QString action, QString iu, 
   DatabaseService::instance().update(table, valeurs, QStringLiteral("idm = ? AND iu = ?"), {_idm, iu});
 }
 
+std::optional<Row> HotelService::chambreDeNumero(const Rows& chambres, const QString& numero, const QString& iu) {
+  const QString cle = numero.simplified().toLower();
+  for (const Row& c : chambres)
+    if (enTexte::champ(c, "numero").simplified().toLower() == cle && (iu.isEmpty() || enTexte::champ(c, "iu") != iu))
+      return c;
+  return std::nullopt;
+}
+
 QCoro::Task<> HotelService::saveChambre(Row chambre) {
-  return _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"), QStringLiteral("save_chambre"),
-                      {{QStringLiteral("numero"), QString()},
-                       {QStringLiteral("type"), QStringLiteral("chambre")},
-                       {QStringLiteral("etage"), QString()},
-                       {QStringLiteral("capacite"), 1},
-                       {QStringLiteral("statut"), QStringLiteral("libre")},
-                       {QStringLiteral("id_tarif_defaut"), 0},
-                       {QStringLiteral("description"), QString()}},
-                      std::move(chambre));
+  // Two rooms of one number: a stay or a bill could not tell which was meant.
+  const QString numero = enTexte::champ(chambre, "numero");
+  const Rows existantes = co_await getChambres();
+  if (chambreDeNumero(existantes, numero, enTexte::champ(chambre, "iu")))
+    throw ErreurMeruva(QStringLiteral("La chambre « ") + numero.simplified() + QStringLiteral(" » existe déjà."));
+  co_await _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"), QStringLiteral("save_chambre"),
+                        champsChambreHE(), std::move(chambre));
 }
 
 QCoro::Task<> HotelService::deleteChambre(QString iu) {

@@ -196,6 +196,12 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
     total = auMoinsZeroHF(total - acompte);
   }
+  // Collected at check-out: paid on the stay, so not due again on its invoice.
+  const double auDepart = montants::arrondi(nombreHF(s, "montant_paye") - std::max(0.0, acompte));
+  if (positifHF(auDepart)) {
+    lignes.append({QStringLiteral("Encaissé au check-out"), -auDepart, devise});
+    total = auMoinsZeroHF(total - auDepart);
+  }
   if (positifHF(d)) lignes.append({QStringLiteral("Remise"), -d, devise});
   const QString iu = _iu(QStringLiteral("HFA"));
   co_await DatabaseService::instance().database();

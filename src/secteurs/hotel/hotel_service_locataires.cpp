@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
 #include "core/en_texte.h"
+#include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -277,6 +278,8 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
                                                    QString periode) {
   _ensure();
   const QString modeVente = mode.isEmpty() ? QStringLiteral("Cash") : mode;
+  // Checked before anything is written: the instalment and its deduction go together.
+  if (positifHL(deduit)) co_await verifierRetraitGarantie(iuLocataire, deduit, devise);
   const QString motifDeduction =
       QStringLiteral("Loyer ") + periode + QStringLiteral(" réglé sur garantie (tranche)");
   if (online()) {
@@ -420,11 +423,21 @@ Row HotelService::_ligneRestitution(const QString& nom, const QString& devise, d
   return l;
 }
 
+QCoro::Task<> HotelService::verifierRetraitGarantie(QString iuLocataire, double montant, QString devise) {
+  const double solde = co_await soldeGarantie(iuLocataire);
+  if (montants::centimes(montant) > montants::centimes(solde))
+    throw ErreurMeruva(QStringLiteral("Le montant (") + montants::formatFr(montant) + QLatin1Char(' ') + devise +
+                       QStringLiteral(") dépasse le solde de la garantie (") + montants::formatFr(std::max(0.0, solde)) +
+                       QLatin1Char(' ') + devise + QStringLiteral(")."));
+}
+
 QCoro::Task<> HotelService::addGarantie(QString iuLocataire, QString type, QString devise, QString motif,
                                         double montant, OptionsGarantie o) {
   _ensure();
   const bool depot = type == QLatin1String("depot");
   const bool restitution = type == QLatin1String("restitution");
+  // A deduction or a refund takes from the deposit: never more than it holds.
+  if (!depot) co_await verifierRetraitGarantie(iuLocataire, montant, devise);
   const bool argent = o.enCaisse && positifHL(montant) && (depot || restitution);
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("add_garantie"));

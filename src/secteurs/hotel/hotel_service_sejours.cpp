@@ -516,8 +516,16 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     o.chambreNumero = chambre;
     depense = _ligneRemboursement(client, dev, argent.remboursement, o);
   }
+  // What is collected now in the stay's currency counts as paid on the stay, less what goes back.
+  double encaisse = 0;
+  for (const auto& [d, v] : argent.paiements)
+    if (d == dev && positifHSJ(v)) encaisse += v;
+  if (positifHSJ(argent.remboursement)) encaisse -= argent.remboursement;
+  const double paye = montants::arrondi(
+      std::max(0.0, std::max(nombreHSJ(sejour, "montant_paye"), nombreHSJ(sejour, "acompte")) + encaisse));
   Row r{{QStringLiteral("nb_unites"), unites},
         {QStringLiteral("montant"), montant},
+        {QStringLiteral("montant_paye"), paye},
         {QStringLiteral("reference"), iu}};
   for (const Row& v : ventes) r.insert(QStringLiteral("reference"), v.value(QStringLiteral("iu")));
   if (online()) {
@@ -526,6 +534,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
     c.append({QStringLiteral("date_sortie_reelle"), sortie});
     c.append({QStringLiteral("nb_unites"), enTexte::decimal(unites)});
     c.append({QStringLiteral("remise"), enTexte::decimal(remise)});
+    c.append({QStringLiteral("montant_paye"), enTexte::decimal(paye)});
     co_await _post(c);
     if (!iuChambre.isEmpty()) co_await setChambreStatut(iuChambre, QStringLiteral("libre"));
     for (const Row& v : ventes) co_await _posterVente(v);
@@ -539,6 +548,7 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
               {{QStringLiteral("date_sortie_reelle"), sortie},
                {QStringLiteral("nb_unites"), unites},
                {QStringLiteral("remise"), remise},
+               {QStringLiteral("montant_paye"), paye},
                {QStringLiteral("statut"), QStringLiteral("cloture")},
                {QStringLiteral("etat"), QStringLiteral("no")}},
               QStringLiteral("iu = ? AND idm = ?"), {iu, idm});

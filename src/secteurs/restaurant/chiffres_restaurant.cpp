@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
+#include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
@@ -96,12 +97,41 @@ Rows statsLocales(Executor& db, const QString& idm, const QString& idSuc, const 
       {idm, idSuc, table});
 }
 
-double totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu) {
-  const Rows r = db.rawQuery(
-      QStringLiteral("SELECT SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) AS total "
-                     "FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ?"),
-      {idm, idSuc, iu});
-  return r.isEmpty() ? 0 : nombre(r.first().value(QStringLiteral("total")));
+SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu,
+                         const QString& bureau) {
+  return sommesDepuis(
+      db.rawQuery(QStringLiteral("SELECT devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) "
+                                 "AS t FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ? "
+                                 "GROUP BY devise ORDER BY MIN(id)"),
+                  {idm, idSuc, iu}),
+      bureau);
+}
+
+SommesDevises sommesDepuis(const Rows& rows, const QString& bureau) {
+  SommesDevises s;
+  for (const Row& r : rows) {
+    QString devise = r.value(QStringLiteral("devise")).toString().trimmed();
+    if (devise.isEmpty()) devise = deviseBureau(bureau);
+    const double v = nombre(r.value(QStringLiteral("t")));
+    auto it = std::find_if(s.begin(), s.end(), [&](const auto& p) { return p.first == devise; });
+    if (it == s.end())
+      s.append({devise, v});
+    else
+      it->second += v;
+  }
+  return s;
+}
+
+QString texteSommes(const SommesDevises& sommes, const QString& separateur) {
+  if (sommes.isEmpty()) return montants::formatFr(0);
+  QStringList parts;
+  for (const auto& [devise, v] : sommes)
+    parts << montants::formatFr(v) + (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise);
+  return parts.join(separateur);
+}
+
+bool sommesPositives(const SommesDevises& sommes) {
+  return std::any_of(sommes.begin(), sommes.end(), [](const auto& p) { return montants::centimes(p.second) > 0; });
 }
 
 CommandesParTable commandesLocales(Executor& db, const QString& idm, const QString& idSuc) {

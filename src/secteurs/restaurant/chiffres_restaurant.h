@@ -38,6 +38,9 @@ struct StatsProduit {
 };
 using StatsPanier = QHash<QString, StatsProduit>;
 
+// Amounts per currency in the order met: amounts of two currencies are never added.
+using SommesDevises = QList<QPair<QString, double>>;
+
 // Per table id, its open lines as (produit, qte) texts, tables in their order.
 using CommandesParTable = QList<QPair<QString, QList<QPair<QString, QString>>>>;
 
@@ -65,7 +68,16 @@ StatsPanier statsDepuis(const Rows& lignes);
 // Local reads, all on the firm and branch.
 Rows lignesTable(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 Rows statsLocales(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
-double totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu);
+// The open lines' total (with VAT, less the discount) per currency; a line without currency
+// counts in `bureau`.
+SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu,
+                         const QString& bureau);
+// Rows holding `devise` and `t` (a GROUP BY devise) as sums; a blank currency counts in `bureau`.
+SommesDevises sommesDepuis(const Rows& rows, const QString& bureau);
+// "46 000,00 FC" then each other currency after `separateur`; "0,00" when there is none.
+QString texteSommes(const SommesDevises& sommes, const QString& separateur);
+// Whether some currency holds more than zero cents.
+bool sommesPositives(const SommesDevises& sommes);
 CommandesParTable commandesLocales(Executor& db, const QString& idm, const QString& idSuc);
 // The server's rows grouped by their tableid, tables in the order of their first row.
 CommandesParTable grouperCommandes(const Rows& lignes);

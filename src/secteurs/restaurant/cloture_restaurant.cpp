@@ -101,7 +101,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
                    {"status_commande", m.etatCommande()},
                    {"numero_ticket", n.facture},
                    {"date_retrait", n.jour},
-                   {"description", QStringLiteral("null")},
+                   {"description", QString()},
                    {"status", QStringLiteral("0")},
                    {"idm", idm},
                    {"id_suc", idSuc}};

@@ -1,5 +1,7 @@
 #include "secteurs/restaurant/commandes_terminal.h"
 
+#include "secteurs/restaurant/chiffres_restaurant.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "stock/stock_service.h"
 
@@ -383,6 +386,8 @@ void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, con
     l.insert(QStringLiteral("remise"), s.remise * q * mult);
     l.insert(QStringLiteral("client"), client);
     l.insert(QStringLiteral("tel_client"), client);
+    // As a tap's line: without it the kitchen ticket never sees the line.
+    l.insert(QStringLiteral("categorie_rired"), categorieClient(t, produit.value(QStringLiteral("id_categorie"))));
     l.insert(QStringLiteral("iu"), iu);
     if (c.vendreSansStock) l.insert(QStringLiteral("vendre_sans_stock"), QStringLiteral("oui"));
     return l;
@@ -398,12 +403,13 @@ int nombreLignesClient(Executor& db, const QString& idm, const QString& idSuc, c
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("n")).toInt();
 }
 
-double totalClient(Executor& db, const QString& idm, const QString& idSuc, const QString& table) {
-  const Rows r = db.rawQuery(
-      QStringLiteral("SELECT SUM(tot_pv + tva) AS t FROM ventes WHERE status = 3 AND idm = ? AND id_suc = ? "
-                     "AND tableid = ?"),
-      {idm, idSuc, table});
-  return r.isEmpty() ? 0 : commandesRestaurant::nombre(r.first().value(QStringLiteral("t")));
+QList<QPair<QString, double>> totalClient(Executor& db, const QString& idm, const QString& idSuc,
+                                         const QString& table, const QString& bureau) {
+  return chiffresRestaurant::sommesDepuis(
+      db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva) AS t FROM ventes WHERE status = 3 AND idm = ? "
+                                 "AND id_suc = ? AND tableid = ? GROUP BY devise ORDER BY MIN(id)"),
+                  {idm, idSuc, table}),
+      bureau);
 }
 
 void partagerInchangees(Rows& lignes, const Rows& precedentes) {

@@ -17,6 +17,7 @@
 #include "ui/clavier.h"
 #include "ui/voile.h"
 #include "vente/elements_ventes.h"
+#include "vente/feuille_articles.h"
 
 namespace {
 double nPT(const Row& l, const char* cle) { return commandesRestaurant::nombre(l.value(QLatin1String(cle))); }
@@ -61,7 +62,6 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   QPointer<QDialog> p(panneau);
-  double general = 0;
   for (int i = 0; i < int(lignes.size()); ++i) {
     const Row& ligne = lignes[i];
     const QString id = ligne.value(QStringLiteral("id")).toString();
@@ -86,7 +86,6 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     });
     table->setCellWidget(i, d, article);
     const double total = totalPT(ligne);
-    general += total;
     const QStringList cellules{montants::formatQuantite(nPT(ligne, "qte")),
                                montants::formatFr(nPT(ligne, "pv")), montants::formatFr(total)};
     for (int c = 0; c < 3; ++c) {
@@ -104,7 +103,15 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   fg.setBold(true);
   libelle->setFont(fg);
   lp->addWidget(libelle, 1);
-  auto* valeur = elementsVentes::etiquette(montants::formatFr(general), pied);
+  // One total per currency: amounts of two currencies are never added.
+  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalPT);
+  QStringList generaux;
+  for (const auto& [devise, v] : totaux)
+    generaux << montants::formatFr(v) +
+                    (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
+  auto* valeur = elementsVentes::etiquette(
+      generaux.isEmpty() ? montants::formatFr(0) : generaux.join(QLatin1Char('\n')), pied);
+  valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   valeur->setObjectName(QStringLiteral("totalGeneral") + o.nom);
   valeur->setFont(fg);
   lp->addWidget(valeur);

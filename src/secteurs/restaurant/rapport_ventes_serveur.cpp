@@ -38,6 +38,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
 #include "ui/modele_lignes.h"
+#include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -631,7 +632,11 @@ QCoro::Task<> RapportVentesServeur::_exportPdf() {
     const QString copie =
         rapportGenere::ecrireCopieTravail(rvs::pdf(e, _resultat), QStringLiteral("rapportVentesServeur"));
     if (copie.isEmpty() || !self) co_return;
+    Navigateur* nav = Navigateur::de(self.data());
+    QPointer<QWidget> avant = nav ? nav->courant() : nullptr;
     co_await rapportGenere::proposer(self.data(), copie, QStringLiteral("rapportVentesServeur"));
+    // "Afficher" opened the viewer under this sheet: the sheet makes way for it.
+    if (self && nav && nav->courant() != avant.data()) self->close();
   } catch (const std::exception& ex) {
     qInfo().noquote() << QStringLiteral("rapport_ventes_serveur _exportPdf: ") + texteErreur(ex);
   }

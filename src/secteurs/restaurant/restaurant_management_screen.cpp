@@ -1,6 +1,7 @@
 #include "secteurs/restaurant/restaurant_management_screen.h"
 
 #include <qcoro/qcorosignal.h>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -154,8 +157,8 @@ class TuileTableRM : public QStyledItemDelegate {
   }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
-    const double montant = index.data(kRoleMontantRM).toDouble();
-    const bool occupee = montants::centimes(montant) > 0;
+    const auto sommes = index.data(kRoleMontantRM).value<SommesDevises>();
+    const bool occupee = chiffresRestaurant::sommesPositives(sommes);
     const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -173,7 +176,9 @@ class TuileTableRM : public QStyledItemDelegate {
     p->setPen(encre);
     QFont f = option.font;
     f.setPointSize(11);
-    QStringList lignes{index.data(Qt::DisplayRole).toString(), montants::formatFr(montant)};
+    // One line per currency: amounts of two currencies are never added.
+    QStringList lignes{index.data(Qt::DisplayRole).toString()};
+    lignes << chiffresRestaurant::texteSommes(sommes, QStringLiteral("\n")).split(QLatin1Char('\n'));
     const QString serveur = index.data(kRoleServeurRM).toString();
     if (serveur != QLatin1String("no")) lignes << serveurTuileRM(serveur);
     const QFontMetrics fm(f);
@@ -457,7 +462,8 @@ QWidget* RestaurantManagementScreen::_construireTables() {
       QStringLiteral("id"),
       [this](const Row& t, int, int role) -> QVariant {
         if (role == Qt::DisplayRole) return t.value(QStringLiteral("nom_tbl")).toString();
-        if (role == kRoleMontantRM) return _montantsTables.value(t.value(QStringLiteral("iu")).toString());
+        if (role == kRoleMontantRM)
+          return QVariant::fromValue(_montantsTables.value(t.value(QStringLiteral("iu")).toString()));
         if (role == kRoleServeurRM) return t.value(QStringLiteral("serveur")).toString();
         if (role == Qt::AccessibleTextRole) return t.value(QStringLiteral("nom_tbl")).toString();
         return {};
@@ -571,6 +577,11 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
     auto* b = new QPushButton(texte, _rangeeTickets);
     b->setObjectName(QLatin1String(nom));
     b->setProperty("role", "secondaire");
+    const QLatin1String n(nom);
+    if (n != QLatin1String("ticketClient"))
+      b->setToolTip(ticketsRestaurant::origine(n == QLatin1String("ticketCuisine")   ? SorteTicket::cuisine
+                                               : n == QLatin1String("ticketBoisson") ? SorteTicket::boisson
+                                                                                     : SorteTicket::divers));
     connect(b, &QPushButton::clicked, this, [this, nom = QLatin1String(nom)] {
       if (nom == QLatin1String("ticketCuisine"))
         lancerTache(_imprimerTicket(SorteTicket::cuisine), QStringLiteral("Ticket cuisine"));
@@ -731,7 +742,8 @@ int RestaurantManagementScreen::colonnesTables() const {
 
 void RestaurantManagementScreen::_dimensionnerTuiles() {
   const int colonnes = colonnesTables();
-  const int largeur = _grilleTables->viewport()->width();
+  // A row of cells exactly as wide as the viewport wraps its last tile: one pixel is left over.
+  const int largeur = _grilleTables->viewport()->width() - 1;
   // A grid cell holds the tile and the gap after it, so that the row's cells fit the width.
   const int cote = std::max(40, (largeur - kEcartTuilesRM * colonnes) / colonnes);
   _grilleTables->setGridSize(QSize(cote + kEcartTuilesRM, cote + kEcartTuilesRM));
@@ -884,6 +896,11 @@ bool RestaurantManagementScreen::_handleKeyEvent(QKeyEvent* e) {
   const Qt::KeyboardModifiers m = e->modifiers();
   if (!(m & Qt::ControlModifier) && !(m & Qt::MetaModifier)) return false;
   if (!estPageDuDessus()) return false;
+  // Ctrl+A and Ctrl+Z belong to a text field that has the focus (select all, undo).
+  const QWidget* f = QApplication::focusWidget();
+  const bool texte = qobject_cast<const QLineEdit*>(f) || qobject_cast<const QPlainTextEdit*>(f) ||
+                     qobject_cast<const QTextEdit*>(f) || qobject_cast<const QAbstractSpinBox*>(f);
+  if (texte && (e->key() == Qt::Key_A || e->key() == Qt::Key_Z)) return false;
   switch (e->key()) {
     case Qt::Key_A:
       _rechercheTable->setFocus(Qt::ShortcutFocusReason);
@@ -1074,22 +1091,23 @@ double RestaurantManagementScreen::_versDevisePrincipale(const QString& devise, 
   return chiffresRestaurant::versDevisePrincipale(devise, montant, _devise, _tauxUSD);
 }
 
-QCoro::Task<double> RestaurantManagementScreen::_getTotalAmount(QString iu) {
+QCoro::Task<SommesDevises> RestaurantManagementScreen::_getTotalAmount(QString iu) {
   QPointer<RestaurantManagementScreen> self(this);
   try {
     if (_estEnLigne()) {
       const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_total_table")},
                                     {QStringLiteral("tableid"), iu}};
       const auto r = co_await apiRired::poster(champs);
-      co_return apiRired::succes(r)
-          ? chiffresRestaurant::nombre(r->value(QStringLiteral("total")).toVariant())
-          : 0.0;
+      // The server answers one figure, without its currency.
+      if (!apiRired::succes(r)) co_return SommesDevises{};
+      co_return SommesDevises{
+          {QString(), chiffresRestaurant::nombre(r->value(QStringLiteral("total")).toVariant())}};
     }
     Executor* db = co_await DatabaseService::instance().database();
-    co_return chiffresRestaurant::totalTable(*db, prefRM("idm"), prefRM("idsuc"), iu);
+    co_return chiffresRestaurant::totalTable(*db, prefRM("idm"), prefRM("idsuc"), iu, _devise);
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
-    co_return 0.0;
+    co_return SommesDevises{};
   }
 }
 
@@ -1155,7 +1173,7 @@ void RestaurantManagementScreen::_chargerMontants() {
   for (const Row& t : _tablesAffichees) {
     const QString iu = t.value(QStringLiteral("iu")).toString();
     auto tache = [](QPointer<RestaurantManagementScreen> self, QString iu, quint64 numero) -> QCoro::Task<> {
-      const double m = co_await self->_getTotalAmount(iu);
+      const SommesDevises m = co_await self->_getTotalAmount(iu);
       if (!self || numero != self->_numeroMontants) co_return;
       self->_montantsTables.insert(iu, m);
       self->_modeleTables->redessiner();
@@ -1172,7 +1190,9 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   QPointer<RestaurantManagementScreen> self(this);
   const QString iu = table.value(QStringLiteral("iu")).toString();
   const QString id = table.value(QStringLiteral("id")).toString();
-  bool permis = _role == QLatin1String("Admin") && montants::centimes(_montantsTables.value(iu)) == 0;
+  const SommesDevises ouvert = _montantsTables.value(iu);
+  bool permis = _role == QLatin1String("Admin") &&
+                std::all_of(ouvert.cbegin(), ouvert.cend(), [](const auto& p) { return montants::centimes(p.second) == 0; });
   // Lines netting 0 would stay open on a deleted table for ever: such a table is not deleted.
   if (permis && !versLaDroite) {
     Executor* db = co_await DatabaseService::instance().database();
@@ -1268,6 +1288,8 @@ QCoro::Task<> RestaurantManagementScreen::_addTable(QString nom) {
   const MessageRestaurant m = co_await tablesRestaurant::ajouterTable(nom);
   if (!self) co_return;
   _dire(m);
+  // A refused table is not synced: the sync's success would cover the refusal.
+  if (!m.reussi) co_return;
   lancerTache(_fetchTables(), QStringLiteral("Tables du bureau"));
   if (!_estEnLigne()) lancerTache(envoiTables(), QStringLiteral("Envoi des tables"));
 }

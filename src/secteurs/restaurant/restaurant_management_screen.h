@@ -58,7 +58,7 @@ class RestaurantManagementScreen : public QWidget {
   const Rows& lignesTable() const { return _lignesTable; }
   const TotauxRestaurant& totaux() const { return _totaux; }
   const StatsPanier& statsPanier() const { return _statsPanier; }
-  double montantTable(const QString& iu) const { return _montantsTables.value(iu); }
+  SommesDevises montantTable(const QString& iu) const { return _montantsTables.value(iu); }
   int montantsConnus() const { return int(_montantsTables.size()); }
   QString tableId() const { return _tableId; }
   QString nomTable() const { return _nomTable; }
@@ -78,7 +78,7 @@ class RestaurantManagementScreen : public QWidget {
   QCoro::Task<Rows> _getServeurs();
   QCoro::Task<> _fetchSalesRecords();
   QCoro::Task<> _chargerStatsPanier();
-  QCoro::Task<double> _getTotalAmount(QString iu);
+  QCoro::Task<SommesDevises> _getTotalAmount(QString iu);
   QCoro::Task<> generateReportByTable();
   QCoro::Task<> envoiTables();
   QCoro::Task<> envoiServeurs();
@@ -179,7 +179,7 @@ class RestaurantManagementScreen : public QWidget {
   Rows _lignesTable;
   TotauxRestaurant _totaux;
   StatsPanier _statsPanier;
-  QHash<QString, double> _montantsTables;
+  QHash<QString, SommesDevises> _montantsTables;
   bool _fideliteActive = false;
   QString _role;
   QString _nomSuccursale;

@@ -636,6 +636,7 @@ QCoro::Task<> RestaurantManagementScreen::_imprimerTicket(SorteTicket sorte) {
   }
   if (!self) co_return;
   if (!r.erreur.isEmpty()) _barre(r.erreur, true);
+  if (!r.vide.isEmpty()) _barre(r.vide);
   Q_EMIT impressionTerminee(r.imprime);
   if (r.imprime) lancerTache(_refreshPanier(), QStringLiteral("Commande de la table"));
 }

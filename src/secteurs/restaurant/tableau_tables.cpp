@@ -107,8 +107,8 @@ class TuileTT : public QStyledItemDelegate {
   }
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
-    const double montant = index.data(kRoleMontantTT).toDouble();
-    const bool occupee = montants::centimes(montant) > 0;
+    const auto sommes = index.data(kRoleMontantTT).value<SommesDevises>();
+    const bool occupee = chiffresRestaurant::sommesPositives(sommes);
     const int decalage = index.data(kRoleDecalageTT).toInt();
     QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
@@ -144,9 +144,13 @@ class TuileTT : public QStyledItemDelegate {
     const QColor encre = occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black);
     p->setPen(encre);
     const QString serveur = index.data(kRoleServeurTT).toString();
-    // Two decimals and a point, rounded to the cent as money is.
-    QList<QPair<QString, int>> lignes{{index.data(Qt::DisplayRole).toString(), 16},
-                                      {QString::number(montants::arrondi(montant), 'f', 2), 12}};
+    // One line per currency, two decimals and a point, rounded to the cent as money is.
+    QList<QPair<QString, int>> lignes{{index.data(Qt::DisplayRole).toString(), 16}};
+    if (sommes.isEmpty()) lignes.append({QStringLiteral("0.00"), 12});
+    for (const auto& [devise, v] : sommes)
+      lignes.append({QString::number(montants::arrondi(v), 'f', 2) +
+                         (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise),
+                     12});
     if (serveur != QLatin1String("no")) lignes.append({serveurTuileTT(serveur), 11});
     double hauteur = 0;
     QList<QFont> polices;
@@ -209,7 +213,7 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
           case Qt::AccessibleTextRole:
             return t.value(QStringLiteral("nom_tbl")).toString();
           case kRoleMontantTT:
-            return _montants.value(iu);
+            return QVariant::fromValue(_montants.value(iu));
           case kRoleServeurTT: {
             // A reservation's empty waiter shows no line either.
             const QString s = t.value(QStringLiteral("serveur")).toString();
@@ -475,8 +479,8 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
   } else {
     try {
       Executor* db = co_await DatabaseService::instance().database();
-      lignes = db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
-                            {idm, idSuc});
+      lignes = db->rawQuery(
+          QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"), {idm, idSuc});
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
     }
@@ -485,6 +489,7 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
   if (!silent) _setChargement(false);
   // Only the latest load sets the lists: an older answer arriving late is dropped.
   if (!lignes || numero != _numeroTables) co_return;
+  tablesRestaurant::ordonner(*lignes);
   _tables = *lignes;
   _tablesAffichees = *lignes;
   if (_enLigne) {
@@ -537,7 +542,7 @@ void TableauTables::_chargerMontants() {
   const quint64 numero = ++_numeroMontants;
   for (const Row& t : _tablesAffichees) {
     auto tache = [](QPointer<TableauTables> self, QString iu, quint64 numero) -> QCoro::Task<> {
-      const double m = co_await self->_getTotalAmount(iu);
+      const SommesDevises m = co_await self->_getTotalAmount(iu);
       if (!self || numero != self->_numeroMontants) co_return;
       self->_montants.insert(iu, m);
       self->_modele->redessiner();
@@ -557,29 +562,31 @@ double TableauTables::_toDouble(const QJsonValue& valeur) {
   return ok ? v : 0;
 }
 
-QCoro::Task<double> TableauTables::_getTotalAmount(QString iu) {
+QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
   QPointer<TableauTables> self(this);
   try {
     if (_enLigne) {
       ChampsFormulaire champs{{QStringLiteral("table_iu"), iu}};
       champs << apiVentesRiredMobile::firme();
       const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_total_amount"), champs, 10000);
-      if (r.statutHttp != 200 || !r.succes()) co_return 0.0;
-      co_return _toDouble(r.objet->value(QStringLiteral("total")));
+      if (r.statutHttp != 200 || !r.succes()) co_return SommesDevises{};
+      // The server answers one figure, without its currency.
+      co_return SommesDevises{{QString(), _toDouble(r.objet->value(QStringLiteral("total")))}};
     }
     Executor* db = co_await DatabaseService::instance().database();
     // A pack line's tot_pv is its price; pv × qte would count the pack once per base unit.
     const QString somme = _options.totalAvecTaxes
                               ? QStringLiteral("tot_pv + COALESCE(tva, 0) - COALESCE(remise, 0)")
                               : QStringLiteral("tot_pv");
-    const Rows r = db->rawQuery(QStringLiteral("SELECT COALESCE(SUM(") + somme +
-                                    QStringLiteral("), 0) AS total FROM ventes WHERE tableid = ? "
-                                                   "AND status = 3 AND idm = ? AND id_suc = ?"),
+    const Rows r = db->rawQuery(QStringLiteral("SELECT devise, COALESCE(SUM(") + somme +
+                                    QStringLiteral("), 0) AS t FROM ventes WHERE tableid = ? "
+                                                   "AND status = 3 AND idm = ? AND id_suc = ? "
+                                                   "GROUP BY devise ORDER BY MIN(id)"),
                                 {iu, prefTT("idm"), prefTT("idsuc")});
-    co_return r.isEmpty() ? 0.0 : r.first().value(QStringLiteral("total")).toDouble();
+    co_return chiffresRestaurant::sommesDepuis(r, prefTT("devise"));
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
-    co_return 0.0;
+    co_return SommesDevises{};
   }
 }
 
@@ -704,7 +711,9 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
                       {nom, idm, idSuc})
              .isEmpty();
     if (existe) {
+      // Refused: a sync now would put its success over the refusal.
       _barre(_options.motTitre + QStringLiteral(" \"") + nom + QStringLiteral("\" existe déjà."));
+      co_return;
     } else {
       DatabaseService::instance().insert(
           QStringLiteral("tbl"),
@@ -719,6 +728,7 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
     }
   } catch (const std::exception& e) {
     _barre(QStringLiteral("Erreur : ") + texteErreur(e));
+    co_return;
   }
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
   lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
@@ -728,8 +738,10 @@ QCoro::Task<> TableauTables::_addTable(QString nom) {
 void TableauTables::_glisser(const Row& table, bool versLaDroite) {
   const QString iu = table.value(QStringLiteral("iu")).toString();
   const QString id = table.value(QStringLiteral("id")).toString();
-  const double total = _montants.value(iu);
-  if (_role != QLatin1String("Admin") || montants::centimes(total) != 0) {
+  const SommesDevises ouvert = _montants.value(iu);
+  const bool nul =
+      std::all_of(ouvert.cbegin(), ouvert.cend(), [](const auto& p) { return montants::centimes(p.second) == 0; });
+  if (_role != QLatin1String("Admin") || !nul) {
     _barre((versLaDroite ? QStringLiteral("Vous ne pouvez pas modifier cette ")
                          : QStringLiteral("Vous ne pouvez pas supprimer cette ")) +
            _options.mot + QLatin1Char('.'));
@@ -761,9 +773,9 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
     supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
     supprimer->setProperty("role", "danger");
-    connect(supprimer, &QPushButton::clicked, this, [this, d, id, total] {
+    connect(supprimer, &QPushButton::clicked, this, [this, d, id, occupee = chiffresRestaurant::sommesPositives(ouvert)] {
       d->accept();
-      lancerTache(_deleteTable(id, total), QStringLiteral("Supprimer une table"));
+      lancerTache(_deleteTable(id, occupee), QStringLiteral("Supprimer une table"));
     });
     boutons->addStretch();
     boutons->addWidget(supprimer);
@@ -805,9 +817,8 @@ QCoro::Task<> TableauTables::_updateTable(QString id, QString nom) {
   lancerTache(_getSalesCount(), QStringLiteral("Nombre de tables"));
 }
 
-QCoro::Task<> TableauTables::_deleteTable(QString id, double total) {
+QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
   QPointer<TableauTables> self(this);
-  bool occupee = montants::centimes(total) > 0;
   if (!occupee && !_enLigne) {
     // Open lines netting 0 would stay open on a deleted row for ever: they keep it too.
     try {

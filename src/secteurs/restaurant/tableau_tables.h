@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/types.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 
 class Minuterie;
 class QJsonValue;
@@ -75,7 +76,7 @@ class TableauTables : public QWidget {
   bool chargement() const { return _chargement; }
   bool enLigne() const { return _enLigne; }
   bool ouvert() const { return _ouvert; }  // the opening steps are done
-  double montant(const QString& iu) const { return _montants.value(iu); }
+  SommesDevises montant(const QString& iu) const { return _montants.value(iu); }
   int montantsConnus() const { return int(_montants.size()); }
   int colonnes() const;
   QString derniereVersion() const { return _derniereVersion; }
@@ -92,11 +93,11 @@ class TableauTables : public QWidget {
   QCoro::Task<> _pollTablesVersion();
   void didChangeAppLifecycleState(Qt::ApplicationState etat);
   void _filterTables();
-  QCoro::Task<double> _getTotalAmount(QString iu);
+  QCoro::Task<SommesDevises> _getTotalAmount(QString iu);
   static double _toDouble(const QJsonValue& valeur);
   QCoro::Task<> _addTable(QString nom);
   QCoro::Task<> _updateTable(QString id, QString nom);
-  QCoro::Task<> _deleteTable(QString id, double total);
+  QCoro::Task<> _deleteTable(QString id, bool occupee);
   void showCustomModal();
   QCoro::Task<Rows> _getServeurs();
   QCoro::Task<> _updateServeur(QString idTable, QString serveur);
@@ -147,7 +148,7 @@ class TableauTables : public QWidget {
   Minuterie* _minuteriePoll = nullptr;
   int _premierDelai = -1;
   QRandomGenerator _hasard;
-  QHash<QString, double> _montants;
+  QHash<QString, SommesDevises> _montants;
   quint64 _numeroTables = 0;
   quint64 _numeroMontants = 0;
 

@@ -1,5 +1,7 @@
 #include "secteurs/restaurant/tables_restaurant.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +12,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "sync/api_http.h"
 #include "sync/auto_sync_service.h"
 
@@ -69,10 +72,19 @@ const QString kConnexionImpossible =
 
 bool enLigne() { return prefTR("internet_only") == QLatin1String("oui"); }
 
+void ordonner(Rows& tables) {
+  std::stable_sort(tables.begin(), tables.end(), [](const Row& a, const Row& b) {
+    return chiffresRestaurant::nombre(a.value(QStringLiteral("id"))) <
+           chiffresRestaurant::nombre(b.value(QStringLiteral("id")));
+  });
+}
+
 QCoro::Task<std::optional<Rows>> chargerTables() {
   if (enLigne()) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_tables")}};
-    co_return apiRired::lignes(co_await apiRired::poster(champs));
+    std::optional<Rows> r = apiRired::lignes(co_await apiRired::poster(champs));
+    if (r) ordonner(*r);
+    co_return r;
   }
   const auto idm = prefTROpt("idm");
   const auto idSuc = prefTROpt("idsuc");
@@ -81,7 +93,7 @@ QCoro::Task<std::optional<Rows>> chargerTables() {
     co_return std::nullopt;
   }
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0'"),
+  co_return db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"),
                          {*idm, *idSuc});
 }
 

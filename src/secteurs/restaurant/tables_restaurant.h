@@ -57,5 +57,8 @@ QCoro::Task<MessageRestaurant> recevoirTables();
 QCoro::Task<MessageRestaurant> recevoirServeurs();
 
 // The tables whose name or waiter holds `texte`, whatever the case; all of them when it is empty.
+// The tables in the order they were made (their id), whatever order the server answers in: a
+// tile never moves between two openings.
+void ordonner(Rows& tables);
 Rows filtrer(const Rows& tables, const QString& texte);
 }  // namespace tablesRestaurant

@@ -32,12 +32,6 @@ double facteurTR(const EnteteTicket& e, const QString& devise) {
   return e.convertir && e.taux > 0 && estUsdTR(devise) ? e.taux : 1;
 }
 
-double sommeTR(const QList<QPair<QString, double>>& parDevise, const EnteteTicket& e) {
-  double s = 0;
-  for (const auto& [devise, v] : parDevise) s += v * facteurTR(e, devise);
-  return s;
-}
-
 void ajouterParDeviseTR(QList<QPair<QString, double>>& l, const QString& devise, double v) {
   for (auto& [d, somme] : l)
     if (d == devise) {
@@ -49,6 +43,44 @@ void ajouterParDeviseTR(QList<QPair<QString, double>>& l, const QString& devise,
 
 StylePdf styleTR(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   return StylePdf{taille, gras, false, Qt::black, a};
+}
+
+// A ticket's figures per currency as printed: dollar lines count in francs where they convert.
+struct BlocTicketTR {
+  double ht = 0, remise = 0, tva = 0;
+};
+QList<QPair<QString, BlocTicketTR>> blocsTicketTR(const ContenuTicket& c) {
+  const EnteteTicket& e = c.entete;
+  QList<QPair<QString, BlocTicketTR>> blocs;
+  const auto bloc = [&](const QString& devise) -> BlocTicketTR& {
+    const QString d = facteurTR(e, devise) != 1 ? QStringLiteral("FC") : devise;
+    for (auto& [cle, b] : blocs)
+      if (cle == d) return b;
+    blocs.append({d, BlocTicketTR{}});
+    return blocs.last().second;
+  };
+  for (const RangeeTicket& r : c.rangees) bloc(r.devise).ht += r.total * facteurTR(e, r.devise);
+  for (const auto& [d, v] : c.remises) bloc(d).remise += v * facteurTR(e, d);
+  for (const auto& [d, v] : c.tvas) bloc(d).tva += v * facteurTR(e, d);
+  return blocs;
+}
+
+// The totals of a kitchen, bar or misc ticket: one block per currency, never one sum of two.
+void totauxTicketTR(DocumentPdf& doc, const ContenuTicket& c, double taille, double tailleTtc,
+                    const QString& finTtc) {
+  auto blocs = blocsTicketTR(c);
+  if (blocs.isEmpty()) blocs.append({QString(), BlocTicketTR{}});
+  const bool plusieurs = blocs.size() > 1;
+  for (const auto& [devise, b] : blocs) {
+    const QString m = plusieurs ? QLatin1Char(' ') + devise : QString();
+    if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(b.ht) + m, styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(b.remise) + m, styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(b.ht - b.remise) + m, styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(b.tva) + m, styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(b.ht - b.remise + b.tva) + m + finTtc,
+                          styleTR(tailleTtc, true));
+  }
 }
 
 void enteteTR(DocumentPdf& doc, const EnteteTicket& e, const QString& titre, double taille,
@@ -264,6 +296,14 @@ QString titre(SorteTicket s) {
   return QStringLiteral("COMMANDES DIVERSES");
 }
 
+QString origine(SorteTicket s) {
+  if (s == SorteTicket::divers)
+    return QStringLiteral("Le ticket DIVERS reprend les lignes marquées « DIVERS ».");
+  return QStringLiteral("Le ticket ") + categorie(s) +
+         QStringLiteral(" reprend les produits de la catégorie nommée exactement « ") + categorie(s) +
+         QStringLiteral(" ».");
+}
+
 QString categorie(SorteTicket s) {
   switch (s) {
     case SorteTicket::cuisine:
@@ -321,21 +361,12 @@ QByteArray pdfTicket(const ContenuTicket& c) {
   doc.setTitre(titre(c.sorte));
   enteteTR(doc, e, titre(c.sorte), 11, true);
   auto& t = tableauTR(doc, 9);
-  double ht = 0;
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
-    ht += r.total * f;
     t.ajouterLigne({r.produit, quantite(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
   }
-  const double remise = sommeTR(c.remises, e);
-  const double tva = sommeTR(c.tvas, e);
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(ht), styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(remise), styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise), styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(tva), styleTR(11));
-  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) + QStringLiteral("\n"),
-                        styleTR(11, true));
+  totauxTicketTR(doc, c, 11, 11, QStringLiteral("\n"));
   piedTR(doc, e);
   return doc.produire();
 }
@@ -577,23 +608,12 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
   titresTableTR(doc, e, QStringLiteral("COMMANDES ") + titre);
   lignesEnteteTR(doc, e, tailles.entete, 12);
   auto& t = tableauTR(doc, tailles.tableau);
-  double ht = 0;
   for (const RangeeTicket& r : c.rangees) {
     const double f = facteurTR(e, r.devise);
-    ht += r.total * f;
     t.ajouterLigne({r.produit, quantiteBrute(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
   }
-  const double remise = sommeTR(c.remises, e);
-  const double tva = sommeTR(c.tvas, e);
   doc.ajouter<EspacePdf>(10);
-  doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(ht), styleTR(tailles.totaux));
-  doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(remise), styleTR(tailles.totaux));
-  doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(ht - remise),
-                        styleTR(tailles.totaux));
-  doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(tva), styleTR(tailles.totaux));
-  doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(ht - remise + tva) +
-                            (enLigne ? QString() : QStringLiteral("\n")),
-                        styleTR(tailles.ttc, true));
+  totauxTicketTR(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n"));
   piedTableTR(doc, e, tailles.mention, tailles.credit);
   return doc.produire();
 }
@@ -646,6 +666,11 @@ QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
   } else {
     Executor* db = co_await DatabaseService::instance().database();
     contenu = lireLocal(*db, s, entete, idm, idSuc, c.table);
+  }
+  // An empty ticket is not printed: the desk is told what feeds it instead.
+  if (contenu.rangees.isEmpty()) {
+    issue.vide = QStringLiteral("Aucune commande à envoyer. ") + origine(s);
+    co_return issue;
   }
   OptionsImpression options;
   options.format = format();

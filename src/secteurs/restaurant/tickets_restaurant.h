@@ -78,6 +78,7 @@ struct LigneAddition {
 struct IssueTicket {
   bool imprime = false;
   QString erreur;  // the marking failed after a print
+  QString vide;    // nothing to print: why, and which category feeds the ticket
 };
 
 // The kitchen, bar and miscellaneous tickets of a table's units not yet sent, and the table's bill:
@@ -86,6 +87,8 @@ namespace ticketsRestaurant {
 FormatPdf format();
 QString titre(SorteTicket s);
 QString categorie(SorteTicket s);
+// Which lines feed the ticket, as the desk tells it.
+QString origine(SorteTicket s);
 // Whole quantities without decimals, others with two.
 QString quantite(double q);
 

@@ -33,6 +33,7 @@
 #include "impression/service_impression.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "secteurs/restaurant/commandes_terminal.h"
+#include "stock/stock_service.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
@@ -41,6 +42,7 @@
 #include "ui/theme.h"
 #include "ui/voile.h"
 #include "vente/schema_ventes.h"
+#include "vente/service_produit_en_attente.h"
 #include "vente/ventes_client_service.h"
 
 namespace {
@@ -265,7 +267,8 @@ void VentesRiredClientScreen::valider() {
 
 void VentesRiredClientScreen::dessinerFigures() {
   _barre.sousTitre->setText(QString::number(_salesCount) + QStringLiteral(" article·s"));
-  _valider->setText(QStringLiteral("Valider Total : ") + montants::formatFr(_totalVentes));
+  _valider->setText(QStringLiteral("Valider Total : ") +
+                    chiffresRestaurant::texteSommes(_totaux, QStringLiteral(" · ")));
   elementsVentes::placerEnBas(_valider, this);
   redessinerTuiles();
 }
@@ -461,8 +464,9 @@ QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    _totalVentes = commandesTerminal::totalClient(*db, prefVRCl("idm", QStringLiteral("no")),
-                                                  prefVRCl("idsuc", QStringLiteral("no")), _idTable);
+    _totaux = commandesTerminal::totalClient(*db, prefVRCl("idm", QStringLiteral("no")),
+                                             prefVRCl("idsuc", QStringLiteral("no")), _idTable,
+                                             prefVRCl("devise", QString()));
     dessinerFigures();
   } catch (const std::exception& e) {
     journalVRCl(QStringLiteral("Erreur du total des ventes : ") + texteErreur(e));
@@ -492,7 +496,7 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
       const double n = stock - 1;
       const ReponseServeur r = co_await rlcVRC::get(
           adresse, rlcVRC::routeUpdateStock(produit.value(QStringLiteral("id")).toLongLong(), n,
-                                            nVRCl(produit, "pa") * n, nVRCl(produit, "pv") * n));
+                                            nVRCl(produit, "pa"), nVRCl(produit, "pv")));
       if (!self) co_return;
       if (!r.ok()) {
         if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
@@ -509,6 +513,10 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
       auto& db = DatabaseService::instance();
       db.transaction([&](Executor& t) { commandesTerminal::tapClient(t, produit, c, iu); });
       db.signalerEcriture(QStringLiteral("ventes"));
+      // As the serving desk does: the code sold today is registered for the day's list.
+      const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
+      if (!barcode.isEmpty()) co_await serviceProduitEnAttente().fonctionVerification(barcode);
+      if (!self) co_return;
     }
     rechargerFigures();
   } catch (const std::exception& e) {
@@ -624,8 +632,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
           if (stocke) {
             const double n = stock + quantiteAvant - detail;
             const ReponseServeur notice = co_await rlcVRC::get(
-                adresse, rlcVRC::routeActualiserStock(s.idProduit, n, nVRCl(produit, "pa") * n,
-                                                      nVRCl(produit, "pv") * n));
+                adresse, rlcVRC::routeActualiserStock(s.idProduit, n, nVRCl(produit, "pa"), nVRCl(produit, "pv")));
             if (!self) co_return;
             if (!notice.ok()) {
               if (rlcVRC::genre(notice) == rlcVRC::Genre::Autre) {

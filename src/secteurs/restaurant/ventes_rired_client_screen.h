@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/ecran_table_terminal.h"
 
 // The order of one table on a client terminal of the restaurant's network: the serving terminal's
@@ -40,6 +41,9 @@ class VentesRiredClientScreen : public EcranTableTerminal {
   void lectureFinie();
   void motDePasseOuvert(QDialog* dialogue);
 
+ public:
+  const SommesDevises& totaux() const { return _totaux; }
+
  private:
   void construire();
   void remplirMenu() override;
@@ -59,4 +63,5 @@ class VentesRiredClientScreen : public EcranTableTerminal {
   bool _refreshActif = false;
   int _demandeListe = 0;  // only the answer to the latest read is shown
   QPointer<QDialog> _dialogueAdresse;
+  SommesDevises _totaux;  // the table's open lines, per currency
 };

@@ -28,6 +28,7 @@
 #include "ui/clavier.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
+#include "vente/feuille_articles.h"
 #include "vente/modify_product_dialog.h"
 
 namespace {
@@ -113,7 +114,6 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionMode(QAbstractItemView::NoSelection);
   QPointer<QDialog> p(panneau);
-  double general = 0;
   for (int i = 0; i < lignes.size(); ++i) {
     const Row& ligne = lignes[i];
     const QString idLigne = ligne.value(QStringLiteral("id")).toString();
@@ -138,7 +138,6 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
     });
     table->setCellWidget(i, d, article);
     const double total = totalLigneVRC(ligne);
-    general += total;
     const QStringList cellules{
         QString::number(tableRired::toDouble(ligne.value(QStringLiteral("qte"))), 'f', 3),
         deuxVRC(tableRired::toDouble(ligne.value(QStringLiteral("pv")))), deuxVRC(total)};
@@ -158,7 +157,13 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   fg.setBold(true);
   libelle->setFont(fg);
   lp->addWidget(libelle, 1);
-  auto* valeur = elementsVentes::etiquette(deuxVRC(general), pied);
+  // One total per currency: amounts of two currencies are never added.
+  const auto totaux = feuilleArticles::totauxParDevise(lignes, totalLigneVRC);
+  QStringList generaux;
+  for (const auto& [devise, v] : totaux)
+    generaux << deuxVRC(v) + (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
+  auto* valeur = elementsVentes::etiquette(generaux.isEmpty() ? deuxVRC(0) : generaux.join(QLatin1Char('\n')), pied);
+  valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   valeur->setObjectName(QStringLiteral("totalGeneralRired"));
   fg.setPointSizeF(fg.pointSizeF() * 1.3);
   valeur->setFont(fg);

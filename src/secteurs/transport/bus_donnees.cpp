@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/serveur_client.h"
@@ -54,10 +55,11 @@ QString assurerTable() {
   }
 }
 
-int places(const QString& texte) {
-  bool ok = false;
-  const int n = texte.trimmed().toInt(&ok);
-  return ok ? n : 0;
+std::optional<int> places(const QString& texte) {
+  if (texte.trimmed().isEmpty()) return 0;
+  const auto n = lecteurNombre::lireEntier(texte);
+  if (!n || *n < 0 || *n > 10000) return std::nullopt;
+  return int(*n);
 }
 
 QCoro::Task<Rows> charger(bool enLigne, Portee p) {

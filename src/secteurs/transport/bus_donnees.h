@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
+#include <optional>
 
 #include "core/types.h"
 
@@ -31,7 +32,8 @@ struct SaisieBus {
 // The table as the registry creates it (a migrated database already has it); gives the console line.
 QString assurerTable();
 // Seats typed: a whole number, else 0.
-int places(const QString& texte);
+// The typed number of places: empty is 0; text that is no whole number from 0 gives nothing.
+std::optional<int> places(const QString& texte);
 
 // Live buses, by plate without regard to case.
 QCoro::Task<Rows> charger(bool enLigne, Portee p);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -27,6 +28,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/liste_responsive.h"
 #include "ui/modele_lignes.h"
@@ -223,6 +225,14 @@ class VueBS : public QListView {
   using QListView::QListView;
 };
 
+// Places that are no whole number keep the dialog open on the field, never saved as 0.
+bool placesRefuseesBS(QDialog* d) {
+  auto* places = d->findChild<QLineEdit*>(QStringLiteral("places"));
+  if (!places || busDonnees::places(places->text())) return false;
+  erreurChamp::montrer(places, QStringLiteral("Nombre de places : ") + lecteurNombre::messageInvalide());
+  return true;
+}
+
 QLineEdit* champBS(QDialog* d, QVBoxLayout* l, const QString& nom, const QString& libelle,
                    const QString& indice, const QString& texte) {
   auto* e = new QLabel(libelle, d);
@@ -395,7 +405,7 @@ void BusScreen::resizeEvent(QResizeEvent* e) {
 }
 
 busDonnees::SaisieBus BusScreen::champsDialogue() const {
-  return {_plaque, _marque, _modeleBus, busDonnees::places(_places)};
+  return {_plaque, _marque, _modeleBus, busDonnees::places(_places).value_or(0)};
 }
 
 void BusScreen::message(const QString& texte, bool erreur) {
@@ -501,6 +511,7 @@ QDialog* BusScreen::ouvrirAjout() {
   _places.clear();
   QDialog* d = dialogue(QStringLiteral("Ajouter un bus"), QStringLiteral("Ajouter"), true);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this, [this, d] {
+    if (placesRefuseesBS(d)) return;
     const busDonnees::SaisieBus s = champsDialogue();
     d->accept();
     lancerTache(ajouter(s), QStringLiteral("Ajout du bus"));
@@ -518,6 +529,7 @@ QDialog* BusScreen::ouvrirModification(const Row& bus) {
                 : QString::number(bus.value(QStringLiteral("nb_places")).toInt());
   QDialog* d = dialogue(QStringLiteral("Modifier le bus"), QStringLiteral("Modifier"), false);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this, [this, d, bus] {
+    if (placesRefuseesBS(d)) return;
     const busDonnees::SaisieBus s = champsDialogue();
     d->accept();
     lancerTache(modifier(bus, s), QStringLiteral("Modification du bus"));

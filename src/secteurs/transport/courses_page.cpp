@@ -28,6 +28,7 @@
 #include "secteurs/transport/vente_billet.h"
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
+#include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
 
 namespace et = elementsTransport;
@@ -123,10 +124,25 @@ CoursesPage::CoursesPage(QWidget* parent) : QWidget(parent) {
   droite->addWidget(boutonMenu);
   racine->addWidget(barre);
   _titre = barre->findChild<QLabel*>(QStringLiteral("titre"));
+  // Which trip this page sells for: its number, destination and driver.
+  QStringList infos{QStringLiteral("Course n° ") + preferencesTransport::lire("numero_course")};
+  if (const QString d = preferencesTransport::lire("destination_libelle"); !d.isEmpty()) infos << d;
+  if (const QString c = preferencesTransport::lire("chauffeur"); !c.isEmpty())
+    infos << QStringLiteral("Chauffeur : ") + c;
+  auto* info = new QLabel(infos.join(QStringLiteral("  ·  ")), this);
+  info->setObjectName(QStringLiteral("infoCourse"));
+  info->setTextFormat(Qt::PlainText);
+  info->setProperty("role", "discret");
+  info->setContentsMargins(12, 8, 12, 0);
+  racine->addWidget(info);
 
   _pile = new QStackedWidget(this);
   _pile->addWidget(new Anneau(28, _pile));
-  auto* vide = new QLabel(QStringLiteral("💺\nAucun siège disponible"), _pile);
+  // A new bus has no seats: say where they are made.
+  auto* vide = new QLabel(QStringLiteral("💺\nAucun siège disponible\nCréez les sièges du bus depuis la carte "
+                                         "« Sièges » de l'accueil."),
+                          _pile);
+  vide->setWordWrap(true);
   vide->setObjectName(QStringLiteral("aucunSiege"));
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
@@ -262,6 +278,16 @@ void CoursesPage::majTotal() {
 
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   QPointer<CoursesPage> self(this);
+  // A sold seat is not sold again: its passenger would be replaced and both fares counted.
+  if (texteCP(siege, "etat").toLower() != QLatin1String("disponible")) {
+    const QString occupant = texteCP(siege, "occupant");
+    et::message(this,
+                QStringLiteral("Le siège ") + texteCP(siege, "nom") + QStringLiteral(" est déjà occupé") +
+                    (occupant.isEmpty() ? QString() : QStringLiteral(" (") + occupant + QLatin1Char(')')) +
+                    QLatin1Char('.'),
+                et::Ton::Refus);
+    co_return;
+  }
   const QString destination = preferencesTransport::lire("destination_libelle");
   const double tarif =
       PreferencesStore::instance().getDouble(QStringLiteral("destination_montant")).value_or(0);
@@ -367,6 +393,12 @@ QCoro::Task<> CoursesPage::_ajouter() {
   const std::optional<double> montant = lecteurNombre::lire(texteChampCP(d, "montantPassager").trimmed());
   if (!montant) {
     et::message(this, QStringLiteral("Montant invalide"), et::Ton::Refus);
+    co_return;
+  }
+  // A ticket names its passenger: a blank "Client:" cannot be handed over or checked.
+  if (texteChampCP(d, "nomPassager").trimmed().isEmpty()) {
+    erreurChamp::montrer(d->findChild<QLineEdit*>(QStringLiteral("nomPassager")),
+                         QStringLiteral("Veuillez saisir le nom du passager."));
     co_return;
   }
   vb::Saisie s{texteChampCP(d, "nomPassager"),

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -311,6 +312,19 @@ void DashboardBusScreen::relancer() {
 QCoro::Task<> DashboardBusScreen::_loadAllData() {
   QPointer<DashboardBusScreen> self(this);
   ++_refreshs;
+  if (_idm.isEmpty()) {
+    // Without the firm nothing can be read: the cards stop waiting and say so.
+    _chServices = _chBus = _chClients = _chVentes = _chDepenses = false;
+    _sansFirme = true;
+    afficher();
+    // Built in the constructor: the message waits for the screen to show.
+    QTimer::singleShot(0, this, [this] {
+      elementsTransport::message(this, QStringLiteral("Entreprise introuvable : reconnectez-vous pour voir les chiffres."),
+                                 elementsTransport::Ton::Echec);
+    });
+    Q_EMIT chargementTermine();
+    co_return;
+  }
   // Each starts at once; waiting on them in turn leaves them running side by side.
   QCoro::Task<> a = _countServices();
   QCoro::Task<> b = _countBus();
@@ -472,15 +486,19 @@ void DashboardBusScreen::afficher() {
     std::optional<QString> extra;
   };
   const bool chFlux = _chVentes || _chDepenses;
+  const QString tiret = QStringLiteral("—");
+  const auto nombre = [this, &tiret](int n) { return _sansFirme ? tiret : QString::number(n); };
   const Etat etats[] = {
-      {_chServices, QString::number(_services), std::nullopt},
-      {_chBus, QString::number(_bus), std::nullopt},
-      {_chVentes, QString(),
-       _impayes.isEmpty() ? std::nullopt : std::optional<QString>(formatCarte(_impayes))},
-      {_chClients, QString::number(_clients), std::nullopt},
-      {chFlux, QString(),
-       QStringLiteral("Entrées: ") + _formatMap(_entrees) + QStringLiteral("\nSorties: ") +
-           _formatMap(_sorties) + QStringLiteral("\nSolde: ") + _formatMap(_solde)},
+      {_chServices, nombre(_services), std::nullopt},
+      {_chBus, nombre(_bus), std::nullopt},
+      {_chVentes, _sansFirme ? tiret : QString(),
+       _sansFirme || _impayes.isEmpty() ? std::nullopt : std::optional<QString>(formatCarte(_impayes))},
+      {_chClients, nombre(_clients), std::nullopt},
+      {chFlux, _sansFirme ? tiret : QString(),
+       _sansFirme ? std::nullopt
+                  : std::optional<QString>(QStringLiteral("Entrées: ") + _formatMap(_entrees) +
+                                           QStringLiteral("\nSorties: ") + _formatMap(_sorties) +
+                                           QStringLiteral("\nSolde: ") + _formatMap(_solde))},
   };
   for (int i = 0; i < _cartes.size(); ++i) {
     QFrame* c = _cartes.at(i);

@@ -113,6 +113,8 @@ class DashboardBusScreen : public QWidget {
   int _services = 0, _bus = 0, _clients = 0;
   TotauxDevises _entrees, _impayes, _sorties, _solde;
   bool _chServices = true, _chBus = true, _chClients = true, _chVentes = true, _chDepenses = true;
+  // Without the firm no figure can be read: the cards show a dash, never 0 nor a wait.
+  bool _sansFirme = false;
   // The latest load of each figure; an older one ending later is dropped.
   int _gServices = 0, _gBus = 0, _gClients = 0, _gVentes = 0, _gDepenses = 0;
   int _refreshs = 0;

@@ -74,7 +74,7 @@ class LocationBusLocale final : public LocationBusDonnees {
   }
   QCoro::Task<> supprimerFacture(qint64 id) override {
     Executor* db = co_await base();
-    locationBusSql::supprimerFacture(*db, _t, id);
+    locationBusSql::supprimerFacture(*db, _t, _portee, id);
     DatabaseService::instance().signalerEcriture(_t.ventes);
   }
   QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient) override {
@@ -83,7 +83,7 @@ class LocationBusLocale final : public LocationBusDonnees {
   }
   QCoro::Task<Row> clientParIu(QString iu) override {
     Executor* db = co_await base();
-    const std::optional<Row> r = locationBusSql::clientParIu(*db, _t, iu);
+    const std::optional<Row> r = locationBusSql::clientParIu(*db, _t, _portee, iu);
     Row c{{QStringLiteral("client"), r ? texteLBD(*r, "client") : QString()},
           {QStringLiteral("adresse"), r ? texteLBD(*r, "adresse") : QString()},
           {QStringLiteral("tel"), r ? texteLBD(*r, "tel") : QString()}};
@@ -179,7 +179,7 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     co_return f;
   }
   QCoro::Task<> supprimerFacture(qint64 id) override {
-    auto tache = appel("delete_facture", {{cle("id"), id}});
+    auto tache = appel("delete_facture", avant("id", id));
     co_await std::move(tache);
   }
   QCoro::Task<Rows> ventesClient(QString iuClient, QString nomClient) override {

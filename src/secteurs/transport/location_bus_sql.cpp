@@ -4,6 +4,7 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/motif_like.h"
 
 namespace {
 int compterLBS(Executor& ex, const QString& table, const PorteeLocationBus& p) {
@@ -82,10 +83,11 @@ FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const Portee
   return f;
 }
 
-int supprimerFacture(Executor& ex, const TablesLocationBus& t, qint64 id) {
+int supprimerFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, qint64 id) {
+  // The line id alone could name another firm's line.
   return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-                          QStringLiteral(" SET status = '1', etat = 'no' WHERE id = ?"),
-                      {id});
+                          QStringLiteral(" SET status = '1', etat = 'no' WHERE id = ? AND idm = ? AND id_suc = ?"),
+                      {id, p.idm, p.idSuc});
 }
 
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
@@ -100,10 +102,11 @@ Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocation
                      {iuClient, p.idm, p.idSuc});
 }
 
-std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const QString& iu) {
-  const Rows r = ex.rawQuery(QStringLiteral("SELECT client, adresse, tel FROM ") +
-                                 verifierIdentifiant(t.clients) + QStringLiteral(" WHERE iu = ? LIMIT 1"),
-                             {iu});
+std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                               const QString& iu) {
+  const Rows r = ex.rawQuery(QStringLiteral("SELECT client, adresse, tel FROM ") + verifierIdentifiant(t.clients) +
+                                 QStringLiteral(" WHERE iu = ? AND idm = ? LIMIT 1"),
+                             {iu, p.idm});
   if (r.isEmpty()) return std::nullopt;
   return r.first();
 }
@@ -140,8 +143,8 @@ Rows facturesPayees(Executor& ex, const TablesLocationBus& t, const PorteeLocati
     args << debut << fin;
   }
   if (!recherche.isEmpty()) {
-    where += QStringLiteral(" AND facture LIKE ?");
-    args << QStringLiteral("%") + recherche + QStringLiteral("%");
+    where += QStringLiteral(" AND facture LIKE ?") + QLatin1String(motifLike::kEchappement);
+    args << motifLike::contient(recherche);
   }
   return ex.rawQuery(QStringLiteral("SELECT facture, client, SUM(tot_pv) as total, devise, date_expiration, "
                                     "id_produit AS client_iu FROM ") +
@@ -168,9 +171,9 @@ QStringList chercherClients(Executor& ex, const TablesLocationBus& t, const Port
   if (texte.isEmpty()) return noms;
   for (const Row& r :
        ex.rawQuery(QStringLiteral("SELECT client FROM ") + verifierIdentifiant(t.clients) +
-                       QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? AND client "
-                                      "LIKE ? ORDER BY id"),
-                   {p.idm, p.idSuc, QStringLiteral("%") + texte + QStringLiteral("%")}))
+                       QStringLiteral(" WHERE status = '0' AND idm = ? AND id_suc = ? AND client LIKE ?") +
+                       QLatin1String(motifLike::kEchappement) + QStringLiteral(" ORDER BY id"),
+                   {p.idm, p.idSuc, motifLike::contient(texte)}))
     noms << r.value(QStringLiteral("client")).toString();
   return noms;
 }

@@ -48,12 +48,13 @@ TotauxDevises depensesMois(Executor& ex, const TablesLocationBus& t, const Porte
                            const QString& debut, const QString& fin);
 FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p);
 // Gives the number of lines marked.
-int supprimerFacture(Executor& ex, const TablesLocationBus& t, qint64 id);
+int supprimerFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, qint64 id);
 // A client without number is matched by its name, so that two such clients stay apart.
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                   const QString& iuClient, const QString& nomClient = {});
 // `client`, `adresse`, `tel` of the client of that key; none when unknown.
-std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const QString& iu);
+std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
+                               const QString& iu);
 int encaisserClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                     const QString& iuClient, const QString& facture, const QString& datePaie,
                     const QString& nomClient = {});

@@ -48,12 +48,14 @@ QLabel* etiquetteLOP(const QString& t, QWidget* parent, const char* nom = nullpt
 const char* const kStyleLOP =
     "QFrame[carte=\"loue\"]{background:#FFF3E0;border:2px solid #EF6C00;border-radius:12px;}"
     "QFrame[carte=\"libre\"]{background:#FFFFFF;border:1px solid #D0D0D0;border-radius:12px;}"
+    "QFrame[carte=\"indispo\"]{background:#ECEFF1;border:1px solid #90A4AE;border-radius:12px;}"
     "QFrame[carte]:focus{border:2px solid #1565C0;}"
     "QFrame[carte] QLabel{color:#212121;border:none;background:transparent;}"
     "QFrame[carte] QLabel[tag]{border-radius:6px;padding:2px 6px;font-size:11px;}"
     "QFrame[carte] QLabel[tag=\"categorie\"]{background:#E3F2FD;color:#0D47A1;}"
     "QFrame[carte] QLabel[tag=\"tarif\"],QFrame[carte] "
     "QLabel[tag=\"dispo\"]{background:#E8F5E9;color:#1B5E20;}"
+    "QFrame[carte] QLabel[tag=\"indispo\"]{background:#CFD8DC;color:#263238;}"
     "QFrame[carte] QLabel[temps=\"depasse\"]{color:#C62828;font-weight:600;}"
     "QFrame[carte] QLabel[temps=\"reste\"]{color:#2E7D32;font-weight:600;}"
     "QFrame[carte] QFrame[filet]{border:none;background:#FFCC80;max-height:1px;}";
@@ -220,11 +222,15 @@ void LocationOperationPage::afficher() {
 
 QWidget* LocationOperationPage::carte(const Row& item) {
   const bool loue = texteLOP(item, "etat") == QLatin1String("LOUE");
+  // Any state other than rented or free (MAINTENANCE...) is shown as it is, never as free.
+  const QString etatItem = texteLOP(item, "etat").trimmed().toUpper();
+  const bool indisponible = !loue && !etatItem.isEmpty() && etatItem != QLatin1String("DISPONIBLE");
   auto* c =
       new CarteItemLOP([this, item] { lancerTache(_showContratModal(item), QStringLiteral("Contrat")); });
   c->setObjectName(QStringLiteral("item_") + texteLOP(item, "id"));
   c->setAccessibleName(texteLOP(item, "designation"));
-  c->setProperty("carte", loue ? QStringLiteral("loue") : QStringLiteral("libre"));
+  c->setProperty("carte", loue ? QStringLiteral("loue")
+                                : (indisponible ? QStringLiteral("indispo") : QStringLiteral("libre")));
   // Cards keep their height however few there are; the grid scrolls.
   c->setFixedHeight(190);
   auto* l = new QVBoxLayout(c);
@@ -269,7 +275,8 @@ QWidget* LocationOperationPage::carte(const Row& item) {
       l->addWidget(temps);
     }
   } else {
-    auto* dispo = etiquetteColoreeLOP(QStringLiteral("DISPONIBLE"), "dispo", c);
+    auto* dispo = indisponible ? etiquetteColoreeLOP(etatItem, "indispo", c)
+                               : etiquetteColoreeLOP(QStringLiteral("DISPONIBLE"), "dispo", c);
     dispo->setObjectName(QStringLiteral("disponible"));
     QFont fd = dispo->font();
     fd.setBold(true);
@@ -282,6 +289,13 @@ QWidget* LocationOperationPage::carte(const Row& item) {
 
 QCoro::Task<> LocationOperationPage::_showContratModal(Row item) {
   QPointer<LocationOperationPage> self(this);
+  const QString etat = texteLOP(item, "etat").trimmed().toUpper();
+  if (!etat.isEmpty() && etat != QLatin1String("DISPONIBLE") && etat != QLatin1String("LOUE")) {
+    elementsTransport::message(this, texteLOP(item, "designation") + QStringLiteral(" est en ") + etat +
+                                         QStringLiteral(" : il ne peut pas être loué."),
+                               elementsTransport::Ton::Refus);
+    co_return;
+  }
   std::optional<Row> contrat;
   if (texteLOP(item, "etat") == QLatin1String("LOUE")) {
     // Looked up afresh: the board's copy may predate a payment made since.

@@ -52,10 +52,11 @@ Rows filtrer(const Rows& lignes, const QString& requete) {
 QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional<qint64> id) {
   Row ligne{{QStringLiteral("nom"), nom},
             {QStringLiteral("etat"), etat},
-            {QStringLiteral("occupant"), QString()},
             {QStringLiteral("idm"), preferencesTransport::lire("idm")},
             {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
             {QStringLiteral("status"), QStringLiteral("0")}};
+  // An edited seat keeps its passenger; a new seat, or one set free, has none.
+  if (!id || etat.trimmed().toLower() == QLatin1String("disponible")) ligne.insert(QStringLiteral("occupant"), QString());
   co_await registreTransport::enregistrer(enLigne, kTableSD, ligne, id);
 }
 

@@ -179,6 +179,12 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
   DatabaseService& db = DatabaseService::instance();
   // One business event: a failure half-way would leave a seat sold without its line.
   db.transaction([&](Executor& e) {
+    // Checked inside the sale's transaction: another screen may have sold the seat meanwhile.
+    const Rows actuel = e.rawQuery(QStringLiteral("SELECT nom, etat, occupant FROM sieges_engins WHERE id = ?"),
+                                   {siege.value(QStringLiteral("id"))});
+    if (!actuel.isEmpty() && texteVB(actuel.first(), "etat").toLower() != QLatin1String("disponible"))
+      throw ErreurMeruva(QStringLiteral("Le siège ") + texteVB(actuel.first(), "nom") +
+                         QStringLiteral(" est déjà occupé."));
     if (!v.passager.value(QStringLiteral("nom")).toString().isEmpty())
       e.insert(QStringLiteral("passagers"),
                DatabaseService::filtrerColonnes(e, QStringLiteral("passagers"), v.passager),
@@ -326,7 +332,20 @@ QCoro::Task<Rows> chargerServices(bool enLigne) {
                          {idm, idSuc});
 }
 
+std::optional<QString> refusKmRetour(const QString& kilometrage, const QString& depart) {
+  if (kilometrage.trimmed().isEmpty()) return std::nullopt;
+  const auto retour = lecteurNombre::lire(kilometrage);
+  if (!retour || *retour < 0) return QStringLiteral("Kilométrage retour : ") + lecteurNombre::messageInvalide();
+  const auto debut = lecteurNombre::lire(depart);
+  if (debut && *retour < *debut)
+    return QStringLiteral("Le kilométrage retour (") + montants::formatCourt(*retour) +
+           QStringLiteral(") est inférieur au kilométrage de départ (") + montants::formatCourt(*debut) +
+           QStringLiteral(").");
+  return std::nullopt;
+}
+
 QCoro::Task<> cloturer(bool enLigne, QString kilometrage) {
+  if (const auto refus = refusKmRetour(kilometrage, lireVB("kilometre_depart"))) throw ErreurMeruva(*refus);
   const QString idm = lireVB("idm");
   const QString idSuc = lireVB("idsuc");
   const QString numero = lireVB("numero_course");

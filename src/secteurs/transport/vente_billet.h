@@ -67,6 +67,9 @@ QCoro::Task<Rows> chargerSieges(bool enLigne);
 // The live extra services of the branch, by label.
 QCoro::Task<Rows> chargerServices(bool enLigne);
 
+// Why a typed return reading cannot close the trip: text that is no number, or a reading below
+// the trip's start. Empty is allowed (the reading is optional).
+std::optional<QString> refusKmRetour(const QString& kilometrage, const QString& depart);
 // Ends the running trip. Throws on a refusal or a failed local write; nothing local changes then.
 QCoro::Task<> cloturer(bool enLigne, QString kilometrage);
 }  // namespace venteBillet
