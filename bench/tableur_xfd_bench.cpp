@@ -1,9 +1,12 @@
 // A 2,000-row workbook whose rows name the sheet's last column (XFD), read as the products import
-// reads it: the peak memory it costs and the time, beside the same sheet without the far cells.
-// Exits non-zero when the read costs 100 MB or more, or is not refused by the generic reader's bound.
+// reads it: the peak memory it costs and the time, beside the same sheet without the far cells. Then
+// a workbook of about 1 MB whose shared-strings table holds 39 million empty strings.
+// Exits non-zero when the XFD read costs 100 MB or more or is not refused by the generic reader's
+// bound, or when the shared strings are not refused within 300 MB and 2 s.
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,9 @@
 namespace {
 constexpr int kLignesXfd = 2000;
 constexpr double kObjectifMo = 100;
+constexpr qsizetype kChainesVides = 39'000'000;
+constexpr double kObjectifChainesMo = 300;
+constexpr double kObjectifChainesMs = 2000;
 
 // The process's peak resident memory so far, in MB (Linux).
 double picMemoireMoXfd() {
@@ -42,10 +48,48 @@ QString classeurXfd(const QTemporaryDir& d, bool loin) {
                              "<worksheet><sheetData>" + lignes + "</sheetData></worksheet>"}}));
   return chemin;
 }
+// Written by a child process: the 195 MB of markup it packs would otherwise count in our own peak.
+void ecrireChainesVides(const QString& chemin) {
+  const QByteArray vides = "<sst>" + QByteArray("<si/>").repeated(kChainesVides) + "</sst>";
+  QFile f(chemin);
+  f.open(QIODevice::WriteOnly);
+  f.write(ecrireArchiveZip({{QStringLiteral("xl/sharedStrings.xml"), vides},
+                            {QStringLiteral("xl/worksheets/sheet1.xml"),
+                             "<worksheet><sheetData><row><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                             "</sheetData></worksheet>"}}));
+}
+
+// Reads the shared-strings workbook as the products import does: refused, the peak it added, the time.
+bool mesurerChainesVides(const QTemporaryDir& d) {
+  const QString chemin = d.filePath(QStringLiteral("chaines.xlsx"));
+  if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--chaines"), chemin}) != 0)
+    return false;
+  const double avant = picMemoireMoXfd();
+  const auto t0 = std::chrono::steady_clock::now();
+  QString erreur;
+  try {
+    SpreadsheetReader::readRows(chemin, int(ProduitsExcelService::cles().size()));
+  } catch (const ErreurFormatTableur& e) {
+    erreur = e.message();
+  }
+  const double ms = msDepuisBench(t0);
+  const double mo = picMemoireMoXfd() - avant;
+  std::printf(
+      "Chaînes partagées : %lld octets, %lld chaînes vides ; %s, +%.1f Mo au pic, %.0f ms "
+      "(objectifs < %.0f Mo, < %.0f ms)\n",
+      static_cast<long long>(QFileInfo(chemin).size()), static_cast<long long>(kChainesVides),
+      erreur.isEmpty() ? "acceptées" : qPrintable(QStringLiteral("refusées (") + erreur + u')'), mo, ms,
+      kObjectifChainesMo, kObjectifChainesMs);
+  return !erreur.isEmpty() && mo < kObjectifChainesMo && ms < kObjectifChainesMs;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc == 3 && qstrcmp(argv[1], "--chaines") == 0) {
+    ecrireChainesVides(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
   QTemporaryDir d;
   const QString proche = classeurXfd(d, false);
   const QString xfd = classeurXfd(d, true);
@@ -82,5 +126,6 @@ int main(int argc, char** argv) {
       static_cast<long long>(nXfd), moXfd, msXfd,
       erreur.isEmpty() ? "" : qPrintable(erreur + QStringLiteral(" ")), static_cast<long long>(nProche),
       moProche, msProche, kObjectifMo, refuse ? "refusée" : "acceptée");
-  return moXfd < kObjectifMo && nXfd == kLignesXfd && refuse ? 0 : 1;
+  const bool chaines = mesurerChainesVides(d);
+  return moXfd < kObjectifMo && nXfd == kLignesXfd && refuse && chaines ? 0 : 1;
 }

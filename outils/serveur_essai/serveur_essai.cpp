@@ -1,10 +1,23 @@
 #include "serveur_essai/serveur_essai.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "core/chemins.h"
 
 #include "serveur_essai/endpoints.h"
+
+namespace {
+// Older versions left their folder and base open to every local user (0755, 0644): taken back to
+// the owner. A link is left alone: what it points to may be someone else's.
+void resserrerEssai(const QString& chemin, QFileDevice::Permissions droits) {
+  const QFileInfo info(chemin);
+  const auto autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  if (!info.exists() || info.isSymLink() || !(info.permissions() & autres)) return;
+  QFile::setPermissions(chemin, droits);
+}
+}  // namespace
 
 ServeurEssai::ServeurEssai(const QString& dossier)
     : _dossier(dossier), _http(QStringLiteral("serveur_essai")) {
@@ -12,6 +25,10 @@ ServeurEssai::ServeurEssai(const QString& dossier)
   chemins::creerDossierPrive(dossier);
   const QString fichier = QDir(dossier).filePath(QStringLiteral("serveur_essai.db"));
   chemins::creerFichierPrive(fichier);
+  const auto proprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  resserrerEssai(dossier, proprietaire | QFileDevice::ExeOwner);
+  for (const char* suffixe : {"", "-wal", "-shm", "-journal"})
+    resserrerEssai(fichier + QLatin1String(suffixe), proprietaire);
   _base.ouvrir(fichier);
   // A stand-in's file is thrown away or rebuilt at will: it is never flushed to the disk, which
   // only an operating system crash could make matter.

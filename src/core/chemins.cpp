@@ -6,6 +6,34 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+// Made, or kept, the owner's only. The checks are made on the folder opened without following a
+// link, so another user's folder or link put there first is never written into.
+bool cheminsDossierPriveSur(const QString& d) {
+#ifdef Q_OS_UNIX
+  const QByteArray c = QFile::encodeName(d);
+  if (::mkdir(c.constData(), 0700) != 0 && errno != EEXIST) return false;
+  const int fd = ::open(c.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool sur = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                   ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+  ::close(fd);
+  return sur;
+#else
+  return QDir().mkpath(d);
+#endif
+}
+}  // namespace
+
 namespace chemins {
 // The data holds the firm's accounts and keys: other users of the machine get no access to it.
 void creerDossierPrive(const QString& d) {
@@ -20,6 +48,14 @@ QString dossierDonnees() {
   if (d.isEmpty()) d = QDir::home().filePath(QStringLiteral(".meruva"));
   creerDossierPrive(d);
   return d;
+}
+
+QString dossierDocumentsEcran() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (base.isEmpty() || !QDir().mkpath(base)) return {};
+  const QString d = QDir(base).filePath(QStringLiteral("meruva-documents"));
+  return cheminsDossierPriveSur(d) ? d : QString();
 }
 
 namespace {

@@ -15,6 +15,10 @@ void creerDossierPrive(const QString& dossier);
 // Creates the file empty, readable and writable by its owner only, when it does not exist yet, so
 // that what is written into it next is never open to others. Gives false when it cannot.
 bool creerFichierPrive(const QString& chemin);
+// The folder of the documents shown on screen: in the user's runtime folder (else the cache folder),
+// open to its owner only. Empty when it cannot be made so: a name taken by a link, a file or another
+// user's folder is never used.
+QString dossierDocumentsEcran();
 // The user's documents folder (tests redirect it), and a folder inside it ("Quovane", "img"),
 // created with its parents; empty when it cannot be made.
 QString dossierDocuments();

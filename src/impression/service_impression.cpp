@@ -99,8 +99,8 @@ std::vector<QImage> ServiceImpression::rasteriser(const QByteArray& pdf, int dpi
 
 QCoro::Task<bool> ServiceImpression::montrer(QByteArray pdf, QString nomTache) {
   // The customer's receipt stays readable by this user only.
-  const QString dossier = QDir(QDir::tempPath()).filePath(QStringLiteral("meruva-documents"));
-  if (!QDir().mkpath(dossier)) co_return false;
+  const QString dossier = chemins::dossierDocumentsEcran();
+  if (dossier.isEmpty()) co_return false;
   const QString nom = chemins::nomFichierSur(
       nomTache + QLatin1Char('_') + horloge::maintenant().toString(QStringLiteral("yyyyMMdd_HHmmsszzz")) +
       QStringLiteral(".pdf"));

@@ -328,8 +328,17 @@ bool ProduitsExcelService::_estEntete(const QStringList& ligne) {
 }
 
 QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
-  // The numeric columns: an empty cell is 0, anything else must be a number, never below 0.
-  static const int numeriques[] = {1, 2, 3, 5, 10, 11, 12};
+  // The numeric columns: an empty cell is 0, anything else a number from 0 up to its column's
+  // bound. Past the bounds no real product lies, and the stock's totals (price times quantity)
+  // would lose their cents.
+  struct ColonneNombre {
+    int indice;
+    double plafond;
+    bool entier;  // the minimum stock counts whole units
+  };
+  static const ColonneNombre numeriques[] = {{1, 1e12, false}, {2, 1e12, false}, {3, 1e9, false},
+                                             {5, 1e9, true},   {10, 1e9, false}, {11, 1e9, false},
+                                             {12, 1e9, false}};
   QList<ProduitClasseur> produits;
   if (rows.isEmpty()) return produits;
   const int debut = _estEntete(rows.first()) ? 1 : 0;
@@ -337,17 +346,22 @@ QList<ProduitClasseur> ProduitsExcelService::parser(const LignesTableur& rows) {
   for (int i = debut; i < rows.size(); ++i) {
     const QStringList& l = rows.at(i);
     if (cellulePE(l, 0).isEmpty()) continue;  // all-empty rows too
-    for (const int c : numeriques) {
-      const QString texte = cellulePE(l, c);
+    for (const ColonneNombre& c : numeriques) {
+      const QString texte = cellulePE(l, c.indice);
       if (texte.isEmpty()) continue;
       const auto v = lecteurNombre::lireCellule(texte);
-      const bool entier = c == 5;  // the minimum stock counts whole units
-      if (v && *v >= 0 && (!entier || std::trunc(*v) == *v)) continue;
+      if (v && *v >= 0 && (!c.entier || std::trunc(*v) == *v)) {
+        if (*v <= c.plafond) continue;
+        throw ErreurFormatTableur(
+            QStringLiteral("Ligne %1 : « %2 » dépasse %3 (« %4 »).")
+                .arg(i + 1)
+                .arg(entetes().at(c.indice), QLocale(QLocale::French).toString(qint64(c.plafond)), texte));
+      }
       throw ErreurFormatTableur(
           QStringLiteral("Ligne %1 : « %2 » doit être un nombre %3 (« %4 »).")
               .arg(i + 1)
-              .arg(entetes().at(c),
-                   entier ? QStringLiteral("entier positif ou nul") : QStringLiteral("positif ou nul"),
+              .arg(entetes().at(c.indice),
+                   c.entier ? QStringLiteral("entier positif ou nul") : QStringLiteral("positif ou nul"),
                    texte));
     }
     ProduitClasseur p;

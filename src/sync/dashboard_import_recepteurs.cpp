@@ -269,8 +269,9 @@ void arreterSi(const std::shared_ptr<std::atomic<bool>>& arret) {
   if (arret->load()) throw EtapeArretee();
 }
 
-void ecrireFixe(const Moteur& self, const RecepteurFixe& desc, const QJsonArray& rows, const QString& idm,
+void ecrireFixe(const Moteur& self, const RecepteurFixe& desc, const QJsonArray& recues, const QString& idm,
                 const Arret& arret, Executor& e) {
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, desc.table, recues, desc.cle.first());
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     QString where;
@@ -296,7 +297,7 @@ void ecrireFixe(const Moteur& self, const RecepteurFixe& desc, const QJsonArray&
 
 namespace {
 
-void ecrireProduits(const Moteur& self, const QJsonArray& rows, const QString& idm, const QString& idSuc,
+void ecrireProduits(const Moteur& self, const QJsonArray& recues, const QString& idm, const QString& idSuc,
                     const Arret& arret, Executor& e) {
   static const QStringList nombres =
       QStringLiteral(
@@ -304,6 +305,7 @@ void ecrireProduits(const Moteur& self, const QJsonArray& rows, const QString& i
           "stoc_risque")
           .split(QLatin1Char(' '));
   const QString table = QStringLiteral("produits");
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("barcode"));
   // The checkout's index: each product is looked up and replaced by its barcode in the branch.
   e.execute(QStringLiteral(
       "CREATE INDEX IF NOT EXISTS idx_produits_idm_barcode_suc ON produits(idm, barcode, id_suc)"));
@@ -381,8 +383,9 @@ QSet<QString> clesConnuesImport(Executor& e, const QString& table, const QJsonAr
 
 // A known movement or sale line takes only the server's status (unless it is still to send); new
 // ones are written in groups.
-void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& rows, const Arret& arret,
+void ecrireJournalImport(const QString& table, bool ventes, const QJsonArray& recues, const Arret& arret,
                          Executor& e) {
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("iu"));
   static const QStringList colsEntrees =
       QString::fromLatin1(
           "pa pv id_produit produit qte status provenance destination num "
@@ -496,8 +499,10 @@ void poserImport(DashboardImportService& m, Executor& e, const QString& table, c
   }
 }
 
-void ecrireInventaires(const Moteur& self, const QJsonArray& rows, const QString& idm, const QString& idSuc,
+void ecrireInventaires(const Moteur& self, const QJsonArray& recues, const QString& idm, const QString& idSuc,
                        const Arret& arret, Executor& e) {
+  const QJsonArray rows =
+      DashboardImportService::lignesSaines(e, QStringLiteral("inventaires"), recues, QStringLiteral("code"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();
@@ -520,8 +525,10 @@ void ecrireInventaires(const Moteur& self, const QJsonArray& rows, const QString
   }
 }
 
-void ecrireLignesInventaire(const Moteur& self, const QJsonArray& rows, const QString& idm,
+void ecrireLignesInventaire(const Moteur& self, const QJsonArray& recues, const QString& idm,
                             const QString& idSuc, const Arret& arret, Executor& e) {
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, QStringLiteral("inventaire_lignes"), recues,
+                                                               QStringLiteral("code"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();
@@ -544,8 +551,9 @@ void ecrireLignesInventaire(const Moteur& self, const QJsonArray& rows, const QS
   }
 }
 
-void ecrireClients(const Moteur& self, const QJsonArray& rows, const Arret& arret, Executor& e) {
+void ecrireClients(const Moteur& self, const QJsonArray& recues, const Arret& arret, Executor& e) {
   const QString table = QStringLiteral("clients");
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("iu"));
   // Each row is looked up by its key: without this index, a firm of tens of thousands of customers
   // is read whole for every one of them.
   e.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_clients_iu ON clients (iu, idm)"));
@@ -568,9 +576,10 @@ void ecrireClients(const Moteur& self, const QJsonArray& rows, const Arret& arre
   }
 }
 
-void ecrireCategories(const Moteur& self, const QJsonArray& rows, const QString& idm, const Arret& arret,
+void ecrireCategories(const Moteur& self, const QJsonArray& recues, const QString& idm, const Arret& arret,
                       Executor& e) {
   const QString table = QStringLiteral("categories");
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("categorie"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();
@@ -613,8 +622,9 @@ void ecrireCategories(const Moteur& self, const QJsonArray& rows, const QString&
   }
 }
 
-void ecrireServeurs(const Moteur& self, const QJsonArray& rows, const Arret& arret, Executor& e) {
+void ecrireServeurs(const Moteur& self, const QJsonArray& recues, const Arret& arret, Executor& e) {
   const QString table = QStringLiteral("serveurs");
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("nom"));
   const QString etat = etatDeTable(self->colonnes(e, table), table);
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
@@ -643,8 +653,10 @@ void ecrireServeurs(const Moteur& self, const QJsonArray& rows, const Arret& arr
   }
 }
 
-void ecrireSuccursales(const Moteur& self, const QJsonArray& rows, const QString& idm, const Arret& arret,
+void ecrireSuccursales(const Moteur& self, const QJsonArray& recues, const QString& idm, const Arret& arret,
                        Executor& e) {
+  const QJsonArray rows =
+      DashboardImportService::lignesSaines(e, QStringLiteral("succursal"), recues, QStringLiteral("id_suc"));
   for (const QJsonValue& v : rows) {
     arreterSi(arret);
     const QJsonObject row = v.toObject();

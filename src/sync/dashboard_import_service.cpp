@@ -229,6 +229,23 @@ QCoro::Task<QJsonArray> DashboardImportService::lignes(ChampsFormulaire champs, 
   co_return r.value(cle).toArray();
 }
 
+QJsonArray DashboardImportService::lignesSaines(Executor& executor, const QString& table,
+                                                const QJsonArray& rows, const QString& cle) {
+  const QSet<QString> numeriques = pull::colonnesNumeriques(executor, verifierIdentifiant(table));
+  pull::Rejets rejets;
+  QJsonArray saines;
+  for (const QJsonValue& v : rows) {
+    const QJsonObject ligne = v.toObject();
+    const QString motif = pull::motifRejet(ligne, numeriques);
+    if (motif.isEmpty())
+      saines.append(v);
+    else
+      rejets.ajouter(table, serveur::texte(ligne.value(cle)), motif);
+  }
+  rejets.journaliser(QStringLiteral("[Import] "));
+  return saines;
+}
+
 const QSet<QString>& DashboardImportService::colonnes(Executor& executor, const QString& table) {
   auto it = _colonnes.constFind(table);
   if (it == _colonnes.cend()) it = _colonnes.insert(table, pull::colonnesLocales(executor, table));
@@ -291,7 +308,7 @@ bool DashboardImportService::_upsert(Executor& executor, const QString& table, c
 }
 
 namespace {
-void ecrireGenerique(const QJsonArray& rows, const QString& idm, const QString& idSuc, const QString& table,
+void ecrireGenerique(const QJsonArray& recues, const QString& idm, const QString& idSuc, const QString& table,
                      const QString& keyOverride, const std::shared_ptr<std::atomic<bool>>& arret,
                      Executor& e) {
   const QSet<QString> cols = pull::colonnesLocales(e, verifierIdentifiant(table));
@@ -313,6 +330,8 @@ void ecrireGenerique(const QJsonArray& rows, const QString& idm, const QString& 
     cle = QStringLiteral("iu");
   else if (cols.contains(QStringLiteral("code")))
     cle = QStringLiteral("code");
+  const QJsonArray rows =
+      DashboardImportService::lignesSaines(e, table, recues, cle.isEmpty() ? QStringLiteral("id") : cle);
   const QString portee = parSuccursale ? QStringLiteral("idm = ? AND id_suc = ?") : QStringLiteral("idm = ?");
   const QVariantList porteeArgs = parSuccursale ? QVariantList{idm, idSuc} : QVariantList{idm};
   const QString sauf = etatLocal.isEmpty()
@@ -359,12 +378,13 @@ void ecrireGenerique(const QJsonArray& rows, const QString& idm, const QString& 
   }
 }
 
-void ecrireEntreprise(const std::shared_ptr<DashboardImportService>& self, const QJsonArray& rows,
+void ecrireEntreprise(const std::shared_ptr<DashboardImportService>& self, const QJsonArray& recues,
                       const QString& idm, const QString& table,
                       const std::shared_ptr<std::atomic<bool>>& arret, Executor& e) {
   // A table missing here fails the step with the database's own error.
   if (self->colonnes(e, verifierIdentifiant(table)).isEmpty())
     e.rawQuery(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" LIMIT 1"));
+  const QJsonArray rows = DashboardImportService::lignesSaines(e, table, recues, QStringLiteral("iu"));
   for (const QJsonValue& v : rows) {
     if (arret->load()) throw EtapeArretee();
     const QJsonObject src = v.toObject();

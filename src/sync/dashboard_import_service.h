@@ -120,6 +120,10 @@ class DashboardImportService : public std::enable_shared_from_this<DashboardImpo
   // that step fails (the key stays for the next start).
   static QCoro::Task<> reprendreRecalages();
 
+  // The page's rows whose numeric columns hold sound numbers (`pull::motifRejet`, as for pulls); the
+  // others are not applied and are logged as refused, each named by its `cle` member.
+  static QJsonArray lignesSaines(Executor& executor, const QString& table, const QJsonArray& rows,
+                                 const QString& cle);
   // The row's entries that are columns of the table, without id; the columns are read once.
   Row _filtrerColonnes(Executor& executor, const QString& table, const Row& row);
   const QSet<QString>& colonnes(Executor& executor, const QString& table);

@@ -29,9 +29,10 @@ QVariant valeurSql(const QJsonValue& v) {
       return v.toBool() ? 1 : 0;
     case QJsonValue::Double: {
       const double d = v.toDouble();
+      // Range first: converting a real beyond the integers' range is undefined.
+      if (!(d < 9e15 && d > -9e15)) return d;
       const qint64 n = static_cast<qint64>(d);
-      if (static_cast<double>(n) == d && d < 9e15 && d > -9e15) return n;
-      return d;
+      return static_cast<double>(n) == d ? QVariant(n) : QVariant(d);
     }
     case QJsonValue::String:
       return v.toString();

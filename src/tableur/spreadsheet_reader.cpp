@@ -58,7 +58,33 @@ void lecteurOuvrirXml(QXmlStreamReader& xml, QBuffer& tampon, const QByteArray& 
   xml.setNamespaceProcessing(false);
 }
 
-QStringList lecteurChaines(const QByteArray& octets) {
+// Keeps count of what a reading holds and refuses the sheet past the reader's bounds, before the
+// row or cell that would cross them is allocated.
+class BudgetLecteur {
+ public:
+  explicit BudgetLecteur(int colonnesLues) : _colonnesLues(std::max(0, colonnesLues)) {}
+  int colonnesLues() const { return _colonnesLues; }
+  void ligne() {
+    if (++_lignes > SpreadsheetReader::kLignesLuesMax)
+      throw ErreurFormatTableur(
+          QStringLiteral("Fichier refusé : il dépasse %1 lignes. Importez-le en plusieurs fichiers.")
+              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kLignesLuesMax)));
+  }
+  void cellules(qsizetype n) {
+    if ((_cellules += n) > SpreadsheetReader::kCellulesLuesMax)
+      throw ErreurFormatTableur(
+          QStringLiteral("Fichier refusé : il dépasse %1 cellules. Importez-le en plusieurs fichiers.")
+              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kCellulesLuesMax)));
+  }
+
+ private:
+  const int _colonnesLues;
+  qint64 _lignes = 0;
+  qint64 _cellules = 0;
+};
+
+// Every shared string counts as a cell: the table is held whole before the sheet names any of them.
+QStringList lecteurChaines(const QByteArray& octets, BudgetLecteur& budget) {
   QStringList table;
   QXmlStreamReader xml;
   QBuffer tampon;
@@ -78,6 +104,7 @@ QStringList lecteurChaines(const QByteArray& octets) {
         --profondeur;
       }
     }
+    budget.cellules(1);
     table << s;
   }
   if (xml.hasError()) lecteurErreurXml(xml, kLecteurPartagees);
@@ -128,31 +155,6 @@ QString lecteurCellule(QXmlStreamReader& xml, const QStringList& partagees) {
   }
   return texteV.value_or(QString());
 }
-
-// Keeps count of what a reading holds and refuses the sheet past the reader's bounds, before the
-// row or cell that would cross them is allocated.
-class BudgetLecteur {
- public:
-  explicit BudgetLecteur(int colonnesLues) : _colonnesLues(std::max(0, colonnesLues)) {}
-  int colonnesLues() const { return _colonnesLues; }
-  void ligne() {
-    if (++_lignes > SpreadsheetReader::kLignesLuesMax)
-      throw ErreurFormatTableur(
-          QStringLiteral("Fichier refusé : il dépasse %1 lignes. Importez-le en plusieurs fichiers.")
-              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kLignesLuesMax)));
-  }
-  void cellules(qsizetype n) {
-    if ((_cellules += n) > SpreadsheetReader::kCellulesLuesMax)
-      throw ErreurFormatTableur(
-          QStringLiteral("Fichier refusé : il dépasse %1 cellules. Importez-le en plusieurs fichiers.")
-              .arg(QLocale(QLocale::French).toString(SpreadsheetReader::kCellulesLuesMax)));
-  }
-
- private:
-  const int _colonnesLues;
-  qint64 _lignes = 0;
-  qint64 _cellules = 0;
-};
 
 LignesTableur lecteurFeuille(const QByteArray& octets, const QStringList& partagees, const QString& partie,
                              BudgetLecteur& budget) {
@@ -356,8 +358,9 @@ std::optional<QByteArray> SpreadsheetReader::_find(const ArchiveZip& archive, co
 
 LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes, int colonnesLues) {
   const ArchiveZip archive(bytes);
+  BudgetLecteur budget(colonnesLues);
   QStringList partagees;
-  if (const auto octets = _find(archive, kLecteurPartagees)) partagees = lecteurChaines(*octets);
+  if (const auto octets = _find(archive, kLecteurPartagees)) partagees = lecteurChaines(*octets, budget);
 
   QString feuille;
   for (const QString& nom : archive.noms())
@@ -367,7 +370,6 @@ LignesTableur SpreadsheetReader::_readXlsx(const QByteArray& bytes, int colonnes
   if (feuille.isNull()) return {};
   const auto octets = _find(archive, feuille);
   if (!octets) return {};
-  BudgetLecteur budget(colonnesLues);
   return lecteurFeuille(*octets, partagees, feuille, budget);
 }
 

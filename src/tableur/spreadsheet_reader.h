@@ -30,7 +30,7 @@ class SpreadsheetReader {
   static constexpr int kColonnesMax = 16384;  // XFD
   static constexpr int kLignesMax = 1048576;
   // What one reading keeps, whatever the sheet names: a file of a few kilobytes can name millions
-  // of cells. Past either bound the file is refused.
+  // of cells. Shared strings count as cells. Past either bound the file is refused.
   static constexpr int kLignesLuesMax = 200000;
   static constexpr qint64 kCellulesLuesMax = 3000000;
 

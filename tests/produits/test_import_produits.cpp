@@ -93,6 +93,15 @@ TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
        "Ligne 2 : « Points parrain 2 » doit être un nombre positif ou nul (« beaucoup »)."},
       {{entete, {"Riz", "1.500,50"}},
        "Ligne 2 : « Prix d'Achat » doit être un nombre positif ou nul (« 1.500,50 »)."},
+      // Past its column's bound a number is no product's: the totals would lose their cents.
+      {{entete, ligneIP("Riz"), {"Sel", "1e308"}},
+       "Ligne 3 : « Prix d'Achat » dépasse 1\u202f000\u202f000\u202f000\u202f000 (« 1e308 »)."},
+      {{ligneIP("Riz", "100", "150", "99999999999999999999")},
+       "Ligne 1 : « Qté » dépasse 1\u202f000\u202f000\u202f000 (« 99999999999999999999 »)."},
+      {{entete, {"Riz", "1", "2", "3", "", "", "", "", "", "", "2E+10"}},
+       "Ligne 2 : « Points acheteur » dépasse 1\u202f000\u202f000\u202f000 (« 2E+10 »)."},
+      {{entete, {"Riz", "1", "1E+400"}},
+       "Ligne 2 : « Prix de Vente » doit être un nombre positif ou nul (« 1E+400 »)."},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.message);
@@ -105,8 +114,9 @@ TEST(ProduitsClasseur, NombresRefusesAvecLaLigne) {
   }
   // What people and spreadsheet programs write stays readable.
   const QList<ProduitClasseur> lus =
-      ProduitsExcelService::parser({{"Riz", "1 500,50", "2E+3", "0", "", "4", "", "", "", "", "0,5"}});
-  ASSERT_EQ(lus.size(), 1);
+      ProduitsExcelService::parser({{"Riz", "1 500,50", "2E+3", "0", "", "4", "", "", "", "", "0,5"},
+                                    {"Or", "1000000000000", "1E+12", "1e9", "", "1000000000"}});
+  ASSERT_EQ(lus.size(), 2);
   EXPECT_DOUBLE_EQ(ProduitsExcelService::_lireNombre(lus[0].value(QStringLiteral("pv"))), 2000);
 }
 

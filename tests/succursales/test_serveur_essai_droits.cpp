@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,4 +22,29 @@ TEST(ServeurEssaiDroits, DossierEtBasePrives) {
       QFile::permissions(dossier + QStringLiteral("/serveur_essai.db"));
   EXPECT_TRUE(droitsBase.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   EXPECT_FALSE(droitsBase & autres);
+}
+
+// A folder and base left open by an older version are taken back at start.
+TEST(ServeurEssaiDroits, DroitsOuvertsResserres) {
+  QTemporaryDir racine;
+  const QString dossier = racine.filePath(QStringLiteral("ancien"));
+  ASSERT_TRUE(QDir().mkpath(dossier));
+  const QString base = dossier + QStringLiteral("/serveur_essai.db");
+  for (const QString& f : {base, base + QStringLiteral("-wal")}) {
+    QFile fichier(f);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+  }
+  const auto lecture = QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+  const auto proprietaire = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  ASSERT_TRUE(QFile::setPermissions(dossier, proprietaire | QFileDevice::ExeOwner | lecture |
+                                                 QFileDevice::ExeGroup | QFileDevice::ExeOther));
+  for (const QString& f : {base, base + QStringLiteral("-wal")})
+    ASSERT_TRUE(QFile::setPermissions(f, proprietaire | lecture));
+  const auto droits = [](const QString& f) {
+    return QFile::permissions(f) & ~QFileDevice::Permissions(0x0F00);
+  };
+  ServeurEssai s(dossier);  // the journal is read, then removed, at the base's closing
+  EXPECT_EQ(droits(dossier), proprietaire | QFileDevice::ExeOwner);
+  for (const QString& f : {base, base + QStringLiteral("-wal")})
+    EXPECT_EQ(droits(f), proprietaire) << f.toStdString();
 }

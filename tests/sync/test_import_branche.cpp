@@ -666,4 +666,72 @@ TEST_F(ImportBranche, PageGroupeeLigneRepeteeEtConnue) {
   // The insert trigger ran for each grouped line.
   EXPECT_EQ(entier("SELECT COUNT(*) FROM ventes WHERE iu LIKE 'L%' AND COALESCE(journee, '') = ''"), 0);
 }
+
+// A row whose number is text, an object or out of any sense is refused as pulls refuse it: not
+// written, logged with its key, and the step goes on with the sound rows of the page.
+TEST_F(ImportBranche, NombresInsensesRefusesParChaqueRecepteur) {
+  const struct {
+    const char* etape;
+    const char* secteur;
+    const char* depot;
+    const char* table;
+    const char* cle;
+    QJsonObject ligne;  // a sound row; its key gets "-bon" or "-mauvais"
+    const char* colonne;
+    QJsonValue insense;
+  } cas[] = {
+      {"Frais autres", "ECOLE", "frais_autres", "fraisAutres", "iu", {{"nom", "Bus"}}, "montant", "abc"},
+      {"Apprenants",
+       "ECOLE",
+       "apprenants",
+       "apprenants",
+       "code",
+       {{"nom", "Kasongo"}},
+       "tot_frais",
+       QJsonObject{{"a", 1}}},
+      {"Patients", "HOPITAL", "patients", "patients", "iu", {{"nom", "Mwamba"}}, "total_facture", 1e300},
+      {"Produits", "BOUTIQUE", "produits", "produits", "barcode", produitServeur("x", 2), "pv", "cher"},
+      {"Ventes", "BOUTIQUE", "ventes", "ventes", "iu", venteServeur("x", "111", 1), "qte", QJsonArray{1}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.etape);
+    const QString table = QString::fromLatin1(c.table), cle = QString::fromLatin1(c.cle);
+    const QString bon = table + "-bon", mauvais = table + "-mauvais";
+    QJsonObject sain = avec(c.ligne, {{"idm", "M1"}, {"id_suc", "S1"}}), casse = sain;
+    sain.insert(cle, bon);
+    casse.insert(cle, mauvais);
+    casse.insert(QString::fromLatin1(c.colonne), c.insense);
+    deposer(QString::fromLatin1(c.depot), {casse, sain});
+    CaptureJournal journal;
+    EXPECT_EQ(etape(QString::fromUtf8(c.etape), QString::fromLatin1(c.secteur)), "");
+    const QString compte = "SELECT COUNT(*) FROM " + table + " WHERE " + cle + " = ?";
+    EXPECT_EQ(entier(compte, {bon}), 1);
+    EXPECT_EQ(entier(compte, {mauvais}), 0);
+    EXPECT_EQ(journal.compte("[Import] " + table + " rejets: ["), 1);
+    EXPECT_TRUE(journal.contient(
+        QStringLiteral(R"("cle":"%1","reason":"%2 : valeur non numérique)").arg(mauvais, c.colonne)));
+  }
+}
+
+// The generic and firm-wide receivers check the columns the table itself declares numeric.
+TEST_F(ImportGenerique, NombresInsensesRefusesSelonLaTable) {
+  base().execute("ALTER TABLE essai_import ADD COLUMN montant REAL");
+  deposer("essai_import", {{{"iu", "A"}, {"nom", "a"}, {"montant", "1e308"}},
+                           {{"iu", "B"}, {"nom", "b"}, {"montant", " 12.5 "}},
+                           {{"iu", "C"}, {"nom", "c"}, {"id_enligne", "sept"}}});
+  CaptureJournal journal;
+  recevoir("essai_import");
+  EXPECT_EQ(base().rawQuery("SELECT iu FROM essai_import").size(), 1);
+  EXPECT_EQ(valeur("SELECT iu FROM essai_import"), "B");
+  EXPECT_EQ(journal.compte(R"("cle":"A","reason":"montant : valeur non numérique (1e308))"), 1);
+  EXPECT_EQ(journal.compte(R"("cle":"C","reason":"id_enligne : valeur non numérique (sept))"), 1);
+
+  deposer("gestion_fidelite",
+          {{{"iu", "G1"}, {"client", "Amani"}, {"point", "beaucoup"}},
+           {{"iu", "G2"}, {"client", "Baraka"}, {"point", 5}}},
+          QString());
+  attendre(moteurImport->_recevoirGestionFidelite("M1"));
+  EXPECT_EQ(valeur("SELECT group_concat(iu) FROM gestion_fidelite"), "G2");
+  EXPECT_EQ(journal.compte("[Import] gestion_fidelite rejets: ["), 1);
+}
 }  // namespace

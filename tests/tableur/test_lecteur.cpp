@@ -144,6 +144,21 @@ TEST(LecteurXlsx, BudgetDeCellulesEtDeLignes) {
   EXPECT_TRUE(csv.contains(QStringLiteral(" cellules."))) << csv.toStdString();
 }
 
+// The shared strings are held whole before the sheet is read: they count against the same budget,
+// so a small file of millions of empty strings is refused rather than held.
+TEST(LecteurXlsx, ChainesPartageesDansLeBudget) {
+  const QByteArray vides = QByteArray("<si/>").repeated(SpreadsheetReader::kCellulesLuesMax - 1);
+  const QString partagees = QStringLiteral("<sst>") + QString::fromLatin1(vides) + QStringLiteral("</sst>");
+  const QString deux = QStringLiteral("<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1</v></c></row>");
+  const auto [message, format] = erreurDe([&] { lireFeuille(deux, partagees); });
+  EXPECT_TRUE(format);
+  EXPECT_TRUE(message.endsWith(QStringLiteral(" cellules. Importez-le en plusieurs fichiers.")))
+      << message.toStdString();
+  EXPECT_EQ(lireFeuille(deux.left(deux.indexOf(QStringLiteral("<c r=\"B1\""))) + QStringLiteral("</row>"),
+                        partagees),
+            LignesTableur{QStringList{QString()}});
+}
+
 // An entry that unpacks beyond 200 MB is refused before anything is allocated for it.
 TEST(LecteurXlsx, PartieTropGrande) {
   struct Zeros {
