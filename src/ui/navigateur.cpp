@@ -138,8 +138,8 @@ void Navigateur::montrer(QWidget* page) {
   // closes: the keys would then go nowhere (no Escape, no way back).
   QTimer::singleShot(0, page, [this, page] {
     if (courant() != page || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
-    const QWidget* f = QApplication::focusWidget();
-    if (!f || (isAncestorOf(f) && !page->isAncestorOf(f) && f != page)) page->setFocus();
+    const QWidget* f = window()->focusWidget();
+    if (f && isAncestorOf(f) && !page->isAncestorOf(f) && f != page) page->setFocus();
   });
   Q_EMIT pageChangee(page);
 }
