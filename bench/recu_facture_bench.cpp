@@ -1,19 +1,22 @@
 // Writes the thermal receipt (one page of its own length, as the viewer shows it) and the one-page
 // A4 invoice of a mixed FC + USD sale with the firm's logo, and a bare QPdfWriter page of the same
 // size holding the same text, in the same run. Goals: receipt under 150 KB and 150 ms, invoice under
-// 300 KB and 300 ms, first build included.
+// 300 KB and 300 ms, first build included. Then the invoice printed to a file as the print dialog
+// sends it (built, then given to the printer), under 300 KB and 300 ms.
 //   ./build-bench/bench/bench_recu_facture
 #include <qcoro/qcorotask.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "core/database_service.h"
 #include "core/preferences_store.h"
 #include "impression/polices_pdf.h"
+#include "impression/service_impression.h"
 #include "mesure_bench.h"
 #include "recus/receipt_handover.h"
 #include "recus/recu_a4.h"
@@ -135,7 +139,8 @@ T attendreRF(QCoro::Task<T>&& t) {
   return QCoro::waitFor(std::move(t));
 }
 
-bool rapporterRF(const char* nom, const MesureRF& m, const MesureRF& plancher, double maxKo, double maxMs) {
+bool rapporterRF(const char* nom, const MesureRF& m, const MesureRF& plancher, double maxKo, double maxMs,
+                 const char* nomPlancher = "plancher QPdfWriter nu, meme page et meme texte") {
   QBuffer b;
   b.setData(m.pdf);
   b.open(QIODevice::ReadOnly);
@@ -145,10 +150,9 @@ bool rapporterRF(const char* nom, const MesureRF& m, const MesureRF& plancher, d
   const double pire = std::max(m.premiereMs, m.medianeMs);
   std::printf(
       "%s : %d page(s) de %.0f x %.0f pt ; %.1f Ko (objectif < %.0f) ; %.1f ms au premier, %.1f ms en "
-      "mediane (objectif < %.0f)\n  plancher QPdfWriter nu, meme page et meme texte : %.1f Ko, %.1f ms au "
-      "premier, %.1f ms en mediane\n",
+      "mediane (objectif < %.0f)\n  %s : %.1f Ko, %.1f ms au premier, %.1f ms en mediane\n",
       nom, lu.pageCount(), lu.pagePointSize(0).width(), lu.pagePointSize(0).height(), ko, maxKo, m.premiereMs,
-      m.medianeMs, maxMs, plancher.pdf.size() / 1024.0, plancher.premiereMs, plancher.medianeMs);
+      m.medianeMs, maxMs, nomPlancher, plancher.pdf.size() / 1024.0, plancher.premiereMs, plancher.medianeMs);
   return ko < maxKo && pire < maxMs;
 }
 }  // namespace
@@ -197,5 +201,21 @@ int main(int argc, char** argv) {
   const MesureRF plancherFacture = mesurerRF([&] { return plancherRF(texteFacture); });
   const bool okRecu = rapporterRF("recu thermique", recu, plancherRecu, 150, 150);
   const bool okFacture = rapporterRF("facture A4", facture, plancherFacture, 300, 300);
-  return okRecu && okFacture ? 0 : 1;
+
+  // Printed to a file through the printer the dialog hands back, at its 1,200 dpi.
+  const QString fichierImprime = dossier.filePath(QStringLiteral("imprimee.pdf"));
+  bool imprimee = true;
+  MesureRF impression = mesurerRF([&] {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fichierImprime);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    imprimee = peindrePdfSurImprimante(printer, attendreRF(RecuA4::_generatePdfA4(logo))) && imprimee;
+    QFile f(fichierImprime);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  });
+  const bool okImpression =
+      imprimee && rapporterRF("facture A4 imprimee dans un fichier", impression, facture, 300, 300,
+                              "la meme facture construite seule (Sauvegarder)");
+  return okRecu && okFacture && okImpression ? 0 : 1;
 }

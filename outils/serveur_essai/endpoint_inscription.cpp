@@ -72,8 +72,9 @@ QJsonObject envoiCodeEssai(const QString& statut, const QString& ref, const QStr
       {QStringLiteral("message"), QStringLiteral("Un code de vérification vous a été envoyé.")}};
 }
 
-// Creates the firm and its Admin, then answers as a sign-in does.
-QJsonObject creerCompteEssai(ConnexionSqlite& base, const QJsonObject& c) {
+// Creates the firm and its Admin, then answers as a sign-in does. A sign-up confirmed by the code sent
+// to its address has that address confirmed: the e-mail check does not ask for it again.
+QJsonObject creerCompteEssai(ConnexionSqlite& base, const QJsonObject& c, bool emailConfirme) {
   UtilisateurEssai u;
   u.email = c.value(QStringLiteral("email")).toString();
   u.motDePasse = c.value(QStringLiteral("mdp")).toString();
@@ -88,6 +89,12 @@ QJsonObject creerCompteEssai(ConnexionSqlite& base, const QJsonObject& c) {
       QStringLiteral("UPDATE entreprises SET adresse = ?, telephone = ?, devise = ? WHERE idm = ?"),
       {c.value(QStringLiteral("adresse")).toString(), c.value(QStringLiteral("telephone")).toString(),
        c.value(QStringLiteral("devise")).toString(), ligne->value(QStringLiteral("idm"))});
+  base.rawUpdate(
+      QStringLiteral("INSERT INTO session_comptes (email, telephone, idm, email_verifie, email_confirme) "
+                     "VALUES (?, ?, ?, ?, ?)"),
+      {u.email.trimmed(), c.value(QStringLiteral("telephone")).toString(),
+       ligne->value(QStringLiteral("idm")), emailConfirme ? 1 : 0,
+       emailConfirme ? u.email.trimmed() : QString()});
   const auto complet = utilisateurs_essai::verifier(base, u.email.trimmed(), u.motDePasse);
   if (!complet) throw ErreurMeruva(QStringLiteral("Compte introuvable après sa création."));
   return utilisateurs_essai::reponseConnexion(*complet, u.motDePasse);
@@ -108,7 +115,7 @@ ReponseHttp signupEssai(ServeurEssai& serveur, const RequeteHttp& r) {
     if (reglageInscriptionEssai(base, QStringLiteral("exiger_code"), QStringLiteral("non")) !=
         QLatin1String("oui")) {
       try {
-        return ReponseHttp::json(creerCompteEssai(base, champs));
+        return ReponseHttp::json(creerCompteEssai(base, champs, false));
       } catch (const std::exception& e) {
         return refusInscriptionEssai(texteErreur(e));
       }
@@ -154,7 +161,7 @@ ReponseHttp otpInscriptionEssai(ServeurEssai& serveur, const RequeteHttp& r) {
       if (r.valeur(QStringLiteral("code")) != a.value(QStringLiteral("code")).toString())
         return refusInscriptionEssai(QStringLiteral("Code incorrect."), QStringLiteral("incorrect"));
       try {
-        const QJsonObject compte = creerCompteEssai(base, champs);
+        const QJsonObject compte = creerCompteEssai(base, champs, true);
         base.rawUpdate(QStringLiteral("DELETE FROM inscriptions_attente WHERE ref = ?"), {ref});
         return ReponseHttp::json(compte);
       } catch (const std::exception& e) {

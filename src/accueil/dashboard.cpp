@@ -468,7 +468,12 @@ QCoro::Task<> Dashboard::inittt() {
   Executor* db = co_await DatabaseService::instance().database();
   dashboardDemarrage::insertDefaultComptes(*db, idm);
   dashboardDemarrage::insertDefaultUnites(*db, idm);
-  if (dashboardDemarrage::categoriesVides(*db) && self)
+  // Once on the device: a firm that chose "Annuler" is not asked again at every return home.
+  if (self &&
+      !PreferencesStore::instance().getBool(QStringLiteral("invite_categories_vue")).value_or(false) &&
+      dashboardDemarrage::inviteCategoriesPour(prefDashboard("role"), prefDashboard("secteur"),
+                                               prefDashboard("hotel_ancienne_config")) &&
+      dashboardDemarrage::categoriesVides(*db))
     lancerTache(self->showCategoriesAlertDialog(), QStringLiteral("Invite des catégories"));
   // Once per database opened: a column once added stays, and the rows written since carry their
   // payment lines.
@@ -481,6 +486,7 @@ QCoro::Task<> Dashboard::showCategoriesAlertDialog() {
   // The start-up may get here before the navigator has shown the home.
   const bool vivant = co_await attendreTantQueVit(this, std::chrono::milliseconds(0));
   if (!vivant || !self || !isVisible()) co_return;
+  PreferencesStore::instance().setBool(QStringLiteral("invite_categories_vue"), true);
   const QStringList boutons{QString::fromUtf8("Annuler"), QString::fromUtf8("Ajouter catégories")};
   const int choix = co_await dialogueTexte(
       this, QStringLiteral("DialogueCategories"),

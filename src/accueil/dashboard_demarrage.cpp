@@ -36,6 +36,13 @@ QString cibleSecteur(const QString& role, const QString& secteur, const QString&
   return {};
 }
 
+bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig) {
+  static const QStringList sante = {QStringLiteral("CENTRE DE SANTE"), QStringLiteral("HOPITAL"),
+                                    QStringLiteral("CLINIQUE"), QStringLiteral("CABINET MEDICAL")};
+  return !isEcoleSector(secteur) && !sante.contains(secteur) &&
+         cibleSecteur(role, secteur, hotelAncienneConfig).isEmpty();
+}
+
 void insertDefaultComptes(Executor& db, const QString& idm) {
   static const QStringList comptes = {QStringLiteral("Cash"),         QStringLiteral("Carte bancaire"),
                                       QStringLiteral("MPESA"),        QStringLiteral("Orange Money"),

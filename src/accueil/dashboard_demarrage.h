@@ -16,6 +16,9 @@ void insertDefaultComptes(Executor& db, const QString& idm);
 void insertDefaultUnites(Executor& db, const QString& idm);
 // True when `categories` holds no row at all, whatever its firm or status.
 bool categoriesVides(Executor& db);
+// Whether the home invites this firm to make its first categories: only a firm that sells products
+// from the trading home (no school, health or sector home of its own).
+bool inviteCategoriesPour(const QString& role, const QString& secteur, const QString& hotelAncienneConfig);
 
 // The user permissions of `login`, the savings-card flags included, each added when missing.
 void modifierTableSoins(Executor& db);

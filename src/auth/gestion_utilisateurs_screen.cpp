@@ -30,6 +30,7 @@
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/barre_titre.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
@@ -102,7 +103,8 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   _barre->setObjectName(QStringLiteral("barreUtilisateurs"));
   _barre->setAttribute(Qt::WA_StyledBackground);
   auto* lb = new QHBoxLayout(_barre);
-  lb->setContentsMargins(16, 10, 12, 10);
+  lb->setContentsMargins(8, 10, 12, 10);
+  lb->addWidget(boutonRetour(this, _barre));
   auto* logo = new QLabel(_barre);
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(34, 34),
                                  devicePixelRatioF()));

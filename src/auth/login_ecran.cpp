@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "auth/listes_reference.h"
 #include "auth/position_service.h"
@@ -138,7 +139,6 @@ LoginEcran::LoginEcran(VarianteLogin variante, QWidget* parent) : QWidget(parent
 
   _listeSuggestions = new QListWidget;
   _listeSuggestions->setObjectName(QStringLiteral("listeSuggestions"));
-  _listeSuggestions->setFixedHeight(150);
   // Off the Tab path: Tab goes from the e-mail to the password; Down enters the list.
   _listeSuggestions->setFocusPolicy(Qt::NoFocus);
   _listeSuggestions->hide();
@@ -299,6 +299,11 @@ QCoro::Task<> LoginEcran::chercherSuggestions(QString texte, quint64 numero) {
     auto* item = new QListWidgetItem(iconeLogin(QStringLiteral("historique")), e);
     _listeSuggestions->addItem(item);
   }
+  // As tall as its rows (four at most), not a large empty panel under one address.
+  const int lignes = std::min<int>(int(emails.size()), 4);
+  if (lignes > 0)
+    _listeSuggestions->setFixedHeight(lignes * std::max(_listeSuggestions->sizeHintForRow(0), 24) +
+                                      2 * _listeSuggestions->frameWidth() + 4);
   _listeSuggestions->setVisible(!emails.isEmpty());
 }
 
@@ -418,6 +423,10 @@ bool LoginEcran::toucheSuggestions(QObject* objet, const QKeyEvent* k) {
 }
 
 bool LoginEcran::eventFilter(QObject* objet, QEvent* evenement) {
+  // Leaving the e-mail for another field closes its suggestions; going down into them does not.
+  if (objet == _email && evenement->type() == QEvent::FocusOut &&
+      QApplication::focusWidget() != _listeSuggestions)
+    _listeSuggestions->hide();
   if (evenement->type() == QEvent::KeyPress &&
       toucheSuggestions(objet, static_cast<const QKeyEvent*>(evenement)))
     return true;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "auth/code_inscription_dialog.h"
+#include "auth/email_verification_service.h"
 #include "auth/position_service.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
@@ -460,7 +461,10 @@ QCoro::Task<> EcranInscription::_submitForm() {
   setEnvoi(true);
   try {
     inscription::Resultat res = co_await inscription::envoyer(s);
+    // A code that reached the address and was typed back confirms it: no second check right after.
+    bool emailConfirme = false;
     if (res.issue == inscription::Issue::CodeRequis) {
+      emailConfirme = res.reponse.value(QStringLiteral("email")).toBool();
       if (!self) co_return;
       const auto verifie = co_await CodeInscriptionDialog::ouvrir(this, res.reponse);
       if (!self) co_return;
@@ -482,6 +486,7 @@ QCoro::Task<> EcranInscription::_submitForm() {
         throw ErreurMeruva(res.message);
       case inscription::Issue::Acceptee: {
         co_await inscription::enregistrerCompte(res.reponse, portrait);
+        if (emailConfirme) EmailVerificationService::enregistrerVerifie(true, {});
         lancerTache(inscription::synchroniserCategories(self.data()), QStringLiteral("Catégories"));
         Avis::succes(QStringLiteral("Connexion réussie"), 3500);
         if (!self) co_return;

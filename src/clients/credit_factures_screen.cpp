@@ -382,7 +382,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   montant->setObjectName(QStringLiteral("montantRecu"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   montant->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("^[0-9]*([.,][0-9]{0,2})?$")), montant));
+      QRegularExpression(QStringLiteral("^[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?$")), montant));
   l->addWidget(montant);
 
   l->addWidget(ec::libelle(QStringLiteral("Devise reçue"), nullptr, corps));

@@ -32,6 +32,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
@@ -853,9 +854,7 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
   connect(annuler, &QPushButton::clicked, d, &QDialog::close);
   QPointer<QDialog> feuille(d);
   connect(enregistrer, &QPushButton::clicked, d, [this, feuille, champ, r, solde] {
-    bool ok = false;
-    double dette = champ->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(dette)) dette = -1;
+    const double dette = lecteurNombre::lire(champ->text()).value_or(-1);
     if (dette < 0) {
       _showSnack(QStringLiteral("Montant invalide."), theme::kOrangeAvertissement);
       return;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -669,11 +670,7 @@ FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, d
   clavier::premierFocus(this, _montant);
 }
 
-double FeuilleAchatPoints::montant() const {
-  bool ok = false;
-  const double v = _montant->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0;
-}
+double FeuilleAchatPoints::montant() const { return lecteurNombre::lire(_montant->text()).value_or(0); }
 
 double FeuilleAchatPoints::points() const { return RepartitionPoints::pointsPourArgent(montant(), _valeur); }
 

@@ -15,6 +15,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSaveFile>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/chemins.h"
@@ -46,25 +48,42 @@ Navigateur* navigateurDuDocument() {
   return nullptr;
 }
 
-// Paints each page of the PDF on the printer, fitted to its page.
-bool peindre(QPrinter& printer, const QByteArray& pdf) {
+// The PDF's own page size at the printer's resolution: a roll receipt keeps its width on A4 paper.
+// Only a page larger than the paper is scaled down to it.
+QRectF placePageImprimee(QSizeF pagePt, const QRectF& papier, int resolution) {
+  QSizeF taille = pagePt * resolution / 72.0;
+  if (taille.isEmpty()) return papier;
+  const double reduction =
+      std::min({1.0, papier.width() / taille.width(), papier.height() / taille.height()});
+  return QRectF(QPointF(0, 0), taille * reduction);
+}
+}  // namespace
+
+bool peindrePdfSurImprimante(QPrinter& printer, const QByteArray& pdf) {
   QBuffer tampon;
   tampon.setData(pdf);
   tampon.open(QIODevice::ReadOnly);
   QPdfDocument doc;
   doc.load(&tampon);
   if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() == 0) return false;
+  if (printer.outputFormat() == QPrinter::PdfFormat) {
+    // A file: the document itself, its vector pages and searchable text, as "Sauvegarder" gives it.
+    QSaveFile f(printer.outputFileName());
+    return !printer.outputFileName().isEmpty() && f.open(QIODevice::WriteOnly) &&
+           f.write(pdf) == pdf.size() && f.commit();
+  }
   QPainter p;
   if (!p.begin(&printer)) return false;
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRectF papier = printer.pageLayout().paintRectPixels(printer.resolution());
   for (int i = 0; i < doc.pageCount(); ++i) {
     if (i > 0 && !printer.newPage()) return false;
-    const QImage image = doc.render(i, page.size());
-    p.drawImage(QRect(QPoint(0, 0), page.size()), image);
+    const QRectF cible = placePageImprimee(doc.pagePointSize(i), papier, printer.resolution());
+    p.drawImage(cible, doc.render(i, cible.size().toSize()));
   }
   return p.end();
 }
-}  // namespace
+
+namespace {}  // namespace
 
 ServiceImpression& ServiceImpression::instance() {
   if (!service()) service() = std::make_shared<ServiceImpressionSysteme>();
@@ -126,31 +145,11 @@ QString fileCupsDe(const QString& imprimante) {
   return r.left(127);
 }
 
-QCoro::Task<bool> ServiceImpressionSysteme::dialogue(ConstructeurPdf constructeur, QString nomTache,
-                                                     FormatPdf format) {
-  const QByteArray pdf = co_await constructeur(format);
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(nomTache);
-  printer.setPageLayout(miseEnPage(format));
-  QPrintDialog dialogue(&printer);
-  dialogue.open();
-  // Waits without a nested event loop.
-  const int reponse = co_await qCoro(&dialogue, &QDialog::finished);
-  if (reponse != QDialog::Accepted) co_return false;
-  if (!peindre(printer, pdf)) throw std::runtime_error("L'impression a échoué.");
-  co_return true;
-}
-
-QCoro::Task<bool> ServiceImpressionSysteme::imprimerSilencieux(QString imprimante, QByteArray pdf,
-                                                               QString nomTache, FormatPdf format) {
-#ifdef Q_OS_WIN
-  const QPrinterInfo info = QPrinterInfo::printerInfo(imprimante);
-  if (info.isNull()) co_return false;
-  QPrinter printer(info, QPrinter::HighResolution);
-  printer.setDocName(nomTache);
-  printer.setPageLayout(miseEnPage(format));
-  co_return peindre(printer, pdf);
-#else
+#ifndef Q_OS_WIN
+// A coroutine's frame: a named namespace, since GCC warns about frames of anonymous types.
+namespace service_impression_detail {
+QCoro::Task<bool> envoyerLp(QString imprimante, QByteArray pdf, QString nomTache, FormatPdf format,
+                            int copies) {
   // The PDF goes to the CUPS queue as it is, so every page reaches the spool unchanged.
   const double hauteur = format.hauteurOuverte() ? 297 * kPointsParMm : format.hauteur;
   QProcess lp;
@@ -161,6 +160,8 @@ QCoro::Task<bool> ServiceImpressionSysteme::imprimerSilencieux(QString imprimant
       nomTache,
       QStringLiteral("-o"),
       QStringLiteral("PageSize=Custom.%1x%2").arg(qRound(format.largeur)).arg(qRound(hauteur)),
+      QStringLiteral("-n"),
+      QString::number(std::max(1, copies)),
       QStringLiteral("-")};
   lp.start(QStringLiteral("lp"), args);
   if (!co_await qCoro(lp).waitForStarted(std::chrono::seconds(10))) co_return false;
@@ -172,5 +173,44 @@ QCoro::Task<bool> ServiceImpressionSysteme::imprimerSilencieux(QString imprimant
     co_return false;
   }
   co_return lp.exitStatus() == QProcess::NormalExit&& lp.exitCode() == 0;
+}
+}  // namespace service_impression_detail
+#endif
+
+QCoro::Task<bool> ServiceImpressionSysteme::dialogue(ConstructeurPdf constructeur, QString nomTache,
+                                                     FormatPdf format) {
+  const QByteArray pdf = co_await constructeur(format);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(nomTache);
+  printer.setPageLayout(miseEnPage(format));
+  QPrintDialog dialogue(&printer);
+  dialogue.open();
+  // Waits without a nested event loop.
+  const int reponse = co_await qCoro(&dialogue, &QDialog::finished);
+  if (reponse != QDialog::Accepted) co_return false;
+#ifndef Q_OS_WIN
+  // A CUPS queue takes the PDF as it is: vector pages rather than a 1,200 dpi picture of each.
+  if (printer.outputFormat() == QPrinter::NativeFormat) {
+    if (!co_await service_impression_detail::envoyerLp(printer.printerName(), pdf, nomTache, format,
+                                                       printer.copyCount()))
+      throw std::runtime_error("L'impression a échoué.");
+    co_return true;
+  }
+#endif
+  if (!peindrePdfSurImprimante(printer, pdf)) throw std::runtime_error("L'impression a échoué.");
+  co_return true;
+}
+
+QCoro::Task<bool> ServiceImpressionSysteme::imprimerSilencieux(QString imprimante, QByteArray pdf,
+                                                               QString nomTache, FormatPdf format) {
+#ifdef Q_OS_WIN
+  const QPrinterInfo info = QPrinterInfo::printerInfo(imprimante);
+  if (info.isNull()) co_return false;
+  QPrinter printer(info, QPrinter::HighResolution);
+  printer.setDocName(nomTache);
+  printer.setPageLayout(miseEnPage(format));
+  co_return peindrePdfSurImprimante(printer, pdf);
+#else
+  co_return co_await service_impression_detail::envoyerLp(imprimante, pdf, nomTache, format, 1);
 #endif
 }

@@ -40,6 +40,12 @@ class ServiceImpressionSysteme : public ServiceImpression {
                                        FormatPdf format) override;
 };
 
+class QPrinter;
+// The document on a printer the print dialog chose: a file gets the PDF itself (vector pages, text
+// that can be searched); a printer gets each page at its own size, painted at the printer's
+// resolution. False when the PDF is unreadable or the printer refused.
+bool peindrePdfSurImprimante(QPrinter& printer, const QByteArray& pdf);
+
 // CUPS forbids blanks, "/", "\", "#", "?" and quotes in queue names while installed names hold them: one
 // mapping for every place that names a queue.
 QString fileCupsDe(const QString& imprimante);

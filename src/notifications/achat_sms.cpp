@@ -135,8 +135,8 @@ AchatSmsSheet::AchatSmsSheet(QWidget* contexte, std::function<void()> onSuccess,
                               : QStringLiteral("Montant (USD)");
   _montant = champAchatSms(this, col, &_libelleMontant, libelle, IconeAchatSms::Dollar);
   _montant->setObjectName(QStringLiteral("achatSmsMontant"));
-  _montant->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), _montant));
+  _montant->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9 .,\\x{00A0}\\x{202F}]*")), _montant));
   _montant->setText(QString::number(amount, 'f', 1));
   _montant->setReadOnly(!_options.amountEditable);
 

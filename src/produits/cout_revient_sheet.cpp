@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
@@ -26,11 +27,8 @@ QLabel* texteCRS(const QString& t, QWidget* parent, const char* role = nullptr) 
   return l;
 }
 
-double lireMontantCRS(const QString& texte) {
-  bool ok = false;
-  const double d = QString(texte).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
-}
+// "2 000 000" as amounts are shown is read; an empty field is no charge.
+double lireMontantCRS(const QString& texte) { return lecteurNombre::lire(texte).value_or(0); }
 
 }  // namespace
 
@@ -168,8 +166,8 @@ QWidget* _CoutRevientSheet::ligneWidget(int rang) {
   montant->setObjectName(QStringLiteral("montantCharge"));
   montant->setPlaceholderText(QStringLiteral("Montant (") + _devise + QStringLiteral(")"));
   montant->setAccessibleName(QStringLiteral("Montant"));
-  montant->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), montant));
+  montant->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QStringLiteral("[0-9 .,\\x{00A0}\\x{202F}]*")), montant));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(montant, 2);
   auto* retirer = new QToolButton(w);

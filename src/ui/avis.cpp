@@ -114,7 +114,17 @@ class BandeauAvis : public QLabel {
   void mousePressEvent(QMouseEvent*) override { fermer(); }
 
  public:
+  GenreAvis genre() const { return _genre; }
   bool enFermeture() const { return _fermeture; }
+  // (Re)starts the time it stays.
+  void armer(int dureeMs) {
+    if (!_minuterie) {
+      _minuterie = new QTimer(this);
+      _minuterie->setSingleShot(true);
+      connect(_minuterie, &QTimer::timeout, this, [this] { fermer(); });
+    }
+    _minuterie->start(qMax(500, dureeMs));
+  }
   void fermer() {
     if (_fermeture) return;
     _fermeture = true;
@@ -129,6 +139,7 @@ class BandeauAvis : public QLabel {
  private:
   GenreAvis _genre;
   std::optional<QColor> _fondDonne;
+  QTimer* _minuterie = nullptr;
   bool _fermeture = false;
 };
 
@@ -151,7 +162,24 @@ class PileAvis : public QObject {
       p->disposer(false);
   }
 
-  void ajouter(BandeauAvis* b, int dureeMs) {
+  // Messages follow one another rather than pile up (a batch of "… synchronisés" after one action):
+  // a new one takes the place of those still shown, except errors, which stay their time; the same
+  // text again only stays longer.
+  void ajouter(const QString& texte, GenreAvis genre, std::optional<QColor> fond, int dureeMs) {
+    for (const auto& x : std::as_const(_bandeaux)) {
+      auto* ancien = dynamic_cast<BandeauAvis*>(x.data());
+      if (!ancien || ancien->enFermeture()) continue;
+      if (ancien->text() == texte && ancien->genre() == genre) {
+        ancien->armer(dureeMs);
+        ancien->raise();
+        return;
+      }
+    }
+    for (const auto& x : std::as_const(_bandeaux)) {
+      auto* ancien = dynamic_cast<BandeauAvis*>(x.data());
+      if (ancien && ancien->genre() != GenreAvis::Erreur) ancien->fermer();
+    }
+    auto* b = new BandeauAvis(_hote, texte, genre, fond);
     b->setProperty("dureeMs", dureeMs);
     _bandeaux.append(b);
     // By then the banner is only a QWidget: it is looked up as one, never as a BandeauAvis.
@@ -159,7 +187,7 @@ class PileAvis : public QObject {
       _bandeaux.removeIf([mort](const QPointer<QWidget>& x) { return x.isNull() || x.data() == mort; });
       disposer(false);
     });
-    QTimer::singleShot(qMax(500, dureeMs), b, [b] { b->fermer(); });
+    b->armer(dureeMs);
     disposer(true);
     b->show();
     b->raise();
@@ -212,7 +240,7 @@ class PileAvis : public QObject {
   QList<QPointer<QWidget>> _bandeaux;
 };
 
-QWidget* avisHote(QWidget* fenetre) {
+QWidget* avisHoteSansModal(QWidget* fenetre) {
   if (fenetre) return fenetre->window();
   if (auto* n = Navigateur::racine(); n && n->isVisible()) return n->window();
   if (auto* w = QApplication::activeWindow()) return w;
@@ -223,10 +251,25 @@ QWidget* avisHote(QWidget* fenetre) {
   return trouve;
 }
 
+// A form open over the window has the user's eyes: the message shows on it, never behind it.
+QWidget* avisHote(QWidget* fenetre) {
+  QWidget* hote = avisHoteSansModal(fenetre);
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!hote || !modal || modal == hote || !modal->isVisible()) return hote;
+  for (QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
+    if (p->window() == hote) return modal;
+  return hote;
+}
+
 void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis genre,
                  std::optional<QColor> fond = {}) {
   const QString texte = brut.trimmed();
   if (texte.isEmpty()) return;
+  // A failure passed as information ("Erreur serveur : 500.") still shows as an error.
+  if (genre == GenreAvis::Info && !fond &&
+      (texte.startsWith(QStringLiteral("Erreur")) || texte.startsWith(QStringLiteral("Exception")) ||
+       texte.startsWith(QStringLiteral("Échec"))))
+    genre = GenreAvis::Erreur;
   avisDernier = texte;
   QWidget* hote = avisHote(fenetre);
   if (!hote) {
@@ -235,7 +278,7 @@ void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis g
     return;
   }
   try {
-    PileAvis::de(hote)->ajouter(new BandeauAvis(hote, texte, genre, fond), dureeMs);
+    PileAvis::de(hote)->ajouter(texte, genre, fond, dureeMs);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Avis : affichage impossible (") + QString::fromUtf8(e.what()) +
                              QStringLiteral(") : ") + texte;

@@ -7,8 +7,11 @@
 class QWidget;
 
 // Short messages floating over the current window: information in the theme's colours, errors
-// in red, successes in green. They close by themselves; a click closes one sooner. Text is shown
-// as plain text, trimmed; an empty message shows nothing. Several messages stack upwards.
+// in red (also a failure passed as information: "Erreur …", "Exception …", "Échec …"), successes in
+// green. They close by themselves; a click closes one sooner. Text is shown
+// as plain text, trimmed; an empty message shows nothing. A new message takes the place of those
+// still shown, except errors, which stack upwards and stay their time; the same text is never shown
+// twice at once.
 // Without a window of their own they go to the root navigator's; before any screen is shown they
 // only leave a log line.
 namespace Avis {

@@ -16,15 +16,7 @@ QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite, Q
   b->setMinimumHeight(56);
   auto* ligne = new QHBoxLayout(b);
   ligne->setContentsMargins(8, 4, 12, 4);
-  auto* fleche = new QToolButton(b);
-  fleche->setObjectName(QStringLiteral("retour"));
-  fleche->setProperty("role", "retour");
-  fleche->setText(QStringLiteral("←"));
-  fleche->setToolTip(QStringLiteral("Retour"));
-  QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
-    if (auto* nav = Navigateur::de(ecran)) nav->back();
-  });
-  ligne->addWidget(fleche);
+  ligne->addWidget(boutonRetour(ecran, b));
   auto* t = new QLabel(titre, b);
   t->setTextFormat(Qt::PlainText);
   t->setProperty("role", "titre");
@@ -43,6 +35,19 @@ QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite, Q
   }
   if (droite) *droite = d;
   return b;
+}
+
+QToolButton* boutonRetour(QWidget* ecran, QWidget* parent) {
+  auto* fleche = new QToolButton(parent);
+  fleche->setObjectName(QStringLiteral("retour"));
+  fleche->setProperty("role", "retour");
+  fleche->setText(QStringLiteral("←"));
+  fleche->setToolTip(QStringLiteral("Retour"));
+  fleche->setAccessibleName(QStringLiteral("Retour"));
+  QObject::connect(fleche, &QToolButton::clicked, ecran, [ecran] {
+    if (auto* nav = Navigateur::de(ecran)) nav->back();
+  });
+  return fleche;
 }
 
 QToolButton* boutonMenu(QWidget* parent, const QString& nom, const QString& aide) {

@@ -14,5 +14,8 @@ class QWidget;
 QFrame* barreTitre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr,
                    QSize logoFixe = QSize());
 
+// The back arrow of a screen's own bar: back one page in the screen's navigator.
+QToolButton* boutonRetour(QWidget* ecran, QWidget* parent);
+
 // The bar's three-dot menu button, flat; `aide` is its tooltip and accessible name.
 QToolButton* boutonMenu(QWidget* parent, const QString& nom, const QString& aide = QStringLiteral("Menu"));

@@ -130,7 +130,8 @@ class ClavierEcran : public QObject {
         action = [b] { b->click(); };
       else
         action = principale;
-    } else if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+    } else if ((k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) ||
+               (k->key() == Qt::Key_Left && k->modifiers() == Qt::AltModifier) || k->key() == Qt::Key_Back) {
       action = retour;
     }
     if (!action) return false;
@@ -197,5 +198,10 @@ void retour(QWidget* ecran, std::function<void()> action) {
 }
 
 void premierFocus(QWidget* ecran, QWidget* champ) { ClavierEcran::de(ecran)->premier = champ; }
+
+void retourSiAbsent(QWidget* ecran) {
+  ClavierEcran* c = ClavierEcran::de(ecran);
+  if (!c->retour) c->retour = [ecran] { clavierRetourParDefaut(ecran); };
+}
 
 }  // namespace clavier

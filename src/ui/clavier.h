@@ -25,10 +25,12 @@ void actionPrincipale(QWidget* ecran, QAbstractButton* bouton);
 void actionPrincipale(QWidget* ecran, const QList<QAbstractButton*>& boutons);
 void actionPrincipale(QWidget* ecran, std::function<void()> action);
 
-// Escape leaves: a dialog is rejected, another window closes, a page leaves its navigator when
-// it is the current page there.
+// Escape (and Alt+Left, the Back key) leaves: a dialog is rejected, another window closes, a page
+// leaves its navigator when it is the current page there.
 void retour(QWidget* ecran);
 void retour(QWidget* ecran, std::function<void()> action);
+// The default way back, unless the screen declared its own: every page pushed on a navigator has one.
+void retourSiAbsent(QWidget* ecran);
 
 // The widget that takes the focus when the screen opens or becomes the current page again.
 void premierFocus(QWidget* ecran, QWidget* champ);

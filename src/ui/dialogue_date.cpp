@@ -3,9 +3,11 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +35,56 @@ QLabel* texteDialogueDate(const QString& texte, QWidget* parent, const char* rol
   l->setWordWrap(true);
   l->setProperty("role", role);
   return l;
+}
+
+// Enter in the calendar's year field takes the year typed, on the same day and month, and leaves the
+// picker open: it is no OK, which would keep the date shown before.
+class AnneeSaisieDate : public QObject {
+ public:
+  AnneeSaisieDate(QCalendarWidget* cal, QSpinBox* annee) : QObject(annee), _cal(cal), _annee(annee) {
+    annee->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int touche = static_cast<QKeyEvent*>(e)->key();
+    if (touche != Qt::Key_Return && touche != Qt::Key_Enter) return false;
+    _annee->interpretText();
+    const QDate choisie = _cal->selectedDate();
+    const QDate dansLAnnee(_annee->value(), choisie.month(), 1);
+    const QDate date(_annee->value(), choisie.month(), std::min(choisie.day(), dansLAnnee.daysInMonth()));
+    _cal->setFocus(Qt::OtherFocusReason);  // closes the field
+    if (date.isValid()) {
+      _cal->setSelectedDate(std::clamp(date, _cal->minimumDate(), _cal->maximumDate()));
+      _cal->setCurrentPage(_cal->selectedDate().year(), _cal->selectedDate().month());
+    }
+    return true;
+  }
+
+ private:
+  QCalendarWidget* _cal;
+  QSpinBox* _annee;
+};
+
+// The calendar of the pickers: every day of a six-week month and the Sunday column shown whole, the
+// year typed in its field taken by Enter.
+QCalendarWidget* calendrierDate(QDialog* d, QDate min, QDate max) {
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName(QStringLiteral("calendrier"));
+  cal->setDateRange(min, max);
+  cal->setGridVisible(false);
+  cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  if (auto* annee = cal->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+    new AnneeSaisieDate(cal, annee);
+  const QFontMetrics fm(cal->font());
+  const int colonne =
+      std::max(fm.horizontalAdvance(QStringLiteral("dim.")), fm.horizontalAdvance(QStringLiteral("30"))) + 22;
+  const int ligne = fm.height() + 14;
+  const auto* navigation = cal->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+  const int barre = navigation ? navigation->sizeHint().height() : fm.height() + 16;
+  cal->setMinimumSize(std::max(7 * colonne + 8, 300), barre + 7 * ligne + 8);
+  return cal;
 }
 
 QHBoxLayout* boutonsDialogueDate(QDialog* d, QPushButton** ok) {
@@ -78,11 +130,8 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
   l->addWidget(texteDialogueDate(titre, d, "titre"));
-  auto* cal = new QCalendarWidget(d);
-  cal->setObjectName(QStringLiteral("calendrier"));
-  cal->setDateRange(min, max);
+  auto* cal = calendrierDate(d, min, max);
   cal->setSelectedDate(std::clamp(initiale, min, max));
-  cal->setGridVisible(false);
   l->addWidget(cal);
   QPushButton* ok = nullptr;
   l->addLayout(boutonsDialogueDate(d, &ok));
@@ -110,10 +159,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   auto* bornes = texteDialogueDate(QString(), d, "discret");
   bornes->setObjectName(QStringLiteral("bornesPeriode"));
   l->addWidget(bornes);
-  auto* cal = new QCalendarWidget(d);
-  cal->setObjectName(QStringLiteral("calendrier"));
-  cal->setDateRange(min, max);
-  cal->setGridVisible(false);
+  auto* cal = calendrierDate(d, min, max);
   l->addWidget(cal);
   QPushButton* ok = nullptr;
   l->addLayout(boutonsDialogueDate(d, &ok));

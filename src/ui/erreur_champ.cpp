@@ -1,6 +1,7 @@
 #include "ui/erreur_champ.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextEdit>
 
 #include "core/lecteur_nombre.h"
@@ -68,6 +70,21 @@ void surEdition(QWidget* champ) {
   else if (auto* pt = qobject_cast<QPlainTextEdit*>(champ))
     QObject::connect(pt, &QPlainTextEdit::textChanged, pt, effacer);
 }
+// The first field refused is brought into view, scrolled to when its form scrolls, and takes the
+// focus: the message names a field the user may not see. Later ones leave it there.
+void amenerAuChamp(QWidget* champ) {
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && focus != champ && focus->window() == champ->window() && focus->property("erreur").toBool())
+    return;
+  for (QWidget* p = champ->parentWidget(); p; p = p->parentWidget())
+    if (auto* zone = qobject_cast<QScrollArea*>(p);
+        zone && zone->widget() && zone->widget()->isAncestorOf(champ)) {
+      zone->ensureWidgetVisible(champ, 16, 48);
+      break;
+    }
+  if (champ->isVisible() && champ->isEnabled() && champ->focusPolicy() != Qt::NoFocus)
+    champ->setFocus(Qt::OtherFocusReason);
+}
 }  // namespace
 
 namespace erreurChamp {
@@ -103,6 +120,7 @@ void montrer(QWidget* champ, const QString& texte) {
   l->setText(texte.trimmed());
   l->show();
   surEdition(champ);
+  amenerAuChamp(champ);
 }
 
 void effacer(QWidget* champ) {

@@ -2,6 +2,7 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QMediaDevices>
@@ -33,14 +34,30 @@ bool LecteurSon::sortieDisponible() { return !QMediaDevices::defaultAudioOutput(
 
 void LecteurSon::setSortie(Sortie sortie) { _sortie = std::move(sortie); }
 
+void LecteurSon::setSansSortie(bool sansSortie) {
+  _sansSortieSimulee = sansSortie;
+  _sansSortieDit = false;
+}
+
+bool LecteurSon::sansSortie() const {
+  if (_sansSortieSimulee) return true;
+  return !_sortie && !sortieDisponible();
+}
+
 void LecteurSon::jouer(const QString& nom) {
   const QString fichier = QStringLiteral(":/sons/") + nom + QStringLiteral(".wav");
   if (!QFile::exists(fichier)) throw ErreurMeruva(QStringLiteral("Son introuvable : ") + nom);
+  if (sansSortie()) {
+    if (!_sansSortieDit)
+      qInfo().noquote() << QStringLiteral(
+          "Aucune sortie audio sur cet appareil : les sons ne sont pas joués.");
+    _sansSortieDit = true;
+    return;
+  }
   if (_sortie) {
     _sortie(nom);
     return;
   }
-  if (!sortieDisponible()) throw ErreurMeruva(QStringLiteral("Aucune sortie audio sur cet appareil."));
   QPointer<QSoundEffect>& effet = _sons->effets[nom];
   if (!effet) {
     effet = new QSoundEffect(QCoreApplication::instance());
@@ -58,4 +75,9 @@ EnregistreurSons::EnregistreurSons() {
   });
 }
 
-EnregistreurSons::~EnregistreurSons() { LecteurSon::instance().setSortie({}); }
+EnregistreurSons::~EnregistreurSons() {
+  LecteurSon::instance().setSortie({});
+  LecteurSon::instance().setSansSortie(false);
+}
+
+void EnregistreurSons::sansSortie(bool oui) { LecteurSon::instance().setSansSortie(oui); }

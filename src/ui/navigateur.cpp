@@ -1,5 +1,6 @@
 #include "ui/navigateur.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/clavier.h"
 #include "ui/theme.h"
 
 namespace {
@@ -132,6 +134,13 @@ Navigateur* Navigateur::de(const QWidget* w) {
 void Navigateur::montrer(QWidget* page) {
   _pile->setCurrentWidget(page);
   page->setFocus();
+  // A menu that opened the page gives the focus back to its button, on the page now hidden, when it
+  // closes: the keys would then go nowhere (no Escape, no way back).
+  QTimer::singleShot(0, page, [this, page] {
+    if (courant() != page || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
+    const QWidget* f = window()->focusWidget();
+    if (f && isAncestorOf(f) && !page->isAncestorOf(f) && f != page) page->setFocus();
+  });
   Q_EMIT pageChangee(page);
 }
 
@@ -144,6 +153,7 @@ void Navigateur::retirer(QWidget* page) {
 
 void Navigateur::push(QWidget* page) {
   _pile->addWidget(page);
+  clavier::retourSiAbsent(page);
   montrer(page);
 }
 

@@ -207,7 +207,9 @@ QLineEdit[taille="grand"]:focus { padding: 0 9px; }
 QLineEdit:disabled, QComboBox:disabled { color: %{desactive}; border-color: %{separateur}; }
 *[erreur="true"] { border: 2px solid %{erreur}; }
 *[erreur="true"]:focus { border: 2px solid %{erreur}; }
-QComboBox { padding-right: 24px; }
+/* A list under (or over) its field, ten rows at most: the style's own popup, laid over the field,
+   is cut to one or two rows when the field sits low on the screen. */
+QComboBox { padding-right: 24px; combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 22px; }
 QComboBox::down-arrow { image: url(%{fleche}); width: 12px; height: 8px; }
 QComboBox[fleche="propre"]::down-arrow { image: none; }

@@ -1,10 +1,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include "accueil/carte_chiffre.h"
 #include "accueil/cartes_dashboard.h"
 #include "accueil/dashboard.h"
+#include "accueil/dashboard_demarrage.h"
 #include "accueil/dashboard_entry_hook.h"
 #include "accueil/dashboard_stats_service.h"
 #include "auth/email_verification_service.h"
@@ -261,6 +263,7 @@ TEST_F(EcranAccueil, CaissierEnUneColonne) {
 TEST_F(EcranAccueil, InviteCategoriesSurBaseVide) {
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
+    PreferencesStore::instance().remove(QStringLiteral("invite_categories_vue"));
     Navigateur nav;
     nav.resize(1000, 700);
     nav.show();
@@ -278,6 +281,40 @@ TEST_F(EcranAccueil, InviteCategoriesSurBaseVide) {
       ASSERT_TRUE(
           attendreQue([&] { return nav.courant()->objectName() == QStringLiteral("CategoriesScreen"); }));
       EXPECT_EQ(nav.profondeur(), 2);  // on top of the home
+    }
+  }
+}
+
+// Asked once: not again at the next opening of the home, and never for a firm whose home sells no
+// products (school, health, a sector home of its own).
+TEST_F(EcranAccueil, InviteCategoriesUneFoisEtSeulementPourQuiVendDesProduits) {
+  struct Cas {
+    const char* secteur;
+    bool invite;
+  };
+  for (const Cas& c : {Cas{"BOUTIQUE", true}, Cas{"ECOLE", false}, Cas{"CLINIQUE", false},
+                       Cas{"PARKING", false}, Cas{"EPARGNE A LA CARTE", false}}) {
+    SCOPED_TRACE(c.secteur);
+    EXPECT_EQ(dashboardDemarrage::inviteCategoriesPour("Admin", QString::fromUtf8(c.secteur), {}), c.invite);
+  }
+  for (int ouverture = 0; ouverture < 2; ++ouverture) {
+    Navigateur nav;
+    nav.resize(1000, 700);
+    nav.show();
+    auto* d = qobject_cast<Dashboard*>(nav.push(QStringLiteral("Dashboard")));
+    ASSERT_TRUE(attendreQue([&] { return !d->chiffresEnAttente(); }));
+    auto inviteVue = [&] {
+      auto* i = nav.findChild<QDialog*>(QStringLiteral("DialogueCategories"));
+      return i && i->isVisible();
+    };
+    if (ouverture == 0) {
+      ASSERT_TRUE(attendreQue(inviteVue));
+    }
+    pomper(50);
+    EXPECT_EQ(inviteVue(), ouverture == 0) << ouverture;
+    if (auto* invite = nav.findChild<QDialog*>(QStringLiteral("DialogueCategories"))) {
+      invite->findChild<QPushButton*>(QStringLiteral("bouton0"))->click();  // "Annuler"
+      pomper(30);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -8,6 +9,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/forme_fenetre.h"
 #include "ui/navigateur.h"
+#include "ui/theme.h"
 
 namespace {
 TEST(FormeFenetre, PortraitSeulementQuandPlusHautQueLarge) {
@@ -71,6 +73,49 @@ TEST(AvisMessages, TexteNettoyeVideIgnoreSansFenetreJournalise) {
   ASSERT_TRUE(
       attendreQue([&] { return fenetre.findChildren<QLabel*>(QStringLiteral("avis")).size() == 1; }, 3000));
   EXPECT_EQ(fenetre.findChild<QLabel*>(QStringLiteral("avis"))->text(), QStringLiteral("Vente enregistrée"));
+}
+
+// A form open over the screen: the refusal it causes is read on the form, not behind it.
+TEST(BarreMessageEcran, DevantLeFormulaireOuvertSurLEcran) {
+  QWidget ecran;
+  ecran.resize(800, 600);
+  ecran.show();
+  auto* formulaire = new QDialog(&ecran);
+  formulaire->resize(420, 360);
+  formulaire->open();
+  ASSERT_TRUE(attendreQue([&] { return QApplication::activeModalWidget() == formulaire; }));
+  auto* b = BarreMessage::montrer(&ecran, QStringLiteral("Veuillez remplir les champs obligatoires."), 4000);
+  EXPECT_EQ(b->parentWidget(), formulaire);
+  EXPECT_EQ(BarreMessage::courante(&ecran), b);
+  Avis::erreur(QStringLiteral("Nom obligatoire"), 4000, &ecran);
+  const auto avis = formulaire->findChildren<QLabel*>(QStringLiteral("avis"));
+  ASSERT_EQ(avis.size(), 1);
+  EXPECT_EQ(avis.first()->text(), QStringLiteral("Nom obligatoire"));
+  formulaire->reject();
+  pomper(20);
+  // Closed, the screen has its messages back.
+  EXPECT_EQ(BarreMessage::montrer(&ecran, QStringLiteral("Enregistré"), 4000)->parentWidget(), &ecran);
+  delete formulaire;
+}
+
+// A server failure passed as information is shown as a failure, in the error red.
+TEST(BarreMessageEcran, UnEchecEnInformationSeMontreEnErreur) {
+  QWidget ecran;
+  ecran.resize(800, 600);
+  ecran.show();
+  Avis::info(QStringLiteral("Erreur serveur : 500."), 4000, &ecran);
+  Avis::info(QStringLiteral("Emplacements synchronisés"), 4000, &ecran);
+  QStringList genres;
+  for (QLabel* a : ecran.findChildren<QLabel*>(QStringLiteral("avis")))
+    genres << a->property("genre").toString();
+  EXPECT_EQ(genres, (QStringList{"erreur", "info"}));
+  for (const auto& [texte, rouge] :
+       {std::pair{"Erreur serveur : 500.", true}, std::pair{"Emplacements importés", false}}) {
+    auto* b = BarreMessage::montrer(&ecran, QString::fromUtf8(texte), 4000);
+    b->setFixedSize(300, 60);
+    const QColor fond = b->grab().toImage().pixelColor(150, 4);
+    EXPECT_EQ(fond == theme::kRougeErreur, rouge) << texte << " " << fond.name().toStdString();
+  }
 }
 
 TEST(BarreMessageEcran, RemplaceLaPrecedenteEtSeFermeApresSaDuree) {

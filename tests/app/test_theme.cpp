@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -121,6 +122,35 @@ TEST(ErreurChampAide, MarqueLeChampMontreLeTexteDessousEtSEffaceALaSaisie) {
   // An empty message clears rather than showing an empty label.
   erreurChamp::montrer(autre, QStringLiteral("  "));
   EXPECT_EQ(erreurChamp::etiquette(autre), nullptr);
+}
+
+// "Veuillez remplir les champs obligatoires." in a long form: the first field refused is scrolled to
+// and takes the focus; the next one marked leaves it there.
+TEST(ErreurChampAide, LePremierChampRefuseEstAmeneEnVue) {
+  QWidget fenetre;
+  fenetre.resize(400, 300);
+  auto* zone = new QScrollArea(&fenetre);
+  zone->setWidgetResizable(true);
+  auto* formulaire = new QWidget;
+  auto* col = new QVBoxLayout(formulaire);
+  QList<QLineEdit*> champs;
+  for (int i = 0; i < 20; ++i) {
+    champs << new QLineEdit(formulaire);
+    champs.last()->setMinimumHeight(40);
+    col->addWidget(champs.last());
+  }
+  zone->setWidget(formulaire);
+  (new QVBoxLayout(&fenetre))->addWidget(zone);
+  fenetre.show();
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  champs.first()->setFocus();
+  erreurChamp::montrer(champs[17], QStringLiteral("Champ obligatoire"));
+  erreurChamp::montrer(champs[18], QStringLiteral("Champ obligatoire"));
+  pomper(20);
+  const QRect vu = QRect(champs[17]->mapTo(zone->viewport(), QPoint(0, 0)), champs[17]->size());
+  EXPECT_TRUE(zone->viewport()->rect().contains(vu)) << vu.top() << " " << zone->viewport()->height();
+  EXPECT_EQ(QApplication::focusWidget(), champs[17]);
 }
 
 TEST(BarreMessagePlace, NeCouvreAucuneCommandeDeLEcran) {

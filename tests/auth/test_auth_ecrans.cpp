@@ -76,6 +76,9 @@ TEST_F(TestAuth, SuggestionsEchappentLesJokers) {
   ASSERT_TRUE(attendreQue([&] { return ecran->suggestionsAffichees(); }, 2000));
   capturerLogin(nav.get(), "login_suggestions");
   auto* liste = ecran->findChild<QListWidget*>("listeSuggestions");
+  // One address, one row: no large empty panel under it.
+  EXPECT_LT(liste->height(), 2 * liste->sizeHintForRow(0) + 2 * liste->frameWidth() + 4);
+  EXPECT_GE(liste->height(), liste->sizeHintForRow(0));
   liste->itemClicked(liste->item(0));
   EXPECT_EQ(email->text(), "anne@x.cd");
   EXPECT_FALSE(ecran->suggestionsAffichees());
@@ -115,10 +118,11 @@ TEST_F(TestAuth, ClavierSeulAvecLesSuggestionsOuvertes) {
   EXPECT_EQ(QApplication::focusWidget(), mdp);
   EXPECT_TRUE(serveurEssai().requetesRecues("/meruva/mob/signin.php").isEmpty());
 
-  // Typed whole, then Tab: the password, typed, is what signs in.
+  // Typed whole, then Tab: the suggestions close with the field; the password, typed, is what signs in.
   ASSERT_TRUE(taper("chef@b.cd"));
   QTest::keyClick(email, Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget(), mdp);
+  EXPECT_FALSE(ecran->suggestionsAffichees());
   QTest::keyClicks(mdp, "pw");
   EXPECT_EQ(mdp->text(), "pw");
   QTest::keyClick(mdp, Qt::Key_Return);
@@ -174,19 +178,19 @@ QStringList avisErreurAffiches() {
 TEST_F(TestAuth, LaConnexionJoueLeClicEtMontreSonEchecSansSArreter) {
   creerUtilisateurEssai("chef@b.cd", "pw");
   Pages::enregistrer("HomeScreen", [](const QVariantMap&) { return new QWidget; });
-  for (bool sansAudio : {false, true}) {
+  for (bool echecSon : {false, true}) {
     PreferencesStore::instance().remove("email");
-    if (sansAudio) _sons->refuser("Aucune sortie audio sur cet appareil.");
+    if (echecSon) _sons->refuser("Son illisible : clic");
     LoginPage* ecran = nullptr;
     auto nav = ouvrirLogin(QSize(480, 860), ecran);
     ecran->findChild<QLineEdit*>("champEmail")->setText("chef@b.cd");
     ecran->findChild<QLineEdit*>("champMotDePasse")->setText("pw");
     QTest::mouseClick(ecran->findChild<BoutonOccupe*>("boutonConnexion"), Qt::LeftButton);
-    ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000)) << sansAudio;
+    ASSERT_TRUE(attendreQue([&] { return nav->courant() != ecran; }, 5000)) << echecSon;
     EXPECT_EQ(PreferencesStore::instance().texte("email"), "chef@b.cd");
-    EXPECT_EQ(_sons->sons().size(), sansAudio ? 2 : 1);
+    EXPECT_EQ(_sons->sons().size(), echecSon ? 2 : 1);
     EXPECT_EQ(_sons->sons().last(), sons::kClic);
-    EXPECT_EQ(avisErreurAffiches().contains("Erreur son : Aucune sortie audio sur cet appareil."), sansAudio);
+    EXPECT_EQ(avisErreurAffiches().contains("Erreur son : Son illisible : clic"), echecSon);
   }
   Pages::retirer("HomeScreen");
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "auth/code_inscription_dialog.h"
+#include "auth/email_verification_service.h"
 #include "auth/inscription.h"
 #include "auth/mot_de_passe_local.h"
 #include "auth/preferences_protegees.h"
@@ -133,6 +134,8 @@ TEST_F(InscriptionEcran, SansCodeLaFirmeEstCreeeEtLUtilisateurConnecte) {
   EXPECT_EQ(r.champ("otp"), "1");
 
   EXPECT_EQ(pref("email"), "amani@exemple.cd");
+  // No code was sent: the address is still to be confirmed, and the server knows the account.
+  EXPECT_NE(PreferencesStore::instance().getBool("email_verifie"), std::optional<bool>(true));
   EXPECT_EQ(pref("role"), "Admin");
   EXPECT_EQ(pref("secteur"), "PHARMACIE");
   EXPECT_EQ(pref("meruva"), "oui");
@@ -258,6 +261,15 @@ TEST_F(InscriptionEcran, CodeDemandeMauvaisCodeRenvoiPuisSixiemeChiffre) {
   EXPECT_EQ(otp.last().champ("action"), "verifier");
   const Rows lignes = DatabaseService::instance().query("login", {{}, "email = ?", {"code@exemple.cd"}});
   ASSERT_EQ(lignes.size(), 1);
+
+  // The code reached the address: no "Confirmer votre adresse email" now, nor at the next sign-in.
+  EXPECT_EQ(PreferencesStore::instance().getBool("email_verifie"), std::optional<bool>(true));
+  ReponseServeur statut = attendre(ServeurClient::instance().postFormulaire(
+      "/meruva/mob/api_email_verification.php",
+      {{"action", "status"}, {"username", "code@exemple.cd"}, {"idm", pref("idm")}}, 5000));
+  ASSERT_TRUE(statut.lireJson());
+  EXPECT_EQ(statut.json.value("status").toString(), "success");
+  EXPECT_TRUE(EmailVerificationService::estVerifie(statut.json.value("verifie")));
 }
 
 TEST_F(InscriptionEcran, RenvoiTropTotEtAnnulation) {

@@ -4,7 +4,12 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -61,5 +66,55 @@ TEST(DialogueDate, PeriodeSansPeriodeCouranteOuHorsLimites) {
   ASSERT_TRUE(attendreQue([&] { return choix.has_value(); }));
   EXPECT_EQ(choix->first, QDate(2020, 1, 1));
   EXPECT_EQ(choix->second, QDate(2024, 6, 9));
+  horloge::reinitialiser();
+}
+
+// A birth date: the year typed in the calendar's year field then Enter moves the date to that year
+// and keeps the picker open; OK then gives it. A six-week month shows its last row and Sunday whole.
+TEST(DialogueDate, AnneeTapeeEtMoisEntier) {
+  horloge::fixer(QDateTime(QDate(2026, 8, 20), QTime(10, 0)));
+  QWidget fenetre;
+  fenetre.resize(600, 500);
+  fenetre.show();
+  std::optional<QDate> choix;
+  bool fini = false;
+  lancerTache(
+      [](QWidget* f, std::optional<QDate>* c, bool* fin) -> QCoro::Task<> {
+        *c = co_await dialogueDate::choisir(f, QStringLiteral("Date de naissance"), QDate(2026, 8, 20),
+                                            QDate(1900, 1, 1), QDate(2026, 12, 31));
+        *fin = true;
+      }(&fenetre, &choix, &fini),
+      QStringLiteral("test"));
+  QDialog* d = nullptr;
+  ASSERT_TRUE(attendreQue([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* x = qobject_cast<QDialog*>(w); x && x->objectName() == "selecteurDate" && x->isVisible())
+        d = x;
+    return d != nullptr;
+  }));
+  pomper(30);
+  auto* cal = d->findChild<QCalendarWidget*>("calendrier");
+  // August 2026 spans six weeks: its last row and the Sunday column are inside the view.
+  auto* vue = cal->findChild<QTableView*>("qt_calendar_calendarview");
+  ASSERT_NE(vue, nullptr);
+  const QAbstractItemModel* m = vue->model();
+  const QRect dernier = vue->visualRect(m->index(m->rowCount() - 1, m->columnCount() - 1));
+  EXPECT_TRUE(vue->viewport()->rect().contains(dernier))
+      << dernier.bottom() << " " << vue->viewport()->height();
+
+  QTest::mouseClick(cal->findChild<QToolButton*>("qt_calendar_yearbutton"), Qt::LeftButton);
+  auto* annee = cal->findChild<QSpinBox*>("qt_calendar_yearedit");
+  ASSERT_TRUE(attendreQue([&] { return annee->isVisible() && annee->hasFocus(); }));
+  annee->selectAll();
+  QTest::keyClicks(annee, "1990");
+  QTest::keyClick(annee, Qt::Key_Return);
+  pomper(20);
+  EXPECT_FALSE(fini);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(cal->selectedDate(), QDate(1990, 8, 20));
+  EXPECT_EQ(cal->yearShown(), 1990);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(attendreQue([&] { return fini; }));
+  EXPECT_EQ(choix, QDate(1990, 8, 20));
   horloge::reinitialiser();
 }

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -147,6 +152,47 @@ TEST(ThemeInfobulle, UnSeulStyleLisibleDansLesDeuxThemes) {
                              (w == action ? QStringLiteral("action") : QStringLiteral("barre")));
       QToolTip::hideText();
       attendreQue([] { return fenetreLTQ(QStringLiteral("qtooltip_label")) == nullptr; }, 1000);
+    }
+  }
+  theme::appliquer(false);
+}
+
+// A drop-down list shows ten rows at once, or all of them when there are fewer, whole, and stays on
+// the screen, whether its field sits high or low there; "FCFA" is not cut.
+TEST(ThemeListeDeroulante, DixLignesOuToutesEntieres) {
+  const QRect ecranDispo = QGuiApplication::primaryScreen()->availableGeometry();
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    for (int lignes : {3, 14}) {
+      for (bool enBas : {false, true}) {
+        SCOPED_TRACE(std::string(sombre ? "sombre " : "clair ") + std::to_string(lignes) +
+                     (enBas ? " en bas" : " en haut"));
+        QWidget ecran;
+        ecran.setGeometry(ecranDispo.left(), enBas ? ecranDispo.bottom() - 120 : ecranDispo.top(), 400, 110);
+        auto* combo = new QComboBox(&ecran);
+        for (int i = 0; i < lignes; ++i)
+          combo->addItem(i == 1 ? QStringLiteral("FCFA") : QStringLiteral("Ligne %1").arg(i));
+        combo->setCurrentIndex(0);
+        combo->setGeometry(20, 40, 120, 36);
+        ecran.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ecran));
+        combo->showPopup();
+        QAbstractItemView* vue = combo->view();
+        ASSERT_TRUE(attendreQue([&] { return vue->isVisible(); }));
+        pomper(30);
+        int entieres = 0;
+        for (int i = 0; i < lignes; ++i) {
+          const QRect r = vue->visualRect(combo->model()->index(i, 0));
+          if (r.top() >= 0 && r.bottom() <= vue->viewport()->height()) ++entieres;
+        }
+        EXPECT_GE(entieres, qMin(lignes, 10));
+        EXPECT_TRUE(ecranDispo.contains(vue->window()->frameGeometry())) << vue->window()->y();
+        EXPECT_GE(vue->viewport()->width(), vue->fontMetrics().horizontalAdvance(QStringLiteral("FCFA")) + 16);
+        if (lignes == 14 && enBas)
+          capturerLTQ(ecran.screen()->grabWindow(0).copy(vue->window()->frameGeometry().united(ecran.frameGeometry())).toImage(),
+                      QStringLiteral("liste_deroulante_") + (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
+        combo->hidePopup();
+      }
     }
   }
   theme::appliquer(false);

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "core/erreur.h"
+#include "support/fixtures.h"
 #include "ui/lecteur_son.h"
 
 namespace {
@@ -29,7 +30,21 @@ TEST(LecteurSon, LesSonsDeLApplicationSontCompilesEtEnregistres) {
   EXPECT_EQ(echecSon(sons::kBip), QString());
 }
 
-// The machine's own output: it plays, or says at once that there is none; it never waits or
+// No audio output: every tap plays nothing and fails in nothing; the console says it once.
+TEST(LecteurSon, SansSortieAudioRienNEstJoueEtLaConsoleLeDitUneFois) {
+  EnregistreurSons enregistreur;
+  enregistreur.sansSortie();
+  CaptureJournal journal;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(echecSon(sons::kTape), QString());
+  EXPECT_TRUE(enregistreur.sons().isEmpty());
+  EXPECT_EQ(journal.compte("Aucune sortie audio sur cet appareil : les sons ne sont pas joués."), 1);
+  EXPECT_EQ(echecSon("inconnu"), "Son introuvable : inconnu");
+  enregistreur.sansSortie(false);
+  EXPECT_EQ(echecSon(sons::kBip), QString());
+  EXPECT_EQ(enregistreur.sons(), QStringList{sons::kBip});
+}
+
+// The machine's own output: it plays, or plays nothing when there is none; it never waits or
 // crashes.
 TEST(LecteurSon, SortieAudioDeLaMachine) {
   QElapsedTimer chrono;
@@ -39,7 +54,7 @@ TEST(LecteurSon, SortieAudioDeLaMachine) {
     if (LecteurSon::sortieDisponible())
       EXPECT_TRUE(echec.isEmpty() || echec == "Son illisible : bip") << echec.toStdString();
     else
-      EXPECT_EQ(echec, "Aucune sortie audio sur cet appareil.");
+      EXPECT_EQ(echec, QString());
   }
   EXPECT_LT(chrono.elapsed(), 2000);
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QFile>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "aide_pdf.h"
 #include "core/erreur.h"
@@ -8,6 +14,7 @@
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/largeur_ticket.h"
+#include "impression/service_impression.h"
 
 namespace {
 const QChar kEspaceFine(0x202F);
@@ -48,6 +55,35 @@ QByteArray recuExemple(double largeurPt) {
   return doc.produire();
 }
 }  // namespace
+
+// "Imprimer dans un fichier" of the print dialog: the file holds the document's own pages, a roll
+// receipt at its paper width, with its text to search, as small as the saved PDF; never a 1,200 dpi
+// picture of an A4 page.
+TEST(ImpressionDialogue, DansUnFichierLesPagesDuDocumentTellesQuelles) {
+  QTemporaryDir dossier;
+  const QByteArray recu = recuExemple(227);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dossier.filePath(QStringLiteral("recu.pdf")));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+  ASSERT_TRUE(peindrePdfSurImprimante(printer, recu));
+  QFile f(printer.outputFileName());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QByteArray imprime = f.readAll();
+  EXPECT_EQ(imprime.size(), recu.size());
+  QBuffer source(&imprime);
+  source.open(QIODevice::ReadOnly);
+  QPdfDocument lu;
+  lu.load(&source);
+  ASSERT_EQ(lu.pageCount(), 1);
+  EXPECT_NEAR(lu.pagePointSize(0).width(), 227, 1);
+  EXPECT_TRUE(lu.getAllText(0).text().contains(QStringLiteral("Merci de votre fidélité")));
+
+  // An unreadable document is a failure, and no file is left behind.
+  printer.setOutputFileName(dossier.filePath(QStringLiteral("illisible.pdf")));
+  EXPECT_FALSE(peindrePdfSurImprimante(printer, QByteArray("pas un pdf")));
+  EXPECT_FALSE(QFile::exists(printer.outputFileName()));
+}
 
 TEST(MontantsFr, FormatsDuFrancais) {
   struct Cas {

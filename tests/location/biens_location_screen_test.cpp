@@ -349,11 +349,11 @@ TEST_F(BiensLocationEcran, LoyerDuMoisChoisiJusquAuRecu) {
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   EXPECT_EQ(BarreMessage::dernier(), "Montant invalide");
   dans<QLineEdit>(d, "montantLoyer")->setText("348");
-  // A machine without sound says so and still opens the receipt.
-  _sons.refuser("Aucune sortie audio");
+  // A sound that fails to play says so and still opens the receipt.
+  _sons.refuser("Son illisible : clic");
   dans<QPushButton>(d, "enregistrerLoyer")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "ImprimerScreen"; }));
-  EXPECT_EQ(Avis::dernier(), "Erreur son : Aucune sortie audio");
+  EXPECT_EQ(Avis::dernier(), "Erreur son : Son illisible : clic");
   EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT mois FROM paiementloyer").value(0).value("mois"),
             "Avril");
 

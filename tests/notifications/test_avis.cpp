@@ -52,4 +52,46 @@ TEST(AvisBandeaux, AvantLePremierEcranUneLigneEnsuiteDureesEtCouleurs) {
   EXPECT_EQ(journal.compte(QStringLiteral("Avis")), 1);
   Navigateur::setRacine(nullptr);
 }
+
+// The sends that follow one action each say "… synchronisés": one message at a time, never a pile
+// that covers the screen; an error stays its time beside them, and the same text is not doubled.
+TEST(AvisBandeaux, LesMessagesSeSuiventSansSEmpiler) {
+  QWidget fenetre;
+  fenetre.resize(900, 600);
+  fenetre.show();
+  // Raising a banner reorders the window's children: compared in text order.
+  auto textesRestants = [&] {
+    QStringList t;
+    for (QLabel* b : bandeaux(fenetre)) t << b->text();
+    t.sort();
+    return t;
+  };
+  auto attendreTextes = [&](const QStringList& attendus) {
+    return attendreQue(
+        [&] {
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+          return textesRestants() == attendus;
+        },
+        3000);
+  };
+  Avis::erreur(QStringLiteral("Veuillez choisir une table!"), 60000, &fenetre);
+  Avis::erreur(QStringLiteral("Veuillez choisir une table!"), 60000, &fenetre);
+  for (const char* t : {"Ventes synchronisées", "Tables synchronisées", "Serveurs synchronisés",
+                        "Dépenses synchronisées", "Produits synchronisés"})
+    Avis::succes(QString::fromUtf8(t), 60000, &fenetre);
+  EXPECT_TRUE(attendreTextes(
+      {QStringLiteral("Produits synchronisés"), QStringLiteral("Veuillez choisir une table!")}))
+      << textesRestants().join(" | ").toStdString();
+  Avis::info(QStringLiteral("Produits synchronisés"), 60000, &fenetre);
+  Avis::succes(QStringLiteral("Produits synchronisés"), 60000, &fenetre);
+  EXPECT_TRUE(attendreTextes(
+      {QStringLiteral("Produits synchronisés"), QStringLiteral("Veuillez choisir une table!")}))
+      << textesRestants().join(" | ").toStdString();
+  // The error stays above the newer message, neither covering the other's text.
+  QLabel* erreur = nullptr;
+  QLabel* dernier = nullptr;
+  for (QLabel* b : bandeaux(fenetre)) (b->property("genre") == "erreur" ? erreur : dernier) = b;
+  ASSERT_TRUE(erreur && dernier);
+  EXPECT_LT(erreur->geometry().bottom(), dernier->geometry().top() + 2 * 8);
+}
 }  // namespace

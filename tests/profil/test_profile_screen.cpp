@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,49 @@ class EcranProfil : public TestProfil {
   void serveurInjoignable() { qputenv("MERUVA_SERVEUR", "http://127.0.0.1:9"); }
   void serveurJoignable() { qputenv("MERUVA_SERVEUR", _serveurEssai->adresse().toUtf8()); }
 };
+
+// "Gestion des utilisateurs", reached from the menu, has its way back: the arrow, and Escape or
+// Alt+Left from wherever the focus is once the menu has closed.
+TEST_F(EcranProfil, GestionDesUtilisateursARevientAuProfil) {
+  connecter(QStringLiteral("Admin"));
+  Pages::enregistrer(QStringLiteral("GestionUtilisateursScreen"), [](const QVariantMap&) {
+    auto* w = new QWidget;
+    auto* recherche = new QLineEdit(w);
+    recherche->setObjectName(QStringLiteral("rechercheUtilisateurs"));
+    return w;
+  });
+  struct Cas {
+    const char* nom;
+    std::function<void(QWidget*)> revenir;
+  };
+  const Cas cas[] = {
+      {"Échap", [](QWidget* f) { QTest::keyClick(f, Qt::Key_Escape); }},
+      {"Alt+Gauche", [](QWidget* f) { QTest::keyClick(f, Qt::Key_Left, Qt::AltModifier); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    ouvrir();
+    nav->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.get()));
+    auto* bouton = ecran->findChild<QToolButton*>(QStringLiteral("menuProfil"));
+    ASSERT_NE(bouton, nullptr);
+    bouton->setFocus();
+    QMenu* menu = bouton->menu();
+    menu->popup(bouton->mapToGlobal(QPoint(0, bouton->height())));
+    ASSERT_TRUE(attendreQue([&] { return menu->isVisible(); }));
+    ecran->findChild<QAction*>(QStringLiteral("menuGestionUtilisateurs"))->trigger();
+    menu->hide();
+    ASSERT_TRUE(attendreQue([&] { return nav->profondeur() == 2; }));
+    pomper(20);
+    // Where the keys go once the window has them back.
+    QWidget* focus = nav->window()->focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(nav->courant()->isAncestorOf(focus) || focus == nav->courant()) << focus->objectName().toStdString();
+    c.revenir(focus);
+    EXPECT_TRUE(attendreQue([&] { return nav->profondeur() == 1 && nav->courant() == ecran; }));
+  }
+  Pages::retirer(QStringLiteral("GestionUtilisateursScreen"));
+}
 
 TEST_F(EcranProfil, LeRoleAdminOuvreSesSectionsEtLesAutresNon) {
   for (const char* role : {"Admin", "User"}) {
