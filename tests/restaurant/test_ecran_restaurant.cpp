@@ -315,9 +315,13 @@ TEST_F(EcranRestaurant, RechercheDesTablesEtTuilesOccupees) {
   table("Dette", "A4");
   ligne("A3", "Coca", 1, 0.01);
   ligne("A4", "Remise", 1, 5, 10);  // a negative open amount
+  ligne("A2", "Poulet", 1, 46000);
+  ligne("A2", "Vin", 1, 30, 0, "USD");
   auto* e = ouvrir();
   attendreQue([e] { return centimesTuileER(e->montantTable("A3")) == 1; });
   EXPECT_EQ(centimesTuileER(e->montantTable("A4")), -500);
+  // 46,000 FC and 30 USD: one line each on the tile, never "46 030,00".
+  EXPECT_EQ(e->montantTable("A2"), (SommesDevises{{"FC", 46000}, {"USD", 30}}));
   // Four tiles on the first row at 1200.
   auto* grille = w<QListView>(e, "grilleTables");
   EXPECT_EQ(grille->visualRect(grille->model()->index(3, 0)).top(),
