@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,13 +43,22 @@ ChargeMesuree mesurerCharge(int port, int n) {
   std::atomic<qint64> joignable{-1};
   std::vector<std::thread> clients;
   clients.reserve(n + 1);
+  // Under a memory limit the system may refuse a client's thread: that client counts as unanswered.
+  const auto lancer = [&](std::function<void()> client) {
+    try {
+      clients.emplace_back(std::move(client));
+    } catch (const std::system_error&) {
+      ++autres;
+      ++finis;
+    }
+  };
   for (int i = 0; i < n; ++i)
-    clients.emplace_back([&, port] {
+    lancer([&, port] {
       const int s = statutCharge(port, "/produits/M1/S1", QStringLiteral("127.0.0.1"));
       (s == 200 ? ok : s == 503 ? occupes : autres)++;
       ++finis;
     });
-  clients.emplace_back([&, port] {
+  lancer([&, port] {
     QElapsedTimer t;
     t.start();
     if (statutCharge(port, "/utilisateurs", QStringLiteral("127.0.0.2")) == 200) joignable = t.elapsed();
