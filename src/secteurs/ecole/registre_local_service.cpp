@@ -263,9 +263,11 @@ bool insererVente(const Row& ligne, const QString& anneeCourante) {
   auto& db = DatabaseService::instance();
   const QString iu = texteRL(r, "iu");
   const bool nouvelle = db.transaction([&](Executor& ex) {
-    // A post that did not hear the answer sends its payment again.
-    if (!iu.isEmpty() &&
-        !ex.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE iu = ? LIMIT 1"), {iu}).isEmpty())
+    // A post that did not hear the answer sends its payment again. Every row is the host firm's, and
+    // the firm leads the index that finds a merge key.
+    if (!iu.isEmpty() && !ex.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND iu = ? LIMIT 1"),
+                                      {texteRL(r, "idm"), iu})
+                              .isEmpty())
       return false;
     ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
               Conflit::Replace);
