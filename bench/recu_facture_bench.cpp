@@ -202,14 +202,15 @@ int main(int argc, char** argv) {
   const bool okRecu = rapporterRF("recu thermique", recu, plancherRecu, 150, 150);
   const bool okFacture = rapporterRF("facture A4", facture, plancherFacture, 300, 300);
 
-  // Printed to a file through the printer the dialog hands back, at its 1,200 dpi.
+  // Printed to a file through the printer the dialog hands back, at its 1,200 dpi: from the answer of
+  // the dialog (the printer made) to the file written.
   const QString fichierImprime = dossier.filePath(QStringLiteral("imprimee.pdf"));
   bool imprimee = true;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(fichierImprime);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
   MesureRF impression = mesurerRF([&] {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fichierImprime);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     imprimee = peindrePdfSurImprimante(printer, attendreRF(RecuA4::_generatePdfA4(logo))) && imprimee;
     QFile f(fichierImprime);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

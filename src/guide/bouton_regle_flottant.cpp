@@ -37,17 +37,27 @@ QString textePilule(const QString& etat) {
 void dessinerCocheRegle(QPainter& p, const QRectF& r, const QColor& c, bool plein) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
+  const QRectF d = r.adjusted(1, 1, -1, -1);
   QPen trait(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  if (plein) {
+    // The disc in the ink, the tick cut out of it in the pill's green.
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(r);
+    trait.setColor(QColor(kVertGuide));
+    trait.setWidthF(2.2);
+  } else {
+    p.setPen(trait);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(d);
+  }
   p.setPen(trait);
   p.setBrush(Qt::NoBrush);
-  const QRectF d = r.adjusted(1, 1, -1, -1);
-  p.drawEllipse(d);
   QPainterPath coche;
   coche.moveTo(d.left() + d.width() * 0.27, d.top() + d.height() * 0.52);
   coche.lineTo(d.left() + d.width() * 0.44, d.top() + d.height() * 0.68);
   coche.lineTo(d.left() + d.width() * 0.74, d.top() + d.height() * 0.35);
   p.drawPath(coche);
-  Q_UNUSED(plein);
   p.restore();
 }
 

@@ -306,7 +306,7 @@ AbonnesSalleScreen::AbonnesSalleScreen(bool coachingOnly, QWidget* parent)
       this, coachingOnly ? QStringLiteral("Abonnés coaching") : QStringLiteral("Abonnés"), &droite));
   auto* rapports = new QToolButton(this);
   rapports->setObjectName(QStringLiteral("rapportsPdf"));
-  rapports->setText(QStringLiteral("PDF"));
+  rapports->setText(QStringLiteral("Rapports PDF"));
   rapports->setToolTip(QStringLiteral("Rapports PDF"));
   rapports->setAccessibleName(QStringLiteral("Rapports PDF"));
   rapports->setAutoRaise(true);

@@ -222,8 +222,9 @@ void TestsNiveauSalleScreen::dessiner() {
       f.setBold(true);
       nom->setFont(f);
       t->addWidget(nom);
-      t->addWidget(libelleTN(a.contains(QStringLiteral("telephone")) ? texteTN(a, "telephone")
-                                                                     : QStringLiteral("Sans téléphone"),
+      // A row always holds the column: no value is a null one, an empty text stays empty.
+      t->addWidget(libelleTN(a.value(QStringLiteral("telephone")).isNull() ? QStringLiteral("Sans téléphone")
+                                                                           : texteTN(a, "telephone"),
                              c, "discret"));
       l->addLayout(t, 1);
       l->addWidget(libelleTN(QStringLiteral("›"), c));
