@@ -19,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -832,4 +833,22 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
                 .value("status_paie")
                 .toString(),
             "paid");
+}
+
+// A service recorded from the card shows in its « Total facture » on the way back, without reopening.
+TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
+  Pages::enregistrer("ImprimerPrestationAbonne", [](const QVariantMap&) -> QWidget* { return new QWidget; });
+  abonneAST("A1", "Zoé", "Mme", "", "FC");
+  auto* e = ouvrir();
+  auto total = [e] { return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(); };
+  EXPECT_EQ(total(), "0.00");
+  lancerTache(e->_addPrestation(ligne("Zoé")), "essai");
+  QDialog* f = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  f->findChild<QLineEdit*>("montantPrestation")->setText("2500");
+  f->findChild<QPushButton*>("enregistrerPrestation")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
+  EXPECT_EQ(total(), "2\u202F500,00 FC");
 }
