@@ -822,7 +822,8 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
   payer("25000");
   ASSERT_TRUE(attendreQue([&] { return recus == 2; })) << Avis::dernier().toStdString();
-  const Rows v = DatabaseService::instance().rawQuery("SELECT tot_pv, devise, nature FROM ventes ORDER BY id");
+  const Rows v =
+      DatabaseService::instance().rawQuery("SELECT tot_pv, devise, nature FROM ventes ORDER BY id");
   ASSERT_EQ(v.size(), 2);
   EXPECT_DOUBLE_EQ(v[0].value("tot_pv").toDouble(), 15000);
   EXPECT_DOUBLE_EQ(v[1].value("tot_pv").toDouble(), 25000);
@@ -840,7 +841,9 @@ TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
   Pages::enregistrer("ImprimerPrestationAbonne", [](const QVariantMap&) -> QWidget* { return new QWidget; });
   abonneAST("A1", "Zoé", "Mme", "", "FC");
   auto* e = ouvrir();
-  auto total = [e] { return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text(); };
+  auto total = [e] {
+    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text();
+  };
   EXPECT_EQ(total(), "0.00");
   lancerTache(e->_addPrestation(ligne("Zoé")), "essai");
   QDialog* f = nullptr;

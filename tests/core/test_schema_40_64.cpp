@@ -40,7 +40,9 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = MigrationService::kVersionCible) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = MigrationService::kVersionCible) {
+    MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn);
+  }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());
@@ -200,9 +202,10 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   const QStringList ordinaires = tablesOrdinaires::liste(conn);
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("produits")));
   EXPECT_TRUE(ordinaires.filter(QStringLiteral("recherche")).isEmpty());
-  EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
-            (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=") + QString::number(MigrationService::kVersionCible)}));
+  EXPECT_EQ(
+      colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
+      (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
+                   QStringLiteral("schema_version=") + QString::number(MigrationService::kVersionCible)}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));
