@@ -18,9 +18,8 @@ QStringList liste(Executor& db, const QString& idm, const QString& deviseTravail
   ajouter(deviseTravail);
   const qsizetype avant = l.size();
   try {
-    for (const Row& r :
-         db.rawQuery(QStringLiteral("SELECT devise FROM devises WHERE idm = ? AND status = '0' ORDER BY id"),
-                     {idm}))
+    for (const Row& r : db.rawQuery(
+             QStringLiteral("SELECT devise FROM devises WHERE idm = ? AND status = '0' ORDER BY id"), {idm}))
       ajouter(r.value(QStringLiteral("devise")).toString());
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Devises de l'entreprise : ") + texteErreur(e);

@@ -52,3 +52,7 @@ bool secteurVendACredit(const QString& secteur) {
   const QString s = secteur.toUpper().trimmed();
   return !s.isEmpty() && s != QLatin1String("RESTAURANT") && s != QLatin1String("SALON DE COIFFURE MIXTE");
 }
+
+bool secteurSansCatalogue(const QString& secteur) {
+  return secteur.toUpper().trimmed() == QLatin1String("COLLECTE DES TAXES / PAIEMENTS");
+}

@@ -38,3 +38,5 @@ bool isEcoleSector(const QString& secteur);
 bool isHotelSector(const QString& secteur);
 // Upper case then trimmed: a sector whose underpaid sales may become credit sales.
 bool secteurVendACredit(const QString& secteur);
+// Upper case then trimmed: a sector that keeps no product catalogue (tax collection).
+bool secteurSansCatalogue(const QString& secteur);

@@ -25,6 +25,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/preferences_store.h"
+#include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -244,7 +245,9 @@ SuccursalPage::SuccursalPage(QWidget* parent) : QWidget(parent) {
   auto* m = new QMenu(_menu);
   m->setObjectName(QStringLiteral("menuSuccursalesListe"));
   m->addAction(QStringLiteral("Importer les Succursales"))->setObjectName(QStringLiteral("menuImporter"));
-  m->addAction(QStringLiteral("Copier les produits"))->setObjectName(QStringLiteral("menuCopier"));
+  // A firm without products has nothing to copy between its branches.
+  if (!secteurSansCatalogue(PreferencesStore::instance().texte(QStringLiteral("secteur"))))
+    m->addAction(QStringLiteral("Copier les produits"))->setObjectName(QStringLiteral("menuCopier"));
   connect(m, &QMenu::triggered, this, [this](QAction* a) {
     if (a->objectName() == QLatin1String("menuImporter"))
       lancerTache(synchroniserCategories(), QStringLiteral("Importer les Succursales"));

@@ -19,6 +19,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client_suivi.h"
+#include "core/taches.h"
 #include "paiements/action_paiement_mobile.h"
 #include "secteurs/abonnements/abonnes_service.h"
 #include "secteurs/abonnements/abonnes_service_screen.h"
@@ -821,7 +822,8 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
   ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
   payer("25000");
   ASSERT_TRUE(attendreQue([&] { return recus == 2; })) << Avis::dernier().toStdString();
-  const Rows v = DatabaseService::instance().rawQuery("SELECT tot_pv, devise, nature FROM ventes ORDER BY id");
+  const Rows v =
+      DatabaseService::instance().rawQuery("SELECT tot_pv, devise, nature FROM ventes ORDER BY id");
   ASSERT_EQ(v.size(), 2);
   EXPECT_DOUBLE_EQ(v[0].value("tot_pv").toDouble(), 15000);
   EXPECT_DOUBLE_EQ(v[1].value("tot_pv").toDouble(), 25000);
@@ -832,4 +834,24 @@ TEST_F(AbonnesServiceScreenTest, PaiementSaisiAuClavierEnregistre) {
                 .value("status_paie")
                 .toString(),
             "paid");
+}
+
+// A service recorded from the card shows in its « Total facture » on the way back, without reopening.
+TEST_F(AbonnesServiceScreenTest, PrestationVisibleDansLeTotalAuRetour) {
+  Pages::enregistrer("ImprimerPrestationAbonne", [](const QVariantMap&) -> QWidget* { return new QWidget; });
+  abonneAST("A1", "Zoé", "Mme", "", "FC");
+  auto* e = ouvrir();
+  auto total = [e] {
+    return e->findChild<QWidget*>("abonne_A1")->findChild<QLabel*>("totalFacture")->text();
+  };
+  EXPECT_EQ(total(), "0.00");
+  lancerTache(e->_addPrestation(ligne("Zoé")), "essai");
+  QDialog* f = nullptr;
+  ASSERT_TRUE(attendreQue([&] { return (f = dialogueAST("feuillePrestation")) != nullptr; }));
+  f->findChild<QLineEdit*>("montantPrestation")->setText("2500");
+  f->findChild<QPushButton*>("enregistrerPrestation")->click();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() != e; })) << Avis::dernier().toStdString();
+  nav->back();
+  ASSERT_TRUE(attendreQue([&] { return nav->courant() == e && !e->chargement(); }));
+  EXPECT_EQ(total(), "2\u202F500,00 FC");
 }

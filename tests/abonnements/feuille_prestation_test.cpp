@@ -88,7 +88,8 @@ TEST_F(FeuillePrestationTest, SansMotDePasseRienNEstDemande) {
   EXPECT_FALSE(f.findChild<QLineEdit*>("motDePasseAbonne")->isVisible());
   attendre(f.enregistrer());
   EXPECT_EQ(f.result(), QDialog::Accepted) << Avis::dernier().toStdString();
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM prestation_abonnes WHERE iu_client = 'A2'").size(),
-            1);
+  EXPECT_EQ(
+      DatabaseService::instance().rawQuery("SELECT id FROM prestation_abonnes WHERE iu_client = 'A2'").size(),
+      1);
 }
 }  // namespace

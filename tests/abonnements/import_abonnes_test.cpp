@@ -89,7 +89,8 @@ TEST(ImportAbonnesRegles, NombresEtRefus) {
 
 TEST_F(ImportAbonnesTest, LocalLignesNumerosEtDoublement) {
   const QVariantList rows{ligneTIA("  Zoé  ", "2,5", "1.500,75", "1234"), ligneTIA("Bob", "2.4", "10"),
-                          ligneTIA("Vide", "", ""), ligneTIA("Trop", "2000", "1"), ligneTIA("Mot", "abc", "1")};
+                          ligneTIA("Vide", "", ""), ligneTIA("Trop", "2000", "1"),
+                          ligneTIA("Mot", "abc", "1")};
   const importAbonnes::Resultat r = attendre(importAbonnes::insertAbonnesBulk(rows, "S7"));
   EXPECT_EQ(r.abonnes, 3);
   EXPECT_EQ(r.prestations, 5);

@@ -147,7 +147,8 @@ TEST_F(ZonesAbonnesScreenTest, LocalAjoutRenommageSuppression) {
   // A second « nord » cannot be told apart in the picker: refused.
   saisir(e, {}, " nord ");
   ASSERT_TRUE(attendreQue([] { return Avis::dernier() == "La zone « nord » existe déjà."; }));
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM zones_abonnes WHERE status = '0'").size(), 2);
+  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM zones_abonnes WHERE status = '0'").size(),
+            2);
 
   // Acknowledged, then renamed to the same name: marked to send again, same key.
   serveurEssai().effacerComportements();

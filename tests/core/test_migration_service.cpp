@@ -43,7 +43,8 @@ class MigrationTest : public TestDonnees {
     auto e = echec;
     MigrationService::setFabriqueEtapes([r, e] {
       MigrationService::ListeEtapes l;
-      for (int v = kCibleMT; v >= 1; --v) l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
+      for (int v = kCibleMT; v >= 1; --v)
+        l.append(std::make_shared<EtapeEssai>(v, r, e));  // unsorted on purpose
       return l;
     });
     conn.ouvrir(dossier() + QStringLiteral("/essai.db"));
@@ -100,7 +101,7 @@ TEST_F(MigrationTest, SourcesDeVersion) {
   MigrationV1().upgrade(conn, prefs);
   const QList<Cas> cas = {
       {0, kCibleMT, -1, kCibleMT},  // meta missing, preference at the target: nothing runs, meta written
-      {40, 50, 41, kCibleMT},        // meta wins
+      {40, 50, 41, kCibleMT},       // meta wins
   };
   for (const auto& c : cas) {
     conn.execute(QStringLiteral("DROP TABLE IF EXISTS _meruva_meta"));

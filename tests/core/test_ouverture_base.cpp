@@ -221,10 +221,10 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
             4);
   EXPECT_EQ(PreferencesStore::instance().getBool(QStringLiteral("stock_rebase_requis")), false)
       << "the steps' trial run leaves the device's preferences alone";
-  EXPECT_TRUE(journal.contient(QStringLiteral(
-                                           "ℹ️ Table(s) absente(s) du schéma v%1 : clients, courses_transport — "
-                                           "recréée(s) par les étapes v1, v19, v31, v44")
-                                           .arg(MigrationService::kVersionCible)));
+  EXPECT_TRUE(journal.contient(
+      QStringLiteral("ℹ️ Table(s) absente(s) du schéma v%1 : clients, courses_transport — "
+                     "recréée(s) par les étapes v1, v19, v31, v44")
+          .arg(MigrationService::kVersionCible)));
   EXPECT_EQ(db->rawQuery(QStringLiteral("PRAGMA integrity_check")).first().first().toString(),
             QStringLiteral("ok"));
 
@@ -233,7 +233,8 @@ TEST_F(OuvertureBase, TableDisparueSousSaVersionRecreeeParSesEtapes) {
   CaptureJournal suivant;
   ouvrirBase();
   EXPECT_FALSE(suivant.contient(QStringLiteral("absente(s)")));
-  EXPECT_TRUE(suivant.contient(QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(MigrationService::kVersionCible)));
+  EXPECT_TRUE(suivant.contient(
+      QStringLiteral("✅ Base de données déjà à jour (v%1)").arg(MigrationService::kVersionCible)));
 }
 
 // Twenty killed migrations in four lots of five, each a test on its own folder, so that the lots (a

@@ -40,7 +40,9 @@ class Schema40a64Test : public TestDonnees {
     TestDonnees::SetUp();
     conn.ouvrir(dossier() + QStringLiteral("/schema.db"));
   }
-  void migrer(int jusqua = MigrationService::kVersionCible) { MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn); }
+  void migrer(int jusqua = MigrationService::kVersionCible) {
+    MigrationService(outils_schema::etapesEntre(1, jusqua)).migrate(conn);
+  }
   void etape(int version) {
     for (const auto& e : etapesGroupe40a64())
       if (e->version() == version) e->upgrade(conn, PreferencesStore::instance());

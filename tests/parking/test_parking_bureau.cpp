@@ -238,7 +238,8 @@ TEST_F(ParkingBureau, EntreeAvecEtSansForfaitRefusEtEchecSansTicketFantome) {
 TEST_F(ParkingBureau, EntreeTarifsDuVehiculeEtPlaqueDejaDedans) {
   tarif("Moto heure", {{"mode", "horaire"}, {"prix", 200}, {"devise", "FC"}, {"type_vehicule", "Moto"}});
   tarif("Tous", {{"mode", "forfait_jour"}, {"prix", 3000}, {"devise", "FC"}});
-  tarif("Voiture heure", {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"type_vehicule", "Voiture"}});
+  tarif("Voiture heure",
+        {{"mode", "horaire"}, {"prix", 500}, {"devise", "FC"}, {"type_vehicule", "Voiture"}});
   ticket("AB123");
   auto* e = montrer(new ParkingLiveScreen);
   QDialog* f = entree(e, "ab123", 1, {});

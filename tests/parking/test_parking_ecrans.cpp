@@ -183,10 +183,12 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
     const char* texte;
     const char* message;
   };
-  for (const Refus& r : {Refus{"champPrix", "5OO", "Prix : « 5OO » n'est pas un nombre."},
-                         Refus{"champPrix", "-5", "Prix : montant hors limites."},
-                         Refus{"champTranche", "une heure", "Tranche : saisissez un nombre entier de minutes."},
-                         Refus{"champPenalite", "cinq mille", "Pénalité perte de ticket : « cinq mille » n'est pas un nombre."}}) {
+  for (const Refus& r :
+       {Refus{"champPrix", "5OO", "Prix : « 5OO » n'est pas un nombre."},
+        Refus{"champPrix", "-5", "Prix : montant hors limites."},
+        Refus{"champTranche", "une heure", "Tranche : saisissez un nombre entier de minutes."},
+        Refus{"champPenalite", "cinq mille",
+              "Pénalité perte de ticket : « cinq mille » n'est pas un nombre."}}) {
     SCOPED_TRACE(r.texte);
     enfant<QLineEdit>(f, "champPrix")->setText("500");
     enfant<QLineEdit>(f, "champTranche")->setText("60");
@@ -204,8 +206,8 @@ TEST_F(ParkingEcrans, TarifsSaisieVirguleRefusEtValeursParDefaut) {
   EXPECT_GE(devises->findText("USD"), 0);
   EXPECT_TRUE(enfant<QPushButton>(f, "enregistrerTarif")->icon().isNull());
   auto* mode = enfant<QComboBox>(f, "choixMode");
-  for (const auto& [m, unite] : {std::pair{"forfait_jour", "jour"}, std::pair{"abonnement", "mois"},
-                                 std::pair{"horaire", "heure"}}) {
+  for (const auto& [m, unite] :
+       {std::pair{"forfait_jour", "jour"}, std::pair{"abonnement", "mois"}, std::pair{"horaire", "heure"}}) {
     mode->setCurrentIndex(mode->findData(QString::fromLatin1(m)));
     EXPECT_EQ(enfant<QComboBox>(f, "choixUnite")->currentText(), QString::fromLatin1(unite)) << m;
   }

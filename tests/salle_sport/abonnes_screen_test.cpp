@@ -118,9 +118,10 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
   struct Refus {
     const char *acces, *coaching, *message;
   };
-  for (const Refus& r : {Refus{"quarante mille", "", "Frais d'accès mensuel : « quarante mille » n'est pas un nombre."},
-                         Refus{"20 000,50", "abc", "Frais coaching mensuel : « abc » n'est pas un nombre."},
-                         Refus{"-5", "", "Frais d'accès mensuel : montant hors limites."}}) {
+  for (const Refus& r :
+       {Refus{"quarante mille", "", "Frais d'accès mensuel : « quarante mille » n'est pas un nombre."},
+        Refus{"20 000,50", "abc", "Frais coaching mensuel : « abc » n'est pas un nombre."},
+        Refus{"-5", "", "Frais d'accès mensuel : montant hors limites."}}) {
     f->findChild<QLineEdit*>("montantAcces")->setText(QString::fromUtf8(r.acces));
     f->findChild<QLineEdit*>("montantCoaching")->setText(QString::fromUtf8(r.coaching));
     cliquer(f, "enregistrerAbonne");
@@ -128,7 +129,8 @@ TEST_F(AbonnesSalle, FormulaireInscriptionEtModificationGardeLesFrais) {
     EXPECT_TRUE(f->isVisible());
   }
   capturerSalle(f, "formulaire_refus");
-  EXPECT_EQ(DatabaseService::instance().rawQuery("SELECT id FROM abonnes_salle WHERE nom='Dany Lukusa'").size(), 0);
+  EXPECT_EQ(
+      DatabaseService::instance().rawQuery("SELECT id FROM abonnes_salle WHERE nom='Dany Lukusa'").size(), 0);
   f->findChild<QLineEdit*>("montantAcces")->setText("20 000,50");
   f->findChild<QLineEdit*>("montantCoaching")->setText("");
   cliquer(f, "enregistrerAbonne");
@@ -251,7 +253,8 @@ TEST_F(AbonnesSalle, EnLigneEchecDeChargementGardeLaListe) {
   // A history that could not be read says so; it is not an empty one.
   FeuilleSalle* h = e->_showHistory(e->abonnes()[0]);
   ASSERT_TRUE(attendreQue([h] { return h->findChild<QLabel*>("erreurHistorique") != nullptr; }));
-  EXPECT_EQ(h->findChild<QLabel*>("erreurHistorique")->text(), "Impossible de charger l'historique des paiements.");
+  EXPECT_EQ(h->findChild<QLabel*>("erreurHistorique")->text(),
+            "Impossible de charger l'historique des paiements.");
   EXPECT_FALSE(h->findChild<QLabel*>("aucunPaiement"));
   capturerSalle(h, "historique_echec");
 }

@@ -139,13 +139,21 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
   v.remise = 5000;
   v.total = ligneVenteSalon::total(35000, 1, 5000);
   ligneVenteSalon::_enregistrerVenteService(v);
-  DatabaseService::instance().insert("depenses", {{"montant", 2000}, {"devise", "FC"}, {"idm", "M1"},
-                                                  {"id_suc", "S1"}, {"status", "0"}, {"iu", "DEP1"},
+  DatabaseService::instance().insert("depenses", {{"montant", 2000},
+                                                  {"devise", "FC"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"},
+                                                  {"iu", "DEP1"},
                                                   {"date_operation", "2026-12-19"}});
   ss::_enregistrerPaiement({{"iu", "HA"}, {"nom", "Amani"}}, "FC", 10000);
 
-  const ss::Situation s = ss::dues("M1", "S1", kDecembreST).parId.value(
-      DatabaseService::instance().rawQuery("SELECT id FROM coiffeurs WHERE iu = 'HA'").value(0).value("id").toLongLong());
+  const ss::Situation s = ss::dues("M1", "S1", kDecembreST)
+                              .parId.value(DatabaseService::instance()
+                                               .rawQuery("SELECT id FROM coiffeurs WHERE iu = 'HA'")
+                                               .value(0)
+                                               .value("id")
+                                               .toLongLong());
   EXPECT_DOUBLE_EQ(s.aPayer.valeur("FC"), 15000);
   EXPECT_DOUBLE_EQ(s.reste.valeur("FC"), 5000);
   const ss::Revenus r = ss::revenus("M1", "S1", kDecembreST);
@@ -160,17 +168,26 @@ TEST_F(SituationSalon, DiscountTakenOnce) {
 // a shop line of the same shape and a line already right are left alone.
 TEST_F(SituationSalon, OldDiscountedLinesRepairedOnce) {
   const auto ligne = [](const QString& iu, const QString& produit, double totPv) {
-    DatabaseService::instance().insert("ventes", {{"iu", iu}, {"id_produit", produit}, {"pv", 35000}, {"qte", 1},
-                                                  {"remise", 5000}, {"tot_pv", totPv}, {"tot_pa", totPv},
-                                                  {"nature", "Service"}, {"idm", "M1"}, {"id_suc", "S1"},
-                                                  {"status", "0"}, {"etat", "ok"}});
+    DatabaseService::instance().insert("ventes", {{"iu", iu},
+                                                  {"id_produit", produit},
+                                                  {"pv", 35000},
+                                                  {"qte", 1},
+                                                  {"remise", 5000},
+                                                  {"tot_pv", totPv},
+                                                  {"tot_pa", totPv},
+                                                  {"nature", "Service"},
+                                                  {"idm", "M1"},
+                                                  {"id_suc", "S1"},
+                                                  {"status", "0"},
+                                                  {"etat", "ok"}});
   };
   ligne("V1", "SV1", 30000);  // an old salon line
   ligne("V2", "P9", 30000);   // not a salon service
   ligne("V3", "SV1", 35000);  // already before the discount
   const auto etat = [] {
     QStringList l;
-    for (const Row& r : DatabaseService::instance().rawQuery("SELECT iu, tot_pv, etat FROM ventes ORDER BY iu"))
+    for (const Row& r :
+         DatabaseService::instance().rawQuery("SELECT iu, tot_pv, etat FROM ventes ORDER BY iu"))
       l << r.value("iu").toString() + "=" + QString::number(r.value("tot_pv").toDouble()) + "/" +
                r.value("etat").toString();
     return l;

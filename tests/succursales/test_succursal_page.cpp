@@ -350,6 +350,17 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
 
   // Through the dialog, which offers every branch of the list.
   p->findChild<QToolButton*>("menuSuccursales")->menu()->findChild<QAction*>("menuCopier")->trigger();
+  // (A tax collection firm, which keeps no products, is not offered the copy.)
+  {
+    const QString secteur = PreferencesStore::instance().texte("secteur");
+    PreferencesStore::instance().setString("secteur", "COLLECTE DES TAXES / PAIEMENTS");
+    auto taxes = std::make_unique<SuccursalPage>();
+    bool ouvert = false;
+    QObject::connect(taxes.get(), &SuccursalPage::ouvertureTerminee, [&ouvert] { ouvert = true; });
+    EXPECT_FALSE(taxes->findChild<QToolButton*>("menuSuccursales")->menu()->findChild<QAction*>("menuCopier"));
+    EXPECT_TRUE(attendreQue([&] { return ouvert; }));
+    PreferencesStore::instance().setString("secteur", secteur);
+  }
   QDialog* d = dialogue("dialogueCopierProduits");
   ASSERT_NE(d, nullptr);
   auto* valider = d->findChild<QPushButton*>("valider");

@@ -125,10 +125,12 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   ConnexionSqlite db;
   db.ouvrir(chemin);
   QSet<QString> connus;
-  for (const Row& a : db.rawQuery(QStringLiteral("SELECT nom, telephone FROM abonnes_service WHERE idm = ? AND "
-                                                 "id_suc = ? AND status = '0'"),
-                                  {c.idm, c.idSuc}))
-    connus.insert(cleIA(a.value(QStringLiteral("nom")).toString(), a.value(QStringLiteral("telephone")).toString()));
+  for (const Row& a :
+       db.rawQuery(QStringLiteral("SELECT nom, telephone FROM abonnes_service WHERE idm = ? AND "
+                                  "id_suc = ? AND status = '0'"),
+                   {c.idm, c.idSuc}))
+    connus.insert(
+        cleIA(a.value(QStringLiteral("nom")).toString(), a.value(QStringLiteral("telephone")).toString()));
   // The whole workbook or nothing: a stop halfway leaves no subscriber without his lines.
   db.commencer();
   // One statement per table, prepared once; each row still goes in by itself.
@@ -297,7 +299,8 @@ qint64 nombreLignes(const QVariantMap& ligne) {
 std::optional<QString> refus(const QVariantMap& ligne) {
   const std::optional<double> n = lireNombreIA(ligne.value(QStringLiteral("nombre_prestation")));
   const std::optional<double> cout = lireNombreIA(ligne.value(QStringLiteral("cout_unit_prestation")));
-  if (!n || !cout || !std::isfinite(*n) || !std::isfinite(*cout)) return QStringLiteral("nombre ou coût illisible");
+  if (!n || !cout || !std::isfinite(*n) || !std::isfinite(*cout))
+    return QStringLiteral("nombre ou coût illisible");
   if (*cout < 0) return QStringLiteral("coût négatif");
   if (nombreLignes(ligne) > kLignesMax)
     return QStringLiteral("plus de ") + QString::number(kLignesMax) + QStringLiteral(" prestations");

@@ -522,7 +522,8 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
           QPointer<PaiementAbonneScreen> self(s);
           try {
             const bool fait = co_await s->_generatePdf(dt, u, n, r);
-            if (self && fait) Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
+            if (self && fait)
+              Avis::succes(QStringLiteral("PDF généré avec succès"), kDureePA, self->window());
           } catch (const std::exception& e) {
             if (self)
               Avis::erreur(QStringLiteral("Erreur lors de la génération du PDF: ") + texteErreur(e), kDureePA,

@@ -190,12 +190,12 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
                  {c.idm, iu});
     }
     // Payments made before their shares were kept: the lines that still name them.
-    for (const Row& l : parts.isEmpty() ? ex.rawQuery(
-             QStringLiteral(
-                 "SELECT id, iu, status_paie, montant, montant_reduit FROM prestation_abonnes WHERE idm = ? "
-                 "AND iu_vente = ?"),
-             {c.idm, iu})
-                                        : Rows()) {
+    for (const Row& l :
+         parts.isEmpty() ? ex.rawQuery(QStringLiteral("SELECT id, iu, status_paie, montant, montant_reduit "
+                                                      "FROM prestation_abonnes WHERE idm = ? "
+                                                      "AND iu_vente = ?"),
+                                       {c.idm, iu})
+                         : Rows()) {
       touchees << texteColPA(l, "iu");
       const double reduit = nombrePA(l.value(QStringLiteral("montant_reduit")));
       Row maj{{QStringLiteral("iu_vente"), QString()}, {QStringLiteral("etat"), QStringLiteral("no")}};

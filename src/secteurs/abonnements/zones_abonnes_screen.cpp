@@ -247,7 +247,10 @@ QCoro::Task<> ZonesAbonnesScreen::_enregistrer(Row zone, QString nom) {
   // Two zones of one name cannot be told apart in the picker.
   const QString iuZone = zone.value(QStringLiteral("iu")).toString();
   for (const Row& z : _zones)
-    if (z.value(QStringLiteral("nom")).toString().simplified().compare(nom.simplified(), Qt::CaseInsensitive) == 0 &&
+    if (z.value(QStringLiteral("nom"))
+                .toString()
+                .simplified()
+                .compare(nom.simplified(), Qt::CaseInsensitive) == 0 &&
         z.value(QStringLiteral("iu")).toString() != iuZone) {
       Avis::erreur(QStringLiteral("La zone « ") + nom + QStringLiteral(" » existe déjà."), 4000, window());
       co_return;

@@ -445,8 +445,10 @@ QStringList DashboardParkingScreen::devisesGraphiques() const {
     for (const Row& r : *lignes) {
       if (montants::centimes(ParkingService::_d(r.value(QStringLiteral("total")))) == 0) continue;
       const QString d = devisesEntreprise::normaliser(texteDPS(r.value(QStringLiteral("devise"))));
-      if (d == firme) firmeVue = true;
-      else if (!l.contains(d)) l << d;
+      if (d == firme)
+        firmeVue = true;
+      else if (!l.contains(d))
+        l << d;
     }
   if (firmeVue) l.prepend(firme);
   return l;

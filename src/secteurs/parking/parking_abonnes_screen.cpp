@@ -423,9 +423,8 @@ QDialog* ParkingAbonnesScreen::_formulaire(std::optional<Row> abonne) {
   // One of the firm's currencies, as for the tariffs.
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("choixDevise"));
-  devise->addItems(DatabaseService::instance().transaction([this](Executor& ex) {
-    return devisesEntreprise::liste(ex, _service.idm(), _service.devise());
-  }));
+  devise->addItems(DatabaseService::instance().transaction(
+      [this](Executor& ex) { return devisesEntreprise::liste(ex, _service.idm(), _service.devise()); }));
   const auto choisirDevise = [devise](const QString& texte) {
     const QString dv = devisesEntreprise::normaliser(texte);
     if (dv.isEmpty()) return;

@@ -19,8 +19,8 @@ namespace {
 
 QString dejaDedansPS(const QString& plaque, const Row& ticket) {
   return QStringLiteral("Le véhicule ") + plaque.trimmed().toUpper() +
-         QStringLiteral(" est déjà dans le parking (ticket ") + ticket.value(QStringLiteral("code_ticket")).toString() +
-         QStringLiteral(").");
+         QStringLiteral(" est déjà dans le parking (ticket ") +
+         ticket.value(QStringLiteral("code_ticket")).toString() + QStringLiteral(").");
 }
 
 ParkingService::Tirage& tiragePS() {

@@ -381,9 +381,8 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   // One of the firm's currencies: a typed "fc" would be a third currency on the home and its charts.
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("choixDevise"));
-  devise->addItems(DatabaseService::instance().transaction([this](Executor& ex) {
-    return devisesEntreprise::liste(ex, _service.idm(), _service.devise());
-  }));
+  devise->addItems(DatabaseService::instance().transaction(
+      [this](Executor& ex) { return devisesEntreprise::liste(ex, _service.idm(), _service.devise()); }));
   const QString deviseTarif = devisesEntreprise::normaliser(textePTS(t, "devise"));
   if (!deviseTarif.isEmpty() && devise->findText(deviseTarif) < 0) devise->addItem(deviseTarif);
   if (!deviseTarif.isEmpty()) devise->setCurrentText(deviseTarif);
@@ -422,9 +421,10 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   // A daily flat rate is priced per day, a subscription per month, by default.
   connect(mode, &QComboBox::currentIndexChanged, choixUnite, [mode, choixUnite] {
     const QString m = mode->currentData().toString();
-    choixUnite->setCurrentIndex(int(kUnitesPTS.indexOf(m == QLatin1String("forfait_jour")  ? QStringLiteral("jour")
-                                                       : m == QLatin1String("abonnement") ? QStringLiteral("mois")
-                                                                                          : QStringLiteral("heure"))));
+    choixUnite->setCurrentIndex(
+        int(kUnitesPTS.indexOf(m == QLatin1String("forfait_jour") ? QStringLiteral("jour")
+                               : m == QLatin1String("abonnement") ? QStringLiteral("mois")
+                                                                  : QStringLiteral("heure"))));
   });
   montrerHoraire();
 

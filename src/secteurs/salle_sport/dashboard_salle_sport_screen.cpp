@@ -441,11 +441,12 @@ void DashboardSalleSportScreen::dessiner() {
   for (const Row& r : c.assidus) {
     const QString nom =
         texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
-    auto* l = texteDSS(QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
-                           QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
-                           (tableauSalle::entier(r.value(QStringLiteral("visites"))) > 1 ? QStringLiteral(" visites")
-                                                                                          : QStringLiteral(" visite")),
-                       p);
+    auto* l = texteDSS(
+        QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
+            QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
+            (tableauSalle::entier(r.value(QStringLiteral("visites"))) > 1 ? QStringLiteral(" visites")
+                                                                          : QStringLiteral(" visite")),
+        p);
     l->setObjectName(QStringLiteral("assidu"));
     _corpsSections[1]->addWidget(l);
   }

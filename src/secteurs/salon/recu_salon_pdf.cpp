@@ -68,9 +68,9 @@ class MontantDeviseRSP : public BlocPdf {
 
 std::unique_ptr<BlocPdf> ligneTotalRSP(const EntreesRecuSalon& e, double tailleMontant, double tailleDevise,
                                        double ecart, QColor couleur) {
-  return std::make_unique<MontantDeviseRSP>(
-      montants::formatFr(recuSalon::net(e.ligne)), recuSalon::devise(e.ligne),
-      tailleMontant, tailleDevise, ecart, couleur);
+  return std::make_unique<MontantDeviseRSP>(montants::formatFr(recuSalon::net(e.ligne)),
+                                            recuSalon::devise(e.ligne), tailleMontant, tailleDevise, ecart,
+                                            couleur);
 }
 
 std::unique_ptr<GroupePdf> pileRSP(std::initializer_list<std::pair<QString, StylePdf>> textes) {
@@ -92,7 +92,8 @@ QString nombreBrut(const Row& ligne, const char* colonne) {
 }
 
 double net(const Row& ligne) {
-  const double n = ligne.value(QLatin1String(lv::kTotPv)).toDouble() - ligne.value(QLatin1String(lv::kRemise)).toDouble();
+  const double n =
+      ligne.value(QLatin1String(lv::kTotPv)).toDouble() - ligne.value(QLatin1String(lv::kRemise)).toDouble();
   return montants::centimes(n) < 0 ? 0.0 : n;
 }
 

@@ -125,10 +125,11 @@ Revenus revenus(const QString& idm, const QString& idSuc, const Periode& p) {
     r.du = r.partCoiffeurs;
     r.depenses = _aggregateByDevise(
         // A hairdresser's payment is counted under what was paid to them, not again here.
-        t.rawQuery(QStringLiteral("SELECT montant, devise FROM depenses WHERE idm = ? AND id_suc = ? "
-                                  "AND status = '0' AND date_operation BETWEEN ? AND ? AND IFNULL(iu, '') NOT IN "
-                                  "(SELECT iu FROM paiementcoiffeurs WHERE idm = ? AND iu IS NOT NULL)"),
-                   {idm, idSuc, p.debut, p.fin, idm}),
+        t.rawQuery(
+            QStringLiteral("SELECT montant, devise FROM depenses WHERE idm = ? AND id_suc = ? "
+                           "AND status = '0' AND date_operation BETWEEN ? AND ? AND IFNULL(iu, '') NOT IN "
+                           "(SELECT iu FROM paiementcoiffeurs WHERE idm = ? AND iu IS NOT NULL)"),
+            {idm, idSuc, p.debut, p.fin, idm}),
         QStringLiteral("montant"));
     r.paye = _aggregateByDevise(
         t.rawQuery(

@@ -517,7 +517,8 @@ void DashboardTaxesScreen::dessiner() {
     _defile->verticalScrollBar()->setValue(defilement);
     QPointer<QScrollArea> zone(_defile);
     QTimer::singleShot(0, this, [zone, defilement] {
-      if (zone && zone->verticalScrollBar()->value() != defilement) zone->verticalScrollBar()->setValue(defilement);
+      if (zone && zone->verticalScrollBar()->value() != defilement)
+        zone->verticalScrollBar()->setValue(defilement);
     });
   }
 }
@@ -1191,10 +1192,12 @@ void DashboardTaxesScreen::_showRapportDialog() {
     const std::optional<QString> a = dateRapportDT(du->text()), b = dateRapportDT(au->text());
     QString refus;
     if (!a) {
-      refus = QStringLiteral("Date debut : « ") + du->text().trimmed() + QStringLiteral(" » n'est pas une date.");
+      refus =
+          QStringLiteral("Date debut : « ") + du->text().trimmed() + QStringLiteral(" » n'est pas une date.");
       erreurChamp::montrer(du, refus);
     } else if (!b) {
-      refus = QStringLiteral("Date fin : « ") + au->text().trimmed() + QStringLiteral(" » n'est pas une date.");
+      refus =
+          QStringLiteral("Date fin : « ") + au->text().trimmed() + QStringLiteral(" » n'est pas une date.");
       erreurChamp::montrer(au, refus);
     } else if (*a > *b) {
       refus = QStringLiteral("La date de début est après la date de fin.");

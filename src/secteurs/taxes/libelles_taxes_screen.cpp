@@ -435,7 +435,8 @@ QCoro::Task<> LibellesTaxesScreen::_save() {
           ? std::nullopt
           : erreurChamp::lireMontant(_formMontant, QStringLiteral("Montant"), &refus);
   if (!montant) {
-    Avis::erreur(refus.isEmpty() ? QStringLiteral("Montant invalide") : refus, Avis::kDureeCourteMs, window());
+    Avis::erreur(refus.isEmpty() ? QStringLiteral("Montant invalide") : refus, Avis::kDureeCourteMs,
+                 window());
     co_return;
   }
   QPointer<LibellesTaxesScreen> self(this);

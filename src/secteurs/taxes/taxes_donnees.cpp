@@ -270,8 +270,10 @@ QCoro::Task<bool> enregistrerContribuable(ContexteTaxes c, std::optional<QString
     if (!iu) {
       const Rows existants = co_await charger(kContribuables, c);
       for (const Row& l : existants)
-        if (l.value(QStringLiteral("code_contribuable")).toString().trimmed().compare(f.code.trimmed(),
-                                                                                       Qt::CaseInsensitive) == 0 &&
+        if (l.value(QStringLiteral("code_contribuable"))
+                    .toString()
+                    .trimmed()
+                    .compare(f.code.trimmed(), Qt::CaseInsensitive) == 0 &&
             l.value(QStringLiteral("status"), QStringLiteral("0")).toString() == QLatin1String("0"))
           co_return false;
     }
