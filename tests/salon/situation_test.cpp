@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/executor.h"
-#include "core/schema/etape_70.h"
+#include "core/schema/etape_68.h"
 #include "salon_support.h"
 #include "secteurs/salon/ligne_vente_salon.h"
 #include "secteurs/salon/raccordement_salon.h"
@@ -194,7 +194,7 @@ TEST_F(SituationSalon, OldDiscountedLinesRepairedOnce) {
   };
   for (int fois = 0; fois < 2; ++fois)
     DatabaseService::instance().transaction(
-        [](Executor& ex) { MigrationV70().upgrade(ex, PreferencesStore::instance()); });
+        [](Executor& ex) { MigrationV68().upgrade(ex, PreferencesStore::instance()); });
   EXPECT_EQ(etat(), (QStringList{"V1=35000/no", "V2=30000/ok", "V3=35000/ok"}));
 }
 

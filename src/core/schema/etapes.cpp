@@ -6,7 +6,7 @@
 #include "core/schema/etape_65.h"
 #include "core/schema/etape_66.h"
 #include "core/schema/etape_67.h"
-#include "core/schema/etape_70.h"
+#include "core/schema/etape_68.h"
 #include "core/schema/etapes_11_a_18.h"
 #include "core/schema/etapes_20_a_22.h"
 #include "core/schema/etapes_23_a_25.h"
@@ -90,6 +90,6 @@ QList<std::shared_ptr<Migration>> etapesSchema() {
   etapes.append(std::make_shared<MigrationV65>());
   etapes.append(std::make_shared<MigrationV66>());
   etapes.append(std::make_shared<MigrationV67>());
-  etapes.append(std::make_shared<MigrationV70>());
+  etapes.append(std::make_shared<MigrationV68>());
   return etapes;
 }

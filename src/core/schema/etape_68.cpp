@@ -1,13 +1,13 @@
-#include "core/schema/etape_70.h"
+#include "core/schema/etape_68.h"
 
 #include "core/executor.h"
 #include "core/migration_service.h"
 
-QString MigrationV70::description() const {
+QString MigrationV68::description() const {
   return QStringLiteral("Statut des paiements des coiffeurs, parts des paiements des abonnés");
 }
 
-void MigrationV70::upgrade(Executor& db, PreferencesStore&) {
+void MigrationV68::upgrade(Executor& db, PreferencesStore&) {
   // The revenue report reads it before anyone opened the hairdressers' page.
   MigrationService::addColumnIfNotExists(db, QStringLiteral("paiementcoiffeurs"), QStringLiteral("status"),
                                          QStringLiteral("TEXT"), QStringLiteral(" DEFAULT '0'"));
