@@ -250,7 +250,7 @@ QCoro::Task<> mesurerBAA(int& code, ServeurEssai* serveur) {
             kRecuesBAA;
     if (avecIndex) DatabaseService::instance().execute(QStringLiteral("DROP INDEX mesure_iu"));
     std::printf("import de %d articles sur %d lignes locales, %s : %.0f ms%s\n", kRecuesBAA, kLocalesBAA,
-                avecIndex ? "avec un index temporaire sur iu" : "tel que construit (sans index sur iu)",
+                avecIndex ? "avec un second index temporaire sur iu" : "tel que construit",
                 msImport[avecIndex], justes[avecIndex] ? "" : " — lignes inattendues");
   }
   remettreBAA();

@@ -29,6 +29,8 @@ const IndexSchema kIndexV67[] = {
     // Branch imports and pulls find a row by its merge key.
     {"idx_passagers_iu", "passagers", "iu, idm"},
     {"idx_prest_iu", "prestation_abonnes", "iu, idm"},
+    // The subscribers' received services are merged by their key, one look-up each.
+    {"idx_prestations_iu", "prestations_abonnes", "iu, idm, id_suc"},
 };
 
 // Loyalty accounts found by a piece of their name, phone or number, as the products are.
