@@ -62,6 +62,12 @@ QString stkVenduCorrele(const QString& produit, bool seulementOk = false) {
            seulementOk ? QStringLiteral(" AND v.etat = 'ok'") : QString());
 }
 
+// Writes the quantities worked out in `s` with the totals that follow them. `s` is materialised:
+// flattened, its sums would be evaluated once for each column set.
+const QString kStkMajDepuisQuantites = QStringLiteral(
+    "UPDATE produits SET qte = s.q, tot_pa = produits.pa * s.q, tot_pv = produits.pv * s.q FROM s "
+    "WHERE produits.rowid = s.rid");
+
 // "AND <colonne> IN (?, ...)" for a list of barcodes, or nothing for the whole branch.
 struct StkPortee {
   QString clause;
@@ -301,10 +307,10 @@ void StockService::recomputeProduits(Executor& executor, const QStringList& barc
     for (const QString& b : tranche) args << b;
     // The totals follow the new quantity in the same pass rather than a second one over the rows.
     executor.rawUpdate(
-        QStringLiteral("UPDATE produits SET qte = s.q, tot_pa = produits.pa * s.q, tot_pv = produits.pv * s.q "
-                       "FROM (SELECT p.rowid AS rid, ROUND(%1 - %2, 4) AS q FROM produits p WHERE p.idm = ? "
-                       "AND p.id_suc = ? AND COALESCE(p.nature, '') <> 'Service' AND p.barcode IN (%3)) s "
-                       "WHERE produits.rowid = s.rid")
+        (QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, ROUND(%1 - %2, 4) AS q FROM produits p "
+                        "WHERE p.idm = ? AND p.id_suc = ? AND COALESCE(p.nature, '') <> 'Service' "
+                        "AND p.barcode IN (%3)) ") +
+         kStkMajDepuisQuantites)
             .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")),
                  QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
         args);
@@ -315,12 +321,12 @@ void StockService::recalculerToutDepuisJournal(Executor& database, const QString
   // One pass over the branch: the quantity is worked out once per product and the totals follow it,
   // instead of a second pass rewriting every row. A product without journal keeps its quantity.
   static const QString sql =
-      QStringLiteral("UPDATE produits SET qte = s.q, tot_pa = produits.pa * s.q, tot_pv = produits.pv * s.q "
-                     "FROM (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' AND EXISTS (SELECT 1 "
-                     "FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc AND e.barcode = p.barcode "
-                     "AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) ELSE p.qte END AS q "
-                     "FROM produits p WHERE p.idm = ? AND p.id_suc = ? AND p.nature <> 'Service') s "
-                     "WHERE produits.rowid = s.rid")
+      (QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
+                      "AND EXISTS (SELECT 1 FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc "
+                      "AND e.barcode = p.barcode AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) "
+                      "ELSE p.qte END AS q FROM produits p WHERE p.idm = ? AND p.id_suc = ? "
+                      "AND p.nature <> 'Service') ") +
+       kStkMajDepuisQuantites)
           .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
   database.rawUpdate(sql, {idm, idSuc});
 }
