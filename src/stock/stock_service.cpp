@@ -62,6 +62,12 @@ QString stkVenduCorrele(const QString& produit, bool seulementOk = false) {
            seulementOk ? QStringLiteral(" AND v.etat = 'ok'") : QString());
 }
 
+// Writes the quantities worked out in `s` with the totals that follow them. `s` is materialised:
+// flattened, its sums would be evaluated once for each column set.
+const QString kStkMajDepuisQuantites = QStringLiteral(
+    "UPDATE produits SET qte = s.q, tot_pa = produits.pa * s.q, tot_pv = produits.pv * s.q FROM s "
+    "WHERE produits.rowid = s.rid");
+
 // "AND <colonne> IN (?, ...)" for a list of barcodes, or nothing for the whole branch.
 struct StkPortee {
   QString clause;
@@ -265,12 +271,19 @@ std::optional<double> StockService::recomputeProduit(Executor& executor, const Q
                                                      const QString& idSuc, const QString& idm) {
   const QString bc = bcStr(barcode);
   if (bc.isEmpty()) return std::nullopt;
-  const Rows p = executor.rawQuery(
-      QStringLiteral("SELECT id, nature FROM produits WHERE barcode = ? AND idm = ? AND id_suc = ? LIMIT 1"),
-      {bc, idm, idSuc});
+  // The product and both sums in one statement, its text built once: on this hot path the layer
+  // around the aggregate costs more than the aggregate itself.
+  static const QString sql =
+      QStringLiteral("SELECT p.nature AS nature, CASE WHEN p.nature = 'Service' THEN NULL ELSE %1 END AS journal, "
+                     "CASE WHEN p.nature = 'Service' THEN NULL ELSE %2 END AS vendu FROM produits p "
+                     "WHERE p.barcode = ? AND p.idm = ? AND p.id_suc = ? LIMIT 1")
+          .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
+  const Rows p = executor.rawQuery(sql, {bc, idm, idSuc});
   if (p.isEmpty()) return std::nullopt;
-  if (p.first().value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
-  const double q = sommeJournal(executor, bc, idSuc, idm, false);
+  const Row& ligne = p.first();
+  if (ligne.value(QStringLiteral("nature")).toString() == QLatin1String("Service")) return std::nullopt;
+  const double q = _r4(_toDouble(ligne.value(QStringLiteral("journal"))) -
+                       _toDouble(ligne.value(QStringLiteral("vendu"))));
   executor.rawUpdate(QStringLiteral("UPDATE produits SET qte = ?, tot_pa = pa * ?, tot_pv = pv * ? "
                                     "WHERE barcode = ? AND idm = ? AND id_suc = ?"),
                      {q, q, q, bc, idm, idSuc});
@@ -292,35 +305,30 @@ void StockService::recomputeProduits(Executor& executor, const QStringList& barc
     const QStringList tranche = uniques.mid(debut, 500);
     QVariantList args{idm, idSuc};
     for (const QString& b : tranche) args << b;
-    const QString q =
-        QStringLiteral("ROUND(%1 - %2, 4)")
-            .arg(stkJournalCorrele(QStringLiteral("produits")), stkVenduCorrele(QStringLiteral("produits")));
+    // The totals follow the new quantity in the same pass rather than a second one over the rows.
     executor.rawUpdate(
-        QStringLiteral("UPDATE produits SET qte = %1 WHERE idm = ? AND id_suc = ? "
-                       "AND COALESCE(nature, '') <> 'Service' AND barcode IN (%2)")
-            .arg(q, QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-        args);
-    args = {idm, idSuc};
-    for (const QString& b : tranche) args << b;
-    executor.rawUpdate(
-        QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte WHERE idm = ? "
-                       "AND id_suc = ? AND COALESCE(nature, '') <> 'Service' AND barcode IN (%1)")
-            .arg(QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        (QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, ROUND(%1 - %2, 4) AS q FROM produits p "
+                        "WHERE p.idm = ? AND p.id_suc = ? AND COALESCE(p.nature, '') <> 'Service' "
+                        "AND p.barcode IN (%3)) ") +
+         kStkMajDepuisQuantites)
+            .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")),
+                 QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
         args);
   }
 }
 
 void StockService::recalculerToutDepuisJournal(Executor& database, const QString& idSuc, const QString& idm) {
-  database.rawUpdate(
-      QStringLiteral("UPDATE produits SET qte = ROUND(%1 - %2, 4) WHERE idm = ? AND id_suc = ? "
-                     "AND nature <> 'Service' AND COALESCE(barcode, '') <> '' AND EXISTS (SELECT 1 FROM "
-                     "entre_sorties e WHERE e.idm = produits.idm AND e.id_suc = produits.id_suc "
-                     "AND e.barcode = produits.barcode AND CAST(e.status AS TEXT) = '0')")
-          .arg(stkJournalCorrele(QStringLiteral("produits")), stkVenduCorrele(QStringLiteral("produits"))),
-      {idm, idSuc});
-  database.rawUpdate(QStringLiteral("UPDATE produits SET tot_pa = pa * qte, tot_pv = pv * qte "
-                                    "WHERE idm = ? AND id_suc = ? AND nature <> 'Service'"),
-                     {idm, idSuc});
+  // One pass over the branch: the quantity is worked out once per product and the totals follow it,
+  // instead of a second pass rewriting every row. A product without journal keeps its quantity.
+  static const QString sql =
+      (QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
+                      "AND EXISTS (SELECT 1 FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc "
+                      "AND e.barcode = p.barcode AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) "
+                      "ELSE p.qte END AS q FROM produits p WHERE p.idm = ? AND p.id_suc = ? "
+                      "AND p.nature <> 'Service') ") +
+       kStkMajDepuisQuantites)
+          .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
+  database.rawUpdate(sql, {idm, idSuc});
 }
 
 bool StockService::ensureReportInitial(Executor& executor, const QVariant& barcode, const QString& idSuc,
