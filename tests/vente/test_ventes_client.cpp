@@ -320,7 +320,7 @@ TEST_F(PosteClient, UnEchecDeLectureLaisseLaListeEtDitPourquoi) {
   EXPECT_EQ(e->nombreProduits(), 4);
 }
 
-TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
+TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   auto& p = PreferencesStore::instance();
   p.setString("quantite_vente", "zero25");
   // Another user's line of the product and an earlier sale without a currency.
