@@ -322,14 +322,15 @@ void tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& bar
                                    const serverApi::LigneTerminal& ligne) {
   const QString idm = p.value(QStringLiteral("idm")).toString();
   const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
-  const Rows connue = t.rawQuery(
-      QStringLiteral("SELECT id, status FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
-                     "COALESCE(barcode, '') = ? LIMIT 1"),
-      {ligne.iu, idm, idSuc, barcode});
+  const Rows connue =
+      t.rawQuery(QStringLiteral("SELECT id, status FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
+                                "COALESCE(barcode, '') = ? LIMIT 1"),
+                 {ligne.iu, idm, idSuc, barcode});
   if (!connue.isEmpty()) {
     // A line already pulled as sold counts as it is.
     if (connue.first().value(QStringLiteral("status")).toString() != serverApi::kStatutLigneTerminal) return;
-    t.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"), {connue.first().value(QStringLiteral("id"))});
+    t.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"),
+                {connue.first().value(QStringLiteral("id"))});
   }
   if (StockService::estNul(ligne.qte)) return;
   const double pa = StockService::_toDouble(p.value(QStringLiteral("pa")));
@@ -415,8 +416,7 @@ bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) { return l
 
 int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {
   auto& db = DatabaseService::instance();
-  const Rows l = db.rawQuery(
-      QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
+  const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
   if (l.isEmpty()) return 0;
   const Row& p = l.first();
   const QString barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));

@@ -1,7 +1,5 @@
 #include "vente/ventes_client_screen.h"
 
-#include <optional>
-
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QDebug>
@@ -20,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
@@ -653,10 +652,10 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
     }
     if (produitStocke && ligne) {
       const ReponseServeur r = co_await rlc::get(
-          adresse, rlc::avecLigne(rlc::routeUpdateStock(idClient(produit), stock - pas,
-                                                        toDouble(produit.value("pa")),
-                                                        toDouble(produit.value("pv"))),
-                                  ligne->iu, ligne->qte));
+          adresse,
+          rlc::avecLigne(rlc::routeUpdateStock(idClient(produit), stock - pas, toDouble(produit.value("pa")),
+                                               toDouble(produit.value("pv"))),
+                         ligne->iu, ligne->qte));
       if (r.ok()) {
         journalClient(QStringLiteral("✅ Update Server Success"));
         if (self) lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));

@@ -66,7 +66,8 @@ VentesClientService::LigneEcrite ecrireLigneClient(Executor& tx, const Rows& exi
   }
   tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
             QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
-  return {existante.first().value(QStringLiteral("iu")).toString(), toDouble(maj.value(QStringLiteral("qte")))};
+  return {existante.first().value(QStringLiteral("iu")).toString(),
+          toDouble(maj.value(QStringLiteral("qte")))};
 }
 
 double sommeClient(Executor& db, const QString& sql, const QVariantList& args) {
@@ -221,7 +222,7 @@ int VentesClientService::nombreDevises(Executor& db) {
 }
 
 VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& produit, double pas,
-                                                                const QVariant& client) {
+                                                                 const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const double pa = nombreClient(produit, "pa"), pv = nombreClient(produit, "pv");
@@ -257,8 +258,8 @@ VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& prod
 }
 
 VentesClientService::LigneEcrite VentesClientService::handleVente(const Row& produit, double quantite,
-                                                                 double remise, double prix, bool gros,
-                                                                 const QVariant& client) {
+                                                                  double remise, double prix, bool gros,
+                                                                  const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const double qteParGros = nombreClient(produit, "qte_par_gros");

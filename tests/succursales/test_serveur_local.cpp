@@ -246,9 +246,9 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
   } cas[] = {
       {"/produits/updateStock/%1/98.0/196.0/294.0?iu=T1-a&ligne=1", 200, 11},
       {"/produits/updateStock/%1/98.0/196.0/294.0?iu=T1-a&ligne=1", 200, 11},  // sent again
-      {"/actualiserStock/%1/95.0/190.0/285.0?iu=T1-a&ligne=4", 200, 8},         // edited to 4
-      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T2-b&ligne=2.5", 200, 5.5},          // another line
-      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T1-a&ligne=0", 200, 9.5},            // set to nought
+      {"/actualiserStock/%1/95.0/190.0/285.0?iu=T1-a&ligne=4", 200, 8},        // edited to 4
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T2-b&ligne=2.5", 200, 5.5},         // another line
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T1-a&ligne=0", 200, 9.5},           // set to nought
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=deux", 500, 9.5},
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=-1", 500, 9.5},
       {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3%27--&ligne=1", 500, 9.5},
@@ -263,8 +263,8 @@ TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
   }
   // The post's copy is never sent from here, and the line paid and pulled later replaces it.
   auto& db = DatabaseService::instance();
-  const Rows copies = db.rawQuery(
-      QStringLiteral("SELECT iu, qte, etat, status FROM ventes WHERE iu IN ('T1-a', 'T2-b')"));
+  const Rows copies =
+      db.rawQuery(QStringLiteral("SELECT iu, qte, etat, status FROM ventes WHERE iu IN ('T1-a', 'T2-b')"));
   ASSERT_EQ(copies.size(), 1);
   EXPECT_EQ(copies.first().value("iu").toString(), "T2-b");
   EXPECT_EQ(copies.first().value("etat").toString(), "ok");

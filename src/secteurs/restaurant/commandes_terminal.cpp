@@ -331,7 +331,8 @@ double qteApresTapeCT(const Row& ligne) {
 }
 }  // namespace
 
-QPair<QString, double> ligneApresTape(Executor& db, qint64 idProduit, const QString& table, const QString& iu) {
+QPair<QString, double> ligneApresTape(Executor& db, qint64 idProduit, const QString& table,
+                                      const QString& iu) {
   const Rows x = ligneATaperCT(db, idProduit, table);
   if (x.isEmpty()) return {iu, 1};
   return {x.first().value(QStringLiteral("iu")).toString(), qteApresTapeCT(x.first())};
