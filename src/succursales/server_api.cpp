@@ -1,6 +1,8 @@
 #include "succursales/server_api.h"
 
 #include <QDebug>
+#include <QRegularExpression>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,7 +14,9 @@
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
 #include "core/guichet.h"
+#include "core/horloge.h"
 #include "core/serveur_http.h"
+#include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
 
 namespace server_api_detail {
@@ -223,13 +227,30 @@ ReponseHttp nombreVenteReseauLocal(const RequeteHttp& r) {
   return jsonBrutReseauLocal(j.texte());
 }
 
+// The client terminal's basket line a notice names, checked before any database work: its key is
+// stored, its quantity counted against the stock.
+std::optional<serverApi::LigneTerminal> ligneTerminalReseauLocal(const RequeteHttp& r) {
+  const QString iu = r.parametre(QStringLiteral("iu"));
+  const QString qte = r.parametre(QStringLiteral("ligne"));
+  if (iu.isEmpty() && qte.isEmpty()) return std::nullopt;
+  static const QRegularExpression cle(QStringLiteral("^[A-Za-z0-9_.:-]{1,80}$"));
+  if (!cle.match(iu).hasMatch())
+    throw ErreurMeruva(QStringLiteral("Identifiant de ligne invalide : ") + iu.left(80));
+  bool ok = false;
+  const double q = qte.toDouble(&ok);
+  if (!ok || !std::isfinite(q) || q < 0 || q > 1e9)
+    throw ErreurMeruva(QStringLiteral("Quantité de ligne invalide : ") + qte.left(40));
+  return serverApi::LigneTerminal{iu, q};
+}
+
 ReponseHttp updateStockReseauLocal(const RequeteHttp& r) {
   const qint64 id = entierReseauLocal(r.captures.value(QStringLiteral("idprod")));
   for (const char* c : {"qteProd", "totPaProd", "totPvProd"})
     reelReseauLocal(r.captures.value(QString::fromLatin1(c)));
+  const auto ligne = ligneTerminalReseauLocal(r);
   qInfo().noquote() << QStringLiteral("========= Requete Update lancée ========");
   try {
-    serverApi::_recalculerDepuisJournal(id);
+    serverApi::_recalculerDepuisJournal(id, ligne);
   } catch (const std::exception& e) {
     return erreurSqlReseauLocal(e);
   }
@@ -258,10 +279,11 @@ ReponseHttp actualiserReseauLocal(const RequeteHttp& r) {
   const QString texteId = r.captures.value(QStringLiteral("id"));
   const qint64 id = entierReseauLocal(texteId);
   for (const char* c : {"qte", "totPa", "totPv"}) reelReseauLocal(r.captures.value(QString::fromLatin1(c)));
+  const auto ligne = ligneTerminalReseauLocal(r);
   qInfo().noquote() << QStringLiteral("========= Requete Actualiser Stock Server lancée pour ID : ") +
                            QString::number(id) + QStringLiteral("========");
   try {
-    const int n = serverApi::_recalculerDepuisJournal(id);
+    const int n = serverApi::_recalculerDepuisJournal(id, ligne);
     return ReponseHttp::texte(QStringLiteral("Mise à jour : ") + QString::number(n) +
                               QStringLiteral(" ligne(s)"));
   } catch (const std::exception& e) {
@@ -291,6 +313,50 @@ void routesReseauLocal(ServeurHttp& s) {
   for (const auto& [nom, routes] : routesSecteursReseauLocal()) routes(s);
   s.route(QStringLiteral("*"), QStringLiteral("/*"),
           [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("Route not found"), 404); });
+}
+
+// The post's copy of a client terminal's basket line, under the line's own key: sent again it
+// replaces itself, and once the line is paid and pulled from the account server the pulled line
+// takes its place (same key). Never sent from here (etat 'ok'): the terminal sends its own line.
+void tenirLigneTerminalReseauLocal(Executor& t, const Row& p, const QString& barcode,
+                                   const serverApi::LigneTerminal& ligne) {
+  const QString idm = p.value(QStringLiteral("idm")).toString();
+  const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
+  const Rows connue =
+      t.rawQuery(QStringLiteral("SELECT id, status FROM ventes WHERE iu = ? AND idm = ? AND id_suc = ? AND "
+                                "COALESCE(barcode, '') = ? LIMIT 1"),
+                 {ligne.iu, idm, idSuc, barcode});
+  if (!connue.isEmpty()) {
+    // A line already pulled as sold counts as it is.
+    if (connue.first().value(QStringLiteral("status")).toString() != serverApi::kStatutLigneTerminal) return;
+    t.rawUpdate(QStringLiteral("DELETE FROM ventes WHERE id = ?"),
+                {connue.first().value(QStringLiteral("id"))});
+  }
+  if (StockService::estNul(ligne.qte)) return;
+  const double pa = StockService::_toDouble(p.value(QStringLiteral("pa")));
+  const double pv = StockService::_toDouble(p.value(QStringLiteral("pv")));
+  const QDate jour = horloge::maintenant().date();
+  const Row v{{QStringLiteral("iu"), ligne.iu},
+              {QStringLiteral("idm"), idm},
+              {QStringLiteral("id_suc"), idSuc},
+              {QStringLiteral("barcode"), barcode},
+              {QStringLiteral("id_produit"), p.value(QStringLiteral("id")).toString()},
+              {QStringLiteral("produit"), p.value(QStringLiteral("produit"))},
+              {QStringLiteral("id_categorie"), p.value(QStringLiteral("id_categorie"))},
+              {QStringLiteral("nature"), p.value(QStringLiteral("nature"))},
+              {QStringLiteral("devise"), p.value(QStringLiteral("devise"))},
+              {QStringLiteral("qte"), ligne.qte},
+              {QStringLiteral("pa"), pa},
+              {QStringLiteral("pv"), pv},
+              {QStringLiteral("tot_pa"), pa * ligne.qte},
+              {QStringLiteral("tot_pv"), pv * ligne.qte},
+              {QStringLiteral("operation"), QStringLiteral("Sortie")},
+              {QStringLiteral("status"), serverApi::kStatutLigneTerminal},
+              {QStringLiteral("etat"), QStringLiteral("ok")},
+              {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
+              {QStringLiteral("mois"), jour.toString(QStringLiteral("MM"))},
+              {QStringLiteral("annee"), QString::number(jour.year())}};
+  t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), v));
 }
 
 }  // namespace
@@ -348,10 +414,9 @@ int port() { return enMarche() ? serveurReseauLocal()->port() : 0; }
 
 bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) { return listesReseauLocal().lire(lecture); }
 
-int _recalculerDepuisJournal(qint64 id) {
+int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {
   auto& db = DatabaseService::instance();
-  const Rows l = db.rawQuery(
-      QStringLiteral("SELECT barcode, idm, id_suc, nature FROM produits WHERE id = ? LIMIT 1"), {id});
+  const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM produits WHERE id = ? LIMIT 1"), {id});
   if (l.isEmpty()) return 0;
   const Row& p = l.first();
   const QString barcode = StockService::bcStr(p.value(QStringLiteral("barcode")));
@@ -360,8 +425,9 @@ int _recalculerDepuisJournal(qint64 id) {
   const QString idm = p.value(QStringLiteral("idm")).toString();
   const QString idSuc = p.value(QStringLiteral("id_suc")).toString();
   db.transaction([&](Executor& ex) {
-    StockService::ensureReportInitial(ex, barcode, idSuc, idm);
-    StockService::recomputeProduit(ex, barcode, idSuc, idm);
+    EcritureStock::dansTransaction(ex, barcode, idSuc, idm, [&](Executor& t) {
+      if (ligne) tenirLigneTerminalReseauLocal(t, p, barcode, *ligne);
+    });
   });
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Executor;
 class ServeurHttp;
@@ -33,8 +34,20 @@ void retirerRoutes(const QString& nom);
 // to take it (the route answers 503). Throws on a database failure.
 bool lireSurFilServeur(const std::function<void(Executor&)>& lecture);
 
-// Recomputes one product's stock from this post's journal: 1 when done, 0 when there was nothing
-// to recompute (unknown id, empty barcode, a service).
-int _recalculerDepuisJournal(qint64 id);
+// A client terminal's stock notice may name its basket line (query "iu" and "ligne", the line's
+// quantity in retail units after the change): the post then holds that quantity against its
+// stock, once per line whatever the number of notices.
+struct LigneTerminal {
+  QString iu;
+  double qte = 0;
+};
+// The status of the post's copy of such a line: counted by the stock, read by no basket, sale
+// total or report.
+inline constexpr char kStatutLigneTerminal[] = "7";
+
+// Recomputes one product's stock from this post's journal, after holding the terminal's line when
+// one is given, in one transaction: 1 when done, 0 when there was nothing to recompute (unknown
+// id, empty barcode, a service).
+int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne = std::nullopt);
 
 }  // namespace serverApi

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "auth/admin_guard.h"
 #include "core/database_service.h"
@@ -636,17 +637,25 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
   const double pas = VentesServeurService::pasQuantite();
   const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
   const QString adresse = _adresse;
-  bool ecrire = true;
-  if (produitStocke) {
-    const double stock = toDouble(produit.value(QStringLiteral("qte")));
-    if (stock <= 0 && prefClientEcran("vendre_sans_stock") != QLatin1String("oui")) {
-      BarreMessage::montrer(this, QStringLiteral("Stock insuffisant pour cette vente."), 4000);
-      Avis::erreur(QStringLiteral("Stock insuffisant pour cette vente."), kDureeLongueClientMs, window());
-      ecrire = false;
-    } else {
+  const double stock = toDouble(produit.value(QStringLiteral("qte")));
+  if (produitStocke && stock <= 0 && prefClientEcran("vendre_sans_stock") != QLatin1String("oui")) {
+    BarreMessage::montrer(this, QStringLiteral("Stock insuffisant pour cette vente."), 4000);
+    Avis::erreur(QStringLiteral("Stock insuffisant pour cette vente."), kDureeLongueClientMs, window());
+  } else {
+    // The line first: the notice names it, so the serving terminal counts it once.
+    std::optional<VentesClientService::LigneEcrite> ligne;
+    try {
+      ligne = VentesClientService::gererVente(produit, pas, produitStocke ? QVariant() : QVariant(QString()));
+      if (self) rechargerFigures();
+    } catch (const std::exception& e) {
+      if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
+    }
+    if (produitStocke && ligne) {
       const ReponseServeur r = co_await rlc::get(
-          adresse, rlc::routeUpdateStock(idClient(produit), stock - pas, toDouble(produit.value("pa")),
-                                         toDouble(produit.value("pv"))));
+          adresse,
+          rlc::avecLigne(rlc::routeUpdateStock(idClient(produit), stock - pas, toDouble(produit.value("pa")),
+                                               toDouble(produit.value("pv"))),
+                         ligne->iu, ligne->qte));
       if (r.ok()) {
         journalClient(QStringLiteral("✅ Update Server Success"));
         if (self) lancerTache(fetchProduitsFromServer(), QStringLiteral("Produits du serveur local"));
@@ -654,15 +663,6 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
         const QString texte = rlc::texteEchec(r);
         journalClient(rlc::genre(r) == rlc::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte);
       }
-    }
-  }
-  // The line is written whatever the notice gave, even when the screen has gone meanwhile.
-  if (ecrire) {
-    try {
-      VentesClientService::gererVente(produit, pas, produitStocke ? QVariant() : QVariant(QString()));
-      if (self) rechargerFigures();
-    } catch (const std::exception& e) {
-      if (self) erreurRouge(QStringLiteral("Erreur: Exception: ") + texteErreur(e));
     }
   }
   if (!self) co_return;
@@ -736,13 +736,15 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
         const QVariant client = !produitStocke ? QVariant(QString())
                                 : sansStock    ? QVariant()
                                                : QVariant(QStringLiteral(" "));
-        VentesClientService::handleVente(ligne, quantite, remise, prix, gros, client);
+        const auto ecrite = VentesClientService::handleVente(ligne, quantite, remise, prix, gros, client);
         if (produitStocke && !sansStock) {
           const double qpg = toDouble(ligne.value(QStringLiteral("qte_par_gros")));
           const double detail = gros && qpg > 0 ? quantite * qpg : quantite;
           const ReponseServeur n = co_await rlc::get(
-              adresse, rlc::routeActualiserStock(idProduit, stock + quantitePanier - detail,
-                                                 toDouble(ligne.value("pa")), toDouble(ligne.value("pv"))));
+              adresse, rlc::avecLigne(rlc::routeActualiserStock(idProduit, stock + quantitePanier - detail,
+                                                                toDouble(ligne.value("pa")),
+                                                                toDouble(ligne.value("pv"))),
+                                      ecrite.iu, ecrite.qte));
           if (n.ok()) {
             journalClient(QStringLiteral("✅ Serveur Updated"));
           } else if (rlc::genre(n) != rlc::Genre::Autre) {

@@ -29,7 +29,7 @@ double nombreClient(const Row& r, const char* cle) { return toDouble(r.value(QLa
 
 Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientService::Contexte& c) {
   return tx.rawQuery(
-      QStringLiteral("SELECT id, qte, qte_vente FROM ventes WHERE id_produit = ? AND status = ? "
+      QStringLiteral("SELECT id, iu, qte, qte_vente FROM ventes WHERE id_produit = ? AND status = ? "
                      "AND idm = ? AND id_suc = ? AND facture = ? LIMIT 1"),
       {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
 }
@@ -57,14 +57,17 @@ Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, 
           {QStringLiteral("pv_gros"), produit.value(QStringLiteral("pv"))}};
 }
 
-void ecrireLigneClient(Executor& tx, const Rows& existante, Row ligne, const Row& maj) {
+VentesClientService::LigneEcrite ecrireLigneClient(Executor& tx, const Rows& existante, Row ligne,
+                                                   const Row& maj) {
   if (existante.isEmpty()) {
     tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), ligne),
               Conflit::Replace);
-  } else {
-    tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
-              QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+    return {ligne.value(QStringLiteral("iu")).toString(), toDouble(ligne.value(QStringLiteral("qte")))};
   }
+  tx.update(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), maj),
+            QStringLiteral("id = ?"), {existante.first().value(QStringLiteral("id"))});
+  return {existante.first().value(QStringLiteral("iu")).toString(),
+          toDouble(maj.value(QStringLiteral("qte")))};
 }
 
 double sommeClient(Executor& db, const QString& sql, const QVariantList& args) {
@@ -159,6 +162,11 @@ QString reseauLocalClient::routeActualiserStock(qint64 id, double n, double pa, 
 QString reseauLocalClient::routeSearchProduit(qint64 id) {
   return QStringLiteral("/searchProduits/") + QString::number(id);
 }
+QString reseauLocalClient::avecLigne(const QString& route, const QString& iu, double qte) {
+  // A line stored before lines had keys cannot be named: the bare notice, as before.
+  if (iu.isEmpty()) return route;
+  return route + QStringLiteral("?iu=") + segment(iu) + QStringLiteral("&ligne=") + enTexte::decimal(qte);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Basket
@@ -213,12 +221,13 @@ int VentesClientService::nombreDevises(Executor& db) {
                          {LigneVente::kPanier, prefClientNo("idm"), prefClientNo("idsuc")}));
 }
 
-void VentesClientService::gererVente(const Row& produit, double pas, const QVariant& client) {
+VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& produit, double pas,
+                                                                 const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const double pa = nombreClient(produit, "pa"), pv = nombreClient(produit, "pv");
   const double remise = nombreClient(produit, "remise"), tva = nombreClient(produit, "tva");
-  DatabaseService::instance().transaction([&](Executor& tx) {
+  return DatabaseService::instance().transaction([&](Executor& tx) {
     const Rows existante = ligneOuverteClient(tx, id, c);
     const double q = existante.isEmpty() ? pas : nombreClient(existante.first(), "qte") + pas;
     Row l = baseLigneClient(c, produit, id);
@@ -244,12 +253,13 @@ void VentesClientService::gererVente(const Row& produit, double pas, const QVari
       maj.insert(QStringLiteral("qte_vente"), q);
       maj.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
     }
-    ecrireLigneClient(tx, existante, l, maj);
+    return ecrireLigneClient(tx, existante, l, maj);
   });
 }
 
-void VentesClientService::handleVente(const Row& produit, double quantite, double remise, double prix,
-                                      bool gros, const QVariant& client) {
+VentesClientService::LigneEcrite VentesClientService::handleVente(const Row& produit, double quantite,
+                                                                  double remise, double prix, bool gros,
+                                                                  const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const double qteParGros = nombreClient(produit, "qte_par_gros");
@@ -269,13 +279,13 @@ void VentesClientService::handleVente(const Row& produit, double quantite, doubl
               {QStringLiteral("remise"), remise * quantite},
               {QStringLiteral("nature"), produit.value(QStringLiteral("nature"))},
               {QStringLiteral("date_operation"), c.date}};
-  DatabaseService::instance().transaction([&](Executor& tx) {
+  return DatabaseService::instance().transaction([&](Executor& tx) {
     const Rows existante = ligneOuverteClient(tx, id, c);
     Row l = baseLigneClient(c, produit, id);
     for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) l.insert(it.key(), it.value());
     l.insert(QStringLiteral("client"), client);
     l.insert(QStringLiteral("tel_client"), client);
-    ecrireLigneClient(tx, existante, l, valeurs);
+    return ecrireLigneClient(tx, existante, l, valeurs);
   });
 }
 

@@ -40,6 +40,9 @@ QString routeProduits(const QString& idm, const QString& idSuc);
 QString routeUpdateStock(qint64 id, double n, double pa, double pv);
 QString routeActualiserStock(qint64 id, double n, double pa, double pv);
 QString routeSearchProduit(qint64 id);
+// A stock notice naming the basket line it comes from and that line's quantity in retail units,
+// so the serving terminal counts the line once however often it hears of it.
+QString avecLigne(const QString& route, const QString& iu, double qte);
 
 }  // namespace reseauLocalClient
 
@@ -57,6 +60,12 @@ class VentesClientService {
     static Contexte depuisPreferences();
   };
 
+  // The line a write left: its key and quantity in retail units, as the stock notice names them.
+  struct LigneEcrite {
+    QString iu;
+    double qte = 0;
+  };
+
   static FiguresVente figuresProduit(Executor& db, qint64 idProduit, const Contexte& c);
   // Every user's open lines of the branch (preferences idm and idsuc, empty when missing).
   static int nombreLignes(Executor& db);
@@ -66,11 +75,11 @@ class VentesClientService {
 
   // The tap: one step more on the user's line of the product, or a new line, from the product row
   // as last received.
-  static void gererVente(const Row& produit, double pas, const QVariant& client);
+  static LigneEcrite gererVente(const Row& produit, double pas, const QVariant& client);
   // The editor: the line set to the quantity, discount and price entered, from the row the serving
   // terminal has just answered. A wholesale quantity counts qte_par_gros retail units each.
-  static void handleVente(const Row& produit, double quantite, double remise, double prix, bool gros,
-                          const QVariant& client);
+  static LigneEcrite handleVente(const Row& produit, double quantite, double remise, double prix, bool gros,
+                                 const QVariant& client);
   // Zero-quantity open lines of every user, then zero-quantity pro-forma rows.
   static void deleteZeroQuantityVentes();
 };

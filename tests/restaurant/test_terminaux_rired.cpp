@@ -864,6 +864,8 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   ASSERT_EQ(lignesClient(_riz).size(), 1);
   EXPECT_EQ(lignesClient(_riz).first().value("qte").toDouble(), 2);
   EXPECT_EQ(e->salesCount(), 1);
+  // The serving terminal's stock holds the table's line once: 10 - 2.
+  EXPECT_DOUBLE_EQ(produitPoste(_riz).value("qte").toDouble(), 8);
   // Both windows side by side: the client's order and the serving terminal's own screen.
   if (!qEnvironmentVariableIsEmpty("MERUVA_CAPTURES")) {
     capturerTR(nav.get(), "client_commande");
@@ -920,10 +922,12 @@ TEST_F(ClientRired, LignesDuClientEtAvisDeStock) {
   EXPECT_EQ(b.first().value("unite_vente").toString(), "gros");
   EXPECT_EQ(b.first().value("tot_pv").toDouble(), 12000);
   EXPECT_EQ(b.first().value("tva").toDouble(), 1200);
+  EXPECT_DOUBLE_EQ(produitPoste(_biere).value("qte").toDouble(), 76);
   attendre(e->enregistrerVente2(SaisieTerminal{_biere, false, 0, 0, 500}, 76, 24));
   b = lignesClient(_biere);
   ASSERT_EQ(b.size(), 1);
   EXPECT_EQ(b.first().value("qte").toDouble(), 0);
+  EXPECT_DOUBLE_EQ(produitPoste(_biere).value("qte").toDouble(), 100);  // the line back to nought
   e->valider();
   EXPECT_TRUE(lignesClient(_biere).isEmpty());
   EXPECT_EQ(PreferencesStore::instance().texte("iu"), "T1");

@@ -236,6 +236,43 @@ TEST_F(ServeurLocal, LeStockVientDuJournalQuellesQueSoientLesQuantitesDuChemin) 
     EXPECT_TRUE(journal.contient(QString::fromUtf8(ligne))) << ligne;
 }
 
+// A client terminal's order leaves the post's stock once per line, however often it is notified.
+TEST_F(ServeurLocal, LaLigneDUnTerminalClientSortDuStockUneFois) {
+  const QString id = QString::number(_stocke);
+  const struct {
+    const char* chemin;
+    int statut;
+    double stock;
+  } cas[] = {
+      {"/produits/updateStock/%1/98.0/196.0/294.0?iu=T1-a&ligne=1", 200, 11},
+      {"/produits/updateStock/%1/98.0/196.0/294.0?iu=T1-a&ligne=1", 200, 11},  // sent again
+      {"/actualiserStock/%1/95.0/190.0/285.0?iu=T1-a&ligne=4", 200, 8},        // edited to 4
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T2-b&ligne=2.5", 200, 5.5},         // another line
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T1-a&ligne=0", 200, 9.5},           // set to nought
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=deux", 500, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3&ligne=-1", 500, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?iu=T3%27--&ligne=1", 500, 9.5},
+      {"/actualiserStock/%1/1.0/1.0/1.0?ligne=1", 500, 9.5},
+  };
+  for (const auto& c : cas) {
+    const ReponseLocale r = appel("GET", QString::fromLatin1(c.chemin).arg(id));
+    EXPECT_EQ(r.statut, c.statut) << c.chemin;
+    const Row p = ligneProduit(_stocke);
+    EXPECT_DOUBLE_EQ(p.value("qte").toDouble(), c.stock) << c.chemin;
+    EXPECT_DOUBLE_EQ(p.value("tot_pv").toDouble(), 3 * c.stock) << c.chemin;
+  }
+  // The post's copy is never sent from here, and the line paid and pulled later replaces it.
+  auto& db = DatabaseService::instance();
+  const Rows copies =
+      db.rawQuery(QStringLiteral("SELECT iu, qte, etat, status FROM ventes WHERE iu IN ('T1-a', 'T2-b')"));
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(copies.first().value("iu").toString(), "T2-b");
+  EXPECT_EQ(copies.first().value("etat").toString(), "ok");
+  db.rawUpdate(QStringLiteral("UPDATE ventes SET status = 0 WHERE iu = 'T2-b'"));
+  appel("GET", "/actualiserStock/" + id + "/1.0/1.0/1.0?iu=T2-b&ligne=9");
+  EXPECT_DOUBLE_EQ(ligneProduit(_stocke).value("qte").toDouble(), 9.5);
+}
+
 TEST_F(ServeurLocal, VingtActualisationsSimultaneesReussissent) {
   QList<qint64> ids;
   for (int i = 0; i < 20; ++i) {

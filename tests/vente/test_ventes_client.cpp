@@ -320,7 +320,7 @@ TEST_F(PosteClient, UnEchecDeLectureLaisseLaListeEtDitPourquoi) {
   EXPECT_EQ(e->nombreProduits(), 4);
 }
 
-TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
+TEST_F(PosteClient, LaTapeEcritLaLigneEtLaNommeAuServeur) {
   auto& p = PreferencesStore::instance();
   p.setString("quantite_vente", "zero25");
   // Another user's line of the product and an earlier sale without a currency.
@@ -359,8 +359,7 @@ TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
   EXPECT_EQ(l[0]["unite_vente"].toString(), QStringLiteral("detail"));
   EXPECT_TRUE(l[0]["iu"].toString().startsWith("ZEV42"));
   EXPECT_EQ(compte("SELECT COUNT(*) FROM ventes WHERE facture = '7' AND qte = 3"), 1);
-  // Both notices carry 10 - 0.25: the stock the server sends back ignores this client's lines.
-  EXPECT_EQ(notices(QStringLiteral("/produits/updateStock/%1/9.75/585.0/975.0").arg(_savon)), 2);
+  EXPECT_EQ(notices(QStringLiteral("/produits/updateStock/%1/").arg(_savon)), 2);
   ASSERT_TRUE(attendreQue([&] { return e->nombreLignes() == 2; }));
   ASSERT_TRUE(
       attendreQue([&] { return texte(e, QStringLiteral("qteTuile_%1").arg(_savon)) == "Quantité : 0.50"; }));
@@ -369,8 +368,8 @@ TEST_F(PosteClient, LaTapeEcritLaLigneApresLaNoticeDuServeur) {
   // The total covers every user's lines before discount: 300 + 50 + 8.
   auto* valider = e->findChild<QPushButton*>("validerVentesClient");
   EXPECT_EQ(valider->text(), QStringLiteral("Valider Total : 358,00"));
-  // The serving terminal counts from its own journal and sales: a client's open lines are not there.
-  EXPECT_DOUBLE_EQ(produitServeur(_savon)["qte"].toDouble(), 10);
+  // The serving terminal holds this client's line once, whichever of its notices it heard.
+  EXPECT_DOUBLE_EQ(produitServeur(_savon)["qte"].toDouble(), 9.5);
 
   taper(e, _pagne);  // in FC: two currencies
   ASSERT_TRUE(attendreQue([&] { return valider->text() == "Valider Total"; }));

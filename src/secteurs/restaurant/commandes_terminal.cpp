@@ -315,13 +315,40 @@ QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table) {
   return parProduit;
 }
 
+namespace {
+// The line a client's tap adds to: the product's first unprinted line on the table.
+Rows ligneATaperCT(Executor& t, qint64 idProduit, const QString& table) {
+  return t.rawQuery(
+      QStringLiteral("SELECT id, qte, iu FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? AND "
+                     "print_rired = 'no' ORDER BY id LIMIT 1"),
+      {idProduit, table});
+}
+// The stored quantity's whole part: a line edited to 2.5 counts 2 before the new unit.
+double qteApresTapeCT(const Row& ligne) {
+  bool ok = false;
+  const double lu = ligne.value(QStringLiteral("qte")).toDouble(&ok);
+  return double(ok ? qint64(lu) : 0) + 1;
+}
+}  // namespace
+
+QPair<QString, double> ligneApresTape(Executor& db, qint64 idProduit, const QString& table,
+                                      const QString& iu) {
+  const Rows x = ligneATaperCT(db, idProduit, table);
+  if (x.isEmpty()) return {iu, 1};
+  return {x.first().value(QStringLiteral("iu")).toString(), qteApresTapeCT(x.first())};
+}
+
+QList<QPair<QString, double>> lignesNotifiees(Executor& db, qint64 idProduit, const QString& table) {
+  QList<QPair<QString, double>> l;
+  for (const Row& x : lignesProduitCT(db, idProduit, table))
+    l.append({x.value(QStringLiteral("iu")).toString(), nCT(x, "qte")});
+  return l;
+}
+
 void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const QString& iu) {
   const double pa = nCT(produit, "pa"), pv = nCT(produit, "pv"), taux = nCT(produit, "tva");
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-  const Rows aImprimer = t.rawQuery(
-      QStringLiteral("SELECT id, qte FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? AND "
-                     "print_rired = 'no' ORDER BY id LIMIT 1"),
-      {id, c.table});
+  const Rows aImprimer = ligneATaperCT(t, id, c.table);
   if (aImprimer.isEmpty()) {
     Row l;
     identiteCT(l, produit);
@@ -344,11 +371,7 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
     insererCT(t, l);
     return;
   }
-  // The stored quantity's whole part: a line edited to 2.5 counts 2 before the new unit.
-  const QVariant brut = aImprimer.first().value(QStringLiteral("qte"));
-  bool ok = false;
-  const double lu = brut.toDouble(&ok);
-  const double n = double(ok ? qint64(lu) : 0) + 1;
+  const double n = qteApresTapeCT(aImprimer.first());
   t.update(kVentesCT,
            Row{{"qte", n},
                {"qte_vente", n},

@@ -77,6 +77,11 @@ QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table);
 // Client terminal: one unit more on the unprinted line of the product as last received, or a new
 // line. A decimal quantity is cut to its whole part first (2.5 gives 3).
 void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const QString& iu);
+// The line that tap will leave, as its stock notice names it: key (iu for a new line) and quantity.
+QPair<QString, double> ligneApresTape(Executor& db, qint64 idProduit, const QString& table,
+                                      const QString& iu);
+// Every open line of the product on the table, key and quantity in retail units, for the notices.
+QList<QPair<QString, double>> lignesNotifiees(Executor& db, qint64 idProduit, const QString& table);
 // The editor's answer on the product record the serving terminal has just sent. The lines still to
 // print take what was not printed, as on the serving terminal.
 void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, const ContexteTerminal& c,

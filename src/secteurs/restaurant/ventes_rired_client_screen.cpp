@@ -492,22 +492,28 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
     const QString iu = newIu(prefVRCl("id"));
     const bool stocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
     const double stock = nVRCl(produit, "qte");
-    if (stocke) {
-      const double n = stock - 1;
-      const ReponseServeur r = co_await rlcVRC::get(
-          adresse, rlcVRC::routeUpdateStock(produit.value(QStringLiteral("id")).toLongLong(), n,
-                                            nVRCl(produit, "pa"), nVRCl(produit, "pv")));
-      if (!self) co_return;
-      if (!r.ok()) {
-        if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
-        journalVRCl(rlcVRC::texteEchec(r));
-      }
-    }
     if (stocke && !c.vendreSansStock && stock <= 0) {
       const QString t = CommandesRestaurant::kStockInsuffisant;
       message(t, 4000);
       erreurRouge(t);
     } else {
+      if (stocke) {
+        // The notice names the line the tap leaves, so the serving terminal counts it once; a
+        // refused notice still writes nothing.
+        const qint64 idProduit = produit.value(QStringLiteral("id")).toLongLong();
+        Executor* base = co_await DatabaseService::instance().database();
+        if (!self) co_return;
+        const auto ligne = commandesTerminal::ligneApresTape(*base, idProduit, _idTable, iu);
+        const ReponseServeur r = co_await rlcVRC::get(
+            adresse, rlcVRC::avecLigne(rlcVRC::routeUpdateStock(idProduit, stock - 1, nVRCl(produit, "pa"),
+                                                                nVRCl(produit, "pv")),
+                                       ligne.first, ligne.second));
+        if (!self) co_return;
+        if (!r.ok()) {
+          if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
+          journalVRCl(rlcVRC::texteEchec(r));
+        }
+      }
       co_await DatabaseService::instance().database();
       if (!self) co_return;
       auto& db = DatabaseService::instance();
@@ -627,19 +633,35 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
           co_await DatabaseService::instance().database();
           if (!self) co_return;
           auto& db = DatabaseService::instance();
-          db.transaction([&](Executor& t) { commandesTerminal::editionClient(t, produit, s, c, iu); });
+          // Every line of the product before and after: the editor may merge or remove some, and
+          // the serving terminal hears each one's quantity (0 for a line gone).
+          QList<QPair<QString, double>> lignes;
+          db.transaction([&](Executor& t) {
+            for (const auto& [cle, q] : commandesTerminal::lignesNotifiees(t, s.idProduit, _idTable))
+              lignes.append({cle, 0.0});
+            commandesTerminal::editionClient(t, produit, s, c, iu);
+            for (const auto& l : commandesTerminal::lignesNotifiees(t, s.idProduit, _idTable)) {
+              lignes.removeIf([&](const auto& x) { return x.first == l.first; });
+              lignes.append(l);
+            }
+          });
           db.signalerEcriture(QStringLiteral("ventes"));
           if (stocke) {
             const double n = stock + quantiteAvant - detail;
-            const ReponseServeur notice = co_await rlcVRC::get(
-                adresse, rlcVRC::routeActualiserStock(s.idProduit, n, nVRCl(produit, "pa"), nVRCl(produit, "pv")));
-            if (!self) co_return;
-            if (!notice.ok()) {
-              if (rlcVRC::genre(notice) == rlcVRC::Genre::Autre) {
-                rechargerFigures();
-                leverRefusVRCl(notice);
+            const QString route =
+                rlcVRC::routeActualiserStock(s.idProduit, n, nVRCl(produit, "pa"), nVRCl(produit, "pv"));
+            if (lignes.isEmpty()) lignes.append({QString(), 0.0});
+            for (const auto& [cle, q] : std::as_const(lignes)) {
+              const ReponseServeur notice = co_await rlcVRC::get(adresse, rlcVRC::avecLigne(route, cle, q));
+              if (!self) co_return;
+              if (!notice.ok()) {
+                if (rlcVRC::genre(notice) == rlcVRC::Genre::Autre) {
+                  rechargerFigures();
+                  leverRefusVRCl(notice);
+                }
+                journalVRCl(rlcVRC::texteEchec(notice));
+                break;
               }
-              journalVRCl(rlcVRC::texteEchec(notice));
             }
           }
           rechargerFigures();
