@@ -1,9 +1,12 @@
 #include "cartes/modeles_carte.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "core/ecrivain_json.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 
 namespace {
 qint64& dernierIdModele() {
@@ -13,7 +16,12 @@ qint64& dernierIdModele() {
 
 bool vraiJson(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 
-int entierJson(const QJsonValue& v) { return v.isDouble() ? int(v.toDouble()) : 0; }
+// Truncated as before; past the int range the cast is undefined, so such a value keeps the default.
+int entierJson(const QJsonValue& v) {
+  const std::optional<double> x = v.isDouble() ? lecteurNombre::nombreNatif(v.toVariant()) : std::nullopt;
+  if (!x || !std::isfinite(*x) || *x <= double(INT_MIN) - 1.0 || *x >= double(INT_MAX) + 1.0) return 0;
+  return int(*x);
+}
 
 QString texteJson(const QJsonValue& v, const QString& defaut) {
   if (v.isUndefined() || v.isNull()) return defaut;

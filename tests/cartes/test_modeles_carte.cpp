@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -49,6 +51,13 @@ TEST_F(ModelesCarte, LitUnModeleSelonLesTypesDeSesMembres) {
        [](const CustomTemplate& t) { return t.id == "7" && t.rectoBg.isEmpty() && t.font == "Lato"; }},
       {R"({"vLeft":-4.5,"paletteIndex":12})",
        [](const CustomTemplate& t) { return t.vLeft == -4.5 && t.paletteIndex == 12; }},
+      // Past the int range an index is no index: the default, never an undefined cast.
+      {R"({"paletteIndex":1e300,"nameCase":-3e10})",
+       [](const CustomTemplate& t) { return t.paletteIndex == 0 && t.nameCase == 0; }},
+      {R"({"paletteIndex":2147483647.9,"nameCase":-2147483648})",
+       [](const CustomTemplate& t) { return t.paletteIndex == INT_MAX && t.nameCase == INT_MIN; }},
+      {R"({"paletteIndex":2147483648,"nameCase":-2147483649})",
+       [](const CustomTemplate& t) { return t.paletteIndex == 0 && t.nameCase == 0; }},
   };
   for (const Cas& c : cas) EXPECT_TRUE(c.verifie(CustomTemplate::fromJson(objetModele(c.json)))) << c.json;
   EXPECT_EQ(CustomTemplate::d(QJsonValue(3), 1.0), 3.0);

@@ -382,7 +382,7 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
                        "id_suc) VALUES (?, ?, 'FC', ?, ?, ?, 'M1', 'S1')"),
         {tot, remise, QString::fromLatin1(user), QString::fromLatin1(date), QString::fromLatin1(status)});
   };
-  vente(50, 5, "caisse@exemple.cd", "2024-03-20", "0");  // counts in the working currency
+  vente(50, 5, "caisse@exemple.cd", "2024-03-20", "0");  // 45 FC, never 45 of the working currency
   vente(900, 0, "autre@exemple.cd", "2024-03-20", "0");
   vente(900, 0, "caisse@exemple.cd", "2024-03-19", "0");
   vente(900, 0, "caisse@exemple.cd", "2024-03-20", "1");
@@ -400,12 +400,12 @@ TEST_F(BureauChangeTest, TheTillCountsTheCashiersDayOnly) {
                      "(30, 'GBP', 'Awa', '2024-03-20', 'M1', 'S1', '0'), "
                      "(99, 'FC', 'Awa', '2024-03-20', 'M1', 'S1', '1')"));
   const SoldeParDevise s = bureauChange::getSoldeParDevise();
-  EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("USD")), 52);
-  EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("FC")), 749.5);
+  EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("USD")), 7);
+  EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("FC")), 794.5);
   EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("EURO")), 20);
   EXPECT_DOUBLE_EQ(s.raw.value(QStringLiteral("GBP")), -30);
   EXPECT_EQ(QString(s.formatted).replace(QChar(0x202F), QLatin1Char(' ')),
-            QStringLiteral("EURO: 20,00\nFC: 749,50\nGBP: -30,00\nUSD: 52,00"));
+            QStringLiteral("EURO: 20,00\nFC: 794,50\nGBP: -30,00\nUSD: 7,00"));
 }
 
 // 100,000 rows in whole cents each: every sum, read back in cents, equals the exact one.

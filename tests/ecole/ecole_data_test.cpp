@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,12 +191,12 @@ TEST_P(EcoleDonnees, PaiementsFRSCVivantsSeulement) {
   vente("UNIF", "2026-2027", 30);
   vente("FRSC", "2025-2026", 70);
   vente("FRSC", "2026-2027", 20, "0", "MAT2");
-  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT1", "2026-2027")), 150.5);
-  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT9", "2026-2027")), 0);
+  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT1", "2026-2027", "FC")), 150.5);
+  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT9", "2026-2027", "FC")), 0);
   const auto resume = attendre(ecole.getPayeResume("FRSC", "2026-2027"));
   EXPECT_EQ(resume.size(), 2);
-  EXPECT_DOUBLE_EQ(resume.value("MAT1"), 150.5);
-  EXPECT_DOUBLE_EQ(resume.value("MAT2"), 20);
+  EXPECT_DOUBLE_EQ(EcoleDataService::payeEn(resume, "MAT1", "FC"), 150.5);
+  EXPECT_DOUBLE_EQ(EcoleDataService::payeEn(resume, "MAT2", "FC"), 20);
   const Rows paiements = attendre(ecole.getPaiementsEleve("MAT1"));
   ASSERT_EQ(paiements.size(), 4);
   EXPECT_EQ(paiements.first().value("date_operation").toString(), "2026-12-01");
@@ -219,6 +221,27 @@ class EcoleEnLigne : public TestEcole {
   }
   EcoleDataService ecole;
 };
+
+// A fee's paid figure counts its own currency and lines without one, never another currency.
+TEST_F(TestEcole, PayeDUnFraisParDevise) {
+  EcoleDataService ecole;
+  ecole.refresh();
+  for (const auto& [pv, devise, matricule] : {std::tuple{100.0, "", "MAT1"}, std::tuple{40.0, "USD", "MAT1"},
+                                              std::tuple{9000.0, " fc ", "MAT1"}, std::tuple{25.0, "USD", "MAT2"}})
+    semerLocal("ventes", {{"barcode", matricule},
+                          {"id_categorie", "FRSC"},
+                          {"operation", "2026-2027"},
+                          {"pv", pv},
+                          {"devise", devise}});
+  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT1", "2026-2027", "FC")), 9100);
+  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT1", "2026-2027", "USD")), 140);
+  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("MAT2", "2026-2027", "FC")), 0);
+  const auto resume = attendre(ecole.getPayeResume("FRSC", "2026-2027"));
+  EXPECT_DOUBLE_EQ(EcoleDataService::payeEn(resume, "MAT1", "FC"), 9100);
+  EXPECT_DOUBLE_EQ(EcoleDataService::payeEn(resume, "MAT1", "usd"), 140);
+  EXPECT_DOUBLE_EQ(EcoleDataService::payeEn(resume, "MAT2", "FC"), 0);
+  EXPECT_DOUBLE_EQ(EcoleDataService::payeEn(resume, "MAT2", "USD"), 25);
+}
 
 TEST_F(EcoleEnLigne, EcrituresDeReferenceEtEleves) {
   const QString iu =
@@ -252,7 +275,7 @@ TEST_F(EcoleEnLigne, EcrituresDeReferenceEtEleves) {
                                             {"operation", "2026-2027"},
                                             {"pv", 25.5},
                                             {"status", "0"}}));
-  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("M9", "2026-2027")), 25.5);
+  EXPECT_DOUBLE_EQ(attendre(ecole.getPayeEleve("M9", "2026-2027", "FC")), 25.5);
 }
 
 TEST_F(EcoleEnLigne, EchecsDuServeur) {

@@ -265,6 +265,7 @@ TEST_F(NoticeParentTest, PushEtSmsEnModeLocal) {
   PreferencesStore::instance().setString("envoyer_sms", "oui");
   horloge::fixer(QDateTime(QDate(2026, 12, 7), QTime(9, 5)));
   payer("TEN", 20, "USD");
+  payer("TEN", 5000, "FC");   // another currency: no part of the USD total paid
   payer("TEN", 12.5, "USD");  // the payment being announced, already in the table
   CaptureJournal journal;
   attendre(notifierPaiementParentEcole(avis("TEN", 12.5, "USD")));

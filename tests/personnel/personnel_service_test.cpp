@@ -88,8 +88,9 @@ class PersonnelService : public TestServeurEssai {
     return DatabaseService::instance().insert("travailleurs", r);
   }
   static void depense(const QString& iu, const QString& categorie, double montant, const QString& date,
-                      const QString& suc = "S1", const QString& status = "0") {
+                      const QString& suc = "S1", const QString& status = "0", const QString& devise = "") {
     DatabaseService::instance().insert("depenses", Row{{"id_user", iu},
+                                                       {"devise", devise},
                                                        {"categorie", categorie},
                                                        {"montant", montant},
                                                        {"date_operation", date},
@@ -383,4 +384,31 @@ TEST_F(PersonnelService, EtatDePaieEtHistorique) {
   EXPECT_TRUE(deux[1].contains("NETÀPAYER:60,00"));
   const QStringList hist = textesPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1)));
   EXPECT_TRUE(hist.value(0).contains("Historiquedepaie-mars2025"));
+}
+
+// A USD salary and an FC salary are never one figure: each advance comes off the salary of its own
+// currency, and the statement's totals stand per currency.
+TEST_F(PersonnelService, EtatDePaieParDevise) {
+  semer({{"nom", "Dollar"}, {"iu", "W1"}, {"salaire", 300}, {"devise", "USD"}});
+  semer({{"nom", "Franc"}, {"iu", "W2"}, {"salaire", 500000}, {"prime", 50000}, {"devise", "FC"}});
+  depense("W1", "Avance sur Salaire", 100, "2025-03-03", "S1", "0", "USD");
+  depense("W1", "Avance sur Salaire", 20000, "2025-03-04", "S1", "0", "FC");  // not off a USD salary
+  depense("W2", "Avance sur Salaire", 100000, "2025-03-05", "S1", "0", "FC");
+  depense("W2", "Avance sur Salaire", 5000, "2025-03-06");  // no currency: the worker's
+  Rows l = attendre(personnel::lignesPaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31)));
+  ASSERT_EQ(l.size(), 2);
+  std::sort(l.begin(), l.end(), [](const Row& a, const Row& b) { return a["iu"].toString() < b["iu"].toString(); });
+  EXPECT_EQ(l[0].value("devise").toString(), "USD");
+  EXPECT_DOUBLE_EQ(l[0].value("avance").toDouble(), 100);
+  EXPECT_DOUBLE_EQ(l[0].value("reste").toDouble(), 200);
+  EXPECT_DOUBLE_EQ(l[1].value("avance").toDouble(), 105000);
+  EXPECT_DOUBLE_EQ(l[1].value("reste").toDouble(), 445000);
+
+  const QString page = textesPdfPST(personnel::pdfEtat(l, QDate(2025, 3, 1))).value(0);
+  EXPECT_TRUE(page.contains("TOTALSALAIRES:500000,00FC·300,00USD")) << page.toStdString();
+  EXPECT_TRUE(page.contains("NETÀPAYER:445000,00FC·200,00USD")) << page.toStdString();
+
+  const Rows h = attendre(personnel::historiquePaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31)));
+  const QString hist = textesPdfPST(personnel::pdfHistorique(h, QDate(2025, 3, 1))).value(0);
+  EXPECT_TRUE(hist.contains("TOTAL:5000,00·120000,00FC·100,00USD")) << hist.toStdString();
 }

@@ -108,12 +108,14 @@ QMap<QString, double> soldesDuJour() {
   if (deviseTravail.isEmpty()) deviseTravail = ChangeReglages::deviseLocale();
 
   QMap<QString, double> soldes;
-  const Rows ventes = db.rawQuery(
-      QStringLiteral("SELECT SUM(tot_pv - remise) AS somme FROM ventes WHERE idm = ? AND id_suc = ? AND "
-                     "status = '0' AND date_operation = ? AND id_user = ?"),
-      {idm, idSuc, aujourdhui, email});
-  const double totalVentes = ventes.isEmpty() ? 0 : ventes.first().value(QStringLiteral("somme")).toDouble();
-  if (totalVentes > 0) soldes[deviseTravail] += totalVentes;
+  // Each sale in its own currency: 45 FC sold is not 45 of the working currency.
+  Rows ventes;
+  for (const Row& v : db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes WHERE "
+                                                 "idm = ? AND id_suc = ? AND status = '0' AND date_operation = ? "
+                                                 "AND id_user = ? GROUP BY devise"),
+                                  {idm, idSuc, aujourdhui, email}))
+    if (v.value(QStringLiteral("somme")).toDouble() > 0) ventes << v;
+  ajouterSommesBC(soldes, ventes, deviseTravail, 1);
   for (const char* table : {"approvisionner_caisse", "solde_caisse"})
     ajouterSommesBC(
         soldes,

@@ -325,7 +325,7 @@ QCoro::Task<> EcoleDataService::deleteApprenantOnline(QString code) {
   co_await postRaw(std::move(c));
 }
 
-QCoro::Task<QHash<QString, double>> EcoleDataService::getPayeResume(QString codeFrais, QString annee) {
+QCoro::Task<EcoleDataService::PayesParDevise> EcoleDataService::getPayeResume(QString codeFrais, QString annee) {
   Rows lignes;
   if (online()) {
     ChampsFormulaire c = base(QStringLiteral("get_paye_resume"));
@@ -335,17 +335,25 @@ QCoro::Task<QHash<QString, double>> EcoleDataService::getPayeResume(QString code
   } else {
     co_await DatabaseService::instance().database();
     lignes = DatabaseService::instance().rawQuery(
-        QStringLiteral("SELECT barcode, COALESCE(SUM(pv),0) t FROM ventes WHERE idm=? AND id_suc=? AND "
-                       "id_categorie=? AND operation=? AND status=0 GROUP BY barcode"),
+        QStringLiteral("SELECT barcode, UPPER(TRIM(COALESCE(devise, ''))) AS devise, COALESCE(SUM(pv),0) t "
+                       "FROM ventes WHERE idm=? AND id_suc=? AND id_categorie=? AND operation=? AND status=0 "
+                       "GROUP BY barcode, UPPER(TRIM(COALESCE(devise, '')))"),
         {_idm, _idSuc, codeFrais, annee});
   }
-  QHash<QString, double> payes;
+  PayesParDevise payes;
   for (const Row& l : lignes)
-    payes.insert(texteChampEcole(l.value(QStringLiteral("barcode"))), _d(l.value(QStringLiteral("t"))));
+    payes[texteChampEcole(l.value(QStringLiteral("barcode")))]
+         [texteChampEcole(l.value(QStringLiteral("devise"))).trimmed().toUpper()] += _d(l.value(QStringLiteral("t")));
   co_return payes;
 }
 
-QCoro::Task<double> EcoleDataService::getPayeEleve(QString matricule, QString annee) {
+double EcoleDataService::payeEn(const PayesParDevise& payes, const QString& matricule, const QString& devise) {
+  const QHash<QString, double> eleve = payes.value(matricule);
+  const QString d = devise.trimmed().toUpper();
+  return eleve.value(QString()) + (d.isEmpty() ? 0.0 : eleve.value(d));
+}
+
+QCoro::Task<double> EcoleDataService::getPayeEleve(QString matricule, QString annee, QString devise) {
   if (online()) {
     ChampsFormulaire c = base(QStringLiteral("get_paye_eleve"));
     c.append({QStringLiteral("barcode"), matricule});
@@ -357,8 +365,8 @@ QCoro::Task<double> EcoleDataService::getPayeEleve(QString matricule, QString an
   co_await DatabaseService::instance().database();
   const Rows l = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT COALESCE(SUM(pv),0) t FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND "
-                     "id_categorie=? AND operation=? AND status=0"),
-      {_idm, _idSuc, matricule, QStringLiteral("FRSC"), annee});
+                     "id_categorie=? AND operation=? AND status=0 AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+      {_idm, _idSuc, matricule, QStringLiteral("FRSC"), annee, devise.trimmed().toUpper()});
   co_return l.isEmpty() ? 0.0 : _d(l.first().value(QStringLiteral("t")));
 }
 
@@ -377,7 +385,10 @@ QCoro::Task<Rows> EcoleDataService::getPaiementsEleve(QString matricule) {
       {_idm, _idSuc, matricule});
 }
 
-QCoro::Task<QMap<QString, double>> EcoleDataService::getPayesParCategorie(QString matricule, QString annee) {
+QCoro::Task<QMap<QString, double>> EcoleDataService::getPayesParCategorie(QString matricule, QString annee,
+                                                                          QString devise) {
+  // With a currency, a payment in another one is no part of it; one without a currency always is.
+  const QString voulue = devise.trimmed().toUpper();
   const Rows paiements = co_await getPaiementsEleve(matricule);
   QMap<QString, double> payes;
   for (const Row& p : paiements) {
@@ -385,6 +396,8 @@ QCoro::Task<QMap<QString, double>> EcoleDataService::getPayesParCategorie(QStrin
     const QVariant st = p.value(QStringLiteral("status"));
     const QString status = statutPaiementEcole(st);
     if (status != QLatin1String("0")) continue;
+    const QString sienne = texteChampEcole(p.value(QStringLiteral("devise"))).trimmed().toUpper();
+    if (!voulue.isEmpty() && !sienne.isEmpty() && sienne != voulue) continue;
     const QString frais = texteChampEcole(p.value(QStringLiteral("id_categorie")));
     const double pv = _d(p.value(QStringLiteral("pv")));
     if (operation == annee) {

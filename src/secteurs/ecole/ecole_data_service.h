@@ -62,10 +62,15 @@ class EcoleDataService {
   QCoro::Task<> deleteApprenantOnline(QString code);
 
   // Fee payments (sale lines "PAIEMENT FRAIS").
-  QCoro::Task<QHash<QString, double>> getPayeResume(QString codeFrais, QString annee);
-  QCoro::Task<double> getPayeEleve(QString matricule, QString annee);
+  // What each pupil paid on a fee, per currency (a line without one under "").
+  using PayesParDevise = QHash<QString, QHash<QString, double>>;
+  QCoro::Task<PayesParDevise> getPayeResume(QString codeFrais, QString annee);
+  // What a pupil paid on a fee of `devise`: lines of that currency and lines without one.
+  static double payeEn(const PayesParDevise& payes, const QString& matricule, const QString& devise);
+  QCoro::Task<double> getPayeEleve(QString matricule, QString annee, QString devise);
   QCoro::Task<Rows> getPaiementsEleve(QString matricule);
-  QCoro::Task<QMap<QString, double>> getPayesParCategorie(QString matricule, QString annee);
+  QCoro::Task<QMap<QString, double>> getPayesParCategorie(QString matricule, QString annee,
+                                                          QString devise = {});
   QCoro::Task<> addPaiementScolaireOnline(Row vente);
 
   // ID-card templates ("ecole" pupils, "service" workers and subscribers).

@@ -123,8 +123,8 @@ QCoro::Task<> notifierPaiementParentEcole(AvisPaiementEcole a) {
     const QVariant paye = premiereValeurNotif(
         QStringLiteral(
             "SELECT COALESCE(SUM(tot_pv),0) AS t FROM ventes WHERE id_categorie = ? AND operation = ? "
-            "AND barcode = ? AND idm = ? AND status = 0"),
-        {a.codeFrais, a.anneeScolaire, a.matricule, a.idm}, "t");
+            "AND barcode = ? AND idm = ? AND status = 0 AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+        {a.codeFrais, a.anneeScolaire, a.matricule, a.idm, a.devise.trimmed().toUpper()}, "t");
     const QString quand = horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy 'a' HH:mm"));
     ChampsFormulaire champs{
         {QStringLiteral("action"), QStringLiteral("push_tel")},
@@ -183,7 +183,7 @@ QCoro::Task<> _smsPaiementFraisParent(AvisPaiementEcole a) {
     }
     double paye = 0;
     try {
-      paye = (co_await ecole.getPayesParCategorie(a.matricule, a.anneeScolaire)).value(a.codeFrais, 0);
+      paye = (co_await ecole.getPayesParCategorie(a.matricule, a.anneeScolaire, a.devise)).value(a.codeFrais, 0);
     } catch (const std::exception&) {
       paye = 0;
     }

@@ -190,7 +190,9 @@ void PaiementScolaire::lancerNotice(const Saisie& s, const QString& facture, boo
 QCoro::Task<> PaiementScolaire::rafraichirPaye(EcoleDataService& ecole, QString matricule, QString annee) {
   try {
     ecole.refresh();
-    const double paye = co_await ecole.getPayeEleve(matricule, annee);
+    // The school fee is due in the school's currency: other currencies are not part of it.
+    const QString devise = PreferencesStore::instance().texte(QStringLiteral("devise"));
+    const double paye = co_await ecole.getPayeEleve(matricule, annee, devise);
     if (!ecole.online())
       DatabaseService::instance().update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}},
                                          QStringLiteral("code = ? AND idm = ? AND id_suc = ?"),

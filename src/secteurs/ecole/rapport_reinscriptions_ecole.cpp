@@ -251,7 +251,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_rechercher() {
     const Rows lues = co_await ins->getInscriptions(f);
     const Rows catalogue = co_await ecole->getFrais();
     const Rows inscriptions = co_await ins->baremesComplets(annee, lues, catalogue);
-    const QHash<QString, double> payes = co_await ecole->getPayeResume(code, annee);
+    const EcoleDataService::PayesParDevise payes = co_await ecole->getPayeResume(code, annee);
     lignes = rapportsFraisEcole::impayes(inscriptions, payes, code, soldes);
   } catch (const std::exception& e) {
     erreur = texteErreur(e);

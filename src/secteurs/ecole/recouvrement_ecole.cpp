@@ -140,11 +140,12 @@ QCoro::Task<Donnees> lire(Criteres c) {
   }
   // What was paid on the fee that year, "FRSC" included: the pupil file's `paye` holds only the
   // current year and lags behind the payments.
-  const QHash<QString, double> payes = co_await ecole->getPayeResume(c.frais, c.annee);
+  const EcoleDataService::PayesParDevise payes = co_await ecole->getPayeResume(c.frais, c.annee);
+  const QString deviseFrais = scolaire || e.deviseFrais.isEmpty() ? e.deviseDefaut : e.deviseFrais;
   for (Row r : eleves) {
     const double du = scolaire ? EcoleDataService::_d(r.value(QStringLiteral("tot_frais"))) : montantFrais;
     r.insert(QStringLiteral("tot_frais"), du);
-    r.insert(QStringLiteral("paye"), payes.value(texteRec(r, "code"), 0.0));
+    r.insert(QStringLiteral("paye"), EcoleDataService::payeEn(payes, texteRec(r, "code"), deviseFrais));
     d.lignes << r;
   }
   try {

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -230,6 +231,19 @@ ChampsFormulaire champs3PS(const char* c1, const QString& v1, const char* c2, co
   return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}, {QString::fromLatin1(c3), v3}};
 }
 
+QString deviseLignePS(const Row& r) { return r.value(QStringLiteral("devise")).toString().trimmed().toUpper(); }
+
+QString enDevisePS(double v, const QString& d) {
+  return d.isEmpty() ? montants::formatFr(v) : montants::formatFr(v) + QLatin1Char(' ') + d;
+}
+
+QString parDevisePS(const QMap<QString, double>& totaux) {
+  if (totaux.isEmpty()) return montants::formatFr(0);
+  QStringList parts;
+  for (auto it = totaux.cbegin(); it != totaux.cend(); ++it) parts << enDevisePS(it.value(), it.key());
+  return parts.join(QStringLiteral(" · "));
+}
+
 // The workers of the statement with their advances of the period, read locally.
 Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, const QDate& fin) {
   qInfo().noquote() << QStringLiteral("🔍 Mode hors ligne: récupération des travailleurs");
@@ -244,17 +258,19 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
   // One read of the period for every worker: a read per worker scans the firm's expenses each time.
   const QString sql =
       QStringLiteral(
-          "SELECT id_user, montant FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
+          "SELECT id_user, montant, devise FROM depenses WHERE substr(date_operation,1,10) BETWEEN ? AND ? "
           "AND status = 0 AND idm = ? AND ") +
       QLatin1String(kCategoriesPS);
+  // Keyed by worker and currency: an advance only comes off a salary of its own currency.
   QHash<QString, QPair<int, double>> parTravailleur;
   bool lu = true;
   QString echec;
   try {
     for (const Row& x : db.rawQuery(sql, {jourPS(debut), jourPS(fin), c.idm})) {
-      auto& somme = parTravailleur[x.value(QStringLiteral("id_user")).toString()];
+      auto& somme = parTravailleur[x.value(QStringLiteral("id_user")).toString() + QLatin1Char('|') +
+                                   deviseLignePS(x)];
       ++somme.first;
-      somme.second += lecteurNombre::lire(x.value(QStringLiteral("montant")).toString()).value_or(0);
+      somme.second += lecteurNombre::valeur(x.value(QStringLiteral("montant"))).value_or(0);
     }
   } catch (const std::exception& e) {
     lu = false;
@@ -264,7 +280,11 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
     const QString iu = t.value(QStringLiteral("iu")).toString();
     qInfo().noquote() << QStringLiteral("🔎 Recherche avances pour ") + iu;
     if (!lu) qInfo().noquote() << QStringLiteral("❌ Erreur requête avances: ") + echec;
-    const QPair<int, double> a = parTravailleur.value(iu);
+    // An advance written without a currency is taken as the worker's.
+    const QPair<int, double> propre = parTravailleur.value(iu + QLatin1Char('|') + deviseLignePS(t));
+    const QPair<int, double> sans = deviseLignePS(t).isEmpty() ? QPair<int, double>{}
+                                                                : parTravailleur.value(iu + QLatin1Char('|'));
+    const QPair<int, double> a{propre.first + sans.first, propre.second + sans.second};
     if (lu) qInfo().noquote() << QStringLiteral("📦 Avances trouvées: ") + QString::number(a.first);
     t.insert(QStringLiteral("avance"), lu ? a.second : 0.0);
   }
@@ -279,6 +299,7 @@ Rows lignesPaiePS(const Rows& travailleurs) {
     const double a = personnel::montant(t.value(QStringLiteral("avance")));
     lignes << Row{{QStringLiteral("nom"), t.value(QStringLiteral("nom")).toString()},
                   {QStringLiteral("iu"), t.value(QStringLiteral("iu")).toString()},
+                  {QStringLiteral("devise"), deviseLignePS(t)},
                   {QStringLiteral("salaire"), s},
                   {QStringLiteral("prime"), p},
                   {QStringLiteral("total"), s + p},
@@ -616,23 +637,24 @@ QByteArray pdfEtat(const Rows& lignes, const QDate& debut) {
                              {QStringLiteral("Total"), 0, 1.2, droite},
                              {QStringLiteral("Avance"), 0, 1.2, droite},
                              {QStringLiteral("Reste"), 0, 1.2, droite}});
-  double s = 0, p = 0, a = 0, r = 0;
+  // Totals per currency: salaries in USD and FC are never one figure.
+  QMap<QString, double> salaires, primes, avances, restes;
   for (const Row& l : lignes) {
     const auto m = [&](const char* k) { return l.value(QString::fromLatin1(k)).toDouble(); };
+    const QString d = deviseLignePS(l);
     t.ajouterLigne({l.value(QStringLiteral("nom")).toString(), l.value(QStringLiteral("iu")).toString(),
-                    montants::formatFr(m("salaire")), montants::formatFr(m("prime")),
-                    montants::formatFr(m("total")), montants::formatFr(m("avance")),
-                    montants::formatFr(m("reste"))});
-    s += m("salaire");
-    p += m("prime");
-    a += m("avance");
-    r += m("reste");
+                    enDevisePS(m("salaire"), d), enDevisePS(m("prime"), d), enDevisePS(m("total"), d),
+                    enDevisePS(m("avance"), d), enDevisePS(m("reste"), d)});
+    salaires[d] += m("salaire");
+    primes[d] += m("prime");
+    avances[d] += m("avance");
+    restes[d] += m("reste");
   }
   doc->ajouter<EspacePdf>(15);
-  totalPS(*doc, QStringLiteral("TOTAL SALAIRES: ") + montants::formatFr(s), false);
-  totalPS(*doc, QStringLiteral("TOTAL PRIMES: ") + montants::formatFr(p), false);
-  totalPS(*doc, QStringLiteral("TOTAL AVANCES: ") + montants::formatFr(a), false);
-  totalPS(*doc, QStringLiteral("NET À PAYER: ") + montants::formatFr(r), true);
+  totalPS(*doc, QStringLiteral("TOTAL SALAIRES: ") + parDevisePS(salaires), false);
+  totalPS(*doc, QStringLiteral("TOTAL PRIMES: ") + parDevisePS(primes), false);
+  totalPS(*doc, QStringLiteral("TOTAL AVANCES: ") + parDevisePS(avances), false);
+  totalPS(*doc, QStringLiteral("NET À PAYER: ") + parDevisePS(restes), true);
   return doc->produire();
 }
 
@@ -643,17 +665,18 @@ QByteArray pdfHistorique(const Rows& lignes, const QDate& debut) {
                              {QStringLiteral("Motif"), 0, 2},
                              {QStringLiteral("Catégorie"), 0, 1.8},
                              {QStringLiteral("Montant"), 0, 1.5, AlignementPdf::droite}});
-  double total = 0;
+  QMap<QString, double> totaux;
   for (const Row& l : lignes) {
     const double m = montant(l.value(QStringLiteral("montant")));
-    total += m;
+    const QString d = deviseLignePS(l);
+    totaux[d] += m;
     t.ajouterLigne({l.value(QStringLiteral("date_operation")).toString(),
                     l.value(QStringLiteral("beneficiaire")).toString(),
                     l.value(QStringLiteral("motif")).toString(),
-                    l.value(QStringLiteral("categorie")).toString(), montants::formatFr(m)});
+                    l.value(QStringLiteral("categorie")).toString(), enDevisePS(m, d)});
   }
   doc->ajouter<EspacePdf>(15);
-  totalPS(*doc, QStringLiteral("TOTAL: ") + montants::formatFr(total), true);
+  totalPS(*doc, QStringLiteral("TOTAL: ") + parDevisePS(totaux), true);
   return doc->produire();
 }
 }  // namespace personnel
