@@ -240,7 +240,7 @@ class PileAvis : public QObject {
   QList<QPointer<QWidget>> _bandeaux;
 };
 
-QWidget* avisHoteSansModal(QWidget* fenetre) {
+QWidget* avisHote(QWidget* fenetre) {
   if (fenetre) return fenetre->window();
   if (auto* n = Navigateur::racine(); n && n->isVisible()) return n->window();
   if (auto* w = QApplication::activeWindow()) return w;
@@ -249,16 +249,6 @@ QWidget* avisHoteSansModal(QWidget* fenetre) {
   for (auto* w : tops)
     if (w->isVisible() && !w->inherits("QMenu") && w->windowType() != Qt::ToolTip) trouve = w;
   return trouve;
-}
-
-// A form open over the window has the user's eyes: the message shows on it, never behind it.
-QWidget* avisHote(QWidget* fenetre) {
-  QWidget* hote = avisHoteSansModal(fenetre);
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!hote || !modal || modal == hote || !modal->isVisible()) return hote;
-  for (QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
-    if (p->window() == hote) return modal;
-  return hote;
 }
 
 void avisMontrer(const QString& brut, int dureeMs, QWidget* fenetre, GenreAvis genre,

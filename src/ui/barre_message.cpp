@@ -1,6 +1,5 @@
 #include "ui/barre_message.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -12,22 +11,11 @@
 
 namespace {
 QString barreDernier;
-const char* const kDemandeurBarre = "barreMessage_demandeur";
-
-// The modal form open over the screen's window, which then has the user's eyes; else the screen.
 // A failure the caller passed without a colour ("Erreur serveur : 500.") is still read as one.
 bool texteEchecBarre(const QString& texte) {
   const QString t = texte.trimmed();
   return t.startsWith(QStringLiteral("Erreur")) || t.startsWith(QStringLiteral("Exception")) ||
          t.startsWith(QStringLiteral("Échec"));
-}
-
-QWidget* hoteBarreMessage(QWidget* ecran) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || !modal->isVisible() || modal == ecran->window() || modal->isAncestorOf(ecran)) return ecran;
-  for (QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
-    if (p->window() == ecran->window()) return modal;
-  return ecran;
 }
 }  // namespace
 
@@ -57,10 +45,7 @@ BarreMessage* BarreMessage::montrer(QWidget* ecran, const QString& texte, int du
     ancienne->hide();
     ancienne->deleteLater();
   }
-  auto* b = new BarreMessage(hoteBarreMessage(ecran), texte, dureeMs, fond, forme);
-  // The screen whose message it is, when it shows on a form over that screen.
-  b->setProperty(kDemandeurBarre, QVariant::fromValue(static_cast<QObject*>(ecran)));
-  QObject::connect(ecran, &QObject::destroyed, b, [b] { b->setProperty(kDemandeurBarre, QVariant()); });
+  auto* b = new BarreMessage(ecran, texte, dureeMs, fond, forme);
   b->placer(true);
   b->show();
   b->raise();
@@ -68,15 +53,8 @@ BarreMessage* BarreMessage::montrer(QWidget* ecran, const QString& texte, int du
 }
 
 BarreMessage* BarreMessage::courante(QWidget* ecran) {
-  if (!ecran) return nullptr;
-  if (auto* b = ecran->findChild<BarreMessage*>(QStringLiteral("barre_message"), Qt::FindDirectChildrenOnly))
-    return b;
-  QWidget* hote = hoteBarreMessage(ecran);
-  if (hote == ecran) return nullptr;
-  for (auto* b :
-       hote->findChildren<BarreMessage*>(QStringLiteral("barre_message"), Qt::FindDirectChildrenOnly))
-    if (b->property(kDemandeurBarre).value<QObject*>() == ecran) return b;
-  return nullptr;
+  return ecran ? ecran->findChild<BarreMessage*>(QStringLiteral("barre_message"), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 QString BarreMessage::dernier() { return barreDernier; }

@@ -75,29 +75,6 @@ TEST(AvisMessages, TexteNettoyeVideIgnoreSansFenetreJournalise) {
   EXPECT_EQ(fenetre.findChild<QLabel*>(QStringLiteral("avis"))->text(), QStringLiteral("Vente enregistrée"));
 }
 
-// A form open over the screen: the refusal it causes is read on the form, not behind it.
-TEST(BarreMessageEcran, DevantLeFormulaireOuvertSurLEcran) {
-  QWidget ecran;
-  ecran.resize(800, 600);
-  ecran.show();
-  auto* formulaire = new QDialog(&ecran);
-  formulaire->resize(420, 360);
-  formulaire->open();
-  ASSERT_TRUE(attendreQue([&] { return QApplication::activeModalWidget() == formulaire; }));
-  auto* b = BarreMessage::montrer(&ecran, QStringLiteral("Veuillez remplir les champs obligatoires."), 4000);
-  EXPECT_EQ(b->parentWidget(), formulaire);
-  EXPECT_EQ(BarreMessage::courante(&ecran), b);
-  Avis::erreur(QStringLiteral("Nom obligatoire"), 4000, &ecran);
-  const auto avis = formulaire->findChildren<QLabel*>(QStringLiteral("avis"));
-  ASSERT_EQ(avis.size(), 1);
-  EXPECT_EQ(avis.first()->text(), QStringLiteral("Nom obligatoire"));
-  formulaire->reject();
-  pomper(20);
-  // Closed, the screen has its messages back.
-  EXPECT_EQ(BarreMessage::montrer(&ecran, QStringLiteral("Enregistré"), 4000)->parentWidget(), &ecran);
-  delete formulaire;
-}
-
 // A server failure passed as information is shown as a failure, in the error red.
 TEST(BarreMessageEcran, UnEchecEnInformationSeMontreEnErreur) {
   QWidget ecran;
