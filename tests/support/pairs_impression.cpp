@@ -139,23 +139,28 @@ PairsImpression::PairsImpression(bool avecCups) {
       return;
     }
   }
-  _port = portLibre();
-  QProcess* imprimante = demarrer(
-      QStringLiteral("ippeveprinter"),
-      {QStringLiteral("-p"), QString::number(_port), QStringLiteral("-d"), _spool.path(),
-       QStringLiteral("-k"), QStringLiteral("-f"),
-       QStringLiteral("application/pdf,image/pwg-raster,application/octet-stream,application/vnd.cups-raw"),
-       QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"), QStringLiteral("Essai Laser 3"),
-       QStringLiteral("Imprimante Meruva %1").arg(_port)});
-  if (!imprimante) return;
-  if (!attendreQue(
-          [this, imprimante] { return ecoute(_port) || imprimante->state() == QProcess::NotRunning; },
-          15000) ||
-      imprimante->state() == QProcess::NotRunning)
-    _erreur =
-        QStringLiteral("ippeveprinter ne démarre pas : ") + QString::fromLocal8Bit(imprimante->readAll());
-  else if (avecCups)
-    _erreur = demarrerCups();
+  // The free port is released before the printer binds it: a test beside this one may take it in
+  // between, and the printer then stops on "Address already in use". A new port, a few times.
+  for (int essai = 0; essai < 5; ++essai) {
+    _port = portLibre();
+    QProcess* imprimante = demarrer(
+        QStringLiteral("ippeveprinter"),
+        {QStringLiteral("-p"), QString::number(_port), QStringLiteral("-d"), _spool.path(),
+         QStringLiteral("-k"), QStringLiteral("-f"),
+         QStringLiteral("application/pdf,image/pwg-raster,application/octet-stream,application/vnd.cups-raw"),
+         QStringLiteral("-M"), QStringLiteral("Essai"), QStringLiteral("-m"), QStringLiteral("Essai Laser 3"),
+         QStringLiteral("Imprimante Meruva %1").arg(_port)});
+    if (!imprimante) return;
+    const bool pret = attendreQue(
+        [this, imprimante] { return ecoute(_port) || imprimante->state() == QProcess::NotRunning; }, 15000);
+    if (pret && imprimante->state() != QProcess::NotRunning) {
+      _erreur = avecCups ? demarrerCups() : QString();
+      return;
+    }
+    const QString sortie = QString::fromLocal8Bit(imprimante->readAll());
+    _erreur = QStringLiteral("ippeveprinter ne démarre pas : ") + sortie;
+    if (!sortie.contains(QLatin1String("Address already in use"))) return;
+  }
 }
 
 PairsImpression::~PairsImpression() {
