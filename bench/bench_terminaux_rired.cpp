@@ -87,25 +87,6 @@ void remplirTR(const QString& chemin) {
   sqlite3_close(db);
 }
 
-// The longest gap between two turns of the UI thread's event loop while `tache` runs.
-QCoro::Task<double> pauseMaxTR(std::function<QCoro::Task<>()> tache) {
-  QElapsedTimer horlogeUi;
-  horlogeUi.start();
-  qint64 dernier = 0, pire = 0;
-  QTimer battement;
-  battement.setInterval(0);
-  QObject::connect(&battement, &QTimer::timeout, [&] {
-    const qint64 t = horlogeUi.nsecsElapsed();
-    pire = std::max(pire, t - dernier);
-    dernier = t;
-  });
-  battement.start();
-  dernier = horlogeUi.nsecsElapsed();
-  co_await tache();
-  pire = std::max(pire, horlogeUi.nsecsElapsed() - dernier);
-  co_return double(pire) / 1e6;
-}
-
 QCoro::Task<double> getNuTR(QNetworkAccessManager& nam, QString url) {
   const auto t0 = std::chrono::steady_clock::now();
   std::unique_ptr<QNetworkReply> r(co_await nam.get(QNetworkRequest(QUrl(url))));
@@ -145,7 +126,7 @@ QCoro::Task<> mesurerTR(int& code) {
     if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
     const int avant = reconstruites;
     const auto t0 = std::chrono::steady_clock::now();
-    const double p = co_await pauseMaxTR([&] { return serveur->fetchProduits(); });
+    const double p = co_await pauseMaxBench([&] { return serveur->fetchProduits(); });
     (change ? pausesChange : pauses).push_back(p);
     if (!change) {
       durees.push_back(msDepuisBench(t0));
@@ -198,7 +179,7 @@ QCoro::Task<> mesurerTR(int& code) {
     const bool change = i % 2 == 1;
     if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));
     const auto t0 = std::chrono::steady_clock::now();
-    pausesClient.push_back(co_await pauseMaxTR([&] { return client->fetchProduits(); }));
+    pausesClient.push_back(co_await pauseMaxBench([&] { return client->fetchProduits(); }));
     (change ? lecturesChange : lectures).push_back(msDepuisBench(t0));
     // The floor of a changed read: the serving terminal lists its products again for a bare GET too.
     if (change) db->rawUpdate(QStringLiteral("UPDATE produits SET qte = qte + 1 WHERE id = 5"));

@@ -10,7 +10,6 @@
 namespace {
 const QColor kBleuROC(0x19, 0x76, 0xD2);
 
-double nombreROC(const QVariant& v) { return lecteurNombre::valeur(v).value_or(0); }
 
 // The currency the gain was booked in; rows written before it was stored are in the currency handed out.
 QString deviseProfitROC(const QVariantMap& o) {
@@ -72,10 +71,10 @@ Synthese synthese(const QList<QVariantMap>& operations) {
   Synthese s;
   for (const QVariantMap& o : operations) {
     ajouterROC(s.recu, o.value(QStringLiteral("provenance")).toString(),
-               nombreROC(o.value(QStringLiteral("montant_recu"))));
+               lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0));
     ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(),
-               nombreROC(o.value(QStringLiteral("montant_remis"))));
-    ajouterROC(s.profit, deviseProfitROC(o), nombreROC(o.value(QStringLiteral("profit"))));
+               lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0));
+    ajouterROC(s.profit, deviseProfitROC(o), lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0));
   }
   return s;
 }
@@ -125,14 +124,14 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
     QStringList cellules{d.isValid() ? d.toString(jj) : brute,
                          o.value(QStringLiteral("provenance")).toString(),
                          o.value(QStringLiteral("restituer")).toString(),
-                         montants::formatFr(nombreROC(o.value(QStringLiteral("montant_recu")))),
-                         montants::formatFr(nombreROC(o.value(QStringLiteral("montant_remis")))),
-                         montants::formatFr(nombreROC(o.value(QStringLiteral("taux_applique")))),
+                         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0)),
+                         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0)),
+                         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("taux_applique"))).value_or(0)),
                          o.value(QStringLiteral("client")).toString(),
                          o.value(QStringLiteral("tel_client")).toString()};
     // Gains of several currencies share the column: each carries its unit.
     if (e.admin)
-      cellules << montants::formatFr(nombreROC(o.value(QStringLiteral("profit")))) + QLatin1Char(' ') +
+      cellules << montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0)) + QLatin1Char(' ') +
                       deviseProfitROC(o);
     table.ajouterLigne(cellules);
   }
