@@ -159,7 +159,8 @@ QCoro::Task<> mesurerTR(int& code) {
   }
   int visibles = 0;
   for (int r = 0; r < serveur->liste()->model()->rowCount(); ++r)
-    if (serveur->liste()->visualRect(serveur->liste()->model()->index(r, 0))
+    if (serveur->liste()
+            ->visualRect(serveur->liste()->model()->index(r, 0))
             .intersects(serveur->liste()->viewport()->rect()))
       ++visibles;
   serveur.reset();
@@ -215,9 +216,10 @@ QCoro::Task<> mesurerTR(int& code) {
       "%.3f ms\nplan : %s\n",
       kLignesTR, carte, *std::max_element(cartes.begin(), cartes.end()), kObjectifCarteMs,
       restaurant_bench::mediane(cartesNu), planSqlBench(brut, kSqlCarteTR).toUtf8().constData());
-  std::printf("%d cartes visibles redessinées après un rafraîchissement : médiane %.2f ms, lectures de la "
-              "table par redessin : %d (objectif 1)\n",
-              visibles, restaurant_bench::mediane(repeints), lecturesParRepeint);
+  std::printf(
+      "%d cartes visibles redessinées après un rafraîchissement : médiane %.2f ms, lectures de la "
+      "table par redessin : %d (objectif 1)\n",
+      visibles, restaurant_bench::mediane(repeints), lecturesParRepeint);
   if (lecturesParRepeint > 1) {
     std::printf("ÉCHEC : la table relue plus d'une fois par redessin\n");
     code = 1;

@@ -6,11 +6,11 @@
 //   ./build-bench/bench/bench_consultations_hopital
 #include <sqlite3.h>
 
-#include <QBuffer>
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <string>
@@ -203,10 +203,12 @@ QCoro::Task<> mesurerCB(int& code) {
   std::printf("Hôpital : %d consultations\n", kConsultationsCB);
   std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but < 150 ms  %s (%d trouvées)\n", "suggestions, pire frappe",
               pire, pireNu, pire < 150 ? "OK" : "MANQUÉ", trouves);
-  std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but < 150 ms  %s\n", "  par le champ, frappe jusqu'à sa liste",
-              pireChamp, pireNu, pireChamp < 150 ? "OK" : "MANQUÉ");
-  std::printf("%-40s %8lld ms                    but < 100 ms  %s\n", "  plus longue pause du fil de l'interface",
-              static_cast<long long>(pauseChamp), pauseChamp < 100 ? "OK" : "MANQUÉ");
+  std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but < 150 ms  %s\n",
+              "  par le champ, frappe jusqu'à sa liste", pireChamp, pireNu,
+              pireChamp < 150 ? "OK" : "MANQUÉ");
+  std::printf("%-40s %8lld ms                    but < 100 ms  %s\n",
+              "  plus longue pause du fil de l'interface", static_cast<long long>(pauseChamp),
+              pauseChamp < 100 ? "OK" : "MANQUÉ");
   std::printf("%-40s %8.2f ms  SQL nu %8.2f ms  but <  30 ms  %s\n", "consultation enregistrée (médiane)",
               sauvegarde, sauvegardeNue, sauvegarde < 30 ? "OK" : "MANQUÉ");
   std::printf("%-40s %8.2f ms  QPdfWriter nu %5.2f ms  but < 100 ms  %s\n", "PDF de la fiche (médiane)", pdf,

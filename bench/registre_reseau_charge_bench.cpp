@@ -28,12 +28,13 @@ constexpr double kObjectifRC = 50;
 void remplirRC(const QString& chemin) {
   sqlite3* db = ouvrirPourRemplir(chemin.toUtf8().constData());
   sqlite3_stmt* e = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
-                     "tel_mere, tel_pere, tutaire, tel_tutaire, tot_frais, idm, id_suc, status) VALUES "
-                     "(?, 'Mwamba', 'Esther', 'F', ?, '1A', 'SEC', 'OPT', '0991234567', '0821234567', 'Mbuyi', "
-                     "'0810000000', 300, 'M1', 'S1', '0')",
-                     -1, &e, nullptr);
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO apprenants (nom, postnom, prenom, sexe, code, classe, section, optiona, "
+      "tel_mere, tel_pere, tutaire, tel_tutaire, tot_frais, idm, id_suc, status) VALUES "
+      "(?, 'Mwamba', 'Esther', 'F', ?, '1A', 'SEC', 'OPT', '0991234567', '0821234567', 'Mbuyi', "
+      "'0810000000', 300, 'M1', 'S1', '0')",
+      -1, &e, nullptr);
   char nom[32], code[32];
   for (int i = 0; i < kElevesRC; ++i) {
     std::snprintf(nom, sizeof nom, "Kabongo%d", i);
@@ -97,17 +98,15 @@ int main(int argc, char** argv) {
         routesRegistreReseau::enregistrer();
         serverApi::startServer(QStringLiteral("127.0.0.1"), 0);
         code = 0;
-        const struct {
-          int clients, requetes;
-        } charges[] = {{1, 1}, {10, 10}};
+        const struct { int clients, requetes; } charges[] = {{1, 1}, {10, 10}};
         for (const auto& c : charges) {
           const MesureRC m = mesurerRC(serverApi::port(), c.clients, c.requetes);
           const bool rate = m.p.nettesMs >= kObjectifRC || m.ok == 0;
           std::printf(
               "%d x %d recherches GET /apprenants (%d élèves) : pause la plus longue de l'interface %.1f ms, "
               "%.1f ms hors attente d'un processeur, objectif < %.0f ms %s ; %d réponses 200, %d autres\n",
-              c.clients, c.requetes, kElevesRC, m.p.pauseMs, m.p.nettesMs, kObjectifRC, rate ? "MANQUÉ" : "OK",
-              m.ok, m.autres);
+              c.clients, c.requetes, kElevesRC, m.p.pauseMs, m.p.nettesMs, kObjectifRC,
+              rate ? "MANQUÉ" : "OK", m.ok, m.autres);
           if (rate) code = 1;
         }
         serverApi::stopServer();

@@ -37,13 +37,12 @@ int main(int argc, char** argv) {
   silencerJournalBench();
   ServeurHttp serveur(QStringLiteral("gouttes"));
   serveur.setJournal(false);
-  serveur.get(QStringLiteral("/ping"), [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("pong")); });
+  serveur.get(QStringLiteral("/ping"),
+              [](const RequeteHttp&) { return ReponseHttp::texte(QStringLiteral("pong")); });
   serveur.demarrer();
   const double repos = requeteNormaleSG(serveur.port());
   int code = 0;
-  const struct {
-    int adresses, parAdresse;
-  } charges[] = {{2, 32}, {10, 30}};
+  const struct { int adresses, parAdresse; } charges[] = {{2, 32}, {10, 30}};
   for (const auto& c : charges) {
     std::vector<std::unique_ptr<QTcpSocket>> gouttes;
     for (int a = 0; a < c.adresses; ++a)
@@ -64,10 +63,11 @@ int main(int argc, char** argv) {
     QThread::msleep(300);
     const double ms = requeteNormaleSG(serveur.port());
     const bool rate = ms < 0 || ms >= 1000;
-    std::printf("%3d clients au compte-gouttes depuis %2d adresses : requête normale d'une autre adresse "
-                "%8.1f ms (%s), à vide %.1f ms, objectif < 1000 ms %s\n",
-                c.adresses * c.parAdresse, c.adresses, ms, ms < 0 ? "sans réponse en 30 s" : "servie",
-                repos, rate ? "MANQUÉ" : "OK");
+    std::printf(
+        "%3d clients au compte-gouttes depuis %2d adresses : requête normale d'une autre adresse "
+        "%8.1f ms (%s), à vide %.1f ms, objectif < 1000 ms %s\n",
+        c.adresses * c.parAdresse, c.adresses, ms, ms < 0 ? "sans réponse en 30 s" : "servie", repos,
+        rate ? "MANQUÉ" : "OK");
     if (rate) code = 1;
     gouttes.clear();
     QThread::msleep(200);

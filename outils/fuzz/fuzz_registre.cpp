@@ -27,7 +27,8 @@ void verifierRegistre(const corpsRegistre::Lecture& l, const char* cleSuc) {
   }
   for (const char* c : {"code", "photo"}) {
     const QString t = l.ligne.value(QString::fromLatin1(c)).toString();
-    FUZZ_EXIGER(!t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('\\')) && !t.contains(QLatin1String("..")));
+    FUZZ_EXIGER(!t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('\\')) &&
+                !t.contains(QLatin1String("..")));
   }
 }
 }  // namespace

@@ -199,8 +199,8 @@ int compteFactures(Executor& db, const QString& idm, const QString& idSuc) {
         {idm, idSuc, QStringLiteral("3")});
     return r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("count")));
   }
-  const Rows r =
-      db.rawQuery(QStringLiteral("SELECT n FROM _meruva_factures WHERE idm = ? AND id_suc = ?"), {idm, idSuc});
+  const Rows r = db.rawQuery(QStringLiteral("SELECT n FROM _meruva_factures WHERE idm = ? AND id_suc = ?"),
+                             {idm, idSuc});
   return r.isEmpty() ? 0 : toInt(r.first().value(QStringLiteral("n")));
 }
 

@@ -239,8 +239,8 @@ QCoro::Task<> imprimerCarte(QPointer<QWidget> ecran, QString base, Reconstructeu
     const std::optional<ChoixImpressionCarte> choix = co_await askPrintOptions(ecran);
     if (!choix) co_return;
     // The copies of a bulk are drawn again card by card: off the interface's thread.
-    QFuture<QPair<QByteArray, QString>> tirage =
-        QtConcurrent::run([reconstruire, face = choix->face, copies = choix->copies]() -> QPair<QByteArray, QString> {
+    QFuture<QPair<QByteArray, QString>> tirage = QtConcurrent::run(
+        [reconstruire, face = choix->face, copies = choix->copies]() -> QPair<QByteArray, QString> {
           try {
             return {reconstruire(face, copies), QString()};
           } catch (...) {

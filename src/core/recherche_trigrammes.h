@@ -6,8 +6,9 @@
 class Executor;
 
 // Substring searches over product names and barcodes, or loyalty accounts' names, phones and
-// numbers, narrowed by the trigram index that the schema keeps: the rows it gives hold the text whatever its case, a superset of what the
-// caller's own condition keeps, so the caller keeps that condition and its results stay the same.
+// numbers, narrowed by the trigram index that the schema keeps: the rows it gives hold the text whatever its
+// case, a superset of what the caller's own condition keeps, so the caller keeps that condition and its
+// results stay the same.
 namespace rechercheTrigrammes {
 
 // "id IN (...)" on produits, bound to what `motif` gives.

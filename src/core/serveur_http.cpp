@@ -16,9 +16,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>

@@ -274,9 +274,10 @@ std::optional<double> StockService::recomputeProduit(Executor& executor, const Q
   // The product and both sums in one statement, its text built once: on this hot path the layer
   // around the aggregate costs more than the aggregate itself.
   static const QString sql =
-      QStringLiteral("SELECT p.nature AS nature, CASE WHEN p.nature = 'Service' THEN NULL ELSE %1 END AS journal, "
-                     "CASE WHEN p.nature = 'Service' THEN NULL ELSE %2 END AS vendu FROM produits p "
-                     "WHERE p.barcode = ? AND p.idm = ? AND p.id_suc = ? LIMIT 1")
+      QStringLiteral(
+          "SELECT p.nature AS nature, CASE WHEN p.nature = 'Service' THEN NULL ELSE %1 END AS journal, "
+          "CASE WHEN p.nature = 'Service' THEN NULL ELSE %2 END AS vendu FROM produits p "
+          "WHERE p.barcode = ? AND p.idm = ? AND p.id_suc = ? LIMIT 1")
           .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
   const Rows p = executor.rawQuery(sql, {bc, idm, idSuc});
   if (p.isEmpty()) return std::nullopt;
@@ -307,9 +308,10 @@ void StockService::recomputeProduits(Executor& executor, const QStringList& barc
     for (const QString& b : tranche) args << b;
     // The totals follow the new quantity in the same pass rather than a second one over the rows.
     executor.rawUpdate(
-        (QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, ROUND(%1 - %2, 4) AS q FROM produits p "
-                        "WHERE p.idm = ? AND p.id_suc = ? AND COALESCE(p.nature, '') <> 'Service' "
-                        "AND p.barcode IN (%3)) ") +
+        (QStringLiteral(
+             "WITH s AS MATERIALIZED (SELECT p.rowid AS rid, ROUND(%1 - %2, 4) AS q FROM produits p "
+             "WHERE p.idm = ? AND p.id_suc = ? AND COALESCE(p.nature, '') <> 'Service' "
+             "AND p.barcode IN (%3)) ") +
          kStkMajDepuisQuantites)
             .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")),
                  QStringList(tranche.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
@@ -321,11 +323,12 @@ void StockService::recalculerToutDepuisJournal(Executor& database, const QString
   // One pass over the branch: the quantity is worked out once per product and the totals follow it,
   // instead of a second pass rewriting every row. A product without journal keeps its quantity.
   static const QString sql =
-      (QStringLiteral("WITH s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
-                      "AND EXISTS (SELECT 1 FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc "
-                      "AND e.barcode = p.barcode AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) "
-                      "ELSE p.qte END AS q FROM produits p WHERE p.idm = ? AND p.id_suc = ? "
-                      "AND p.nature <> 'Service') ") +
+      (QStringLiteral(
+           "WITH s AS MATERIALIZED (SELECT p.rowid AS rid, CASE WHEN COALESCE(p.barcode, '') <> '' "
+           "AND EXISTS (SELECT 1 FROM entre_sorties e WHERE e.idm = p.idm AND e.id_suc = p.id_suc "
+           "AND e.barcode = p.barcode AND CAST(e.status AS TEXT) = '0') THEN ROUND(%1 - %2, 4) "
+           "ELSE p.qte END AS q FROM produits p WHERE p.idm = ? AND p.id_suc = ? "
+           "AND p.nature <> 'Service') ") +
        kStkMajDepuisQuantites)
           .arg(stkJournalCorrele(QStringLiteral("p")), stkVenduCorrele(QStringLiteral("p")));
   database.rawUpdate(sql, {idm, idSuc});

@@ -412,7 +412,9 @@ void retirerRoutes(const QString& nom) {
 
 int port() { return enMarche() ? serveurReseauLocal()->port() : 0; }
 
-bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) { return listesReseauLocal().lire(lecture); }
+bool lireSurFilServeur(const std::function<void(Executor&)>& lecture) {
+  return listesReseauLocal().lire(lecture);
+}
 
 int _recalculerDepuisJournal(qint64 id, const std::optional<LigneTerminal>& ligne) {
   auto& db = DatabaseService::instance();

@@ -186,9 +186,10 @@ TEST_F(Caisse, CompteDesFacturesTenuEgalAuCompteDesLignes) {
   std::mt19937 alea(67);
   const auto au = [&](int n) { return int(alea() % unsigned(n)); };
   const auto compte = [&](const char* suc) {
-    return db->rawQuery(QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM ventes WHERE idm = 'M1' AND "
-                                       "id_suc = ? AND status != '3'"),
-                        {QString::fromLatin1(suc)})
+    return db
+        ->rawQuery(QStringLiteral("SELECT COUNT(DISTINCT facture) AS n FROM ventes WHERE idm = 'M1' AND "
+                                  "id_suc = ? AND status != '3'"),
+                   {QString::fromLatin1(suc)})
         .first()
         .value("n")
         .toInt();
@@ -206,22 +207,26 @@ TEST_F(Caisse, CompteDesFacturesTenuEgalAuCompteDesLignes) {
         db->insert("ventes", {{"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}});
         break;
       case 2:
-        db->insert("ventes", {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
+        db->insert("ventes",
+                   {{"id", id}, {"facture", facture}, {"status", statut}, {"idm", "M1"}, {"id_suc", suc}},
                    Conflit::Replace);
         break;
       case 3:
-        db->execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?", {facture, suc});
+        db->execute("UPDATE ventes SET status = '0', facture = ? WHERE status = '3' AND id_suc = ?",
+                    {facture, suc});
         break;
       case 4:
         db->execute("UPDATE ventes SET status = ?, id_suc = ? WHERE id = ?", {statut, suc, id});
         break;
       default:
-        db->execute(au(2) ? "DELETE FROM ventes WHERE id = ?" : "DELETE FROM ventes WHERE facture = (SELECT "
-                                                                "facture FROM ventes WHERE id = ?)",
+        db->execute(au(2) ? "DELETE FROM ventes WHERE id = ?"
+                          : "DELETE FROM ventes WHERE facture = (SELECT "
+                            "facture FROM ventes WHERE id = ?)",
                     {id});
     }
     for (const char* s : succursales)
-      ASSERT_EQ(panierCaisse::compteFactures(*db, "M1", QString::fromLatin1(s)), compte(s)) << "écriture " << i;
+      ASSERT_EQ(panierCaisse::compteFactures(*db, "M1", QString::fromLatin1(s)), compte(s))
+          << "écriture " << i;
   }
   EXPECT_GT(compte("S1"), 3);
 }

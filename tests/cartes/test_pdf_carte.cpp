@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <atomic>
 #include <memory>

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -187,10 +187,15 @@ TEST(ThemeListeDeroulante, DixLignesOuToutesEntieres) {
         }
         EXPECT_GE(entieres, qMin(lignes, 10));
         EXPECT_TRUE(ecranDispo.contains(vue->window()->frameGeometry())) << vue->window()->y();
-        EXPECT_GE(vue->viewport()->width(), vue->fontMetrics().horizontalAdvance(QStringLiteral("FCFA")) + 16);
+        EXPECT_GE(vue->viewport()->width(),
+                  vue->fontMetrics().horizontalAdvance(QStringLiteral("FCFA")) + 16);
         if (lignes == 14 && enBas)
-          capturerLTQ(ecran.screen()->grabWindow(0).copy(vue->window()->frameGeometry().united(ecran.frameGeometry())).toImage(),
-                      QStringLiteral("liste_deroulante_") + (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
+          capturerLTQ(ecran.screen()
+                          ->grabWindow(0)
+                          .copy(vue->window()->frameGeometry().united(ecran.frameGeometry()))
+                          .toImage(),
+                      QStringLiteral("liste_deroulante_") +
+                          (sombre ? QStringLiteral("sombre") : QStringLiteral("clair")));
         combo->hidePopup();
       }
     }

@@ -187,15 +187,16 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   EXPECT_EQ(
       colonne(QStringLiteral(
           "SELECT name || ' ' || tbl_name FROM sqlite_master WHERE type='trigger' ORDER BY name")),
-      (QStringList{QStringLiteral("fidelite_recherche_ad fidelite_comptes"),
-                   QStringLiteral("fidelite_recherche_ai fidelite_comptes"),
-                   QStringLiteral("fidelite_recherche_au fidelite_comptes"),
-                   QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
-                   QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
-                   QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
-                   QStringLiteral("trg_ventes_journee_maj ventes"), QStringLiteral("ventes_factures_ad ventes"),
-                   QStringLiteral("ventes_factures_ai ventes"), QStringLiteral("ventes_factures_au ventes"),
-                   QStringLiteral("ventes_factures_bi ventes")}));
+      (QStringList{
+          QStringLiteral("fidelite_recherche_ad fidelite_comptes"),
+          QStringLiteral("fidelite_recherche_ai fidelite_comptes"),
+          QStringLiteral("fidelite_recherche_au fidelite_comptes"),
+          QStringLiteral("produits_recherche_ad produits"), QStringLiteral("produits_recherche_ai produits"),
+          QStringLiteral("produits_recherche_au produits"), QStringLiteral("trg_depenses_journee depenses"),
+          QStringLiteral("trg_depenses_journee_maj depenses"), QStringLiteral("trg_ventes_journee ventes"),
+          QStringLiteral("trg_ventes_journee_maj ventes"), QStringLiteral("ventes_factures_ad ventes"),
+          QStringLiteral("ventes_factures_ai ventes"), QStringLiteral("ventes_factures_au ventes"),
+          QStringLiteral("ventes_factures_bi ventes")}));
   // The search index and its shadow tables are in the file, and out of the list of its tables.
   EXPECT_EQ(
       colonne(QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'produits\\_recherche%' "
@@ -207,9 +208,10 @@ TEST_F(Schema40a64Test, BaseNeuveALaCibleAvecLesDeclarationsExactes) {
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("produits")));
   EXPECT_TRUE(ordinaires.filter(QStringLiteral("recherche")).isEmpty());
   EXPECT_TRUE(ordinaires.contains(QStringLiteral("_meruva_factures")));
-  EXPECT_EQ(colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
-            (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
-                         QStringLiteral("schema_version=") + QString::number(MigrationService::kVersionCible)}));
+  EXPECT_EQ(
+      colonne(QStringLiteral("SELECT cle || '=' || valeur FROM _meruva_meta ORDER BY cle")),
+      (QStringList{QStringLiteral("jc_actif=non"), QStringLiteral("jc_heure=6"),
+                   QStringLiteral("schema_version=") + QString::number(MigrationService::kVersionCible)}));
   // A new database has nothing to merge or repair.
   EXPECT_TRUE(j.contient(
       QStringLiteral("MigrationV45 : 0 fiche(s) en double, 0 baseline(s) en double supprimée(s)")));

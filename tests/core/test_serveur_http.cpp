@@ -5,8 +5,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
-#include <iostream>
 #include <atomic>
+#include <iostream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -406,9 +406,7 @@ TEST_F(ServeurHttpTest, GouttesDePlusieursAdressesNePrennentPasLesFils) {
   _serveur->get(QStringLiteral("/ping"), [](const RequeteHttp&) { return texteServeurHttp("pong"); });
   _serveur->setJournal(false);
   _serveur->demarrer();  // the default limits
-  const struct {
-    int adresses, parAdresse;
-  } charges[] = {{2, 32}, {10, 30}};
+  const struct { int adresses, parAdresse; } charges[] = {{2, 32}, {10, 30}};
   for (const auto& c : charges) {
     SCOPED_TRACE(c.adresses);
     std::vector<std::unique_ptr<QTcpSocket>> gouttes;

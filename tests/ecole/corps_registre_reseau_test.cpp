@@ -51,7 +51,8 @@ TEST(CorpsRegistre, CorpsHostilesRefusesAvecLeurRaison) {
       {"statut fractionnaire", cr::lireVente, avecCR(R"("iu":"v1","status":0.5)"), 400},
       {"vente sans iu", cr::lireVente, avecCR(R"("pv":1)"), 400},
       {"vente d'une autre entreprise", cr::lireVente, avecCR(vente + R"(,"idm":"OTHER")"), 403},
-      {"produit trop long", cr::lireVente, avecCR(vente + R"(,"produit":")" + QByteArray(5000, 'p') + '"'), 400},
+      {"produit trop long", cr::lireVente, avecCR(vente + R"(,"produit":")" + QByteArray(5000, 'p') + '"'),
+       400},
       {"total payé sain", cr::lireTotalPaye, R"({"categorie":"FRSC","idm":"M1","idsuc":"S1"})", 0},
       {"total payé d'une autre succursale", cr::lireTotalPaye, R"({"idm":"M1","idsuc":"S9"})", 403},
   };

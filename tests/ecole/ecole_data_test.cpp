@@ -226,8 +226,9 @@ class EcoleEnLigne : public TestEcole {
 TEST_F(TestEcole, PayeDUnFraisParDevise) {
   EcoleDataService ecole;
   ecole.refresh();
-  for (const auto& [pv, devise, matricule] : {std::tuple{100.0, "", "MAT1"}, std::tuple{40.0, "USD", "MAT1"},
-                                              std::tuple{9000.0, " fc ", "MAT1"}, std::tuple{25.0, "USD", "MAT2"}})
+  for (const auto& [pv, devise, matricule] :
+       {std::tuple{100.0, "", "MAT1"}, std::tuple{40.0, "USD", "MAT1"}, std::tuple{9000.0, " fc ", "MAT1"},
+        std::tuple{25.0, "USD", "MAT2"}})
     semerLocal("ventes", {{"barcode", matricule},
                           {"id_categorie", "FRSC"},
                           {"operation", "2026-2027"},

@@ -134,8 +134,8 @@ TEST_F(PhotosEleves, ExportDesFichiersLocauxExistants) {
   int n = 7;
   for (const QString& hostile :
        {dossierLocal + "/../../cles_secretes.txt", QDir(dossier()).filePath("cles_secretes.txt"),
-        dossierLocal + "/sous/apr_9.jpg", dossierLocal + "/lien.jpg", QStringLiteral("../../cles_secretes.txt"),
-        dossierLocal + "/..", dossierLocal})
+        dossierLocal + "/sous/apr_9.jpg", dossierLocal + "/lien.jpg",
+        QStringLiteral("../../cles_secretes.txt"), dossierLocal + "/..", dossierLocal})
     semerLocal("apprenants", {{"code", "E" + QString::number(n++)}, {"nom", "Hostile"}, {"photo", hostile}});
   const auto c = attendre(ecole.exportImagesApprenants());
   EXPECT_EQ(c.total, 2);  // every branch of the firm; a vanished file is not counted

@@ -225,8 +225,7 @@ TEST_F(RapportReinscriptions, ColonnesDuRapportALaMesureDuContenu) {
   const QString t =
       lirePdfRapportFrais(rapportsFraisEcole::fraisNonPayesPdf(lignes, {"2026-2027", "REI", "", true}))
           .pages.value(0);
-  for (const char* attendu :
-       {"261228132305", "Ngalula Mwamba Kabeya", "1ère Scientifique", "250000.00"})
+  for (const char* attendu : {"261228132305", "Ngalula Mwamba Kabeya", "1ère Scientifique", "250000.00"})
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains(QChar(0x2026))) << t.toStdString();
 }

@@ -307,10 +307,17 @@ TEST_F(RoutesRegistre, CorpsHostilesRefusesEtPaiementRejoueStockeUneFois) {
   EXPECT_EQ(sql("SELECT * FROM apprenants WHERE id = ?", {id}).value(0), lukusa);
   EXPECT_EQ(compte(), avant);
 
-  const Row vente{{"produit", "Frais Scolaire"}, {"iu", "rejoue1"},       {"id_categorie", "FRSC"},
-                  {"qte", 1},                    {"pv", 25},              {"tot_pv", 25},
-                  {"idm", "M1"},                 {"id_suc", "S1"},        {"status", 0},
-                  {"operation", "2026-2027"},    {"barcode", "260101000001"}};
+  const Row vente{{"produit", "Frais Scolaire"},
+                  {"iu", "rejoue1"},
+                  {"id_categorie", "FRSC"},
+                  {"qte", 1},
+                  {"pv", 25},
+                  {"tot_pv", 25},
+                  {"idm", "M1"},
+                  {"id_suc", "S1"},
+                  {"status", 0},
+                  {"operation", "2026-2027"},
+                  {"barcode", "260101000001"}};
   auto premier = reseauLocalClient::post(_base, "/ventes", rc::corpsVente(vente), 10000);
   auto second = reseauLocalClient::post(_base, "/ventes", rc::corpsVente(vente), 10000);
   const ReponseServeur r1 = attendre(std::move(premier));

@@ -109,13 +109,14 @@ TEST_F(FidComptes, RechercheParTrigrammesSuitLesModifications) {
     for (const auto& c : attendre(FS::chercher(texte))) n << c.client;
     return n.join(QLatin1Char(','));
   };
-  base().rawUpdate(QStringLiteral("UPDATE fidelite_comptes SET client = 'Cyrille Mbala' WHERE client = 'Cyril'"));
+  base().rawUpdate(
+      QStringLiteral("UPDATE fidelite_comptes SET client = 'Cyrille Mbala' WHERE client = 'Cyril'"));
   base().rawUpdate(QStringLiteral("DELETE FROM fidelite_comptes WHERE client = 'Ana'"));
   const struct {
     const char* texte;
     const char* noms;
   } cas[] = {{"MBAL", "Cyrille Mbala"}, {"Cyril", "Cyrille Mbala"}, {"Ana", ""},
-             {"bo", "bob,Bob"},        {"b_b", "bob,Bob"},         {"0820000", "bob"}};
+             {"bo", "bob,Bob"},         {"b_b", "bob,Bob"},         {"0820000", "bob"}};
   for (const auto& c : cas) EXPECT_EQ(noms(QString::fromUtf8(c.texte)), QString::fromUtf8(c.noms)) << c.texte;
   EXPECT_EQ(entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_recherche")),
             entier(QStringLiteral("SELECT COUNT(*) FROM fidelite_comptes")));

@@ -77,8 +77,9 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
     EXPECT_EQ(liste[0].value("nom"), "Avec Modifié");
 
     // A deduction the deposit cannot cover is refused before anything is written.
-    EXPECT_THROW(attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", 100, 100, 0, "", "2025-02")),
-                 std::exception);
+    EXPECT_THROW(
+        attendre(s.ajouterTrancheLoyer("Sans", "0990", "USD", sans, "Cash", 100, 100, 0, "", "2025-02")),
+        std::exception);
     EXPECT_TRUE(moisLoc(attendre(s.getLoyers(sans)), "2025-02").isEmpty());
     attendre(s.addGarantie(sans, "depot", "USD", "Caution", 100));
 

@@ -191,8 +191,9 @@ TEST_F(HotelLocatairesEcrans, EditeurTarifDeLaChambreEtEquivalence) {
   EXPECT_EQ(montants::centimes(valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble()), 5000);
   saisir(f, "champLoyer", "75,5");
   cliquer(f, "boutonEnregistrer");
-  ASSERT_TRUE(attendreQue(
-      [&] { return montants::centimes(valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble()) == 7550; }));
+  ASSERT_TRUE(attendreQue([&] {
+    return montants::centimes(valeur("SELECT loyer_mensuel FROM hotel_locataires").toDouble()) == 7550;
+  }));
   EXPECT_EQ(valeur("SELECT date_debut_bail FROM hotel_locataires"), "2024-06-01");
   EXPECT_EQ(valeur("SELECT jour_echeance FROM hotel_locataires").toInt(), 1);
   EXPECT_EQ(valeur("SELECT id_chambre FROM hotel_locataires").toLongLong(), idChambre("12"));

@@ -394,8 +394,9 @@ TEST_F(HotelSejours, EncaisseAuDepartCompteCommePaye) {
   EXPECT_TRUE(a.resteParDevise.isEmpty());
   const QString iu = attendre(s.genererFactureSejour(sej, 0));
   const Row f = ligneHSJ("hotel_factures", "iu = '" + iu + "'");
-  EXPECT_TRUE(f.value("lignes_json").toString().contains(
-      R"J({"libelle":"Encaissé au check-out","montant":-40.0,"devise":"USD"})J"))
+  EXPECT_TRUE(f.value("lignes_json")
+                  .toString()
+                  .contains(R"J({"libelle":"Encaissé au check-out","montant":-40.0,"devise":"USD"})J"))
       << f.value("lignes_json").toString().toStdString();
   const SoldesFactureHotel soldes = attendre(s.soldesFacture(f));
   for (const auto& [d, v] : soldes.soldes) EXPECT_EQ(montants::centimes(v), 0) << d.toStdString();

@@ -367,7 +367,8 @@ TEST_F(HotelSejoursEcran, DepartDeuxDevisesUnRecuEtRemboursement) {
   EXPECT_TRUE(recus[0].value("note").toString().contains("Encaisse: 60,00 FC\nEncaisse: 10,00 USD"));
   // The receipt says what was billed: the nights charged, the room and the consumptions.
   const QString note = recus[0].value("note").toString();
-  const QString nuits = DialogueCheckout::u(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
+  const QString nuits =
+      DialogueCheckout::u(valeur("SELECT nb_unites FROM hotel_sejours WHERE iu = 'HSE1'").toDouble());
   EXPECT_TRUE(note.contains("Duree facturee: " + nuits + " nuitee")) << note.toStdString();
   EXPECT_TRUE(note.contains("Chambre: 60,00 FC\nConsommations: 10,00 USD")) << note.toStdString();
   // The closed stay shows what was paid beside its price.

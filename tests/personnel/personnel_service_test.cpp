@@ -397,7 +397,8 @@ TEST_F(PersonnelService, EtatDePaieParDevise) {
   depense("W2", "Avance sur Salaire", 5000, "2025-03-06");  // no currency: the worker's
   Rows l = attendre(personnel::lignesPaie(local, QDate(2025, 3, 1), QDate(2025, 3, 31)));
   ASSERT_EQ(l.size(), 2);
-  std::sort(l.begin(), l.end(), [](const Row& a, const Row& b) { return a["iu"].toString() < b["iu"].toString(); });
+  std::sort(l.begin(), l.end(),
+            [](const Row& a, const Row& b) { return a["iu"].toString() < b["iu"].toString(); });
   EXPECT_EQ(l[0].value("devise").toString(), "USD");
   EXPECT_DOUBLE_EQ(l[0].value("avance").toDouble(), 100);
   EXPECT_DOUBLE_EQ(l[0].value("reste").toDouble(), 200);

@@ -97,7 +97,8 @@ TEST_F(EcranProfil, GestionDesUtilisateursARevientAuProfil) {
     // Where the keys go once the window has them back.
     QWidget* focus = nav->window()->focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(nav->courant()->isAncestorOf(focus) || focus == nav->courant()) << focus->objectName().toStdString();
+    EXPECT_TRUE(nav->courant()->isAncestorOf(focus) || focus == nav->courant())
+        << focus->objectName().toStdString();
     c.revenir(focus);
     EXPECT_TRUE(attendreQue([&] { return nav->profondeur() == 1 && nav->courant() == ecran; }));
   }

@@ -97,9 +97,9 @@ TEST_F(RapportVentesTest, AxeSuccursaleEtCaissierFiltrent) {
   };
   for (const Cas& c : cas) EXPECT_EQ(ventes(c.axe, c.caissier, c.suc), c.attendues) << c.axe.toStdString();
   // A day by business day reads that day's rows through an index, not the firm's whole history.
-  const Rows plan = base()->rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") +
-                                         S::_requeteVentes(jour, "tous", false, false),
-                                     S::parametres("M1", "%", mars("tous")));
+  const Rows plan =
+      base()->rawQuery(QStringLiteral("EXPLAIN QUERY PLAN ") + S::_requeteVentes(jour, "tous", false, false),
+                       S::parametres("M1", "%", mars("tous")));
   ASSERT_FALSE(plan.isEmpty());
   EXPECT_TRUE(plan.first().value("detail").toString().contains("idx_ventes_axe_journee"))
       << plan.first().value("detail").toString().toStdString();

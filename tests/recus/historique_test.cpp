@@ -31,8 +31,8 @@
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
 #include "support/serveur_essai_fixture.h"
-#include "ui/barre_message.h"
 #include "ui/attente_page.h"
+#include "ui/barre_message.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 

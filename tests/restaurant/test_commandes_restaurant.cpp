@@ -970,8 +970,9 @@ TEST_F(TicketsTable, CuisinePuisUnTapSeulementLeNouveau) {
   const QByteArray avant = dernierPdf();
   const IssueTicket vide = attendre(ticketsRestaurant::imprimerTicket(SorteTicket::cuisine, table()));
   EXPECT_FALSE(vide.imprime);
-  EXPECT_EQ(vide.vide, "Aucune commande à envoyer. Le ticket CUISINE reprend les produits de la catégorie "
-                       "nommée exactement « CUISINE ».");
+  EXPECT_EQ(vide.vide,
+            "Aucune commande à envoyer. Le ticket CUISINE reprend les produits de la catégorie "
+            "nommée exactement « CUISINE ».");
   EXPECT_EQ(dernierPdf(), avant);
 }
 

@@ -41,7 +41,6 @@ qint64 centimesTuileER(const SommesDevises& s) {
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
 
-
 // The window as the user sees it: the page and the dialogs over it.
 void capturerBureau(QWidget* fenetre, const QString& nom) {
   const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
@@ -559,8 +558,9 @@ TEST_F(EcranRestaurant, BureauAvecUneTableOuverte) {
   for (const bool sombre : {false, true}) {
     theme::appliquer(sombre);
     auto* e = ouvrir();
-    attendreQue(
-        [e] { return e->lignesTable().size() == 3 && chiffresRestaurant::sommesPositives(e->montantTable("A1")); });
+    attendreQue([e] {
+      return e->lignesTable().size() == 3 && chiffresRestaurant::sommesPositives(e->montantTable("A1"));
+    });
     EXPECT_TRUE(w<QWidget>(e, "totauxDevises")->isVisible());
     // The rate is in place before the first totals: 27 500 FC + 12 $ at 2 800.
     EXPECT_EQ(montants::centimes(e->totaux().ttc), 6110000);

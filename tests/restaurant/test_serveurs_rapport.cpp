@@ -1,4 +1,3 @@
-#include <QPointer>
 #include <QApplication>
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -10,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>

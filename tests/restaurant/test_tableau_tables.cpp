@@ -42,7 +42,6 @@ qint64 centimesTuileTT(const SommesDevises& s) {
   return s.isEmpty() ? 0 : montants::centimes(s.first().second);
 }
 
-
 const QString kBoard = QStringLiteral("/meruva/mob/api_ventes_rired_mobile.php");
 
 // The window as the user sees it: the page and the dialogs over it.

@@ -357,7 +357,8 @@ TEST_F(PageSuccursales, LaCopieDesProduitsEntreDeuxSuccursales) {
     auto taxes = std::make_unique<SuccursalPage>();
     bool ouvert = false;
     QObject::connect(taxes.get(), &SuccursalPage::ouvertureTerminee, [&ouvert] { ouvert = true; });
-    EXPECT_FALSE(taxes->findChild<QToolButton*>("menuSuccursales")->menu()->findChild<QAction*>("menuCopier"));
+    EXPECT_FALSE(
+        taxes->findChild<QToolButton*>("menuSuccursales")->menu()->findChild<QAction*>("menuCopier"));
     EXPECT_TRUE(attendreQue([&] { return ouvert; }));
     PreferencesStore::instance().setString("secteur", secteur);
   }

@@ -158,7 +158,8 @@ TEST_P(ContratsLocation, TableauDesArticles) {
   EXPECT_EQ(loue->findChild<QLabel*>("occupant")->text(), "👤 Kabeya");
   EXPECT_EQ(loue->findChild<QLabel*>("tempsRestant")->text(), "Dépassé de 2 j");
   const auto etat = [&](const char* iu) {
-    auto* l = e->findChild<QWidget*>("item_" + item(iu).value("id").toString())->findChild<QLabel*>("disponible");
+    auto* l =
+        e->findChild<QWidget*>("item_" + item(iu).value("id").toString())->findChild<QLabel*>("disponible");
     return l ? l->text() : QString();
   };
   EXPECT_EQ(etat("I1"), "DISPONIBLE");

@@ -25,7 +25,8 @@ TEST(CourseEnCoursRegles, ControlesDansLOrdre) {
       {{"D1", "C1", "", "", ""}, "Veuillez saisir un montant"},
       {{"D1", "C1", "", "10", ""}, "Veuillez saisir le kilométrage de départ"},
       {{"D1", "C1", "", "abc", "5"}, "Montant invalide"},
-      {{"D1", "C1", "", "1500,50", "env. 45000 km"}, "Kilométrage de départ : Veuillez saisir un nombre valide"},
+      {{"D1", "C1", "", "1500,50", "env. 45000 km"},
+       "Kilométrage de départ : Veuillez saisir un nombre valide"},
       {{"D1", "C1", "", "1500,50", "-5"}, "Kilométrage de départ : Veuillez saisir un nombre valide"},
       {{"D1", "C1", "", "1500,50", "45 230"}, ""},
   };

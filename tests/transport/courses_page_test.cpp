@@ -228,7 +228,8 @@ TEST_P(CoursesTransport, SiegeVenduEntreTempsRefuse) {
   auto* e = page();
   QDialog* f = formulaire(e, "A1");
   ASSERT_TRUE(f);
-  DatabaseService::instance().rawUpdate("UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Kalala' WHERE nom = 'A1'");
+  DatabaseService::instance().rawUpdate(
+      "UPDATE sieges_engins SET etat = 'Occupé', occupant = 'Kalala' WHERE nom = 'A1'");
   saisir(f, "nomPassager", "Ilunga");
   f->findChild<QPushButton*>("ajouterPassager")->click();
   ASSERT_TRUE(attendreQue([e] { return message(e).texte.startsWith("Erreur: "); }));

@@ -232,9 +232,9 @@ TEST_P(DashboardBusTest, SansEntrepriseLesCartesLeDisent) {
   ASSERT_TRUE(attendreQue([e] { return e->marques() == QList<bool>{false, false, false, false, false}; }));
   for (const char* carte : {"carteServices", "carteBus", "carteClients", "carteFactures", "carteFlux"})
     EXPECT_EQ(texteCarteDBT(e, carte, "valeur"), "—") << carte;
-  EXPECT_TRUE(attendreQue(
-      [] { return BarreMessage::dernier() == "Entreprise introuvable : reconnectez-vous pour voir les chiffres."; }))
-      << BarreMessage::dernier().toStdString();
+  EXPECT_TRUE(attendreQue([] {
+    return BarreMessage::dernier() == "Entreprise introuvable : reconnectez-vous pour voir les chiffres.";
+  })) << BarreMessage::dernier().toStdString();
   capturerDBT(e, "accueil_sans_entreprise");
 }
 

@@ -238,8 +238,12 @@ TEST_P(LocationBusDonneesTest, AutreEntrepriseEtJokersTapes) {
   semer("clients", {{"client", "Promo 50%"}, {"iu", "C2"}, {"status", "0"}});
   semer("clients", {{"client", "Promo_B"}, {"iu", "C3"}, {"status", "0"}});
   semer("clients", {{"client", "Secret"}, {"iu", "X1"}, {"status", "0"}, {"idm", "M2"}});
-  semer("ventes", {{"produit", "Navette"}, {"tot_pv", 10.0}, {"devise", "USD"}, {"status", "6"},
-                   {"date_operation", "2024-03-02"}, {"idm", "M2"}});
+  semer("ventes", {{"produit", "Navette"},
+                   {"tot_pv", 10.0},
+                   {"devise", "USD"},
+                   {"status", "6"},
+                   {"date_operation", "2024-03-02"},
+                   {"idm", "M2"}});
   const qint64 autre = lignes("SELECT id FROM %1 WHERE idm = 'M2'").first().value("id").toLongLong();
   attendre(_donnees->supprimerFacture(autre));
   EXPECT_EQ(lignes("SELECT status FROM %1 WHERE id = ?", {autre}).first().value("status").toString(), "6");

@@ -108,14 +108,17 @@ void rechercheFideliteV67(Executor& db) {
   try {
     enBlocV67(db, "recherche_v67", std::begin(kRechercheFideliteV67), std::end(kRechercheFideliteV67));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("ℹ️ Index de recherche des comptes de fidélité non créé (v67) : ") +
+    qInfo().noquote() << QStringLiteral(
+                             "ℹ️ Index de recherche des comptes de fidélité non créé (v67) : ") +
                              texteErreur(e);
   }
 }
 
 }  // namespace
 
-QString MigrationV67::description() const { return QStringLiteral("Index de lecture des rapports et des fusions"); }
+QString MigrationV67::description() const {
+  return QStringLiteral("Index de lecture des rapports et des fusions");
+}
 
 void MigrationV67::upgrade(Executor& db, PreferencesStore&) {
   // A table an old file lacks is skipped: the steps that make it also rerun this one.
@@ -134,7 +137,8 @@ void MigrationV67::upgrade(Executor& db, PreferencesStore&) {
       db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_ventes_tendance"));
       creerIndexSchema(db, {"idx_ventes_tendance", "ventes", kColonnesTendanceVentes});
     } catch (const std::exception& e) {
-      qInfo().noquote() << QStringLiteral("ℹ️ Index idx_ventes_tendance non refait (v67) : ") + texteErreur(e);
+      qInfo().noquote() << QStringLiteral("ℹ️ Index idx_ventes_tendance non refait (v67) : ") +
+                               texteErreur(e);
     }
   }
   rechercheFideliteV67(db);

@@ -110,10 +110,11 @@ QMap<QString, double> soldesDuJour() {
   QMap<QString, double> soldes;
   // Each sale in its own currency: 45 FC sold is not 45 of the working currency.
   Rows ventes;
-  for (const Row& v : db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes WHERE "
-                                                 "idm = ? AND id_suc = ? AND status = '0' AND date_operation = ? "
-                                                 "AND id_user = ? GROUP BY devise"),
-                                  {idm, idSuc, aujourdhui, email}))
+  for (const Row& v :
+       db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv - remise) AS somme FROM ventes WHERE "
+                                  "idm = ? AND id_suc = ? AND status = '0' AND date_operation = ? "
+                                  "AND id_user = ? GROUP BY devise"),
+                   {idm, idSuc, aujourdhui, email}))
     if (v.value(QStringLiteral("somme")).toDouble() > 0) ventes << v;
   ajouterSommesBC(soldes, ventes, deviseTravail, 1);
   for (const char* table : {"approvisionner_caisse", "solde_caisse"})

@@ -10,7 +10,6 @@
 namespace {
 const QColor kBleuROC(0x19, 0x76, 0xD2);
 
-
 // The currency the gain was booked in; rows written before it was stored are in the currency handed out.
 QString deviseProfitROC(const QVariantMap& o) {
   const QString d = o.value(QStringLiteral("devise_profit")).toString().trimmed();
@@ -74,7 +73,8 @@ Synthese synthese(const QList<QVariantMap>& operations) {
                lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0));
     ajouterROC(s.remis, o.value(QStringLiteral("restituer")).toString(),
                lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0));
-    ajouterROC(s.profit, deviseProfitROC(o), lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0));
+    ajouterROC(s.profit, deviseProfitROC(o),
+               lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0));
   }
   return s;
 }
@@ -121,18 +121,19 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   for (const QVariantMap& o : operations) {
     const QString brute = o.value(QStringLiteral("date_operation")).toString();
     const QDateTime d = QDateTime::fromString(brute, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QStringList cellules{d.isValid() ? d.toString(jj) : brute,
-                         o.value(QStringLiteral("provenance")).toString(),
-                         o.value(QStringLiteral("restituer")).toString(),
-                         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0)),
-                         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0)),
-                         montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("taux_applique"))).value_or(0)),
-                         o.value(QStringLiteral("client")).toString(),
-                         o.value(QStringLiteral("tel_client")).toString()};
+    QStringList cellules{
+        d.isValid() ? d.toString(jj) : brute,
+        o.value(QStringLiteral("provenance")).toString(),
+        o.value(QStringLiteral("restituer")).toString(),
+        montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_recu"))).value_or(0)),
+        montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("montant_remis"))).value_or(0)),
+        montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("taux_applique"))).value_or(0)),
+        o.value(QStringLiteral("client")).toString(),
+        o.value(QStringLiteral("tel_client")).toString()};
     // Gains of several currencies share the column: each carries its unit.
     if (e.admin)
-      cellules << montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0)) + QLatin1Char(' ') +
-                      deviseProfitROC(o);
+      cellules << montants::formatFr(lecteurNombre::valeur(o.value(QStringLiteral("profit"))).value_or(0)) +
+                      QLatin1Char(' ') + deviseProfitROC(o);
     table.ajouterLigne(cellules);
   }
   doc.ajouter<EspacePdf>(20);

@@ -176,7 +176,6 @@ QStringList clesVente() {
           QStringLiteral("user")};
 }
 
-
 Lecture lireApprenant(const QByteArray& corps, const Hote& hote) {
   auto lr = ouvrirCR(corps);
   if (!lr->l.ok()) return lr->l;

@@ -325,7 +325,8 @@ QCoro::Task<> EcoleDataService::deleteApprenantOnline(QString code) {
   co_await postRaw(std::move(c));
 }
 
-QCoro::Task<EcoleDataService::PayesParDevise> EcoleDataService::getPayeResume(QString codeFrais, QString annee) {
+QCoro::Task<EcoleDataService::PayesParDevise> EcoleDataService::getPayeResume(QString codeFrais,
+                                                                              QString annee) {
   Rows lignes;
   if (online()) {
     ChampsFormulaire c = base(QStringLiteral("get_paye_resume"));
@@ -343,11 +344,13 @@ QCoro::Task<EcoleDataService::PayesParDevise> EcoleDataService::getPayeResume(QS
   PayesParDevise payes;
   for (const Row& l : lignes)
     payes[texteChampEcole(l.value(QStringLiteral("barcode")))]
-         [texteChampEcole(l.value(QStringLiteral("devise"))).trimmed().toUpper()] += _d(l.value(QStringLiteral("t")));
+         [texteChampEcole(l.value(QStringLiteral("devise"))).trimmed().toUpper()] +=
+        _d(l.value(QStringLiteral("t")));
   co_return payes;
 }
 
-double EcoleDataService::payeEn(const PayesParDevise& payes, const QString& matricule, const QString& devise) {
+double EcoleDataService::payeEn(const PayesParDevise& payes, const QString& matricule,
+                                const QString& devise) {
   const QHash<QString, double> eleve = payes.value(matricule);
   const QString d = devise.trimmed().toUpper();
   return eleve.value(QString()) + (d.isEmpty() ? 0.0 : eleve.value(d));
@@ -364,8 +367,9 @@ QCoro::Task<double> EcoleDataService::getPayeEleve(QString matricule, QString an
   }
   co_await DatabaseService::instance().database();
   const Rows l = DatabaseService::instance().rawQuery(
-      QStringLiteral("SELECT COALESCE(SUM(pv),0) t FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND "
-                     "id_categorie=? AND operation=? AND status=0 AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+      QStringLiteral(
+          "SELECT COALESCE(SUM(pv),0) t FROM ventes WHERE idm=? AND id_suc=? AND barcode=? AND "
+          "id_categorie=? AND operation=? AND status=0 AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
       {_idm, _idSuc, matricule, QStringLiteral("FRSC"), annee, devise.trimmed().toUpper()});
   co_return l.isEmpty() ? 0.0 : _d(l.first().value(QStringLiteral("t")));
 }
@@ -573,8 +577,9 @@ QCoro::Task<EcoleDataService::ComptesImages> EcoleDataService::exportImagesAppre
   Rows retenus;
   for (const Row& l : lignes) {
     const QString fichier = photoStockee(texteChampEcole(l.value(QStringLiteral("photo"))));
-    if (!fichier.isEmpty()) retenus << Row{{QStringLiteral("code"), l.value(QStringLiteral("code"))},
-                                           {QStringLiteral("photo"), fichier}};
+    if (!fichier.isEmpty())
+      retenus << Row{{QStringLiteral("code"), l.value(QStringLiteral("code"))},
+                     {QStringLiteral("photo"), fichier}};
   }
   ComptesImages comptes;
   comptes.total = int(retenus.size());

@@ -183,7 +183,8 @@ QCoro::Task<> _smsPaiementFraisParent(AvisPaiementEcole a) {
     }
     double paye = 0;
     try {
-      paye = (co_await ecole.getPayesParCategorie(a.matricule, a.anneeScolaire, a.devise)).value(a.codeFrais, 0);
+      paye =
+          (co_await ecole.getPayesParCategorie(a.matricule, a.anneeScolaire, a.devise)).value(a.codeFrais, 0);
     } catch (const std::exception&) {
       paye = 0;
     }

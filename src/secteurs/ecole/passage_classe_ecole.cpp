@@ -625,8 +625,7 @@ QCoro::Task<> PassageClasseScreen::_charger() {
       for (const Row& i : inscrits) lignes << depuisInscriptionPass(i);
     } else {
       const Rows apprenants = co_await ecole->getApprenants(classe, option, section);
-      for (const Row& a : apprenants)
-        lignes << depuisFichePass(a);
+      for (const Row& a : apprenants) lignes << depuisFichePass(a);
     }
     trierPass(lignes);
   } catch (const std::exception& e) {

@@ -73,8 +73,8 @@ QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise)
   return totaux;
 }
 
-Rows impayes(const Rows& inscriptions, const QHash<QString, QHash<QString, double>>& payes, const QString& codeFrais,
-             bool soldesSeuls) {
+Rows impayes(const Rows& inscriptions, const QHash<QString, QHash<QString, double>>& payes,
+             const QString& codeFrais, bool soldesSeuls) {
   Rows lignes;
   for (const Row& i : inscriptions) {
     const Rows bareme = InscriptionEcoleService::decoderBareme(texteRFE(i, "frais_detail"));
@@ -87,7 +87,8 @@ Rows impayes(const Rows& inscriptions, const QHash<QString, QHash<QString, doubl
     if (!ligne) continue;
     const QString matricule = texteRFE(i, "matricule");
     const double du = nombreRFE(*ligne, "montant");
-    const QString devise = texteRFE(*ligne, "devise").isEmpty() ? prefRFE("devise") : texteRFE(*ligne, "devise");
+    const QString devise =
+        texteRFE(*ligne, "devise").isEmpty() ? prefRFE("devise") : texteRFE(*ligne, "devise");
     const double paye = EcoleDataService::payeEn(payes, matricule, devise);
     // In cents: 33.3 + 33.3 + 33.4 paid on 100 owes nothing.
     const qint64 reste = montants::centimes(du) - montants::centimes(paye);

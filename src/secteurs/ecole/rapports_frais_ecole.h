@@ -21,8 +21,8 @@ QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise 
 // One row per enrolment whose frozen scale carries the fee: matricule, nom_complet, classe, du, paye,
 // solde, devise; with `soldesSeuls`, only those who still owe something. Sorted by name. `payes`: paid per
 // matricule and currency; only the fee's currency (and lines without one) counts.
-Rows impayes(const Rows& inscriptions, const QHash<QString, QHash<QString, double>>& payes, const QString& codeFrais,
-             bool soldesSeuls);
+Rows impayes(const Rows& inscriptions, const QHash<QString, QHash<QString, double>>& payes,
+             const QString& codeFrais, bool soldesSeuls);
 
 struct EnteteImpayes {
   QString annee, frais, classe;  // classe: empty for every class

@@ -51,11 +51,12 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
   QString devise;
   bool dansBareme = false;
   try {
-    const Row ins = premiereRL(
-        ex, QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
-                       "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
-                       "ORDER BY id DESC LIMIT 1"),
-        {matricule, annee, idm, idSuc});
+    const Row ins =
+        premiereRL(ex,
+                   QStringLiteral("SELECT frais_detail FROM inscriptions_ecole WHERE matricule = ? "
+                                  "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
+                                  "ORDER BY id DESC LIMIT 1"),
+                   {matricule, annee, idm, idSuc});
     const Rows bareme = InscriptionEcoleService::decoderBareme(texteRL(ins, "frais_detail"));
     if (InscriptionEcoleService::netDansBareme(bareme, code)) {
       devise = InscriptionEcoleService::deviseDansBareme(bareme, code);
@@ -66,7 +67,8 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
   }
   if (!dansBareme && code != QLatin1String("FRSC")) {
     Row frais = premiereRL(
-        ex, QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
+        ex,
+        QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? AND id_suc = ? LIMIT 1"),
         {code, idm, idSuc});
     if (frais.isEmpty())
       frais = premiereRL(
@@ -166,8 +168,8 @@ Rows rechercher(Executor& ex, const QString& idm, const QString& idSuc, const QS
 }
 
 template <class Ex>
-Rows memesNomsRL(Ex& ex, const QString& nom, const QString& postnom, const QString& prenom, const QString& idm,
-                 const QString& idSuc) {
+Rows memesNomsRL(Ex& ex, const QString& nom, const QString& postnom, const QString& prenom,
+                 const QString& idm, const QString& idSuc) {
   return ex.rawQuery(
       QStringLiteral("SELECT * FROM apprenants WHERE nom = ? AND postnom = ? AND prenom = ? AND idm = ? AND "
                      "id_suc = ? AND status = '0'"),
@@ -194,7 +196,8 @@ Rows memeCodeRL(Ex& ex, const QString& code, const QString& idm, const QString& 
 Rows memeCode(const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
   return memeCodeRL(DatabaseService::instance(), code, idm, idSuc, id);
 }
-Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QString& idSuc, const QString& id) {
+Rows memeCode(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
+              const QString& id) {
   return memeCodeRL(ex, code, idm, idSuc, id);
 }
 

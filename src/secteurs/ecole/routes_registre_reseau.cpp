@@ -4,8 +4,8 @@
 
 #include "core/ecrivain_json.h"
 #include "core/erreur.h"
-#include "core/preferences_store.h"
 #include "core/executor.h"
+#include "core/preferences_store.h"
 #include "core/serveur_http.h"
 #include "secteurs/ecole/corps_registre_reseau.h"
 #include "secteurs/ecole/registre_local_service.h"
@@ -72,7 +72,8 @@ ReponseHttp refusRR(const corpsRegistre::Lecture& l) { return ReponseHttp::texte
 
 ReponseHttp apprenantsRR(const RequeteHttp& r) {
   return lectureRR([&](Executor& ex) {
-    const Rows l = registreLocal::rechercher(ex, captureRR(r, "idm"), captureRR(r, "idsuc"), captureRR(r, "q"));
+    const Rows l =
+        registreLocal::rechercher(ex, captureRR(r, "idm"), captureRR(r, "idsuc"), captureRR(r, "q"));
     QByteArray corps = QByteArrayLiteral("{\"apprenants\":");
     corps += tableauRR(l);
     corps += '}';
@@ -142,8 +143,8 @@ ReponseHttp totalPayeRR(const RequeteHttp& r) {
   if (!l.ok()) return refusRR(l);
   const auto texte = [&](const char* c) { return l.ligne.value(QString::fromLatin1(c)).toString(); };
   return lectureRR([&](Executor& ex) {
-    const double total = registreLocal::totalPaye(ex, texte("categorie"), texte("operation"), texte("barcode"),
-                                                  texte("idm"), texte("idsuc"));
+    const double total = registreLocal::totalPaye(ex, texte("categorie"), texte("operation"),
+                                                  texte("barcode"), texte("idm"), texte("idsuc"));
     EcrivainJson j;
     j.debutObjet().cle(u"totalPaye").reel(total).finObjet();
     return jsonRR(j.texte());

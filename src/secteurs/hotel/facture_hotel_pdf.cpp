@@ -250,9 +250,9 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
   l->addWidget(x);
   QPushButton* afficher = boutonFHP(d, l, QStringLiteral("👁  Afficher"), "boutonAfficher", "primaire");
   QObject::connect(afficher, &QPushButton::clicked, d, [d, ecran, chemin] {
-                     d->accept();
-                     if (ecran) afficherFHP(ecran, chemin);
-                   });
+    d->accept();
+    if (ecran) afficherFHP(ecran, chemin);
+  });
   QObject::connect(boutonFHP(d, l, QStringLiteral("⇪  Partager"), "boutonPartager", "secondaire"),
                    &QPushButton::clicked, d, [d, chemin] {
                      d->accept();
@@ -266,8 +266,8 @@ QString exporter(QWidget* ecranBrut, const Donnees& donnees, bool thermique) {
                      if (!copie.isEmpty() && ecran) afficherFHP(ecran, copie);
                    });
   // A way out without an action, and the keyboard from the first button.
-  QObject::connect(boutonFHP(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"), &QPushButton::clicked,
-                   d, &QDialog::reject);
+  QObject::connect(boutonFHP(d, l, QStringLiteral("Annuler"), "boutonAnnuler", "discret"),
+                   &QPushButton::clicked, d, &QDialog::reject);
   clavier::retour(d);
   clavier::actionPrincipale(d, afficher);
   clavier::premierFocus(d, afficher);

@@ -658,12 +658,13 @@ QCoro::Task<> HotelSejoursScreen::_checkout(Row s) {
                                                hotelCalculs::ecrireDate(horloge::maintenant()),
                                                QStringLiteral("Entree"), QStringLiteral("Sortie")) +
                    QStringLiteral("Duree facturee: ") +
-                   DialogueCheckout::u(fait.value(QStringLiteral("nb_unites")).toDouble()) + QLatin1Char(' ') +
-                   modeTarif;
+                   DialogueCheckout::u(fait.value(QStringLiteral("nb_unites")).toDouble()) +
+                   QLatin1Char(' ') + modeTarif;
     if (depassement > 0)
       note += QStringLiteral(" (dont depassement +") + DialogueCheckout::u(depassement) + QLatin1Char(')');
     // What the guest pays for: the room's nights and the consumptions, per currency.
-    note += QStringLiteral("\nChambre: ") + montantHS(info.value(QStringLiteral("montant_chambre")).toDouble(), devise);
+    note += QStringLiteral("\nChambre: ") +
+            montantHS(info.value(QStringLiteral("montant_chambre")).toDouble(), devise);
     for (const QVariant& c : info.value(QStringLiteral("conso_par_devise")).toList()) {
       const QVariantList dv = c.toList();
       if (dv.size() == 2 && positifHS(dv.at(1).toDouble()))

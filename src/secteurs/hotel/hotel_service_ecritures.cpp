@@ -82,10 +82,12 @@ QCoro::Task<> HotelService::_marquer(QString table, QString action, QString iu, 
   DatabaseService::instance().update(table, valeurs, QStringLiteral("idm = ? AND iu = ?"), {_idm, iu});
 }
 
-std::optional<Row> HotelService::chambreDeNumero(const Rows& chambres, const QString& numero, const QString& iu) {
+std::optional<Row> HotelService::chambreDeNumero(const Rows& chambres, const QString& numero,
+                                                 const QString& iu) {
   const QString cle = numero.simplified().toLower();
   for (const Row& c : chambres)
-    if (enTexte::champ(c, "numero").simplified().toLower() == cle && (iu.isEmpty() || enTexte::champ(c, "iu") != iu))
+    if (enTexte::champ(c, "numero").simplified().toLower() == cle &&
+        (iu.isEmpty() || enTexte::champ(c, "iu") != iu))
       return c;
   return std::nullopt;
 }
@@ -95,9 +97,10 @@ QCoro::Task<> HotelService::saveChambre(Row chambre) {
   const QString numero = enTexte::champ(chambre, "numero");
   const Rows existantes = co_await getChambres();
   if (chambreDeNumero(existantes, numero, enTexte::champ(chambre, "iu")))
-    throw ErreurMeruva(QStringLiteral("La chambre « ") + numero.simplified() + QStringLiteral(" » existe déjà."));
-  co_await _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"), QStringLiteral("save_chambre"),
-                        champsChambreHE(), std::move(chambre));
+    throw ErreurMeruva(QStringLiteral("La chambre « ") + numero.simplified() +
+                       QStringLiteral(" » existe déjà."));
+  co_await _enregistrer(QStringLiteral("hotel_chambres"), QStringLiteral("HCH"),
+                        QStringLiteral("save_chambre"), champsChambreHE(), std::move(chambre));
 }
 
 QCoro::Task<> HotelService::deleteChambre(QString iu) {

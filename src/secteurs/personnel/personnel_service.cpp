@@ -231,7 +231,9 @@ ChampsFormulaire champs3PS(const char* c1, const QString& v1, const char* c2, co
   return {{QString::fromLatin1(c1), v1}, {QString::fromLatin1(c2), v2}, {QString::fromLatin1(c3), v3}};
 }
 
-QString deviseLignePS(const Row& r) { return r.value(QStringLiteral("devise")).toString().trimmed().toUpper(); }
+QString deviseLignePS(const Row& r) {
+  return r.value(QStringLiteral("devise")).toString().trimmed().toUpper();
+}
 
 QString enDevisePS(double v, const QString& d) {
   return d.isEmpty() ? montants::formatFr(v) : montants::formatFr(v) + QLatin1Char(' ') + d;
@@ -267,8 +269,8 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
   QString echec;
   try {
     for (const Row& x : db.rawQuery(sql, {jourPS(debut), jourPS(fin), c.idm})) {
-      auto& somme = parTravailleur[x.value(QStringLiteral("id_user")).toString() + QLatin1Char('|') +
-                                   deviseLignePS(x)];
+      auto& somme =
+          parTravailleur[x.value(QStringLiteral("id_user")).toString() + QLatin1Char('|') + deviseLignePS(x)];
       ++somme.first;
       somme.second += lecteurNombre::valeur(x.value(QStringLiteral("montant"))).value_or(0);
     }
@@ -282,8 +284,8 @@ Rows travailleursPaieLocauxPS(const ContextePersonnel& c, const QDate& debut, co
     if (!lu) qInfo().noquote() << QStringLiteral("❌ Erreur requête avances: ") + echec;
     // An advance written without a currency is taken as the worker's.
     const QPair<int, double> propre = parTravailleur.value(iu + QLatin1Char('|') + deviseLignePS(t));
-    const QPair<int, double> sans = deviseLignePS(t).isEmpty() ? QPair<int, double>{}
-                                                                : parTravailleur.value(iu + QLatin1Char('|'));
+    const QPair<int, double> sans =
+        deviseLignePS(t).isEmpty() ? QPair<int, double>{} : parTravailleur.value(iu + QLatin1Char('|'));
     const QPair<int, double> a{propre.first + sans.first, propre.second + sans.second};
     if (lu) qInfo().noquote() << QStringLiteral("📦 Avances trouvées: ") + QString::number(a.first);
     t.insert(QStringLiteral("avance"), lu ? a.second : 0.0);

@@ -100,10 +100,11 @@ Rows statsLocales(Executor& db, const QString& idm, const QString& idSuc, const 
 SommesDevises totalTable(Executor& db, const QString& idm, const QString& idSuc, const QString& iu,
                          const QString& bureau) {
   return sommesDepuis(
-      db.rawQuery(QStringLiteral("SELECT devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) "
-                                 "AS t FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ? "
-                                 "GROUP BY devise ORDER BY MIN(id)"),
-                  {idm, idSuc, iu}),
+      db.rawQuery(
+          QStringLiteral("SELECT devise, SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0) - COALESCE(remise, 0)) "
+                         "AS t FROM ventes WHERE idm = ? AND id_suc = ? AND status = 3 AND tableid = ? "
+                         "GROUP BY devise ORDER BY MIN(id)"),
+          {idm, idSuc, iu}),
       bureau);
 }
 
@@ -131,7 +132,8 @@ QString texteSommes(const SommesDevises& sommes, const QString& separateur) {
 }
 
 bool sommesPositives(const SommesDevises& sommes) {
-  return std::any_of(sommes.begin(), sommes.end(), [](const auto& p) { return montants::centimes(p.second) > 0; });
+  return std::any_of(sommes.begin(), sommes.end(),
+                     [](const auto& p) { return montants::centimes(p.second) > 0; });
 }
 
 CommandesParTable commandesLocales(Executor& db, const QString& idm, const QString& idSuc) {

@@ -410,7 +410,8 @@ void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, con
     l.insert(QStringLiteral("client"), client);
     l.insert(QStringLiteral("tel_client"), client);
     // As a tap's line: without it the kitchen ticket never sees the line.
-    l.insert(QStringLiteral("categorie_rired"), categorieClient(t, produit.value(QStringLiteral("id_categorie"))));
+    l.insert(QStringLiteral("categorie_rired"),
+             categorieClient(t, produit.value(QStringLiteral("id_categorie"))));
     l.insert(QStringLiteral("iu"), iu);
     if (c.vendreSansStock) l.insert(QStringLiteral("vendre_sans_stock"), QStringLiteral("oui"));
     return l;
@@ -427,11 +428,12 @@ int nombreLignesClient(Executor& db, const QString& idm, const QString& idSuc, c
 }
 
 QList<QPair<QString, double>> totalClient(Executor& db, const QString& idm, const QString& idSuc,
-                                         const QString& table, const QString& bureau) {
+                                          const QString& table, const QString& bureau) {
   return chiffresRestaurant::sommesDepuis(
-      db.rawQuery(QStringLiteral("SELECT devise, SUM(tot_pv + tva) AS t FROM ventes WHERE status = 3 AND idm = ? "
-                                 "AND id_suc = ? AND tableid = ? GROUP BY devise ORDER BY MIN(id)"),
-                  {idm, idSuc, table}),
+      db.rawQuery(
+          QStringLiteral("SELECT devise, SUM(tot_pv + tva) AS t FROM ventes WHERE status = 3 AND idm = ? "
+                         "AND id_suc = ? AND tableid = ? GROUP BY devise ORDER BY MIN(id)"),
+          {idm, idSuc, table}),
       bureau);
 }
 

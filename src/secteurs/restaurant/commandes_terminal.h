@@ -89,7 +89,7 @@ void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, con
 // Every open line of the table in this device's database (quantity 0 included) and their total.
 int nombreLignesClient(Executor& db, const QString& idm, const QString& idSuc, const QString& table);
 QList<QPair<QString, double>> totalClient(Executor& db, const QString& idm, const QString& idSuc,
-                                         const QString& table, const QString& bureau);
+                                          const QString& table, const QString& bureau);
 
 // What a list holds, to tell a read that changed nothing without comparing it row by row.
 QByteArray empreinte(const Rows& lignes);

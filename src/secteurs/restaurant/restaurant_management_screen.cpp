@@ -1192,7 +1192,8 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   const QString id = table.value(QStringLiteral("id")).toString();
   const SommesDevises ouvert = _montantsTables.value(iu);
   bool permis = _role == QLatin1String("Admin") &&
-                std::all_of(ouvert.cbegin(), ouvert.cend(), [](const auto& p) { return montants::centimes(p.second) == 0; });
+                std::all_of(ouvert.cbegin(), ouvert.cend(),
+                            [](const auto& p) { return montants::centimes(p.second) == 0; });
   // Lines netting 0 would stay open on a deleted table for ever: such a table is not deleted.
   if (permis && !versLaDroite) {
     Executor* db = co_await DatabaseService::instance().database();

@@ -480,7 +480,8 @@ QCoro::Task<> TableauTables::_fetchTables(bool silent) {
     try {
       Executor* db = co_await DatabaseService::instance().database();
       lignes = db->rawQuery(
-          QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"), {idm, idSuc});
+          QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"),
+          {idm, idSuc});
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
     }
@@ -739,8 +740,8 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
   const QString iu = table.value(QStringLiteral("iu")).toString();
   const QString id = table.value(QStringLiteral("id")).toString();
   const SommesDevises ouvert = _montants.value(iu);
-  const bool nul =
-      std::all_of(ouvert.cbegin(), ouvert.cend(), [](const auto& p) { return montants::centimes(p.second) == 0; });
+  const bool nul = std::all_of(ouvert.cbegin(), ouvert.cend(),
+                               [](const auto& p) { return montants::centimes(p.second) == 0; });
   if (_role != QLatin1String("Admin") || !nul) {
     _barre((versLaDroite ? QStringLiteral("Vous ne pouvez pas modifier cette ")
                          : QStringLiteral("Vous ne pouvez pas supprimer cette ")) +
@@ -773,10 +774,11 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
     supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
     supprimer->setProperty("role", "danger");
-    connect(supprimer, &QPushButton::clicked, this, [this, d, id, occupee = chiffresRestaurant::sommesPositives(ouvert)] {
-      d->accept();
-      lancerTache(_deleteTable(id, occupee), QStringLiteral("Supprimer une table"));
-    });
+    connect(supprimer, &QPushButton::clicked, this,
+            [this, d, id, occupee = chiffresRestaurant::sommesPositives(ouvert)] {
+              d->accept();
+              lancerTache(_deleteTable(id, occupee), QStringLiteral("Supprimer une table"));
+            });
     boutons->addStretch();
     boutons->addWidget(supprimer);
   }

@@ -93,8 +93,9 @@ QCoro::Task<std::optional<Rows>> chargerTables() {
     co_return std::nullopt;
   }
   Executor* db = co_await DatabaseService::instance().database();
-  co_return db->rawQuery(QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"),
-                         {*idm, *idSuc});
+  co_return db->rawQuery(
+      QStringLiteral("SELECT * FROM tbl WHERE idm = ? AND id_suc = ? AND status = '0' ORDER BY id"),
+      {*idm, *idSuc});
 }
 
 QCoro::Task<Rows> chargerServeurs(std::shared_ptr<CacheServeurs> cache) {

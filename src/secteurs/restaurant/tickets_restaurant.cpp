@@ -76,7 +76,8 @@ void totauxTicketTR(DocumentPdf& doc, const ContenuTicket& c, double taille, dou
     if (plusieurs) doc.ajouter<TextePdf>(QStringLiteral("Devise : ") + devise, styleTR(taille, true));
     doc.ajouter<TextePdf>(QStringLiteral("Total Hors Taxe: ") + deuxTR(b.ht) + m, styleTR(taille));
     doc.ajouter<TextePdf>(QStringLiteral("Remise: ") + deuxTR(b.remise) + m, styleTR(taille));
-    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(b.ht - b.remise) + m, styleTR(taille));
+    doc.ajouter<TextePdf>(QStringLiteral("Total Après Remise: ") + deuxTR(b.ht - b.remise) + m,
+                          styleTR(taille));
     doc.ajouter<TextePdf>(QStringLiteral("TVA: ") + deuxTR(b.tva) + m, styleTR(taille));
     doc.ajouter<TextePdf>(QStringLiteral("Total TTC: ") + deuxTR(b.ht - b.remise + b.tva) + m + finTtc,
                           styleTR(tailleTtc, true));

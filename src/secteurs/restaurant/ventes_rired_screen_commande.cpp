@@ -162,7 +162,8 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   QStringList generaux;
   for (const auto& [devise, v] : totaux)
     generaux << deuxVRC(v) + (totaux.size() > 1 && !devise.isEmpty() ? QLatin1Char(' ') + devise : QString());
-  auto* valeur = elementsVentes::etiquette(generaux.isEmpty() ? deuxVRC(0) : generaux.join(QLatin1Char('\n')), pied);
+  auto* valeur =
+      elementsVentes::etiquette(generaux.isEmpty() ? deuxVRC(0) : generaux.join(QLatin1Char('\n')), pied);
   valeur->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   valeur->setObjectName(QStringLiteral("totalGeneralRired"));
   fg.setPointSizeF(fg.pointSizeF() * 1.3);

@@ -7,9 +7,9 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
-#include "core/lecteur_nombre.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "secteurs/transport/transport_api.h"
 

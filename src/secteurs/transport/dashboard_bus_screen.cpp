@@ -319,8 +319,9 @@ QCoro::Task<> DashboardBusScreen::_loadAllData() {
     afficher();
     // Built in the constructor: the message waits for the screen to show.
     QTimer::singleShot(0, this, [this] {
-      elementsTransport::message(this, QStringLiteral("Entreprise introuvable : reconnectez-vous pour voir les chiffres."),
-                                 elementsTransport::Ton::Echec);
+      elementsTransport::message(
+          this, QStringLiteral("Entreprise introuvable : reconnectez-vous pour voir les chiffres."),
+          elementsTransport::Ton::Echec);
     });
     Q_EMIT chargementTermine();
     co_return;

@@ -85,9 +85,10 @@ FacturesLocation factures(Executor& ex, const TablesLocationBus& t, const Portee
 
 int supprimerFacture(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p, qint64 id) {
   // The line id alone could name another firm's line.
-  return ex.rawUpdate(QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
-                          QStringLiteral(" SET status = '1', etat = 'no' WHERE id = ? AND idm = ? AND id_suc = ?"),
-                      {id, p.idm, p.idSuc});
+  return ex.rawUpdate(
+      QStringLiteral("UPDATE ") + verifierIdentifiant(t.ventes) +
+          QStringLiteral(" SET status = '1', etat = 'no' WHERE id = ? AND idm = ? AND id_suc = ?"),
+      {id, p.idm, p.idSuc});
 }
 
 Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
@@ -104,9 +105,10 @@ Rows ventesClient(Executor& ex, const TablesLocationBus& t, const PorteeLocation
 
 std::optional<Row> clientParIu(Executor& ex, const TablesLocationBus& t, const PorteeLocationBus& p,
                                const QString& iu) {
-  const Rows r = ex.rawQuery(QStringLiteral("SELECT client, adresse, tel FROM ") + verifierIdentifiant(t.clients) +
-                                 QStringLiteral(" WHERE iu = ? AND idm = ? LIMIT 1"),
-                             {iu, p.idm});
+  const Rows r =
+      ex.rawQuery(QStringLiteral("SELECT client, adresse, tel FROM ") + verifierIdentifiant(t.clients) +
+                      QStringLiteral(" WHERE iu = ? AND idm = ? LIMIT 1"),
+                  {iu, p.idm});
   if (r.isEmpty()) return std::nullopt;
   return r.first();
 }

@@ -230,7 +230,7 @@ QWidget* LocationOperationPage::carte(const Row& item) {
   c->setObjectName(QStringLiteral("item_") + texteLOP(item, "id"));
   c->setAccessibleName(texteLOP(item, "designation"));
   c->setProperty("carte", loue ? QStringLiteral("loue")
-                                : (indisponible ? QStringLiteral("indispo") : QStringLiteral("libre")));
+                               : (indisponible ? QStringLiteral("indispo") : QStringLiteral("libre")));
   // Cards keep their height however few there are; the grid scrolls.
   c->setFixedHeight(190);
   auto* l = new QVBoxLayout(c);
@@ -291,8 +291,9 @@ QCoro::Task<> LocationOperationPage::_showContratModal(Row item) {
   QPointer<LocationOperationPage> self(this);
   const QString etat = texteLOP(item, "etat").trimmed().toUpper();
   if (!etat.isEmpty() && etat != QLatin1String("DISPONIBLE") && etat != QLatin1String("LOUE")) {
-    elementsTransport::message(this, texteLOP(item, "designation") + QStringLiteral(" est en ") + etat +
-                                         QStringLiteral(" : il ne peut pas être loué."),
+    elementsTransport::message(this,
+                               texteLOP(item, "designation") + QStringLiteral(" est en ") + etat +
+                                   QStringLiteral(" : il ne peut pas être loué."),
                                elementsTransport::Ton::Refus);
     co_return;
   }

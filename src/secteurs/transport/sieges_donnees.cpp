@@ -56,7 +56,8 @@ QCoro::Task<> enregistrer(bool enLigne, QString nom, QString etat, std::optional
             {QStringLiteral("id_suc"), preferencesTransport::lire("idsuc")},
             {QStringLiteral("status"), QStringLiteral("0")}};
   // An edited seat keeps its passenger; a new seat, or one set free, has none.
-  if (!id || etat.trimmed().toLower() == QLatin1String("disponible")) ligne.insert(QStringLiteral("occupant"), QString());
+  if (!id || etat.trimmed().toLower() == QLatin1String("disponible"))
+    ligne.insert(QStringLiteral("occupant"), QString());
   co_await registreTransport::enregistrer(enLigne, kTableSD, ligne, id);
 }
 

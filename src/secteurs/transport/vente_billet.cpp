@@ -180,8 +180,9 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
   // One business event: a failure half-way would leave a seat sold without its line.
   db.transaction([&](Executor& e) {
     // Checked inside the sale's transaction: another screen may have sold the seat meanwhile.
-    const Rows actuel = e.rawQuery(QStringLiteral("SELECT nom, etat, occupant FROM sieges_engins WHERE id = ?"),
-                                   {siege.value(QStringLiteral("id"))});
+    const Rows actuel =
+        e.rawQuery(QStringLiteral("SELECT nom, etat, occupant FROM sieges_engins WHERE id = ?"),
+                   {siege.value(QStringLiteral("id"))});
     if (!actuel.isEmpty() && texteVB(actuel.first(), "etat").toLower() != QLatin1String("disponible"))
       throw ErreurMeruva(QStringLiteral("Le siège ") + texteVB(actuel.first(), "nom") +
                          QStringLiteral(" est déjà occupé."));
@@ -335,7 +336,8 @@ QCoro::Task<Rows> chargerServices(bool enLigne) {
 std::optional<QString> refusKmRetour(const QString& kilometrage, const QString& depart) {
   if (kilometrage.trimmed().isEmpty()) return std::nullopt;
   const auto retour = lecteurNombre::lire(kilometrage);
-  if (!retour || *retour < 0) return QStringLiteral("Kilométrage retour : ") + lecteurNombre::messageInvalide();
+  if (!retour || *retour < 0)
+    return QStringLiteral("Kilométrage retour : ") + lecteurNombre::messageInvalide();
   const auto debut = lecteurNombre::lire(depart);
   if (debut && *retour < *debut)
     return QStringLiteral("Le kilométrage retour (") + montants::formatCourt(*retour) +

@@ -250,8 +250,8 @@ QWidget* ParentApprenantsScreen::_content() {
   entete->setFont(f);
   col->addWidget(entete);
   // Anyone may type a number: names, classes and photos wait for the code.
-  auto* avantCode = texteApprenants(QStringLiteral("Saisissez le code de connexion pour voir vos enfants."),
-                                    "discret");
+  auto* avantCode =
+      texteApprenants(QStringLiteral("Saisissez le code de connexion pour voir vos enfants."), "discret");
   avantCode->setObjectName(QStringLiteral("avantCodeEnfants"));
   col->addWidget(avantCode);
   col->addStretch();
