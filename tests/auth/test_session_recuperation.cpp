@@ -106,13 +106,20 @@ TEST_F(SessionRecuperation, OngletEmailSelonLaReponse) {
   EXPECT_EQ(BarreMessage::courante(_ecran.get())->textFormat(), Qt::PlainText);
 }
 
-TEST_F(SessionRecuperation, ServeurInjoignableOuLent) {
+// Two tests, not one after the other: Qt's connection to a host still closing a request just
+// abandoned on its time-out sometimes swallows the refusal of the next one, which then waits for its
+// own time-out.
+TEST_F(SessionRecuperation, ServeurLent) {
   auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_email");
   w<QLineEdit>("mdp_oublie_email")->setText("gerant@boutique.cd");
   serveurEssai().setComportement(kCheminRecup, {60000, 0, {}});
   EXPECT_EQ(action(&MotDePasseOublieScreen::recoverEmail, bouton, 25000),
             "Erreur : Délai d’attente de la requête dépassé");
-  serveurEssai().effacerComportements();
+}
+
+TEST_F(SessionRecuperation, ServeurInjoignable) {
+  auto* bouton = w<BoutonOccupe>("mdp_oublie_bouton_email");
+  w<QLineEdit>("mdp_oublie_email")->setText("gerant@boutique.cd");
   serveurEssai().arreter();
   EXPECT_TRUE(action(&MotDePasseOublieScreen::recoverEmail, bouton).startsWith("Erreur : Pas de connexion"));
 }
