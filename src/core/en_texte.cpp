@@ -9,6 +9,7 @@ namespace enTexte {
 QString valeur(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 QString champ(const QVariantMap& ligne, const char* cle) { return valeur(ligne.value(QLatin1String(cle))); }
+QString champ(const QVariantMap& ligne, const QString& cle) { return valeur(ligne.value(cle)); }
 
 QString decimal(double d) {
   if (!std::isfinite(d)) return QStringLiteral("null");

@@ -107,6 +107,13 @@ std::optional<double> valeur(const QVariant& v) {
   return lire(v.toString());
 }
 
+double champ(const QVariantMap& ligne, const char* cle, double defaut) {
+  return valeur(ligne.value(QLatin1String(cle))).value_or(defaut);
+}
+double champ(const QVariantMap& ligne, const QString& cle, double defaut) {
+  return valeur(ligne.value(cle)).value_or(defaut);
+}
+
 double exiger(const QVariant& v, const QString& champ) {
   if (const auto n = valeur(v)) return *n;
   if (!v.isValid() || v.isNull()) return 0;

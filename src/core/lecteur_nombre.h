@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <optional>
-
-class QVariant;
 
 // Reads what a person types in an amount or quantity field, as people write numbers here:
 // "1 234,50", "1.234,5" is refused (ambiguous), "-12.5", "+3", "1\u00a0000", "1 000 000,25".
@@ -30,6 +29,11 @@ std::optional<double> nombreNatif(const QVariant& valeur);
 // A stored or received value: a number as it is, a text as `lire` reads it ("1000,5" is 1000.5);
 // nothing for null, empty text or text that is no number.
 std::optional<double> valeur(const QVariant& v);
+
+// The value of a row's column read the same way, `defaut` when it holds no number: what a screen or
+// a report shows of a stored row.
+double champ(const QVariantMap& ligne, const char* cle, double defaut = 0);
+double champ(const QVariantMap& ligne, const QString& cle, double defaut = 0);
 
 // The same where a value must be a number: 0 for null or empty, and text that is no number throws
 // ErreurMeruva naming `champ`, never a silent 0.

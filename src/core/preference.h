@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The device's preferences as the screens and services read them: a key, the value or the default.
+namespace preference {
+QString texte(const QString& cle, const QString& defaut = {});
+bool oui(const QString& cle, bool defaut = false);
+qint64 entier(const QString& cle, qint64 defaut = 0);
+double nombre(const QString& cle, double defaut = 0);
+}  // namespace preference
