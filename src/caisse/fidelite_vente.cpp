@@ -348,7 +348,8 @@ QCoro::Task<IssueFidelite> apresVente(CopiePoints copie, EtatFidelite e, VenteFi
 
 void ecrireCles(const IssueFidelite& i) {
   auto& p = PreferencesStore::instance();
-  p.ecrireEnLot([&] {
+  // Written at the end of a sale: the disk is not waited for.
+  p.ecrireEnFond([&] {
     if (i.clesEcrites) {
       p.setString(QStringLiteral("pointFacture"), i.pointFacture);
       p.setString(QStringLiteral("validitePoints"), i.validitePoints);

@@ -7,6 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <tuple>
 
 #include "core/chemins.h"
 #include "core/erreur.h"
@@ -16,6 +21,80 @@ const QString kType = QStringLiteral("t");
 const QString kVal = QStringLiteral("v");
 const QString kFichier = QStringLiteral("f");
 }  // namespace
+
+// The file is written by one path at a time, and only by a newer picture of the values than the one
+// it holds: a write handed to the thread never lands over a later one made at once.
+struct PreferencesStore::Fond {
+  std::mutex mutexFichier;
+  quint64 ecrite = 0;  // generation on disk
+
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::optional<std::tuple<QString, QByteArray, quint64>> attente;
+  bool occupe = false;
+  bool fin = false;
+  std::thread fil;
+
+  void ecrire(const QString& chemin, const QByteArray& octets, quint64 generation) {
+    std::lock_guard v(mutexFichier);
+    if (generation <= ecrite) return;
+    // A new file would otherwise take the default rights, readable by every user.
+    chemins::creerFichierPrive(chemin);
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly))
+      throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+    f.write(octets);
+    if (!f.commit())
+      throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+    ecrite = generation;
+  }
+
+  void confier(PreferencesStore* store, QString chemin, QByteArray octets, quint64 generation) {
+    std::lock_guard v(mutex);
+    attente.emplace(std::move(chemin), std::move(octets), generation);  // the older picture is dropped
+    if (!fil.joinable()) fil = std::thread([this, store] { boucle(store); });
+    cv.notify_all();
+  }
+
+  void boucle(PreferencesStore* store) {
+    std::unique_lock v(mutex);
+    for (;;) {
+      cv.wait(v, [this] { return attente || fin; });
+      if (!attente) return;
+      auto [chemin, octets, generation] = std::move(*attente);
+      attente.reset();
+      occupe = true;
+      v.unlock();
+      try {
+        ecrire(chemin, octets, generation);
+      } catch (const std::exception& e) {
+        qWarning().noquote() << QString::fromUtf8(e.what());
+        QMutexLocker m(&store->_mutex);
+        if (store->_chemin == chemin) store->_aSauver = true;
+      }
+      v.lock();
+      occupe = false;
+      cv.notify_all();
+    }
+  }
+
+  void attendre() {
+    std::unique_lock v(mutex);
+    cv.wait(v, [this] { return !attente && !occupe; });
+  }
+
+  ~Fond() {
+    {
+      std::lock_guard v(mutex);
+      fin = true;  // what is waiting is still written: the loop ends once nothing is
+      cv.notify_all();
+    }
+    if (fil.joinable()) fil.join();
+  }
+};
+
+PreferencesStore::PreferencesStore() : _fond(std::make_unique<Fond>()) {}
+PreferencesStore::~PreferencesStore() = default;
 
 PreferencesStore& PreferencesStore::instance() {
   static PreferencesStore s;
@@ -30,6 +109,7 @@ std::unique_ptr<PreferencesStore> PreferencesStore::brouillon() {
 }
 
 void PreferencesStore::ouvrir(const QString& chemin) {
+  attendreEcritures();  // nothing of the former file may land after this one is read
   QMutexLocker v(&_mutex);
   _chemin = chemin.isEmpty() ? chemins::cheminPreferences() : chemin;
   _valeurs = {};
@@ -263,14 +343,19 @@ QStringList PreferencesStore::getKeys() const {
   return _valeurs.keys();
 }
 
-void PreferencesStore::ecrireEnLot(const std::function<void()>& ecritures) {
+void PreferencesStore::ecrireEnLot(const std::function<void()>& ecritures) { lot(ecritures, false); }
+
+void PreferencesStore::ecrireEnFond(const std::function<void()>& ecritures) { lot(ecritures, true); }
+
+void PreferencesStore::lot(const std::function<void()>& ecritures, bool enFond) {
   {
     QMutexLocker v(&_mutex);
-    ++_lots;
+    // An enclosing batch decides how the whole is written.
+    if (++_lots == 1) _lotEnFond = enFond;
   }
   auto fin = [this] {
     QMutexLocker v(&_mutex);
-    if (--_lots == 0 && _aSauver) ecrireFichier();
+    if (--_lots == 0 && _aSauver) ecrireFichier(_lotEnFond);
   };
   try {
     ecritures();
@@ -284,23 +369,24 @@ void PreferencesStore::ecrireEnLot(const std::function<void()>& ecritures) {
   fin();
 }
 
+void PreferencesStore::attendreEcritures() { _fond->attendre(); }
+
 void PreferencesStore::sauver() {
   if (_enMemoire) return;
   _aSauver = true;
   if (_lots == 0) ecrireFichier();
 }
 
-void PreferencesStore::ecrireFichier() {
-  // A new file would otherwise take the default rights, readable by every user.
-  chemins::creerFichierPrive(_chemin);
-  QSaveFile f(_chemin);
+void PreferencesStore::ecrireFichier(bool enFond) {
   QJsonObject racine;
   racine.insert(QStringLiteral("version"), 1);
   racine.insert(QStringLiteral("valeurs"), _valeurs);
-  if (!f.open(QIODevice::WriteOnly))
-    throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
-  f.write(QJsonDocument(racine).toJson(QJsonDocument::Compact));
-  if (!f.commit())
-    throw ErreurMeruva(QStringLiteral("Préférences non enregistrées : %1").arg(f.errorString()));
+  QByteArray octets = QJsonDocument(racine).toJson(QJsonDocument::Compact);
+  const quint64 generation = ++_generation;
+  if (enFond) {
+    _fond->confier(this, _chemin, std::move(octets), generation);
+  } else {
+    _fond->ecrire(_chemin, octets, generation);
+  }
   _aSauver = false;
 }

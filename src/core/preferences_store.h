@@ -20,6 +20,7 @@ class PreferencesStore {
   // An open, empty store that keeps its values in memory only: for work that must leave the device's
   // preferences alone.
   static std::unique_ptr<PreferencesStore> brouillon();
+  ~PreferencesStore();
 
   // Loads the file (chemins::cheminPreferences() when empty). A file that cannot be read as JSON
   // is set aside as "<name>.illisible-<date>" and the store starts empty. Throws when the folder is not
@@ -46,6 +47,12 @@ class PreferencesStore {
   // Every write made by `ecritures` (on any thread, nested calls included) is saved once, when it
   // returns or throws: a single write saves the whole file, which a long run of them cannot afford.
   void ecrireEnLot(const std::function<void()>& ecritures);
+  // The same, but the file is written and synced by a thread of the store's own, so that the
+  // caller (the checkout, between two sales) never waits for the disk; the values read back at once.
+  // A failure there is logged and the next write tries again.
+  void ecrireEnFond(const std::function<void()>& ecritures);
+  // Returns once every write handed to that thread is on disk (or has failed).
+  void attendreEcritures();
   bool containsKey(const QString& key) const;
   QStringList getKeys() const;
   // The stored value with its type (QString, bool, qint64, double, QStringList), or invalid.
@@ -57,10 +64,12 @@ class PreferencesStore {
   QString dossierAPart() const;
 
  private:
-  PreferencesStore() = default;
+  PreferencesStore();
   void definir(const QString& key, const QString& type, const QJsonValue& v);
+  struct Fond;
+  void lot(const std::function<void()>& ecritures, bool enFond);
   void sauver();  // caller holds the lock; deferred while a batch runs
-  void ecrireFichier();
+  void ecrireFichier(bool enFond = false);  // caller holds the lock
   QString cheminAPart(const QString& key) const;
   void ecrireAPart(const QString& key, const QString& texte);
   void oublierAPart(const QString& key);  // caller holds the lock
@@ -74,4 +83,7 @@ class PreferencesStore {
   int _lots = 0;
   bool _aSauver = false;
   bool _enMemoire = false;
+  bool _lotEnFond = false;  // the batch under way ends on the store's thread
+  quint64 _generation = 0;  // of the last picture of the values handed to the file
+  std::unique_ptr<Fond> _fond;
 };

@@ -36,7 +36,8 @@ ReceiptHandover ReceiptHandover::lire() {
 
 void ReceiptHandover::ecrire() const {
   auto& prefs = PreferencesStore::instance();
-  prefs.ecrireEnLot([&] {
+  // Written between two sales: the disk is not waited for.
+  prefs.ecrireEnFond([&] {
     for (const auto& [cle, champ] : clesRemise()) prefs.setString(QString::fromLatin1(cle), this->*champ);
   });
 }

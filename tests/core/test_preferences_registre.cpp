@@ -13,6 +13,11 @@ namespace {
 
 class PreferencesTest : public TestDonnees {};
 
+QByteArray surDisque(const PreferencesStore& p) {
+  QFile f(p.chemin());
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(PreferencesTest, LesTypesSurviventAuRedemarrage) {
   auto& p = PreferencesStore::instance();
   p.setString(QStringLiteral("s"), QStringLiteral("été"));
@@ -77,18 +82,14 @@ TEST_F(PreferencesTest, EcritureInterrompueEtFichierIllisible) {
 
 TEST_F(PreferencesTest, EcrituresEnLotSauveesUneFois) {
   auto& p = PreferencesStore::instance();
-  auto surDisque = [&] {
-    QFile f(p.chemin());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  };
   p.setString(QStringLiteral("seule"), QStringLiteral("x"));
-  EXPECT_TRUE(surDisque().contains("seule")) << "a single write is saved at once";
+  EXPECT_TRUE(surDisque(p).contains("seule")) << "a single write is saved at once";
 
   p.ecrireEnLot([&] {
     for (int i = 0; i < 5000; ++i) p.setString(QStringLiteral("cle_%1").arg(i), QString::number(i));
     p.ecrireEnLot([&] { p.remove(QStringLiteral("seule")); });  // nested: still one save
-    EXPECT_FALSE(surDisque().contains("cle_0")) << "nothing saved before the end";
-    EXPECT_TRUE(surDisque().contains("seule"));
+    EXPECT_FALSE(surDisque(p).contains("cle_0")) << "nothing saved before the end";
+    EXPECT_TRUE(surDisque(p).contains("seule"));
     EXPECT_EQ(p.getString(QStringLiteral("cle_4999")), QStringLiteral("4999"));  // read back at once
   });
   p.ouvrir();
@@ -104,7 +105,45 @@ TEST_F(PreferencesTest, EcrituresEnLotSauveesUneFois) {
   p.ouvrir();
   EXPECT_EQ(p.getInt(QStringLiteral("avant_erreur")), 1);
   p.setInt(QStringLiteral("apres"), 2);  // saving is not left switched off
-  EXPECT_TRUE(surDisque().contains("apres"));
+  EXPECT_TRUE(surDisque(p).contains("apres"));
+}
+
+TEST_F(PreferencesTest, EcrituresEnFondDansLOrdreEtSansPerte) {
+  auto& p = PreferencesStore::instance();
+  p.ecrireEnFond([&] { p.setString(QStringLiteral("facture"), QStringLiteral("F-1")); });
+  EXPECT_EQ(p.getString(QStringLiteral("facture")), QStringLiteral("F-1"));  // read back at once
+  p.attendreEcritures();
+  EXPECT_TRUE(surDisque(p).contains("F-1"));
+
+  // Many in a row, then one written at once: the file never goes back to an older picture.
+  for (int i = 0; i < 200; ++i) p.ecrireEnFond([&] { p.setInt(QStringLiteral("n"), i); });
+  p.setString(QStringLiteral("direct"), QStringLiteral("oui"));
+  p.attendreEcritures();
+  p.ouvrir();
+  EXPECT_EQ(p.getInt(QStringLiteral("n")), 199);
+  EXPECT_EQ(p.getString(QStringLiteral("direct")), QStringLiteral("oui"));
+  // Reopening (as a new process reads the file) waits for what is under way.
+  p.ecrireEnFond([&] { p.setString(QStringLiteral("dernier"), QStringLiteral("x")); });
+  p.ouvrir();
+  EXPECT_EQ(p.getString(QStringLiteral("dernier")), QStringLiteral("x"));
+
+  // A failure on the store's thread is logged, and the next write tries again: a folder standing
+  // where the file goes cannot be replaced, root or not.
+  const QString chemin = p.chemin();
+  ASSERT_TRUE(QFile::remove(chemin));
+  ASSERT_TRUE(QDir().mkdir(chemin));
+  {
+    CaptureJournal j;
+    p.ecrireEnFond([&] { p.setString(QStringLiteral("remise"), QStringLiteral("R-9")); });
+    p.attendreEcritures();
+    EXPECT_TRUE(j.contient(QStringLiteral("Préférences non enregistrées"))) << j.lignes().join('\n').toStdString();
+  }
+  EXPECT_THROW(p.setString(QStringLiteral("autre"), QStringLiteral("1")), ErreurMeruva);
+  ASSERT_TRUE(QDir().rmdir(chemin));
+  p.setString(QStringLiteral("autre"), QStringLiteral("2"));
+  p.ouvrir();
+  EXPECT_EQ(p.getString(QStringLiteral("remise")), QStringLiteral("R-9"));
+  EXPECT_EQ(p.getString(QStringLiteral("autre")), QStringLiteral("2"));
 }
 
 TEST_F(PreferencesTest, ServiceDePreferences) {
