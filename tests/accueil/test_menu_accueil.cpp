@@ -283,25 +283,26 @@ TEST_F(MenuEcran, ChaqueEntreeSousLePointeurOuvreSonEcran) {
     }
     const bool sombreAvant = theme::estSombre();
     QTest::mouseClick(m->windowHandle(), Qt::LeftButton, {}, m->mapTo(m->window(), visee));
-    pomper(30);
     const QString page = autresPages.value(cle, menuDashboard::pagePour(cle, secteur));
+    // Each entry's outcome is waited for, not a fixed pause: 31 of them made most of this test's time.
     if (!page.isEmpty()) {
+      attendreQue([&] { return nav.courant()->objectName() == page; }, 2000);
       ASSERT_EQ(nav.courant()->objectName(), page);
       nav.back();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      pomper(20);
       ++ouvertes;
     } else if (cle == QStringLiteral("BasculerTheme")) {
-      EXPECT_NE(theme::estSombre(), sombreAvant);
+      EXPECT_TRUE(attendreQue([&] { return theme::estSombre() != sombreAvant; }, 2000));
     } else if (cle == QStringLiteral("Déconnexion")) {
       EXPECT_TRUE(
           attendreQue([&] { return nav.courant()->objectName().startsWith(QStringLiteral("LoginPage")); }));
     } else {
       EXPECT_EQ(cle, QStringLiteral("Telecharger"));  // no logo address: nothing to fetch
+      pomper(30);
       EXPECT_EQ(nav.profondeur(), 1);
     }
     if (QWidget* reste = QApplication::activePopupWidget()) reste->close();
-    pomper(20);
+    attendreQue([] { return !QApplication::activePopupWidget(); }, 2000);
   }
   EXPECT_EQ(ouvertes, 28);  // the other three act in place: theme, logo, sign-out
   for (const QString& page : enregistrees) Pages::retirer(page);
