@@ -94,6 +94,12 @@ QString fmtQte(double x) {
   return QString::number(x, 'f', 1);
 }
 
+QString texteFormulaire(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return enTexte::decimal(v.toDouble());
+  return enTexte::valeur(v);
+}
+
 double nombre(const QVariant& valeur) {
   if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
   if (!valeur.isValid() || valeur.isNull()) return 0;
