@@ -880,7 +880,8 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
       const QJsonObject r = co_await tableRired::appeler(QStringLiteral("add_vente"), champs7);
       if (!self) co_return;
       if (r.contains(QStringLiteral("new_stock")) && stocke)
-        appliquerStock(id, lecteurNombre::valeur(r.value(QStringLiteral("new_stock")).toVariant()).value_or(0));
+        appliquerStock(id,
+                       lecteurNombre::valeur(r.value(QStringLiteral("new_stock")).toVariant()).value_or(0));
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
@@ -959,7 +960,7 @@ Row VentesRiredScreen::produitA(const QModelIndex& index) const {
 }
 
 EntreeEditeurRired VentesRiredScreen::entreeEditeur(const Row& produit) const {
-  const auto n = [&](const char* cle) { return lecteurNombre::valeur(produit.value(QLatin1String(cle))).value_or(0); };
+  const auto n = [&](const char* cle) { return lecteurNombre::champ(produit, cle); };
   EntreeEditeurRired e;
   e.idProduit = tableRired::pid(produit.value(QStringLiteral("id")));
   const StatsTable s = _statsFor(e.idProduit);

@@ -137,9 +137,8 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
     });
     table->setCellWidget(i, d, article);
     const double total = totalLigneVRC(ligne);
-    const QStringList cellules{
-        QString::number(lecteurNombre::champ(ligne, QStringLiteral("qte")), 'f', 3),
-        deuxVRC(lecteurNombre::champ(ligne, QStringLiteral("pv"))), deuxVRC(total)};
+    const QStringList cellules{QString::number(lecteurNombre::champ(ligne, QStringLiteral("qte")), 'f', 3),
+                               deuxVRC(lecteurNombre::champ(ligne, QStringLiteral("pv"))), deuxVRC(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -345,7 +344,8 @@ QCoro::Task<> VentesRiredScreen::_saveModifiedProduct(EditionTable e) {
       const QJsonObject rep = co_await tableRired::appeler(QStringLiteral("update_vente"), champs3);
       if (!self) co_return;
       r.devise = rep.value(QStringLiteral("devise")).toVariant().toString();
-      r.montant = lecteurNombre::valeur(rep.value(QStringLiteral("new_total_montant")).toVariant()).value_or(0);
+      r.montant =
+          lecteurNombre::valeur(rep.value(QStringLiteral("new_total_montant")).toVariant()).value_or(0);
       r.remise = lecteurNombre::valeur(rep.value(QStringLiteral("new_total_remise")).toVariant()).value_or(0);
       r.stock = rep.contains(QStringLiteral("new_stock"))
                     ? lecteurNombre::valeur(rep.value(QStringLiteral("new_stock")).toVariant()).value_or(0)
