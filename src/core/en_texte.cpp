@@ -10,6 +10,10 @@ QString valeur(const QVariant& v) { return v.isNull() ? QString() : v.toString()
 
 QString champ(const QVariantMap& ligne, const char* cle) { return valeur(ligne.value(QLatin1String(cle))); }
 QString champ(const QVariantMap& ligne, const QString& cle) { return valeur(ligne.value(cle)); }
+QString champOu(const QVariantMap& ligne, const char* cle, const QString& defaut) {
+  const QString t = champ(ligne, cle);
+  return t.isEmpty() ? defaut : t;
+}
 
 QString decimal(double d) {
   if (!std::isfinite(d)) return QStringLiteral("null");

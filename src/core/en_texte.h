@@ -10,6 +10,8 @@ QString valeur(const QVariant& v);
 // The value of a row's column, the same way.
 QString champ(const QVariantMap& ligne, const char* cle);
 QString champ(const QVariantMap& ligne, const QString& cle);
+// The same, `defaut` when that text is empty: a setting or a currency the row may leave blank.
+QString champOu(const QVariantMap& ligne, const char* cle, const QString& defaut);
 // A real as the server reads numbers: the shortest text that reads back, with a point, a whole
 // number keeping ".0" (12.0, 0.5, -3.0); "null" when not finite.
 QString decimal(double d);

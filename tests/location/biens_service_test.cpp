@@ -176,6 +176,14 @@ TEST_F(BiensServiceTest, LaFinLueEstCelleDeLaLocationLaPlusRecente) {
   EXPECT_EQ(fins.value("BA").dateFin, "2026-03-20");
 }
 
+// A price or rate kept as text the way it was typed ("50,5") is read, never taken for 0.
+TEST_F(BiensServiceTest, ApercuDUnPrixGardeEnTexte) {
+  const Row b{{"prix", QStringLiteral("50,5")}, {"tva", QStringLiteral("10")}};
+  const ApercuLocation a = BiensService::apercu(b, 2);
+  EXPECT_DOUBLE_EQ(a.tva, 10.1);
+  EXPECT_DOUBLE_EQ(a.total, 111.1);
+}
+
 TEST_F(BiensServiceTest, LocationPayeeEnEntierOuEnPartie) {
   const Row b = bien("Salle", "Jour", 50, 16);
   const ApercuLocation a = BiensService::apercu(b, 3);

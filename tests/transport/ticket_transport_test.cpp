@@ -197,6 +197,15 @@ TEST_F(TicketTransport, TexteDuPartage) {
                                    "\nMerci de votre confiance\n");
 }
 
+// An amount kept as text the way it was typed, groups and comma included, is shared as that amount.
+TEST(TicketTransportDonnees, MontantGardeEnTexte) {
+  QVariantMap t = ticketTT(false);
+  t.insert("montant", QStringLiteral("17 000,50"));
+  const QString texte = tt::textePartage(t, QDateTime(QDate(2025, 3, 14), QTime(8, 15)));
+  EXPECT_TRUE(texte.contains("\nMONTANT: " + tt::deviseTotal(t) + " 17\u202F000,50\n"))
+      << texte.toStdString();
+}
+
 TEST_F(TicketTransport, EchecDImpressionSignale) {
   spool->echouent << "Ticket 80";
   spool->dialogueRepond = SpoolImpression::Dialogue::leve;

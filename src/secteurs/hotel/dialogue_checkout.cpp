@@ -17,16 +17,15 @@
 #include "secteurs/hotel/recus_hotel.h"
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
 bool positifDC(double x) { return montants::centimes(x) > 0; }
 
 QLabel* texteDC(const QString& t, const QString& nom, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
+  QLabel* l = libelle::enveloppe(t, parent);
   l->setObjectName(nom);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
   return l;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -282,11 +283,8 @@ void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> mo
 }
 
 QLabel* texte(const QString& t, const char* nom, QWidget* parent, const char* role) {
-  auto* l = new QLabel(t, parent);
+  QLabel* l = libelle::enveloppe(t, parent, role);
   l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
   return l;
 }
 

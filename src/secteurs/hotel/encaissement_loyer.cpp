@@ -18,6 +18,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "secteurs/hotel/elements_hotel.h"
@@ -33,7 +34,6 @@ namespace {
 const QString kTacheEL = QStringLiteral("Encaissement loyer");
 
 QString fmtEL(double m) { return montants::formatFr(m); }
-double nombreEL(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
 
 // The month's instalments as stored; anything unreadable is none.
 QVariantList tranchesEL(const Row& mois) {
@@ -84,7 +84,7 @@ struct FeuilleEL {
 
 void FeuilleEL::maj() {
   const Row m = encaissementLoyer::_loyerDe(loyers, periode->text().trimmed());
-  const double p = nombreEL(m, "montant_paye");
+  const double p = lecteurNombre::champ(m, "montant_paye");
   const double dd = saisieLocataires::montantAffiche(du->text());
   const double v = saisieLocataires::montantAffiche(versement->text());
   reste = std::max(0.0, dd - p);
@@ -355,7 +355,7 @@ bool estPaye(const Row& mois, double loyer) {
   const QVariant d = mois.value(QStringLiteral("montant_du"));
   const double du = d.isValid() && !d.isNull() ? hotelCalculs::nombre(d) : loyer;
   return montants::centimes(du) > 0 &&
-         montants::centimes(nombreEL(mois, "montant_paye")) >= montants::centimes(du);
+         montants::centimes(lecteurNombre::champ(mois, "montant_paye")) >= montants::centimes(du);
 }
 
 }  // namespace encaissementLoyer
@@ -379,7 +379,8 @@ QCoro::Task<> encaisserEL(QPointer<HotelLocataireDetailScreen> ecran) {
   const QString reference =
       Bordereau::pertinent(mode) ? Bordereau::propre(f->bordereau->champ()->text()) : QString();
   d->deleteLater();
-  const double dejaPaye = nombreEL(encaissementLoyer::_loyerDe(ecran->loyers(), periode), "montant_paye");
+  const double dejaPaye =
+      lecteurNombre::champ(encaissementLoyer::_loyerDe(ecran->loyers(), periode), "montant_paye");
 
   // The sheet's own service: it outlives a file closed while the instalment is on its way.
   HotelService service;

@@ -12,6 +12,7 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/blocs_pdf.h"
@@ -26,7 +27,6 @@
 #include "ui/voile.h"
 
 namespace {
-QString prefFHP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 StylePdf styleFHP(double nominale, bool gras = false, AlignementPdf a = AlignementPdf::gauche) {
   StylePdf s;
@@ -84,8 +84,10 @@ class EnteteFHP : public BlocPdf {
         largeur * 0.45, std::max({largeurNaturelleFHP(titre, sTitre), largeurNaturelleFHP(_numero, sNumero),
                                   largeurNaturelleFHP(_quand, sQuand)}));
     const double lg = std::max(10.0, largeur - ld - 12);
-    const TexteMesurePdf firme = mesurerTextePdf(prefFHP("entreprise"), styleFHP(16, true), lg);
-    const TexteMesurePdf succ = mesurerTextePdf(prefFHP("nomsuccursale"), styleFHP(10), lg);
+    const TexteMesurePdf firme =
+        mesurerTextePdf(preference::texte(QStringLiteral("entreprise")), styleFHP(16, true), lg);
+    const TexteMesurePdf succ =
+        mesurerTextePdf(preference::texte(QStringLiteral("nomsuccursale")), styleFHP(10), lg);
     const TexteMesurePdf t = mesurerTextePdf(titre, sTitre, ld);
     const TexteMesurePdf n = mesurerTextePdf(_numero, sNumero, ld);
     const TexteMesurePdf q = mesurerTextePdf(_quand, sQuand, ld);
@@ -142,8 +144,10 @@ std::unique_ptr<DocumentPdf> ticketFHP(const factureHotelPdf::Donnees& d, const 
   using namespace factureHotelPdf;
   auto doc = std::make_unique<DocumentPdf>(
       FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
-  doc->ajouter<TextePdf>(prefFHP("entreprise"), styleFHP(11, true, AlignementPdf::centre));
-  doc->ajouter<TextePdf>(prefFHP("nomsuccursale"), styleFHP(8, false, AlignementPdf::centre));
+  doc->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")),
+                         styleFHP(11, true, AlignementPdf::centre));
+  doc->ajouter<TextePdf>(preference::texte(QStringLiteral("nomsuccursale")),
+                         styleFHP(8, false, AlignementPdf::centre));
   doc->ajouter<EspacePdf>(4);
   doc->ajouter<TextePdf>(QStringLiteral("Facture ") + enTexte::champ(d.facture, "numero"), styleFHP(8));
   doc->ajouter<TextePdf>(QStringLiteral("Client: ") + enTexte::champ(d.facture, "client_nom"), styleFHP(8));

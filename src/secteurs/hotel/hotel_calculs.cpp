@@ -11,11 +11,6 @@ namespace {
 constexpr qint64 kMsHeureHC = 3600LL * 1000;
 constexpr qint64 kMsJourHC = 24 * kMsHeureHC;
 
-QString texteHC(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? defaut : v.toString();
-}
-
 // One unit of a mode when a quantity is turned into an end.
 qint64 dureeUniteMsHC(const QString& mode) {
   if (mode == QLatin1String("heure")) return kMsHeureHC;
@@ -99,6 +94,12 @@ QString fmtQte(double x) {
   return QString::number(x, 'f', 1);
 }
 
+QString texteFormulaire(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+    return enTexte::decimal(v.toDouble());
+  return enTexte::valeur(v);
+}
+
 double nombre(const QVariant& valeur) {
   if (const auto n = lecteurNombre::nombreNatif(valeur)) return *n;
   if (!valeur.isValid() || valeur.isNull()) return 0;
@@ -138,9 +139,9 @@ double calculerUnites(const QDateTime& entree, const QString& cutoff, const QStr
 }
 
 double unitesFacturees(const Row& sejour, const Row& config, const QDateTime& sortie) {
-  const QString mode = texteHC(sejour, "mode_tarif", QStringLiteral("nuitee"));
-  const QString nuitee = texteHC(config, "nuitee_type", QStringLiteral("24h"));
-  const QString cutoff = texteHC(config, "heure_cutoff", QStringLiteral("10:00"));
+  const QString mode = enTexte::champOu(sejour, "mode_tarif", QStringLiteral("nuitee"));
+  const QString nuitee = enTexte::champOu(config, "nuitee_type", QStringLiteral("24h"));
+  const QString cutoff = enTexte::champOu(config, "heure_cutoff", QStringLiteral("10:00"));
   const QDateTime entree = lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(sortie);
   const double reel = calculerUnites(entree, cutoff, mode, nuitee, sortie);
   const auto prevue = lireDate(sejour.value(QStringLiteral("date_sortie_prevue")));
@@ -151,7 +152,7 @@ double unitesFacturees(const Row& sejour, const Row& config, const QDateTime& so
 double montantChambre(const Row& sejour, const Row& config, const QDateTime& maintenant) {
   const double prix = nombre(sejour.value(QStringLiteral("prix_unitaire")));
   double m = 0;
-  if (texteHC(sejour, "statut") == QLatin1String("cloture"))
+  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture"))
     m = prix * nombre(sejour.value(QStringLiteral("nb_unites"))) -
         nombre(sejour.value(QStringLiteral("remise")));
   else

@@ -23,6 +23,8 @@ QString ecrireDate(const QDateTime& moment);
 QString fmtDateConso(const QVariant& valeur);
 // A quantity: whole without decimals, else rounded to one decimal with a point.
 QString fmtQte(double x);
+// A form value as the server reads it: a real keeps its point ("25.0"), a whole count has none.
+QString texteFormulaire(const QVariant& v);
 // A figure of a hotel row: a number as is, text read with a point or a comma, anything else 0.
 double nombre(const QVariant& valeur);
 

@@ -25,25 +25,13 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace {
 const QStringList& devisesHCS() {
   static const QStringList d{QStringLiteral("FC"), QStringLiteral("USD"), QStringLiteral("FCFA")};
   return d;
-}
-
-QString texteHCS(const Row& r, const char* cle, const QString& defaut) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isNull() ? defaut : v.toString();
-}
-
-QLabel* texteHCS(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 }  // namespace
@@ -75,7 +63,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   l->setSpacing(10);
   defile->setWidget(contenu);
 
-  l->addWidget(texteHCS(QStringLiteral("Définition de la nuitée"), "sous-titre", contenu));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Définition de la nuitée"), contenu, "sous-titre"));
   _groupeNuitee = new QButtonGroup(this);
   const auto choix = [&](const QString& nom, const QString& titre, const QString& aide,
                          const QString& valeur) {
@@ -84,7 +72,7 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
     r->setProperty("valeur", valeur);
     _groupeNuitee->addButton(r);
     l->addWidget(r);
-    auto* a = texteHCS(aide, "petit", contenu);
+    auto* a = libelle::enveloppe(aide, contenu, "petit");
     a->setContentsMargins(26, 0, 0, 4);
     l->addWidget(a);
     connect(r, &QRadioButton::clicked, this, [this, valeur] {
@@ -110,12 +98,12 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
   connect(_champCoupure, &QPushButton::clicked, this,
           [this] { lancerTache(_choisirHeureCoupure(), QStringLiteral("Heure de coupure")); });
   lc->addWidget(elementsHotel::avecLibelle(QStringLiteral("Heure de coupure"), _champCoupure, _zoneCoupure));
-  lc->addWidget(
-      texteHCS(QStringLiteral("Départ après cette heure = nuit supplémentaire"), "petit", _zoneCoupure));
+  lc->addWidget(libelle::enveloppe(QStringLiteral("Départ après cette heure = nuit supplémentaire"),
+                                   _zoneCoupure, "petit"));
   l->addWidget(_zoneCoupure);
 
   auto* rangeeDevise = new QHBoxLayout;
-  rangeeDevise->addWidget(texteHCS(QStringLiteral("Devise par défaut : "), nullptr, contenu));
+  rangeeDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise par défaut : "), contenu, nullptr));
   _choixDevise = new QComboBox(contenu);
   _choixDevise->setObjectName(QStringLiteral("choixDevise"));
   _choixDevise->addItems(devisesHCS());
@@ -134,12 +122,12 @@ HotelConfigScreen::HotelConfigScreen(QWidget* parent) : QWidget(parent) {
 
   auto* entete = new QHBoxLayout;
   entete->setContentsMargins(0, 14, 0, 0);
-  entete->addWidget(texteHCS(QStringLiteral("Grille tarifaire"), "sous-titre", contenu), 1);
-  _nombreTarifs = texteHCS({}, "discret", contenu);
+  entete->addWidget(libelle::enveloppe(QStringLiteral("Grille tarifaire"), contenu, "sous-titre"), 1);
+  _nombreTarifs = libelle::enveloppe({}, contenu, "discret");
   _nombreTarifs->setObjectName(QStringLiteral("nombreTarifs"));
   entete->addWidget(_nombreTarifs);
   l->addLayout(entete);
-  _aucunTarif = texteHCS(QStringLiteral("Aucun tarif. Touchez « Tarif »."), "discret", contenu);
+  _aucunTarif = libelle::enveloppe(QStringLiteral("Aucun tarif. Touchez « Tarif »."), contenu, "discret");
   _aucunTarif->setObjectName(QStringLiteral("texteAucunTarif"));
   l->addWidget(_aucunTarif);
   _listeTarifs = new QVBoxLayout;
@@ -176,9 +164,9 @@ QCoro::Task<> HotelConfigScreen::_load() {
     Rows tarifs = co_await _service.getTarifs();
     if (!self || demande != _demande) co_return;
     _config = std::move(config);
-    _nuiteeType = texteHCS(_config, "nuitee_type", QStringLiteral("24h"));
-    _cutoff = texteHCS(_config, "heure_cutoff", QStringLiteral("10:00"));
-    _devise = texteHCS(_config, "devise_defaut", QStringLiteral("FC"));
+    _nuiteeType = enTexte::champOu(_config, "nuitee_type", QStringLiteral("24h"));
+    _cutoff = enTexte::champOu(_config, "heure_cutoff", QStringLiteral("10:00"));
+    _devise = enTexte::champOu(_config, "devise_defaut", QStringLiteral("FC"));
     _tarifs = std::move(tarifs);
     _loading = false;
     _afficher();
@@ -212,11 +200,11 @@ void HotelConfigScreen::_afficherTarifs() {
     carte->setProperty("role", "carte");
     auto* l = new QHBoxLayout(carte);
     l->setContentsMargins(12, 8, 8, 8);
-    auto* icone = texteHCS(QStringLiteral("🏷"), "accent", carte);
+    auto* icone = libelle::enveloppe(QStringLiteral("🏷"), carte, "accent");
     icone->setFixedWidth(28);
     l->addWidget(icone);
     auto* textes = new QVBoxLayout;
-    auto* titre = texteHCS(enTexte::champ(t, "libelle"), nullptr, carte);
+    auto* titre = libelle::enveloppe(enTexte::champ(t, "libelle"), carte, nullptr);
     titre->setObjectName(QStringLiteral("titreTarif"));
     QFont f = titre->font();
     f.setBold(true);
@@ -226,7 +214,7 @@ void HotelConfigScreen::_afficherTarifs() {
                    QLatin1Char(' ') + enTexte::champ(t, "devise");
     if (const QString type = enTexte::champ(t, "type_chambre"); !type.isEmpty())
       sous += QStringLiteral(" · ") + type;
-    auto* s = texteHCS(sous, "discret", carte);
+    auto* s = libelle::enveloppe(sous, carte, "discret");
     s->setObjectName(QStringLiteral("sousTitreTarif"));
     textes->addWidget(titre);
     textes->addWidget(s);

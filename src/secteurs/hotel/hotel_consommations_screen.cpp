@@ -27,14 +27,6 @@
 namespace {
 const QString kTacheCNS = QStringLiteral("Consommations");
 
-QLabel* texteCNS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 // Out of sight at once, deleted once the click that may be running on it is over.
 void viderCNS(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
@@ -71,7 +63,8 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  l->addWidget(texteCNS(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
+  l->addWidget(
+      elementsHotel::texte(QStringLiteral("Ajouter une consommation"), "titreFeuille", this, "titre"));
   auto* onglets = new QHBoxLayout;
   onglets->setSpacing(6);
   _ongletProduit = new QPushButton(QStringLiteral("Produit (stock)"), this);
@@ -114,9 +107,9 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   _choisi->setObjectName(QStringLiteral("carteProduitChoisi"));
   _choisi->setProperty("role", "encadre");
   auto* lc = new QHBoxLayout(_choisi);
-  _texteChoisi = texteCNS(QString(), "texteProduitChoisi", _choisi, "succes");
+  _texteChoisi = elementsHotel::texte(QString(), "texteProduitChoisi", _choisi, "succes");
   lc->addWidget(_texteChoisi, 1);
-  lc->addWidget(texteCNS(QStringLiteral("✔"), "iconeChoisi", _choisi, "succes"));
+  lc->addWidget(elementsHotel::texte(QStringLiteral("✔"), "iconeChoisi", _choisi, "succes"));
   lp->addWidget(_choisi);
   l->addWidget(_blocProduit);
 
@@ -141,7 +134,7 @@ FeuilleConsommation::FeuilleConsommation(QWidget* ecran, QString deviseSejour)
   _libellePrix = blocPrix->findChild<QLabel*>();
   rangee->addWidget(blocPrix, 1);
   l->addLayout(rangee);
-  _erreur = texteCNS(QString(), "erreurSaisie", this, "erreur");
+  _erreur = elementsHotel::texte(QString(), "erreurSaisie", this, "erreur");
   _erreur->hide();
   l->addWidget(_erreur);
   auto* ajouter = new QPushButton(QStringLiteral("Ajouter"), this);
@@ -231,7 +224,7 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   contenu->setProperty("role", "transparent");
   auto* lc = new QVBoxLayout(contenu);
   lc->setContentsMargins(12, 12, 12, 0);
-  _vide = texteCNS(QStringLiteral("Aucune consommation."), "texteVide", contenu, "discret");
+  _vide = elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
   _defile = new QScrollArea(contenu);
@@ -250,7 +243,7 @@ HotelConsommationsScreen::HotelConsommationsScreen(Row sejour, QWidget* parent)
   barre->setProperty("role", "carte");
   auto* lb = new QHBoxLayout(barre);
   auto* colonne = new QVBoxLayout;
-  colonne->addWidget(texteCNS(QStringLiteral("Total conso"), "libelleTotal", barre, "discret"));
+  colonne->addWidget(elementsHotel::texte(QStringLiteral("Total conso"), "libelleTotal", barre, "discret"));
   auto* totaux = new QWidget(barre);
   totaux->setProperty("role", "transparent");
   _totaux = new QVBoxLayout(totaux);
@@ -344,7 +337,7 @@ void HotelConsommationsScreen::_afficher() {
   viderCNS(_totaux);
   const auto totaux = _totauxParDevise();
   const auto ligne = [this](const QString& t) {
-    auto* l = texteCNS(t, "texteTotalDevise", _totaux->parentWidget());
+    auto* l = elementsHotel::texte(t, "texteTotalDevise", _totaux->parentWidget());
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -361,8 +354,8 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 8, 8);
   const bool restaurant = enTexte::champ(c, "source") == QLatin1String("restaurant");
-  auto* icone =
-      texteCNS(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"), "iconeConsommation", carte);
+  auto* icone = elementsHotel::texte(restaurant ? QStringLiteral("🍽") : QStringLiteral("🛎"),
+                                     "iconeConsommation", carte);
   icone->setFixedWidth(32);
   QFont fi = icone->font();
   fi.setPixelSize(22);
@@ -370,7 +363,7 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   l->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteCNS(enTexte::champ(c, "libelle"), "titreCarte", carte);
+  auto* titre = elementsHotel::texte(enTexte::champ(c, "libelle"), "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
@@ -385,7 +378,7 @@ QWidget* HotelConsommationsScreen::_carte(const Row& c) {
   if (const QString quand = HotelService::fmtDateConso(c.value(QStringLiteral("date_conso")));
       !quand.isEmpty())
     detail += QLatin1Char('\n') + quand;
-  textes->addWidget(texteCNS(detail, "sousTitreCarte", carte, "discret"));
+  textes->addWidget(elementsHotel::texte(detail, "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
   elementsHotel::ajouterActions(
       l, carte, [] {}, [this, c] { lancerTache(_supprimer(c), kTacheCNS); });

@@ -45,10 +45,6 @@ const QString kTacheHFS = QStringLiteral("Factures");
 constexpr int kDureeMessageHFS = 4000;
 constexpr qint64 kTrenteJoursHFS = 2592000;
 
-QLabel* texteHFS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  return elementsHotel::texte(t, nom, parent, role);
-}
-
 QColor couleurStatutHFS(const QString& statut) {
   if (statut == QLatin1String("payee")) return {0x2E, 0x7D, 0x32};
   if (statut == QLatin1String("partiel")) return {0xEF, 0x6C, 0x00};
@@ -141,7 +137,7 @@ HotelFacturesScreen::HotelFacturesScreen(Row sejour, QWidget* parent)
   _recherche->addAction(QIcon(iconeLoupeHFS()), QLineEdit::LeadingPosition);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
-  _vide = texteHFS(QStringLiteral("Aucune facture."), "texteVide", contenu, "discret");
+  _vide = elementsHotel::texte(QStringLiteral("Aucune facture."), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
   QWidget* cartes = nullptr;
@@ -257,12 +253,12 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
   textes->setSpacing(2);
   QString titre = enTexte::champ(f, "numero") + QStringLiteral(" · ") + enTexte::champ(f, "client_nom");
   if (enTexte::champ(f, "type") == QLatin1String("consolidee")) titre += QStringLiteral(" (société)");
-  auto* t = texteHFS(titre, "titreCarte", carte);
+  auto* t = elementsHotel::texte(titre, "titreCarte", carte);
   QFont ft = t->font();
   ft.setBold(true);
   t->setFont(ft);
   textes->addWidget(t);
-  textes->addWidget(texteHFS(
+  textes->addWidget(elementsHotel::texte(
       QStringLiteral("Total ") +
           montants::formatFr(hotelCalculs::nombre(f.value(QStringLiteral("montant_total")))) +
           QStringLiteral(" · Solde ") +
@@ -270,7 +266,7 @@ QWidget* HotelFacturesScreen::_carte(const Row& f) {
           enTexte::champ(f, "devise") + QStringLiteral(" · ") + enTexte::champ(f, "statut"),
       "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
-  auto* chevron = texteHFS(QStringLiteral("›"), "chevron", carte, "discret");
+  auto* chevron = elementsHotel::texte(QStringLiteral("›"), "chevron", carte, "discret");
   QFont fc = chevron->font();
   fc.setPixelSize(22);
   chevron->setFont(fc);
@@ -367,12 +363,12 @@ QCoro::Task<std::optional<double>> HotelFacturesScreen::_demanderRemise() {
   d->setWindowTitle(QStringLiteral("Remise sur la facture"));
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d.data());
-  l->addWidget(texteHFS(QStringLiteral("Remise sur la facture"), "titreDialogue", d, "titre"));
+  l->addWidget(elementsHotel::texte(QStringLiteral("Remise sur la facture"), "titreDialogue", d, "titre"));
   auto* champ = new QLineEdit(QStringLiteral("0"), d);
   champ->setObjectName(QStringLiteral("champRemise"));
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Montant de la remise (0 si aucune)"), champ, d));
-  auto* erreur = texteHFS(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
+  auto* erreur = elementsHotel::texte(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   l->addWidget(erreur);
   auto* boutons = new QHBoxLayout;
@@ -488,7 +484,7 @@ QCoro::Task<> HotelFacturesScreen::_factureSociete() {
   remiseChamp->setObjectName(QStringLiteral("champRemise"));
   remiseChamp->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   col->addWidget(elementsHotel::avecLibelle(QStringLiteral("Remise"), remiseChamp, d));
-  auto* erreur = texteHFS(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
+  auto* erreur = elementsHotel::texte(lecteurNombre::messageInvalide(), "erreurSaisie", d, "erreur-champ");
   erreur->hide();
   col->addWidget(erreur);
   auto* generer = new QPushButton(QStringLiteral("🧾  Générer la facture consolidée"), d);

@@ -64,7 +64,6 @@ const QList<QPair<const char*, const char*>>& identiteFC() {
   return t;
 }
 
-QString champFC(const Row& r, const char* cle) { return enTexte::champ(r, cle); }
 QString avantTFC(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 QString montantFC(double v, const QString& d) { return montants::formatFr(v) + QLatin1Char(' ') + d; }
 // A quantity: no decimals when whole, two otherwise.
@@ -294,22 +293,18 @@ class EnteteFCP : public BlocPdf {
 
 // ---- screen pieces ------------------------------------------------------------------------------
 
-QLabel* texteFCE(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  return elementsHotel::texte(t, nom, parent, role);
-}
-
 QWidget* kvFCE(const QString& libelle, const QString& valeur, QWidget* parent) {
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("ligneKv"));
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 2, 0, 2);
-  auto* g = texteFCE(libelle, "libelleKv", w, "discret");
+  auto* g = elementsHotel::texte(libelle, "libelleKv", w, "discret");
   g->setFixedWidth(150);
   QFont fg = g->font();
   fg.setPixelSize(13);
   g->setFont(fg);
-  auto* v = texteFCE(valeur, "valeurKv", w);
+  auto* v = elementsHotel::texte(valeur, "valeurKv", w);
   QFont fv = v->font();
   fv.setPixelSize(14);
   fv.setWeight(QFont::Medium);
@@ -326,7 +321,7 @@ QFrame* carteFCE(const QString& titre, const QString& icone, const char* nom, QV
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(14, 10, 14, 12);
   l->setSpacing(2);
-  auto* t = texteFCE(icone + QStringLiteral("  ") + titre, "titreCarte", c, "sous-titre");
+  auto* t = elementsHotel::texte(icone + QStringLiteral("  ") + titre, "titreCarte", c, "sous-titre");
   l->addWidget(t);
   l->addSpacing(4);
   *colonne = l;
@@ -370,7 +365,7 @@ HotelFicheClientScreen::HotelFicheClientScreen(Row sejour, QWidget* parent)
 }
 
 bool HotelFicheClientScreen::_estSociete() const {
-  return champFC(_sejour, "client_type") == QLatin1String("societe");
+  return enTexte::champ(_sejour, "client_type") == QLatin1String("societe");
 }
 
 QString HotelFicheClientScreen::_devise() const {
@@ -399,7 +394,7 @@ QCoro::Task<> HotelFicheClientScreen::_load() {
   }
   if (!self) co_return;
   _identite.clear();
-  if (const QString infos = champFC(_sejour, "infos_json"); !infos.isEmpty()) {
+  if (const QString infos = enTexte::champ(_sejour, "infos_json"); !infos.isEmpty()) {
     const QJsonDocument doc = QJsonDocument::fromJson(infos.toUtf8());
     if (doc.isObject()) _identite = doc.object().toVariantMap();
   }
@@ -422,36 +417,37 @@ void HotelFicheClientScreen::_afficher() {
   const QString devise = _devise();
   QVBoxLayout* c = nullptr;
   QFrame* client = carteFCE(QStringLiteral("Client"), QStringLiteral("👤"), "carteClient", &c);
-  c->addWidget(kvFCE(QStringLiteral("Nom"), champFC(_sejour, "client_nom"), client));
+  c->addWidget(kvFCE(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom"), client));
   c->addWidget(kvFCE(QStringLiteral("Type"),
                      _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier"), client));
-  if (const QString t = champFC(_sejour, "client_tel"); !t.isEmpty())
+  if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
     c->addWidget(kvFCE(QStringLiteral("Téléphone"), t, client));
-  if (const QString so = champFC(_sejour, "societe"); _estSociete() && !so.isEmpty())
+  if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
     c->addWidget(kvFCE(QStringLiteral("Société"), so, client));
   for (const auto& [l, v] : _identiteLignes()) c->addWidget(kvFCE(l, v, client));
   _contenu->addWidget(client);
 
   QFrame* sejour = carteFCE(QStringLiteral("Séjour"), QStringLiteral("🛏"), "carteSejour", &c);
-  const QString sortie = champFC(_sejour, "date_sortie_reelle").isEmpty()
-                             ? champFC(_sejour, "date_sortie_prevue")
-                             : champFC(_sejour, "date_sortie_reelle");
-  c->addWidget(kvFCE(QStringLiteral("Chambre"), champFC(_sejour, "chambre_numero"), sejour));
-  c->addWidget(kvFCE(QStringLiteral("Entrée"), avantTFC(champFC(_sejour, "date_entree")), sejour));
+  const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
+                             ? enTexte::champ(_sejour, "date_sortie_prevue")
+                             : enTexte::champ(_sejour, "date_sortie_reelle");
+  c->addWidget(kvFCE(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero"), sejour));
+  c->addWidget(kvFCE(QStringLiteral("Entrée"), avantTFC(enTexte::champ(_sejour, "date_entree")), sejour));
   c->addWidget(kvFCE(QStringLiteral("Sortie"), avantTFC(sortie), sejour));
   c->addWidget(kvFCE(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours), sejour));
   c->addWidget(kvFCE(QStringLiteral("Durée facturée"),
                      hotelCalculs::fmtQte(_activite.unitesFacturees) + QLatin1Char(' ') +
-                         (_activite.mode.isEmpty() ? champFC(_sejour, "mode_tarif") : _activite.mode),
+                         (_activite.mode.isEmpty() ? enTexte::champ(_sejour, "mode_tarif") : _activite.mode),
                      sejour));
   c->addWidget(
       kvFCE(QStringLiteral("Mode / tarif"),
-            champFC(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+            enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
                 montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise),
             sejour));
   c->addWidget(kvFCE(QStringLiteral("Statut"),
-                     champFC(_sejour, "statut") == QLatin1String("cloture") ? QStringLiteral("Clôturé")
-                                                                            : QStringLiteral("En cours"),
+                     enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
+                         ? QStringLiteral("Clôturé")
+                         : QStringLiteral("En cours"),
                      sejour));
   _contenu->addWidget(sejour);
 
@@ -460,7 +456,8 @@ void HotelFicheClientScreen::_afficher() {
   c->addWidget(
       kvFCE(QStringLiteral("Montant chambre"), montantFC(_activite.montantChambre, devise), activite));
   if (_activite.consommations.isEmpty())
-    c->addWidget(texteFCE(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite, "discret"));
+    c->addWidget(elementsHotel::texte(QStringLiteral("Aucune consommation."), "texteAucuneConso", activite,
+                                      "discret"));
   for (const Row& k : _activite.consommations) {
     auto* w = new QWidget(activite);
     w->setObjectName(QStringLiteral("ligneConso"));
@@ -471,14 +468,15 @@ void HotelFicheClientScreen::_afficher() {
     g->setSpacing(0);
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
-    g->addWidget(texteFCE(champFC(k, "libelle") + QStringLiteral(" ×") + qteFC(qte), "libelleConso", w));
+    g->addWidget(elementsHotel::texte(enTexte::champ(k, "libelle") + QStringLiteral(" ×") + qteFC(qte),
+                                      "libelleConso", w));
     if (const QString quand = HotelService::fmtDateConso(k.value(QStringLiteral("date_conso")));
         !quand.isEmpty())
-      g->addWidget(texteFCE(quand, "dateConso", w, "petit"));
+      g->addWidget(elementsHotel::texte(quand, "dateConso", w, "petit"));
     l->addLayout(g, 1);
-    const QString dk = champFC(k, "devise").isEmpty() ? devise : champFC(k, "devise");
-    auto* m =
-        texteFCE(montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk), "montantConso", w);
+    const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
+    auto* m = elementsHotel::texte(montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
+                                   "montantConso", w);
     m->setWordWrap(false);
     l->addWidget(m, 0, Qt::AlignTop);
     c->addWidget(w);
@@ -517,7 +515,7 @@ void HotelFicheClientScreen::_afficher() {
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     for (const QString& x : {t.libelle, t.valeur}) {
-      auto* lab = texteFCE(x, x == t.libelle ? "libelleTotal" : "valeurTotal", w);
+      auto* lab = elementsHotel::texte(x, x == t.libelle ? "libelleTotal" : "valeurTotal", w);
       QFont f = lab->font();
       f.setPixelSize(t.faible ? 14 : 16);
       f.setBold(!t.faible);
@@ -550,30 +548,30 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
     doc.ajouter<BlocFCP>(std::move(lignes), 8, std::nullopt, 8);
   };
   std::vector<PieceFCP> l;
-  l.push_back(kvFCP(QStringLiteral("Nom"), champFC(_sejour, "client_nom")));
+  l.push_back(kvFCP(QStringLiteral("Nom"), enTexte::champ(_sejour, "client_nom")));
   l.push_back(kvFCP(QStringLiteral("Type"),
                     _estSociete() ? QStringLiteral("Société") : QStringLiteral("Particulier")));
-  if (const QString t = champFC(_sejour, "client_tel"); !t.isEmpty())
+  if (const QString t = enTexte::champ(_sejour, "client_tel"); !t.isEmpty())
     l.push_back(kvFCP(QStringLiteral("Téléphone"), t));
-  if (const QString so = champFC(_sejour, "societe"); _estSociete() && !so.isEmpty())
+  if (const QString so = enTexte::champ(_sejour, "societe"); _estSociete() && !so.isEmpty())
     l.push_back(kvFCP(QStringLiteral("Société"), so));
   for (const auto& [lib, v] : _identiteLignes()) l.push_back(kvFCP(lib, v));
   bloc(_estSociete() ? QStringLiteral("IDENTITÉ (SOCIÉTÉ)") : QStringLiteral("IDENTITÉ (PARTICULIER)"),
        std::move(l));
 
   l.clear();
-  const QString sortie = champFC(_sejour, "date_sortie_reelle").isEmpty()
-                             ? champFC(_sejour, "date_sortie_prevue")
-                             : champFC(_sejour, "date_sortie_reelle");
-  l.push_back(kvFCP(QStringLiteral("Chambre"), champFC(_sejour, "chambre_numero")));
-  l.push_back(kvFCP(QStringLiteral("Entrée"), avantTFC(champFC(_sejour, "date_entree"))));
+  const QString sortie = enTexte::champ(_sejour, "date_sortie_reelle").isEmpty()
+                             ? enTexte::champ(_sejour, "date_sortie_prevue")
+                             : enTexte::champ(_sejour, "date_sortie_reelle");
+  l.push_back(kvFCP(QStringLiteral("Chambre"), enTexte::champ(_sejour, "chambre_numero")));
+  l.push_back(kvFCP(QStringLiteral("Entrée"), avantTFC(enTexte::champ(_sejour, "date_entree"))));
   l.push_back(kvFCP(QStringLiteral("Sortie"), avantTFC(sortie)));
   l.push_back(kvFCP(QStringLiteral("Nombre de jours"), QString::number(_activite.nbJours)));
   l.push_back(
       kvFCP(QStringLiteral("Mode / tarif"),
-            champFC(_sejour, "mode_tarif") + QStringLiteral(" · ") +
+            enTexte::champ(_sejour, "mode_tarif") + QStringLiteral(" · ") +
                 montantFC(hotelCalculs::nombre(_sejour.value(QStringLiteral("prix_unitaire"))), devise)));
-  l.push_back(kvFCP(QStringLiteral("Statut"), champFC(_sejour, "statut") == QLatin1String("cloture")
+  l.push_back(kvFCP(QStringLiteral("Statut"), enTexte::champ(_sejour, "statut") == QLatin1String("cloture")
                                                   ? QStringLiteral("Clôturé")
                                                   : QStringLiteral("En cours")));
   bloc(QStringLiteral("SÉJOUR"), std::move(l));
@@ -585,11 +583,11 @@ QByteArray HotelFicheClientScreen::_genererPdf() const {
   for (const Row& k : _activite.consommations) {
     const QVariant qv = k.value(QStringLiteral("qte"));
     const double qte = qv.isNull() || !qv.isValid() ? 1.0 : hotelCalculs::nombre(qv);
-    QString gauche = champFC(k, "libelle") + QStringLiteral(" x") + qteFC(qte);
+    QString gauche = enTexte::champ(k, "libelle") + QStringLiteral(" x") + qteFC(qte);
     if (const QString quand = HotelService::fmtDateConso(k.value(QStringLiteral("date_conso")));
         !quand.isEmpty())
       gauche += QStringLiteral("  (") + quand + QLatin1Char(')');
-    const QString dk = champFC(k, "devise").isEmpty() ? devise : champFC(k, "devise");
+    const QString dk = enTexte::champ(k, "devise").isEmpty() ? devise : enTexte::champ(k, "devise");
     l.push_back(rangeeFCP(gauche, montantFC(hotelCalculs::nombre(k.value(QStringLiteral("montant"))), dk),
                           styleFCP(9), 1));
   }

@@ -40,10 +40,7 @@ HotelLocataireDetailScreen::Entrees& entreesLD() {
 QString fmtLD(double m) { return montants::formatFr(m); }
 
 QLabel* texteLD(const QString& t, const char* nom, QWidget* parent, bool gras = false) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
+  QLabel* l = elementsHotel::texte(t, nom, parent);
   if (gras) {
     QFont f = l->font();
     f.setBold(true);

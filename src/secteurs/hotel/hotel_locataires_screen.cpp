@@ -73,14 +73,6 @@ bool montantRefuseLS(QLineEdit* champ, const QString& nom) {
   return true;
 }
 
-QLabel* texteLS(const QString& t, const char* nom, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  return l;
-}
-
 // Scrolls its content, and asks for the content's whole height so the sheet grows with it.
 class DefileLS : public QScrollArea {
  public:
@@ -131,7 +123,7 @@ void ajusterLS(QWidget* feuille) {
 }
 
 QLabel* aideLS(const QString& t, const char* nom, QWidget* parent) {
-  QLabel* l = texteLS(t, nom, parent);
+  QLabel* l = elementsHotel::texte(t, nom, parent);
   l->setProperty("role", "discret");
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * 0.9);
@@ -272,7 +264,7 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
   h->addWidget(badge);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  QLabel* titre = texteLS(enTexte::champ(l, "nom"), "titreCarte", carte);
+  QLabel* titre = elementsHotel::texte(enTexte::champ(l, "nom"), "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
@@ -281,7 +273,7 @@ QWidget* HotelLocatairesScreen::_carte(const Row& l) {
                  montantLS(hotelCalculs::nombre(l.value(QStringLiteral("loyer_mensuel"))), l) +
                  QStringLiteral("\nGarantie : ") + montantLS(_soldes.value(iu), l);
   if (n > 0) sous += QStringLiteral("  ·  ⚠ ") + QString::number(n) + QStringLiteral(" mois impayé(s)");
-  QLabel* detail = texteLS(sous, "sousTitreCarte", carte);
+  QLabel* detail = elementsHotel::texte(sous, "sousTitreCarte", carte);
   detail->setProperty("role", "discret");
   textes->addWidget(titre);
   textes->addWidget(detail);
@@ -511,7 +503,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     l->addWidget(
         elementsHotel::avecLibelle(QStringLiteral("Chambre / appartement enregistré"), choixChambre, d));
     l->addWidget(aideLS(QStringLiteral("Remplit le bien, le loyer et la devise"), "aideChambre", d));
-    alerteChambre = texteLS(QString(), "alerteChambre", d);
+    alerteChambre = elementsHotel::texte(QString(), "alerteChambre", d);
     alerteChambre->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(theme::kRougeErreur).name()));
     alerteChambre->hide();
     l->addWidget(alerteChambre);
@@ -605,7 +597,7 @@ QDialog* HotelLocatairesScreen::_feuilleEditeur(const Row& loc, const Rows& cham
     l->addWidget(elementsHotel::avecLibelle(QStringLiteral("Garantie / caution déjà versée"), garantie, d));
     l->addWidget(
         aideLS(QStringLiteral("Situation initiale : montant réel de la caution."), "aideGarantie", d));
-    equivalence = texteLS(QString(), "boiteEquivalence", d);
+    equivalence = elementsHotel::texte(QString(), "boiteEquivalence", d);
     equivalence->setProperty("role", "carte");
     equivalence->setContentsMargins(10, 6, 10, 6);
     equivalence->hide();

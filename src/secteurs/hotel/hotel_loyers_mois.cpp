@@ -8,6 +8,7 @@
 
 #include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 
@@ -19,11 +20,6 @@ bool commenceParMoisLM(const QString& t) {
   return re.match(t).hasMatch();
 }
 bool estMoisLM(const QString& t) { return t.size() == 7 && commenceParMoisLM(t); }
-
-double montantLM(const Row& r, const char* cle, double defaut) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isValid() && !v.isNull() ? hotelCalculs::nombre(v) : defaut;
-}
 
 // Unpaid when the due exceeds the paid in whole cents.
 bool doitLM(double du, double paye) { return montants::centimes(du) > montants::centimes(paye); }
@@ -60,7 +56,7 @@ QStringList moisJusquaCourant(const QString& debut) {
 }
 
 Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
-  const double loyer = montantLM(locataire, "loyer_mensuel", 0);
+  const double loyer = lecteurNombre::champ(locataire, "loyer_mensuel", 0);
   QString devise = enTexte::champ(locataire, "devise");
   if (!locataire.contains(QStringLiteral("devise")) || locataire.value(QStringLiteral("devise")).isNull())
     devise = QStringLiteral("FC");
@@ -70,14 +66,15 @@ Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
   Rows resultat;
   if (mois.isEmpty()) {
     for (const Row& r : loyers)
-      if (doitLM(montantLM(r, "montant_du", 0), montantLM(r, "montant_paye", 0))) resultat << r;
+      if (doitLM(lecteurNombre::champ(r, "montant_du", 0), lecteurNombre::champ(r, "montant_paye", 0)))
+        resultat << r;
     return resultat;
   }
   for (const QString& m : mois) {
     const auto it = parMois.constFind(m);
     const bool ligne = it != parMois.constEnd();
-    const double du = ligne ? montantLM(*it, "montant_du", loyer) : loyer;
-    const double paye = ligne ? montantLM(*it, "montant_paye", 0) : 0;
+    const double du = ligne ? lecteurNombre::champ(*it, "montant_du", loyer) : loyer;
+    const double paye = ligne ? lecteurNombre::champ(*it, "montant_paye", 0) : 0;
     if (!doitLM(du, paye)) continue;
     const QString deviseLigne = ligne ? enTexte::champ(*it, "devise") : QString();
     resultat << Row{{QStringLiteral("periode"), m},
@@ -91,8 +88,8 @@ Rows moisImpayesReels(const Row& locataire, const Rows& loyers) {
 qint64 arrieresCentimes(const Rows& impayes) {
   qint64 total = 0;
   for (const Row& r : impayes)
-    total += montants::centimes(montantLM(r, "montant_du", 0)) -
-             montants::centimes(montantLM(r, "montant_paye", 0));
+    total += montants::centimes(lecteurNombre::champ(r, "montant_du", 0)) -
+             montants::centimes(lecteurNombre::champ(r, "montant_paye", 0));
   return total;
 }
 

@@ -52,7 +52,6 @@ QColor couleurRC(const QString& s) {
   if (s == QLatin1String("maintenance")) return {0x75, 0x75, 0x75};
   return {0x38, 0x8E, 0x3C};
 }
-QString champRC(const Row& r, const char* cle) { return enTexte::champ(r, cle); }
 // dd/MM/yyyy HH:mm, "-" when empty, the text before "T" when it is no date.
 QString dateRC(const QString& t) {
   if (t.isEmpty()) return QStringLiteral("-");
@@ -60,16 +59,16 @@ QString dateRC(const QString& t) {
   return t.section(QLatin1Char('T'), 0, 0);
 }
 QString clientRC(const Row& e) {
-  const QString n = champRC(e, "client_nom");
+  const QString n = enTexte::champ(e, "client_nom");
   if (n.isEmpty()) return QStringLiteral("-");
-  const QString s = champRC(e, "societe");
+  const QString s = enTexte::champ(e, "societe");
   return s.isEmpty() ? n : n + QStringLiteral(" (") + s + QLatin1Char(')');
 }
 QString tarifRC(const Row& e) {
   const double p = hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")));
   if (montants::centimes(p) <= 0) return QStringLiteral("-");
-  return montants::formatCourt(p) + QLatin1Char(' ') + champRC(e, "devise") + QStringLiteral(" / ") +
-         champRC(e, "mode_tarif");
+  return montants::formatCourt(p) + QLatin1Char(' ') + enTexte::champ(e, "devise") + QStringLiteral(" / ") +
+         enTexte::champ(e, "mode_tarif");
 }
 QString ouTiretRC(const QString& t) { return t.isEmpty() ? QStringLiteral("-") : t; }
 
@@ -167,9 +166,6 @@ class BandeRCP : public BlocPdf {
   QList<QPair<QString, StylePdf>> _items;
 };
 
-QLabel* texteRCE(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  return elementsHotel::texte(t, nom, parent, role);
-}
 void viderRCE(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
     if (QWidget* w = it->widget()) {
@@ -242,7 +238,8 @@ HotelRapportChambresScreen::HotelRapportChambresScreen(QWidget* parent) : QWidge
   }
   puces->addStretch();
   lc->addLayout(puces);
-  _vide = texteRCE(QStringLiteral("Aucune chambre dans cette vue."), "texteVide", contenu, "discret");
+  _vide =
+      elementsHotel::texte(QStringLiteral("Aucune chambre dans cette vue."), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
   _vues = new QStackedWidget(contenu);
@@ -291,7 +288,7 @@ void HotelRapportChambresScreen::choisirVue(const QString& cle) {
 Rows HotelRapportChambresScreen::_vue() const {
   Rows r;
   for (const Row& e : _etats) {
-    const QString s = champRC(e, "statut");
+    const QString s = enTexte::champ(e, "statut");
     if (_vueCle == QLatin1String("occupees") && s != QLatin1String("occupee")) continue;
     if (_vueCle == QLatin1String("libres") && s != QLatin1String("libre")) continue;
     if (_vueCle == QLatin1String("retard") && !e.value(QStringLiteral("retard")).toBool()) continue;
@@ -302,7 +299,7 @@ Rows HotelRapportChambresScreen::_vue() const {
 
 int HotelRapportChambresScreen::_compte(const QString& statut) const {
   return int(std::count_if(_etats.begin(), _etats.end(),
-                           [&](const Row& e) { return champRC(e, "statut") == statut; }));
+                           [&](const Row& e) { return enTexte::champ(e, "statut") == statut; }));
 }
 int HotelRapportChambresScreen::_enRetard() const {
   return int(std::count_if(_etats.begin(), _etats.end(),
@@ -360,14 +357,14 @@ void HotelRapportChambresScreen::_afficher() {
                          .arg(fond.blue()));
     auto* l = new QVBoxLayout(c);
     l->setContentsMargins(8, 6, 8, 6);
-    auto* nombre = texteRCE(QString::number(n), "nombreCompteur", c);
+    auto* nombre = elementsHotel::texte(QString::number(n), "nombreCompteur", c);
     QFont f = nombre->font();
     f.setPixelSize(22);
     f.setBold(true);
     nombre->setFont(f);
     nombre->setStyleSheet(QStringLiteral("color: %1;").arg(couleur.name()));
     nombre->setAlignment(Qt::AlignCenter);
-    auto* lib = texteRCE(QString::fromUtf8(libelle), "libelleCompteur", c);
+    auto* lib = elementsHotel::texte(QString::fromUtf8(libelle), "libelleCompteur", c);
     lib->setAlignment(Qt::AlignCenter);
     l->addWidget(nombre);
     l->addWidget(lib);
@@ -383,16 +380,16 @@ void HotelRapportChambresScreen::_afficher() {
   viderRCE(_cartes);
   for (int i = 0; i < vue.size(); ++i) {
     const Row& e = vue.at(i);
-    const QString statut = champRC(e, "statut");
+    const QString statut = enTexte::champ(e, "statut");
     const bool retard = e.value(QStringLiteral("retard")).toBool();
-    const QStringList cellules{champRC(e, "numero"),
-                               champRC(e, "type"),
-                               champRC(e, "capacite"),
+    const QStringList cellules{enTexte::champ(e, "numero"),
+                               enTexte::champ(e, "type"),
+                               enTexte::champ(e, "capacite"),
                                libelleRC(statut),
                                clientRC(e),
-                               ouTiretRC(champRC(e, "client_tel")),
-                               dateRC(champRC(e, "date_entree")),
-                               dateRC(champRC(e, "date_sortie_prevue")),
+                               ouTiretRC(enTexte::champ(e, "client_tel")),
+                               dateRC(enTexte::champ(e, "date_entree")),
+                               dateRC(enTexte::champ(e, "date_sortie_prevue")),
                                tarifRC(e)};
     for (int c = 0; c < cellules.size(); ++c) {
       auto* it = new QTableWidgetItem(cellules.at(c));
@@ -411,7 +408,7 @@ void HotelRapportChambresScreen::_afficher() {
     auto* rangee = new QHBoxLayout(carte);
     rangee->setContentsMargins(14, 10, 14, 10);
     const QColor teinte = couleurRC(statut);
-    auto* icone = texteRCE(QStringLiteral("🚪"), "iconeChambre", carte);
+    auto* icone = elementsHotel::texte(QStringLiteral("🚪"), "iconeChambre", carte);
     icone->setFixedSize(36, 36);
     icone->setAlignment(Qt::AlignCenter);
     icone->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1,%2,%3,38); color: %4;")
@@ -423,36 +420,38 @@ void HotelRapportChambresScreen::_afficher() {
     auto* l = new QVBoxLayout;
     l->setSpacing(2);
     rangee->addLayout(l, 1);
-    auto* titre =
-        texteRCE(QStringLiteral("Ch. ") + champRC(e, "numero") + QStringLiteral("  ·  ") + champRC(e, "type"),
-                 "titreCarte", carte);
+    auto* titre = elementsHotel::texte(QStringLiteral("Ch. ") + enTexte::champ(e, "numero") +
+                                           QStringLiteral("  ·  ") + enTexte::champ(e, "type"),
+                                       "titreCarte", carte);
     QFont ft = titre->font();
     ft.setBold(true);
     titre->setFont(ft);
     l->addWidget(titre);
-    auto* etat = texteRCE(libelleRC(statut), "etatCarte", carte);
+    auto* etat = elementsHotel::texte(libelleRC(statut), "etatCarte", carte);
     etat->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(couleurRC(statut).name()));
     l->addWidget(etat);
     if (statut == QLatin1String("occupee")) {
-      l->addWidget(texteRCE(clientRC(e), "clientCarte", carte));
-      if (!champRC(e, "client_tel").isEmpty())
-        l->addWidget(texteRCE(QStringLiteral("Tél. ") + champRC(e, "client_tel"), "telCarte", carte));
-      l->addWidget(
-          texteRCE(QStringLiteral("Entré le ") + dateRC(champRC(e, "date_entree")), "entreeCarte", carte));
-      auto* sortie = texteRCE(QStringLiteral("Doit sortir le ") + dateRC(champRC(e, "date_sortie_prevue")),
-                              "sortieCarte", carte);
+      l->addWidget(elementsHotel::texte(clientRC(e), "clientCarte", carte));
+      if (!enTexte::champ(e, "client_tel").isEmpty())
+        l->addWidget(elementsHotel::texte(QStringLiteral("Tél. ") + enTexte::champ(e, "client_tel"),
+                                          "telCarte", carte));
+      l->addWidget(elementsHotel::texte(
+          QStringLiteral("Entré le ") + dateRC(enTexte::champ(e, "date_entree")), "entreeCarte", carte));
+      auto* sortie = elementsHotel::texte(
+          QStringLiteral("Doit sortir le ") + dateRC(enTexte::champ(e, "date_sortie_prevue")), "sortieCarte",
+          carte);
       if (retard) sortie->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
       l->addWidget(sortie);
       if (retard) {
-        auto* d = texteRCE(QStringLiteral("Départ dépassé"), "retardCarte", carte);
+        auto* d = elementsHotel::texte(QStringLiteral("Départ dépassé"), "retardCarte", carte);
         d->setStyleSheet(QStringLiteral("color: #D32F2F; font-weight: bold;"));
         l->addWidget(d);
       }
     }
-    if (!champRC(e, "resa_client").isEmpty()) {
-      auto* r = texteRCE(QStringLiteral("Réservée : ") + champRC(e, "resa_client") +
-                             QStringLiteral(" dès le ") + dateRC(champRC(e, "resa_debut")),
-                         "resaCarte", carte);
+    if (!enTexte::champ(e, "resa_client").isEmpty()) {
+      auto* r = elementsHotel::texte(QStringLiteral("Réservée : ") + enTexte::champ(e, "resa_client") +
+                                         QStringLiteral(" dès le ") + dateRC(enTexte::champ(e, "resa_debut")),
+                                     "resaCarte", carte);
       r->setStyleSheet(QStringLiteral("color: #E65100;"));
       l->addWidget(r);
     }
@@ -497,24 +496,25 @@ QByteArray HotelRapportChambresScreen::_construirePdf() const {
   table.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
   const Rows vue = _vue();
   for (const Row& e : vue) {
-    QString sortie = dateRC(champRC(e, "date_sortie_prevue"));
+    QString sortie = dateRC(enTexte::champ(e, "date_sortie_prevue"));
     if (e.value(QStringLiteral("retard")).toBool()) sortie += QStringLiteral("  (depasse)");
-    table.ajouterLigne({champRC(e, "numero"), champRC(e, "type"), champRC(e, "capacite"),
-                        libelleRC(champRC(e, "statut")), clientRC(e), ouTiretRC(champRC(e, "client_tel")),
-                        dateRC(champRC(e, "date_entree")), sortie, tarifRC(e)});
+    table.ajouterLigne({enTexte::champ(e, "numero"), enTexte::champ(e, "type"), enTexte::champ(e, "capacite"),
+                        libelleRC(enTexte::champ(e, "statut")), clientRC(e),
+                        ouTiretRC(enTexte::champ(e, "client_tel")), dateRC(enTexte::champ(e, "date_entree")),
+                        sortie, tarifRC(e)});
   }
   bool resa = false;
-  for (const Row& e : vue) resa = resa || !champRC(e, "resa_client").isEmpty();
+  for (const Row& e : vue) resa = resa || !enTexte::champ(e, "resa_client").isEmpty();
   if (resa) {
     doc.ajouter<EspacePdf>(10);
     doc.ajouter<TextePdf>(QStringLiteral("PROCHAINES RESERVATIONS"), styleRCP(10, true, kBleuFonceRC));
     doc.ajouter<EspacePdf>(3);
     for (const Row& e : vue)
-      if (!champRC(e, "resa_client").isEmpty())
-        doc.ajouter<TextePdf>(QStringLiteral("Ch. ") + champRC(e, "numero") + QStringLiteral(" : ") +
-                                  champRC(e, "resa_client") + QStringLiteral(" du ") +
-                                  dateRC(champRC(e, "resa_debut")) + QStringLiteral(" au ") +
-                                  dateRC(champRC(e, "resa_fin")),
+      if (!enTexte::champ(e, "resa_client").isEmpty())
+        doc.ajouter<TextePdf>(QStringLiteral("Ch. ") + enTexte::champ(e, "numero") + QStringLiteral(" : ") +
+                                  enTexte::champ(e, "resa_client") + QStringLiteral(" du ") +
+                                  dateRC(enTexte::champ(e, "resa_debut")) + QStringLiteral(" au ") +
+                                  dateRC(enTexte::champ(e, "resa_fin")),
                               styleRCP(8.5));
   }
   return doc.produire();
@@ -550,24 +550,25 @@ QList<QStringList> HotelRapportChambresScreen::lignesExcel() const {
                              QStringLiteral("Retard"), QStringLiteral("Tarif"), QStringLiteral("Devise"),
                              QStringLiteral("Mode"), QStringLiteral("Prochaine reservation")}};
   for (const Row& e : _vue()) {
-    const QString resa = champRC(e, "resa_client");
+    const QString resa = enTexte::champ(e, "resa_client");
     lignes << QStringList{
-        champRC(e, "numero"),
-        champRC(e, "type"),
-        champRC(e, "etage"),
+        enTexte::champ(e, "numero"),
+        enTexte::champ(e, "type"),
+        enTexte::champ(e, "etage"),
         QString::number(qRound64(hotelCalculs::nombre(e.value(QStringLiteral("capacite"))))),
-        libelleRC(champRC(e, "statut")),
-        champRC(e, "client_nom"),
-        champRC(e, "client_tel"),
-        champRC(e, "societe"),
-        dateRC(champRC(e, "date_entree")),
-        dateRC(champRC(e, "date_sortie_prevue")),
+        libelleRC(enTexte::champ(e, "statut")),
+        enTexte::champ(e, "client_nom"),
+        enTexte::champ(e, "client_tel"),
+        enTexte::champ(e, "societe"),
+        dateRC(enTexte::champ(e, "date_entree")),
+        dateRC(enTexte::champ(e, "date_sortie_prevue")),
         e.value(QStringLiteral("retard")).toBool() ? QStringLiteral("OUI") : QString(),
         montants::formatFixe(hotelCalculs::nombre(e.value(QStringLiteral("prix_unitaire")))),
-        champRC(e, "devise"),
-        champRC(e, "mode_tarif"),
-        resa.isEmpty() ? QString()
-                       : resa + QStringLiteral(" (") + dateRC(champRC(e, "resa_debut")) + QLatin1Char(')')};
+        enTexte::champ(e, "devise"),
+        enTexte::champ(e, "mode_tarif"),
+        resa.isEmpty()
+            ? QString()
+            : resa + QStringLiteral(" (") + dateRC(enTexte::champ(e, "resa_debut")) + QLatin1Char(')')};
   }
   return lignes;
 }

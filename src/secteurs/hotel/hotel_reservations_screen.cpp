@@ -38,15 +38,6 @@ const QString kTacheHR = QStringLiteral("Réservations");
 
 QString avantTHR(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 
-QLabel* texteHR(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QToolButton* boutonHR(const QString& glyphe, const QString& aide, const char* nom, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
@@ -80,7 +71,7 @@ HotelReservationsScreen::HotelReservationsScreen(QWidget* parent) : QWidget(pare
   _recherche->setClearButtonEnabled(true);
   connect(_recherche, &QLineEdit::textChanged, this, [this] { _afficher(); });
   lc->addWidget(_recherche);
-  _vide = texteHR(QStringLiteral("Aucune réservation active."), "texteVide", contenu, "discret");
+  _vide = elementsHotel::texte(QStringLiteral("Aucune réservation active."), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
   _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileReservations"), &_cartes, &_listeCartes,
@@ -249,7 +240,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
   carte->setProperty("role", "carte");
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 8, 8);
-  auto* icone = texteHR(QStringLiteral("📅"), "iconeReservation", carte);
+  auto* icone = elementsHotel::texte(QStringLiteral("📅"), "iconeReservation", carte);
   icone->setFixedWidth(32);
   QFont fi = icone->font();
   fi.setPixelSize(22);
@@ -257,7 +248,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
   l->addWidget(icone);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHR(
+  auto* titre = elementsHotel::texte(
       enTexte::champ(r, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(r, "chambre_numero"),
       "titreCarte", carte);
   QFont f = titre->font();
@@ -270,7 +261,7 @@ QWidget* HotelReservationsScreen::_carte(const Row& r) {
   if (montants::centimes(acompte) > 0)
     sous += QStringLiteral("\nAcompte : ") + recusHotel::fmt(acompte) + QLatin1Char(' ') +
             enTexte::champ(r, "devise");
-  textes->addWidget(texteHR(sous, "sousTitreCarte", carte, "discret"));
+  textes->addWidget(elementsHotel::texte(sous, "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
 
   if (montants::centimes(acompte) > 0) {

@@ -46,20 +46,7 @@ const QString kTacheHS = QStringLiteral("Séjours");
 
 QString avantTHS(const QString& t) { return t.section(QLatin1Char('T'), 0, 0); }
 bool positifHS(double x) { return montants::centimes(x) > 0; }
-QString texteOuHS(const Row& r, const char* cle, const QString& defaut) {
-  const QString t = enTexte::champ(r, cle);
-  return t.isEmpty() ? defaut : t;
-}
 QString montantHS(double v, const QString& d) { return recusHotel::fmt(v) + QLatin1Char(' ') + d; }
-
-QLabel* texteHS(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QLabel* pastilleHS(const QString& glyphe, const QColor& fond, QWidget* parent) {
   auto* l = new QLabel(glyphe, parent);
@@ -124,7 +111,7 @@ HotelSejoursScreen::HotelSejoursScreen(Row reservation, QWidget* parent)
   connect(_ongletEnCours, &QPushButton::clicked, this, [this] { voirClotures(false); });
   connect(_ongletClotures, &QPushButton::clicked, this, [this] { voirClotures(true); });
   lc->addLayout(onglets);
-  _vide = texteHS(QString(), "texteVide", contenu, "discret");
+  _vide = elementsHotel::texte(QString(), "texteVide", contenu, "discret");
   _vide->setAlignment(Qt::AlignCenter);
   lc->addWidget(_vide, 1);
   _defile = elementsHotel::listeCartes(contenu, QStringLiteral("defileSejours"), &_cartes, &_listeCartes,
@@ -310,23 +297,24 @@ QWidget* HotelSejoursScreen::_carteEnCours(const Row& s) {
   l->addWidget(pastilleHS(QStringLiteral("🏨"), QColor(0x2e, 0x7d, 0x32, 0x38), carte));
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHS(
+  auto* titre = elementsHotel::texte(
       enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
       "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   textes->addWidget(titre);
-  textes->addWidget(texteHS(QStringLiteral("Depuis ") + avantTHS(enTexte::champ(s, "date_entree")) +
-                                QStringLiteral(" · ") + enTexte::champ(s, "mode_tarif") +
-                                QStringLiteral(" · ") +
-                                montantHS(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
-                                          enTexte::champ(s, "devise")),
-                            "sousTitreCarte", carte, "discret"));
+  textes->addWidget(elementsHotel::texte(
+      QStringLiteral("Depuis ") + avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" · ") +
+          enTexte::champ(s, "mode_tarif") + QStringLiteral(" · ") +
+          montantHS(hotelCalculs::nombre(s.value(QStringLiteral("prix_unitaire"))),
+                    enTexte::champ(s, "devise")),
+      "sousTitreCarte", carte, "discret"));
   if (const QString soc = enTexte::champ(s, "societe"); !soc.isEmpty())
-    textes->addWidget(texteHS(QStringLiteral("Société : ") + soc, "texteSociete", carte, "discret"));
+    textes->addWidget(
+        elementsHotel::texte(QStringLiteral("Société : ") + soc, "texteSociete", carte, "discret"));
   if (const QString dep = ligneDepassement(s); !dep.isEmpty()) {
-    auto* d = texteHS(dep, "texteDepassement", carte, "erreur");
+    auto* d = elementsHotel::texte(dep, "texteDepassement", carte, "erreur");
     QFont fd = d->font();
     fd.setBold(true);
     d->setFont(fd);
@@ -375,20 +363,20 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   l->addWidget(pastilleHS(QStringLiteral("✔"), QColor(0x54, 0x6e, 0x7a, 0x38), carte));
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteHS(
+  auto* titre = elementsHotel::texte(
       enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
       "titreCarte", carte);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   textes->addWidget(titre);
-  textes->addWidget(
-      texteHS(avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
-                  avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
-                  hotelCalculs::fmtQte(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
-                  QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
-                  QStringLiteral("\nToucher pour la fiche client"),
-              "sousTitreCarte", carte, "discret"));
+  textes->addWidget(elementsHotel::texte(
+      avantTHS(enTexte::champ(s, "date_entree")) + QStringLiteral(" → ") +
+          avantTHS(enTexte::champ(s, "date_sortie_reelle")) + QStringLiteral(" · ") +
+          hotelCalculs::fmtQte(hotelCalculs::nombre(s.value(QStringLiteral("nb_unites")))) +
+          QLatin1Char(' ') + enTexte::champ(s, "mode_tarif") +
+          QStringLiteral("\nToucher pour la fiche client"),
+      "sousTitreCarte", carte, "discret"));
   l->addLayout(textes, 1);
   // The stay's price beside what the guest actually paid (deposit, check-out, consumptions).
   const QString devise = enTexte::champ(s, "devise");
@@ -397,7 +385,7 @@ QWidget* HotelSejoursScreen::_carteCloture(const Row& s) {
   QString texteMontant = montantHS(cloture, devise);
   if (positifHS(paye) && montants::centimes(paye) != montants::centimes(cloture))
     texteMontant += QStringLiteral("\nPayé : ") + montantHS(paye, devise);
-  auto* montant = texteHS(texteMontant, "texteMontantCloture", carte);
+  auto* montant = elementsHotel::texte(texteMontant, "texteMontantCloture", carte);
   montant->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont fm = montant->font();
   fm.setBold(true);
@@ -461,7 +449,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   if (!reservation.isEmpty() && debutRes && finRes && *finRes > *debutRes) {
     try {
       const Row e = co_await _service.estimerSejour(
-          *debutRes, *finRes, texteOuHS(reservation, "mode_tarif", QStringLiteral("nuitee")), 1);
+          *debutRes, *finRes, enTexte::champOu(reservation, "mode_tarif", QStringLiteral("nuitee")), 1);
       const long n = std::lround(e.value(QStringLiteral("unites")).toDouble());
       if (n > 0) quantite = int(n);
     } catch (const std::exception& e) {
@@ -500,7 +488,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   if (ch.isEmpty() || !connue) co_return;
 
   const QDateTime arrivee = horloge::maintenant();
-  const QString unite = texteOuHS(t, "mode", QStringLiteral("nuitee"));
+  const QString unite = enTexte::champOu(t, "mode", QStringLiteral("nuitee"));
   const QDateTime depart = hotelCalculs::finDepuisQuantite(arrivee, unite, n);
   const QString numero = enTexte::champ(ch, "numero");
   std::optional<QString> conflit;
@@ -522,7 +510,7 @@ QCoro::Task<> HotelSejoursScreen::_checkin(Row reservation) {
   const double base = n * prix;
   const double acompte = hotelCalculs::nombre(reservation.value(QStringLiteral("acompte")));
   const double due = std::max(0.0, base - acompte);
-  const QString devise = texteOuHS(t, "devise", QStringLiteral("FC"));
+  const QString devise = enTexte::champOu(t, "devise", QStringLiteral("FC"));
   const bool arriveePayee = timing == QLatin1String("checkin");
   const double paye = arriveePayee ? std::max(base, acompte) : acompte;
   const Row valeurs{{QStringLiteral("id_chambre"),
@@ -715,7 +703,7 @@ void HotelSejoursScreen::_recuPaiementMulti(QWidget* ecran, const QString& chamb
 
 QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   QPointer<HotelSejoursScreen> self(this);
-  const QString devSejour = texteOuHS(s, "devise", QStringLiteral("FC"));
+  const QString devSejour = enTexte::champOu(s, "devise", QStringLiteral("FC"));
   Rows consos;
   try {
     consos = co_await _service.getConsommations(enTexte::champ(s, "iu"));
@@ -738,26 +726,27 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   d->setWindowTitle(QStringLiteral("Payer les consommations"));
   d->setMinimumWidth(400);
   auto* l = new QVBoxLayout(d.data());
-  auto* titre = texteHS(QStringLiteral("Payer les consommations"), "titreDialogue", d, "titre");
+  auto* titre = elementsHotel::texte(QStringLiteral("Payer les consommations"), "titreDialogue", d, "titre");
   l->addWidget(titre);
-  auto* client = texteHS(
+  auto* client = elementsHotel::texte(
       enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") + enTexte::champ(s, "chambre_numero"),
       "texteClient", d);
   QFont f = client->font();
   f.setBold(true);
   client->setFont(f);
   l->addWidget(client);
-  l->addWidget(texteHS(QString::number(attente) + QStringLiteral(" ligne(s) en attente"), "texteAttente", d,
-                       "discret"));
+  l->addWidget(elementsHotel::texte(QString::number(attente) + QStringLiteral(" ligne(s) en attente"),
+                                    "texteAttente", d, "discret"));
   auto* filet = new QFrame(d);
   filet->setFrameShape(QFrame::HLine);
   l->addWidget(filet);
   for (const auto& [dev, v] : dues) {
     auto* rangee = new QHBoxLayout;
-    auto* g = texteHS(dues.size() == 1 ? QStringLiteral("À ENCAISSER")
-                                       : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
-                      "libelleAEncaisser", d, "succes");
-    auto* val = texteHS(montantHS(v, dev), "texteAEncaisser", d, "succes");
+    auto* g =
+        elementsHotel::texte(dues.size() == 1 ? QStringLiteral("À ENCAISSER")
+                                              : QStringLiteral("À encaisser (") + dev + QLatin1Char(')'),
+                             "libelleAEncaisser", d, "succes");
+    auto* val = elementsHotel::texte(montantHS(v, dev), "texteAEncaisser", d, "succes");
     val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* x : {g, val}) {
       QFont fx = x->font();
@@ -779,9 +768,9 @@ QCoro::Task<> HotelSejoursScreen::_payerConso(Row s) {
   bordereau->setMode(mode->currentText());
   connect(mode, &QComboBox::currentTextChanged, bordereau, &ChampBordereau::setMode);
   l->addWidget(bordereau);
-  l->addWidget(
-      texteHS(QStringLiteral("Ces lignes ne seront plus redemandées au départ. La chambre, elle, reste due."),
-              "texteNote", d, "discret"));
+  l->addWidget(elementsHotel::texte(
+      QStringLiteral("Ces lignes ne seront plus redemandées au départ. La chambre, elle, reste due."),
+      "texteNote", d, "discret"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* fermer = new QPushButton(QStringLiteral("Fermer"), d);

@@ -59,13 +59,6 @@ const QList<QPair<QString, QVariant>>& champsReservationHA() {
   return c;
 }
 
-// A form value: a real with its point ("5000.0"), a whole number without.
-QString texteFormHA(const QVariant& v) {
-  if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-    return enTexte::decimal(v.toDouble());
-  return enTexte::valeur(v);
-}
-
 bool positifHA(double montant) { return montants::centimes(montant) > 0; }
 
 // Updates the firm's row of that `iu`, else inserts it.
@@ -262,7 +255,8 @@ Row HotelService::_ligneReservation(const Row& source, const QString& iu) const 
 QCoro::Task<> HotelService::_posterReservation(Row l) {
   ChampsFormulaire c = _base(QStringLiteral("save_reservation"));
   c.append({QStringLiteral("iu"), enTexte::champ(l, "iu")});
-  for (const auto& [cle, defaut] : champsReservationHA()) c.append({cle, texteFormHA(l.value(cle))});
+  for (const auto& [cle, defaut] : champsReservationHA())
+    c.append({cle, hotelCalculs::texteFormulaire(l.value(cle))});
   co_await _post(c);
 }
 

@@ -2,7 +2,9 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -13,13 +15,6 @@ const QString kSqlHistoriqueHCL = QStringLiteral(
     "'cloture') AND (substr(COALESCE(date_entree, ''), 1, 10) BETWEEN ?3 AND ?4 OR "
     "date(substr(COALESCE(date_entree, ''), 1, 10)) IS NOT substr(COALESCE(date_entree, ''), 1, 10)) "
     "ORDER BY CASE statut WHEN 'en_cours' THEN 0 ELSE 1 END, date_entree DESC");
-
-QString texteHCL(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  const QString t = v.isNull() || !v.isValid() ? QString() : v.toString();
-  return t.isEmpty() ? defaut : t;
-}
-double nombreHCL(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
 
 void ajouterHCL(QList<QPair<QString, double>>& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
@@ -34,28 +29,28 @@ void ajouterHCL(QList<QPair<QString, double>>& m, const QString& devise, double 
 ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config, const Rows& consos,
                                                  const QDateTime& maintenant) {
   ActiviteSejourHotel a;
-  a.devise = texteHCL(s, "devise", QStringLiteral("FC"));
+  a.devise = enTexte::champOu(s, "devise", QStringLiteral("FC"));
   a.montantChambre = hotelCalculs::montantChambre(s, config, maintenant);
-  a.nbUnites = nombreHCL(s, "nb_unites");
-  a.unitesFacturees = texteHCL(s, "statut") == QLatin1String("cloture")
+  a.nbUnites = lecteurNombre::champ(s, "nb_unites");
+  a.unitesFacturees = enTexte::champ(s, "statut") == QLatin1String("cloture")
                           ? a.nbUnites
                           : hotelCalculs::unitesFacturees(s, config, maintenant);
-  a.mode = texteHCL(s, "mode_tarif", QStringLiteral("nuitee"));
-  const QString sortie = texteHCL(s, "date_sortie_reelle", texteHCL(s, "date_sortie_prevue"));
+  a.mode = enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee"));
+  const QString sortie = enTexte::champOu(s, "date_sortie_reelle", enTexte::champ(s, "date_sortie_prevue"));
   const QDateTime entree =
       hotelCalculs::lireDate(s.value(QStringLiteral("date_entree"))).value_or(maintenant);
   const QDateTime fin = hotelCalculs::lireDate(sortie).value_or(maintenant);
   a.nbJours = int(std::max<qint64>(1, entree.secsTo(fin) / 86400));
   a.consommations = consos;
   for (const Row& c : consos) {
-    const double m = nombreHCL(c, "montant");
+    const double m = lecteurNombre::champ(c, "montant");
     a.totalConso += m;
-    ajouterHCL(a.consoParDevise, texteHCL(c, "devise", a.devise), m);
+    ajouterHCL(a.consoParDevise, enTexte::champOu(c, "devise", a.devise), m);
   }
   a.totalParDevise.append({a.devise, a.montantChambre});
   for (const auto& [d, v] : a.consoParDevise) ajouterHCL(a.totalParDevise, d, v);
-  a.acompte = nombreHCL(s, "acompte");
-  a.dejaPaye = std::max(nombreHCL(s, "montant_paye"), a.acompte);
+  a.acompte = lecteurNombre::champ(s, "acompte");
+  a.dejaPaye = std::max(lecteurNombre::champ(s, "montant_paye"), a.acompte);
   for (const auto& [d, v] : a.totalParDevise) {
     const double reste = d == a.devise ? std::max(0.0, v - a.dejaPaye) : v;
     if (montants::centimes(reste) > 0) a.resteParDevise.append({d, reste});
@@ -69,7 +64,7 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
 QCoro::Task<ActiviteSejourHotel> HotelService::activiteSejour(Row sejour) {
   _ensure();
   const Row config = co_await getConfig();
-  const Rows consos = co_await getConsommations(texteHCL(sejour, "iu"));
+  const Rows consos = co_await getConsommations(enTexte::champ(sejour, "iu"));
   co_return activiteDepuis(sejour, config, consos, horloge::maintenant());
 }
 
@@ -83,14 +78,14 @@ Rows HotelService::filtrerHistorique(Rows sejours, const QDateTime& debut, const
     if (const auto entree = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree")));
         entree && (*entree < premier || *entree > dernier))
       continue;
-    const QString texte = texteHCL(s, "client_nom") + QLatin1Char(' ') + texteHCL(s, "societe") +
-                          QLatin1Char(' ') + texteHCL(s, "client_tel") + QLatin1Char(' ') +
-                          texteHCL(s, "chambre_numero");
+    const QString texte = enTexte::champ(s, "client_nom") + QLatin1Char(' ') + enTexte::champ(s, "societe") +
+                          QLatin1Char(' ') + enTexte::champ(s, "client_tel") + QLatin1Char(' ') +
+                          enTexte::champ(s, "chambre_numero");
     if (!q.isEmpty() && !texte.toLower().contains(q)) continue;
     r << s;
   }
   std::stable_sort(r.begin(), r.end(), [](const Row& a, const Row& b) {
-    return texteHCL(a, "date_entree") > texteHCL(b, "date_entree");
+    return enTexte::champ(a, "date_entree") > enTexte::champ(b, "date_entree");
   });
   return r;
 }

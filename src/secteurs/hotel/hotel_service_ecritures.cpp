@@ -9,17 +9,6 @@
 namespace {
 using ChampsDefautsHE = QList<QPair<QString, QVariant>>;
 
-// A form value as the server reads it: a real keeps its point ("25.0"), a whole count has none.
-QString texteFormHE(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-      return enTexte::decimal(v.toDouble());
-    default:
-      return enTexte::valeur(v);
-  }
-}
-
 // A default takes the place of a missing value only, not of an empty text.
 QVariant valeurHE(const Row& source, const QString& cle, const QVariant& defaut) {
   const QVariant v = source.value(cle);
@@ -45,7 +34,8 @@ QCoro::Task<> HotelService::_enregistrer(QString table, QString prefixe, QString
   if (online()) {
     ChampsFormulaire c = _base(action);
     c.append({QStringLiteral("iu"), iu});
-    for (const auto& [cle, defaut] : champs) c.append({cle, texteFormHE(valeurHE(source, cle, defaut))});
+    for (const auto& [cle, defaut] : champs)
+      c.append({cle, hotelCalculs::texteFormulaire(valeurHE(source, cle, defaut))});
     co_await _post(c);
     co_return;
   }

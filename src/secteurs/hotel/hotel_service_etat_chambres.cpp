@@ -12,7 +12,6 @@ const QRegularExpression& motifNumeroEC() {
   static const QRegularExpression m(QStringLiteral("^(\\D*)(\\d+)(.*)$"));
   return m;
 }
-QString champEC(const Row& r, const char* cle) { return enTexte::champ(r, cle); }
 }  // namespace
 
 int HotelService::comparerNumeros(const QString& a, const QString& b) {
@@ -33,17 +32,17 @@ Rows HotelService::etatsDepuis(const Rows& chambres, const Rows& sejours, const 
                                const QDateTime& maintenant) {
   Rows r;
   for (const Row& c : chambres) {
-    const QString numero = champEC(c, "numero");
+    const QString numero = enTexte::champ(c, "numero");
     Row sejour;
     for (const Row& s : sejours)
-      if (champEC(s, "chambre_numero") == numero) {
+      if (enTexte::champ(s, "chambre_numero") == numero) {
         sejour = s;
         break;
       }
     Row resa;
     std::optional<QDateTime> debutResa;
     for (const Row& x : reservations) {
-      if (champEC(x, "chambre_numero") != numero) continue;
+      if (enTexte::champ(x, "chambre_numero") != numero) continue;
       const auto d = hotelCalculs::lireDate(x.value(QStringLiteral("date_debut")));
       if (!d) continue;
       const QDateTime fin = hotelCalculs::lireDate(x.value(QStringLiteral("date_fin"))).value_or(*d);
@@ -53,7 +52,7 @@ Rows HotelService::etatsDepuis(const Rows& chambres, const Rows& sejours, const 
         debutResa = d;
       }
     }
-    QString stocke = champEC(c, "statut");
+    QString stocke = enTexte::champ(c, "statut");
     if (stocke.isEmpty()) stocke = QStringLiteral("libre");
     QString statut = QStringLiteral("libre");
     if (!sejour.isEmpty())
@@ -64,30 +63,30 @@ Rows HotelService::etatsDepuis(const Rows& chambres, const Rows& sejours, const 
       statut = QStringLiteral("reservee");
     const auto sortie = hotelCalculs::lireDate(sejour.value(QStringLiteral("date_sortie_prevue")));
     const QVariant capacite = c.value(QStringLiteral("capacite"));
-    r << Row{{QStringLiteral("iu"), champEC(c, "iu")},
+    r << Row{{QStringLiteral("iu"), enTexte::champ(c, "iu")},
              {QStringLiteral("numero"), numero},
-             {QStringLiteral("type"), champEC(c, "type")},
-             {QStringLiteral("etage"), champEC(c, "etage")},
+             {QStringLiteral("type"), enTexte::champ(c, "type")},
+             {QStringLiteral("etage"), enTexte::champ(c, "etage")},
              {QStringLiteral("capacite"), capacite.isNull() || !capacite.isValid() ? QVariant(1) : capacite},
              {QStringLiteral("statut"), statut},
              {QStringLiteral("statut_cache"), stocke},
-             {QStringLiteral("client_nom"), champEC(sejour, "client_nom")},
-             {QStringLiteral("client_tel"), champEC(sejour, "client_tel")},
-             {QStringLiteral("societe"), champEC(sejour, "societe")},
-             {QStringLiteral("date_entree"), champEC(sejour, "date_entree")},
-             {QStringLiteral("date_sortie_prevue"), champEC(sejour, "date_sortie_prevue")},
-             {QStringLiteral("mode_tarif"), champEC(sejour, "mode_tarif")},
-             {QStringLiteral("devise"), champEC(sejour, "devise")},
+             {QStringLiteral("client_nom"), enTexte::champ(sejour, "client_nom")},
+             {QStringLiteral("client_tel"), enTexte::champ(sejour, "client_tel")},
+             {QStringLiteral("societe"), enTexte::champ(sejour, "societe")},
+             {QStringLiteral("date_entree"), enTexte::champ(sejour, "date_entree")},
+             {QStringLiteral("date_sortie_prevue"), enTexte::champ(sejour, "date_sortie_prevue")},
+             {QStringLiteral("mode_tarif"), enTexte::champ(sejour, "mode_tarif")},
+             {QStringLiteral("devise"), enTexte::champ(sejour, "devise")},
              {QStringLiteral("prix_unitaire"),
               hotelCalculs::nombre(sejour.value(QStringLiteral("prix_unitaire")))},
-             {QStringLiteral("sejour_iu"), champEC(sejour, "iu")},
+             {QStringLiteral("sejour_iu"), enTexte::champ(sejour, "iu")},
              {QStringLiteral("retard"), !sejour.isEmpty() && sortie && *sortie < maintenant},
-             {QStringLiteral("resa_client"), champEC(resa, "client_nom")},
-             {QStringLiteral("resa_debut"), champEC(resa, "date_debut")},
-             {QStringLiteral("resa_fin"), champEC(resa, "date_fin")}};
+             {QStringLiteral("resa_client"), enTexte::champ(resa, "client_nom")},
+             {QStringLiteral("resa_debut"), enTexte::champ(resa, "date_debut")},
+             {QStringLiteral("resa_fin"), enTexte::champ(resa, "date_fin")}};
   }
   std::stable_sort(r.begin(), r.end(), [](const Row& a, const Row& b) {
-    return comparerNumeros(champEC(a, "numero"), champEC(b, "numero")) < 0;
+    return comparerNumeros(enTexte::champ(a, "numero"), enTexte::champ(b, "numero")) < 0;
   });
   return r;
 }

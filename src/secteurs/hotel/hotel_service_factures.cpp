@@ -9,6 +9,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/hotel/hotel_calculs.h"
 #include "secteurs/hotel/hotel_service.h"
@@ -29,12 +30,6 @@ std::function<QString()>& tirageHF() {
   return t;
 }
 
-QString texteHF(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  const QString t = v.isNull() ? QString() : v.toString();
-  return t.isEmpty() ? defaut : t;
-}
-double nombreHF(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
 bool positifHF(double m) { return montants::centimes(m) > 0; }
 // A figure that cannot go below nothing: compared in cents, so 1e-13 left over is 0.
 double auMoinsZeroHF(double m) { return positifHF(m) ? m : 0.0; }
@@ -83,7 +78,8 @@ QString jsonLignesHF(const QList<LigneFactureHF>& lignes) {
 }
 
 double unitesHF(const Row& sejour, const Row& config) {
-  if (texteHF(sejour, "statut") == QLatin1String("cloture")) return nombreHF(sejour, "nb_unites");
+  if (enTexte::champ(sejour, "statut") == QLatin1String("cloture"))
+    return lecteurNombre::champ(sejour, "nb_unites");
   return hotelCalculs::unitesFacturees(sejour, config, horloge::maintenant());
 }
 
@@ -174,30 +170,31 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   _ensure();
   // As at check-out: a negative discount would raise the total without a line to show it.
   const double d = std::max(0.0, remise);
-  const QString devise = texteHF(s, "devise", QStringLiteral("FC"));
+  const QString devise = enTexte::champOu(s, "devise", QStringLiteral("FC"));
   const Row config = co_await getConfig();
   const double chambre = hotelCalculs::montantChambre(s, config, horloge::maintenant());
-  const Rows consos = co_await getConsommations(texteHF(s, "iu"));
-  QList<LigneFactureHF> lignes{{QStringLiteral("Chambre ") + texteHF(s, "chambre_numero") +
+  const Rows consos = co_await getConsommations(enTexte::champ(s, "iu"));
+  QList<LigneFactureHF> lignes{{QStringLiteral("Chambre ") + enTexte::champ(s, "chambre_numero") +
                                     QStringLiteral(" · ") + hotelCalculs::fmtQte(unitesHF(s, config)) +
-                                    QLatin1Char(' ') + texteHF(s, "mode_tarif", QStringLiteral("nuitee")),
+                                    QLatin1Char(' ') +
+                                    enTexte::champOu(s, "mode_tarif", QStringLiteral("nuitee")),
                                 chambre, devise}};
   double k = 0;
   for (const Row& c : consos) {
-    const QString dc = texteHF(c, "devise", devise);
-    const double m = nombreHF(c, "montant");
-    lignes.append({texteHF(c, "libelle") + suiteConsoHF(c), m, dc});
+    const QString dc = enTexte::champOu(c, "devise", devise);
+    const double m = lecteurNombre::champ(c, "montant");
+    lignes.append({enTexte::champ(c, "libelle") + suiteConsoHF(c), m, dc});
     // A consumption already paid during the stay is listed, not charged again.
     if (dc == devise && !consoReglee(c)) k += m;
   }
   double total = auMoinsZeroHF(chambre + k - d);
-  const double acompte = nombreHF(s, "acompte");
+  const double acompte = lecteurNombre::champ(s, "acompte");
   if (positifHF(acompte)) {
     lignes.append({QStringLiteral("Acompte déjà versé (réservation)"), -acompte, devise});
     total = auMoinsZeroHF(total - acompte);
   }
   // Collected at check-out: paid on the stay, so not due again on its invoice.
-  const double auDepart = montants::arrondi(nombreHF(s, "montant_paye") - std::max(0.0, acompte));
+  const double auDepart = montants::arrondi(lecteurNombre::champ(s, "montant_paye") - std::max(0.0, acompte));
   if (positifHF(auDepart)) {
     lignes.append({QStringLiteral("Encaissé au check-out"), -auDepart, devise});
     total = auMoinsZeroHF(total - auDepart);
@@ -207,11 +204,11 @@ QCoro::Task<QString> HotelService::genererFactureSejour(Row s, double remise) {
   co_await DatabaseService::instance().database();
   const Row f{{QStringLiteral("iu"), iu},
               {QStringLiteral("numero"), _numeroFacture()},
-              {QStringLiteral("sejour_iu"), texteHF(s, "iu")},
+              {QStringLiteral("sejour_iu"), enTexte::champ(s, "iu")},
               {QStringLiteral("id_sejour"), s.value(QStringLiteral("id")).toLongLong()},
               {QStringLiteral("type"), QStringLiteral("chambre")},
-              {QStringLiteral("client_nom"), texteHF(s, "client_nom")},
-              {QStringLiteral("societe"), texteHF(s, "societe")},
+              {QStringLiteral("client_nom"), enTexte::champ(s, "client_nom")},
+              {QStringLiteral("societe"), enTexte::champ(s, "societe")},
               {QStringLiteral("lignes_json"), jsonLignesHF(lignes)},
               {QStringLiteral("montant_total"), total},
               {QStringLiteral("remise"), d},
@@ -230,13 +227,13 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   const QDateTime borne = fin.addSecs(kUnJourSecHF);
   Rows retenus;
   for (const Row& s : tous) {
-    if (texteHF(s, "societe").trimmed().toLower() != cle) continue;
+    if (enTexte::champ(s, "societe").trimmed().toLower() != cle) continue;
     const auto entree = hotelCalculs::lireDate(s.value(QStringLiteral("date_entree")));
     if (!entree || *entree < debut || *entree > borne) continue;
     retenus << s;
   }
   if (retenus.isEmpty()) co_return std::nullopt;
-  const QString devise = texteHF(retenus.first(), "devise", QStringLiteral("FC"));
+  const QString devise = enTexte::champOu(retenus.first(), "devise", QStringLiteral("FC"));
   const Row config = co_await getConfig();
   const QDateTime maintenant = horloge::maintenant();
   double k = 0;
@@ -244,12 +241,13 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
   QList<LigneFactureHF> lignes;
   for (const Row& s : retenus) {
     const double chambre = hotelCalculs::montantChambre(s, config, maintenant);
-    const QString ds = texteHF(s, "devise", devise);
+    const QString ds = enTexte::champOu(s, "devise", devise);
     if (ds == devise) k += chambre;
-    if (const double a = nombreHF(s, "acompte"); a != 0) ajouterHF(acomptes, ds, a);
-    lignes.append({texteHF(s, "client_nom") + QStringLiteral(" · Ch. ") + texteHF(s, "chambre_numero") +
-                       QStringLiteral(" · ") + hotelCalculs::fmtQte(unitesHF(s, config)) + QLatin1Char(' ') +
-                       texteHF(s, "mode_tarif"),
+    if (const double a = lecteurNombre::champ(s, "acompte"); a != 0) ajouterHF(acomptes, ds, a);
+    lignes.append({enTexte::champ(s, "client_nom") + QStringLiteral(" · Ch. ") +
+                       enTexte::champ(s, "chambre_numero") + QStringLiteral(" · ") +
+                       hotelCalculs::fmtQte(unitesHF(s, config)) + QLatin1Char(' ') +
+                       enTexte::champ(s, "mode_tarif"),
                    chambre, ds});
     // A local stay row carries its own id: no lookup by `iu` for each of hundreds of stays.
     const qint64 idLocal = s.value(QStringLiteral("id")).toLongLong();
@@ -257,11 +255,11 @@ QCoro::Task<std::optional<QString>> HotelService::genererFactureSociete(QDateTim
     if (!online() && idLocal > 0)
       consos = DatabaseService::instance().rawQuery(kSqlConsosParIdHF, {_idm, idLocal});
     else
-      consos = co_await getConsommations(texteHF(s, "iu"));
+      consos = co_await getConsommations(enTexte::champ(s, "iu"));
     for (const Row& c : consos) {
-      const QString dc = texteHF(c, "devise", devise);
-      const double m = nombreHF(c, "montant");
-      lignes.append({QStringLiteral("   • ") + texteHF(c, "libelle") + suiteConsoHF(c), m, dc});
+      const QString dc = enTexte::champOu(c, "devise", devise);
+      const double m = lecteurNombre::champ(c, "montant");
+      lignes.append({QStringLiteral("   • ") + enTexte::champ(c, "libelle") + suiteConsoHF(c), m, dc});
       if (dc == devise) k += m;
     }
   }
@@ -302,33 +300,35 @@ QCoro::Task<> HotelService::_insererFacture(Row f) {
 // ---- figures and collection ------------------------------------------------------------------------
 
 QList<QPair<QString, double>> HotelService::totauxFactureParDevise(const Row& f) {
-  const QString devise = texteHF(f, "devise", QStringLiteral("FC"));
+  const QString devise = enTexte::champOu(f, "devise", QStringLiteral("FC"));
   ParDeviseHF totaux;
-  const QJsonDocument doc = QJsonDocument::fromJson(texteHF(f, "lignes_json", QStringLiteral("[]")).toUtf8());
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(enTexte::champOu(f, "lignes_json", QStringLiteral("[]")).toUtf8());
   if (doc.isArray())
     for (const QJsonValue& v : doc.array()) {
       if (!v.isObject()) continue;
       const Row l = v.toObject().toVariantMap();
-      ajouterHF(totaux, texteHF(l, "devise", devise), nombreHF(l, "montant"));
+      ajouterHF(totaux, enTexte::champOu(l, "devise", devise), lecteurNombre::champ(l, "montant"));
     }
-  if (totaux.isEmpty()) totaux.append({devise, nombreHF(f, "montant_total")});
+  if (totaux.isEmpty()) totaux.append({devise, lecteurNombre::champ(f, "montant_total")});
   return totaux;
 }
 
 namespace {
 ParDeviseHF payesHF(const Rows& paiements, const QString& devise) {
   ParDeviseHF p;
-  for (const Row& r : paiements) ajouterHF(p, texteHF(r, "devise", devise), nombreHF(r, "montant"));
+  for (const Row& r : paiements)
+    ajouterHF(p, enTexte::champOu(r, "devise", devise), lecteurNombre::champ(r, "montant"));
   return p;
 }
 double resteHF(double total, double paye) { return auMoinsZeroHF(montants::arrondi(total - paye)); }
 }  // namespace
 
 QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
-  const Rows paiements = co_await getPaiements(texteHF(f, "iu"));
+  const Rows paiements = co_await getPaiements(enTexte::champ(f, "iu"));
   SoldesFactureHotel r;
   r.totaux = totauxFactureParDevise(f);
-  r.payes = payesHF(paiements, texteHF(f, "devise", QStringLiteral("FC")));
+  r.payes = payesHF(paiements, enTexte::champOu(f, "devise", QStringLiteral("FC")));
   for (const auto& [d, t] : r.totaux) r.soldes.append({d, resteHF(t, valeurHF(r.payes, d))});
   co_return r;
 }
@@ -336,9 +336,9 @@ QCoro::Task<SoldesFactureHotel> HotelService::soldesFacture(Row f) {
 QCoro::Task<> HotelService::encaisser(QString devise, Row f, QString mode, QString note, QString numBordereau,
                                       double montant) {
   _ensure();
-  const QString c = texteHF(f, "devise", QStringLiteral("FC"));
+  const QString c = enTexte::champOu(f, "devise", QStringLiteral("FC"));
   if (devise.isEmpty()) devise = c;
-  const QString iuFacture = texteHF(f, "iu");
+  const QString iuFacture = enTexte::champ(f, "iu");
   const Rows paiements = co_await getPaiements(iuFacture);
   const ParDeviseHF totaux = totauxFactureParDevise(f);
   ParDeviseHF payes = payesHF(paiements, c);

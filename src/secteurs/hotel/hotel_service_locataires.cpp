@@ -10,6 +10,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "depenses/depense_ligne.h"
@@ -116,10 +117,6 @@ QString statutMoisHL(double du, double paye) {
   return positifHL(paye) ? QStringLiteral("partiel") : QStringLiteral("impaye");
 }
 
-double nombreJsonHL(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  return hotelCalculs::nombre(v.toString());
-}
 }  // namespace
 
 // ---- tenants ---------------------------------------------------------------------------------------
@@ -300,8 +297,9 @@ QCoro::Task<Row> HotelService::ajouterTrancheLoyer(QString nom, QString tel, QSt
          {QStringLiteral("montant_paye"), QStringLiteral("statut"), QStringLiteral("date_paiement")}) {
       const QJsonValue v = r.value(cle);
       if (v.isUndefined() || v.isNull()) continue;
-      resultat.insert(cle, cle == QLatin1String("montant_paye") ? QVariant(nombreJsonHL(v))
-                                                                : QVariant(v.toVariant().toString()));
+      resultat.insert(cle, cle == QLatin1String("montant_paye")
+                               ? QVariant(lecteurNombre::valeur(v.toVariant()).value_or(0))
+                               : QVariant(v.toVariant().toString()));
     }
     if (positifHL(deduit))
       co_await addGarantie(iuLocataire, QStringLiteral("deduction"), devise, motifDeduction, deduit);
@@ -500,7 +498,7 @@ QCoro::Task<double> HotelService::soldeGarantie(QString iuLocataire) {
     ChampsFormulaire c = _base(QStringLiteral("solde_garantie"));
     c.append({QStringLiteral("iu_locataire"), iuLocataire});
     const QJsonObject r = co_await _post(c);
-    co_return nombreJsonHL(r.value(QStringLiteral("solde")));
+    co_return lecteurNombre::valeur(r.value(QStringLiteral("solde")).toVariant()).value_or(0);
   }
   co_await DatabaseService::instance().database();
   const QVariantList args{_idm, _idLocalLocataire(iuLocataire)};

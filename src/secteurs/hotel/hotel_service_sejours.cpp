@@ -6,6 +6,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "depenses/depense_ligne.h"
 #include "secteurs/hotel/hotel_calculs.h"
@@ -29,11 +30,6 @@ const QString kSqlMouvementHSJ = QStringLiteral(
 const QString kSqlAnnulerMouvementsHSJ =
     QStringLiteral("UPDATE entre_sorties SET status = '1', etat = 'no' WHERE num = ? AND idm = ?");
 
-QString texteHSJ(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QString t = enTexte::champ(r, cle);
-  return t.isEmpty() ? defaut : t;
-}
-double nombreHSJ(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
 bool positifHSJ(double x) { return montants::centimes(x) > 0; }
 
 // A form value: a real with its point ("25.0"), anything else as text.
@@ -116,7 +112,7 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
                                                 PaiementCheckinHotel paiement) {
   _ensure();
   CheckinHotel r;
-  r.iuSejour = texteHSJ(valeurs, "iu");
+  r.iuSejour = enTexte::champ(valeurs, "iu");
   if (r.iuSejour.isEmpty()) r.iuSejour = _iu(QStringLiteral("HSE"));
   Row ligne{{QStringLiteral("iu"), r.iuSejour}};
   for (const auto& [cle, defaut] : champsSejourHSJ()) {
@@ -127,13 +123,13 @@ QCoro::Task<CheckinHotel> HotelService::checkin(Row valeurs, QString iuChambre, 
   }
   Row vente;
   if (positifHSJ(paiement.montant)) {
-    const QString client = texteHSJ(ligne, "client_nom");
-    vente =
-        _ligneVente(client, texteHSJ(ligne, "client_tel"), texteHSJ(ligne, "devise", QStringLiteral("FC")),
-                    libelleArgent(QStringLiteral("Séjour"), texteHSJ(ligne, "chambre_numero"), client),
-                    r.iuSejour, paiement.modePaiement, paiement.montant,
-                    QStringLiteral("PAIEMENT SEJOUR HOTEL"), paiement.numBordereau);
-    r.iuPaiement = texteHSJ(vente, "iu");
+    const QString client = enTexte::champ(ligne, "client_nom");
+    vente = _ligneVente(
+        client, enTexte::champ(ligne, "client_tel"), enTexte::champOu(ligne, "devise", QStringLiteral("FC")),
+        libelleArgent(QStringLiteral("Séjour"), enTexte::champ(ligne, "chambre_numero"), client), r.iuSejour,
+        paiement.modePaiement, paiement.montant, QStringLiteral("PAIEMENT SEJOUR HOTEL"),
+        paiement.numBordereau);
+    r.iuPaiement = enTexte::champ(vente, "iu");
   }
   if (online()) {
     ChampsFormulaire c = _base(QStringLiteral("save_sejour"));
@@ -318,15 +314,15 @@ QCoro::Task<> HotelService::supprimerConsommation(QString iu) {
   signalerHSJ(mouvement ? QStringList{kConsosHSJ, kMouvementsHSJ} : QStringList{kConsosHSJ});
 }
 
-bool HotelService::consoReglee(const Row& conso) { return positifHSJ(nombreHSJ(conso, "paye")); }
+bool HotelService::consoReglee(const Row& conso) { return positifHSJ(lecteurNombre::champ(conso, "paye")); }
 
 QList<QPair<QString, double>> HotelService::consoDuesParDevise(const Rows& consos,
                                                                const QString& deviseSejour) {
   QList<QPair<QString, double>> m;
   for (const Row& c : consos) {
-    const double montant = nombreHSJ(c, "montant");
+    const double montant = lecteurNombre::champ(c, "montant");
     if (consoReglee(c) || !positifHSJ(montant)) continue;
-    ajouterHSJ(m, texteHSJ(c, "devise", deviseSejour), montant);
+    ajouterHSJ(m, enTexte::champOu(c, "devise", deviseSejour), montant);
   }
   return m;
 }
@@ -357,36 +353,37 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
                                                                   Row sejour) {
   _ensure();
   ReglementConsoHotel r;
-  const QString iuSejour = texteHSJ(sejour, "iu");
+  const QString iuSejour = enTexte::champ(sejour, "iu");
   if (iuSejour.isEmpty()) co_return r;
-  const QString devSejour = texteHSJ(sejour, "devise", QStringLiteral("FC"));
+  const QString devSejour = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
   const Rows consos = co_await getConsommations(iuSejour);
   Rows dues;
   for (const Row& c : consos)
-    if (!consoReglee(c) && positifHSJ(nombreHSJ(c, "montant"))) dues << c;
+    if (!consoReglee(c) && positifHSJ(lecteurNombre::champ(c, "montant"))) dues << c;
   if (dues.isEmpty()) co_return r;
   const QList<QPair<QString, double>> totaux = consoDuesParDevise(dues, devSejour);
-  const QString client = texteHSJ(sejour, "client_nom");
+  const QString client = enTexte::champ(sejour, "client_nom");
   const QString libelle =
-      libelleArgent(QStringLiteral("Consommations"), texteHSJ(sejour, "chambre_numero"), client);
+      libelleArgent(QStringLiteral("Consommations"), enTexte::champ(sejour, "chambre_numero"), client);
   const QString quand = hotelCalculs::ecrireDate(horloge::maintenant());
   std::optional<QString> premierEchec;
   for (const auto& [devise, total] : totaux) {
     Rows lignes;
     for (const Row& c : dues)
-      if (texteHSJ(c, "devise", devSejour) == devise) lignes << c;
-    const Row vente = _ligneVente(client, texteHSJ(sejour, "client_tel"), devise, libelle, iuSejour,
+      if (enTexte::champOu(c, "devise", devSejour) == devise) lignes << c;
+    const Row vente = _ligneVente(client, enTexte::champ(sejour, "client_tel"), devise, libelle, iuSejour,
                                   modePaiement, total, QStringLiteral("PAIEMENT CONSO HOTEL"), numBordereau);
-    const QString ref = texteHSJ(vente, "iu");
+    const QString ref = enTexte::champ(vente, "iu");
     try {
       if (online()) {
         co_await _posterVente(vente);
         for (const Row& c : lignes) {
           try {
-            co_await marquerConsoPayee(texteHSJ(c, "iu"), ref, quand, nombreHSJ(c, "montant"));
+            co_await marquerConsoPayee(enTexte::champ(c, "iu"), ref, quand,
+                                       lecteurNombre::champ(c, "montant"));
           } catch (const std::exception& e) {
             qInfo().noquote() << QStringLiteral("Marquage consommation payée non parti : ") + texteErreur(e);
-            r.marquesEchouees << texteHSJ(c, "libelle") + QStringLiteral(" : ") + texteErreur(e);
+            r.marquesEchouees << enTexte::champ(c, "libelle") + QStringLiteral(" : ") + texteErreur(e);
           }
         }
       } else {
@@ -396,7 +393,7 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
           ex.insert(kVentesHSJ, DatabaseService::filtrerColonnes(ex, kVentesHSJ, vente), Conflit::Replace);
           for (const Row& c : lignes)
             ex.update(kConsosHSJ,
-                      {{QStringLiteral("paye"), nombreHSJ(c, "montant")},
+                      {{QStringLiteral("paye"), lecteurNombre::champ(c, "montant")},
                        {QStringLiteral("paiement_iu"), ref},
                        {QStringLiteral("date_paiement"), quand},
                        {QStringLiteral("etat"), QStringLiteral("no")}},
@@ -422,10 +419,10 @@ QCoro::Task<ReglementConsoHotel> HotelService::payerConsommations(QString modePa
 
 Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
   const QDateTime maintenant = horloge::maintenant();
-  const QString mode = texteHSJ(sejour, "mode_tarif", QStringLiteral("nuitee"));
-  const QString nuitee = texteHSJ(config, "nuitee_type", QStringLiteral("24h"));
-  const QString cutoff = texteHSJ(config, "heure_cutoff", QStringLiteral("10:00"));
-  const double pu = nombreHSJ(sejour, "prix_unitaire");
+  const QString mode = enTexte::champOu(sejour, "mode_tarif", QStringLiteral("nuitee"));
+  const QString nuitee = enTexte::champOu(config, "nuitee_type", QStringLiteral("24h"));
+  const QString cutoff = enTexte::champOu(config, "heure_cutoff", QStringLiteral("10:00"));
+  const double pu = lecteurNombre::champ(sejour, "prix_unitaire");
   const QDateTime entree =
       hotelCalculs::lireDate(sejour.value(QStringLiteral("date_entree"))).value_or(maintenant);
   const double reel = hotelCalculs::calculerUnites(entree, cutoff, mode, nuitee, maintenant);
@@ -433,7 +430,7 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
   const double prevu = prevue ? hotelCalculs::calculerUnites(entree, cutoff, mode, nuitee, *prevue) : reel;
   const double facturees = std::max(reel, prevu);
   const double depassement = std::max(0.0, reel - prevu);
-  return Row{{QStringLiteral("devise"), texteHSJ(sejour, "devise", QStringLiteral("FC"))},
+  return Row{{QStringLiteral("devise"), enTexte::champOu(sejour, "devise", QStringLiteral("FC"))},
              {QStringLiteral("mode"), mode},
              {QStringLiteral("pu"), pu},
              {QStringLiteral("unites_reel"), reel},
@@ -442,8 +439,8 @@ Row HotelService::checkoutInfoAvecConfig(const Row& sejour, const Row& config) {
              {QStringLiteral("depassement"), depassement},
              {QStringLiteral("supplement"), depassement * pu},
              {QStringLiteral("montant_chambre"), pu * facturees},
-             {QStringLiteral("deja_paye"),
-              std::max(nombreHSJ(sejour, "montant_paye"), nombreHSJ(sejour, "acompte"))}};
+             {QStringLiteral("deja_paye"), std::max(lecteurNombre::champ(sejour, "montant_paye"),
+                                                    lecteurNombre::champ(sejour, "acompte"))}};
 }
 
 Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, const Rows& consos) {
@@ -452,8 +449,8 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
   QList<QPair<QString, double>> parDevise, dues;
   double totalConso = 0, dejaReglee = 0;
   for (const Row& c : consos) {
-    const double montant = nombreHSJ(c, "montant");
-    const QString d = texteHSJ(c, "devise", dev);
+    const double montant = lecteurNombre::champ(c, "montant");
+    const QString d = enTexte::champOu(c, "devise", dev);
     ajouterHSJ(parDevise, d, montant);
     totalConso += montant;
     if (consoReglee(c))
@@ -484,7 +481,7 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
 
 QCoro::Task<Row> HotelService::checkoutInfo(Row sejour) {
   const Row config = co_await getConfig();
-  const Rows consos = co_await getConsommations(texteHSJ(sejour, "iu"));
+  const Rows consos = co_await getConsommations(enTexte::champ(sejour, "iu"));
   co_return checkoutInfoAvecConsos(sejour, config, consos);
 }
 
@@ -497,13 +494,13 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   const Row config = co_await getConfig();
   const QDateTime maintenant = horloge::maintenant();
   const double unites = hotelCalculs::unitesFacturees(sejour, config, maintenant);
-  const double montant = std::max(0.0, nombreHSJ(sejour, "prix_unitaire") * unites - remise);
-  const QString iu = texteHSJ(sejour, "iu");
+  const double montant = std::max(0.0, lecteurNombre::champ(sejour, "prix_unitaire") * unites - remise);
+  const QString iu = enTexte::champ(sejour, "iu");
   const QString sortie = hotelCalculs::ecrireDate(maintenant);
-  const QString client = texteHSJ(sejour, "client_nom");
-  const QString tel = texteHSJ(sejour, "client_tel");
-  const QString chambre = texteHSJ(sejour, "chambre_numero");
-  const QString dev = texteHSJ(sejour, "devise", QStringLiteral("FC"));
+  const QString client = enTexte::champ(sejour, "client_nom");
+  const QString tel = enTexte::champ(sejour, "client_tel");
+  const QString chambre = enTexte::champ(sejour, "chambre_numero");
+  const QString dev = enTexte::champOu(sejour, "devise", QStringLiteral("FC"));
   Rows ventes;
   for (const auto& [d, v] : argent.paiements)
     if (positifHSJ(v))
@@ -521,8 +518,9 @@ QCoro::Task<Row> HotelService::cloturerSejour(Row sejour, QString iuChambre, dou
   for (const auto& [d, v] : argent.paiements)
     if (d == dev && positifHSJ(v)) encaisse += v;
   if (positifHSJ(argent.remboursement)) encaisse -= argent.remboursement;
-  const double paye = montants::arrondi(
-      std::max(0.0, std::max(nombreHSJ(sejour, "montant_paye"), nombreHSJ(sejour, "acompte")) + encaisse));
+  const double paye = montants::arrondi(std::max(
+      0.0, std::max(lecteurNombre::champ(sejour, "montant_paye"), lecteurNombre::champ(sejour, "acompte")) +
+               encaisse));
   Row r{{QStringLiteral("nb_unites"), unites},
         {QStringLiteral("montant"), montant},
         {QStringLiteral("montant_paye"), paye},

@@ -29,9 +29,6 @@ const QColor kOrangeTB(0xF5, 0x7C, 0x00);
 const QColor kVertTB(0x38, 0x8E, 0x3C);
 const QColor kBleuTB(0x19, 0x76, 0xD2);
 
-QLabel* texteTB(const QString& t, const char* nom, QWidget* parent, const char* role = nullptr) {
-  return elementsHotel::texte(t, nom, parent, role);
-}
 void grasTB(QLabel* l, int pixels = 0) {
   QFont f = l->font();
   f.setBold(true);
@@ -40,7 +37,7 @@ void grasTB(QLabel* l, int pixels = 0) {
 }
 // A round tinted badge holding the sign.
 QLabel* pastilleTB(const QString& signe, const QColor& teinte, QWidget* parent) {
-  auto* l = texteTB(signe, "signe", parent);
+  auto* l = elementsHotel::texte(signe, "signe", parent);
   l->setFixedSize(36, 36);
   l->setAlignment(Qt::AlignCenter);
   l->setStyleSheet(QStringLiteral("border-radius: 18px; background: rgba(%1,%2,%3,40);")
@@ -91,10 +88,10 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   lo->setContentsMargins(16, 12, 16, 12);
   lo->setSpacing(8);
   auto* entete = new QHBoxLayout;
-  auto* titre = texteTB(QStringLiteral("Taux d'occupation"), "titreOccupation", occupation);
+  auto* titre = elementsHotel::texte(QStringLiteral("Taux d'occupation"), "titreOccupation", occupation);
   grasTB(titre, 16);
   entete->addWidget(titre, 1);
-  _taux = texteTB(QString(), "valeurTaux", occupation);
+  _taux = elementsHotel::texte(QString(), "valeurTaux", occupation);
   grasTB(_taux, 22);
   entete->addWidget(_taux);
   lo->addLayout(entete);
@@ -104,7 +101,7 @@ HotelTableauBordScreen::HotelTableauBordScreen(QWidget* parent) : QWidget(parent
   _barre->setTextVisible(false);
   _barre->setFixedHeight(10);
   lo->addWidget(_barre);
-  _chambres = texteTB(QString(), "ligneChambres", occupation, "discret");
+  _chambres = elementsHotel::texte(QString(), "ligneChambres", occupation, "discret");
   lo->addWidget(_chambres);
   lc->addWidget(occupation);
 
@@ -193,8 +190,8 @@ QFrame* HotelTableauBordScreen::_kpi(const QString& signe, const QString& libell
   l->addWidget(pastilleTB(signe, alerte ? kRougeTB : kBleuTB, c), 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
-  col->addWidget(texteTB(libelle, "libelleKpi", c, "discret"));
-  auto* v = texteTB(valeur, nom, c);
+  col->addWidget(elementsHotel::texte(libelle, "libelleKpi", c, "discret"));
+  auto* v = elementsHotel::texte(valeur, nom, c);
   v->setObjectName(QStringLiteral("valeurKpi_") + QString::fromLatin1(nom));
   grasTB(v, 18);
   col->addWidget(v);
@@ -208,9 +205,10 @@ QWidget* HotelTableauBordScreen::_section(const QString& signe, const QString& t
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(2, 10, 2, 2);
-  auto* s = texteTB(signe, "signeSection", w);
+  auto* s = elementsHotel::texte(signe, "signeSection", w);
   l->addWidget(s);
-  auto* t = texteTB(titre + QStringLiteral(" (") + QString::number(compte) + QLatin1Char(')'), nom, w);
+  auto* t =
+      elementsHotel::texte(titre + QStringLiteral(" (") + QString::number(compte) + QLatin1Char(')'), nom, w);
   t->setObjectName(QStringLiteral("titreSection_") + QString::fromLatin1(nom));
   grasTB(t, 15);
   l->addWidget(t, 1);
@@ -224,10 +222,10 @@ QFrame* HotelTableauBordScreen::_tile(const QString& titre, const QString& sousT
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(14, 8, 14, 8);
   l->setSpacing(2);
-  auto* t = texteTB(titre, "titreLigne", c);
+  auto* t = elementsHotel::texte(titre, "titreLigne", c);
   grasTB(t);
   l->addWidget(t);
-  l->addWidget(texteTB(sousTitre, "sousTitreLigne", c, "discret"));
+  l->addWidget(elementsHotel::texte(sousTitre, "sousTitreLigne", c, "discret"));
   return c;
 }
 

@@ -15,6 +15,7 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
@@ -30,7 +31,6 @@
 #include "ui/voile.h"
 
 namespace {
-QString prefRL(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 QString editeLeRL() {
   return QStringLiteral("Édité le ") + horloge::maintenant().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
@@ -119,8 +119,9 @@ class HautEnteteRL : public BlocPdf {
         largeur * 0.5 - 16, std::max(largeurNaturelleRL(_titre, sTitre), largeurNaturelleRL(date, sDate)));
     const double boite = interieur + 16;
     const double gauche = std::max(10.0, largeur - boite - 8);
-    const TexteMesurePdf firme = mesurerTextePdf(prefRL("entreprise").toUpper(), sFirme, gauche);
-    const QString succursale = prefRL("nomsuccursale");
+    const TexteMesurePdf firme =
+        mesurerTextePdf(preference::texte(QStringLiteral("entreprise")).toUpper(), sFirme, gauche);
+    const QString succursale = preference::texte(QStringLiteral("nomsuccursale"));
     const std::optional<TexteMesurePdf> succ =
         succursale.isEmpty() ? std::nullopt : std::optional(mesurerTextePdf(succursale, sSucc, gauche));
     const TexteMesurePdf titre = mesurerTextePdf(_titre, sTitre, interieur);
@@ -153,13 +154,12 @@ class HautEnteteRL : public BlocPdf {
   QString _titre;
 };
 
-QString champRL(const Row& l, const char* cle) { return enTexte::champ(l, cle); }
 }  // namespace
 
 namespace recusLocataires {
 
 QString montantTexte(double montant, const Row& locataire) {
-  QString devise = champRL(locataire, "devise");
+  QString devise = enTexte::champ(locataire, "devise");
   if (devise.isEmpty()) devise = QStringLiteral("FC");
   return montants::formatFr(montant) + QLatin1Char(' ') + devise;
 }
@@ -205,11 +205,13 @@ std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
   pile->ajouter(std::make_unique<HautEnteteRL>(titre));
   pile->ajouter(std::make_unique<EspacePdf>(8));
   pile->ajouter(
-      std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + champRL(loc, "nom"), styleRL(11)));
-  if (!champRL(loc, "bien").isEmpty())
-    pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Bien : ") + champRL(loc, "bien"), styleRL(10)));
-  if (!champRL(loc, "tel").isEmpty())
-    pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Tél : ") + champRL(loc, "tel"), styleRL(10)));
+      std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"), styleRL(11)));
+  if (!enTexte::champ(loc, "bien").isEmpty())
+    pile->ajouter(
+        std::make_unique<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"), styleRL(10)));
+  if (!enTexte::champ(loc, "tel").isEmpty())
+    pile->ajouter(
+        std::make_unique<TextePdf>(QStringLiteral("Tél : ") + enTexte::champ(loc, "tel"), styleRL(10)));
   return pile;
 }
 
@@ -221,18 +223,19 @@ std::unique_ptr<DocumentPdf> document(const QString& format, const QString& titr
   if (format == QLatin1String("thermique")) {
     auto doc = std::make_unique<DocumentPdf>(
         FormatPdf::rouleau(LargeurTicket::largeurPdfOu(kLargeurRouleau), kMargeRouleau));
-    doc->ajouter<TextePdf>(prefRL("entreprise").toUpper(), styleRL(10, true, AlignementPdf::centre));
-    const QString succursale = prefRL("nomsuccursale");
+    doc->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")).toUpper(),
+                           styleRL(10, true, AlignementPdf::centre));
+    const QString succursale = preference::texte(QStringLiteral("nomsuccursale"));
     if (!succursale.isEmpty()) doc->ajouter<TextePdf>(succursale, styleRL(7, false, AlignementPdf::centre));
     doc->ajouter<EspacePdf>(2);
     doc->ajouter<TextePdf>(titre, styleRL(9, true, AlignementPdf::centre));
     doc->ajouter<TextePdf>(editeLeRL(), styleRL(6, false, AlignementPdf::centre));
     doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
-    doc->ajouter<TextePdf>(QStringLiteral("Locataire : ") + champRL(loc, "nom"), styleRL(8));
-    if (!champRL(loc, "bien").isEmpty())
-      doc->ajouter<TextePdf>(QStringLiteral("Bien : ") + champRL(loc, "bien"), styleRL(7));
-    if (!champRL(loc, "tel").isEmpty())
-      doc->ajouter<TextePdf>(QStringLiteral("Tel : ") + champRL(loc, "tel"), styleRL(7));
+    doc->ajouter<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"), styleRL(8));
+    if (!enTexte::champ(loc, "bien").isEmpty())
+      doc->ajouter<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"), styleRL(7));
+    if (!enTexte::champ(loc, "tel").isEmpty())
+      doc->ajouter<TextePdf>(QStringLiteral("Tel : ") + enTexte::champ(loc, "tel"), styleRL(7));
     doc->ajouter<FiletPdf>(0.6, Qt::black, false, 2.7);
     for (const LigneRecu& l : lignes) doc->ajouter<CleValeurRL>(l.libelle, l.valeur, tailleRL(8), l.gras, 1);
     doc->ajouter<EspacePdf>(8);

@@ -13,6 +13,7 @@
 
 #include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
@@ -34,7 +35,6 @@ const QString kTacheRV = QStringLiteral("Relevé locataire");
 constexpr double kMargeRV = 22;
 
 QString fmtRV(double m) { return montants::formatFr(m); }
-double nombreRV(const Row& r, const char* cle) { return hotelCalculs::nombre(r.value(QLatin1String(cle))); }
 
 StylePdf styleRV(double base, bool gras = false, QColor couleur = Qt::black) {
   StylePdf s;
@@ -132,12 +132,12 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
                  QStringLiteral("Dont garantie"), QStringLiteral("Date paiement"), QStringLiteral("Statut")},
                 2);
   for (const Row& m : mois) {
-    du += montants::centimes(nombreRV(m, "montant_du"));
-    paye += montants::centimes(nombreRV(m, "montant_paye"));
-    table->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(nombreRV(m, "montant_du")),
-                         fmtRV(nombreRV(m, "montant_paye")), fmtRV(nombreRV(m, "deduit_garantie")),
-                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
-                         enTexte::champ(m, "statut")});
+    du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
+    paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
+    table->ajouterLigne(
+        {enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
+         fmtRV(lecteurNombre::champ(m, "montant_paye")), fmtRV(lecteurNombre::champ(m, "deduit_garantie")),
+         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0), enTexte::champ(m, "statut")});
   }
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
@@ -167,7 +167,8 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
   const auto kv = [&doc](const QString& l, const QString& v, bool gras = false) {
     doc->ajouterBloc(recusLocataires::_kvRecu(l, v, gras));
   };
-  kv(QStringLiteral("Loyer mensuel"), recusLocataires::montantTexte(nombreRV(loc, "loyer_mensuel"), loc));
+  kv(QStringLiteral("Loyer mensuel"),
+     recusLocataires::montantTexte(lecteurNombre::champ(loc, "loyer_mensuel"), loc));
   if (!debut.isEmpty()) kv(QStringLiteral("Début de paiement"), debut);
   kv(QStringLiteral("Jour d'échéance"), enTexte::champ(loc, "jour_echeance"));
   kv(QStringLiteral("Solde de garantie"), recusLocataires::montantTexte(solde, loc), true);
@@ -182,8 +183,8 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
         {QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"), QStringLiteral("Reste")},
         0);
     for (const Row& m : impayes) {
-      const double du = nombreRV(m, "montant_du");
-      const double paye = nombreRV(m, "montant_paye");
+      const double du = lecteurNombre::champ(m, "montant_du");
+      const double paye = lecteurNombre::champ(m, "montant_paye");
       t->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(du), fmtRV(paye), fmtRV(du - paye)});
     }
     doc->ajouterBloc(std::move(t));
@@ -195,15 +196,16 @@ std::unique_ptr<DocumentPdf> documentSituation(const Row& loc, const Rows& loyer
                      1);
   // The stored codes, as the ledger holds them.
   for (const Row& m : loyers)
-    h->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(nombreRV(m, "montant_du")),
-                     fmtRV(nombreRV(m, "montant_paye")), fmtRV(nombreRV(m, "deduit_garantie")),
-                     enTexte::champ(m, "statut")});
+    h->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
+                     fmtRV(lecteurNombre::champ(m, "montant_paye")),
+                     fmtRV(lecteurNombre::champ(m, "deduit_garantie")), enTexte::champ(m, "statut")});
   doc->ajouterBloc(std::move(h));
 
   rubriqueRV(*doc, 14, QStringLiteral("Mouvements de garantie"));
   auto g = tableauRV({QStringLiteral("Type"), QStringLiteral("Montant"), QStringLiteral("Motif")}, 1);
   for (const Row& m : garanties)
-    g->ajouterLigne({enTexte::champ(m, "type"), fmtRV(nombreRV(m, "montant")), enTexte::champ(m, "motif")});
+    g->ajouterLigne(
+        {enTexte::champ(m, "type"), fmtRV(lecteurNombre::champ(m, "montant")), enTexte::champ(m, "motif")});
   doc->ajouterBloc(std::move(g));
   doc->setTitre(QStringLiteral("SITUATION DU LOCATAIRE"));
   return doc;
@@ -215,8 +217,8 @@ namespace {
 QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row mois) {
   if (!ecran) co_return;
   const QVariantList liste = relevesLocataire::tranches(mois);
-  const double du = nombreRV(mois, "montant_du");
-  const double paye = nombreRV(mois, "montant_paye");
+  const double du = lecteurNombre::champ(mois, "montant_du");
+  const double paye = lecteurNombre::champ(mois, "montant_paye");
   const double reste = std::max(0.0, du - paye);
   QString devise = enTexte::champ(mois, "devise");
   if (devise.isEmpty()) devise = ecran->_devise();
@@ -295,7 +297,8 @@ QCoro::Task<> detailTranchesRV(QPointer<HotelLocataireDetailScreen> ecran, Row m
   // Named first: GCC 12 destroys the temporaries of an awaited call twice.
   const QString date = enTexte::champ(mois, "date_paiement");
   const QString statut = enTexte::champ(mois, "statut");
-  co_await ecran->_recuLoyer(date, periode, statut, nombreRV(mois, "deduit_garantie"), du, paye, reste);
+  co_await ecran->_recuLoyer(date, periode, statut, lecteurNombre::champ(mois, "deduit_garantie"), du, paye,
+                             reste);
 }
 
 QCoro::Task<> historiqueRV(QPointer<HotelLocataireDetailScreen> ecran) {

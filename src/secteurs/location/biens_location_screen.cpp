@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -35,6 +36,7 @@
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -52,18 +54,8 @@ constexpr int kGlissementBL = 40;
 const QColor kBleuLoueBL{0x15, 0x65, 0xC0};
 const QColor kLibreSombreBL{0x37, 0x47, 0x4F};
 
-QString texteBL(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-
-QLabel* libelleBL(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLineEdit* champBL(const QString& libelle, const char* nom, QWidget* parent, QVBoxLayout* l) {
-  l->addWidget(libelleBL(libelle, parent, "petit"));
+  l->addWidget(libelle::enveloppe(libelle, parent, "petit"));
   auto* e = new QLineEdit(parent);
   e->setObjectName(QLatin1String(nom));
   e->setAccessibleName(libelle);
@@ -74,7 +66,7 @@ QLineEdit* champBL(const QString& libelle, const char* nom, QWidget* parent, QVB
 
 QComboBox* listeBL(const QString& libelle, const char* nom, const QStringList& valeurs, QWidget* parent,
                    QVBoxLayout* l) {
-  l->addWidget(libelleBL(libelle, parent, "petit"));
+  l->addWidget(libelle::enveloppe(libelle, parent, "petit"));
   auto* c = new QComboBox(parent);
   c->setObjectName(QLatin1String(nom));
   c->setAccessibleName(libelle);
@@ -128,20 +120,21 @@ QIcon scannerBL() {
 }
 
 QString prixBL(const Row& b) {
-  return montants::formatFr(b.value(QStringLiteral("prix")).toDouble()) + QStringLiteral(" / ") +
-         texteBL(b, "frequence");
+  return montants::formatFr(lecteurNombre::champ(b, "prix")) + QStringLiteral(" / ") +
+         enTexte::champ(b, "frequence");
 }
 
 // The dates of a running rental as the good's row holds them.
 QStringList periodeBL(const Row& b) {
-  const QString f = texteBL(b, "frequence");
+  const QString f = enTexte::champ(b, "frequence");
   if (f == QLatin1String("Heure"))
-    return {
-        QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' ') + texteBL(b, "heure_debut"),
-        QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ') + texteBL(b, "heure_fin")};
+    return {QStringLiteral("Début : ") + enTexte::champ(b, "date_debut") + QLatin1Char(' ') +
+                enTexte::champ(b, "heure_debut"),
+            QStringLiteral("fin : ") + enTexte::champ(b, "date_fin") + QLatin1Char(' ') +
+                enTexte::champ(b, "heure_fin")};
   if (f == QLatin1String("Jour"))
-    return {QStringLiteral("Début : ") + texteBL(b, "date_debut") + QLatin1Char(' '),
-            QStringLiteral("fin : ") + texteBL(b, "date_fin") + QLatin1Char(' ')};
+    return {QStringLiteral("Début : ") + enTexte::champ(b, "date_debut") + QLatin1Char(' '),
+            QStringLiteral("fin : ") + enTexte::champ(b, "date_fin") + QLatin1Char(' ')};
   return {};
 }
 
@@ -244,11 +237,11 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
         switch (role) {
           case Qt::DisplayRole:
           case Qt::AccessibleTextRole:
-            return texteBL(b, "nom");
+            return enTexte::champ(b, "nom");
           case kRolePrixBL:
             return prixBL(b);
           case kRoleClientBL:
-            return texteBL(b, "client");
+            return enTexte::champ(b, "client");
           case kRoleEtatBL:
             return int(etat(b));
           case kRoleDecalageBL:
@@ -346,13 +339,13 @@ QWidget* BiensLocationScreen::_construireBarre() {
   l->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = libelleBL(QStringLiteral("Location"), barre);
+  auto* titre = libelle::enveloppe(QStringLiteral("Location"), barre);
   titre->setObjectName(QStringLiteral("titreBiens"));
   QFont f = titre->font();
   f.setPixelSize(20);
   f.setBold(true);
   titre->setFont(f);
-  _sousTitre = libelleBL(QStringLiteral("0 bien·s"), barre);
+  _sousTitre = libelle::enveloppe(QStringLiteral("0 bien·s"), barre);
   _sousTitre->setObjectName(QStringLiteral("nombreBiens"));
   _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
   titres->addWidget(titre);
@@ -397,7 +390,7 @@ int BiensLocationScreen::colonnes() const {
 
 BiensLocationScreen::EtatCarte BiensLocationScreen::etat(const Row& bien) const {
   if (!BiensService::loue(bien)) return EtatCarte::Libre;
-  const auto it = _fins.constFind(texteBL(bien, "iu"));
+  const auto it = _fins.constFind(enTexte::champ(bien, "iu"));
   const std::optional<FinLocation> fin = it == _fins.cend() ? std::nullopt : std::optional(*it);
   return BiensService::retard(bien, fin, horloge::maintenant()).enRetard ? EtatCarte::EnRetard
                                                                          : EtatCarte::Loue;
@@ -530,7 +523,7 @@ QDialog* BiensLocationScreen::_dialogue(const char* nom, const QString& titre) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 18);
   l->setSpacing(8);
-  auto* t = libelleBL(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setObjectName(QStringLiteral("titreDialogue"));
   l->addWidget(t);
   return d;
@@ -546,7 +539,7 @@ void BiensLocationScreen::_ouvrir(QDialog* d) {
 void BiensLocationScreen::showMyModal(const QString& message) {
   QDialog* d = _dialogue("informationBiens", QStringLiteral("Information"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* texte = libelleBL(message, d);
+  auto* texte = libelle::enveloppe(message, d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   l->addWidget(texte);
   auto* ok = boutonBL(QStringLiteral("OK"), "okInformation", "primaire", d);
@@ -598,17 +591,17 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
   QDialog* d = _dialogue("modifierBien", QStringLiteral("Modifier"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
   auto* nom = champBL(QStringLiteral("Nom"), "nomBien", d, l);
-  nom->setText(texteBL(bien, "nom"));
+  nom->setText(enTexte::champ(bien, "nom"));
   auto* prix = champBL(QStringLiteral("Prix"), "prixBien", d, l);
   prix->setText(montants::formatPlain(bien.value(QStringLiteral("prix")).toDouble()));
   auto* tva = champBL(QStringLiteral("TVA"), "tvaBien", d, l);
   tva->setText(montants::formatPlain(bien.value(QStringLiteral("tva")).toDouble()));
   auto* categorie = listeBL(QStringLiteral("Catégorie"), "categorieBien", _categories, d, l);
-  categorie->setCurrentIndex(categorie->findText(texteBL(bien, "categorie")));
+  categorie->setCurrentIndex(categorie->findText(enTexte::champ(bien, "categorie")));
   auto* devise = listeBL(QStringLiteral("Devise"), "deviseBien", BiensService::devises(), d, l);
-  devise->setCurrentIndex(devise->findText(texteBL(bien, "devise")));
+  devise->setCurrentIndex(devise->findText(enTexte::champ(bien, "devise")));
   auto* frequence = listeBL(QStringLiteral("Fréquence"), "frequenceBien", BiensService::frequences(), d, l);
-  frequence->setCurrentIndex(frequence->findText(texteBL(bien, "frequence")));
+  frequence->setCurrentIndex(frequence->findText(enTexte::champ(bien, "frequence")));
   auto* enregistrer =
       rangeeBL(d, l, "annulerBien", QStringLiteral("Enregistrer"), "enregistrerBien", "primaire");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
@@ -633,10 +626,10 @@ void BiensLocationScreen::_showEditDialog(const Row& bien) {
 }
 
 void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
-  QDialog* d =
-      _dialogue("supprimerBien", QStringLiteral("Supprimer ") + texteBL(bien, "nom") + QStringLiteral(" ?"));
+  QDialog* d = _dialogue("supprimerBien",
+                         QStringLiteral("Supprimer ") + enTexte::champ(bien, "nom") + QStringLiteral(" ?"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  l->addWidget(libelleBL(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), d));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Êtes-vous sûr de vouloir supprimer cet élément ?"), d));
   auto* supprimer =
       rangeeBL(d, l, "annulerBien", QStringLiteral("Supprimer"), "confirmerSupprimerBien", "danger");
   const qint64 id = bien.value(QStringLiteral("id")).toLongLong();
@@ -657,10 +650,10 @@ void BiensLocationScreen::_confirmerSuppression(const Row& bien) {
 }
 
 void BiensLocationScreen::_showDetailDialog(const Row& bien) {
-  const QString frequence = texteBL(bien, "frequence");
-  const QString devise = texteBL(bien, "devise");
+  const QString frequence = enTexte::champ(bien, "frequence");
+  const QString devise = enTexte::champ(bien, "devise");
   const bool horaire = frequence == QLatin1String("Heure");
-  QDialog* d = _dialogue("locationBien", QStringLiteral("Location ") + texteBL(bien, "nom"));
+  QDialog* d = _dialogue("locationBien", QStringLiteral("Location ") + enTexte::champ(bien, "nom"));
   auto* racine = static_cast<QVBoxLayout*>(d->layout());
   // The form scrolls inside a window as low as 600, its buttons always in view.
   auto* zone = new QScrollArea(d);
@@ -673,15 +666,15 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(0, 0, 8, 0);
   l->setSpacing(8);
-  auto* totaux = libelleBL(QString(), d, "sous-titre");
+  auto* totaux = libelle::enveloppe(QString(), d, "sous-titre");
   totaux->setObjectName(QStringLiteral("totauxLocation"));
   totaux->hide();
   l->addWidget(totaux);
-  l->addWidget(libelleBL(prixBL(bien), d, "discret"));
+  l->addWidget(libelle::enveloppe(prixBL(bien), d, "discret"));
   auto* client = champBL(QStringLiteral("Nom du client"), "clientLocation", d, l);
   auto* tel = champBL(QStringLiteral("Téléphone"), "telLocation", d, l);
   auto* nombre = champBL(BiensService::libelleNombre(frequence), "nombreLocation", d, l);
-  l->addWidget(libelleBL(QStringLiteral("Date de début"), d, "petit"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Date de début"), d, "petit"));
   const QDateTime maintenant = horloge::maintenant();
   auto* date = boutonBL(maintenant.date().toString(QStringLiteral("yyyy-MM-dd")), "dateDebutLocation",
                         "secondaire", d);
@@ -689,7 +682,7 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
   l->addWidget(date);
   QPushButton* heure = nullptr;
   if (horaire) {
-    l->addWidget(libelleBL(QStringLiteral("Heure de début"), d, "petit"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Heure de début"), d, "petit"));
     heure =
         boutonBL(maintenant.time().toString(QStringLiteral("HH:mm")), "heureDebutLocation", "secondaire", d);
     heure->setAccessibleName(QStringLiteral("Heure de début"));
@@ -799,11 +792,11 @@ void BiensLocationScreen::_showDetailDialog(const Row& bien) {
 void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
   QDialog* d = _dialogue("bienLoue", QStringLiteral("Bien loué"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  QStringList lignes{QStringLiteral("Nom : ") + texteBL(bien, "nom"),
+  QStringList lignes{QStringLiteral("Nom : ") + enTexte::champ(bien, "nom"),
                      QStringLiteral("Prix : ") + prixBL(bien),
-                     QStringLiteral("Client : ") + texteBL(bien, "client")};
+                     QStringLiteral("Client : ") + enTexte::champ(bien, "client")};
   lignes << periodeBL(bien);
-  auto* texte = libelleBL(lignes.join(QLatin1Char('\n')), d);
+  auto* texte = libelle::enveloppe(lignes.join(QLatin1Char('\n')), d);
   texte->setObjectName(QStringLiteral("detailsBienLoue"));
   l->addWidget(texte);
   auto* cloturer =
@@ -823,9 +816,10 @@ void BiensLocationScreen::_showDetailsDialog(const Row& bien) {
 }
 
 void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
-  QDialog* d = _dialogue("paiementLoyer", QStringLiteral("Paiement pour ") + texteBL(bien, "nom"));
+  QDialog* d = _dialogue("paiementLoyer", QStringLiteral("Paiement pour ") + enTexte::champ(bien, "nom"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  l->addWidget(libelleBL(QStringLiteral("Début : ") + texteBL(bien, "date_debut") + QLatin1Char(' '), d));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Début : ") + enTexte::champ(bien, "date_debut") + QLatin1Char(' '), d));
   auto* montant = champBL(QStringLiteral("Montant"), "montantLoyer", d, l);
   const QVariant prix = bien.value(QStringLiteral("prix"));
   montant->setText(prix.isNull() ? QStringLiteral("0") : montants::formatPlain(prix.toDouble()));
@@ -872,16 +866,16 @@ void BiensLocationScreen::_showDetailPaieDialog(const Row& bien) {
 
 void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, double du) {
   const bool modifiable = PreferencesStore::instance().texte(QStringLiteral("modifier_vente")) == "oui";
-  QDialog* d =
-      _dialogue("retardBien", texteBL(bien, "client") + QStringLiteral(" - ") + texteBL(bien, "nom"));
+  QDialog* d = _dialogue(
+      "retardBien", enTexte::champ(bien, "client") + QStringLiteral(" - ") + enTexte::champ(bien, "nom"));
   auto* l = static_cast<QVBoxLayout*>(d->layout());
-  auto* texte =
-      libelleBL(QStringLiteral("Montant dû pour ") + QString::number(unites) + QLatin1Char(' ') +
-                    texteBL(bien, "frequence").toLower() + QStringLiteral("(s) écoulé(e)(s) de retard :"),
-                d);
+  auto* texte = libelle::enveloppe(QStringLiteral("Montant dû pour ") + QString::number(unites) +
+                                       QLatin1Char(' ') + enTexte::champ(bien, "frequence").toLower() +
+                                       QStringLiteral("(s) écoulé(e)(s) de retard :"),
+                                   d);
   texte->setObjectName(QStringLiteral("texteRetard"));
   l->addWidget(texte);
-  for (const QString& p : periodeBL(bien)) l->addWidget(libelleBL(p, d, "discret"));
+  for (const QString& p : periodeBL(bien)) l->addWidget(libelle::enveloppe(p, d, "discret"));
   auto* montant = new QLineEdit(montants::formatPlain(du), d);
   montant->setObjectName(QStringLiteral("montantRetard"));
   montant->setAccessibleName(QStringLiteral("Montant"));
@@ -914,8 +908,8 @@ void BiensLocationScreen::_showExpiredDialog(const Row& bien, qint64 unites, dou
 
 void BiensLocationScreen::_ouvrirCarte(const Row& bien) {
   try {
-    const QString f = texteBL(bien, "frequence");
-    const auto it = _fins.constFind(texteBL(bien, "iu"));
+    const QString f = enTexte::champ(bien, "frequence");
+    const auto it = _fins.constFind(enTexte::champ(bien, "iu"));
     if (!BiensService::loue(bien) || it == _fins.cend()) return _showDetailDialog(bien);
     const Retard r = BiensService::retard(bien, *it, horloge::maintenant());
     if (r.enRetard)

@@ -6,23 +6,18 @@
 #include <QSet>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/schema/etapes_23_a_25.h"
 #include "recus/receipt_handover.h"
 
 namespace {
 const QString kNoBS = QStringLiteral("no");
-
-QString prefBS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QString texteBS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-double nombreBS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toDouble(); }
 
 // The moment of a recording: its stamps, and its invoice number unique on the device.
 struct MomentBS {
@@ -104,7 +99,7 @@ void creerTableBS(DatabaseService& db, const QString& table) {
 
 // Older tables lack the currency; rows written without one take the firm's.
 void reparerDeviseBS(DatabaseService& db, const QString& table) {
-  QString devise = prefBS("devise");
+  QString devise = preference::texte(QStringLiteral("devise"));
   if (devise.isEmpty()) devise = QStringLiteral("USD");
   try {
     bool colonne = false;
@@ -144,7 +139,8 @@ static BiensService::Envoi& envoiBS() {
 }
 
 ContexteBiens ContexteBiens::lire() {
-  return {prefBS("idm"), prefBS("idsuc"), prefBS("nom"), prefBS("email")};
+  return {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")),
+          preference::texte(QStringLiteral("nom")), preference::texte(QStringLiteral("email"))};
 }
 
 void BiensService::setEnvoi(Envoi envoi) { envoiBS() = std::move(envoi); }
@@ -202,7 +198,7 @@ Rows BiensService::biens() const {
 
 int BiensService::compter() const {
   auto& db = DatabaseService::instance();
-  if (prefBS("id").isEmpty()) {
+  if (preference::texte(QStringLiteral("id")).isEmpty()) {
     qDebug().noquote() << QStringLiteral("L'identifiant de facture est vide dans les SharedPreferences.");
     return -1;
   }
@@ -220,7 +216,7 @@ QStringList BiensService::categories() const {
   }
   QStringList noms;
   for (const Row& r : db.rawQuery(QStringLiteral("SELECT * FROM categories WHERE idm = ?"), {_c.idm})) {
-    const QString n = texteBS(r, "categorie");
+    const QString n = enTexte::champ(r, "categorie");
     noms << (n.isEmpty() ? QStringLiteral("Nom inconnu") : n);
   }
   return noms;
@@ -230,7 +226,7 @@ QHash<QString, FinLocation> BiensService::finsLocation(const Rows& biens) {
   auto& db = DatabaseService::instance();
   QJsonArray ius;
   for (const Row& b : biens)
-    if (loue(b)) ius.append(texteBS(b, "iu"));
+    if (loue(b)) ius.append(enTexte::champ(b, "iu"));
   QHash<QString, FinLocation> fins;
   if (ius.isEmpty()) return fins;
   const Rows r = db.rawQuery(
@@ -239,16 +235,17 @@ QHash<QString, FinLocation> BiensService::finsLocation(const Rows& biens) {
           "clients WHERE iutable IN (SELECT value FROM json_each(?)) GROUP BY iutable) d ON c.id = d.m"),
       {QString::fromUtf8(QJsonDocument(ius).toJson(QJsonDocument::Compact))});
   for (const Row& l : r)
-    fins.insert(texteBS(l, "iutable"), {texteBS(l, "date_fin"), texteBS(l, "heure_fin")});
+    fins.insert(enTexte::champ(l, "iutable"),
+                {enTexte::champ(l, "date_fin"), enTexte::champ(l, "heure_fin")});
   return fins;
 }
 
-bool BiensService::loue(const Row& bien) { return texteBS(bien, "client") != kNoBS; }
+bool BiensService::loue(const Row& bien) { return enTexte::champ(bien, "client") != kNoBS; }
 
 Retard BiensService::retard(const Row& bien, const std::optional<FinLocation>& fin,
                             const QDateTime& maintenant) {
   if (!loue(bien) || !fin) return {};
-  const QString f = texteBS(bien, "frequence");
+  const QString f = enTexte::champ(bien, "frequence");
   const QDate jour = QDate::fromString(fin->dateFin, QStringLiteral("yyyy-MM-dd"));
   if (!jour.isValid()) return {};
   QDateTime bout;
@@ -289,8 +286,8 @@ FinCalculee BiensService::calculerFin(const QString& frequence, const QDate& deb
 }
 
 ApercuLocation BiensService::apercu(const Row& bien, double nombre) {
-  const double prix = nombreBS(bien, "prix");
-  const double taux = nombreBS(bien, "tva");
+  const double prix = lecteurNombre::champ(bien, "prix");
+  const double taux = lecteurNombre::champ(bien, "tva");
   ApercuLocation a;
   a.tva = taux > 0 ? taux * prix * nombre / 100 : 0;
   a.total = prix * nombre + a.tva;
@@ -302,8 +299,8 @@ Rows BiensService::filtrer(const Rows& biens, const QString& texte) {
   if (q.isEmpty()) return biens;
   Rows r;
   for (const Row& b : biens)
-    if (texteBS(b, "categorie").toLower().contains(q) || texteBS(b, "nom").toLower().contains(q) ||
-        texteBS(b, "client").toLower().contains(q))
+    if (enTexte::champ(b, "categorie").toLower().contains(q) ||
+        enTexte::champ(b, "nom").toLower().contains(q) || enTexte::champ(b, "client").toLower().contains(q))
       r << b;
   return r;
 }
@@ -349,7 +346,7 @@ void BiensService::modifier(qint64 id, const SaisieBien& s) const {
 }
 
 void BiensService::supprimer(qint64 id) const {
-  if (prefBS("role") != QLatin1String("Admin"))
+  if (preference::texte(QStringLiteral("role")) != QLatin1String("Admin"))
     throw RefusBiens(QStringLiteral(
         "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer."));
   DatabaseService::instance().update(QStringLiteral("biens"),
@@ -370,7 +367,7 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   if (s.garantie && !s.valeurGarantie.trimmed().isEmpty())
     garantie = montantBS(s.valeurGarantie, QStringLiteral("Valeur de la garantie invalide"));
   if (!s.dateDebut.isValid()) throw RefusBiens(QStringLiteral("Date de début invalide"));
-  const QString frequence = texteBS(bien, "frequence");
+  const QString frequence = enTexte::champ(bien, "frequence");
   const bool horaire = frequence == QLatin1String("Heure");
   if (horaire && !QTime::fromString(s.heureDebut, QStringLiteral("HH:mm")).isValid())
     throw RefusBiens(QStringLiteral("Heure de début invalide"));
@@ -379,12 +376,12 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
   const QString heureDebut = horaire ? s.heureDebut : QString();
   ResultatLocation res;
   res.fin = calculerFin(frequence, s.dateDebut, heureDebut, n);
-  const double prix = nombreBS(bien, "prix");
+  const double prix = lecteurNombre::champ(bien, "prix");
   const ApercuLocation a = apercu(bien, *nombre);
   const bool reste = montants::centimes(a.total) > montants::centimes(recu);
   res.payeEnEntier = !reste;
   res.complete = n > 0;
-  const QString devise = texteBS(bien, "devise");
+  const QString devise = enTexte::champ(bien, "devise");
 
   auto& db = DatabaseService::instance();
   db.transaction([&](Executor& tx) {
@@ -405,9 +402,9 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
               {QStringLiteral("montant_restant"), reste ? a.total - recu : 0.0},
               {QStringLiteral("iu"), m.iu},
               {QStringLiteral("frequence"), frequence},
-              {QStringLiteral("iutable"), texteBS(bien, "iu")},
+              {QStringLiteral("iutable"), enTexte::champ(bien, "iu")},
               {QStringLiteral("status"), QStringLiteral("0")},
-              {QStringLiteral("bien"), texteBS(bien, "nom")},
+              {QStringLiteral("bien"), enTexte::champ(bien, "nom")},
               {QStringLiteral("idm"), _c.idm},
               {QStringLiteral("id_suc"), _c.idSuc},
               {QStringLiteral("numero_ticket"), m.facture},
@@ -441,14 +438,14 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
     } else {
       ecrireBS(tx, QStringLiteral("ventes"),
                {{QStringLiteral("client"), s.client},
-                {QStringLiteral("produit"), texteBS(bien, "nom")},
+                {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
                 {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
                 {QStringLiteral("qte"), *nombre},
                 {QStringLiteral("pa"), prix},
                 {QStringLiteral("pv"), prix},
                 {QStringLiteral("mois"), m.t.toString(QStringLiteral("MM"))},
                 {QStringLiteral("annee"), m.t.toString(QStringLiteral("yyyy"))},
-                {QStringLiteral("id_categorie"), texteBS(bien, "categorie")},
+                {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
                 {QStringLiteral("facture"), m.facture},
                 {QStringLiteral("date_operation"), m.jour},
                 {QStringLiteral("tva"), a.tva},
@@ -461,7 +458,7 @@ ResultatLocation BiensService::louer(const Row& bien, const SaisieLocation& s) c
                 {QStringLiteral("qte_vente"), *nombre},
                 {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
                 {QStringLiteral("tel_client"), s.tel},
-                {QStringLiteral("barcode"), texteBS(bien, "iu")},
+                {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
                 {QStringLiteral("id_user"), _c.email},
                 {QStringLiteral("devise"), devise},
                 {QStringLiteral("iu"), m.iu},
@@ -504,13 +501,13 @@ void BiensService::liberer(const Row& bien) const {
 
 Row BiensService::ligneVente(const Row& bien, const QString& facture, const QString& iu,
                              const QDateTime& t) const {
-  return {{QStringLiteral("client"), texteBS(bien, "client")},
-          {QStringLiteral("produit"), texteBS(bien, "nom")},
+  return {{QStringLiteral("client"), enTexte::champ(bien, "client")},
+          {QStringLiteral("produit"), enTexte::champ(bien, "nom")},
           {QStringLiteral("id_produit"), bien.value(QStringLiteral("id"))},
           {QStringLiteral("pa"), 0},
           {QStringLiteral("mois"), t.toString(QStringLiteral("MM"))},
           {QStringLiteral("annee"), t.toString(QStringLiteral("yyyy"))},
-          {QStringLiteral("id_categorie"), texteBS(bien, "categorie")},
+          {QStringLiteral("id_categorie"), enTexte::champ(bien, "categorie")},
           {QStringLiteral("facture"), facture},
           {QStringLiteral("date_operation"), t.toString(QStringLiteral("yyyy-MM-dd"))},
           {QStringLiteral("user"), _c.nom},
@@ -519,9 +516,9 @@ Row BiensService::ligneVente(const Row& bien, const QString& facture, const QStr
           {QStringLiteral("id_suc"), _c.idSuc},
           {QStringLiteral("tot_pa"), 0},
           {QStringLiteral("mode_paiement"), QStringLiteral("CASH")},
-          {QStringLiteral("barcode"), texteBS(bien, "iu")},
+          {QStringLiteral("barcode"), enTexte::champ(bien, "iu")},
           {QStringLiteral("id_user"), _c.email},
-          {QStringLiteral("devise"), texteBS(bien, "devise")},
+          {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("nature"), QStringLiteral("BIEN")}};
 }
@@ -529,14 +526,14 @@ Row BiensService::ligneVente(const Row& bien, const QString& facture, const QStr
 QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const QString& annee,
                                  const QString& montant) const {
   const double recu = montantBS(montant);
-  const double prix = nombreBS(bien, "prix");
-  const double taux = nombreBS(bien, "tva");
+  const double prix = lecteurNombre::champ(bien, "prix");
+  const double taux = lecteurNombre::champ(bien, "tva");
   const double tva = taux > 0 ? taux * prix / 100 : 0;
   auto& db = DatabaseService::instance();
   // The month of one good, not of the branch: two tenants each pay their own March.
   if (!db.rawQuery(QStringLiteral("SELECT 1 FROM paiementloyer WHERE mois = ? AND annee = ? AND idm=? AND "
                                   "id_suc=? AND status=? AND idbien = ? LIMIT 1"),
-                   {moisNom, annee, _c.idm, _c.idSuc, 0, texteBS(bien, "iu")})
+                   {moisNom, annee, _c.idm, _c.idSuc, 0, enTexte::champ(bien, "iu")})
            .isEmpty())
     throw RefusBiens(QStringLiteral("Un paiement existe déjà pour ce mois et cette année."));
   QString facture;
@@ -551,8 +548,8 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
     v.insert(QStringLiteral("tel_client"), QStringLiteral(" "));
     ecrireBS(tx, QStringLiteral("ventes"), v);
     ecrireBS(tx, QStringLiteral("paiementloyer"),
-             {{QStringLiteral("client"), texteBS(bien, "client")},
-              {QStringLiteral("frequence"), texteBS(bien, "frequence")},
+             {{QStringLiteral("client"), enTexte::champ(bien, "client")},
+              {QStringLiteral("frequence"), enTexte::champ(bien, "frequence")},
               {QStringLiteral("solde"), prix + tva - recu},
               {QStringLiteral("paye"), recu},
               {QStringLiteral("tva"), tva},
@@ -565,16 +562,16 @@ QString BiensService::payerLoyer(const Row& bien, const QString& moisNom, const 
               {QStringLiteral("status"), QStringLiteral("0")},
               {QStringLiteral("idm"), _c.idm},
               {QStringLiteral("id_suc"), _c.idSuc},
-              {QStringLiteral("idbien"), texteBS(bien, "iu")},
+              {QStringLiteral("idbien"), enTexte::champ(bien, "iu")},
               {QStringLiteral("id_user"), _c.email},
-              {QStringLiteral("devise"), texteBS(bien, "devise")},
+              {QStringLiteral("devise"), enTexte::champ(bien, "devise")},
               {QStringLiteral("iu"), m.iu}});
   });
   signalerBS({"ventes", "paiementloyer"});
   ReceiptHandover h;
   h.facture = facture;
-  h.client = texteBS(bien, "client");
-  h.frequence = texteBS(bien, "frequence");
+  h.client = enTexte::champ(bien, "client");
+  h.frequence = enTexte::champ(bien, "frequence");
   h.ecrire();
   return facture;
 }
@@ -603,7 +600,7 @@ QString BiensService::reglerRetard(const Row& bien, qint64 unites, const QString
   signalerBS({"ventes", "biens"});
   ReceiptHandover h;
   h.facture = facture;
-  h.client = texteBS(bien, "client");
+  h.client = enTexte::champ(bien, "client");
   h.ecrire();
   return facture;
 }

@@ -34,6 +34,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 // The page as it will print, fitted into its box with a thin shadow.
@@ -69,13 +70,6 @@ class ApercuLettre : public QWidget {
 };
 
 namespace {
-QLabel* texteMFS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QLineEdit* champMFS(QWidget* parent, const char* nom, const QString& indication) {
   auto* c = new QLineEdit(parent);
@@ -120,7 +114,7 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   f->setRowWrapPolicy(QFormLayout::WrapAllRows);
   f->setVerticalSpacing(6);
   _banque = champMFS(carte, "banque", QStringLiteral("Banque destinataire"));
-  f->addRow(texteMFS(QStringLiteral("Banque destinataire *"), carte), _banque);
+  f->addRow(libelle::enveloppe(QStringLiteral("Banque destinataire *"), carte), _banque);
   auto* lieuDate = new QHBoxLayout;
   _lieu = champMFS(carte, "lieu", QStringLiteral("Lieu (ex. Kinshasa)"));
   lieuDate->addWidget(_lieu, 1);
@@ -130,16 +124,16 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   _date->setMinimumWidth(140);
   lieuDate->addWidget(_date);
-  f->addRow(texteMFS(QStringLiteral("Lieu et date"), carte), lieuDate);
+  f->addRow(libelle::enveloppe(QStringLiteral("Lieu et date"), carte), lieuDate);
   _objet = champMFS(carte, "objet", QStringLiteral("Objet du courrier"));
-  f->addRow(texteMFS(QStringLiteral("Objet *"), carte), _objet);
+  f->addRow(libelle::enveloppe(QStringLiteral("Objet *"), carte), _objet);
   _corps = new QPlainTextEdit(carte);
   _corps->setObjectName(QStringLiteral("corps"));
   _corps->setPlaceholderText(QStringLiteral("Texte du courrier"));
   _corps->setTabChangesFocus(true);
   _corps->setMinimumHeight(110);
   _corps->setMaximumHeight(170);
-  f->addRow(texteMFS(QStringLiteral("Corps du courrier"), carte), _corps);
+  f->addRow(libelle::enveloppe(QStringLiteral("Corps du courrier"), carte), _corps);
   auto* montant = new QHBoxLayout;
   _montant = champMFS(carte, "montant", QStringLiteral("Montant"));
   montant->addWidget(_montant, 1);
@@ -151,8 +145,8 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   _devise->addItems(devises);
   _devise->setCurrentText(_entete.devise);
   montant->addWidget(_devise);
-  f->addRow(texteMFS(QStringLiteral("Montant *"), carte), montant);
-  _enLettres = texteMFS(QString(), carte, "discret");
+  f->addRow(libelle::enveloppe(QStringLiteral("Montant *"), carte), montant);
+  _enLettres = libelle::enveloppe(QString(), carte, "discret");
   _enLettres->setObjectName(QStringLiteral("montantEnLettres"));
   f->addRow(_enLettres);
   col->addWidget(carte);
@@ -164,9 +158,9 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   fs->setRowWrapPolicy(QFormLayout::WrapAllRows);
   fs->setVerticalSpacing(6);
   _signataire = champMFS(carteSignature, "signataire", QStringLiteral("Nom du signataire"));
-  fs->addRow(texteMFS(QStringLiteral("Signataire"), carteSignature), _signataire);
+  fs->addRow(libelle::enveloppe(QStringLiteral("Signataire"), carteSignature), _signataire);
   _fonction = champMFS(carteSignature, "fonction", QStringLiteral("Fonction (ex. Directeur général)"));
-  fs->addRow(texteMFS(QStringLiteral("Fonction du signataire"), carteSignature), _fonction);
+  fs->addRow(libelle::enveloppe(QStringLiteral("Fonction du signataire"), carteSignature), _fonction);
   auto* signature = new QHBoxLayout;
   auto* choisir = new QPushButton(QStringLiteral("✍  Choisir la signature"), carteSignature);
   choisir->setObjectName(QStringLiteral("choisirSignature"));
@@ -186,14 +180,14 @@ MessagerieFinanciereScreen::MessagerieFinanciereScreen(QWidget* parent) : QWidge
   });
   signature->addWidget(_retirerSignature);
   signature->addStretch();
-  fs->addRow(texteMFS(QStringLiteral("Signature"), carteSignature), signature);
-  _etatSignature = texteMFS(QStringLiteral("Aucune signature"), carteSignature, "discret");
+  fs->addRow(libelle::enveloppe(QStringLiteral("Signature"), carteSignature), signature);
+  _etatSignature = libelle::enveloppe(QStringLiteral("Aucune signature"), carteSignature, "discret");
   _etatSignature->setObjectName(QStringLiteral("etatSignature"));
   fs->addRow(_etatSignature);
   _cachet = new QCheckBox(QStringLiteral("Apposer le cachet de l'entreprise"), carteSignature);
   _cachet->setObjectName(QStringLiteral("apposerCachet"));
   fs->addRow(_cachet);
-  _etatCachet = texteMFS(QString(), carteSignature, "discret");
+  _etatCachet = libelle::enveloppe(QString(), carteSignature, "discret");
   _etatCachet->setObjectName(QStringLiteral("etatCachet"));
   fs->addRow(_etatCachet);
   col->addWidget(carteSignature);

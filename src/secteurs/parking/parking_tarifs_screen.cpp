@@ -17,6 +17,7 @@
 
 #include "core/database_service.h"
 #include "core/devises_entreprise.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
@@ -42,19 +43,14 @@ const QStringList kModesPTS{"horaire", "forfait_jour", "abonnement"};
 const QStringList kUnitesPTS{"minute", "heure", "jour", "mois"};
 constexpr qint64 kMinutesMaxPTS = 100000;
 
-QString textePTS(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isValid() && !v.isNull() ? v.toString() : defaut;
-}
-
 QString modePTS(const Row& r) {
-  const QString m = textePTS(r, "mode");
+  const QString m = enTexte::champ(r, "mode");
   return kModesPTS.contains(m) ? m : QStringLiteral("horaire");
 }
 
 QString prixPTS(const Row& r) {
-  return montants::formatMontant(ParkingService::_d(r.value(QStringLiteral("prix"))), textePTS(r, "devise"),
-                                 QStringLiteral(" "));
+  return montants::formatMontant(ParkingService::_d(r.value(QStringLiteral("prix"))),
+                                 enTexte::champ(r, "devise"), QStringLiteral(" "));
 }
 
 QString minutesPTS(const Row& r, const char* cle) {
@@ -235,11 +231,11 @@ void ParkingTarifsScreen::_buildTable() {
     const bool horaire = modePTS(t) == QLatin1String("horaire");
     const double plafond = ParkingService::_d(t.value(QStringLiteral("plafond_jour")));
     const QString cellules[] = {
-        textePTS(t, "libelle"),
-        textePTS(t, "type_vehicule", QStringLiteral("-")),
+        enTexte::champ(t, "libelle"),
+        enTexte::champOu(t, "type_vehicule", QStringLiteral("-")),
         libelleMode(modePTS(t)),
         prixPTS(t),
-        textePTS(t, "unite", QStringLiteral("-")),
+        enTexte::champOu(t, "unite", QStringLiteral("-")),
         horaire ? minutesPTS(t, "tranche_minutes") : QStringLiteral("—"),
         horaire ? minutesPTS(t, "franchise_minutes") : QStringLiteral("—"),
         montants::centimes(plafond) > 0 ? montants::formatFr(plafond) : QStringLiteral("—")};
@@ -277,10 +273,10 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 10, 8, 10);
   auto* gauche = new QVBoxLayout;
-  gauche->addWidget(elementsParking::texte(textePTS(t, "libelle"), carte, 0, true));
-  gauche->addWidget(elementsParking::texte(
-      textePTS(t, "type_vehicule", QStringLiteral("-")) + QStringLiteral(" · ") + libelleMode(modePTS(t)),
-      carte));
+  gauche->addWidget(elementsParking::texte(enTexte::champ(t, "libelle"), carte, 0, true));
+  gauche->addWidget(elementsParking::texte(enTexte::champOu(t, "type_vehicule", QStringLiteral("-")) +
+                                               QStringLiteral(" · ") + libelleMode(modePTS(t)),
+                                           carte));
   if (modePTS(t) == QLatin1String("horaire")) {
     QString detail =
         QStringLiteral("Tranche ") + QString::number(ParkingService::_i(t.value("tranche_minutes"))) +
@@ -301,7 +297,7 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   prix->setAlignment(Qt::AlignRight);
   droite->addWidget(prix);
   auto* unite =
-      elementsParking::texte(QStringLiteral("/ ") + textePTS(t, "unite", QStringLiteral("-")), carte);
+      elementsParking::texte(QStringLiteral("/ ") + enTexte::champOu(t, "unite", QStringLiteral("-")), carte);
   unite->setAlignment(Qt::AlignRight);
   droite->addWidget(unite);
   auto* boutons = new QHBoxLayout;
@@ -358,14 +354,14 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   const auto nombre = [&](const char* cle) {
     return tarif ? montants::formatSimple(ParkingService::_d(t.value(QLatin1String(cle)))) : QString();
   };
-  const QString vehicule = textePTS(t, "type_vehicule").isEmpty() ? QStringLiteral("Moto")
-                           : kVehiculesPTS.contains(textePTS(t, "type_vehicule"))
-                               ? textePTS(t, "type_vehicule")
+  const QString vehicule = enTexte::champ(t, "type_vehicule").isEmpty() ? QStringLiteral("Moto")
+                           : kVehiculesPTS.contains(enTexte::champ(t, "type_vehicule"))
+                               ? enTexte::champ(t, "type_vehicule")
                                : QStringLiteral("Autre");
   const QString unite =
-      kUnitesPTS.contains(textePTS(t, "unite")) ? textePTS(t, "unite") : QStringLiteral("heure");
+      kUnitesPTS.contains(enTexte::champ(t, "unite")) ? enTexte::champ(t, "unite") : QStringLiteral("heure");
 
-  auto* libelle = ligneTexte(QStringLiteral("champLibelle"), textePTS(t, "libelle"));
+  auto* libelle = ligneTexte(QStringLiteral("champLibelle"), enTexte::champ(t, "libelle"));
   ajouter(avecLibellePTS(QStringLiteral("Libellé *"), libelle, d));
   auto* typeVehicule = liste(QStringLiteral("choixVehicule"), kVehiculesPTS, kVehiculesPTS, vehicule);
   ajouter(avecLibellePTS(QStringLiteral("Type de véhicule"), typeVehicule, d));
@@ -383,7 +379,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
   devise->setObjectName(QStringLiteral("choixDevise"));
   devise->addItems(DatabaseService::instance().transaction(
       [this](Executor& ex) { return devisesEntreprise::liste(ex, _service.idm(), _service.devise()); }));
-  const QString deviseTarif = devisesEntreprise::normaliser(textePTS(t, "devise"));
+  const QString deviseTarif = devisesEntreprise::normaliser(enTexte::champ(t, "devise"));
   if (!deviseTarif.isEmpty() && devise->findText(deviseTarif) < 0) devise->addItem(deviseTarif);
   if (!deviseTarif.isEmpty()) devise->setCurrentText(deviseTarif);
   lp->addWidget(avecLibellePTS(QStringLiteral("Prix *"), prix, rangPrix), 2);
@@ -478,7 +474,7 @@ QDialog* ParkingTarifsScreen::_formulaire(std::optional<Row> tarif) {
             {"plafond_jour", pl},
             {"penalite_perte", pe}};
     // An edited tariff stays filed under its own branch, whichever branch the list shows.
-    if (tarif) row.insert(QStringLiteral("id_suc"), textePTS(t, "id_suc"));
+    if (tarif) row.insert(QStringLiteral("id_suc"), enTexte::champ(t, "id_suc"));
     enregistrer->setOccupe(true);
     lancerTache(_enregistrer(feuille, id, row), QStringLiteral("Grille tarifaire"));
   });
@@ -506,7 +502,7 @@ QCoro::Task<> ParkingTarifsScreen::_confirmDelete(Row tarif) {
   QPointer<ParkingTarifsScreen> self(this);
   const bool oui = co_await elementsTreso::confirmer(
       this, QStringLiteral("confirmationSuppression"), QStringLiteral("Confirmation"),
-      QStringLiteral("Supprimer le tarif « ") + textePTS(tarif, "libelle") + QStringLiteral(" » ?"),
+      QStringLiteral("Supprimer le tarif « ") + enTexte::champ(tarif, "libelle") + QStringLiteral(" » ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -17,25 +18,20 @@ namespace {
 
 constexpr double kMargeCelluleRCP = 3;
 
-QString texteRCP(const Row& r, const char* cle, const QString& defaut = {}) {
-  const QVariant v = r.value(QLatin1String(cle));
-  return v.isValid() && !v.isNull() ? v.toString() : defaut;
-}
-
 Ligne ligneRCP(const Row& r, bool depense, const QString& deviseService) {
   Ligne l;
   l.depense = depense;
-  l.date_operation = texteRCP(r, "date_operation");
-  l.heure = depense ? QString() : texteRCP(r, "heure");
+  l.date_operation = enTexte::champ(r, "date_operation");
+  l.heure = depense ? QString() : enTexte::champ(r, "heure");
   if (depense) {
-    l.libelle = texteRCP(r, "motif", QStringLiteral("Dépense"));
-    l.client = texteRCP(r, "beneficiaire");
+    l.libelle = enTexte::champOu(r, "motif", QStringLiteral("Dépense"));
+    l.client = enTexte::champ(r, "beneficiaire");
   } else {
-    l.libelle = texteRCP(r, "libelle");
+    l.libelle = enTexte::champ(r, "libelle");
     if (l.libelle.isEmpty()) l.libelle = QStringLiteral("Encaissement parking");
-    l.client = texteRCP(r, "plaque");
+    l.client = enTexte::champ(r, "plaque");
   }
-  l.devise = texteRCP(r, "devise", deviseService);
+  l.devise = enTexte::champOu(r, "devise", deviseService);
   l.centimes = montants::centimes(ParkingService::_d(r.value(QStringLiteral("montant"))));
   return l;
 }

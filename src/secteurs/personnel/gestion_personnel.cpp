@@ -27,6 +27,7 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -47,10 +48,8 @@ namespace {
 const QString kContexteGP = QStringLiteral("Gestion du personnel");
 constexpr int kLargeurTableGP = 820;
 
-QString texteGP(const Row& l, const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); }
-
 QString nomCompletGP(const Row& l) {
-  return (texteGP(l, "civilite") + QLatin1Char(' ') + texteGP(l, "nom")).trimmed();
+  return (enTexte::champ(l, "civilite") + QLatin1Char(' ') + enTexte::champ(l, "nom")).trimmed();
 }
 
 // The worker's picture in a circle, else the initials on navy.
@@ -59,10 +58,10 @@ class AvatarGP : public QWidget {
   AvatarGP(const Row& l, int diametre, QWidget* parent) : QWidget(parent), _d(diametre) {
     setFixedSize(diametre, diametre);
     // The form shows one letter; the list's avatars show two.
-    const QString nom = texteGP(l, "nom").trimmed();
+    const QString nom = enTexte::champ(l, "nom").trimmed();
     _initiales = nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper();
-    const QString url = texteGP(l, "photo_url").trimmed();
-    const QString photo = texteGP(l, "photo").trimmed();
+    const QString url = enTexte::champ(l, "photo_url").trimmed();
+    const QString photo = enTexte::champ(l, "photo").trimmed();
     const bool distante =
         (!url.isEmpty() && url != QLatin1String("no")) || photo.startsWith(QLatin1String("http"));
     if (distante) {
@@ -334,8 +333,8 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   _form = form;
   const Row l = ligne.value_or(Row{});
   if (ligne) form->id = l.value(QStringLiteral("id")).toLongLong();
-  form->photo = texteGP(l, "photo");
-  form->photoUrl = texteGP(l, "photo_url");
+  form->photo = enTexte::champ(l, "photo");
+  form->photoUrl = enTexte::champ(l, "photo_url");
   auto* titre =
       new QLabel(ligne ? QStringLiteral("Modifier Travailleur") : QStringLiteral("Ajouter Travailleur"), f);
   titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
@@ -362,7 +361,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   form->matricule =
       feuillesClients::champ(f, corps, QStringLiteral("Matricule"), QStringLiteral("matricule"));
   if (ligne) {
-    form->matricule->setText(texteGP(l, "iu"));
+    form->matricule->setText(enTexte::champ(l, "iu"));
     form->matricule->setReadOnly(true);
   } else {
     form->matricule->setText(personnel::genererMatricule());
@@ -374,7 +373,8 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
   }
   const auto champ = [&](const QString& libelle, const char* nom, const char* cle) {
     QLineEdit* e = feuillesClients::champ(f, corps, libelle, QString::fromLatin1(nom));
-    e->setText(texteGP(l, cle));
+    // A salary left empty reads "0", as the field has always shown it.
+    e->setText(l.value(QString::fromLatin1(cle)).toString());
     return e;
   };
   const auto choix = [&](const QString& libelle, const char* nom, QStringList valeurs, const char* cle,
@@ -385,7 +385,7 @@ void GestionPersonnel::ouvrirFormulaire(const std::optional<Row>& ligne) {
     c->setObjectName(QString::fromLatin1(nom));
     c->setFocusPolicy(Qt::StrongFocus);
     c->addItems(valeurs);
-    choisirGP(c, texteGP(l, cle), defaut);
+    choisirGP(c, enTexte::champ(l, cle), defaut);
     corps->addWidget(c);
     return c;
   };
@@ -645,7 +645,8 @@ void GestionPersonnel::choisirPourCarte() {
   liste->setObjectName(QStringLiteral("listeCarte"));
   for (const Row& l : _affiches) {
     auto* item = new QListWidgetItem(QStringLiteral("🪪  ") + nomCompletGP(l) + QLatin1Char('\n') +
-                                     texteGP(l, "fonction") + QStringLiteral(" · Mat. ") + texteGP(l, "iu"));
+                                     enTexte::champ(l, "fonction") + QStringLiteral(" · Mat. ") +
+                                     enTexte::champ(l, "iu"));
     item->setData(Qt::UserRole, l);
     liste->addItem(item);
   }

@@ -19,6 +19,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_heure.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -26,10 +27,7 @@ const QString kContexteHSS = QStringLiteral("Horaires de service");
 enum PageHSS { kAttenteHSS, kErreurHSS, kContenuHSS };
 
 QLabel* texteHSS(const QString& t, QWidget* parent, const char* role = nullptr, const char* nom = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
+  QLabel* l = libelle::enveloppe(t, parent, role);
   if (nom) l->setObjectName(QString::fromLatin1(nom));
   return l;
 }

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
@@ -39,17 +40,16 @@ constexpr int kPiedCartesLT = 80;
 // Pictures are kept at twice the largest avatar: enough to draw sharp, small to keep.
 constexpr int kCotePhotoLT = 104;
 
-QString texteLT(const Row& l, const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); }
 QString ouTiretLT(const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("—") : t; }
 
 QString nomCompletLT(const Row& l) {
-  return (texteLT(l, "civilite") + QLatin1Char(' ') + texteLT(l, "nom")).trimmed();
+  return (enTexte::champ(l, "civilite") + QLatin1Char(' ') + enTexte::champ(l, "nom")).trimmed();
 }
 
 QString payeLT(const Row& l) {
   const double t = personnel::montant(l.value(QStringLiteral("salaire"))) +
                    personnel::montant(l.value(QStringLiteral("prime")));
-  return montants::formatFixe(t) + QLatin1Char(' ') + texteLT(l, "devise");
+  return montants::formatFixe(t) + QLatin1Char(' ') + enTexte::champ(l, "devise");
 }
 
 const char* const kNomsBoutonsLT[3] = {"carte", "modifier", "desactiver"};
@@ -76,8 +76,8 @@ class PhotosLT : public QObject {
   }
 
   QImage image(const Row& l) {
-    const QString url = texteLT(l, "photo_url").trimmed();
-    const QString photo = texteLT(l, "photo").trimmed();
+    const QString url = enTexte::champ(l, "photo_url").trimmed();
+    const QString photo = enTexte::champ(l, "photo").trimmed();
     const QString distante = !url.isEmpty() && url != QLatin1String("no") ? url
                              : photo.startsWith(QLatin1String("http"))    ? photo
                                                                           : QString();
@@ -141,7 +141,7 @@ Row ligneLT(const QModelIndex& i) {
 void avatarLT(QPainter* p, const QRectF& r, const QModelIndex& i) {
   const Row l = ligneLT(i);
   PhotosLT* photos = photosLT(i.model());
-  listeTravailleurs::peindreAvatar(*p, r, listeTravailleurs::initiales(texteLT(l, "nom")),
+  listeTravailleurs::peindreAvatar(*p, r, listeTravailleurs::initiales(enTexte::champ(l, "nom")),
                                    photos ? photos->image(l) : QImage());
 }
 
@@ -308,7 +308,7 @@ class DelegueLT : public QStyledItemDelegate {
                 fg.elidedText(nomCompletLT(l), Qt::ElideRight, r.width()));
     p->setFont(o.font);
     p->drawText(QRect(r.left(), haut + fg.height(), r.width(), fn.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fn.elidedText(texteLT(l, "fonction"), Qt::ElideRight, r.width()));
+                fn.elidedText(enTexte::champ(l, "fonction"), Qt::ElideRight, r.width()));
     p->restore();
   }
 
@@ -357,13 +357,13 @@ class DelegueLT : public QStyledItemDelegate {
       p->drawText(r, Qt::AlignCenter, t);
       x = r.right() + 1 + 6;
     };
-    const QString fonction = texteLT(l, "fonction");
+    const QString fonction = enTexte::champ(l, "fonction");
     if (!fonction.isEmpty()) puce(fonction, largeur / 2);
     puce(payeLT(l), droite - x);
     y += 24;
-    const QString lignes[3] = {QStringLiteral("☎ ") + ouTiretLT(texteLT(l, "telephone")),
-                               QStringLiteral("# ") + ouTiretLT(texteLT(l, "iu")),
-                               QStringLiteral("Entrée : ") + ouTiretLT(texteLT(l, "date_entree"))};
+    const QString lignes[3] = {QStringLiteral("☎ ") + ouTiretLT(enTexte::champ(l, "telephone")),
+                               QStringLiteral("# ") + ouTiretLT(enTexte::champ(l, "iu")),
+                               QStringLiteral("Entrée : ") + ouTiretLT(enTexte::champ(l, "date_entree"))};
     for (const QString& t : lignes) {
       p->drawText(QRect(cadre.x, y, largeur, 18), Qt::AlignLeft | Qt::AlignVCenter,
                   fp.elidedText(t, Qt::ElideRight, largeur));
@@ -431,7 +431,8 @@ class DelegueChoixLT : public QStyledItemDelegate {
     const Row l = i.data(Qt::UserRole).toMap();
     const QRect r = o.rect;
     listeTravailleurs::peindreAvatar(*p, QRectF(r.left() + 12, r.center().y() - 19.5, 40, 40),
-                                     listeTravailleurs::initiales(texteLT(l, "nom")), _photos->image(l));
+                                     listeTravailleurs::initiales(enTexte::champ(l, "nom")),
+                                     _photos->image(l));
     const QRect marque(r.right() - 40, r.center().y() - 14, 30, 28);
     p->drawPixmap(marque.topLeft(), iconeLT(iconeBoutonLT(listeTravailleurs::Carte), c.texte, o.font,
                                             marque.size(), p->device()->devicePixelRatioF()));
@@ -450,9 +451,10 @@ class DelegueChoixLT : public QStyledItemDelegate {
                 fg.elidedText(nomCompletLT(l), Qt::ElideRight, largeur));
     p->setFont(petite);
     p->setPen(c.discret);
-    p->drawText(QRect(x, haut + fg.height() + 2, largeur, fp.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fp.elidedText(texteLT(l, "fonction") + QStringLiteral(" · Mat. ") + texteLT(l, "iu"),
-                              Qt::ElideRight, largeur));
+    p->drawText(
+        QRect(x, haut + fg.height() + 2, largeur, fp.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        fp.elidedText(enTexte::champ(l, "fonction") + QStringLiteral(" · Mat. ") + enTexte::champ(l, "iu"),
+                      Qt::ElideRight, largeur));
     p->restore();
   }
 
@@ -497,13 +499,13 @@ ModeleLignes* modele(QObject* parent) {
           case 1:
             return nomCompletLT(l);
           case 2:
-            return ouTiretLT(texteLT(l, "telephone"));
+            return ouTiretLT(enTexte::champ(l, "telephone"));
           case 3:
-            return ouTiretLT(texteLT(l, "iu"));
+            return ouTiretLT(enTexte::champ(l, "iu"));
           case 4:
             return payeLT(l);
           case 5:
-            return ouTiretLT(texteLT(l, "date_entree"));
+            return ouTiretLT(enTexte::champ(l, "date_entree"));
           default:
             return {};
         }
@@ -592,8 +594,8 @@ void peindreAvatar(QPainter& p, const QRectF& cercle, const QString& initiales, 
 }
 
 QString adressePhoto(const Row& l) {
-  const QString url = texteLT(l, "photo_url").trimmed();
-  const QString photo = texteLT(l, "photo").trimmed();
+  const QString url = enTexte::champ(l, "photo_url").trimmed();
+  const QString photo = enTexte::champ(l, "photo").trimmed();
   const QString distante = !url.isEmpty() && url != QLatin1String("no") ? url
                            : photo.startsWith(QLatin1String("http"))    ? photo
                                                                         : QString();

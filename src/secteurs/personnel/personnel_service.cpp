@@ -78,8 +78,6 @@ QJsonArray lignesEnvoiPS(const Rows& rows) {
   return a;
 }
 
-QString texteJsonPS(const QJsonValue& v) { return serveur::texte(v); }
-
 // Blocks one under the other, as one column of the header.
 class PileBlocsPS : public BlocPdf {
  public:
@@ -487,7 +485,7 @@ void fusionner(const QJsonArray& recus) {
     o.remove(QStringLiteral("id"));
     for (auto it = o.begin(); it != o.end(); ++it)
       if (it.key() != QLatin1String("salaire") && it.key() != QLatin1String("prime") && !it.value().isNull())
-        it.value() = texteJsonPS(QJsonValue::fromVariant(it.value()));
+        it.value() = serveur::texte(QJsonValue::fromVariant(it.value()));
     const Rows la = db.rawQuery(
         QStringLiteral("SELECT id FROM travailleurs WHERE iu = ? AND idm = ? AND id_suc = ?"),
         {o.value(QStringLiteral("iu")), o.value(QStringLiteral("idm")), o.value(QStringLiteral("id_suc"))});
@@ -558,7 +556,7 @@ QCoro::Task<std::optional<QString>> envoyerPhoto(QString idm, QString matricule,
     if (echec) *echec = QStringLiteral("Photo non envoyée : ") + rep.texteEchec();
     co_return std::nullopt;
   }
-  if (serveur::status(rep.json)) co_return texteJsonPS(rep.json.value(QStringLiteral("photo")));
+  if (serveur::status(rep.json)) co_return serveur::texte(rep.json.value(QStringLiteral("photo")));
   const QString m = serveur::message(rep.json);
   if (echec) *echec = QStringLiteral("Photo : ") + (m.isEmpty() ? QStringLiteral("échec") : m);
   co_return std::nullopt;
@@ -590,8 +588,8 @@ QCoro::Task<Compte> importerPhotos() {
   Compte c;
   for (const QJsonValue& v : rep.json.value(QStringLiteral("data")).toArray()) {
     const QJsonObject o = v.toObject();
-    const QString photo = texteJsonPS(o.value(QStringLiteral("photo")));
-    const QString url = texteJsonPS(o.value(QStringLiteral("photo_url"))).trimmed();
+    const QString photo = serveur::texte(o.value(QStringLiteral("photo")));
+    const QString url = serveur::texte(o.value(QStringLiteral("photo_url"))).trimmed();
     if (url.isEmpty() || photo.isEmpty() || photo == QLatin1String("no")) continue;
     const QString schema = QUrl(url).scheme().toLower();
     if (schema != QLatin1String("http") && schema != QLatin1String("https")) continue;
@@ -600,7 +598,7 @@ QCoro::Task<Compte> importerPhotos() {
         co_await ServeurClient::instance().get(url, ChampsFormulaire(), horloge::delaiMs(40000));
     if (img.echec == EchecServeur::DelaiDepasse) throw ErreurMeruva(img.texteEchec());
     if (img.statutHttp != 200 || img.corps.isEmpty()) continue;
-    const QString iu = texteJsonPS(o.value(QStringLiteral("iu")));
+    const QString iu = serveur::texte(o.value(QStringLiteral("iu")));
     const QString cible = QDir(dossier).filePath(nomPhotoServeur(iu));
     QFile f(cible);
     if (!f.open(QIODevice::WriteOnly) || f.write(img.corps) != img.corps.size())

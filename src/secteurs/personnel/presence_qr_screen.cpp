@@ -18,17 +18,15 @@
 #include "secteurs/personnel/presence_qr.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 QLabel* etiquettePQS(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::enveloppe(t, parent, role);
   l->setObjectName(QString::fromLatin1(nom));
   l->setAlignment(Qt::AlignCenter);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
   return l;
 }
 }  // namespace

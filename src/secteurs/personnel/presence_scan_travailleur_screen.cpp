@@ -23,6 +23,7 @@
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -30,11 +31,8 @@ namespace {
 const QString kContextePST = QStringLiteral("Scanner un travailleur");
 
 QLabel* etiquettePST(const QString& t, QWidget* parent, const char* nom, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::enveloppe(t, parent, role);
   l->setObjectName(QString::fromLatin1(nom));
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
   return l;
 }
 

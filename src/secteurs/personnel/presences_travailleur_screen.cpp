@@ -22,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -51,10 +52,6 @@ enum ColonnePTS {
   kSupprimerPTS
 };
 
-QString textePTS(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 QString heurePTS(const Row& l, const char* cle) {
   const QVariant v = l.value(QString::fromLatin1(cle));
   return v.isNull() || !v.isValid() ? QStringLiteral("—") : v.toString();
@@ -83,21 +80,23 @@ class CartePTS : public QStyledItemDelegate {
     p->setFont(f);
     p->setPen(c.texte);
     const QRectF haut(carte.left() + 12, carte.top() + 8, carte.width() - 64, 24);
-    p->drawText(
-        haut, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(f).elidedText(textePTS(l, "nom_travailleur"), Qt::ElideRight, int(haut.width() * 0.7)));
+    p->drawText(haut, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(f).elidedText(enTexte::champ(l, "nom_travailleur"), Qt::ElideRight,
+                                           int(haut.width() * 0.7)));
     p->setFont(o.font);
     p->setPen(c.discret);
-    p->drawText(haut, Qt::AlignRight | Qt::AlignVCenter, textePTS(l, "date_presence"));
+    p->drawText(haut, Qt::AlignRight | Qt::AlignVCenter, enTexte::champ(l, "date_presence"));
     if (_admin) {
       p->setPen(c.erreur);
       p->drawText(corbeille(carte), Qt::AlignCenter, QStringLiteral("🗑"));
     }
     const double y = carte.top() + 40, w = (carte.width() - 36) / 2;
-    puce(p, QRectF(carte.left() + 12, y, w, 56), QStringLiteral("Arrivée ") + textePTS(l, "heure_arrivee"),
-         registrePresence::statutArrivee(l), o.font);
-    puce(p, QRectF(carte.left() + 24 + w, y, w, 56), QStringLiteral("Retour ") + textePTS(l, "heure_retour"),
-         registrePresence::statutDepart(l), o.font);
+    puce(p, QRectF(carte.left() + 12, y, w, 56),
+         QStringLiteral("Arrivée ") + enTexte::champ(l, "heure_arrivee"), registrePresence::statutArrivee(l),
+         o.font);
+    puce(p, QRectF(carte.left() + 24 + w, y, w, 56),
+         QStringLiteral("Retour ") + enTexte::champ(l, "heure_retour"), registrePresence::statutDepart(l),
+         o.font);
     p->restore();
   }
   bool editorEvent(QEvent* e, QAbstractItemModel*, const QStyleOptionViewItem& o,
@@ -230,9 +229,9 @@ PresencesTravailleurScreen::PresencesTravailleurScreen(const QVariant& idSuc, co
         if (role == Qt::DisplayRole) {
           switch (colonne) {
             case kDatePTS:
-              return textePTS(l, "date_presence");
+              return enTexte::champ(l, "date_presence");
             case kNomPTS:
-              return textePTS(l, "nom_travailleur");
+              return enTexte::champ(l, "nom_travailleur");
             case kArriveePTS:
               return heurePTS(l, "heure_arrivee");
             case kStatutArriveePTS:
@@ -396,7 +395,7 @@ QCoro::Task<> PresencesTravailleurScreen::_deletePresence(Row ligne) {
                  window());
     co_return;
   }
-  const QString iu = textePTS(ligne, "iu");
+  const QString iu = enTexte::champ(ligne, "iu");
   if (iu.isEmpty()) {
     Avis::erreur(QStringLiteral("Suppression impossible (identifiant manquant)."), Avis::kDureeCourteMs,
                  window());
@@ -404,8 +403,8 @@ QCoro::Task<> PresencesTravailleurScreen::_deletePresence(Row ligne) {
   }
   const bool oui = co_await feuillesClients::confirmer(
       this, QStringLiteral("dialogueSupprimerPresence"), QStringLiteral("Supprimer la présence"),
-      QStringLiteral("Supprimer la présence de « ") + textePTS(ligne, "nom_travailleur") +
-          QStringLiteral(" » du ") + textePTS(ligne, "date_presence") + QStringLiteral(" ?"),
+      QStringLiteral("Supprimer la présence de « ") + enTexte::champ(ligne, "nom_travailleur") +
+          QStringLiteral(" » du ") + enTexte::champ(ligne, "date_presence") + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
   if (!self || !oui) co_return;
   try {
@@ -435,8 +434,9 @@ QCoro::Task<> PresencesTravailleurScreen::_manualPointer() {
   choix->setPlaceholderText(QStringLiteral("Travailleur *"));
   choix->setAccessibleName(QStringLiteral("Travailleur"));
   for (const Row& t : _travailleurs) {
-    const QString fonction = textePTS(t, "fonction").trimmed();
-    choix->addItem(textePTS(t, "nom") + (fonction.isEmpty() ? QString() : QStringLiteral(" — ") + fonction));
+    const QString fonction = enTexte::champ(t, "fonction").trimmed();
+    choix->addItem(enTexte::champ(t, "nom") +
+                   (fonction.isEmpty() ? QString() : QStringLiteral(" — ") + fonction));
   }
   choix->setCurrentIndex(-1);
   corps->addWidget(choix);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
@@ -12,11 +13,6 @@
 
 namespace {
 const QColor kBleuEnteteRPT{0x1F, 0x4F, 0xB0};
-
-QString texteRPT(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QString ouTiretRPT(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
 
@@ -97,21 +93,21 @@ QList<Synthese> synthese(const Rows& lignes) {
   QList<Synthese> r;
   QHash<QString, qsizetype> rang;
   for (const Row& l : lignes) {
-    const QString iu = texteRPT(l, "iu_travailleur");
+    const QString iu = enTexte::champ(l, "iu_travailleur");
     auto it = rang.constFind(iu);
     if (it == rang.constEnd()) {
       it = rang.insert(iu, r.size());
-      r.append(Synthese{iu, texteRPT(l, "nom_travailleur")});
+      r.append(Synthese{iu, enTexte::champ(l, "nom_travailleur")});
     }
     Synthese& s = r[*it];
     ++s.jours;
-    if (texteRPT(l, "statut_arrivee") == QLatin1String("retard")) {
+    if (enTexte::champ(l, "statut_arrivee") == QLatin1String("retard")) {
       ++s.retards;
       bool ok = false;
-      const int m = texteRPT(l, "minutes_ecart_arrivee").toInt(&ok);
+      const int m = enTexte::champ(l, "minutes_ecart_arrivee").toInt(&ok);
       s.minRetard += ok ? m : 0;
     }
-    if (texteRPT(l, "statut_depart") == QLatin1String("anticipe")) ++s.anticipes;
+    if (enTexte::champ(l, "statut_depart") == QLatin1String("anticipe")) ++s.anticipes;
   }
   return r;
 }
@@ -153,9 +149,9 @@ QByteArray pdf(const Rows& lignes, const Entete& e) {
   QList<QStringList> d;
   d.reserve(lignes.size());
   for (const Row& l : lignes)
-    d << QStringList{texteRPT(l, "date_presence"), texteRPT(l, "nom_travailleur"),
-                     ouTiretRPT(texteRPT(l, "heure_arrivee")), ouTiretRPT(texteRPT(l, "heure_retour")),
-                     registrePresence::statutArrivee(l).texte};
+    d << QStringList{enTexte::champ(l, "date_presence"), enTexte::champ(l, "nom_travailleur"),
+                     ouTiretRPT(enTexte::champ(l, "heure_arrivee")),
+                     ouTiretRPT(enTexte::champ(l, "heure_retour")), registrePresence::statutArrivee(l).texte};
   doc->ajouterBloc(
       tableauRPT({QStringLiteral("Date"), QStringLiteral("Travailleur"), QStringLiteral("Arrivée"),
                   QStringLiteral("Retour"), QStringLiteral("Statut arrivée")},

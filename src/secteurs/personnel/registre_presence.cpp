@@ -7,6 +7,7 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
@@ -27,14 +28,9 @@ QString prefRGP(const char* cle, const char* defaut = "") {
   return v.isEmpty() ? QString::fromUtf8(defaut) : v;
 }
 
-QString texteRGP(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
 int minutesRGP(const Row& l, const char* cle) {
   bool ok = false;
-  const int n = texteRGP(l, cle).toInt(&ok);
+  const int n = enTexte::champ(l, cle).toInt(&ok);
   return ok ? n : 0;
 }
 
@@ -92,7 +88,7 @@ Contexte Contexte::lire(const QVariant& idSuc, const QVariant& nomSuccursale) {
 }
 
 Libelle statutArrivee(const Row& l) {
-  const QString s = texteRGP(l, "statut_arrivee");
+  const QString s = enTexte::champ(l, "statut_arrivee");
   const int m = minutesRGP(l, "minutes_ecart_arrivee");
   if (s == QLatin1String("retard")) return {QStringLiteral("Retard %1 min").arg(m), QColor(0xE5, 0x39, 0x35)};
   if (s == QLatin1String("avance"))
@@ -102,7 +98,7 @@ Libelle statutArrivee(const Row& l) {
 }
 
 Libelle statutDepart(const Row& l) {
-  const QString s = texteRGP(l, "statut_depart");
+  const QString s = enTexte::champ(l, "statut_depart");
   const int m = minutesRGP(l, "minutes_ecart_depart");
   if (s == QLatin1String("anticipe"))
     return {QStringLiteral("Anticipé %1 min").arg(std::abs(m)), QColor(0xF5, 0x7C, 0x00)};
@@ -164,7 +160,7 @@ QCoro::Task<> supprimer(Contexte c, QString iu) {
 
 QString succursalePointage(const Contexte& c, const Row& travailleur) {
   if (!c.idSuc.isEmpty()) return c.idSuc;
-  const QString propre = texteRGP(travailleur, "id_suc").trimmed();
+  const QString propre = enTexte::champ(travailleur, "id_suc").trimmed();
   return propre.isEmpty() ? c.idSucAppareil : propre;
 }
 
@@ -187,9 +183,9 @@ QCoro::Task<QString> pointer(Contexte c, Row travailleur, QString type, QDate da
   if (c.enLigne) {
     ChampsFormulaire f{{QStringLiteral("idm"), c.idm}};
     f << qMakePair(QStringLiteral("id_suc"), suc)
-      << qMakePair(QStringLiteral("iu_travailleur"), texteRGP(travailleur, "iu"))
-      << qMakePair(QStringLiteral("nom_travailleur"), texteRGP(travailleur, "nom"))
-      << qMakePair(QStringLiteral("telephone"), texteRGP(travailleur, "telephone"))
+      << qMakePair(QStringLiteral("iu_travailleur"), enTexte::champ(travailleur, "iu"))
+      << qMakePair(QStringLiteral("nom_travailleur"), enTexte::champ(travailleur, "nom"))
+      << qMakePair(QStringLiteral("telephone"), enTexte::champ(travailleur, "telephone"))
       << qMakePair(QStringLiteral("type"), type) << qMakePair(QStringLiteral("date_presence"), jour)
       << qMakePair(QStringLiteral("heure"), heure);
     const QJsonObject o =

@@ -1,16 +1,12 @@
 #include "secteurs/personnel/regle_presence.h"
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
 
 namespace {
 const QString kTableRP = QStringLiteral("presences_travailleur");
-
-QString texteRP(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 int entierRP(const QVariant& v) {
   bool ok = false;
@@ -59,7 +55,7 @@ HoraireJour ReglePresence::horaireDuJour(const QString& idm, const QString& idSu
   const Row& l = r.first();
   const QVariant actif = l.value(QStringLiteral("actif"));
   if ((actif.isNull() ? QStringLiteral("oui") : actif.toString()) != QLatin1String("oui")) return {};
-  return {texteRP(l, "heure_debut"), texteRP(l, "heure_fin"),
+  return {enTexte::champ(l, "heure_debut"), enTexte::champ(l, "heure_fin"),
           entierRP(l.value(QStringLiteral("minutes_tolere")))};
 }
 
@@ -72,9 +68,9 @@ Row ReglePresence::newRow(const Pointage& p, const QString& jour, const HoraireJ
                           const QString& heureReelle, const QString& statutArrivee,
                           const QString& statutDepart, int ecartArrivee, int ecartDepart) {
   const bool arrivee = p.type == QLatin1String("arrivee");
-  return Row{{QStringLiteral("iu_travailleur"), texteRP(p.travailleur, "iu")},
-             {QStringLiteral("nom_travailleur"), texteRP(p.travailleur, "nom")},
-             {QStringLiteral("telephone"), texteRP(p.travailleur, "telephone")},
+  return Row{{QStringLiteral("iu_travailleur"), enTexte::champ(p.travailleur, "iu")},
+             {QStringLiteral("nom_travailleur"), enTexte::champ(p.travailleur, "nom")},
+             {QStringLiteral("telephone"), enTexte::champ(p.travailleur, "telephone")},
              {QStringLiteral("date_presence"), p.date},
              {QStringLiteral("jour_semaine"), jour},
              {QStringLiteral("heure_arrivee"), arrivee ? heure : QString()},
@@ -105,7 +101,7 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
   const Rows trouvees =
       db.rawQuery(QStringLiteral("SELECT * FROM presences_travailleur WHERE idm=? AND iu_travailleur=? AND "
                                  "date_presence=? AND status='0' LIMIT 1"),
-                  {p.idm, texteRP(p.travailleur, "iu"), p.date});
+                  {p.idm, enTexte::champ(p.travailleur, "iu"), p.date});
   const std::optional<Row> ligne = trouvees.isEmpty() ? std::nullopt : std::optional<Row>(trouvees.first());
   ResultatPointage r;
   r.type = p.type;
@@ -113,9 +109,9 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
   if (ligne) r.idLigne = ligne->value(QStringLiteral("id")).toLongLong();
 
   if (p.type != QLatin1String("arrivee")) {
-    if (ligne && !texteRP(*ligne, "heure_retour").trimmed().isEmpty()) {
+    if (ligne && !enTexte::champ(*ligne, "heure_retour").trimmed().isEmpty()) {
       r.refuse = true;
-      r.heure = texteRP(*ligne, "heure_retour");
+      r.heure = enTexte::champ(*ligne, "heure_retour");
       return r;
     }
     const auto fin = hm2min(h.heureFin);
@@ -143,9 +139,9 @@ ResultatPointage ReglePresence::enregistrer(const Pointage& p) {
     return r;
   }
 
-  if (ligne && !texteRP(*ligne, "heure_arrivee").trimmed().isEmpty()) {
+  if (ligne && !enTexte::champ(*ligne, "heure_arrivee").trimmed().isEmpty()) {
     r.refuse = true;
-    r.heure = texteRP(*ligne, "heure_arrivee");
+    r.heure = enTexte::champ(*ligne, "heure_arrivee");
     return r;
   }
   r.tolerance = h.minutesTolere;

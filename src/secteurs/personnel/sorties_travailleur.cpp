@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -17,11 +18,6 @@
 
 namespace {
 constexpr int kDelaiSortiesSTV = 25000;
-
-QString texteSTV(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
 
 QString jourSTV(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -84,7 +80,7 @@ Contexte Contexte::lire(const QString& idSuc, const QString& nomSuccursale) {
   return c;
 }
 
-bool enCours(const Row& s) { return texteSTV(s, "heure_retour").isEmpty(); }
+bool enCours(const Row& s) { return enTexte::champ(s, "heure_retour").isEmpty(); }
 
 QString nouvelIu(const QString& idm) {
   // newIu never gives one tail twice within a millisecond on this device.
@@ -126,7 +122,7 @@ QCoro::Task<QStringList> chargerMotifs(Contexte c) {
            QStringLiteral(
                "SELECT DISTINCT motif FROM sorties_travailleur WHERE idm=? AND motif<>'' ORDER BY motif"),
            {c.idm}))
-    if (const QString m = texteSTV(l, "motif"); !m.isEmpty()) r << m;
+    if (const QString m = enTexte::champ(l, "motif"); !m.isEmpty()) r << m;
   co_return r;
 }
 
@@ -157,14 +153,14 @@ QCoro::Task<Rows> charger(Contexte c, QDate debut, QDate fin) {
 QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString heureSortie,
                           QString heureRetour) {
   motif = motif.trimmed();
-  const QString propre = texteSTV(t, "id_suc");
+  const QString propre = enTexte::champ(t, "id_suc");
   const QString suc = propre.isEmpty() ? c.idSuc : propre;
   if (c.enLigne) {
     ChampsFormulaire f = baseSTV(c, false);
     f << qMakePair(QStringLiteral("id_suc"), suc)
-      << qMakePair(QStringLiteral("iu_travailleur"), texteSTV(t, "iu"))
-      << qMakePair(QStringLiteral("nom_travailleur"), texteSTV(t, "nom"))
-      << qMakePair(QStringLiteral("telephone"), texteSTV(t, "telephone"))
+      << qMakePair(QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu"))
+      << qMakePair(QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom"))
+      << qMakePair(QStringLiteral("telephone"), enTexte::champ(t, "telephone"))
       << qMakePair(QStringLiteral("date_sortie"), jourSTV(date))
       << qMakePair(QStringLiteral("heure_sortie"), heureSortie)
       << qMakePair(QStringLiteral("heure_retour"), heureRetour) << qMakePair(QStringLiteral("motif"), motif);
@@ -178,18 +174,18 @@ QCoro::Task<> enregistrer(Contexte c, Row t, QString motif, QDate date, QString 
                       "SELECT 1 FROM presences_travailleur WHERE idm=? AND iu_travailleur=? AND "
                       "date_presence=? AND status='0' AND heure_arrivee IS NOT NULL AND heure_arrivee<>'' "
                       "LIMIT 1"),
-                  {c.idm, texteSTV(t, "iu"), jourSTV(date)})
+                  {c.idm, enTexte::champ(t, "iu"), jourSTV(date)})
           .isEmpty()) {
-    const QString nom = texteSTV(t, "nom");
+    const QString nom = enTexte::champ(t, "nom");
     throw ErreurMeruva(
         (nom.isEmpty() ? QStringLiteral("Le travailleur") : nom) +
         QStringLiteral(" doit d'abord enregistrer sa présence d'arrivée du jour avant de pouvoir "
                        "enregistrer une sortie ou un retour."));
   }
   db.insert(QStringLiteral("sorties_travailleur"),
-            Row{{QStringLiteral("iu_travailleur"), texteSTV(t, "iu")},
-                {QStringLiteral("nom_travailleur"), texteSTV(t, "nom")},
-                {QStringLiteral("telephone"), texteSTV(t, "telephone")},
+            Row{{QStringLiteral("iu_travailleur"), enTexte::champ(t, "iu")},
+                {QStringLiteral("nom_travailleur"), enTexte::champ(t, "nom")},
+                {QStringLiteral("telephone"), enTexte::champ(t, "telephone")},
                 {QStringLiteral("date_sortie"), jourSTV(date)},
                 {QStringLiteral("motif"), motif},
                 {QStringLiteral("heure_sortie"), heureSortie},
@@ -268,11 +264,11 @@ QByteArray pdf(const Rows& sorties, const EnteteRapport& e) {
     LigneTableauRapidePdf r;
     const bool dehors = enCours(s);
     r.cellules = {QString::number(++n),
-                  ouTiretSTV(texteSTV(s, "date_sortie")),
-                  ouTiretSTV(texteSTV(s, "nom_travailleur")),
-                  ouTiretSTV(texteSTV(s, "motif")),
-                  ouTiretSTV(texteSTV(s, "heure_sortie")),
-                  dehors ? QStringLiteral("-") : texteSTV(s, "heure_retour"),
+                  ouTiretSTV(enTexte::champ(s, "date_sortie")),
+                  ouTiretSTV(enTexte::champ(s, "nom_travailleur")),
+                  ouTiretSTV(enTexte::champ(s, "motif")),
+                  ouTiretSTV(enTexte::champ(s, "heure_sortie")),
+                  dehors ? QStringLiteral("-") : enTexte::champ(s, "heure_retour"),
                   dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu")};
     if (n % 2 == 0) r.fond = QColor(0xF5, 0xF5, 0xF5);
     t.append(std::move(r));

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -42,13 +43,9 @@ enum ColonneSTS { kNumSTS, kDateSTS, kNomSTS, kMotifSTS, kSortieSTS, kRetourSTS,
 const QColor kOrangeSTS{0xEF, 0x6C, 0x00};
 const QColor kVertSTS{0x2E, 0x7D, 0x32};
 
-QString texteSTS(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
 QString nomSTS(const Row& l) {
   return l.contains(QStringLiteral("nom_travailleur")) && !l.value(QStringLiteral("nom_travailleur")).isNull()
-             ? texteSTS(l, "nom_travailleur")
+             ? enTexte::champ(l, "nom_travailleur")
              : QStringLiteral("Travailleur");
 }
 QString tiretSTS(const QString& t) { return t.isEmpty() ? QStringLiteral("—") : t; }
@@ -84,7 +81,7 @@ class CarteSTS : public QStyledItemDelegate {
     p->setPen(Qt::NoPen);
     p->setBrush(QColor(0x00, 0x20, 0x60));
     p->drawEllipse(rond);
-    const QString nom = texteSTS(l, "nom_travailleur").trimmed();
+    const QString nom = enTexte::champ(l, "nom_travailleur").trimmed();
     QFont g = o.font;
     g.setBold(true);
     p->setFont(g);
@@ -110,12 +107,12 @@ class CarteSTS : public QStyledItemDelegate {
     p->setFont(o.font);
     p->setPen(c.texte);
     p->drawText(QRectF(ligne1.left(), r.top() + 34, r.width() - 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                tiretSTS(texteSTS(l, "motif")));
+                tiretSTS(enTexte::champ(l, "motif")));
     p->setPen(c.discret);
     p->drawText(QRectF(ligne1.left(), r.top() + 56, r.width() - 70, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                texteSTS(l, "date_sortie") + QStringLiteral("   Sortie ") +
-                    tiretSTS(texteSTS(l, "heure_sortie")) + QStringLiteral("   Retour ") +
-                    tiretSTS(texteSTS(l, "heure_retour")));
+                enTexte::champ(l, "date_sortie") + QStringLiteral("   Sortie ") +
+                    tiretSTS(enTexte::champ(l, "heure_sortie")) + QStringLiteral("   Retour ") +
+                    tiretSTS(enTexte::champ(l, "heure_retour")));
     if (dehors) {
       p->setPen(QPen(c.lien, 2));
       p->setBrush(Qt::NoBrush);
@@ -215,15 +212,15 @@ SortiesTravailleurScreen::SortiesTravailleurScreen(const QString& idSuc, const Q
                                    case kNumSTS:
                                      return QString::number(_modele->lignes().indexOf(l) + 1);
                                    case kDateSTS:
-                                     return texteSTS(l, "date_sortie");
+                                     return enTexte::champ(l, "date_sortie");
                                    case kNomSTS:
                                      return nomSTS(l);
                                    case kMotifSTS:
-                                     return tiretSTS(texteSTS(l, "motif"));
+                                     return tiretSTS(enTexte::champ(l, "motif"));
                                    case kSortieSTS:
-                                     return tiretSTS(texteSTS(l, "heure_sortie"));
+                                     return tiretSTS(enTexte::champ(l, "heure_sortie"));
                                    case kRetourSTS:
-                                     return tiretSTS(texteSTS(l, "heure_retour"));
+                                     return tiretSTS(enTexte::champ(l, "heure_retour"));
                                    case kStatutSTS:
                                      return dehors ? QStringLiteral("En cours") : QStringLiteral("Revenu");
                                    case kActionSTS: {
@@ -412,7 +409,7 @@ QDialog* SortiesTravailleurScreen::feuilleSortie() {
   corps->addWidget(new QLabel(QStringLiteral("Travailleur"), f));
   auto* choix = new QComboBox(f);
   choix->setObjectName(QStringLiteral("travailleurSortie"));
-  for (const Row& t : _travailleurs) choix->addItem(texteSTS(t, "nom"));
+  for (const Row& t : _travailleurs) choix->addItem(enTexte::champ(t, "nom"));
   choix->setCurrentIndex(0);
   corps->addWidget(choix);
   const QStringList motifs = _motifs;
@@ -532,7 +529,7 @@ QCoro::Task<> SortiesTravailleurScreen::_cloturerForm(Row sortie) {
 QCoro::Task<> SortiesTravailleurScreen::_cloturer(Row sortie, QString heure) {
   QPointer<SortiesTravailleurScreen> self(this);
   try {
-    co_await sortiesTravailleur::cloturer(_ctx, texteSTS(sortie, "iu"), heure);
+    co_await sortiesTravailleur::cloturer(_ctx, enTexte::champ(sortie, "iu"), heure);
     if (!self) co_return;
     Avis::succes(QStringLiteral("Retour enregistré"), Avis::kDureeCourteMs, window());
     co_await _load();
@@ -549,17 +546,17 @@ QCoro::Task<> SortiesTravailleurScreen::_deleteSortie(Row sortie) {
                     window());
     co_return;
   }
-  const QString iu = texteSTS(sortie, "iu");
+  const QString iu = enTexte::champ(sortie, "iu");
   if (iu.isEmpty()) {
     Avis::erreur(QStringLiteral("Suppression impossible (identifiant manquant)."), Avis::kDureeCourteMs,
                  window());
     co_return;
   }
-  const QString nom = texteSTS(sortie, "nom_travailleur");
+  const QString nom = enTexte::champ(sortie, "nom_travailleur");
   const bool oui = co_await feuillesClients::confirmer(
       this, QStringLiteral("dialogueSupprimerSortie"), QStringLiteral("Supprimer la sortie"),
       QStringLiteral("Supprimer la sortie de « ") + (nom.isEmpty() ? QStringLiteral("ce travailleur") : nom) +
-          QStringLiteral(" » du ") + texteSTS(sortie, "date_sortie") + QStringLiteral(" ?"),
+          QStringLiteral(" » du ") + enTexte::champ(sortie, "date_sortie") + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"), "danger");
   if (!self || !oui) co_return;
   try {

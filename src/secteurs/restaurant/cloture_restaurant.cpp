@@ -8,16 +8,14 @@
 #include "core/erreur.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "recus/receipt_handover.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/tables_restaurant.h"
 
 namespace {
-QString prefCR(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-QString deviseCR() { return prefCR("devise", QStringLiteral("FC")); }
+QString deviseCR() { return preference::texte(QStringLiteral("devise"), QStringLiteral("FC")); }
 bool dollarsCR(double taux, const QString& devise) { return devise == QLatin1String("USD") && taux > 0; }
 }  // namespace
 
@@ -79,8 +77,8 @@ NumerosCloture numeros(Executor& db, const QString& userId, const QDateTime& qua
 }
 
 void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, const MontantsCloture& m) {
-  const QString idm = prefCR("idm");
-  const QString idSuc = prefCR("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   const QString statut = m.credit ? QStringLiteral("5") : QStringLiteral("0");
 
   const auto compter = [&](const char* colonne, const QString& valeur) {
@@ -138,7 +136,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
                      {"heure", n.heure},
                      {"remise", m.points},
                      {"tva", 0},
-                     {"user", prefCR("nom")},
+                     {"user", preference::texte(QStringLiteral("nom"))},
                      {"status", statut},
                      {"idm", idm},
                      {"id_suc", idSuc},
@@ -147,7 +145,7 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
                      {"mode_paiement", d.modePaiement},
                      {"tel_client", QString()},
                      {"operation", QStringLiteral("Sortie")},
-                     {"id_user", prefCR("email")},
+                     {"id_user", preference::texte(QStringLiteral("email"))},
                      {"iu", QStringLiteral("REM_") + n.base},
                      {"barcode", QStringLiteral("BC9030SQ")},
                      {"nature", QStringLiteral("Remise")},
@@ -169,8 +167,8 @@ void ecrireLocal(Executor& t, const DemandeCloture& d, const NumerosCloture& n, 
         {"client", d.client},
         {"facture", n.facture},
         {"mode_paiement", d.modePaiement},
-        {"iduser", prefCR("email")},
-        {"user", prefCR("nom")},
+        {"iduser", preference::texte(QStringLiteral("email"))},
+        {"user", preference::texte(QStringLiteral("nom"))},
         {"idm", idm},
         {"id_suc", idSuc},
         {"montant", m.recu},
@@ -203,8 +201,8 @@ void ecrireRemise(const DemandeCloture& d, const QString& facture, const QString
 
 QCoro::Task<IssueCloture> cloturer(DemandeCloture d, EtatFideliteTable fidelite) {
   IssueCloture r;
-  const QString userId = prefCR("id");
-  const QString nom = prefCR("nom");
+  const QString userId = preference::texte(QStringLiteral("id"));
+  const QString nom = preference::texte(QStringLiteral("nom"));
   auto& base = DatabaseService::instance();
   Executor* db = co_await base.database();
   const NumerosCloture n = numeros(*db, userId, d.quand);

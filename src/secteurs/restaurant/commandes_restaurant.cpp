@@ -9,6 +9,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
@@ -21,10 +22,6 @@ const QString CommandesRestaurant::kProduitNonTrouve = QStringLiteral("Produit n
 const QString CommandesRestaurant::kChoisirTable = QStringLiteral("Veuillez choisir une table!");
 
 namespace {
-
-QString prefCMR(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 QString ouNoCMR(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
 
@@ -144,8 +141,9 @@ ChampsFormulaire champsModifierCMR(const Row& prod, const EditionLigneTable& e, 
       {QStringLiteral("insert_ajustement"), QStringLiteral("false")},
       {QStringLiteral("is_produit"),
        estProduitCMR(*produit) ? QStringLiteral("true") : QStringLiteral("false")},
-      {QStringLiteral("vendresansstock"), nonSiVide(prefCMR("vendre_sans_stock"))},
-      {QStringLiteral("vente_stock_insuffisant"), nonSiVide(prefCMR("vente_stock_insuffisant"))}};
+      {QStringLiteral("vendresansstock"), nonSiVide(preference::texte(QStringLiteral("vendre_sans_stock")))},
+      {QStringLiteral("vente_stock_insuffisant"),
+       nonSiVide(preference::texte(QStringLiteral("vente_stock_insuffisant")))}};
 }
 
 const QString& kVentesCMR();
@@ -170,16 +168,18 @@ QString decimal(double v) { return montants::formatSimple(v); }
 
 ContexteCommande ContexteCommande::depuisPreferences(const QString& table, const QString& serveur) {
   ContexteCommande c;
-  c.idm = prefCMR("idm");
-  c.idSuc = prefCMR("idsuc");
+  c.idm = preference::texte(QStringLiteral("idm"));
+  c.idSuc = preference::texte(QStringLiteral("idsuc"));
   c.table = table;
   c.serveur = serveur;
-  c.userId = prefCMR("id", QStringLiteral("no"));
-  c.nom = prefCMR("nom", QStringLiteral("no"));
-  c.email = prefCMR("email", QStringLiteral("no"));
-  c.vendreSansStock = prefCMR("vendre_sans_stock", QStringLiteral("no"));
-  c.venteStockInsuffisant = prefCMR("vente_stock_insuffisant", QStringLiteral("non"));
-  c.enLigne = prefCMR("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  c.userId = preference::texte(QStringLiteral("id"), QStringLiteral("no"));
+  c.nom = preference::texte(QStringLiteral("nom"), QStringLiteral("no"));
+  c.email = preference::texte(QStringLiteral("email"), QStringLiteral("no"));
+  c.vendreSansStock = preference::texte(QStringLiteral("vendre_sans_stock"), QStringLiteral("no"));
+  c.venteStockInsuffisant =
+      preference::texte(QStringLiteral("vente_stock_insuffisant"), QStringLiteral("non"));
+  c.enLigne =
+      preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
   c.quand = horloge::maintenant();
   return c;
 }

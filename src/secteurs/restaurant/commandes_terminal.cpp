@@ -1,5 +1,6 @@
 #include "secteurs/restaurant/commandes_terminal.h"
 
+#include "core/lecteur_nombre.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
@@ -20,9 +22,7 @@ namespace {
 
 const QString kVentesCT = QStringLiteral("ventes");
 
-QString prefCT(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 QString ouNoCT(const QString& v) { return v.isEmpty() ? QStringLiteral("no") : v; }
-double nCT(const Row& r, const char* cle) { return commandesRestaurant::nombre(r.value(QLatin1String(cle))); }
 bool estProduitCT(const Row& p) {
   return p.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
 }
@@ -93,7 +93,7 @@ void appliquerResteCT(Executor& t, const Rows& lignes, double quantite, double m
   for (const Row& x : lignes) {
     if (x.value(QStringLiteral("print_rired")).toString() == QLatin1String("ok")) {
       imprimees << x;
-      qteImprimee += nCT(x, "qte");
+      qteImprimee += lecteurNombre::champ(x, "qte");
     } else {
       aImprimer << x;
     }
@@ -128,13 +128,14 @@ ContexteTerminal ContexteTerminal::depuisPreferences(const QString& table, const
   ContexteTerminal c;
   c.table = table;
   c.serveur = serveur;
-  c.userId = ouNoCT(prefCT("id"));
-  c.nom = ouNoCT(prefCT("nom"));
-  c.email = ouNoCT(prefCT("email"));
-  c.idm = ouNoCT(prefCT("idm"));
-  c.idSuc = ouNoCT(prefCT("idsuc"));
-  c.vendreSansStock = prefCT("vendre_sans_stock") == QLatin1String("oui");
-  c.venteStockInsuffisant = prefCT("vente_stock_insuffisant") == QLatin1String("oui");
+  c.userId = ouNoCT(preference::texte(QStringLiteral("id")));
+  c.nom = ouNoCT(preference::texte(QStringLiteral("nom")));
+  c.email = ouNoCT(preference::texte(QStringLiteral("email")));
+  c.idm = ouNoCT(preference::texte(QStringLiteral("idm")));
+  c.idSuc = ouNoCT(preference::texte(QStringLiteral("idsuc")));
+  c.vendreSansStock = preference::texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui");
+  c.venteStockInsuffisant =
+      preference::texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
   c.quand = horloge::maintenant();
   return c;
 }
@@ -157,9 +158,11 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
                                  const QString& iu) {
   const bool stocke = estProduitCT(produit);
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  const double pa = nCT(produit, "pa"), pv = nCT(produit, "pv"), taux = nCT(produit, "tva");
+  const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv"),
+               taux = lecteurNombre::champ(produit, "tva");
   // The report is the journal's own, taken from the preferences as they stand ("no" absent aside).
-  const QString idm = prefCT("idm"), idSuc = prefCT("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (stocke) StockService::ensureReportInitial(t, barcode, idSuc, idm);
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const Rows aImprimer = t.rawQuery(
@@ -186,7 +189,7 @@ std::optional<double> tapServeur(Executor& t, const Row& produit, const Contexte
              c.vendreSansStock ? QStringLiteral("oui") : QStringLiteral("non"));
     insererCT(t, l);
   } else {
-    const double q = nCT(aImprimer.first(), "qte") + 1;
+    const double q = lecteurNombre::champ(aImprimer.first(), "qte") + 1;
     t.update(kVentesCT,
              Row{{"qte", q},
                  {"tot_pa", pa * q},
@@ -207,7 +210,8 @@ std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const
   if (produits.isEmpty()) throw ErreurMeruva(CommandesRestaurant::kProduitNonTrouve);
   const Row& produit = produits.first();
   const bool stocke = estProduitCT(produit);
-  const double pa = nCT(produit, "pa"), taux = nCT(produit, "tva"), parPaquet = nCT(produit, "qte_par_gros");
+  const double pa = lecteurNombre::champ(produit, "pa"), taux = lecteurNombre::champ(produit, "tva"),
+               parPaquet = lecteurNombre::champ(produit, "qte_par_gros");
   const bool enGros = s.gros && parPaquet > 0;
   const double mult = enGros ? parPaquet : 1;
   const QString categorie = categorieServeur(t, produit.value(QStringLiteral("id_categorie")));
@@ -236,7 +240,8 @@ std::optional<double> editionServeur(Executor& t, const SaisieTerminal& s, const
     return l;
   };
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  const QString idm = prefCT("idm"), idSuc = prefCT("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (stocke) StockService::ensureReportInitial(t, barcode, idSuc, idm);
   appliquerResteCT(t, lignesProduitCT(t, s.idProduit, c.table), s.quantite, mult, ligneDe);
   if (!stocke) return std::nullopt;
@@ -300,7 +305,8 @@ StatsTable statsProduit(Executor& db, const QString& table, qint64 idProduit) {
                      "id_produit = ? AND tableid = ? AND status = 3"),
       {idProduit, table});
   if (r.isEmpty()) return {};
-  return StatsTable{nCT(r.first(), "c"), nCT(r.first(), "r"), nCT(r.first(), "m")};
+  return StatsTable{lecteurNombre::champ(r.first(), "c"), lecteurNombre::champ(r.first(), "r"),
+                    lecteurNombre::champ(r.first(), "m")};
 }
 
 QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table) {
@@ -310,8 +316,9 @@ QHash<qint64, StatsTable> statsTable(Executor& db, const QString& table) {
                      "WHERE tableid = ? AND status = 3 GROUP BY id_produit"),
       {table});
   for (const Row& l : lignes)
-    parProduit.insert(l.value(QStringLiteral("id_produit")).toLongLong(),
-                      StatsTable{nCT(l, "c"), nCT(l, "r"), nCT(l, "m")});
+    parProduit.insert(
+        l.value(QStringLiteral("id_produit")).toLongLong(),
+        StatsTable{lecteurNombre::champ(l, "c"), lecteurNombre::champ(l, "r"), lecteurNombre::champ(l, "m")});
   return parProduit;
 }
 
@@ -341,12 +348,13 @@ QPair<QString, double> ligneApresTape(Executor& db, qint64 idProduit, const QStr
 QList<QPair<QString, double>> lignesNotifiees(Executor& db, qint64 idProduit, const QString& table) {
   QList<QPair<QString, double>> l;
   for (const Row& x : lignesProduitCT(db, idProduit, table))
-    l.append({x.value(QStringLiteral("iu")).toString(), nCT(x, "qte")});
+    l.append({x.value(QStringLiteral("iu")).toString(), lecteurNombre::champ(x, "qte")});
   return l;
 }
 
 void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const QString& iu) {
-  const double pa = nCT(produit, "pa"), pv = nCT(produit, "pv"), taux = nCT(produit, "tva");
+  const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv"),
+               taux = lecteurNombre::champ(produit, "tva");
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   const Rows aImprimer = ligneATaperCT(t, id, c.table);
   if (aImprimer.isEmpty()) {
@@ -385,7 +393,8 @@ void tapClient(Executor& t, const Row& produit, const ContexteTerminal& c, const
 
 void editionClient(Executor& t, const Row& produit, const SaisieTerminal& s, const ContexteTerminal& c,
                    const QString& iu) {
-  const double pa = nCT(produit, "pa"), taux = nCT(produit, "tva"), parPaquet = nCT(produit, "qte_par_gros");
+  const double pa = lecteurNombre::champ(produit, "pa"), taux = lecteurNombre::champ(produit, "tva"),
+               parPaquet = lecteurNombre::champ(produit, "qte_par_gros");
   const bool enGros = s.gros && parPaquet > 0;
   const double mult = enGros ? parPaquet : 1;
   const bool stocke = estProduitCT(produit);

@@ -14,7 +14,9 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
@@ -32,14 +34,7 @@
 #include "ui/voile.h"
 #include "vente/modify_product_dialog.h"
 
-namespace {
-QString prefETT(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-double nETT(const Row& r, const char* cle) {
-  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
-}
-}  // namespace
+namespace {}  // namespace
 
 EcranTableTerminal::EcranTableTerminal(QString idTable, QString nomTable, QString serveur, Variante v,
                                        QWidget* parent)
@@ -207,7 +202,8 @@ void EcranTableTerminal::redessinerTuiles() {
 QCoro::Task<> EcranTableTerminal::toucherProduit(Row produit) {
   if (_isLoading) co_return;
   if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
-      prefETT("vendre_sans_stock") != QLatin1String("oui") && !(nETT(produit, "qte") > 0)) {
+      preference::texte(QStringLiteral("vendre_sans_stock")) != QLatin1String("oui") &&
+      !(lecteurNombre::champ(produit, "qte") > 0)) {
     message(QStringLiteral("Quantité insuffisante dans le stock pour ce produit"), 4000);
     co_return;
   }
@@ -226,15 +222,15 @@ QCoro::Task<> EcranTableTerminal::_showModifyModal(Row produit, double quantite,
     if (e.produit.isEmpty()) e.produit = QStringLiteral("Sans nom");
     e.qte = quantite;
     e.remise = remise;
-    e.remiseProduit = nETT(produit, "remise");
-    e.pv = nETT(produit, "pv");
+    e.remiseProduit = lecteurNombre::champ(produit, "remise");
+    e.pv = lecteurNombre::champ(produit, "pv");
     const QVariant gros = produit.value(QStringLiteral("prix_gros"));
-    e.prixGros = gros.isValid() && !gros.isNull() ? nETT(produit, "prix_gros") : e.pv;
-    e.stock = nETT(produit, "qte");
+    e.prixGros = gros.isValid() && !gros.isNull() ? lecteurNombre::champ(produit, "prix_gros") : e.pv;
+    e.stock = lecteurNombre::champ(produit, "qte");
     e.nature = produit.value(QStringLiteral("nature")).toString();
-    e.qteParGros = nETT(produit, "qte_par_gros");
-    e.prixModifiable = prefETT("modifier_vente") == QLatin1String("oui");
-    e.venteSansStock = prefETT("vendre_sans_stock") == QLatin1String("oui");
+    e.qteParGros = lecteurNombre::champ(produit, "qte_par_gros");
+    e.prixModifiable = preference::texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
+    e.venteSansStock = preference::texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui");
     const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
     const double stock = e.stock;
     auto* d = new ModifyProductDialog(
@@ -301,7 +297,8 @@ QCoro::Task<> EcranTableTerminal::_printCommande(QString categorie) {
       Executor* db = co_await DatabaseService::instance().database();
       *imprime = ticketsRestaurant::lireTicketTerminal(
           *db, categorie, seulementNon, EnteteTicket::depuisPreferences(c),
-          prefETT("idm", QStringLiteral("no")), prefETT("idsuc", QStringLiteral("no")), c.table);
+          preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+          preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), c.table);
       co_return ticketsRestaurant::pdfTicketTable(*imprime, categorie, f, false);
     };
     const bool fait = co_await imprimer(constructeur);
@@ -326,8 +323,8 @@ QCoro::Task<> EcranTableTerminal::_openPrintDialogAddition() {
   try {
     ConstructeurPdf constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
       Executor* db = co_await DatabaseService::instance().database();
-      const Rows lignes =
-          ticketsRestaurant::lireAdditionTable(*db, prefETT("idm"), prefETT("idsuc"), c.table);
+      const Rows lignes = ticketsRestaurant::lireAdditionTable(
+          *db, preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), c.table);
       co_return ticketsRestaurant::pdfAdditionTerminal(ticketsRestaurant::enteteAdditionTerminal(c),
                                                        ticketsRestaurant::lignesAddition(lignes), f);
     };

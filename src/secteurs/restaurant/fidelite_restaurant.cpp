@@ -9,6 +9,7 @@
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
@@ -16,9 +17,6 @@
 #include "secteurs/restaurant/api_rired.h"
 
 namespace {
-QString prefFR(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 bool reseauFR() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 void journalFR(const QString& t) { qInfo().noquote() << t; }
 QString pointsFR(double v) { return QString::number(v, 'g', 15); }
@@ -37,10 +35,12 @@ namespace fideliteRestaurant {
 
 QCoro::Task<std::optional<PointsTable>> calculerPointsPanierTable(PanierTable p) {
   try {
-    const double n = chiffresRestaurant::nombre(prefFR("points_fidelite", QStringLiteral("0")));
-    const double m = chiffresRestaurant::nombre(prefFR("montant_points", QStringLiteral("0")));
+    const double n =
+        chiffresRestaurant::nombre(preference::texte(QStringLiteral("points_fidelite"), QStringLiteral("0")));
+    const double m =
+        chiffresRestaurant::nombre(preference::texte(QStringLiteral("montant_points"), QStringLiteral("0")));
     PointsTable r;
-    if (prefFR("ne_pas_considerer_point_par_produit") == QLatin1String("oui")) {
+    if (preference::texte(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui")) {
       double s = 0;
       for (const auto& [devise, montants] : p.parDevise)
         s += chiffresRestaurant::versDevisePrincipale(devise, montants.ttc, p.deviseBureau, p.tauxUSD);
@@ -187,8 +187,8 @@ QCoro::Task<CreditFidelite> insertionfidelite(EtatFideliteTable e, QString clien
       c.pointFacture = pointsFR(credites);
       co_return c;
     }
-    const QString idm = prefFR("idm");
-    const QString idSuc = prefFR("idsuc");
+    const QString idm = preference::texte(QStringLiteral("idm"));
+    const QString idSuc = preference::texte(QStringLiteral("idsuc"));
     if (enLigne) {
       const ChampsAppercu champs{{QStringLiteral("client"), client},
                                  {QStringLiteral("date_operation"), jour},

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "sync/echange_ventes.h"
@@ -20,11 +21,12 @@
 #include "vente/feuille_articles.h"
 
 namespace {
-double nPT(const Row& l, const char* cle) { return commandesRestaurant::nombre(l.value(QLatin1String(cle))); }
 double totalPT(const Row& l) {
   const QVariant totPv = l.value(QStringLiteral("tot_pv"));
-  const double base = totPv.isValid() && !totPv.isNull() ? nPT(l, "tot_pv") : nPT(l, "qte") * nPT(l, "pv");
-  return base + nPT(l, "tva") - nPT(l, "remise");
+  const double base = totPv.isValid() && !totPv.isNull()
+                          ? lecteurNombre::champ(l, "tot_pv")
+                          : lecteurNombre::champ(l, "qte") * lecteurNombre::champ(l, "pv");
+  return base + lecteurNombre::champ(l, "tva") - lecteurNombre::champ(l, "remise");
 }
 }  // namespace
 
@@ -86,8 +88,9 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
     });
     table->setCellWidget(i, d, article);
     const double total = totalPT(ligne);
-    const QStringList cellules{montants::formatQuantite(nPT(ligne, "qte")),
-                               montants::formatFr(nPT(ligne, "pv")), montants::formatFr(total)};
+    const QStringList cellules{montants::formatQuantite(lecteurNombre::champ(ligne, "qte")),
+                               montants::formatFr(lecteurNombre::champ(ligne, "pv")),
+                               montants::formatFr(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

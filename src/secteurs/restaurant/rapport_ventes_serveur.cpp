@@ -23,6 +23,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -37,6 +38,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -53,7 +55,6 @@ QString jourRVS(const QString& iso) {
   return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : iso;
 }
 
-double nombreRVS(const QVariant& v) { return chiffresRestaurant::nombre(v); }
 }  // namespace
 
 QPair<QString, QString> bornes(const QDate& debut, const QDate& fin) {
@@ -100,8 +101,8 @@ Synthese fusionner(const Rows& rows, const QString& deviseDefaut, QMap<QString, 
   for (const Row& r : rows) {
     const QString dv = devise(r, deviseDefaut);
     NbTotal& c = s[enTexte::champ(r, "serveur").trimmed()][dv];
-    const double total = nombreRVS(r.value(QStringLiteral("total")));
-    c.nb += nombreRVS(r.value(QStringLiteral("nb")));
+    const double total = lecteurNombre::champ(r, QStringLiteral("total"));
+    c.nb += lecteurNombre::champ(r, QStringLiteral("nb"));
     c.total += total;
     totaux[dv] += total;
   }
@@ -110,7 +111,7 @@ Synthese fusionner(const Rows& rows, const QString& deviseDefaut, QMap<QString, 
 
 QMap<QString, double> totauxDetail(const Rows& rows, const QString& deviseDefaut) {
   QMap<QString, double> t;
-  for (const Row& r : rows) t[devise(r, deviseDefaut)] += nombreRVS(r.value(QStringLiteral("total_pv")));
+  for (const Row& r : rows) t[devise(r, deviseDefaut)] += lecteurNombre::champ(r, QStringLiteral("total_pv"));
   return t;
 }
 
@@ -159,10 +160,10 @@ QByteArray pdf(const EntetePdf& e, const Resultat& r, int* pages) {
     for (int i = 0; i < r.lignes.size(); ++i) {
       const Row& l = r.lignes[i];
       lignes.append({QString::number(i + 1), enTexte::champ(l, "produit"),
-                     fmt(nombreRVS(l.value(QStringLiteral("qte")))),
-                     fmt(nombreRVS(l.value(QStringLiteral("pv")))),
-                     fmt(nombreRVS(l.value(QStringLiteral("remise")))),
-                     fmt(nombreRVS(l.value(QStringLiteral("total_pv")))), devise(l, e.deviseDefaut),
+                     fmt(lecteurNombre::champ(l, QStringLiteral("qte"))),
+                     fmt(lecteurNombre::champ(l, QStringLiteral("pv"))),
+                     fmt(lecteurNombre::champ(l, QStringLiteral("remise"))),
+                     fmt(lecteurNombre::champ(l, QStringLiteral("total_pv"))), devise(l, e.deviseDefaut),
                      jourRVS(enTexte::champ(l, "date_operation"))});
     }
     doc->ajouterBloc(rapportPdf::tableau({{QStringLiteral("#"), false, 0.4},
@@ -198,13 +199,6 @@ void dessinerClocheRVS(QPainter& p, const QSizeF& t, const QColor& c) {
   p.drawLine(QPointF(2.5 * u, 17.5 * u), QPointF(21.5 * u, 17.5 * u));
   p.drawLine(QPointF(12 * u, 4.5 * u), QPointF(12 * u, 6.5 * u));
   p.drawLine(QPointF(10 * u, 4.5 * u), QPointF(14 * u, 4.5 * u));
-}
-
-QLabel* texteRVS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 // Months of paid lines: read off the UI thread. Not coroutines: no frame holds the job's lambda.
@@ -267,7 +261,7 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   auto* cloche = new QLabel(this);
   cloche->setPixmap(iconeTheme(dessinerClocheRVS).pixmap(22, 22));
   entete->addWidget(cloche);
-  auto* titre = texteRVS(QStringLiteral("Rapport des ventes par serveur"), this, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Rapport des ventes par serveur"), this, "titre");
   titre->setMinimumWidth(40);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   entete->addWidget(titre, 1);
@@ -302,7 +296,7 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   _au = champDate(QStringLiteral("au"), false);
   racine->addLayout(dates);
 
-  racine->addWidget(texteRVS(QStringLiteral("Serveur"), this, "petit"));
+  racine->addWidget(libelle::simple(QStringLiteral("Serveur"), this, "petit"));
   _serveur = new QComboBox(this);
   _serveur->setObjectName(QStringLiteral("serveur"));
   _serveur->setToolTip(QStringLiteral("Serveur"));
@@ -325,7 +319,7 @@ RapportVentesServeur::RapportVentesServeur(QWidget* ecran)
   _separateur = sep;
   racine->addWidget(_separateur);
 
-  _compte = texteRVS(QString(), this);
+  _compte = libelle::simple(QString(), this);
   _compte->setObjectName(QStringLiteral("compte"));
   racine->addWidget(_compte);
   auto* defile = new QScrollArea(this);
@@ -554,15 +548,15 @@ void RapportVentesServeur::_buildSyntheseCards() {
     auto* l = new QVBoxLayout(carte);
     l->setContentsMargins(14, 10, 14, 10);
     l->setSpacing(4);
-    auto* nom = texteRVS(QStringLiteral("👤  ") + s.key(), carte);
+    auto* nom = libelle::simple(QStringLiteral("👤  ") + s.key(), carte);
     QFont f = nom->font();
     f.setBold(true);
     nom->setFont(f);
     l->addWidget(nom);
     for (auto d = s->begin(); d != s->end(); ++d) {
       auto* h = new QHBoxLayout;
-      h->addWidget(texteRVS(rvs::fmt(d->nb) + QStringLiteral(" vente(s) — ") + d.key(), carte), 1);
-      auto* total = texteRVS(rvs::fmt(d->total) + QLatin1Char(' ') + d.key(), carte, "succes");
+      h->addWidget(libelle::simple(rvs::fmt(d->nb) + QStringLiteral(" vente(s) — ") + d.key(), carte), 1);
+      auto* total = libelle::simple(rvs::fmt(d->total) + QLatin1Char(' ') + d.key(), carte, "succes");
       total->setFont(f);
       h->addWidget(total);
       l->addLayout(h);
@@ -581,8 +575,8 @@ void RapportVentesServeur::_buildFooter() {
     ligne->setObjectName(QStringLiteral("total_") + it.key());
     auto* h = new QHBoxLayout(ligne);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(texteRVS(QStringLiteral("Total ") + it.key(), ligne), 1);
-    auto* v = texteRVS(rvs::fmt(it.value()) + QLatin1Char(' ') + it.key(), ligne);
+    h->addWidget(libelle::simple(QStringLiteral("Total ") + it.key(), ligne), 1);
+    auto* v = libelle::simple(rvs::fmt(it.value()) + QLatin1Char(' ') + it.key(), ligne);
     QFont f = v->font();
     f.setBold(true);
     v->setFont(f);

@@ -36,6 +36,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "recus/envois_ouverture.h"
@@ -52,6 +53,7 @@
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -89,19 +91,8 @@ RestaurantManagementScreen::Actions& actionsRM() {
   return a;
 }
 
-QString prefRM(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QLabel* texteRM(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasRM(const QString& t, QWidget* parent, int taille = 0, const char* role = nullptr) {
-  auto* l = texteRM(t, parent, role);
+  auto* l = libelle::simple(t, parent, role);
   QFont f = l->font();
   f.setBold(true);
   if (taille > 0) f.setPixelSize(taille);
@@ -124,9 +115,9 @@ QWidget* ligneMontantRM(const QString& libelle, const char* nom, QLabel*& valeur
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(gras ? grasRM(libelle, w, 15) : texteRM(libelle, w));
+  l->addWidget(gras ? grasRM(libelle, w, 15) : libelle::simple(libelle, w));
   l->addStretch();
-  valeur = gras ? grasRM(QString(), w, 15) : texteRM(QString(), w);
+  valeur = gras ? grasRM(QString(), w, 15) : libelle::simple(QString(), w);
   valeur->setObjectName(QLatin1String(nom));
   l->addWidget(valeur);
   return w;
@@ -206,7 +197,7 @@ RestaurantManagementScreen::RestaurantManagementScreen(QWidget* parent) : QWidge
   _produits = new ProduitsRestaurant(this);
   _loadBusinessName();
   _loadRole();
-  _devise = prefRM("devise");
+  _devise = preference::texte(QStringLiteral("devise"));
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -284,20 +275,20 @@ QCoro::Task<> RestaurantManagementScreen::_demarrer() {
 }
 
 void RestaurantManagementScreen::_loadBusinessName() {
-  _secteur = prefRM("secteur");
-  _voirRapportVente = prefRM("voir_rapport_vente");
-  _conditionSuppression = prefRM("conditionner_suppression_commande");
+  _secteur = preference::texte(QStringLiteral("secteur"));
+  _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
+  _conditionSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
 }
 
 void RestaurantManagementScreen::_loadRole() {
-  _role = prefRM("role");
-  _nomUtilisateur = prefRM("nom");
-  _nomSuccursale = prefRM("nomsuccursale");
-  _voirRapportVente = prefRM("voir_rapport_vente");
-  _tableId = prefRM("iutable");
-  _nomTable = prefRM("nomtab");
+  _role = preference::texte(QStringLiteral("role"));
+  _nomUtilisateur = preference::texte(QStringLiteral("nom"));
+  _nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"));
+  _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
+  _tableId = preference::texte(QStringLiteral("iutable"));
+  _nomTable = preference::texte(QStringLiteral("nomtab"));
   // The closing leaves the waiter for the receipt: it belongs to the desk only with a table.
-  _serveur = _tableId.isEmpty() ? QString() : prefRM("serveur");
+  _serveur = _tableId.isEmpty() ? QString() : preference::texte(QStringLiteral("serveur"));
   if (_titre) _afficherEntete();
 }
 
@@ -316,10 +307,10 @@ QCoro::Task<> RestaurantManagementScreen::checkAnddtablesresto() {
 }
 
 void RestaurantManagementScreen::_chargerTauxUSD() {
-  _devise = prefRM("devise");
-  _tauxTexte = prefRM("taux", QStringLiteral("0"));
-  _secteur = prefRM("secteur");
-  _fideliteActive = prefRM("fidelite_client") == QLatin1String("oui");
+  _devise = preference::texte(QStringLiteral("devise"));
+  _tauxTexte = preference::texte(QStringLiteral("taux"), QStringLiteral("0"));
+  _secteur = preference::texte(QStringLiteral("secteur"));
+  _fideliteActive = preference::texte(QStringLiteral("fidelite_client")) == QLatin1String("oui");
   _fidelite.active = _fideliteActive;
   _tauxUSD = chiffresRestaurant::tauxDepuis(_tauxTexte);
   _afficherDollars();
@@ -349,7 +340,7 @@ QWidget* RestaurantManagementScreen::_construireBarre() {
   titres->setSpacing(0);
   _titre = grasRM(QString(), barre, 18);
   _titre->setObjectName(QStringLiteral("titreBureau"));
-  _sousTitre = texteRM(QString(), barre, "petit");
+  _sousTitre = libelle::simple(QString(), barre, "petit");
   _sousTitre->setObjectName(QStringLiteral("sousTitreBureau"));
   titres->addWidget(_titre);
   titres->addWidget(_sousTitre);
@@ -510,7 +501,7 @@ QWidget* RestaurantManagementScreen::_construireProduits() {
   lc->addWidget(attente, 0, Qt::AlignCenter);
   lc->addStretch();
   _pileProduits->addWidget(conteneur);
-  auto* vide = texteRM(QStringLiteral("Aucun produit trouvé."), _pileProduits, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun produit trouvé."), _pileProduits, "discret");
   vide->setObjectName(QStringLiteral("aucunProduit"));
   vide->setAlignment(Qt::AlignCenter);
   _pileProduits->addWidget(vide);
@@ -554,7 +545,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   auto* entete = new QHBoxLayout;
   _nomTableLabel = grasRM(QString(), col, 16);
   _nomTableLabel->setObjectName(QStringLiteral("nomTableBureau"));
-  _serveurLabel = texteRM(QString(), col, "discret");
+  _serveurLabel = libelle::simple(QString(), col, "discret");
   _serveurLabel->setObjectName(QStringLiteral("serveurBureau"));
   entete->addWidget(_nomTableLabel);
   entete->addWidget(_serveurLabel);
@@ -628,8 +619,8 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _blocDevises->setObjectName(QStringLiteral("totauxDevises"));
   auto* ld = new QHBoxLayout(_blocDevises);
   ld->setContentsMargins(0, 0, 0, 0);
-  _libellesDevises = texteRM(QString(), _blocDevises);
-  _valeursDevises = texteRM(QString(), _blocDevises);
+  _libellesDevises = libelle::simple(QString(), _blocDevises);
+  _valeursDevises = libelle::simple(QString(), _blocDevises);
   _valeursDevises->setObjectName(QStringLiteral("ttcDevises"));
   _valeursDevises->setAlignment(Qt::AlignRight | Qt::AlignTop);
   ld->addWidget(_libellesDevises);
@@ -664,7 +655,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   client->addWidget(_clientController, 3);
   client->addWidget(_telController, 2);
   lc->addLayout(client);
-  _ligneFidelite = texteRM(QString(), contenu, "accent");
+  _ligneFidelite = libelle::simple(QString(), contenu, "accent");
   _ligneFidelite->setObjectName(QStringLiteral("fideliteBureau"));
   _ligneFidelite->setWordWrap(true);
   lc->addWidget(_ligneFidelite);
@@ -676,7 +667,7 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
                        QStringLiteral("Orange Money"), QStringLiteral("Airtel Money"),
                        QStringLiteral("AfriMoney"), QStringLiteral("Autre")});
   _paiement->setMinimumHeight(32);
-  lc->addWidget(texteRM(QStringLiteral("Mode de paiement"), contenu, "petit"));
+  lc->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), contenu, "petit"));
   lc->addWidget(_paiement);
   auto* rendu = new QFrame(contenu);
   rendu->setProperty("role", "carte");
@@ -684,13 +675,13 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   auto* lr = new QVBoxLayout(rendu);
   lr->setContentsMargins(10, 6, 10, 6);
   auto* lrh = new QHBoxLayout;
-  lrh->addWidget(texteRM(QStringLiteral("À remettre au client :"), rendu));
+  lrh->addWidget(libelle::simple(QStringLiteral("À remettre au client :"), rendu));
   lrh->addStretch();
   _renduLabel = grasRM(QString(), rendu, 15, "succes");
   _renduLabel->setObjectName(QStringLiteral("renduBureau"));
   lrh->addWidget(_renduLabel);
   lr->addLayout(lrh);
-  _renduUsdLabel = texteRM(QString(), rendu, "discret");
+  _renduUsdLabel = libelle::simple(QString(), rendu, "discret");
   _renduUsdLabel->setObjectName(QStringLiteral("renduUsdBureau"));
   _renduUsdLabel->setAlignment(Qt::AlignRight);
   lr->addWidget(_renduUsdLabel);
@@ -700,9 +691,9 @@ QWidget* RestaurantManagementScreen::_construireCommande() {
   _boutonValider->setProperty("role", "succes");
   _boutonValider->setMinimumHeight(42);
   lc->addWidget(_boutonValider);
-  auto* legende =
-      texteRM(QStringLiteral("Ctrl+A  Table    •    Ctrl+Z  Produit    •    Ctrl+Espace  Montant reçu"),
-              contenu, "petit");
+  auto* legende = libelle::simple(
+      QStringLiteral("Ctrl+A  Table    •    Ctrl+Z  Produit    •    Ctrl+Espace  Montant reçu"), contenu,
+      "petit");
   legende->setObjectName(QStringLiteral("raccourcisBureau"));
   legende->setAlignment(Qt::AlignCenter);
   lc->addWidget(legende);
@@ -993,7 +984,7 @@ QCoro::Task<> RestaurantManagementScreen::_initializeRealTimeUpdates() {
 }
 
 QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
-  if (_tableId.isEmpty() || prefRM("idm").isEmpty()) co_return;
+  if (_tableId.isEmpty() || preference::texte(QStringLiteral("idm")).isEmpty()) co_return;
   try {
     if (_estEnLigne()) {
       const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("purge_lignes_zero")},
@@ -1002,7 +993,8 @@ QCoro::Task<> RestaurantManagementScreen::deleteZeroQuantityVentes() {
       co_return;
     }
     Executor* db = co_await DatabaseService::instance().database();
-    CommandesRestaurant::purgerLocal(*db, prefRM("idm"), prefRM("idsuc"), _tableId);
+    CommandesRestaurant::purgerLocal(*db, preference::texte(QStringLiteral("idm")),
+                                     preference::texte(QStringLiteral("idsuc")), _tableId);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("purge lignes à 0 : ") + texteErreur(e);
   }
@@ -1077,7 +1069,8 @@ QCoro::Task<> RestaurantManagementScreen::_chargerStatsPanier() {
       lignes = apiRired::lignes(r).value_or(Rows{});
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      lignes = chiffresRestaurant::statsLocales(*db, prefRM("idm"), prefRM("idsuc"), _tableId);
+      lignes = chiffresRestaurant::statsLocales(*db, preference::texte(QStringLiteral("idm")),
+                                                preference::texte(QStringLiteral("idsuc")), _tableId);
     }
     if (!self || numero != _numeroStats) co_return;
     _statsPanier = chiffresRestaurant::statsDepuis(lignes);
@@ -1104,7 +1097,8 @@ QCoro::Task<SommesDevises> RestaurantManagementScreen::_getTotalAmount(QString i
           {QString(), chiffresRestaurant::nombre(r->value(QStringLiteral("total")).toVariant())}};
     }
     Executor* db = co_await DatabaseService::instance().database();
-    co_return chiffresRestaurant::totalTable(*db, prefRM("idm"), prefRM("idsuc"), iu, _devise);
+    co_return chiffresRestaurant::totalTable(*db, preference::texte(QStringLiteral("idm")),
+                                             preference::texte(QStringLiteral("idsuc")), iu, _devise);
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
     co_return SommesDevises{};
@@ -1125,7 +1119,8 @@ QCoro::Task<> RestaurantManagementScreen::generateReportByTable() {
     commandes = chiffresRestaurant::grouperCommandes(*lignes);
   } else {
     Executor* db = co_await DatabaseService::instance().database();
-    commandes = chiffresRestaurant::commandesLocales(*db, prefRM("idm"), prefRM("idsuc"));
+    commandes = chiffresRestaurant::commandesLocales(*db, preference::texte(QStringLiteral("idm")),
+                                                     preference::texte(QStringLiteral("idsuc")));
   }
   try {
     co_await chiffresRestaurant::imprimerCommandes(commandes);
@@ -1198,7 +1193,8 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
   if (permis && !versLaDroite) {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    permis = tablesRestaurant::lignesOuvertes(*db, prefRM("idm"), prefRM("idsuc"), iu) == 0;
+    permis = tablesRestaurant::lignesOuvertes(*db, preference::texte(QStringLiteral("idm")),
+                                              preference::texte(QStringLiteral("idsuc")), iu) == 0;
   }
   if (!permis) {
     _barre(versLaDroite ? QStringLiteral("Vous ne pouvez pas modifier cette table.")
@@ -1235,7 +1231,7 @@ QCoro::Task<> RestaurantManagementScreen::_glisserTable(Row table, bool versLaDr
     d->setObjectName(QStringLiteral("supprimerTable"));
     d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
     l->addWidget(grasRM(QStringLiteral("Confirmer la suppression"), d, 0, "titre"));
-    l->addWidget(texteRM(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
+    l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer cette table ?"), d));
     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
     supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
     supprimer->setProperty("role", "danger");

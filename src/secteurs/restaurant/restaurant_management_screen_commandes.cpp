@@ -23,6 +23,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "fidelite/fidelite_code_guard.h"
@@ -45,10 +46,6 @@ constexpr int kHauteurProduitRC = 92;
 constexpr int kPanierRC = 36;
 constexpr int kBoutonRC = 80;
 constexpr int kGlissementRC = 40;
-
-QString prefRC(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 QRect panierRC(const QRect& r) {
   return QRect(r.left() + 8, r.center().y() - kPanierRC / 2, kPanierRC, kPanierRC);
@@ -173,7 +170,7 @@ ModifyProductDialog::Entrees entreesEditeurRC(const Row& produit, const StatsPro
   e.stock = n("qte");
   e.nature = produit.value(QStringLiteral("nature")).toString();
   e.qteParGros = n("qte_par_gros");
-  e.prixModifiable = prefRC("modifier_vente") == QLatin1String("oui");
+  e.prixModifiable = preference::texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
   e.venteSansStock = sansStock;
   return e;
 }
@@ -361,7 +358,8 @@ QCoro::Task<StatsProduit> RestaurantManagementScreen::_getMontantEtNombreVentes(
         QStringLiteral(
             "SELECT SUM(COALESCE(tot_pv, 0) + COALESCE(tva, 0)) AS m, SUM(qte) AS n, SUM(remise) AS r "
             "FROM ventes WHERE id_produit = ? AND status = 3 AND tableid = ? AND idm = ? AND id_suc = ?"),
-        {idProduit, _tableId, prefRC("idm"), prefRC("idsuc")});
+        {idProduit, _tableId, preference::texte(QStringLiteral("idm")),
+         preference::texte(QStringLiteral("idsuc"))});
     if (!r.isEmpty()) {
       s.totalMontant = chiffresRestaurant::nombre(r.first().value(QStringLiteral("m")));
       s.totalCount = chiffresRestaurant::nombre(r.first().value(QStringLiteral("n")));
@@ -434,7 +432,7 @@ void RestaurantManagementScreen::_appliquerNewStock(const QString& barcode, doub
   try {
     DatabaseService::instance().rawUpdate(
         QStringLiteral("UPDATE produits SET qte = ? WHERE barcode = ? AND idm = ? AND id_suc = ?"),
-        {qte, barcode, prefRC("idm"), prefRC("idsuc")});
+        {qte, barcode, preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc"))});
   } catch (const std::exception&) {
     // The list already shows it; the next refresh brings the stored figure.
   }
@@ -473,7 +471,8 @@ QCoro::Task<> RestaurantManagementScreen::searchClients(QString texte) {
       r = db->rawQuery(
           QStringLiteral("SELECT * FROM clients WHERE (client LIKE ? OR tel LIKE ?) AND idm = ? AND "
                          "id_suc = ? AND montant_restant <= 0"),
-          {motif, motif, prefRC("idm"), prefRC("idsuc")});
+          {motif, motif, preference::texte(QStringLiteral("idm")),
+           preference::texte(QStringLiteral("idsuc"))});
     }
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
@@ -522,8 +521,13 @@ QCoro::Task<> RestaurantManagementScreen::_handleSave(QString client, QString te
   d.modePaiement = _modePaiement;
   d.quand = horloge::maintenant();
   d.enLigne = _estEnLigne();
-  d.panier =
-      PanierTable{prefRC("idm"), prefRC("idsuc"), _tableId, d.enLigne, _totaux.parDevise, _devise, _tauxUSD};
+  d.panier = PanierTable{preference::texte(QStringLiteral("idm")),
+                         preference::texte(QStringLiteral("idsuc")),
+                         _tableId,
+                         d.enLigne,
+                         _totaux.parDevise,
+                         _devise,
+                         _tauxUSD};
   IssueCloture r;
   try {
     r = co_await clotureRestaurant::cloturer(d, _fidelite);

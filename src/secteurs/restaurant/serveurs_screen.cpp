@@ -16,27 +16,19 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
-QString prefSS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QLabel* texteSS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QIcon loupeSS() {
   return iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
@@ -73,12 +65,12 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   haut->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = texteSS(QStringLiteral("Serveurs"), barre);
+  auto* titre = libelle::simple(QStringLiteral("Serveurs"), barre);
   QFont f = titre->font();
   f.setPixelSize(20);
   f.setBold(true);
   titre->setFont(f);
-  _sousTitre = texteSS(QLatin1Char(' ') + _nomSuccursale, barre);
+  _sousTitre = libelle::simple(QLatin1Char(' ') + _nomSuccursale, barre);
   _sousTitre->setObjectName(QStringLiteral("succursaleServeurs"));
   QFont fs = _sousTitre->font();
   fs.setPixelSize(14);
@@ -134,7 +126,7 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
   _cartes = new QVBoxLayout(_liste);
   _cartes->setContentsMargins(12, 12, 12, 84);
   _cartes->setSpacing(8);
-  _vide = texteSS(QStringLiteral("Aucun serveur."), _liste, "discret");
+  _vide = libelle::simple(QStringLiteral("Aucun serveur."), _liste, "discret");
   _vide->setObjectName(QStringLiteral("aucunServeur"));
   _vide->setAlignment(Qt::AlignCenter);
   _cartes->addWidget(_vide);
@@ -163,8 +155,8 @@ ServeursScreen::ServeursScreen(QWidget* parent) : QWidget(parent) {
 }
 
 void ServeursScreen::_getRole() {
-  _nomSuccursale = prefSS("nomsuccursale", QStringLiteral("Succursale"));
-  _secteur = prefSS("secteur", QStringLiteral("secteur"));
+  _nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale"));
+  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
   if (_sousTitre) _sousTitre->setText(QLatin1Char(' ') + _nomSuccursale);
 }
 
@@ -275,7 +267,7 @@ QDialog* ServeursScreen::_dialogueNom(const char* nom, const QString& titre, con
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 18);
   l->setSpacing(12);
-  l->addWidget(texteSS(titre, d, "titre"));
+  l->addWidget(libelle::simple(titre, d, "titre"));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("nomServeur"));
   champ->setPlaceholderText(indication);
@@ -325,12 +317,13 @@ QCoro::Task<> ServeursScreen::_addServeur(QString nom) {
       if (self) BarreMessage::montrer(this, QStringLiteral("Serveur déjà existant"), 4000);
       co_return;
     }
-    DatabaseService::instance().insert(QStringLiteral("serveurs"),
-                                       {{QStringLiteral("nom"), nom},
-                                        {QStringLiteral("idm"), prefSS("idm")},
-                                        {QStringLiteral("id_suc"), prefSS("idsuc")},
-                                        {QStringLiteral("status"), QStringLiteral("0")}},
-                                       Conflit::Replace);
+    DatabaseService::instance().insert(
+        QStringLiteral("serveurs"),
+        {{QStringLiteral("nom"), nom},
+         {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
+         {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"))},
+         {QStringLiteral("status"), QStringLiteral("0")}},
+        Conflit::Replace);
   } catch (const std::exception& e) {
     if (self) BarreMessage::montrer(this, QStringLiteral("Erreur : ") + texteErreur(e), 4000);
     co_return;
@@ -371,8 +364,8 @@ void ServeursScreen::_showDeleteConfirmationDialog(const QString& id) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 18);
   l->setSpacing(12);
-  l->addWidget(texteSS(QStringLiteral("Confirmation"), d, "titre"));
-  l->addWidget(texteSS(QStringLiteral("Voulez-vous vraiment supprimer ce serveur ?"), d));
+  l->addWidget(libelle::simple(QStringLiteral("Confirmation"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer ce serveur ?"), d));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);

@@ -6,6 +6,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "secteurs/restaurant/api_ventes_rired_mobile.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
 
@@ -46,8 +47,6 @@ const QString& colonnesProduitTR() {
 
 namespace tableRired {
 
-double toDouble(const QVariant& v) { return chiffresRestaurant::nombre(v); }
-
 qint64 pid(const QVariant& v) {
   if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) return v.toLongLong();
   bool ok = false;
@@ -64,7 +63,7 @@ Rows normaliser(const Rows& lignes) {
     for (const char* c : kReels) {
       const QString cle = QLatin1String(c);
       const auto it = l.find(cle);
-      if (it != l.end() && it->isValid() && !it->isNull()) *it = toDouble(*it);
+      if (it != l.end() && it->isValid() && !it->isNull()) *it = lecteurNombre::valeur(*it).value_or(0);
     }
     if (const auto it = l.find(QStringLiteral("id")); it != l.end()) *it = pid(*it);
     r << l;
@@ -153,9 +152,9 @@ QHash<qint64, StatsTable> stats(Executor& db, const QString& table, const QList<
   for (const Row& g : groupes) {
     const qint64 id = pid(g.value(QStringLiteral("id_produit")));
     if (id == 0) continue;
-    r.insert(id, StatsTable{toDouble(g.value(QStringLiteral("totalCount"))),
-                            toDouble(g.value(QStringLiteral("Remise"))),
-                            toDouble(g.value(QStringLiteral("totalMontant")))});
+    r.insert(id, StatsTable{lecteurNombre::champ(g, QStringLiteral("totalCount")),
+                            lecteurNombre::champ(g, QStringLiteral("Remise")),
+                            lecteurNombre::champ(g, QStringLiteral("totalMontant"))});
   }
   return r;
 }
@@ -168,7 +167,7 @@ QMap<QString, double> totaux(Executor& db, const QString& idm, const QString& id
           "idm = ? AND id_suc = ? AND tableid = ? GROUP BY devise"),
       {idm, idSuc, table});
   for (const Row& g : groupes)
-    r.insert(g.value(QStringLiteral("devise")).toString(), toDouble(g.value(QStringLiteral("total"))));
+    r.insert(g.value(QStringLiteral("devise")).toString(), lecteurNombre::champ(g, QStringLiteral("total")));
   return r;
 }
 

@@ -31,8 +31,7 @@ inline constexpr int kDelaiApiMs = 15000;
 
 using Champs = QList<QPair<QString, QVariant>>;
 
-// Lenient readers of a row's numbers: a decimal comma is read, anything unreadable is 0.
-double toDouble(const QVariant& v);
+// A lenient reader of a row's id: anything unreadable is 0.
 qint64 pid(const QVariant& v);
 // Copies of the rows whose amounts are reals and whose id is an integer.
 Rows normaliser(const Rows& lignes);

@@ -27,6 +27,7 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/rapport_categorie.h"
@@ -42,6 +43,7 @@
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -59,17 +61,6 @@ constexpr int kGlissementTT = 40;
 std::optional<quint32>& graineTT() {
   static std::optional<quint32> g;
   return g;
-}
-
-QString prefTT(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QLabel* texteTT(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 QLineEdit* champTT(const QString& indication, const char* nom, QWidget* parent) {
@@ -288,9 +279,10 @@ TableauTables::~TableauTables() {
 QCoro::Task<> TableauTables::_init() {
   QPointer<TableauTables> self(this);
   // The mode is read once: a board keeps its path while it is open.
-  _enLigne = _options.enLigneSelonAppareil && prefTT("internet_only", QStringLiteral("non")) == "oui";
-  _secteur = prefTT("secteur", QStringLiteral("secteur"));
-  _voirRapportVente = prefTT("voir_rapport_vente");
+  _enLigne = _options.enLigneSelonAppareil &&
+             preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == "oui";
+  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
+  _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
   if (!_enLigne) co_await checkAnddtablesresto();
   if (!self) co_return;
   lancerTache(_fetchTables(), QStringLiteral("Tables du tableau"));
@@ -301,8 +293,8 @@ QCoro::Task<> TableauTables::_init() {
 }
 
 void TableauTables::_loadRole() {
-  _role = prefTT("role");
-  _voirRapportVente = prefTT("voir_rapport_vente");
+  _role = preference::texte(QStringLiteral("role"));
+  _voirRapportVente = preference::texte(QStringLiteral("voir_rapport_vente"));
 }
 
 QCoro::Task<> TableauTables::checkAnddtablesresto() {
@@ -338,13 +330,13 @@ QWidget* TableauTables::_construireBarre() {
   l->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = texteTT(_options.titre, barre);
+  auto* titre = libelle::simple(_options.titre, barre);
   titre->setObjectName(QStringLiteral("titreTableau"));
   QFont f = titre->font();
   f.setPixelSize(20);
   f.setBold(true);
   titre->setFont(f);
-  _sousTitre = texteTT(QStringLiteral("0") + _options.unite, barre);
+  _sousTitre = libelle::simple(QStringLiteral("0") + _options.unite, barre);
   _sousTitre->setObjectName(QStringLiteral("nombreTableau"));
   _sousTitre->setStyleSheet(QStringLiteral("color: #C5CAE9;"));
   titres->addWidget(titre);
@@ -448,8 +440,8 @@ void TableauTables::_toast(const QString& texte) { Avis::info(texte, Avis::kDure
 
 QCoro::Task<> TableauTables::_fetchTables(bool silent) {
   QPointer<TableauTables> self(this);
-  const QString idm = prefTT("idm");
-  const QString idSuc = prefTT("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty()) {
     qInfo().noquote() << QStringLiteral("Valeurs 'idm' ou 'idsuc' manquantes dans SharedPreferences.");
     co_return;
@@ -508,8 +500,8 @@ QCoro::Task<> TableauTables::_getSalesCount() {
     _sousTitre->setText(QString::number(_nombre) + _options.unite);
     co_return;
   }
-  const QString idm = prefTT("idm");
-  const QString idSuc = prefTT("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty()) {
     qInfo().noquote() << QStringLiteral("idm ou idsuc est vide, requête non exécutée.");
     co_return;
@@ -579,12 +571,13 @@ QCoro::Task<SommesDevises> TableauTables::_getTotalAmount(QString iu) {
     const QString somme = _options.totalAvecTaxes
                               ? QStringLiteral("tot_pv + COALESCE(tva, 0) - COALESCE(remise, 0)")
                               : QStringLiteral("tot_pv");
-    const Rows r = db->rawQuery(QStringLiteral("SELECT devise, COALESCE(SUM(") + somme +
-                                    QStringLiteral("), 0) AS t FROM ventes WHERE tableid = ? "
-                                                   "AND status = 3 AND idm = ? AND id_suc = ? "
-                                                   "GROUP BY devise ORDER BY MIN(id)"),
-                                {iu, prefTT("idm"), prefTT("idsuc")});
-    co_return chiffresRestaurant::sommesDepuis(r, prefTT("devise"));
+    const Rows r = db->rawQuery(
+        QStringLiteral("SELECT devise, COALESCE(SUM(") + somme +
+            QStringLiteral("), 0) AS t FROM ventes WHERE tableid = ? "
+                           "AND status = 3 AND idm = ? AND id_suc = ? "
+                           "GROUP BY devise ORDER BY MIN(id)"),
+        {iu, preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc"))});
+    co_return chiffresRestaurant::sommesDepuis(r, preference::texte(QStringLiteral("devise")));
   } catch (const std::exception& e) {
     if (self) _barre(QStringLiteral("Une erreur s'est produite. ") + texteErreur(e));
     co_return SommesDevises{};
@@ -623,7 +616,8 @@ QCoro::Task<> TableauTables::_pollTablesVersion() {
   if (!_enLigne || _pollEnCours) co_return;
   _pollEnCours = true;
   try {
-    if (!prefTT("idm").isEmpty() && !prefTT("idsuc").isEmpty()) {
+    if (!preference::texte(QStringLiteral("idm")).isEmpty() &&
+        !preference::texte(QStringLiteral("idsuc")).isEmpty()) {
       const auto r = co_await apiVentesRiredMobile::poster(QStringLiteral("get_tables_version"),
                                                            apiVentesRiredMobile::firme(), 8000);
       const QString version = r.statutHttp == 200 && r.succes()
@@ -656,7 +650,7 @@ QDialog* TableauTables::_dialogue(const char* nom, const QString& titre) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 18);
   l->setSpacing(12);
-  auto* t = texteTT(titre, d, "titre");
+  auto* t = libelle::simple(titre, d, "titre");
   l->addWidget(t);
   return d;
 }
@@ -684,8 +678,8 @@ void TableauTables::_ouvrirAjout() {
 
 QCoro::Task<> TableauTables::_addTable(QString nom) {
   QPointer<TableauTables> self(this);
-  const QString idm = prefTT("idm");
-  const QString idSuc = prefTT("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
   const QString iu = tablesRestaurant::nouvelIu(*db, idm, horloge::maintenant());
@@ -769,7 +763,7 @@ void TableauTables::_glisser(const Row& table, bool versLaDroite) {
     clavier::premierFocus(d, nom);
   } else {
     d = _dialogue("supprimerTable", QStringLiteral("Confirmer la suppression"));
-    d->layout()->addWidget(texteTT(
+    d->layout()->addWidget(libelle::simple(
         QStringLiteral("Voulez-vous vraiment supprimer cette ") + _options.mot + QStringLiteral(" ?"), d));
     auto* supprimer = new QPushButton(QStringLiteral("Supprimer"), d);
     supprimer->setObjectName(QStringLiteral("confirmerSupprimerTable"));
@@ -827,12 +821,14 @@ QCoro::Task<> TableauTables::_deleteTable(QString id, bool occupee) {
       Executor* db = co_await DatabaseService::instance().database();
       const Rows r = db->rawQuery(QStringLiteral("SELECT iu FROM tbl WHERE id = ? LIMIT 1"), {id});
       if (!r.isEmpty())
-        occupee = db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE tableid = ? AND "
-                                              "CAST(status AS TEXT) = '3' AND idm = ? AND id_suc = ?"),
-                               {r.first().value(QStringLiteral("iu")), prefTT("idm"), prefTT("idsuc")})
-                      .value(0)
-                      .value(QStringLiteral("n"))
-                      .toInt() > 0;
+        occupee =
+            db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ventes WHERE tableid = ? AND "
+                                        "CAST(status AS TEXT) = '3' AND idm = ? AND id_suc = ?"),
+                         {r.first().value(QStringLiteral("iu")), preference::texte(QStringLiteral("idm")),
+                          preference::texte(QStringLiteral("idsuc"))})
+                .value(0)
+                .value(QStringLiteral("n"))
+                .toInt() > 0;
     } catch (const std::exception& e) {
       qInfo().noquote() << texteErreur(e);
     }
@@ -883,8 +879,8 @@ void TableauTables::showCustomModal() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 18, 24, 18);
   l->setSpacing(12);
-  l->addWidget(texteTT(QStringLiteral("Information"), d, "titre"));
-  auto* texte = texteTT(QStringLiteral("Vous ne pouvez pas supprimer lorsu'il y a des données "), d);
+  l->addWidget(libelle::simple(QStringLiteral("Information"), d, "titre"));
+  auto* texte = libelle::simple(QStringLiteral("Vous ne pouvez pas supprimer lorsu'il y a des données "), d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   texte->setWordWrap(true);
   l->addWidget(texte);
@@ -925,8 +921,8 @@ QCoro::Task<> TableauTables::envoiTables() {
 // Waiters and opening
 
 QCoro::Task<Rows> TableauTables::_getServeurs() {
-  const QString idm = prefTT("idm");
-  const QString idSuc = prefTT("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty()) co_return Rows{};
   try {
     if (_enLigne) {
@@ -984,8 +980,8 @@ QDialog* TableauTables::_feuilleServeurs(const Rows& serveurs,
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(20, 14, 20, 16);
   l->setSpacing(10);
-  auto* titre =
-      texteTT(salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur"), feuille);
+  auto* titre = libelle::simple(
+      salon ? QStringLiteral("Choisir un coiffeur") : QStringLiteral("Choisir un serveur"), feuille);
   titre->setObjectName(QStringLiteral("titreFeuilleServeurs"));
   QFont f = titre->font();
   f.setBold(true);
@@ -1035,9 +1031,9 @@ QCoro::Task<> TableauTables::_ouvrirTable(Row table) {
         serveurNom = *choix;
       }
     }
-    if (prefTT("reseau_local_serveur") == QLatin1String("oui"))
+    if (preference::texte(QStringLiteral("reseau_local_serveur")) == QLatin1String("oui"))
       ecran = QStringLiteral("VentesRiredServeurScreen");
-    else if (prefTT("reseau_local") == QLatin1String("oui"))
+    else if (preference::texte(QStringLiteral("reseau_local")) == QLatin1String("oui"))
       ecran = QStringLiteral("VentesRiredClientScreen");
   }
   Navigateur::de(this)->push(ecran, {{QStringLiteral("idTable"), iu},

@@ -8,8 +8,10 @@
 #include <QJsonObject>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/restaurant/api_rired.h"
 #include "secteurs/restaurant/chiffres_restaurant.h"
@@ -17,14 +19,12 @@
 #include "sync/auto_sync_service.h"
 
 namespace {
-QString prefTR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 std::optional<QString> prefTROpt(const char* cle) {
   return PreferencesStore::instance().getString(QString::fromLatin1(cle));
 }
 
 MessageRestaurant barreTR(const QString& t) { return {t, false, false}; }
 
-QString texteTR(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 }  // namespace
 
 // Held in coroutine frames: a named namespace, since GCC warns about frames of anonymous types.
@@ -70,7 +70,7 @@ namespace tablesRestaurant {
 const QString kConnexionImpossible =
     QStringLiteral("Connexion au serveur impossible. Vérifiez votre connexion internet.");
 
-bool enLigne() { return prefTR("internet_only") == QLatin1String("oui"); }
+bool enLigne() { return preference::texte(QStringLiteral("internet_only")) == QLatin1String("oui"); }
 
 void ordonner(Rows& tables) {
   std::stable_sort(tables.begin(), tables.end(), [](const Row& a, const Row& b) {
@@ -131,8 +131,8 @@ QString nouvelIu(Executor& db, const QString& idm, const QDateTime& quand) {
 }
 
 QCoro::Task<MessageRestaurant> ajouterTable(QString nom) {
-  const QString idm = prefTR("idm");
-  const QString idSuc = prefTR("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   Executor* db = co_await DatabaseService::instance().database();
   const QString iu = nouvelIu(*db, idm, horloge::maintenant());
   if (enLigne()) {
@@ -212,8 +212,8 @@ int lignesOuvertes(Executor& db, const QString& idm, const QString& idSuc, const
 }
 
 QCoro::Task<MessageRestaurant> recevoirTables() {
-  const QString idm = prefTR("idm");
-  const QString idSuc = prefTR("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty())
     co_return MessageRestaurant{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), true};
   const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("id_suc"), idSuc}};
@@ -230,7 +230,7 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
     DatabaseService::instance().transaction([&](Executor& t) {
       for (const QJsonValue& v : data.toArray()) {
         const QVariantMap l = v.toObject().toVariantMap();
-        const auto val = [&](const char* c) { return texteTR(l.value(QString::fromLatin1(c))); };
+        const auto val = [&](const char* c) { return enTexte::valeur(l.value(QString::fromLatin1(c))); };
         const int n = t.update(QStringLiteral("tbl"),
                                {{QStringLiteral("nom_tbl"), val("nom_tbl")},
                                 {QStringLiteral("serveur"), val("serveur")},
@@ -258,8 +258,8 @@ QCoro::Task<MessageRestaurant> recevoirTables() {
 }
 
 QCoro::Task<MessageRestaurant> recevoirServeurs() {
-  const QString idm = prefTR("idm");
-  const QString idSuc = prefTR("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty()) co_return MessageRestaurant{QStringLiteral("Erreur : ID utilisateur manquant !"), true};
   const ChampsFormulaire champs{{QStringLiteral("idm"), idm}, {QStringLiteral("idsuc"), idSuc}};
   const ReponseImport r = co_await posterImport(QStringLiteral("recuperer_serveurs.php"), champs,
@@ -272,7 +272,7 @@ QCoro::Task<MessageRestaurant> recevoirServeurs() {
     DatabaseService::instance().transaction([&](Executor& t) {
       for (const QJsonValue& v : liste.toArray()) {
         const QVariantMap l = v.toObject().toVariantMap();
-        const auto val = [&](const char* c) { return texteTR(l.value(QString::fromLatin1(c))); };
+        const auto val = [&](const char* c) { return enTexte::valeur(l.value(QString::fromLatin1(c))); };
         // Marked to send, as the service's own update would.
         const int n = t.update(
             QStringLiteral("serveurs"),

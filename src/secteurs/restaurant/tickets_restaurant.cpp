@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/impression_routee.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QString prefTkR(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-double nTR(const QVariant& v) { return chiffresRestaurant::nombre(v); }
 QString deuxTR(double v) { return QString::number(v, 'f', 2); }
 bool estUsdTR(const QString& d) { return d.trimmed().toUpper() == QLatin1String("USD"); }
 
@@ -262,22 +258,23 @@ void totauxAdditionPdfTR(DocumentPdf& doc, const EnteteTicket& e, const TotauxAd
 
 EnteteTicket EnteteTicket::depuisPreferences(const ContexteTicket& c) {
   EnteteTicket e;
-  e.entreprise = prefTkR("entreprise");
-  e.succursale = prefTkR("nomsuccursale");
-  e.info = prefTkR("info");
-  e.adresse = prefTkR("adresse");
-  e.telephone = prefTkR("telephone");
-  e.agent = prefTkR("nom");
-  e.mention = prefTkR("mention_facture");
+  e.entreprise = preference::texte(QStringLiteral("entreprise"));
+  e.succursale = preference::texte(QStringLiteral("nomsuccursale"));
+  e.info = preference::texte(QStringLiteral("info"));
+  e.adresse = preference::texte(QStringLiteral("adresse"));
+  e.telephone = preference::texte(QStringLiteral("telephone"));
+  e.agent = preference::texte(QStringLiteral("nom"));
+  e.mention = preference::texte(QStringLiteral("mention_facture"));
   e.date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   e.table = c.nomTable;
   e.serveur = c.serveur;
   e.emporter = c.emporter;
-  const QString devise = prefTkR("devise", QStringLiteral("non"));
+  const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("non"));
   e.devise = devise == QLatin1String("non") || devise.isEmpty() ? QStringLiteral("FC") : devise;
   const auto taux = PreferencesStore::instance().getString(QStringLiteral("taux"));
   e.taux = !taux ? 0 : lecteurNombre::lire(*taux).value_or(1);
-  e.convertir = prefTkR("convertir_enfc", QStringLiteral("non")) == QLatin1String("oui");
+  e.convertir =
+      preference::texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")) == QLatin1String("oui");
   return e;
 }
 
@@ -335,12 +332,12 @@ ContenuTicket lireLocal(Executor& db, SorteTicket s, const EnteteTicket& entete,
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = entete.devise;
-    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
-    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
-    const double unites = nTR(l.value(QStringLiteral("qte_par_gros")));
+    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
     if (!(unites > 0)) continue;
     const QString produit = l.value(QStringLiteral("produit")).toString();
-    const double pv = nTR(l.value(QStringLiteral("pv")));
+    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
     const QString cle = produit + QChar(0x1F) + QString::number(pv, 'g', 17) + QChar(0x1F) + devise;
     auto it = rang.find(cle);
     if (it == rang.end()) {
@@ -401,15 +398,15 @@ QList<LigneAddition> lignesAddition(const Rows& lignes) {
   for (const Row& l : lignes) {
     LigneAddition a;
     a.produit = l.value(QStringLiteral("produit")).toString();
-    a.qte = nTR(l.value(QStringLiteral("qte")));
-    a.pv = nTR(l.value(QStringLiteral("pv")));
-    a.remise = nTR(l.value(QStringLiteral("remise")));
-    a.tva = nTR(l.value(QStringLiteral("tva")));
+    a.qte = lecteurNombre::champ(l, QStringLiteral("qte"));
+    a.pv = lecteurNombre::champ(l, QStringLiteral("pv"));
+    a.remise = lecteurNombre::champ(l, QStringLiteral("remise"));
+    a.tva = lecteurNombre::champ(l, QStringLiteral("tva"));
     a.devise = l.value(QStringLiteral("devise")).toString();
     a.aTotal = l.contains(QStringLiteral("total"));
-    a.total = nTR(l.value(QStringLiteral("total")));
+    a.total = lecteurNombre::champ(l, QStringLiteral("total"));
     a.aTotPv = l.contains(QStringLiteral("tot_pv"));
-    a.totPv = nTR(l.value(QStringLiteral("tot_pv")));
+    a.totPv = lecteurNombre::champ(l, QStringLiteral("tot_pv"));
     r << a;
   }
   return r;
@@ -572,10 +569,10 @@ ContenuTicket lireTicketTable(Executor& db, const QString& categorie, const Ente
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = entete.devise;
-    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
-    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
-    const double unites = nTR(l.value(QStringLiteral("qte_par_gros")));
-    const double pv = nTR(l.value(QStringLiteral("pv")));
+    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
+    const double unites = lecteurNombre::champ(l, QStringLiteral("qte_par_gros"));
+    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
     ajouterRangeeTR(c, rang, l.value(QStringLiteral("produit")).toString(), pv, devise, unites, unites * pv,
                     l.value(QStringLiteral("id")));
   }
@@ -588,14 +585,14 @@ ContenuTicket ticketTableEnLigne(const Rows& lignes, const EnteteTicket& entete)
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = entete.devise;
-    const double qte = nTR(l.value(QStringLiteral("qte")));
-    const double pv = nTR(l.value(QStringLiteral("pv")));
-    double total = nTR(l.value(QStringLiteral("total")));
+    const double qte = lecteurNombre::champ(l, QStringLiteral("qte"));
+    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
+    double total = lecteurNombre::champ(l, QStringLiteral("total"));
     if (total == 0) total = qte * pv;
     c.rangees.append(
         RangeeTicket{l.value(QStringLiteral("produit")).toString(), qte, pv, total, devise, {}, {}});
-    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
-    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
+    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
   }
   return c;
 }
@@ -635,8 +632,8 @@ namespace ticketsRestaurant {
 QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
   IssueTicket issue;
   const EnteteTicket entete = EnteteTicket::depuisPreferences(c);
-  const QString idm = prefTkR("idm");
-  const QString idSuc = prefTkR("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   ContenuTicket contenu;
   if (c.enLigne) {
     contenu.sorte = s;
@@ -649,20 +646,24 @@ QCoro::Task<IssueTicket> imprimerTicket(SorteTicket s, ContexteTicket c) {
     const auto rep = co_await apiRired::poster(champs);
     for (const Row& l : apiRired::lignes(rep).value_or(Rows{})) {
       const QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
-      const double qte = nTR(l.value(QStringLiteral("qte")));
-      const double pv = nTR(l.value(QStringLiteral("pv")));
-      contenu.rangees.append(
-          RangeeTicket{l.value(QStringLiteral("produit")).toString(),
-                       qte,
-                       pv,
-                       l.contains(QStringLiteral("total")) ? nTR(l.value(QStringLiteral("total"))) : qte * pv,
-                       devise.isEmpty() ? entete.devise : devise,
-                       {},
-                       {}});
+      const double qte = lecteurNombre::champ(l, QStringLiteral("qte"));
+      const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
+      contenu.rangees.append(RangeeTicket{
+          l.value(QStringLiteral("produit")).toString(),
+          qte,
+          pv,
+          l.contains(QStringLiteral("total")) ? lecteurNombre::champ(l, QStringLiteral("total")) : qte * pv,
+          devise.isEmpty() ? entete.devise : devise,
+          {},
+          {}});
     }
     if (rep) {
-      contenu.remises.append({entete.devise, nTR(rep->value(QStringLiteral("totalRemise")).toVariant())});
-      contenu.tvas.append({entete.devise, nTR(rep->value(QStringLiteral("totalTva")).toVariant())});
+      contenu.remises.append(
+          {entete.devise,
+           lecteurNombre::valeur(rep->value(QStringLiteral("totalRemise")).toVariant()).value_or(0)});
+      contenu.tvas.append(
+          {entete.devise,
+           lecteurNombre::valeur(rep->value(QStringLiteral("totalTva")).toVariant()).value_or(0)});
     }
   } else {
     Executor* db = co_await DatabaseService::instance().database();
@@ -713,7 +714,8 @@ QCoro::Task<bool> imprimerAddition(ContexteTicket c) {
     lignes = apiRired::lignes(rep).value_or(Rows{});
   } else {
     Executor* db = co_await DatabaseService::instance().database();
-    lignes = lireAdditionLocal(*db, prefTkR("idm"), prefTkR("idsuc"), c.table);
+    lignes = lireAdditionLocal(*db, preference::texte(QStringLiteral("idm")),
+                               preference::texte(QStringLiteral("idsuc")), c.table);
   }
   OptionsImpression options;
   options.format = format();
@@ -743,8 +745,8 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
   for (const Row& l : lignes) {
     QString devise = l.value(QStringLiteral("devise")).toString().trimmed();
     if (devise.isEmpty()) devise = entete.devise;
-    const double qte = nTR(l.value(QStringLiteral("qte")));
-    const double pv = nTR(l.value(QStringLiteral("pv")));
+    const double qte = lecteurNombre::champ(l, QStringLiteral("qte"));
+    const double pv = lecteurNombre::champ(l, QStringLiteral("pv"));
     c.rangees.append(RangeeTicket{l.value(QStringLiteral("produit")).toString(),
                                   qte,
                                   pv,
@@ -752,8 +754,8 @@ ContenuTicket lireTicketTerminal(Executor& db, const QString& categorie, bool se
                                   devise,
                                   {l.value(QStringLiteral("id"))},
                                   {qte}});
-    ajouterParDeviseTR(c.remises, devise, nTR(l.value(QStringLiteral("remise"))));
-    ajouterParDeviseTR(c.tvas, devise, nTR(l.value(QStringLiteral("tva"))));
+    ajouterParDeviseTR(c.remises, devise, lecteurNombre::champ(l, QStringLiteral("remise")));
+    ajouterParDeviseTR(c.tvas, devise, lecteurNombre::champ(l, QStringLiteral("tva")));
   }
   return c;
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "secteurs/restaurant/commandes_restaurant.h"
 #include "ui/modele_lignes.h"
@@ -14,9 +15,6 @@
 namespace {
 constexpr int kBoutonTuileT = 92;
 constexpr int kGlissementTuileT = 40;
-double nTuileT(const Row& r, const char* cle) {
-  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
-}
 }  // namespace
 
 TuileTerminal::TuileTerminal(Stats stats, std::function<int(int)> glissement, QObject* parent)
@@ -121,14 +119,14 @@ void TuileTerminal::paint(QPainter* p, const QStyleOptionViewItem& option, const
   p->setFont(prixF);
   p->setPen(encre);
   const int hPrix = QFontMetrics(prixF).height();
-  const QString prix = QStringLiteral("Prix: ") + montants::formatFr(nTuileT(produit, "pv")) +
+  const QString prix = QStringLiteral("Prix: ") + montants::formatFr(lecteurNombre::champ(produit, "pv")) +
                        produit.value(QStringLiteral("devise")).toString();
   p->drawText(QRect(droite.left(), droite.top(), droite.width(), hPrix), Qt::AlignRight | Qt::AlignVCenter,
               QFontMetrics(prixF).elidedText(prix, Qt::ElideLeft, droite.width()));
   p->setFont(petit);
   p->drawText(QRect(droite.left(), droite.top() + hPrix + 2, droite.width(), hPetit),
               Qt::AlignRight | Qt::AlignVCenter,
-              QStringLiteral("En stock : ") + montants::formatQuantite(nTuileT(produit, "qte")));
+              QStringLiteral("En stock : ") + montants::formatQuantite(lecteurNombre::champ(produit, "qte")));
   p->setPen(Qt::NoPen);
   p->setBrush(commande ? (sombre ? QColor(0x3D, 0x5A, 0xFE) : theme::kBleuMarque) : theme::kVertSucces);
   p->drawRoundedRect(QRectF(b), 6, 6);

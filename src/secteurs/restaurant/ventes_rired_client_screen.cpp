@@ -26,8 +26,10 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/service_impression.h"
@@ -49,12 +51,6 @@ namespace {
 
 namespace rlcVRC = reseauLocalClient;
 
-QString prefVRCl(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-double nVRCl(const Row& r, const char* cle) {
-  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
-}
 void journalVRCl(const QString& t) { qInfo().noquote() << t; }
 
 }  // namespace
@@ -278,8 +274,8 @@ void VentesRiredClientScreen::dessinerFigures() {
 
 QCoro::Task<> VentesRiredClientScreen::demarrer() {
   QPointer<VentesRiredClientScreen> self(this);
-  _secteur = prefVRCl("secteur", QStringLiteral("secteur"));
-  _conditionnerSuppression = prefVRCl("conditionner_suppression_commande");
+  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
+  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
   Executor* db = co_await DatabaseService::instance().database();
   if (!self) co_return;
   _db = db;
@@ -303,7 +299,7 @@ QCoro::Task<> VentesRiredClientScreen::demarrer() {
 }
 
 QCoro::Task<> VentesRiredClientScreen::_loadServerUrl() {
-  _serverUrl = prefVRCl("server_url");
+  _serverUrl = preference::texte(QStringLiteral("server_url"));
   _isServerUrlSet = !_serverUrl.isEmpty();
   publier();
   if (!_isServerUrlSet) co_await _showServerUrlDialog();
@@ -346,7 +342,7 @@ QCoro::Task<> VentesRiredClientScreen::_showServerUrlDialog() {
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("adresseServeurRiredClient"));
   champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
-  champ->setText(prefVRCl("server_url"));
+  champ->setText(preference::texte(QStringLiteral("server_url")));
   champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   exemple->setBuddy(champ);
   l->addWidget(champ);
@@ -397,11 +393,12 @@ void VentesRiredClientScreen::planifier() {
 QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
   QPointer<VentesRiredClientScreen> self(this);
   if (!_isServerUrlSet) co_return;
-  journalVRCl(QStringLiteral("ID utilisateur : ") + prefVRCl("id"));
+  journalVRCl(QStringLiteral("ID utilisateur : ") + preference::texte(QStringLiteral("id")));
   const int demande = ++_demandeListe;
   ++_lectures;
   const ReponseServeur r =
-      co_await rlcVRC::get(_serverUrl, rlcVRC::routeProduits(prefVRCl("idm"), prefVRCl("idsuc")));
+      co_await rlcVRC::get(_serverUrl, rlcVRC::routeProduits(preference::texte(QStringLiteral("idm")),
+                                                             preference::texte(QStringLiteral("idsuc"))));
   if (!self) co_return;
   QString echec;
   if (r.ok()) {
@@ -444,7 +441,8 @@ QCoro::Task<> VentesRiredClientScreen::fetchProduits() {
 
 QCoro::Task<> VentesRiredClientScreen::_getSalesCount() {
   QPointer<VentesRiredClientScreen> self(this);
-  const QString id = prefVRCl("id"), idm = prefVRCl("idm"), idSuc = prefVRCl("idsuc");
+  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
     journalVRCl(QStringLiteral("Certains paramètres sont manquants dans les préférences."));
     co_return;
@@ -464,9 +462,10 @@ QCoro::Task<> VentesRiredClientScreen::_loadTotalVentes() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    _totaux = commandesTerminal::totalClient(*db, prefVRCl("idm", QStringLiteral("no")),
-                                             prefVRCl("idsuc", QStringLiteral("no")), _idTable,
-                                             prefVRCl("devise", QString()));
+    _totaux =
+        commandesTerminal::totalClient(*db, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                                       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")),
+                                       _idTable, preference::texte(QStringLiteral("devise"), QString()));
     dessinerFigures();
   } catch (const std::exception& e) {
     journalVRCl(QStringLiteral("Erreur du total des ventes : ") + texteErreur(e));
@@ -489,9 +488,9 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
   const QString adresse = _serverUrl;
   try {
     const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
-    const QString iu = newIu(prefVRCl("id"));
+    const QString iu = newIu(preference::texte(QStringLiteral("id")));
     const bool stocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
-    const double stock = nVRCl(produit, "qte");
+    const double stock = lecteurNombre::champ(produit, "qte");
     if (stocke && !c.vendreSansStock && stock <= 0) {
       const QString t = CommandesRestaurant::kStockInsuffisant;
       message(t, 4000);
@@ -505,9 +504,10 @@ QCoro::Task<> VentesRiredClientScreen::_enregistrerVente(Row produit) {
         if (!self) co_return;
         const auto ligne = commandesTerminal::ligneApresTape(*base, idProduit, _idTable, iu);
         const ReponseServeur r = co_await rlcVRC::get(
-            adresse, rlcVRC::avecLigne(rlcVRC::routeUpdateStock(idProduit, stock - 1, nVRCl(produit, "pa"),
-                                                                nVRCl(produit, "pv")),
-                                       ligne.first, ligne.second));
+            adresse, rlcVRC::avecLigne(
+                         rlcVRC::routeUpdateStock(idProduit, stock - 1, lecteurNombre::champ(produit, "pa"),
+                                                  lecteurNombre::champ(produit, "pv")),
+                         ligne.first, ligne.second));
         if (!self) co_return;
         if (!r.ok()) {
           if (rlcVRC::genre(r) == rlcVRC::Genre::Autre) leverRefusVRCl(r);
@@ -609,7 +609,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
   const QString adresse = _serverUrl;
   try {
     const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
-    const QString iu = newIu(prefVRCl("id"));
+    const QString iu = newIu(preference::texte(QStringLiteral("id")));
     const ReponseServeur r = co_await rlcVRC::get(adresse, rlcVRC::routeSearchProduit(s.idProduit));
     if (!self) co_return;
     if (!r.ok()) {
@@ -622,7 +622,7 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
       } else {
         const Row produit = doc.array().first().toObject().toVariantMap();
         const bool stocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
-        const double parPaquet = nVRCl(produit, "qte_par_gros");
+        const double parPaquet = lecteurNombre::champ(produit, "qte_par_gros");
         const double detail = s.gros && parPaquet > 0 ? s.quantite * parPaquet : s.quantite;
         // The stock shown excludes what the table already holds: the test takes both.
         if (stocke && !c.vendreSansStock && stock + quantiteAvant < detail) {
@@ -648,8 +648,8 @@ QCoro::Task<> VentesRiredClientScreen::enregistrerVente2(SaisieTerminal s, doubl
           db.signalerEcriture(QStringLiteral("ventes"));
           if (stocke) {
             const double n = stock + quantiteAvant - detail;
-            const QString route =
-                rlcVRC::routeActualiserStock(s.idProduit, n, nVRCl(produit, "pa"), nVRCl(produit, "pv"));
+            const QString route = rlcVRC::routeActualiserStock(
+                s.idProduit, n, lecteurNombre::champ(produit, "pa"), lecteurNombre::champ(produit, "pv"));
             if (lignes.isEmpty()) lignes.append({QString(), 0.0});
             for (const auto& [cle, q] : std::as_const(lignes)) {
               const ReponseServeur notice = co_await rlcVRC::get(adresse, rlcVRC::avecLigne(route, cle, q));

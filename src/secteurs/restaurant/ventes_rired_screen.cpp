@@ -24,8 +24,10 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -49,10 +51,6 @@ constexpr int kHauteurTuileVR = 100;
 constexpr int kBoutonVR = 92;
 constexpr int kGlissementVR = 40;
 const QString kFinVR = QStringLiteral("__fin");
-
-QString prefVR(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 QRect boutonVR(const QRect& r) { return QRect(r.right() - kBoutonVR - 10, r.bottom() - 40, kBoutonVR, 30); }
 
@@ -165,7 +163,7 @@ class TuileVR : public QStyledItemDelegate {
     p->drawText(QRect(gauche, y, largeur, hPetit), Qt::AlignLeft | Qt::AlignVCenter,
                 QFontMetrics(petit).elidedText(code, Qt::ElideRight, largeur));
     y += hPetit + 2;
-    const double stock = tableRired::toDouble(produit.value(QStringLiteral("qte")));
+    const double stock = lecteurNombre::champ(produit, QStringLiteral("qte"));
     stockF.setBold(stock <= 0);
     p->setFont(stockF);
     p->setPen(stock <= 0 ? c.erreur : bleu);
@@ -190,7 +188,7 @@ class TuileVR : public QStyledItemDelegate {
     prixF.setBold(true);
     p->setFont(prixF);
     p->setPen(c.succes);
-    const QString prix = montants::formatFr(tableRired::toDouble(produit.value(QStringLiteral("pv")))) +
+    const QString prix = montants::formatFr(lecteurNombre::champ(produit, QStringLiteral("pv"))) +
                          produit.value(QStringLiteral("devise")).toString();
     p->drawText(QRect(bouton.left() - 40, r.top() + 8, bouton.width() + 40, QFontMetrics(prixF).height()),
                 Qt::AlignRight | Qt::AlignVCenter, prix);
@@ -432,7 +430,7 @@ QCoro::Task<> VentesRiredScreen::_demarrer() {
 }
 
 QCoro::Task<> VentesRiredScreen::_loadSettings() {
-  _internetOnly = prefVR("internet_only", QStringLiteral("non"));
+  _internetOnly = preference::texte(QStringLiteral("internet_only"), QStringLiteral("non"));
   if (_internetOnly == QLatin1String("oui")) co_return;
   QPointer<VentesRiredScreen> self(this);
   try {
@@ -445,10 +443,10 @@ QCoro::Task<> VentesRiredScreen::_loadSettings() {
 }
 
 void VentesRiredScreen::_loadBusinessName() {
-  _idm = prefVR("idm", QStringLiteral("Entreprise"));
-  _secteur = prefVR("secteur", QStringLiteral("secteur"));
-  _idSuc = prefVR("idsuc");
-  _conditionnerSuppression = prefVR("conditionner_suppression_commande");
+  _idm = preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise"));
+  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
+  _idSuc = preference::texte(QStringLiteral("idsuc"));
+  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
   _dateDuJour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
   _barre.sousTitre->setText(_dateDuJour);
 }
@@ -470,7 +468,8 @@ QCoro::Task<> VentesRiredScreen::_initData() {
 }
 
 QCoro::Task<Rows> VentesRiredScreen::chargerPage(int numero) {
-  const QString idm = prefVR("idm"), idSuc = prefVR("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (_internetOnly == QLatin1String("oui")) {
     const tableRired::Champs champs1{{QStringLiteral("idm"), idm},
                                      {QStringLiteral("id_suc"), idSuc},
@@ -574,14 +573,15 @@ QCoro::Task<> VentesRiredScreen::_performSearch(QString texte) {
   try {
     Rows resultat;
     if (_internetOnly == QLatin1String("oui")) {
-      const tableRired::Champs champs2{{QStringLiteral("idm"), prefVR("idm")},
-                                       {QStringLiteral("id_suc"), prefVR("idsuc")},
+      const tableRired::Champs champs2{{QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
+                                       {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"))},
                                        {QStringLiteral("query"), texte}};
       const QJsonObject r = co_await tableRired::appeler(QStringLiteral("search_produits"), champs2);
       resultat = tableRired::normaliser(tableRired::lignes(r));
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      resultat = tableRired::rechercher(*db, prefVR("idm"), prefVR("idsuc"), texte);
+      resultat = tableRired::rechercher(*db, preference::texte(QStringLiteral("idm")),
+                                        preference::texte(QStringLiteral("idsuc")), texte);
     }
     if (!self || demande != _demandeListe) co_return;
     _produitsFiltres = resultat;
@@ -664,7 +664,8 @@ QCoro::Task<> VentesRiredScreen::_appliquerDeltaProduits(bool force) {
       if (!self || barcodes.isEmpty()) co_return;
       Executor* db = co_await DatabaseService::instance().database();
       if (!self) co_return;
-      fraiches = tableRired::lignesDelta(*db, prefVR("idm"), prefVR("idsuc"), barcodes);
+      fraiches = tableRired::lignesDelta(*db, preference::texte(QStringLiteral("idm")),
+                                         preference::texte(QStringLiteral("idsuc")), barcodes);
     }
     _patcherListes(fraiches);
   } catch (const std::exception& e) {
@@ -692,7 +693,7 @@ void VentesRiredScreen::_patcherListes(const Rows& fraiches) {
         continue;
       }
       for (const char* c : {"qte", "pv", "pa"})
-        liste[i].insert(QLatin1String(c), tableRired::toDouble(it->value(QLatin1String(c))));
+        liste[i].insert(QLatin1String(c), lecteurNombre::valeur(it->value(QLatin1String(c))).value_or(0));
       const QString nom = it->value(QStringLiteral("produit")).toString();
       if (!nom.isEmpty()) liste[i].insert(QStringLiteral("produit"), nom);
       change = true;
@@ -726,9 +727,9 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
         bool ok = false;
         const qint64 id = item.value(QStringLiteral("id_produit")).toString().toLongLong(&ok);
         if (!ok) continue;
-        stats.insert(id, StatsTable{tableRired::toDouble(item.value(QStringLiteral("totalCount"))),
-                                    tableRired::toDouble(item.value(QStringLiteral("remise"))),
-                                    tableRired::toDouble(item.value(QStringLiteral("totalMontant")))});
+        stats.insert(id, StatsTable{lecteurNombre::champ(item, QStringLiteral("totalCount")),
+                                    lecteurNombre::champ(item, QStringLiteral("remise")),
+                                    lecteurNombre::champ(item, QStringLiteral("totalMontant"))});
       }
     } else {
       Executor* db = co_await DatabaseService::instance().database();
@@ -746,7 +747,8 @@ QCoro::Task<> VentesRiredScreen::_loadVentesStatsForIds(QList<qint64> ids) {
 
 QCoro::Task<> VentesRiredScreen::_getSalesCount() {
   QPointer<VentesRiredScreen> self(this);
-  const QString id = prefVR("id"), idm = prefVR("idm"), idSuc = prefVR("idsuc");
+  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
     qInfo().noquote() << QStringLiteral("Paramètres manquants dans les préférences (id, idm ou idsuc).");
     co_return;
@@ -786,11 +788,11 @@ QCoro::Task<> VentesRiredScreen::_loadTotalVentes() {
       const QJsonObject r = co_await tableRired::appeler(QStringLiteral("get_totals_by_devise"), champs6);
       const QJsonObject t = r.value(QStringLiteral("totals")).toObject();
       for (auto it = t.begin(); it != t.end(); ++it)
-        totaux.insert(it.key(), tableRired::toDouble(it.value().toVariant()));
+        totaux.insert(it.key(), lecteurNombre::valeur(it.value().toVariant()).value_or(0));
     } else {
       Executor* db = co_await DatabaseService::instance().database();
-      totaux = tableRired::totaux(*db, prefVR("idm", QStringLiteral("no")),
-                                  prefVR("idsuc", QStringLiteral("no")), _idTable);
+      totaux = tableRired::totaux(*db, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                                  preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), _idTable);
     }
     if (!self) co_return;
     _totalVentesParDevise = totaux;
@@ -817,11 +819,12 @@ ContexteCommande VentesRiredScreen::contexte() const {
   c.idSuc = _idSuc;
   c.table = _idTable;
   c.serveur = _serveur;
-  c.userId = prefVR("id");
-  c.nom = prefVR("nom");
-  c.email = prefVR("email");
-  c.vendreSansStock = prefVR("vendre_sans_stock", QStringLiteral("no"));
-  c.venteStockInsuffisant = prefVR("vente_stock_insuffisant", QStringLiteral("non"));
+  c.userId = preference::texte(QStringLiteral("id"));
+  c.nom = preference::texte(QStringLiteral("nom"));
+  c.email = preference::texte(QStringLiteral("email"));
+  c.vendreSansStock = preference::texte(QStringLiteral("vendre_sans_stock"), QStringLiteral("no"));
+  c.venteStockInsuffisant =
+      preference::texte(QStringLiteral("vente_stock_insuffisant"), QStringLiteral("non"));
   c.enLigne = _internetOnly == QLatin1String("oui");
   c.quand = horloge::maintenant();
   return c;
@@ -830,8 +833,8 @@ ContexteCommande VentesRiredScreen::contexte() const {
 QCoro::Task<> VentesRiredScreen::toucherProduit(Row produit) {
   if (_isLoading) co_return;
   if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
-      prefVR("vendre_sans_stock") != QLatin1String("oui") &&
-      !(tableRired::toDouble(produit.value(QStringLiteral("qte"))) > 0)) {
+      preference::texte(QStringLiteral("vendre_sans_stock")) != QLatin1String("oui") &&
+      !(lecteurNombre::champ(produit, QStringLiteral("qte")) > 0)) {
     message(QStringLiteral("Quantité insuffisante dans le stock pour ce produit"), 4000);
     co_return;
   }
@@ -853,9 +856,9 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
       iu = newIu(c.userId);
       _iuEnAttente.insert(id, iu);
     }
-    const double pv = tableRired::toDouble(produit.value(QStringLiteral("pv")));
-    const double taux = tableRired::toDouble(produit.value(QStringLiteral("tva")));
-    const double stock = tableRired::toDouble(produit.value(QStringLiteral("qte")));
+    const double pv = lecteurNombre::champ(produit, QStringLiteral("pv"));
+    const double taux = lecteurNombre::champ(produit, QStringLiteral("tva"));
+    const double stock = lecteurNombre::champ(produit, QStringLiteral("qte"));
     const QString devise = produit.value(QStringLiteral("devise")).toString();
     const QString nature = produit.value(QStringLiteral("nature")).toString();
     const bool stocke = nature == QLatin1String("Produit");
@@ -877,7 +880,8 @@ QCoro::Task<> VentesRiredScreen::_enregistrerVente(Row produit) {
       const QJsonObject r = co_await tableRired::appeler(QStringLiteral("add_vente"), champs7);
       if (!self) co_return;
       if (r.contains(QStringLiteral("new_stock")) && stocke)
-        appliquerStock(id, tableRired::toDouble(r.value(QStringLiteral("new_stock")).toVariant()));
+        appliquerStock(id,
+                       lecteurNombre::valeur(r.value(QStringLiteral("new_stock")).toVariant()).value_or(0));
     } else {
       co_await DatabaseService::instance().database();
       if (!self) co_return;
@@ -956,7 +960,7 @@ Row VentesRiredScreen::produitA(const QModelIndex& index) const {
 }
 
 EntreeEditeurRired VentesRiredScreen::entreeEditeur(const Row& produit) const {
-  const auto n = [&](const char* cle) { return tableRired::toDouble(produit.value(QLatin1String(cle))); };
+  const auto n = [&](const char* cle) { return lecteurNombre::champ(produit, cle); };
   EntreeEditeurRired e;
   e.idProduit = tableRired::pid(produit.value(QStringLiteral("id")));
   const StatsTable s = _statsFor(e.idProduit);

@@ -18,6 +18,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
@@ -33,15 +35,11 @@
 
 namespace {
 
-QString prefVRC(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
 QString deuxVRC(double v) { return QString::number(v, 'f', 2); }
 
 // A panel line's total: its own when it has one, tax added, discount taken off.
 double totalLigneVRC(const Row& l) {
-  const auto n = [&](const char* cle) { return tableRired::toDouble(l.value(QLatin1String(cle))); };
+  const auto n = [&](const char* cle) { return lecteurNombre::champ(l, cle); };
   const QVariant totPv = l.value(QStringLiteral("tot_pv"));
   const double base = totPv.isValid() && !totPv.isNull() ? n("tot_pv") : n("qte") * n("pv");
   return base + n("tva") - n("remise");
@@ -54,7 +52,8 @@ double totalLigneVRC(const Row& l) {
 
 QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
   QPointer<VentesRiredScreen> self(this);
-  const QString id = prefVRC("id"), idm = prefVRC("idm"), idSuc = prefVRC("idsuc");
+  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (id.isEmpty()) {
     qInfo().noquote() << QStringLiteral("ID de facture vide");
     co_return;
@@ -138,9 +137,8 @@ QCoro::Task<> VentesRiredScreen::afficherArticlesVentes() {
     });
     table->setCellWidget(i, d, article);
     const double total = totalLigneVRC(ligne);
-    const QStringList cellules{
-        QString::number(tableRired::toDouble(ligne.value(QStringLiteral("qte"))), 'f', 3),
-        deuxVRC(tableRired::toDouble(ligne.value(QStringLiteral("pv")))), deuxVRC(total)};
+    const QStringList cellules{QString::number(lecteurNombre::champ(ligne, QStringLiteral("qte")), 'f', 3),
+                               deuxVRC(lecteurNombre::champ(ligne, QStringLiteral("pv"))), deuxVRC(total)};
     for (int c = 0; c < 3; ++c) {
       auto* it = new QTableWidgetItem(cellules[c]);
       it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -292,9 +290,10 @@ QCoro::Task<> VentesRiredScreen::_showModifyModal(EntreeEditeurRired e) {
     entrees.stock = e.stock;
     entrees.nature = e.nature;
     entrees.qteParGros = e.qteParGros;
-    entrees.prixModifiable = prefVRC("modifier_vente") == QLatin1String("oui");
-    entrees.venteSansStock = prefVRC("vendre_sans_stock") == QLatin1String("oui") ||
-                             prefVRC("vente_stock_insuffisant") == QLatin1String("oui");
+    entrees.prixModifiable = preference::texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
+    entrees.venteSansStock =
+        preference::texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui") ||
+        preference::texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
     EditionTable base;
     base.idProduit = e.idProduit;
     base.nature = e.nature;
@@ -345,10 +344,11 @@ QCoro::Task<> VentesRiredScreen::_saveModifiedProduct(EditionTable e) {
       const QJsonObject rep = co_await tableRired::appeler(QStringLiteral("update_vente"), champs3);
       if (!self) co_return;
       r.devise = rep.value(QStringLiteral("devise")).toVariant().toString();
-      r.montant = tableRired::toDouble(rep.value(QStringLiteral("new_total_montant")).toVariant());
-      r.remise = tableRired::toDouble(rep.value(QStringLiteral("new_total_remise")).toVariant());
+      r.montant =
+          lecteurNombre::valeur(rep.value(QStringLiteral("new_total_montant")).toVariant()).value_or(0);
+      r.remise = lecteurNombre::valeur(rep.value(QStringLiteral("new_total_remise")).toVariant()).value_or(0);
       r.stock = rep.contains(QStringLiteral("new_stock"))
-                    ? tableRired::toDouble(rep.value(QStringLiteral("new_stock")).toVariant())
+                    ? lecteurNombre::valeur(rep.value(QStringLiteral("new_stock")).toVariant()).value_or(0)
                     : e.stockAvant;
     } else {
       co_await DatabaseService::instance().database();
@@ -404,7 +404,8 @@ QCoro::Task<> VentesRiredScreen::_openPrintDialogAddition() {
       constructeur = [c](FormatPdf f) -> QCoro::Task<QByteArray> {
         Executor* db = co_await DatabaseService::instance().database();
         const Rows lignes =
-            ticketsRestaurant::lireAdditionTable(*db, prefVRC("idm"), prefVRC("idsuc"), c.table);
+            ticketsRestaurant::lireAdditionTable(*db, preference::texte(QStringLiteral("idm")),
+                                                 preference::texte(QStringLiteral("idsuc")), c.table);
         const QByteArray pdf = ticketsRestaurant::pdfAdditionTable(
             EnteteTicket::depuisPreferences(c), ticketsRestaurant::lignesAddition(lignes), f, false);
         co_return pdf;
@@ -447,7 +448,8 @@ QCoro::Task<> VentesRiredScreen::_printCommande(QString categorie, QString titre
       constructeur = [c, categorie, titre, imprime](FormatPdf f) -> QCoro::Task<QByteArray> {
         Executor* db = co_await DatabaseService::instance().database();
         *imprime = ticketsRestaurant::lireTicketTable(*db, categorie, EnteteTicket::depuisPreferences(c),
-                                                      prefVRC("idm"), prefVRC("idsuc"), c.table);
+                                                      preference::texte(QStringLiteral("idm")),
+                                                      preference::texte(QStringLiteral("idsuc")), c.table);
         const QByteArray pdf = ticketsRestaurant::pdfTicketTable(*imprime, titre, f, false);
         co_return pdf;
       };

@@ -19,7 +19,9 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -36,13 +38,6 @@
 #include "vente/schema_ventes.h"
 
 namespace {
-
-QString prefVRS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-double nVRS(const Row& r, const char* cle) {
-  return commandesRestaurant::nombre(r.value(QLatin1String(cle)));
-}
 
 // The whole product list is read away from the screen: a branch holds thousands of rows.
 TravailleurBase& filProduitsVRS() {
@@ -153,10 +148,10 @@ void VentesRiredServeurScreen::dessinerFigures() {
 // Start-up, refresh and figures
 
 void VentesRiredServeurScreen::_loadBusinessName() {
-  _idm = prefVRS("idm", QStringLiteral("Entreprise"));
-  _secteur = prefVRS("secteur", QStringLiteral("secteur"));
-  _idSuc = prefVRS("idsuc");
-  _conditionnerSuppression = prefVRS("conditionner_suppression_commande");
+  _idm = preference::texte(QStringLiteral("idm"), QStringLiteral("Entreprise"));
+  _secteur = preference::texte(QStringLiteral("secteur"), QStringLiteral("secteur"));
+  _idSuc = preference::texte(QStringLiteral("idsuc"));
+  _conditionnerSuppression = preference::texte(QStringLiteral("conditionner_suppression_commande"));
   _dateDuJour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
   _barre.sousTitre->setText(_dateDuJour);
 }
@@ -196,7 +191,8 @@ QCoro::Task<> VentesRiredServeurScreen::fetchProduits() {
       QByteArray precedente;
       if (_listeRecue) precedente = _empreinte;
       LectureProduitsVRS lue =
-          co_await lireProduitsVRS(prefVRS("idm"), prefVRS("idsuc"), precedente, _produits);
+          co_await lireProduitsVRS(preference::texte(QStringLiteral("idm")),
+                                   preference::texte(QStringLiteral("idsuc")), precedente, _produits);
       if (!self) co_return;
       if (!lue.inchangee) {
         _produits = std::move(lue.produits);
@@ -229,7 +225,8 @@ QCoro::Task<> VentesRiredServeurScreen::deleteZeroOrNegativeQte() {
 
 QCoro::Task<> VentesRiredServeurScreen::_getSalesCount() {
   QPointer<VentesRiredServeurScreen> self(this);
-  const QString id = prefVRS("id"), idm = prefVRS("idm"), idSuc = prefVRS("idsuc");
+  const QString id = preference::texte(QStringLiteral("id")), idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (id.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
     qInfo().noquote() << QStringLiteral("Certains paramètres sont manquants dans les préférences.");
     co_return;
@@ -250,7 +247,8 @@ QCoro::Task<> VentesRiredServeurScreen::_loadTotalVentes() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    const QString idm = prefVRS("idm", QStringLiteral("no")), idSuc = prefVRS("idsuc", QStringLiteral("no"));
+    const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                  idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
     _totalVentes = commandesTerminal::totalNonImprime(*db, idm, idSuc, _idTable);
     _nombreDevises = commandesTerminal::nombreDevises(*db, idm, idSuc, _idTable);
     dessinerFigures();
@@ -272,8 +270,9 @@ QCoro::Task<> VentesRiredServeurScreen::_refreshData() {
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
-    _nombreDevises = commandesTerminal::nombreDevises(*db, prefVRS("idm", QStringLiteral("no")),
-                                                      prefVRS("idsuc", QStringLiteral("no")), _idTable);
+    _nombreDevises = commandesTerminal::nombreDevises(
+        *db, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+        preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), _idTable);
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur du nombre de devises : ") + texteErreur(e);
   }
@@ -296,12 +295,12 @@ QCoro::Task<> VentesRiredServeurScreen::_enregistrerVente(Row produit) {
   publier();
   try {
     const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
-    const QString iu = newIu(prefVRS("id"));
+    const QString iu = newIu(preference::texte(QStringLiteral("id")));
     qInfo().noquote() << QStringLiteral("**************devise : ") +
                              produit.value(QStringLiteral("devise")).toString() +
                              QStringLiteral("***************");
     if (produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit") &&
-        !c.vendreSansStock && !c.venteStockInsuffisant && nVRS(produit, "qte") <= 0) {
+        !c.vendreSansStock && !c.venteStockInsuffisant && lecteurNombre::champ(produit, "qte") <= 0) {
       const QString t = CommandesRestaurant::kStockInsuffisant;
       message(t, 4000);
       Avis::toast(t, Avis::Longueur::Longue, theme::kRougeErreur, window());
@@ -358,7 +357,7 @@ QCoro::Task<> VentesRiredServeurScreen::enregistrerVente2(SaisieTerminal s) {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
     const ContexteTerminal c = ContexteTerminal::depuisPreferences(_idTable, _serveur);
-    const QString iu = newIu(prefVRS("id"));
+    const QString iu = newIu(preference::texte(QStringLiteral("id")));
     auto& db = DatabaseService::instance();
     db.transaction([&](Executor& t) { commandesTerminal::editionServeur(t, s, c, iu); });
     db.signalerEcriture(QStringLiteral("ventes"));
@@ -383,7 +382,8 @@ QCoro::Task<> VentesRiredServeurScreen::afficherArticlesVentes() {
   Rows lignes;
   try {
     Executor* db = co_await DatabaseService::instance().database();
-    lignes = tableRired::lignesTable(*db, prefVRS("idm"), prefVRS("idsuc"), _idTable);
+    lignes = tableRired::lignesTable(*db, preference::texte(QStringLiteral("idm")),
+                                     preference::texte(QStringLiteral("idsuc")), _idTable);
   } catch (const std::exception& e) {
     if (self) message(QStringLiteral("Erreur: ") + texteErreur(e), 4000, true);
     co_return;

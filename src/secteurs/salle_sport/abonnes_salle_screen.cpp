@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "clients/cadre_registre.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -71,10 +72,7 @@ class ModeleAbonnesSalle : public QAbstractTableModel {
 
 namespace {
 
-QString texteAS(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
-}
-bool coacheAS(const Row& r) { return texteAS(r, "coaching") == QLatin1String("oui"); }
+bool coacheAS(const Row& r) { return enTexte::champ(r, "coaching") == QLatin1String("oui"); }
 
 // A chip: the sign and the text on a light tint of its colour; gives its width.
 int peindrePuceAS(QPainter* p, const QPoint& debut, int hauteur, const salleSport::PuceEcheance& puce,
@@ -198,7 +196,7 @@ class DelegueCartesAS : public QStyledItemDelegate {
     p->setPen(o.state & QStyle::State_HasFocus ? QPen(c.anneau, 2) : QPen(c.separateur, 1));
     p->setBrush(o.state & QStyle::State_MouseOver ? c.survol : c.surface);
     p->drawRoundedRect(QRectF(carte).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    const QString nom = texteAS(a, "nom");
+    const QString nom = enTexte::champ(a, "nom");
     const QRect badge(carte.left() + 14, carte.top() + 14, 40, 40);
     p->setPen(Qt::NoPen);
     p->setBrush(c.accent);
@@ -236,7 +234,7 @@ class DelegueCartesAS : public QStyledItemDelegate {
       p->setPen(c.surAccent);
       p->drawText(rb, Qt::AlignCenter, QStringLiteral("Coaching"));
     }
-    const QString tel = texteAS(a, "telephone");
+    const QString tel = enTexte::champ(a, "telephone");
     p->setFont(f);
     p->setPen(c.discret);
     p->drawText(QRect(x, carte.top() + 36, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -284,11 +282,11 @@ QVariant ModeleAbonnesSalle::data(const QModelIndex& i, int role) const {
   const Row& a = _lignes.at(i.row());
   switch (i.column()) {
     case 0:
-      return texteAS(a, "nom");
+      return enTexte::champ(a, "nom");
     case 1:
-      return texteAS(a, "telephone");
+      return enTexte::champ(a, "telephone");
     case 2:
-      return texteAS(a, "profession");
+      return enTexte::champ(a, "profession");
     default:
       return {};
   }
@@ -393,7 +391,7 @@ QWidget* AbonnesSalleScreen::depuisArguments(const QVariantMap& args) {
 }
 
 QString AbonnesSalleScreen::echeance(const Row& abonne, const QString& categorie) const {
-  return _echeances.value(texteAS(abonne, "iu")).value(categorie);
+  return _echeances.value(enTexte::champ(abonne, "iu")).value(categorie);
 }
 
 std::optional<int> AbonnesSalleScreen::_daysLeft(const QString& echeance) {
@@ -436,7 +434,7 @@ QCoro::Task<> AbonnesSalleScreen::_fetch() {
   _cles.clear();
   _cles.reserve(_abonnes.size());
   for (const Row& a : _abonnes)
-    _cles << (texteAS(a, "nom") + QLatin1Char('\n') + texteAS(a, "telephone")).toLower();
+    _cles << (enTexte::champ(a, "nom") + QLatin1Char('\n') + enTexte::champ(a, "telephone")).toLower();
   _loading = false;
   _applyFilter();
   Q_EMIT charge();
@@ -570,11 +568,11 @@ QCoro::Task<> AbonnesSalleScreen::_deleteAbonne(Row abonne) {
   QPointer<AbonnesSalleScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmerSuppression"), QStringLiteral("Supprimer"),
-      QStringLiteral("Supprimer ") + texteAS(abonne, "nom") + QStringLiteral(" ?"), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"));
+      QStringLiteral("Supprimer ") + enTexte::champ(abonne, "nom") + QStringLiteral(" ?"),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
-    co_await SalleDonnees(_c).supprimerAbonne(texteAS(abonne, "iu"));
+    co_await SalleDonnees(_c).supprimerAbonne(enTexte::champ(abonne, "iu"));
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/serveur_client.h"
@@ -38,6 +39,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -46,18 +48,7 @@
 namespace {
 const QString kTacheCS = QStringLiteral("Coachs salle");
 
-QString texteCS(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
-}
-bool actifCS(const Row& r) { return texteCS(r, "actif") != QLatin1String("non"); }
-
-QLabel* libelleCS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
+bool actifCS(const Row& r) { return enTexte::champ(r, "actif") != QLatin1String("non"); }
 
 QToolButton* boutonCS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = new QToolButton(parent);
@@ -97,7 +88,7 @@ QWidget* rangeeCS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
   auto* l = new QVBoxLayout(bloc);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
-  l->addWidget(libelleCS(libelle, bloc));
+  l->addWidget(libelle::enveloppe(libelle, bloc));
   champ->setParent(bloc);
   champ->setAccessibleName(libelle);
   l->addWidget(champ);
@@ -129,8 +120,8 @@ class CodeCS : public QWidget {
 };
 
 QString codeBadgeCS(const Row& c) {
-  const QString j = texteCS(c, "qr_token");
-  return j.isEmpty() ? texteCS(c, "iu") : j;
+  const QString j = enTexte::champ(c, "qr_token");
+  return j.isEmpty() ? enTexte::champ(c, "iu") : j;
 }
 
 }  // namespace
@@ -184,7 +175,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   _progression->setFixedHeight(3);
   lc->addWidget(_progression);
   _pileCoachs = new QStackedWidget(coachs);
-  _videCoachs = libelleCS(QStringLiteral("Aucun coach enregistré."), _pileCoachs, "discret");
+  _videCoachs = libelle::enveloppe(QStringLiteral("Aucun coach enregistré."), _pileCoachs, "discret");
   _videCoachs->setObjectName(QStringLiteral("aucunCoach"));
   _videCoachs->setAlignment(Qt::AlignCenter);
   _pileCoachs->addWidget(_videCoachs);
@@ -215,8 +206,9 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   auto* banniere = new QWidget(presences);
   banniere->setProperty("role", "panneau");
   auto* lb = new QHBoxLayout(banniere);
-  lb->addWidget(
-      libelleCS(QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), banniere), 1);
+  lb->addWidget(libelle::enveloppe(
+                    QStringLiteral("Scan du QR coach, QR salle (smartphone) ou pointage manuel."), banniere),
+                1);
   auto* qrSalle = new QPushButton(QStringLiteral("▦  QR salle"), banniere);
   qrSalle->setObjectName(QStringLiteral("qrSalleCoach"));
   qrSalle->setProperty("role", "secondaire");
@@ -235,7 +227,7 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   connect(_boutonJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), kTacheCS); });
   barreJour->addWidget(_boutonJour);
   barreJour->addStretch(1);
-  _compte = libelleCS({}, presences, "discret");
+  _compte = libelle::enveloppe({}, presences, "discret");
   _compte->setObjectName(QStringLiteral("nombrePresencesCoach"));
   _compte->setWordWrap(false);
   barreJour->addWidget(_compte);
@@ -245,7 +237,8 @@ CoachsSalleScreen::CoachsSalleScreen(QWidget* parent)
   barreJour->addWidget(actualiser);
   lp->addLayout(barreJour);
   _pilePresences = new QStackedWidget(presences);
-  _videPresences = libelleCS(QStringLiteral("Aucune présence coach ce jour."), _pilePresences, "discret");
+  _videPresences =
+      libelle::enveloppe(QStringLiteral("Aucune présence coach ce jour."), _pilePresences, "discret");
   _videPresences->setObjectName(QStringLiteral("aucunePresenceCoach"));
   _videPresences->setAlignment(Qt::AlignCenter);
   _pilePresences->addWidget(_videPresences);
@@ -332,21 +325,22 @@ void CoachsSalleScreen::_applyFilter() {
   const QString q = _recherche->text().trimmed().toLower();
   _filtered.clear();
   for (const Row& c : _coachs)
-    if (q.isEmpty() || texteCS(c, "nom").toLower().contains(q) ||
-        texteCS(c, "telephone").toLower().contains(q) || texteCS(c, "specialite").toLower().contains(q))
+    if (q.isEmpty() || enTexte::champ(c, "nom").toLower().contains(q) ||
+        enTexte::champ(c, "telephone").toLower().contains(q) ||
+        enTexte::champ(c, "specialite").toLower().contains(q))
       _filtered << c;
   dessinerCoachs();
 }
 
 QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   auto* carte = new QFrame;
-  carte->setObjectName(QStringLiteral("coach_") + texteCS(c, "iu"));
+  carte->setObjectName(QStringLiteral("coach_") + enTexte::champ(c, "iu"));
   carte->setProperty("role", "carte");
   carte->setCursor(Qt::PointingHandCursor);
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(14, 10, 8, 10);
-  const QString nom = texteCS(c, "nom");
-  auto* badge = libelleCS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
+  const QString nom = enTexte::champ(c, "nom");
+  auto* badge = libelle::enveloppe(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), carte);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
   badge->setStyleSheet(
@@ -355,13 +349,13 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   l->addWidget(badge, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   auto* ligneNom = new QHBoxLayout;
-  auto* n = libelleCS(nom, carte);
+  auto* n = libelle::enveloppe(nom, carte);
   QFont f = n->font();
   f.setBold(true);
   n->setFont(f);
   ligneNom->addWidget(n);
   if (!actifCS(c)) {
-    auto* inactif = libelleCS(QStringLiteral("Inactif"), carte, "discret");
+    auto* inactif = libelle::enveloppe(QStringLiteral("Inactif"), carte, "discret");
     inactif->setObjectName(QStringLiteral("puceInactif"));
     inactif->setStyleSheet(
         QStringLiteral("border: 1px solid palette(mid); border-radius: 8px; padding: 1px 6px;"));
@@ -369,11 +363,12 @@ QWidget* CoachsSalleScreen::carteCoach(const Row& c) {
   }
   ligneNom->addStretch(1);
   textes->addLayout(ligneNom);
-  if (!texteCS(c, "specialite").isEmpty())
-    textes->addWidget(libelleCS(texteCS(c, "specialite"), carte, "discret"));
-  textes->addWidget(libelleCS(
-      c.contains(QStringLiteral("telephone")) ? texteCS(c, "telephone") : QStringLiteral("Sans téléphone"),
-      carte, "discret"));
+  if (!enTexte::champ(c, "specialite").isEmpty())
+    textes->addWidget(libelle::enveloppe(enTexte::champ(c, "specialite"), carte, "discret"));
+  textes->addWidget(libelle::enveloppe(c.contains(QStringLiteral("telephone"))
+                                           ? enTexte::champ(c, "telephone")
+                                           : QStringLiteral("Sans téléphone"),
+                                       carte, "discret"));
   l->addLayout(textes, 1);
   auto* menu = boutonMenu(carte, QStringLiteral("menuCoach"));
   auto* m = new QMenu(menu);
@@ -406,11 +401,11 @@ void CoachsSalleScreen::dessinerCoachs() {
   for (int i = 0; i < _filtered.size(); ++i) {
     const Row c = _filtered.at(i);
     const QStringList cellules{
-        texteCS(c, "nom"),
-        texteCS(c, "telephone"),
-        texteCS(c, "specialite"),
-        texteCS(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"),
-        texteCS(c, "date_embauche"),
+        enTexte::champ(c, "nom"),
+        enTexte::champ(c, "telephone"),
+        enTexte::champ(c, "specialite"),
+        enTexte::champ(c, "sexe") == QLatin1String("F") ? QStringLiteral("F") : QStringLiteral("M"),
+        enTexte::champ(c, "date_embauche"),
         actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")};
     for (int k = 0; k < cellules.size(); ++k) {
       auto* it = new QTableWidgetItem(cellules[k]);
@@ -469,15 +464,16 @@ void CoachsSalleScreen::dessinerPresences() {
   viderCS(_cartesPresences);
   for (int i = 0; i < _presences.size(); ++i) {
     const Row& p = _presences.at(i);
-    const QString nom = texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach");
-    const QStringList cellules{nom, texteCS(p, "heure"), texteCS(p, "jour_semaine"),
-                               libelleSource(texteCS(p, "source"))};
+    const QString nom =
+        enTexte::champ(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : enTexte::champ(p, "nom_coach");
+    const QStringList cellules{nom, enTexte::champ(p, "heure"), enTexte::champ(p, "jour_semaine"),
+                               libelleSource(enTexte::champ(p, "source"))};
     for (int k = 0; k < 4; ++k) _tablePresences->setItem(i, k, new QTableWidgetItem(cellules[k]));
     auto* carte = new QFrame;
     carte->setProperty("role", "carte");
     auto* l = new QHBoxLayout(carte);
     l->setContentsMargins(14, 10, 14, 10);
-    auto* badge = libelleCS(QStringLiteral("✓"), carte);
+    auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(
@@ -485,14 +481,14 @@ void CoachsSalleScreen::dessinerPresences() {
             .arg(theme::kVertSucces.name()));
     l->addWidget(badge);
     auto* t = new QVBoxLayout;
-    auto* n = libelleCS(nom, carte);
+    auto* n = libelle::enveloppe(nom, carte);
     QFont f = n->font();
     f.setBold(true);
     n->setFont(f);
     t->addWidget(n);
-    t->addWidget(libelleCS(cellules[3], carte, "discret"));
+    t->addWidget(libelle::enveloppe(cellules[3], carte, "discret"));
     l->addLayout(t, 1);
-    l->addWidget(libelleCS(cellules[1], carte));
+    l->addWidget(libelle::enveloppe(cellules[1], carte));
     _cartesPresences->addWidget(carte);
   }
   _cartesPresences->addStretch(1);
@@ -522,7 +518,7 @@ bool CoachsSalleScreen::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::MouseButtonRelease && o->objectName().startsWith(QLatin1String("coach_"))) {
     const QString iu = o->objectName().mid(6);
     for (const Row& c : _coachs)
-      if (texteCS(c, "iu") == iu) {
+      if (enTexte::champ(c, "iu") == iu) {
         lancerTache(_addPresence(c, QStringLiteral("manuel")), kTacheCS);
         return true;
       }
@@ -541,9 +537,9 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     e->setObjectName(QString::fromLatin1(nom));
     return e;
   };
-  QLineEdit* nom = champ("nom", texteCS(edit, "nom"));
+  QLineEdit* nom = champ("nom", enTexte::champ(edit, "nom"));
   rangeeCS(corps, QStringLiteral("Nom complet *"), nom);
-  QLineEdit* tel = champ("telephone", texteCS(edit, "telephone"));
+  QLineEdit* tel = champ("telephone", enTexte::champ(edit, "telephone"));
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   rangeeCS(corps, QStringLiteral("Téléphone"), tel);
   auto* ligne = new QHBoxLayout;
@@ -553,12 +549,12 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   sexe->setAccessibleName(QStringLiteral("Sexe"));
   sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
   sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
-  sexe->setCurrentIndex(texteCS(edit, "sexe") == QLatin1String("F") ? 1 : 0);
-  colSexe->addWidget(libelleCS(QStringLiteral("Sexe"), p));
+  sexe->setCurrentIndex(enTexte::champ(edit, "sexe") == QLatin1String("F") ? 1 : 0);
+  colSexe->addWidget(libelle::enveloppe(QStringLiteral("Sexe"), p));
   colSexe->addWidget(sexe);
   ligne->addLayout(colSexe, 1);
   auto* colDate = new QVBoxLayout;
-  const QDate lue = QDate::fromString(texteCS(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
+  const QDate lue = QDate::fromString(enTexte::champ(edit, "date_embauche"), QStringLiteral("yyyy-MM-dd"));
   auto date = std::make_shared<QDate>(lue.isValid() ? lue : horloge::maintenant().date());
   auto* boutonDate = new QPushButton(date->toString(QStringLiteral("yyyy-MM-dd")), p);
   boutonDate->setObjectName(QStringLiteral("dateEmbauche"));
@@ -575,7 +571,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
         }(feuille, boutonDate, date),
         kTacheCS);
   });
-  colDate->addWidget(libelleCS(QStringLiteral("Embauché le"), p));
+  colDate->addWidget(libelle::enveloppe(QStringLiteral("Embauché le"), p));
   colDate->addWidget(boutonDate);
   ligne->addLayout(colDate, 1);
   corps->addLayout(ligne);
@@ -583,7 +579,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   specialite->setObjectName(QStringLiteral("specialite"));
   specialite->addItems(kSpecialites);
   specialite->setPlaceholderText(QStringLiteral("Choisir une spécialité"));
-  const QString stockee = texteCS(edit, "specialite");
+  const QString stockee = enTexte::champ(edit, "specialite");
   const bool autre = !stockee.isEmpty() && !kSpecialites.contains(stockee);
   specialite->setCurrentIndex(autre ? int(kSpecialites.size()) - 1 : int(kSpecialites.indexOf(stockee)));
   rangeeCS(corps, QStringLiteral("Spécialité"), specialite);
@@ -594,7 +590,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
     blocPrecision->setVisible(t == QLatin1String("Autre"));
     f->replacer();
   });
-  QLineEdit* adresse = champ("adresse", texteCS(edit, "adresse"));
+  QLineEdit* adresse = champ("adresse", enTexte::champ(edit, "adresse"));
   rangeeCS(corps, QStringLiteral("Adresse"), adresse);
   auto* ligneSalaire = new QHBoxLayout;
   auto* colSalaire = new QVBoxLayout;
@@ -603,7 +599,7 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
                                                       edit.value(QStringLiteral("montant_salaire")))));
   salaire->setAccessibleName(QStringLiteral("Salaire mensuel"));
   salaire->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  colSalaire->addWidget(libelleCS(QStringLiteral("Salaire mensuel"), p));
+  colSalaire->addWidget(libelle::enveloppe(QStringLiteral("Salaire mensuel"), p));
   colSalaire->addWidget(salaire);
   ligneSalaire->addLayout(colSalaire, 2);
   auto* colDevise = new QVBoxLayout;
@@ -611,8 +607,9 @@ FeuilleSalle* CoachsSalleScreen::_showCoachForm(const Row& edit) {
   devise->setObjectName(QStringLiteral("devise"));
   devise->setAccessibleName(QStringLiteral("Devise"));
   devise->addItems(salleSport::kDevises);
-  devise->setCurrentText(texteCS(edit, "devise").isEmpty() ? _c.devise : texteCS(edit, "devise"));
-  colDevise->addWidget(libelleCS(QStringLiteral("Devise"), p));
+  devise->setCurrentText(enTexte::champ(edit, "devise").isEmpty() ? _c.devise
+                                                                  : enTexte::champ(edit, "devise"));
+  colDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise"), p));
   colDevise->addWidget(devise);
   ligneSalaire->addLayout(colDevise, 1);
   corps->addLayout(ligneSalaire);
@@ -665,7 +662,7 @@ QCoro::Task<> CoachsSalleScreen::_saveCoach(Row edit, FicheCoachSalle fiche) {
     if (edit.isEmpty())
       co_await SalleDonnees(_c).ajouterCoach(fiche);
     else
-      co_await SalleDonnees(_c).modifierCoach(texteCS(edit, "iu"), fiche);
+      co_await SalleDonnees(_c).modifierCoach(enTexte::champ(edit, "iu"), fiche);
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
@@ -680,11 +677,11 @@ QCoro::Task<> CoachsSalleScreen::_deleteCoach(Row coach) {
   QPointer<CoachsSalleScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmerSuppressionCoach"), QStringLiteral("Supprimer"),
-      QStringLiteral("Supprimer le coach ") + texteCS(coach, "nom") + QStringLiteral(" ?"),
+      QStringLiteral("Supprimer le coach ") + enTexte::champ(coach, "nom") + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
-    co_await SalleDonnees(_c).supprimerCoach(texteCS(coach, "iu"));
+    co_await SalleDonnees(_c).supprimerCoach(enTexte::champ(coach, "iu"));
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
@@ -702,8 +699,8 @@ QCoro::Task<> CoachsSalleScreen::_reportCoachs() {
   QList<QStringList> lignes;
   int n = 0;
   for (const Row& c : _coachs)
-    lignes.append({QString::number(++n), texteCS(c, "nom"), texteCS(c, "telephone"), texteCS(c, "specialite"),
-                   texteCS(c, "date_embauche"),
+    lignes.append({QString::number(++n), enTexte::champ(c, "nom"), enTexte::champ(c, "telephone"),
+                   enTexte::champ(c, "specialite"), enTexte::champ(c, "date_embauche"),
                    actifCS(c) ? QStringLiteral("Actif") : QStringLiteral("Inactif")});
   auto doc = rapportPdf::document(QStringLiteral("Liste des coachs"),
                                   QStringLiteral("MERUVA par Quovane  •  Page %1/%2"));
@@ -756,13 +753,13 @@ QCoro::Task<> CoachsSalleScreen::_pickDate() {
 FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
   QList<PersonneChoixSalle> personnes;
   for (const Row& c : _coachs) {
-    const QString nom = texteCS(c, "nom");
-    const QString sous =
-        texteCS(c, "specialite").isEmpty() ? texteCS(c, "telephone") : texteCS(c, "specialite");
+    const QString nom = enTexte::champ(c, "nom");
+    const QString sous = enTexte::champ(c, "specialite").isEmpty() ? enTexte::champ(c, "telephone")
+                                                                   : enTexte::champ(c, "specialite");
     personnes.append({QIcon(),
                       (nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper()) + QStringLiteral("   ") +
                           nom + QLatin1Char('\n') + QStringLiteral("      ") + sous,
-                      nom + QLatin1Char('\n') + texteCS(c, "telephone")});
+                      nom + QLatin1Char('\n') + enTexte::champ(c, "telephone")});
   }
   QPointer<CoachsSalleScreen> self(this);
   return feuilleChoixSalle(this, {"pointerCoach", "rechercheCoach", "listeCoachs", "aucunCoachListe"},
@@ -776,7 +773,7 @@ FeuilleSalle* CoachsSalleScreen::_manualCheckin() {
 
 QCoro::Task<> CoachsSalleScreen::_addPresence(Row coach, QString source) {
   QPointer<CoachsSalleScreen> self(this);
-  const QString nom = texteCS(coach, "nom");
+  const QString nom = enTexte::champ(coach, "nom");
   SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
   try {
     issue = co_await SalleDonnees(_c).ajouterPresenceCoach(coach, source);
@@ -798,7 +795,7 @@ QCoro::Task<> CoachsSalleScreen::_scanCoach() {
 
 QCoro::Task<> CoachsSalleScreen::_checkinScanne(QString texte) {
   for (const Row& c : _coachs)
-    if (texteCS(c, "qr_token") == texte || texteCS(c, "iu") == texte) {
+    if (enTexte::champ(c, "qr_token") == texte || enTexte::champ(c, "iu") == texte) {
       co_await _addPresence(c, QStringLiteral("qr_coach"));
       co_return;
     }
@@ -806,20 +803,20 @@ QCoro::Task<> CoachsSalleScreen::_checkinScanne(QString texte) {
 }
 
 QDialog* CoachsSalleScreen::_showQr(const Row& coach) {
-  const QString code = codeBadgeCS(coach), nom = texteCS(coach, "nom");
+  const QString code = codeBadgeCS(coach), nom = enTexte::champ(coach, "nom");
   auto* d = new QDialog(window());
   d->setObjectName(QStringLiteral("badgeCoach"));
   d->setWindowTitle(nom);
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
-  auto* t = libelleCS(nom, d, "titre");
+  auto* t = libelle::enveloppe(nom, d, "titre");
   t->setAlignment(Qt::AlignCenter);
   l->addWidget(t);
   auto* qr = new CodeCS(code, 210, d);
   qr->setObjectName(QStringLiteral("codeBadge"));
   l->addWidget(qr, 0, Qt::AlignHCenter);
-  auto* legende =
-      libelleCS(QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."), d, "discret");
+  auto* legende = libelle::enveloppe(QStringLiteral("QR du coach — à scanner pour enregistrer sa présence."),
+                                     d, "discret");
   legende->setAlignment(Qt::AlignCenter);
   l->addWidget(legende);
   auto* boutons = new QHBoxLayout;
@@ -897,16 +894,19 @@ QList<CoachsSalleScreen::LigneAssiduite> CoachsSalleScreen::classer(const Rows& 
   QList<LigneAssiduite> groupes;
   QHash<QString, int> rang;
   for (const Row& p : presences) {
-    const QString iu = texteCS(p, "iu_coach");
+    const QString iu = enTexte::champ(p, "iu_coach");
     auto it = rang.find(iu);
     if (it == rang.end()) {
       it = rang.insert(iu, int(groupes.size()));
-      groupes.append(
-          {iu, texteCS(p, "nom_coach").isEmpty() ? QStringLiteral("Coach") : texteCS(p, "nom_coach"), {}, 0});
+      groupes.append({iu,
+                      enTexte::champ(p, "nom_coach").isEmpty() ? QStringLiteral("Coach")
+                                                               : enTexte::champ(p, "nom_coach"),
+                      {},
+                      0});
     }
     LigneAssiduite& g = groupes[*it];
     ++g.nombre;
-    g.derniere = std::max(g.derniere, texteCS(p, "date_presence"));
+    g.derniere = std::max(g.derniere, enTexte::champ(p, "date_presence"));
   }
   std::stable_sort(groupes.begin(), groupes.end(),
                    [](const LigneAssiduite& a, const LigneAssiduite& b) { return a.nombre > b.nombre; });

@@ -17,6 +17,7 @@
 #include "accueil/logo_entreprise.h"
 #include "auth/logout_service.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -34,6 +35,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -91,23 +93,11 @@ QString pageDSS(const QString& cle, bool admin) {
   return {};
 }
 
-QLabel* texteDSS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QFrame* carteDSS(QWidget* parent, const QString& nom) {
   auto* c = new QFrame(parent);
   c->setObjectName(nom);
   c->setProperty("role", "carte");
   return c;
-}
-
-QString texteCleDSS(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
 }
 
 void viderDSS(QVBoxLayout* l) {
@@ -144,7 +134,7 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
   barre->setMinimumHeight(56);
   auto* lb = new QHBoxLayout(barre);
   lb->setContentsMargins(16, 6, 12, 6);
-  _titre = texteDSS(_nomSuc, barre, "titre");
+  _titre = libelle::enveloppe(_nomSuc, barre, "titre");
   _titre->setObjectName(QStringLiteral("titreEcran"));
   lb->addWidget(_titre, 1);
   lb->addWidget(new SuccursaleSwitcher(
@@ -190,13 +180,13 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
                      "{ color: white; background: transparent; }"));
   auto* ls = new QVBoxLayout(salut);
   ls->setContentsMargins(16, 14, 16, 14);
-  auto* t = texteDSS(QStringLiteral("Salle de Sport"), salut);
+  auto* t = libelle::enveloppe(QStringLiteral("Salle de Sport"), salut);
   QFont ft = t->font();
   ft.setPixelSize(20);
   ft.setBold(true);
   t->setFont(ft);
   ls->addWidget(t);
-  auto* nom = texteDSS(_c.nom, salut);
+  auto* nom = libelle::enveloppe(_c.nom, salut);
   nom->setObjectName(QStringLiteral("nomUtilisateur"));
   ls->addWidget(nom);
   col->addWidget(salut);
@@ -238,21 +228,21 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
     QFrame* c = carteDSS(_colonne, QString::fromLatin1(k.nom));
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 12, 12, 12);
-    auto* icone = texteDSS(QString::fromUtf8(k.icone), c);
+    auto* icone = libelle::enveloppe(QString::fromUtf8(k.icone), c);
     icone->setFixedSize(40, 40);
     icone->setAlignment(Qt::AlignCenter);
     icone->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; font-size: 18px;")
                              .arg(QString::fromLatin1(k.couleur)));
     lc->addWidget(icone);
     auto* v = new QVBoxLayout;
-    auto* valeur = texteDSS(QStringLiteral("0"), c);
+    auto* valeur = libelle::enveloppe(QStringLiteral("0"), c);
     valeur->setObjectName(QStringLiteral("valeur"));
     QFont fv = valeur->font();
     fv.setPixelSize(24);
     fv.setBold(true);
     valeur->setFont(fv);
     v->addWidget(valeur);
-    v->addWidget(texteDSS(QString::fromUtf8(k.label), c, "discret"));
+    v->addWidget(libelle::enveloppe(QString::fromUtf8(k.label), c, "discret"));
     lc->addLayout(v, 1);
     _cartes << c;
     _valeurs << valeur;
@@ -291,13 +281,13 @@ DashboardSalleSportScreen::DashboardSalleSportScreen(QWidget* parent)
     auto* l = new QVBoxLayout(s);
     l->setContentsMargins(14, 12, 14, 12);
     auto* tete = new QHBoxLayout;
-    auto* titre = texteDSS(QString::fromUtf8(titres[i]), s);
+    auto* titre = libelle::enveloppe(QString::fromUtf8(titres[i]), s);
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
     tete->addWidget(titre, 1);
     if (i == 2) {
-      _badgeDormants = texteDSS({}, s);
+      _badgeDormants = libelle::enveloppe({}, s);
       _badgeDormants->setObjectName(QStringLiteral("badgeDormants"));
       _badgeDormants->setStyleSheet(QStringLiteral(
           "background: #C62828; color: white; border-radius: 9px; padding: 1px 8px; font-weight: bold;"));
@@ -415,14 +405,15 @@ void DashboardSalleSportScreen::dessiner() {
   int max = 0;
   for (const Row& r : c.parHeure) max = std::max(max, tableauSalle::entier(r.value(QStringLiteral("n"))));
   if (c.parHeure.isEmpty())
-    _corpsSections[0]->addWidget(texteDSS(QStringLiteral("Aucune présence sur la période."), p, "discret"));
+    _corpsSections[0]->addWidget(
+        libelle::enveloppe(QStringLiteral("Aucune présence sur la période."), p, "discret"));
   for (const Row& r : c.parHeure) {
     const int n = tableauSalle::entier(r.value(QStringLiteral("n")));
     auto* ligne = new QWidget(p);
-    ligne->setObjectName(QStringLiteral("heure_") + texteCleDSS(r, "h"));
+    ligne->setObjectName(QStringLiteral("heure_") + enTexte::champ(r, "h"));
     auto* l = new QHBoxLayout(ligne);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* h = texteDSS(texteCleDSS(r, "h") + QStringLiteral("h"), ligne);
+    auto* h = libelle::enveloppe(enTexte::champ(r, "h") + QStringLiteral("h"), ligne);
     h->setFixedWidth(40);
     l->addWidget(h);
     auto* barre = new QProgressBar(ligne);
@@ -432,16 +423,17 @@ void DashboardSalleSportScreen::dessiner() {
     barre->setTextVisible(false);
     barre->setFixedHeight(10);
     l->addWidget(barre, 1);
-    l->addWidget(texteDSS(QString::number(n), ligne));
+    l->addWidget(libelle::enveloppe(QString::number(n), ligne));
     _corpsSections[0]->addWidget(ligne);
   }
   // Most regular members.
   if (c.assidus.isEmpty())
-    _corpsSections[1]->addWidget(texteDSS(QStringLiteral("Aucune donnée de fréquentation."), p, "discret"));
+    _corpsSections[1]->addWidget(
+        libelle::enveloppe(QStringLiteral("Aucune donnée de fréquentation."), p, "discret"));
   for (const Row& r : c.assidus) {
-    const QString nom =
-        texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
-    auto* l = texteDSS(
+    const QString nom = enTexte::champ(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné")
+                                                                  : enTexte::champ(r, "nom_abonne");
+    auto* l = libelle::enveloppe(
         QStringLiteral("🏆  ") + nom + QStringLiteral(" — ") +
             QString::number(tableauSalle::entier(r.value(QStringLiteral("visites")))) +
             (tableauSalle::entier(r.value(QStringLiteral("visites"))) > 1 ? QStringLiteral(" visites")
@@ -454,7 +446,7 @@ void DashboardSalleSportScreen::dessiner() {
   _badgeDormants->setVisible(!c.dormants.isEmpty());
   _badgeDormants->setText(QString::number(c.dormants.size()));
   if (c.dormants.isEmpty())
-    _corpsSections[2]->addWidget(texteDSS(QStringLiteral("Aucun abonné dormant 🎉"), p, "discret"));
+    _corpsSections[2]->addWidget(libelle::enveloppe(QStringLiteral("Aucun abonné dormant 🎉"), p, "discret"));
   QPointer<DashboardSalleSportScreen> self(this);
   for (int i = 0; i < std::min<qsizetype>(15, c.dormants.size()); ++i) {
     const Row r = c.dormants.at(i);
@@ -462,13 +454,14 @@ void DashboardSalleSportScreen::dessiner() {
     ligne->setObjectName(QStringLiteral("dormant"));
     auto* l = new QHBoxLayout(ligne);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(texteDSS(QStringLiteral("💤"), ligne));
+    l->addWidget(libelle::enveloppe(QStringLiteral("💤"), ligne));
     auto* v = new QVBoxLayout;
-    v->addWidget(texteDSS(
-        texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne"),
-        ligne));
-    const QString derniere = texteCleDSS(r, "derniere_visite");
-    auto* sous = texteDSS(
+    v->addWidget(libelle::enveloppe(enTexte::champ(r, "nom_abonne").isEmpty()
+                                        ? QStringLiteral("Abonné")
+                                        : enTexte::champ(r, "nom_abonne"),
+                                    ligne));
+    const QString derniere = enTexte::champ(r, "derniere_visite");
+    auto* sous = libelle::enveloppe(
         derniere.isEmpty() ? QStringLiteral("Jamais venu") : QStringLiteral("Dernière venue : ") + derniere,
         ligne, "discret");
     sous->setObjectName(QStringLiteral("derniereVenue"));
@@ -489,21 +482,21 @@ void DashboardSalleSportScreen::dessiner() {
   const QList<tableauSalle::RevenuDevise> revenus = tableauSalle::revenusParDevise(c.revenus);
   if (revenus.isEmpty())
     _corpsSections[3]->addWidget(
-        texteDSS(QStringLiteral("Aucun encaissement sur la période."), p, "discret"));
+        libelle::enveloppe(QStringLiteral("Aucun encaissement sur la période."), p, "discret"));
   for (const tableauSalle::RevenuDevise& d : revenus) {
     auto* bloc = new QWidget(p);
     bloc->setObjectName(QStringLiteral("devise_") + d.devise);
     auto* l = new QVBoxLayout(bloc);
     l->setContentsMargins(0, 0, 0, 6);
-    auto* code = texteDSS(d.devise, bloc);
+    auto* code = libelle::enveloppe(d.devise, bloc);
     QFont f = code->font();
     f.setBold(true);
     code->setFont(f);
     l->addWidget(code);
     const auto ligne = [&](const QString& libelle, double v, bool gras, const char* nom) {
       auto* h = new QHBoxLayout;
-      auto* a = texteDSS(libelle, bloc);
-      auto* b = texteDSS(montantDSS(v, d.devise), bloc);
+      auto* a = libelle::enveloppe(libelle, bloc);
+      auto* b = libelle::enveloppe(montantDSS(v, d.devise), bloc);
       b->setObjectName(QString::fromLatin1(nom));
       b->setAlignment(Qt::AlignRight);
       if (gras) {
@@ -525,9 +518,9 @@ void DashboardSalleSportScreen::dessiner() {
 }
 
 void DashboardSalleSportScreen::relancer(const Row& r) {
-  const QString tel = texteCleDSS(r, "telephone");
+  const QString tel = enTexte::champ(r, "telephone");
   const QString nom =
-      texteCleDSS(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : texteCleDSS(r, "nom_abonne");
+      enTexte::champ(r, "nom_abonne").isEmpty() ? QStringLiteral("Abonné") : enTexte::champ(r, "nom_abonne");
   // Nothing is sent: the message says whom to call.
   Avis::info(tel.isEmpty() ? QStringLiteral("Aucun numéro pour cet abonné.")
                            : QStringLiteral("Relancer ") + nom + QStringLiteral(" au ") + tel,

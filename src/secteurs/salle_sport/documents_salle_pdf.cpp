@@ -3,14 +3,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/en_texte.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "rapports/rapport_pdf.h"
 
 namespace {
-QString texteDSP(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
-}
 
 double hauteurDSP(const BlocPdf& b, double largeur) {
   double h = 0;
@@ -62,8 +60,8 @@ DecoupePdf CadreQrPdf::decouper(double) const {
 namespace documentsSalle {
 
 QString payloadQr(const Row& abonne) {
-  const QString jeton = texteDSP(abonne, "qr_token");
-  return jeton.isEmpty() ? texteDSP(abonne, "iu") : jeton;
+  const QString jeton = enTexte::champ(abonne, "qr_token");
+  return jeton.isEmpty() ? enTexte::champ(abonne, "iu") : jeton;
 }
 
 namespace {
@@ -182,18 +180,18 @@ Rapport construireRapport(const QString& cle, const Rows& abonnes, const salleSp
       QStringLiteral("Échéance"),  expires ? QStringLiteral("Expiré depuis") : QStringLiteral("Restant")};
   int n = 0;
   for (const Row& a : abonnes) {
-    const QHash<QString, QString> dates = echeances.value(texteDSP(a, "iu"));
-    const QString nom = texteDSP(a, "nom"), tel = texteDSP(a, "telephone");
+    const QHash<QString, QString> dates = echeances.value(enTexte::champ(a, "iu"));
+    const QString nom = enTexte::champ(a, "nom"), tel = enTexte::champ(a, "telephone");
     if (actifs) {
       const QString d = dates.value(QStringLiteral("ACCES"));
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (j && *j >= 0)
-        r.lignes.append({QString::number(++n), nom, tel, texteDSP(a, "profession"), d,
+        r.lignes.append({QString::number(++n), nom, tel, enTexte::champ(a, "profession"), d,
                          QStringLiteral("J-") + QString::number(*j)});
       continue;
     }
     for (const QString& c : salleSport::kCategories) {
-      if (c == QLatin1String("COACHING") && texteDSP(a, "coaching") != QLatin1String("oui")) continue;
+      if (c == QLatin1String("COACHING") && enTexte::champ(a, "coaching") != QLatin1String("oui")) continue;
       const QString d = dates.value(c);
       const std::optional<int> j = salleSport::joursRestants(d, aujourdhui);
       if (!j) continue;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/salle_sport/abonnes_salle_screen.h"
@@ -17,6 +18,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 
@@ -33,25 +35,13 @@ const QStringList kProfessionsFAS{
     QStringLiteral("Coiffeur(se)"),   QStringLiteral("Sportif(ve)"),   QStringLiteral("Entrepreneur(e)"),
     QStringLiteral("Sans emploi"),    QStringLiteral("Autre")};
 
-QString texteFAS(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
-}
-
-QLabel* libelleFAS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // A label above its field, in a block that can be hidden with it.
 QWidget* rangeeFAS(QVBoxLayout* corps, const QString& libelle, QWidget* champ) {
   auto* bloc = new QWidget(champ->parentWidget());
   auto* l = new QVBoxLayout(bloc);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
-  l->addWidget(libelleFAS(libelle, bloc));
+  l->addWidget(libelle::enveloppe(libelle, bloc));
   champ->setParent(bloc);
   champ->setAccessibleName(libelle);
   l->addWidget(champ);
@@ -78,27 +68,27 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
                              nouveau ? QStringLiteral("Nouvel abonné") : QStringLiteral("Modifier l'abonné"));
   QVBoxLayout* corps = f->corps();
   QWidget* p = corps->parentWidget();
-  QLineEdit* nom = champFAS(p, "nom", texteFAS(abonne, "nom"));
+  QLineEdit* nom = champFAS(p, "nom", enTexte::champ(abonne, "nom"));
   rangeeFAS(corps, QStringLiteral("Nom complet *"), nom);
-  QLineEdit* tel = champFAS(p, "telephone", texteFAS(abonne, "telephone"));
+  QLineEdit* tel = champFAS(p, "telephone", enTexte::champ(abonne, "telephone"));
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   rangeeFAS(corps, QStringLiteral("Téléphone"), tel);
   QComboBox* sexe = choixFAS(p, "sexe");
   sexe->addItem(QStringLiteral("Homme"), QStringLiteral("M"));
   sexe->addItem(QStringLiteral("Femme"), QStringLiteral("F"));
-  sexe->setCurrentIndex(texteFAS(abonne, "sexe") == QLatin1String("F") ? 1 : 0);
+  sexe->setCurrentIndex(enTexte::champ(abonne, "sexe") == QLatin1String("F") ? 1 : 0);
   rangeeFAS(corps, QStringLiteral("Sexe"), sexe);
   QComboBox* devise = choixFAS(p, "devise");
   devise->addItems(salleSport::kDevises);
-  const QString deviseAbonne = texteFAS(abonne, "devise");
+  const QString deviseAbonne = enTexte::champ(abonne, "devise");
   devise->setCurrentText(deviseAbonne.isEmpty() ? _c.devise : deviseAbonne);
   rangeeFAS(corps, QStringLiteral("Devise"), devise);
-  QLineEdit* adresse = champFAS(p, "adresse", texteFAS(abonne, "adresse"));
+  QLineEdit* adresse = champFAS(p, "adresse", enTexte::champ(abonne, "adresse"));
   rangeeFAS(corps, QStringLiteral("Adresse"), adresse);
   QComboBox* profession = choixFAS(p, "profession");
   profession->addItems(kProfessionsFAS);
   profession->setPlaceholderText(QStringLiteral("Choisir une profession"));
-  const QString stockee = texteFAS(abonne, "profession");
+  const QString stockee = enTexte::champ(abonne, "profession");
   const bool autre = !stockee.isEmpty() && !kProfessionsFAS.contains(stockee);
   profession->setCurrentIndex(autre ? int(kProfessionsFAS.size()) - 1
                                     : int(kProfessionsFAS.indexOf(stockee)));
@@ -120,7 +110,7 @@ FeuilleSalle* AbonnesSalleScreen::_showAbonneForm(const Row& abonne) {
   rangeeFAS(corps, QStringLiteral("Frais d'accès mensuel"), acces);
   auto* coaching = new QCheckBox(QStringLiteral("Coaching personnalisé"), p);
   coaching->setObjectName(QStringLiteral("coaching"));
-  coaching->setChecked(texteFAS(abonne, "coaching") == QLatin1String("oui"));
+  coaching->setChecked(enTexte::champ(abonne, "coaching") == QLatin1String("oui"));
   corps->addWidget(coaching);
   QLineEdit* fraisCoaching = champFAS(p, "montantCoaching", montantAffiche("montant_coaching"));
   fraisCoaching->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -180,7 +170,7 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche
     if (nouveau)
       co_await SalleDonnees(_c).ajouterAbonne(fiche);
     else
-      co_await SalleDonnees(_c).modifierAbonne(texteFAS(abonne, "iu"), fiche);
+      co_await SalleDonnees(_c).modifierAbonne(enTexte::champ(abonne, "iu"), fiche);
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;
@@ -193,7 +183,7 @@ QCoro::Task<> AbonnesSalleScreen::_saveAbonne(Row abonne, FicheAbonneSalle fiche
 
 FeuilleSalle* AbonnesSalleScreen::_showHistory(const Row& abonne) {
   auto* f = new FeuilleSalle(this, QStringLiteral("historiquePaiements"),
-                             QStringLiteral("Historique — ") + texteFAS(abonne, "nom"));
+                             QStringLiteral("Historique — ") + enTexte::champ(abonne, "nom"));
   f->setHauteurRelative(0.7, 0.4, 0.95);
   auto* attente = new Anneau(32, f->corps()->parentWidget());
   attente->setObjectName(QStringLiteral("chargementHistorique"));
@@ -210,7 +200,7 @@ QCoro::Task<> AbonnesSalleScreen::chargerHistorique(FeuilleSalle* f, Row abonne)
   Rows paiements;
   bool echec = false;
   try {
-    paiements = co_await SalleDonnees(_c).paiements(texteFAS(abonne, "iu"));
+    paiements = co_await SalleDonnees(_c).paiements(enTexte::champ(abonne, "iu"));
   } catch (const std::exception& e) {
     echec = true;
     if (self && feuille)
@@ -224,8 +214,8 @@ QCoro::Task<> AbonnesSalleScreen::chargerHistorique(FeuilleSalle* f, Row abonne)
       if (QWidget* w = item->widget()) w->deleteLater();
       delete item;
     }
-    auto* erreur = libelleFAS(QStringLiteral("Impossible de charger l'historique des paiements."),
-                              corps->parentWidget(), "erreur");
+    auto* erreur = libelle::enveloppe(QStringLiteral("Impossible de charger l'historique des paiements."),
+                                      corps->parentWidget(), "erreur");
     erreur->setObjectName(QStringLiteral("erreurHistorique"));
     erreur->setAlignment(Qt::AlignCenter);
     corps->addWidget(erreur);
@@ -248,7 +238,7 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
   }
   QWidget* p = corps->parentWidget();
   if (paiements.isEmpty()) {
-    auto* vide = libelleFAS(QStringLiteral("Aucun paiement enregistré."), p, "discret");
+    auto* vide = libelle::enveloppe(QStringLiteral("Aucun paiement enregistré."), p, "discret");
     vide->setObjectName(QStringLiteral("aucunPaiement"));
     vide->setAlignment(Qt::AlignCenter);
     corps->addWidget(vide);
@@ -257,32 +247,33 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
   QPointer<FeuilleSalle> feuille(f);
   for (const Row& pa : paiements) {
     auto* carte = new QFrame(p);
-    carte->setObjectName(QStringLiteral("paiement_") + texteFAS(pa, "iu"));
+    carte->setObjectName(QStringLiteral("paiement_") + enTexte::champ(pa, "iu"));
     carte->setProperty("role", "carte");
     auto* lc = new QVBoxLayout(carte);
     lc->setContentsMargins(14, 10, 14, 10);
     lc->setSpacing(4);
     auto* haut = new QHBoxLayout;
-    const bool coaching = texteFAS(pa, "categorie") == QLatin1String("COACHING");
-    auto* titre = libelleFAS(coaching ? QStringLiteral("Coaching") : QStringLiteral("Accès salle"), carte);
+    const bool coaching = enTexte::champ(pa, "categorie") == QLatin1String("COACHING");
+    auto* titre =
+        libelle::enveloppe(coaching ? QStringLiteral("Coaching") : QStringLiteral("Accès salle"), carte);
     QFont ft = titre->font();
     ft.setBold(true);
     titre->setFont(ft);
     haut->addWidget(titre, 1);
-    auto* montant =
-        libelleFAS(salleSport::montantTexte(salleSport::montantValeur(pa.value(QStringLiteral("montant")))) +
-                       QLatin1Char(' ') + texteFAS(pa, "devise"),
-                   carte, "accent");
+    auto* montant = libelle::enveloppe(
+        salleSport::montantTexte(salleSport::montantValeur(pa.value(QStringLiteral("montant")))) +
+            QLatin1Char(' ') + enTexte::champ(pa, "devise"),
+        carte, "accent");
     montant->setObjectName(QStringLiteral("montantPaiement"));
     montant->setFont(ft);
     haut->addWidget(montant);
     lc->addLayout(haut);
-    lc->addWidget(libelleFAS(QStringLiteral("Payé le ") + texteFAS(pa, "date_paiement") +
-                                 QStringLiteral(" · ") + texteFAS(pa, "mode_paiement"),
-                             carte, "discret"));
-    const QString ech = texteFAS(pa, "date_echeance");
-    auto* echeance =
-        libelleFAS(QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : ech), carte);
+    lc->addWidget(libelle::enveloppe(QStringLiteral("Payé le ") + enTexte::champ(pa, "date_paiement") +
+                                         QStringLiteral(" · ") + enTexte::champ(pa, "mode_paiement"),
+                                     carte, "discret"));
+    const QString ech = enTexte::champ(pa, "date_echeance");
+    auto* echeance = libelle::enveloppe(
+        QStringLiteral("Échéance : ") + (ech.isEmpty() ? QStringLiteral("—") : ech), carte);
     echeance->setObjectName(QStringLiteral("echeancePaiement"));
     lc->addWidget(echeance);
     auto* boutons = new QHBoxLayout;
@@ -309,19 +300,19 @@ void AbonnesSalleScreen::remplirHistorique(FeuilleSalle* f, const Row& abonne, c
 
 void AbonnesSalleScreen::_reimprimer(const Row& abonne, const Row& pa) {
   const auto ou = [&pa](const char* cle, const QString& defaut) {
-    const QString v = texteFAS(pa, cle);
+    const QString v = enTexte::champ(pa, cle);
     return v.isEmpty() ? defaut : v;
   };
   const QVariantMap paiement{
-      {QStringLiteral("nom"), ou("nom_abonne", texteFAS(abonne, "nom"))},
-      {QStringLiteral("telephone"), texteFAS(abonne, "telephone")},
+      {QStringLiteral("nom"), ou("nom_abonne", enTexte::champ(abonne, "nom"))},
+      {QStringLiteral("telephone"), enTexte::champ(abonne, "telephone")},
       {QStringLiteral("categorie"), ou("categorie", QStringLiteral("ACCES"))},
       {QStringLiteral("montant"), salleSport::montantValeur(pa.value(QStringLiteral("montant")))},
-      {QStringLiteral("devise"), texteFAS(pa, "devise")},
+      {QStringLiteral("devise"), enTexte::champ(pa, "devise")},
       {QStringLiteral("mode_paiement"), ou("mode_paiement", QStringLiteral("Cash"))},
-      {QStringLiteral("date_paiement"), texteFAS(pa, "date_paiement")},
-      {QStringLiteral("date_echeance"), texteFAS(pa, "date_echeance")},
-      {QStringLiteral("iu"), ou("iu_vente", texteFAS(pa, "iu"))},
+      {QStringLiteral("date_paiement"), enTexte::champ(pa, "date_paiement")},
+      {QStringLiteral("date_echeance"), enTexte::champ(pa, "date_echeance")},
+      {QStringLiteral("iu"), ou("iu_vente", enTexte::champ(pa, "iu"))},
       {QStringLiteral("user"), ou("user", _c.nom)}};
   if (auto* nav = Navigateur::de(this))
     nav->push(QStringLiteral("ImprimerAbonnementSalle"), {{QStringLiteral("paiement"), paiement}});
@@ -336,7 +327,8 @@ QCoro::Task<> AbonnesSalleScreen::_deletePaiement(FeuilleSalle* f, Row abonne, R
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {
-    co_await SalleDonnees(_c).supprimerPaiement(texteFAS(paiement, "iu"), texteFAS(paiement, "iu_vente"));
+    co_await SalleDonnees(_c).supprimerPaiement(enTexte::champ(paiement, "iu"),
+                                                enTexte::champ(paiement, "iu_vente"));
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), Avis::kDureeLongueMs, window());
     co_return;

@@ -21,19 +21,12 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
 namespace {
 const QString kTacheIAS = QStringLiteral("Reçu d'abonnement");
-
-QLabel* texteIAS(const QString& t, QWidget* parent, const char* nom = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
 
 QToolButton* boutonBarreIAS(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = new QToolButton(parent);
@@ -76,7 +69,7 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   carte->setMaximumWidth(640);
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(18, 16, 18, 16);
-  auto* titre = texteIAS(QStringLiteral("Détail du paiement"), carte);
+  auto* titre = libelle::enveloppe(QStringLiteral("Détail du paiement"), carte);
   QFont ft = titre->font();
   ft.setPixelSize(20);
   ft.setBold(true);
@@ -87,12 +80,12 @@ ImprimerAbonnementSalle::ImprimerAbonnementSalle(QVariantMap paiement, QWidget* 
   lc->addWidget(filet);
   for (const auto& [libelle, valeur] : recuSalle::lignes(_e.paiement)) {
     auto* rangee = new QHBoxLayout;
-    auto* l = texteIAS(libelle + QStringLiteral(" :"), carte);
+    auto* l = libelle::enveloppe(libelle + QStringLiteral(" :"), carte);
     QFont fl = l->font();
     fl.setWeight(QFont::DemiBold);
     l->setFont(fl);
     rangee->addWidget(l);
-    auto* v = texteIAS(valeur, carte);
+    auto* v = libelle::enveloppe(valeur, carte);
     v->setObjectName(QStringLiteral("valeur_") + libelle);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rangee->addWidget(v, 1);
@@ -153,7 +146,7 @@ QDialog* ImprimerAbonnementSalle::_showFormatDialog() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
   l->setSpacing(10);
-  auto* titre = texteIAS(QStringLiteral("Format d'impression"), d);
+  auto* titre = libelle::enveloppe(QStringLiteral("Format d'impression"), d);
   titre->setProperty("role", "titre");
   l->addWidget(titre);
   auto* groupe = new QButtonGroup(d);

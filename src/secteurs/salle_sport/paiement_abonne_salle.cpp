@@ -20,18 +20,11 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
 const QString kTachePAS = QStringLiteral("Paiement abonnement salle");
-
-QLabel* libellePAS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QString feeCle(const QString& categorie) {
   return categorie == QLatin1String("COACHING") ? QStringLiteral("montant_coaching")
@@ -91,7 +84,7 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
 
   auto* ligneMontant = new QHBoxLayout;
   auto* colMontant = new QVBoxLayout;
-  colMontant->addWidget(libellePAS(QStringLiteral("Montant"), p));
+  colMontant->addWidget(libelle::enveloppe(QStringLiteral("Montant"), p));
   _montant = new QLineEdit(p);
   _montant->setObjectName(QStringLiteral("montant"));
   _montant->setAccessibleName(QStringLiteral("Montant"));
@@ -99,7 +92,7 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   colMontant->addWidget(_montant);
   ligneMontant->addLayout(colMontant, 2);
   auto* colDevise = new QVBoxLayout;
-  colDevise->addWidget(libellePAS(QStringLiteral("Devise"), p));
+  colDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise"), p));
   _devise = new QComboBox(p);
   _devise->setObjectName(QStringLiteral("devise"));
   _devise->setAccessibleName(QStringLiteral("Devise"));
@@ -110,7 +103,7 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   ligneMontant->addLayout(colDevise, 1);
   corps->addLayout(ligneMontant);
 
-  corps->addWidget(libellePAS(QStringLiteral("Mode de paiement"), p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), p));
   _mode = new QComboBox(p);
   _mode->setObjectName(QStringLiteral("mode"));
   _mode->setAccessibleName(QStringLiteral("Mode de paiement"));
@@ -120,12 +113,12 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   _blocMois = new QWidget(p);
   auto* lm = new QHBoxLayout(_blocMois);
   lm->setContentsMargins(0, 0, 0, 0);
-  lm->addWidget(libellePAS(QStringLiteral("Nombre de mois payés"), _blocMois), 1);
+  lm->addWidget(libelle::enveloppe(QStringLiteral("Nombre de mois payés"), _blocMois), 1);
   _moins = new QPushButton(QStringLiteral("−"), _blocMois);
   _moins->setObjectName(QStringLiteral("moinsMois"));
   _moins->setAccessibleName(QStringLiteral("Un mois de moins"));
   _moins->setFixedWidth(40);
-  _texteMois = libellePAS({}, _blocMois);
+  _texteMois = libelle::enveloppe({}, _blocMois);
   _texteMois->setObjectName(QStringLiteral("nombreMois"));
   _texteMois->setMinimumWidth(64);
   _texteMois->setAlignment(Qt::AlignCenter);
@@ -141,7 +134,7 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   corps->addWidget(_blocMois);
 
   auto* ligneDate = new QHBoxLayout;
-  ligneDate->addWidget(libellePAS(QStringLiteral("Date de paiement"), p), 1);
+  ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date de paiement"), p), 1);
   _date = new QPushButton(p);
   _date->setObjectName(QStringLiteral("datePaiement"));
   _date->setAccessibleName(QStringLiteral("Date de paiement"));
@@ -149,13 +142,13 @@ FeuillePaiementSalle::FeuillePaiementSalle(QWidget* ecran, Row abonne, QString d
   ligneDate->addWidget(_date);
   corps->addLayout(ligneDate);
 
-  _apercu = libellePAS({}, p);
+  _apercu = libelle::enveloppe({}, p);
   _apercu->setObjectName(QStringLiteral("apercuEcheance"));
   QFont fa = _apercu->font();
   fa.setBold(true);
   _apercu->setFont(fa);
   corps->addWidget(_apercu);
-  _note = libellePAS({}, p);
+  _note = libelle::enveloppe({}, p);
   _note->setObjectName(QStringLiteral("noteEcheance"));
   corps->addWidget(_note);
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
@@ -29,23 +30,12 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 const QString kTachePG = QStringLiteral("Présences salle");
-
-QString textePG(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
-}
-
-QLabel* libellePG(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QToolButton* boutonBarrePG(QWidget* parent, const char* nom, const QString& texte, const QString& aide) {
   auto* b = new QToolButton(parent);
@@ -76,7 +66,7 @@ QIcon badgePG(const QString& nom) {
 }
 
 QString nomAffichePG(const Row& p) {
-  const QString n = textePG(p, "nom_abonne");
+  const QString n = enTexte::champ(p, "nom_abonne");
   return n.isEmpty() ? QStringLiteral("Abonné") : n;
 }
 }  // namespace
@@ -100,7 +90,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   connect(qr, &QToolButton::clicked, this, [this] { _showSalleQr(); });
   droite->insertWidget(1, qr);
 
-  auto* banniere = libellePG(
+  auto* banniere = libelle::enveloppe(
       _modele == QLatin1String("A") ? QStringLiteral("Modèle A : scannez le QR du membre à l'accueil.")
       : _modele == QLatin1String("C")
           ? QStringLiteral("Modèle C : affichez le QR tournant ; l'abonné scanne avec son smartphone.")
@@ -119,7 +109,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   connect(_boutonJour, &QPushButton::clicked, this, [this] { lancerTache(_pickDate(), kTachePG); });
   barreJour->addWidget(_boutonJour);
   barreJour->addStretch(1);
-  _compte = libellePG({}, tete, "discret");
+  _compte = libelle::enveloppe({}, tete, "discret");
   _compte->setObjectName(QStringLiteral("nombrePresences"));
   _compte->setWordWrap(false);
   barreJour->addWidget(_compte);
@@ -136,7 +126,7 @@ PresencesGymScreen::PresencesGymScreen(QWidget* parent)
   racine->addWidget(_progression);
 
   _pile = new QStackedWidget(this);
-  _vide = libellePG(QStringLiteral("Aucune présence ce jour."), _pile, "discret");
+  _vide = libelle::enveloppe(QStringLiteral("Aucune présence ce jour."), _pile, "discret");
   _vide->setObjectName(QStringLiteral("aucunePresence"));
   _vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_vide);
@@ -258,7 +248,7 @@ QCoro::Task<> PresencesGymScreen::_scanMember() {
 
 QCoro::Task<> PresencesGymScreen::_checkinScanne(QString texte) {
   for (const Row& a : _abonnes)
-    if (textePG(a, "qr_token") == texte || textePG(a, "iu") == texte) {
+    if (enTexte::champ(a, "qr_token") == texte || enTexte::champ(a, "iu") == texte) {
       co_await _addPresence(a, QStringLiteral("qr_abonne"));
       co_return;
     }
@@ -269,10 +259,10 @@ FeuilleSalle* PresencesGymScreen::_manualCheckin() {
   QList<PersonneChoixSalle> personnes;
   QHash<QChar, QIcon> badges;
   for (const Row& a : _abonnes) {
-    const QString nom = textePG(a, "nom");
+    const QString nom = enTexte::champ(a, "nom");
     const QChar lettre = nom.isEmpty() ? QLatin1Char('?') : nom.at(0).toUpper();
     if (!badges.contains(lettre)) badges.insert(lettre, badgePG(nom));
-    const QString ligne = nom + QLatin1Char('\n') + textePG(a, "telephone");
+    const QString ligne = nom + QLatin1Char('\n') + enTexte::champ(a, "telephone");
     personnes.append({badges.value(lettre), ligne, ligne});
   }
   QPointer<PresencesGymScreen> self(this);
@@ -287,7 +277,7 @@ FeuilleSalle* PresencesGymScreen::_manualCheckin() {
 
 QCoro::Task<> PresencesGymScreen::_addPresence(Row abonne, QString source) {
   QPointer<PresencesGymScreen> self(this);
-  const QString nom = textePG(abonne, "nom");
+  const QString nom = enTexte::champ(abonne, "nom");
   SalleDonnees::Pointage issue = SalleDonnees::Pointage::enregistre;
   try {
     issue = co_await SalleDonnees(_c).ajouterPresence(abonne, source);
@@ -348,15 +338,15 @@ void PresencesGymScreen::dessiner() {
   }
   for (int i = 0; i < _presences.size(); ++i) {
     const Row& p = _presences.at(i);
-    const QStringList cellules{nomAffichePG(p), textePG(p, "heure"), textePG(p, "jour_semaine"),
-                               libelleSource(textePG(p, "source"))};
+    const QStringList cellules{nomAffichePG(p), enTexte::champ(p, "heure"), enTexte::champ(p, "jour_semaine"),
+                               libelleSource(enTexte::champ(p, "source"))};
     for (int c = 0; c < 4; ++c) _tableau->setItem(i, c, new QTableWidgetItem(cellules[c]));
     auto* carte = new QFrame(_cartes);
-    carte->setObjectName(QStringLiteral("presence_") + textePG(p, "iu"));
+    carte->setObjectName(QStringLiteral("presence_") + enTexte::champ(p, "iu"));
     carte->setProperty("role", "carte");
     auto* lc = new QHBoxLayout(carte);
     lc->setContentsMargins(14, 10, 14, 10);
-    auto* badge = libellePG(QStringLiteral("✓"), carte);
+    auto* badge = libelle::enveloppe(QStringLiteral("✓"), carte);
     badge->setFixedSize(34, 34);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(
@@ -364,14 +354,14 @@ void PresencesGymScreen::dessiner() {
             .arg(theme::kVertSucces.name()));
     lc->addWidget(badge);
     auto* textes = new QVBoxLayout;
-    auto* nom = libellePG(cellules[0], carte);
+    auto* nom = libelle::enveloppe(cellules[0], carte);
     QFont fn = nom->font();
     fn.setBold(true);
     nom->setFont(fn);
     textes->addWidget(nom);
-    textes->addWidget(libellePG(cellules[3], carte, "discret"));
+    textes->addWidget(libelle::enveloppe(cellules[3], carte, "discret"));
     lc->addLayout(textes, 1);
-    lc->addWidget(libellePG(cellules[1], carte));
+    lc->addWidget(libelle::enveloppe(cellules[1], carte));
     _colonneCartes->addWidget(carte);
   }
   _colonneCartes->addStretch(1);

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -24,25 +25,14 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/graphiques/graphique_series.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 const QString kTacheTN = QStringLiteral("Tests de niveau");
 
-QString texteTN(const Row& r, const char* cle) {
-  return salleSport::texte(r.value(QString::fromLatin1(cle)));
-}
-double nombreTN(const Row& r) { return salleSport::montantValeur(r.value(QStringLiteral("moyenne"))); }
 QString unDecimalTN(double v) { return QString::number(v, 'f', 1); }
-
-QLabel* libelleTN(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QFrame* carteTN(QWidget* parent, const char* nom) {
   auto* c = new QFrame(parent);
@@ -75,8 +65,9 @@ TestsNiveauSalleScreen::TestsNiveauSalleScreen(Row abonne, QWidget* parent)
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
-  racine->addWidget(barreTitre(this, detail() ? QStringLiteral("Évolution — ") + texteTN(_abonne, "nom")
-                                              : QStringLiteral("Tests & évolution")));
+  racine->addWidget(barreTitre(this, detail()
+                                         ? QStringLiteral("Évolution — ") + enTexte::champ(_abonne, "nom")
+                                         : QStringLiteral("Tests & évolution")));
   _pile = new QStackedWidget(this);
   auto* attente = new QWidget(_pile);
   auto* la = new QVBoxLayout(attente);
@@ -113,7 +104,8 @@ QWidget* TestsNiveauSalleScreen::depuisArguments(const QVariantMap& args) {
 
 QString TestsNiveauSalleScreen::progression(const Rows& tests) {
   if (tests.size() < 2) return {};
-  const double d = nombreTN(tests.last()) - nombreTN(tests.first());
+  const double d =
+      lecteurNombre::champ(tests.last(), "moyenne") - lecteurNombre::champ(tests.first(), "moyenne");
   return (d >= 0 ? QStringLiteral("▲ +") : QStringLiteral("▼ ")) + unDecimalTN(d) +
          QStringLiteral(" depuis le 1er test");
 }
@@ -149,7 +141,7 @@ QCoro::Task<> TestsNiveauSalleScreen::_loadCoachs() {
   if (!self) co_return;
   _abonnes.clear();
   for (const Row& a : lignes)
-    if (texteTN(a, "coaching") == QLatin1String("oui")) _abonnes << a;
+    if (enTexte::champ(a, "coaching") == QLatin1String("oui")) _abonnes << a;
   _loading = false;
   dessiner();
   Q_EMIT charge();
@@ -172,7 +164,7 @@ QCoro::Task<> TestsNiveauSalleScreen::_loadTests() {
   Rows lignes;
   QString erreur;
   try {
-    lignes = co_await SalleDonnees(_c).tests(texteTN(_abonne, "iu"));
+    lignes = co_await SalleDonnees(_c).tests(enTexte::champ(_abonne, "iu"));
   } catch (const std::exception& e) {
     erreur = texteErreur(e);
   }
@@ -199,7 +191,7 @@ void TestsNiveauSalleScreen::dessiner() {
   QWidget* p = _contenu->parentWidget();
   if (!detail()) {
     if (_abonnes.isEmpty()) {
-      auto* vide = libelleTN(QStringLiteral("Aucun abonné en coaching."), p, "discret");
+      auto* vide = libelle::enveloppe(QStringLiteral("Aucun abonné en coaching."), p, "discret");
       vide->setObjectName(QStringLiteral("aucunCoache"));
       vide->setAlignment(Qt::AlignCenter);
       _contenu->addWidget(vide);
@@ -210,24 +202,25 @@ void TestsNiveauSalleScreen::dessiner() {
       c->setCursor(Qt::PointingHandCursor);
       auto* l = new QHBoxLayout(c);
       l->setContentsMargins(14, 10, 14, 10);
-      auto* icone = libelleTN(QStringLiteral("🏋"), c);
+      auto* icone = libelle::enveloppe(QStringLiteral("🏋"), c);
       icone->setFixedSize(38, 38);
       icone->setAlignment(Qt::AlignCenter);
       icone->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px; font-size: 18px;")
                                .arg(theme::couleurs().survol.name()));
       l->addWidget(icone);
       auto* t = new QVBoxLayout;
-      auto* nom = libelleTN(texteTN(a, "nom"), c);
+      auto* nom = libelle::enveloppe(enTexte::champ(a, "nom"), c);
       QFont f = nom->font();
       f.setBold(true);
       nom->setFont(f);
       t->addWidget(nom);
       // A row always holds the column: no value is a null one, an empty text stays empty.
-      t->addWidget(libelleTN(a.value(QStringLiteral("telephone")).isNull() ? QStringLiteral("Sans téléphone")
-                                                                           : texteTN(a, "telephone"),
-                             c, "discret"));
+      t->addWidget(libelle::enveloppe(a.value(QStringLiteral("telephone")).isNull()
+                                          ? QStringLiteral("Sans téléphone")
+                                          : enTexte::champ(a, "telephone"),
+                                      c, "discret"));
       l->addLayout(t, 1);
-      l->addWidget(libelleTN(QStringLiteral("›"), c));
+      l->addWidget(libelle::enveloppe(QStringLiteral("›"), c));
       c->installEventFilter(new TapTN(c, [self, a] {
         if (self)
           if (auto* nav = Navigateur::de(self))
@@ -243,17 +236,18 @@ void TestsNiveauSalleScreen::dessiner() {
   auto* le = new QVBoxLayout(evolution);
   le->setContentsMargins(14, 12, 14, 12);
   auto* tete = new QHBoxLayout;
-  auto* titre = libelleTN(QStringLiteral("Évolution de la moyenne"), evolution);
+  auto* titre = libelle::enveloppe(QStringLiteral("Évolution de la moyenne"), evolution);
   QFont ft = titre->font();
   ft.setBold(true);
   titre->setFont(ft);
   tete->addWidget(titre, 1);
   const QString prog = progression(_tests);
-  auto* progres = libelleTN(prog, evolution);
+  auto* progres = libelle::enveloppe(prog, evolution);
   progres->setObjectName(QStringLiteral("progression"));
   progres->setWordWrap(false);
   if (!prog.isEmpty()) {
-    const bool hausse = nombreTN(_tests.last()) >= nombreTN(_tests.first());
+    const bool hausse =
+        lecteurNombre::champ(_tests.last(), "moyenne") >= lecteurNombre::champ(_tests.first(), "moyenne");
     progres->setStyleSheet(
         QStringLiteral("color: %1; font-weight: bold;")
             .arg(hausse ? theme::couleurs().succes.name() : theme::couleurs().erreur.name()));
@@ -261,7 +255,7 @@ void TestsNiveauSalleScreen::dessiner() {
   tete->addWidget(progres);
   le->addLayout(tete);
   if (_tests.isEmpty()) {
-    auto* vide = libelleTN(QStringLiteral("Aucun test enregistré."), evolution, "discret");
+    auto* vide = libelle::enveloppe(QStringLiteral("Aucun test enregistré."), evolution, "discret");
     vide->setAlignment(Qt::AlignCenter);
     le->addWidget(vide);
   } else {
@@ -274,8 +268,8 @@ void TestsNiveauSalleScreen::dessiner() {
     s.code = QStringLiteral("Moyenne");
     s.couleur = theme::couleurs().lien;
     for (const Row& t : _tests) {
-      s.valeurs << nombreTN(t);
-      d.etiquettesX << etiquetteDate(texteTN(t, "date_test"));
+      s.valeurs << lecteurNombre::champ(t, "moyenne");
+      d.etiquettesX << etiquetteDate(enTexte::champ(t, "date_test"));
     }
     d.series << s;
     graphique->setFormat([](double v) { return unDecimalTN(v); });
@@ -287,14 +281,15 @@ void TestsNiveauSalleScreen::dessiner() {
   QFrame* historique = carteTN(p, "historique");
   auto* lh = new QVBoxLayout(historique);
   lh->setContentsMargins(14, 12, 14, 12);
-  auto* th = libelleTN(QStringLiteral("Historique des tests"), historique);
+  auto* th = libelle::enveloppe(QStringLiteral("Historique des tests"), historique);
   th->setFont(ft);
   lh->addWidget(th);
-  if (_tests.isEmpty()) lh->addWidget(libelleTN(QStringLiteral("Aucun test."), historique, "discret"));
+  if (_tests.isEmpty())
+    lh->addWidget(libelle::enveloppe(QStringLiteral("Aucun test."), historique, "discret"));
   for (int i = int(_tests.size()) - 1; i >= 0; --i) {
     const Row& t = _tests.at(i);
     auto* ligne = new QHBoxLayout;
-    auto* badge = libelleTN(unDecimalTN(nombreTN(t)), historique);
+    auto* badge = libelle::enveloppe(unDecimalTN(lecteurNombre::champ(t, "moyenne")), historique);
     badge->setObjectName(QStringLiteral("noteTest"));
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
@@ -302,11 +297,12 @@ void TestsNiveauSalleScreen::dessiner() {
                              .arg(theme::couleurs().accent.name(), theme::couleurs().surAccent.name()));
     ligne->addWidget(badge);
     auto* textes = new QVBoxLayout;
-    textes->addWidget(libelleTN(texteTN(t, "date_test"), historique));
+    textes->addWidget(libelle::enveloppe(enTexte::champ(t, "date_test"), historique));
     QStringList parts;
-    if (!texteTN(t, "coach").isEmpty()) parts << QStringLiteral("Coach: ") + texteTN(t, "coach");
-    if (!texteTN(t, "observation").isEmpty()) parts << texteTN(t, "observation");
-    auto* sous = libelleTN(parts.join(QStringLiteral(" · ")), historique, "discret");
+    if (!enTexte::champ(t, "coach").isEmpty())
+      parts << QStringLiteral("Coach: ") + enTexte::champ(t, "coach");
+    if (!enTexte::champ(t, "observation").isEmpty()) parts << enTexte::champ(t, "observation");
+    auto* sous = libelle::enveloppe(parts.join(QStringLiteral(" · ")), historique, "discret");
     sous->setObjectName(QStringLiteral("detailTest"));
     textes->addWidget(sous);
     ligne->addLayout(textes, 1);
@@ -329,14 +325,14 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
       new FeuilleSalle(this, QStringLiteral("nouveauTestSheet"), QStringLiteral("Nouveau test de niveau"));
   QVBoxLayout* corps = f->corps();
   QWidget* p = corps->parentWidget();
-  corps->addWidget(libelleTN(QStringLiteral("Moyenne obtenue (/20 ou /100) *"), p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Moyenne obtenue (/20 ou /100) *"), p));
   auto* moyenne = new QLineEdit(p);
   moyenne->setObjectName(QStringLiteral("moyenne"));
   moyenne->setAccessibleName(QStringLiteral("Moyenne obtenue (/20 ou /100) *"));
   moyenne->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   corps->addWidget(moyenne);
   auto* ligneDate = new QHBoxLayout;
-  ligneDate->addWidget(libelleTN(QStringLiteral("Date du test"), p), 1);
+  ligneDate->addWidget(libelle::enveloppe(QStringLiteral("Date du test"), p), 1);
   auto date = std::make_shared<QDate>(horloge::maintenant().date());
   auto* boutonDate = new QPushButton(date->toString(QStringLiteral("yyyy-MM-dd")), p);
   boutonDate->setObjectName(QStringLiteral("dateTest"));
@@ -358,23 +354,24 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
   QComboBox* choix = nullptr;
   QLineEdit* tape = nullptr;
   if (!_coachs.isEmpty()) {
-    corps->addWidget(libelleTN(QStringLiteral("Coach *"), p));
+    corps->addWidget(libelle::enveloppe(QStringLiteral("Coach *"), p));
     choix = new QComboBox(p);
     choix->setObjectName(QStringLiteral("coach"));
     choix->setAccessibleName(QStringLiteral("Coach *"));
     choix->setPlaceholderText(QStringLiteral("🏅  Choisir le coach"));
-    for (const Row& c : _coachs) choix->addItem(texteTN(c, "nom"), texteTN(c, "iu"));
+    for (const Row& c : _coachs) choix->addItem(enTexte::champ(c, "nom"), enTexte::champ(c, "iu"));
     choix->setCurrentIndex(-1);
     corps->addWidget(choix);
   } else {
-    corps->addWidget(libelleTN(QStringLiteral("Coach (aucun coach enregistré)"), p));
+    corps->addWidget(libelle::enveloppe(QStringLiteral("Coach (aucun coach enregistré)"), p));
     tape = new QLineEdit(_c.nom, p);
     tape->setObjectName(QStringLiteral("coachTape"));
     tape->setAccessibleName(QStringLiteral("Coach (aucun coach enregistré)"));
     corps->addWidget(tape);
-    corps->addWidget(libelleTN(QStringLiteral("Ajoutez des coachs depuis le menu « Coachs »"), p, "discret"));
+    corps->addWidget(
+        libelle::enveloppe(QStringLiteral("Ajoutez des coachs depuis le menu « Coachs »"), p, "discret"));
   }
-  corps->addWidget(libelleTN(QStringLiteral("Observation"), p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Observation"), p));
   auto* observation = new QPlainTextEdit(p);
   observation->setObjectName(QStringLiteral("observation"));
   observation->setAccessibleName(QStringLiteral("Observation"));
@@ -403,8 +400,8 @@ FeuilleSalle* TestsNiveauSalleScreen::_addTest() {
       }
       iuCoach = choix->currentData().toString();
       for (const Row& c : self->_coachs)
-        if (texteTN(c, "iu") == iuCoach) {
-          coach = texteTN(c, "nom");
+        if (enTexte::champ(c, "iu") == iuCoach) {
+          coach = enTexte::champ(c, "nom");
           break;
         }
     } else {

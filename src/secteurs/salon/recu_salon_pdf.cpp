@@ -8,6 +8,7 @@
 
 #include "core/chemins.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -88,7 +89,7 @@ QString devise(const Row& ligne) {
 }
 
 QString nombreBrut(const Row& ligne, const char* colonne) {
-  return montants::formatSimple(ligne.value(QLatin1String(colonne)).toDouble());
+  return montants::formatSimple(lecteurNombre::champ(ligne, colonne));
 }
 
 double net(const Row& ligne) {

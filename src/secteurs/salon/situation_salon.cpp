@@ -240,7 +240,7 @@ Rows paiements(const QString& coiffeurIu, const Periode& p) {
 }
 
 QString montantHistorique(const Row& paiement) {
-  return montants::formatSimple(paiement.value(QStringLiteral("montant")).toDouble()) + QLatin1Char(' ') +
+  return montants::formatSimple(lecteurNombre::champ(paiement, "montant")) + QLatin1Char(' ') +
          paiement.value(QStringLiteral("devise")).toString();
 }
 

@@ -20,18 +20,12 @@
 #include "ui/attente_page.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
 const QString kTacheCRT = QStringLiteral("Chercher un reçu");
-
-QLabel* texteCRT(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QString valeurCRT(const Row& r, const char* cle) {
   const QVariant v = r.value(QString::fromLatin1(cle));
@@ -45,14 +39,14 @@ QWidget* ligneCRT(QWidget* parent, const QString& icone, const QString& libelle,
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 2, 0, 2);
-  l->addWidget(texteCRT(icone, w));
-  auto* lib = texteCRT(libelle + QStringLiteral(" : "), w);
+  l->addWidget(libelle::simple(icone, w));
+  auto* lib = libelle::simple(libelle + QStringLiteral(" : "), w);
   QFont f = lib->font();
   f.setWeight(QFont::DemiBold);
   lib->setFont(f);
   l->addWidget(lib);
   const QString v = valeur.isEmpty() ? QStringLiteral("—") : valeur;
-  auto* val = texteCRT(v, w);
+  auto* val = libelle::simple(v, w);
   val->setObjectName(nom);
   val->setToolTip(v);
   val->setMinimumWidth(40);
@@ -76,7 +70,7 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
   corps->setContentsMargins(24, 24, 24, 24);
   corps->setSpacing(14);
   corps->addStretch(1);
-  auto* badge = texteCRT(QStringLiteral("▣"), this);
+  auto* badge = libelle::simple(QStringLiteral("▣"), this);
   badge->setObjectName(QStringLiteral("badgeScanner"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(120, 120);
@@ -84,19 +78,19 @@ ChercherRecuTaxesScreen::ChercherRecuTaxesScreen(QWidget* parent)
       QStringLiteral("border-radius: 60px; background: rgba(90, 130, 220, 0.18); "
                      "color: palette(highlight); font-size: 56px;"));
   corps->addWidget(badge, 0, Qt::AlignHCenter);
-  auto* titre = texteCRT(QStringLiteral("Scanner le QR code\nd'un reçu de taxe"), this);
+  auto* titre = libelle::simple(QStringLiteral("Scanner le QR code\nd'un reçu de taxe"), this);
   titre->setAlignment(Qt::AlignCenter);
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPixelSize(20);
   titre->setFont(ft);
   corps->addWidget(titre);
-  auto* aide =
-      texteCRT(QStringLiteral("Pointez la caméra vers le QR code\ndu reçu pour le retrouver et réimprimer."),
-               this, "discret");
+  auto* aide = libelle::simple(
+      QStringLiteral("Pointez la caméra vers le QR code\ndu reçu pour le retrouver et réimprimer."), this,
+      "discret");
   aide->setAlignment(Qt::AlignCenter);
   corps->addWidget(aide);
-  _scan = texteCRT(QString(), this, "encadre");
+  _scan = libelle::simple(QString(), this, "encadre");
   _scan->setObjectName(QStringLiteral("dernierScan"));
   _scan->setAlignment(Qt::AlignCenter);
   _scan->setWordWrap(true);
@@ -181,15 +175,15 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("recuTrouve"), &corps);
   QWidget* p = corps->parentWidget();
   auto* entete = new QHBoxLayout;
-  auto* coche = texteCRT(QStringLiteral("✔"), p);
+  auto* coche = libelle::simple(QStringLiteral("✔"), p);
   coche->setStyleSheet(QStringLiteral("color: #2e7d32; font-size: 28px;"));
   entete->addWidget(coche);
   auto* textes = new QVBoxLayout;
-  auto* trouve = texteCRT(QStringLiteral("Reçu trouvé"), p);
+  auto* trouve = libelle::simple(QStringLiteral("Reçu trouvé"), p);
   trouve->setObjectName(QStringLiteral("recuTrouveTitre"));
   trouve->setStyleSheet(QStringLiteral("color: #2e7d32; font-weight: bold; font-size: 17px;"));
   textes->addWidget(trouve);
-  auto* numero = texteCRT(QStringLiteral("N° ") + valeurCRT(op, "iu"), p, "discret");
+  auto* numero = libelle::simple(QStringLiteral("N° ") + valeurCRT(op, "iu"), p, "discret");
   numero->setObjectName(QStringLiteral("numeroRecu"));
   textes->addWidget(numero);
   entete->addLayout(textes, 1);
@@ -217,11 +211,11 @@ void ChercherRecuTaxesScreen::_showResult(const Row& op) {
       QStringLiteral("QFrame#boiteMontant { background: rgba(90, 130, 220, 0.16); border-radius: 10px; }"));
   auto* lb = new QHBoxLayout(boite);
   lb->setContentsMargins(14, 12, 14, 12);
-  lb->addWidget(texteCRT(QStringLiteral("Montant"), boite));
+  lb->addWidget(libelle::simple(QStringLiteral("Montant"), boite));
   const QString montant =
       montants::formatFixe(libellesTaxes::montantDe(op.value(QStringLiteral("montant"))), 2) +
       QLatin1Char(' ') + libellesTaxes::deviseDe(op.value(QStringLiteral("devise")));
-  auto* m = texteCRT(montant, boite);
+  auto* m = libelle::simple(montant, boite);
   m->setObjectName(QStringLiteral("montantRecu"));
   m->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont fm = m->font();
@@ -258,12 +252,12 @@ void ChercherRecuTaxesScreen::_showError(const QString& message) {
   l->setContentsMargins(22, 18, 22, 16);
   l->setSpacing(12);
   auto* titre = new QHBoxLayout;
-  auto* icone = texteCRT(QStringLiteral("⛔"), d);
+  auto* icone = libelle::simple(QStringLiteral("⛔"), d);
   icone->setStyleSheet(QStringLiteral("color: #c62828; font-size: 20px;"));
   titre->addWidget(icone);
-  titre->addWidget(texteCRT(QStringLiteral("Reçu introuvable"), d, "titre"), 1);
+  titre->addWidget(libelle::simple(QStringLiteral("Reçu introuvable"), d, "titre"), 1);
   l->addLayout(titre);
-  auto* texte = texteCRT(message, d);
+  auto* texte = libelle::simple(message, d);
   texte->setObjectName(QStringLiteral("messageErreur"));
   texte->setWordWrap(true);
   l->addWidget(texte);

@@ -7,14 +7,11 @@
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 
 namespace {
-QString texteCT(const Row& l, const char* cle) {
-  const QVariant v = l.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QLineEdit* champCT(QVBoxLayout* corps, const QString& libelle, const QString& nom, const QString& valeur) {
   QLineEdit* c = feuillesClients::champ(corps->parentWidget(), corps, libelle, nom);
@@ -33,19 +30,21 @@ ContribuablesTaxesScreen::ContribuablesTaxesScreen(QWidget* parent)
   setObjectName(QStringLiteral("ContribuablesTaxesScreen"));
 }
 
-QString ContribuablesTaxesScreen::titreCarte(const Row& l) const { return texteCT(l, "nom_contribuable"); }
+QString ContribuablesTaxesScreen::titreCarte(const Row& l) const {
+  return enTexte::champ(l, "nom_contribuable");
+}
 
 QStringList ContribuablesTaxesScreen::detailsCarte(const Row& l) const {
   QStringList d;
-  if (!texteCT(l, "code_contribuable").isEmpty())
-    d << QStringLiteral("Code: ") + texteCT(l, "code_contribuable");
+  if (!enTexte::champ(l, "code_contribuable").isEmpty())
+    d << QStringLiteral("Code: ") + enTexte::champ(l, "code_contribuable");
   for (const char* cle : {"categorie", "telephone"})
-    if (!texteCT(l, cle).isEmpty()) d << texteCT(l, cle);
+    if (!enTexte::champ(l, cle).isEmpty()) d << enTexte::champ(l, cle);
   return d;
 }
 
 QWidget* ContribuablesTaxesScreen::badge(const Row& l) {
-  const QString nom = texteCT(l, "nom_contribuable");
+  const QString nom = enTexte::champ(l, "nom_contribuable");
   auto* b = new QLabel(nom.isEmpty() ? QStringLiteral("C") : nom.left(1).toUpper());
   b->setObjectName(QStringLiteral("badge"));
   b->setFixedSize(36, 36);
@@ -64,12 +63,12 @@ void ContribuablesTaxesScreen::remplirFormulaire(QVBoxLayout* corps, QDialog* fe
   titre->setProperty("role", "titre");
   corps->addWidget(titre);
   _nom = champCT(corps, QStringLiteral("Nom du contribuable *"), QStringLiteral("nom"),
-                 texteCT(l, "nom_contribuable"));
-  _categorie =
-      champCT(corps, QStringLiteral("Catégorie"), QStringLiteral("categorie"), texteCT(l, "categorie"));
+                 enTexte::champ(l, "nom_contribuable"));
+  _categorie = champCT(corps, QStringLiteral("Catégorie"), QStringLiteral("categorie"),
+                       enTexte::champ(l, "categorie"));
   if (ligne) {
-    auto* code =
-        new QLabel(QStringLiteral("Code contribuable (non modifiable)\n") + texteCT(l, "code_contribuable"));
+    auto* code = new QLabel(QStringLiteral("Code contribuable (non modifiable)\n") +
+                            enTexte::champ(l, "code_contribuable"));
     code->setObjectName(QStringLiteral("codeFixe"));
     code->setProperty("role", "encadre");
     corps->addWidget(code);
@@ -78,16 +77,17 @@ void ContribuablesTaxesScreen::remplirFormulaire(QVBoxLayout* corps, QDialog* fe
     _code = champCT(corps, QStringLiteral("Code contribuable *"), QStringLiteral("code"),
                     taxesDonnees::codeParDefaut());
   }
-  _telephone =
-      champCT(corps, QStringLiteral("Téléphone"), QStringLiteral("telephone"), texteCT(l, "telephone"));
+  _telephone = champCT(corps, QStringLiteral("Téléphone"), QStringLiteral("telephone"),
+                       enTexte::champ(l, "telephone"));
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  _adresse = champCT(corps, QStringLiteral("Adresse"), QStringLiteral("adresse"), texteCT(l, "adresse"));
+  _adresse =
+      champCT(corps, QStringLiteral("Adresse"), QStringLiteral("adresse"), enTexte::champ(l, "adresse"));
   auto* bouton = new QPushButton(ligne ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer"));
   bouton->setObjectName(QStringLiteral("enregistrer"));
   bouton->setProperty("role", "succes");
   corps->addWidget(bouton);
   std::optional<QString> iu;
-  if (ligne) iu = texteCT(l, "iu");
+  if (ligne) iu = enTexte::champ(l, "iu");
   QPointer<QDialog> f(feuille);
   connect(bouton, &QPushButton::clicked, this,
           [this, f, iu] { lancerTache(sauver(f, iu), QStringLiteral("Contribuables")); });
@@ -110,7 +110,7 @@ QCoro::Task<bool> ContribuablesTaxesScreen::enregistrer(std::optional<QString> i
   // An edit sends the row's unchanged code.
   if (iu)
     for (const Row& l : affichees())
-      if (texteCT(l, "iu") == *iu) f.code = texteCT(l, "code_contribuable");
+      if (enTexte::champ(l, "iu") == *iu) f.code = enTexte::champ(l, "code_contribuable");
   const ContexteTaxes c = contexte();
   const bool fait = co_await taxesDonnees::enregistrerContribuable(c, iu, f);
   if (!fait) Avis::erreur(QStringLiteral("Code contribuable déjà utilisé"), Avis::kDureeCourteMs, window());

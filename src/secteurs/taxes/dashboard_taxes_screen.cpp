@@ -28,6 +28,7 @@
 #include "clients/feuilles_clients.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -48,6 +49,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -67,16 +69,9 @@ std::optional<QString> dateRapportDT(const QString& texte) {
 const QColor kBleuDT(0x00, 0x20, 0x60);
 
 QLabel* texteDT(const QString& t, QWidget* parent, const QString& nom = {}, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(t, parent, role);
   if (!nom.isEmpty()) l->setObjectName(nom);
-  if (role) l->setProperty("role", role);
   return l;
-}
-
-QString texteRowDT(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return !v.isValid() || v.isNull() ? QString() : v.toString();
 }
 
 // A panel in the home's dark-blue gradient.
@@ -1007,15 +1002,16 @@ void DashboardTaxesScreen::dessinerOperations() {
     icone->setStyleSheet(QStringLiteral("background: rgba(90, 130, 220, 0.18); border-radius: 8px;"));
     lc->addWidget(icone);
     auto* textes = new QVBoxLayout;
-    auto* libelle = texteDT(texteRowDT(r, "libelle_taxes"), c, QStringLiteral("libelleOperation"));
+    auto* libelle = texteDT(enTexte::champ(r, "libelle_taxes"), c, QStringLiteral("libelleOperation"));
     libelle->setStyleSheet(QStringLiteral("font-weight: 600;"));
     textes->addWidget(libelle);
-    QString l1 = texteRowDT(r, "nom_service");
-    if (!texteRowDT(r, "nom_contribuable").isEmpty())
-      l1 += QStringLiteral(" • ") + texteRowDT(r, "nom_contribuable");
+    QString l1 = enTexte::champ(r, "nom_service");
+    if (!enTexte::champ(r, "nom_contribuable").isEmpty())
+      l1 += QStringLiteral(" • ") + enTexte::champ(r, "nom_contribuable");
     textes->addWidget(texteDT(l1, c, QStringLiteral("detailOperation"), "petit"));
-    textes->addWidget(texteDT(texteRowDT(r, "date_operation") + QLatin1Char(' ') + texteRowDT(r, "heure") +
-                                  QStringLiteral(" — ") + texteRowDT(r, "mode_paiement"),
+    textes->addWidget(texteDT(enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
+                                  enTexte::champ(r, "heure") + QStringLiteral(" — ") +
+                                  enTexte::champ(r, "mode_paiement"),
                               c, {}, "petit"));
     lc->addLayout(textes, 1);
     auto* droite = new QVBoxLayout;
@@ -1031,7 +1027,7 @@ void DashboardTaxesScreen::dessinerOperations() {
       suppr->setText(QStringLiteral("🗑"));
       suppr->setToolTip(QStringLiteral("Supprimer"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-      const QString iu = texteRowDT(r, "iu");
+      const QString iu = enTexte::champ(r, "iu");
       connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(_deleteOp(iu), kTacheDT); });
       droite->addWidget(suppr, 0, Qt::AlignRight);
     }

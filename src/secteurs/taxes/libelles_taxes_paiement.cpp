@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/taches.h"
@@ -20,23 +21,12 @@
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
 const QString kTacheLTP = QStringLiteral("Paiement taxe");
-
-QString texteLTP(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return !v.isValid() || v.isNull() ? QString() : v.toString();
-}
-
-QLabel* libelleLTP(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // What the sheet holds while it is open.
 struct SaisieLTP {
@@ -71,15 +61,15 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("feuillePaiement"), &corps);
   QWidget* p = corps->parentWidget();
   corps->setSpacing(10);
-  const QString service = texteLTP(l, "nom_service");
+  const QString service = enTexte::champ(l, "nom_service");
   if (!service.isEmpty()) {
-    auto* puce = libelleLTP(service, p);
+    auto* puce = libelle::simple(service, p);
     puce->setObjectName(QStringLiteral("puceService"));
     puce->setStyleSheet(
         QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 3px 10px;"));
     corps->addWidget(puce, 0, Qt::AlignLeft);
   }
-  auto* titre = libelleLTP(texteLTP(l, "libelle"), p);
+  auto* titre = libelle::simple(enTexte::champ(l, "libelle"), p);
   titre->setObjectName(QStringLiteral("libellePaiement"));
   titre->setWordWrap(true);
   QFont ft = titre->font();
@@ -87,7 +77,7 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   ft.setPixelSize(20);
   titre->setFont(ft);
   corps->addWidget(titre);
-  auto* montant = libelleLTP(
+  auto* montant = libelle::simple(
       libellesTaxes::montantAffiche(l.value(QStringLiteral("montant")), l.value(QStringLiteral("devise"))),
       p);
   montant->setObjectName(QStringLiteral("montantPaiement"));
@@ -100,7 +90,7 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   regle->setFrameShape(QFrame::HLine);
   corps->addWidget(regle);
 
-  corps->addWidget(libelleLTP(QStringLiteral("Contribuable (optionnel)"), p));
+  corps->addWidget(libelle::simple(QStringLiteral("Contribuable (optionnel)"), p));
   auto* champ = new QLineEdit(p);
   champ->setObjectName(QStringLiteral("contribuable"));
   champ->setAccessibleName(QStringLiteral("Contribuable (optionnel)"));
@@ -111,12 +101,12 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   suggestions->setMaximumHeight(180);
   suggestions->hide();
   corps->addWidget(suggestions);
-  auto* choisi = libelleLTP(QString(), p, "encadre");
+  auto* choisi = libelle::simple(QString(), p, "encadre");
   choisi->setObjectName(QStringLiteral("contribuableChoisi"));
   choisi->hide();
   corps->addWidget(choisi);
 
-  corps->addWidget(libelleLTP(QStringLiteral("Mode de paiement"), p));
+  corps->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), p));
   auto* mode = new QComboBox(p);
   mode->setObjectName(QStringLiteral("modePaiement"));
   mode->setAccessibleName(QStringLiteral("Mode de paiement"));
@@ -151,9 +141,10 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
           if (!l || n != s->recherche) co_return;
           l->clear();
           for (const Row& r : trouves) {
-            auto* item = new QListWidgetItem(QStringLiteral("👤  ") + texteLTP(r, "nom_contribuable") +
-                                             QStringLiteral("\n      ") + texteLTP(r, "code_contribuable") +
-                                             QStringLiteral(" • ") + texteLTP(r, "telephone"));
+            auto* item =
+                new QListWidgetItem(QStringLiteral("👤  ") + enTexte::champ(r, "nom_contribuable") +
+                                    QStringLiteral("\n      ") + enTexte::champ(r, "code_contribuable") +
+                                    QStringLiteral(" • ") + enTexte::champ(r, "telephone"));
             item->setData(Qt::UserRole, r);
             l->addItem(item);
           }
@@ -164,8 +155,8 @@ void LibellesTaxesScreen::_showPaymentSheet(const Row& l) {
   connect(suggestions, &QListWidget::itemClicked, f,
           [saisie, champ, suggestions, choisi](QListWidgetItem* item) {
             const Row r = item->data(Qt::UserRole).toMap();
-            saisie->contribuable = {texteLTP(r, "code_contribuable"), texteLTP(r, "nom_contribuable"),
-                                    texteLTP(r, "telephone")};
+            saisie->contribuable = {enTexte::champ(r, "code_contribuable"),
+                                    enTexte::champ(r, "nom_contribuable"), enTexte::champ(r, "telephone")};
             ++saisie->recherche;
             {
               const QSignalBlocker bloque(champ);
@@ -265,7 +256,7 @@ void LibellesTaxesScreen::payerMobile(QPointer<QDialog> feuille, const Row& libe
       {QStringLiteral("telephone"), c.telephone},
       {QStringLiteral("montant"), libellesTaxes::montantDe(libelle.value(QStringLiteral("montant")))},
       {QStringLiteral("devise"), devise},
-      {QStringLiteral("libelle"), texteLTP(libelle, "libelle")}};
+      {QStringLiteral("libelle"), enTexte::champ(libelle, "libelle")}};
   args.insert(QStringLiteral("onFinalize"), QVariant::fromValue(action));
   nav->push(QStringLiteral("PaiementMobileAbonne"), args);
 }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -28,23 +29,12 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace {
 const QString kTacheLT = QStringLiteral("Libellés taxes");
 constexpr int kEcartLT = 12;
-
-QString texteLTS(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return !v.isValid() || v.isNull() ? QString() : v.toString();
-}
-
-QLabel* libelleLTS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // Outside the coroutine: GCC mishandles braced temporaries there.
 FicheLibelle ficheLTS(const QString& libelle, const QString& service, double montant, const QString& devise) {
@@ -127,10 +117,10 @@ LibellesTaxesScreen::LibellesTaxesScreen(QWidget* parent)
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch(1);
-  auto* icone = libelleLTS(QStringLiteral("🏷"), vide);
+  auto* icone = libelle::simple(QStringLiteral("🏷"), vide);
   icone->setStyleSheet(QStringLiteral("font-size: 48px;"));
   lv->addWidget(icone, 0, Qt::AlignHCenter);
-  auto* aucun = libelleLTS(QStringLiteral("Aucun libellé"), vide, "discret");
+  auto* aucun = libelle::simple(QStringLiteral("Aucun libellé"), vide, "discret");
   aucun->setObjectName(QStringLiteral("vide"));
   lv->addWidget(aucun, 0, Qt::AlignHCenter);
   if (_ctx.admin()) {
@@ -243,8 +233,8 @@ void LibellesTaxesScreen::_filter(const QString& texte) {
   } else {
     _affichees.clear();
     for (const Row& l : _toutes)
-      if (texteLTS(l, "libelle").contains(texte, Qt::CaseInsensitive) ||
-          texteLTS(l, "nom_service").contains(texte, Qt::CaseInsensitive))
+      if (enTexte::champ(l, "libelle").contains(texte, Qt::CaseInsensitive) ||
+          enTexte::champ(l, "nom_service").contains(texte, Qt::CaseInsensitive))
         _affichees << l;
   }
   if (!_chargement) dessiner();
@@ -263,9 +253,9 @@ void LibellesTaxesScreen::dessiner() {
     lc->setContentsMargins(12, 10, 12, 12);
     lc->setSpacing(6);
     auto* haut = new QHBoxLayout;
-    const QString service = texteLTS(l, "nom_service");
+    const QString service = enTexte::champ(l, "nom_service");
     if (!service.isEmpty()) {
-      auto* puce = libelleLTS(service, carte);
+      auto* puce = libelle::simple(service, carte);
       puce->setObjectName(QStringLiteral("puceService"));
       puce->setStyleSheet(
           QStringLiteral("background: rgba(90, 130, 220, 0.22); border-radius: 8px; padding: 2px 8px; "
@@ -285,13 +275,13 @@ void LibellesTaxesScreen::dessiner() {
       suppr->setText(QStringLiteral("🗑"));
       suppr->setToolTip(QStringLiteral("Supprimer"));
       suppr->setStyleSheet(QStringLiteral("color: #d32f2f;"));
-      const QString iu = texteLTS(l, "iu");
+      const QString iu = enTexte::champ(l, "iu");
       connect(suppr, &QToolButton::clicked, this, [this, iu] { lancerTache(_delete(iu), kTacheLT); });
       haut->addWidget(modifier);
       haut->addWidget(suppr);
     }
     lc->addLayout(haut);
-    auto* titre = libelleLTS(texteLTS(l, "libelle"), carte);
+    auto* titre = libelle::simple(enTexte::champ(l, "libelle"), carte);
     titre->setObjectName(QStringLiteral("titreLibelle"));
     titre->setWordWrap(true);
     QFont ft = titre->font();
@@ -301,7 +291,7 @@ void LibellesTaxesScreen::dessiner() {
     titre->setMaximumHeight(QFontMetrics(ft).lineSpacing() * 3 + 2);  // three lines at most
     lc->addWidget(titre);
     lc->addStretch(1);
-    auto* montant = libelleLTS(
+    auto* montant = libelle::simple(
         libellesTaxes::montantAffiche(l.value(QStringLiteral("montant")), l.value(QStringLiteral("devise"))),
         carte);
     montant->setObjectName(QStringLiteral("montantLibelle"));
@@ -352,9 +342,9 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   if (!_ctx.admin()) return;
   const Row l = libelle.value_or(Row());
   if (libelle) {
-    _formIu = texteLTS(l, "iu");
-    _formService = texteLTS(l, "iu_service_taxe");
-    const QString d = texteLTS(l, "devise");
+    _formIu = enTexte::champ(l, "iu");
+    _formService = enTexte::champ(l, "iu_service_taxe");
+    const QString d = enTexte::champ(l, "devise");
     _formDevise = d.isEmpty() ? QStringLiteral("FC") : d;
   } else {
     _formIu.reset();
@@ -365,15 +355,15 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("formulaireLibelle"), &corps);
   _formulaire = f;
   QWidget* p = corps->parentWidget();
-  auto* titre = libelleLTS(
+  auto* titre = libelle::simple(
       libelle ? QStringLiteral("Modifier le libellé") : QStringLiteral("Ajouter un libellé"), p, "titre");
   corps->addWidget(titre);
 
-  corps->addWidget(libelleLTS(QStringLiteral("Service de taxe"), p));
+  corps->addWidget(libelle::simple(QStringLiteral("Service de taxe"), p));
   auto* service = new QComboBox(p);
   service->setObjectName(QStringLiteral("service"));
   service->setAccessibleName(QStringLiteral("Service de taxe"));
-  for (const Row& s : _services) service->addItem(texteLTS(s, "nom_service"), texteLTS(s, "iu"));
+  for (const Row& s : _services) service->addItem(enTexte::champ(s, "nom_service"), enTexte::champ(s, "iu"));
   // Shown only when a loaded service has the label's iu; the iu is kept either way.
   service->setCurrentIndex(_formService.isEmpty() ? -1 : service->findData(_formService));
   connect(service, &QComboBox::activated, this,
@@ -381,11 +371,11 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   corps->addWidget(service);
 
   _formLibelle = feuillesClients::champ(p, corps, QStringLiteral("Libellé *"), QStringLiteral("libelle"));
-  _formLibelle->setText(texteLTS(l, "libelle"));
+  _formLibelle->setText(enTexte::champ(l, "libelle"));
 
   auto* rangee = new QHBoxLayout;
   auto* gauche = new QVBoxLayout;
-  gauche->addWidget(libelleLTS(QStringLiteral("Montant"), p));
+  gauche->addWidget(libelle::simple(QStringLiteral("Montant"), p));
   _formMontant = new QLineEdit(p);
   _formMontant->setObjectName(QStringLiteral("montant"));
   _formMontant->setAccessibleName(QStringLiteral("Montant"));
@@ -394,7 +384,7 @@ void LibellesTaxesScreen::_showLibelleModal(const std::optional<Row>& libelle) {
   _formMontant->setText(libelle && m.isValid() && !m.isNull() ? m.toString() : QStringLiteral("0"));
   gauche->addWidget(_formMontant);
   auto* droite = new QVBoxLayout;
-  droite->addWidget(libelleLTS(QStringLiteral("Devise"), p));
+  droite->addWidget(libelle::simple(QStringLiteral("Devise"), p));
   auto* devise = new QComboBox(p);
   devise->setObjectName(QStringLiteral("devise"));
   devise->setAccessibleName(QStringLiteral("Devise"));

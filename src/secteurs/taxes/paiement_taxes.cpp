@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
@@ -11,11 +12,6 @@
 namespace {
 constexpr int kDelaiEnregistrementPT = 20000;
 constexpr int kDelaiRecuPT = 15000;
-
-QString textePT(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
 
 ChampsFormulaire champsRecherchePT(const ContexteTaxes& c, const QString& texte) {
   return {{QStringLiteral("action"), QStringLiteral("search_contribuable")},
@@ -90,10 +86,10 @@ Row ligne(const Row& libelle, double montant, const QString& devise, const QStri
   Row r;
   r.insert(QStringLiteral("date_operation"), moment.date().toString(QStringLiteral("yyyy-MM-dd")));
   r.insert(QStringLiteral("heure"), moment.time().toString(QStringLiteral("HH:mm")));
-  r.insert(QStringLiteral("libelle_taxes"), textePT(libelle, "libelle"));
-  r.insert(QStringLiteral("iu_libelle_taxes"), textePT(libelle, "iu"));
-  r.insert(QStringLiteral("iu_service_taxes"), textePT(libelle, "iu_service_taxe"));
-  r.insert(QStringLiteral("nom_service"), textePT(libelle, "nom_service"));
+  r.insert(QStringLiteral("libelle_taxes"), enTexte::champ(libelle, "libelle"));
+  r.insert(QStringLiteral("iu_libelle_taxes"), enTexte::champ(libelle, "iu"));
+  r.insert(QStringLiteral("iu_service_taxes"), enTexte::champ(libelle, "iu_service_taxe"));
+  r.insert(QStringLiteral("nom_service"), enTexte::champ(libelle, "nom_service"));
   r.insert(QStringLiteral("idm"), c.idm);
   r.insert(QStringLiteral("id_suc"), c.idSuc);
   r.insert(QStringLiteral("montant"), montant);

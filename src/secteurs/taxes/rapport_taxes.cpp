@@ -8,7 +8,9 @@
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -25,15 +27,6 @@ constexpr int kDelaiRapportRT = 120000;
 const QColor kBleuRPT(0x00, 0x20, 0x60);
 const QColor kBordureRPT(0xCC, 0xCC, 0xCC);
 const QColor kZebreRPT(0xF5, 0xF7, 0xFF);
-
-QString texteRPT(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return !v.isValid() || v.isNull() ? QString() : v.toString();
-}
-
-QString montantRPT(const Row& r, const char* cle) {
-  return montants::formatFr(libellesTaxes::montantDe(r.value(QString::fromLatin1(cle))));
-}
 
 ChampsFormulaire champsRPT(const QString& idm, const QString& du, const QString& au, const QString& filtre) {
   return {{QStringLiteral("action"), QStringLiteral("rapport_user")},
@@ -170,8 +163,9 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
       enteteRPT({QStringLiteral("Devise"), QStringLiteral("Nbre opérations"), QStringLiteral("Total")})};
   for (const Row& t : r.totaux) {
     LigneTableauRapidePdf l;
-    const QString nb = texteRPT(t, "nb");
-    l.cellules = {texteRPT(t, "devise"), nb.isEmpty() ? QStringLiteral("0") : nb, montantRPT(t, "total")};
+    const QString nb = enTexte::champ(t, "nb");
+    l.cellules = {enTexte::champ(t, "devise"), nb.isEmpty() ? QStringLiteral("0") : nb,
+                  montants::formatFr(lecteurNombre::champ(t, "total"))};
     totaux << l;
   }
   StyleTableauRapidePdf st = styleRPT({1, 1, 1}, 10, 10);
@@ -189,16 +183,20 @@ QByteArray pdf(const RapportTaxes& r, const QByteArray& logo) {
     LigneTableauRapidePdf l, sous;
     const QVariant contribuable = o.value(QStringLiteral("nom_contribuable"));
     l.cellules = {
-        texteRPT(o, "date_operation"),
-        texteRPT(o, "libelle_taxes"),
+        enTexte::champ(o, "date_operation"),
+        enTexte::champ(o, "libelle_taxes"),
         !contribuable.isValid() || contribuable.isNull() ? QStringLiteral("—") : contribuable.toString(),
-        montantRPT(o, "montant"),
-        texteRPT(o, "devise"),
-        texteRPT(o, "mode_paiement")};
+        montants::formatFr(lecteurNombre::champ(o, "montant")),
+        enTexte::champ(o, "devise"),
+        enTexte::champ(o, "mode_paiement")};
     l.police = 0;
     l.lieeALaSuivante = true;
-    sous.cellules = {
-        texteRPT(o, "heure"), texteRPT(o, "nom_service"), QString(), QString(), QString(), QString()};
+    sous.cellules = {enTexte::champ(o, "heure"),
+                     enTexte::champ(o, "nom_service"),
+                     QString(),
+                     QString(),
+                     QString(),
+                     QString()};
     if (rang++ % 2 == 1) l.fond = sous.fond = kZebreRPT;
     details << l << sous;
   }

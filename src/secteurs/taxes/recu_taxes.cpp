@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 
+#include "core/en_texte.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -52,14 +53,10 @@ EnteteRecuTaxes EnteteRecuTaxes::lire() {
 }
 
 namespace recuTaxes {
-QString texte(const Row& op, const char* cle) {
-  const QVariant v = op.value(QString::fromLatin1(cle));
-  return !v.isValid() || v.isNull() ? QString() : v.toString();
-}
 
 QString agent(const Row& op) {
-  const QString nom = texte(op, "nom_user");
-  return nom.isEmpty() ? texte(op, "user") : nom;
+  const QString nom = enTexte::champ(op, "nom_user");
+  return nom.isEmpty() ? enTexte::champ(op, "user") : nom;
 }
 
 QString devise(const Row& op) { return libellesTaxes::deviseDe(op.value(QStringLiteral("devise"))); }
@@ -70,8 +67,8 @@ QString montantFormate(const Row& op) {
 }
 
 QString dateImprimee(const Row& op, const QDateTime& impression, const QString& format) {
-  const QString date = texte(op, "date_operation");
-  const QString heure = texte(op, "heure");
+  const QString date = enTexte::champ(op, "date_operation");
+  const QString heure = enTexte::champ(op, "heure");
   if (date.isEmpty() && heure.isEmpty()) return impression.toString(format);
   const QDate jour = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
   const QTime temps = QTime::fromString(heure, QStringLiteral("HH:mm"));
@@ -97,7 +94,7 @@ FormatPdf formatTicket() {
 
 QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impression) {
   const auto g = AlignementPdf::gauche, d = AlignementPdf::droite, c = AlignementPdf::centre;
-  const QString iu = texte(op, "iu");
+  const QString iu = enTexte::champ(op, "iu");
   DocumentPdf doc(formatA4());
   doc.setTitre(QStringLiteral("Reçu de paiement de taxe"));
   auto gauche = std::make_unique<GroupePdf>();
@@ -120,11 +117,12 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
   doc.ajouter<EspacePdf>(16);
 
   QList<std::pair<QString, StylePdf>> qui;
-  if (!texte(op, "nom_contribuable").isEmpty())
-    qui << std::pair{QStringLiteral("Contribuable: ") + texte(op, "nom_contribuable"),
+  if (!enTexte::champ(op, "nom_contribuable").isEmpty())
+    qui << std::pair{QStringLiteral("Contribuable: ") + enTexte::champ(op, "nom_contribuable"),
                      ci::style(11, false, d)};
-  if (!texte(op, "code_contribuable").isEmpty())
-    qui << std::pair{QStringLiteral("Code: ") + texte(op, "code_contribuable"), ci::style(11, false, d)};
+  if (!enTexte::champ(op, "code_contribuable").isEmpty())
+    qui << std::pair{QStringLiteral("Code: ") + enTexte::champ(op, "code_contribuable"),
+                     ci::style(11, false, d)};
   doc.ajouter<LignePdf>()
       .colonne(ci::pile(
           {{QStringLiteral("Date: ") + dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm:ss")),
@@ -136,10 +134,10 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
 
   // No header of its own: its first row stands in bold as the header row.
   QList<QStringList> rangees;
-  if (!texte(op, "nom_service").isEmpty())
-    rangees << QStringList{QStringLiteral("Service"), texte(op, "nom_service")};
-  rangees << QStringList{QStringLiteral("Libelle"), texte(op, "libelle_taxes")}
-          << QStringList{QStringLiteral("Mode de paiement"), texte(op, "mode_paiement")};
+  if (!enTexte::champ(op, "nom_service").isEmpty())
+    rangees << QStringList{QStringLiteral("Service"), enTexte::champ(op, "nom_service")};
+  rangees << QStringList{QStringLiteral("Libelle"), enTexte::champ(op, "libelle_taxes")}
+          << QStringList{QStringLiteral("Mode de paiement"), enTexte::champ(op, "mode_paiement")};
   auto& t = doc.ajouter<TableauPdf>(
       std::vector<ColonnePdf>{{rangees.first().at(0), 0, 1}, {rangees.first().at(1), 0, 2}});
   t.styleEntete = ci::style(11, true);
@@ -175,7 +173,7 @@ QByteArray pdfA4(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impre
 
 QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime& impression) {
   const auto c = AlignementPdf::centre;
-  const QString iu = texte(op, "iu");
+  const QString iu = enTexte::champ(op, "iu");
   DocumentPdf doc(formatTicket());
   doc.setTitre(QStringLiteral("Preuve de paiement"));
   if (!e.logo.isEmpty()) {
@@ -192,17 +190,17 @@ QByteArray pdfThermique(const Row& op, const EnteteRecuTaxes& e, const QDateTime
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   rangeeRT(doc, QStringLiteral("Date:"), dateImprimee(op, impression, QStringLiteral("dd/MM/yyyy HH:mm")));
   rangeeRT(doc, QStringLiteral("N° Operation:"), iu);
-  if (!texte(op, "nom_service").isEmpty())
-    rangeeRT(doc, QStringLiteral("Service:"), texte(op, "nom_service"));
-  rangeeRT(doc, QStringLiteral("Libelle:"), texte(op, "libelle_taxes"));
+  if (!enTexte::champ(op, "nom_service").isEmpty())
+    rangeeRT(doc, QStringLiteral("Service:"), enTexte::champ(op, "nom_service"));
+  rangeeRT(doc, QStringLiteral("Libelle:"), enTexte::champ(op, "libelle_taxes"));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  if (!texte(op, "nom_contribuable").isEmpty()) {
-    rangeeRT(doc, QStringLiteral("Contribuable:"), texte(op, "nom_contribuable"));
-    if (!texte(op, "code_contribuable").isEmpty())
-      rangeeRT(doc, QStringLiteral("Code:"), texte(op, "code_contribuable"));
+  if (!enTexte::champ(op, "nom_contribuable").isEmpty()) {
+    rangeeRT(doc, QStringLiteral("Contribuable:"), enTexte::champ(op, "nom_contribuable"));
+    if (!enTexte::champ(op, "code_contribuable").isEmpty())
+      rangeeRT(doc, QStringLiteral("Code:"), enTexte::champ(op, "code_contribuable"));
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  rangeeRT(doc, QStringLiteral("Mode:"), texte(op, "mode_paiement"));
+  rangeeRT(doc, QStringLiteral("Mode:"), enTexte::champ(op, "mode_paiement"));
   rangeeRT(doc, QStringLiteral("Agent:"), agent(op));
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(2);
@@ -229,33 +227,35 @@ QList<std::pair<QString, QString>> lignesCarte(const Row& op) {
   };
   const std::pair<QString, QString> regle;
   QList<std::pair<QString, QString>> l{
-      ligne("N° Operation", texte(op, "iu")),
-      ligne("Date", texte(op, "date_operation") + QLatin1Char(' ') + texte(op, "heure")),
-      ligne("Service", texte(op, "nom_service")), ligne("Libelle", texte(op, "libelle_taxes"))};
-  if (!texte(op, "nom_contribuable").isEmpty()) {
-    l << regle << ligne("Contribuable", texte(op, "nom_contribuable"));
-    if (!texte(op, "code_contribuable").isEmpty()) l << ligne("Code", texte(op, "code_contribuable"));
+      ligne("N° Operation", enTexte::champ(op, "iu")),
+      ligne("Date", enTexte::champ(op, "date_operation") + QLatin1Char(' ') + enTexte::champ(op, "heure")),
+      ligne("Service", enTexte::champ(op, "nom_service")),
+      ligne("Libelle", enTexte::champ(op, "libelle_taxes"))};
+  if (!enTexte::champ(op, "nom_contribuable").isEmpty()) {
+    l << regle << ligne("Contribuable", enTexte::champ(op, "nom_contribuable"));
+    if (!enTexte::champ(op, "code_contribuable").isEmpty())
+      l << ligne("Code", enTexte::champ(op, "code_contribuable"));
   }
-  l << regle << ligne("Mode", texte(op, "mode_paiement")) << ligne("Agent", agent(op)) << regle;
+  l << regle << ligne("Mode", enTexte::champ(op, "mode_paiement")) << ligne("Agent", agent(op)) << regle;
   return l;
 }
 
 QString textePartage(const Row& op) {
   const QString regle(25, QLatin1Char('-'));
-  QStringList l{
-      QStringLiteral("RECU DE PAIEMENT DE TAXE"),
-      regle,
-      QStringLiteral("N° Operation: ") + texte(op, "iu"),
-      QStringLiteral("Date: ") + texte(op, "date_operation") + QLatin1Char(' ') + texte(op, "heure"),
-      QStringLiteral("Service: ") + texte(op, "nom_service"),
-      QStringLiteral("Libelle: ") + texte(op, "libelle_taxes"),
-      QStringLiteral("Contribuable: ") + texte(op, "nom_contribuable"),
-      regle,
-      QStringLiteral("MONTANT PAYE: ") + montantFormate(op),
-      QStringLiteral("Mode: ") + texte(op, "mode_paiement"),
-      QStringLiteral("Agent: ") + agent(op),
-      regle,
-      QStringLiteral("Merci.")};
+  QStringList l{QStringLiteral("RECU DE PAIEMENT DE TAXE"),
+                regle,
+                QStringLiteral("N° Operation: ") + enTexte::champ(op, "iu"),
+                QStringLiteral("Date: ") + enTexte::champ(op, "date_operation") + QLatin1Char(' ') +
+                    enTexte::champ(op, "heure"),
+                QStringLiteral("Service: ") + enTexte::champ(op, "nom_service"),
+                QStringLiteral("Libelle: ") + enTexte::champ(op, "libelle_taxes"),
+                QStringLiteral("Contribuable: ") + enTexte::champ(op, "nom_contribuable"),
+                regle,
+                QStringLiteral("MONTANT PAYE: ") + montantFormate(op),
+                QStringLiteral("Mode: ") + enTexte::champ(op, "mode_paiement"),
+                QStringLiteral("Agent: ") + agent(op),
+                regle,
+                QStringLiteral("Merci.")};
   return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 }  // namespace recuTaxes

@@ -20,7 +20,6 @@ struct EnteteRecuTaxes {
 // The proof of one tax payment: its A4 page, its ticket, its card lines and its shared text. The
 // QR codes hold the operation's iu alone. No widgets.
 namespace recuTaxes {
-QString texte(const Row& op, const char* cle);
 // nom_user, else user.
 QString agent(const Row& op);
 // devise, "FC" when empty.

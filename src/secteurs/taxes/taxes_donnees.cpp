@@ -8,6 +8,7 @@
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -33,11 +34,6 @@ QList<ColonneImportTaxes> colonnesImportTaxes(const RegistreTaxes& r) {
   return {{"nom_contribuable", ""}, {"categorie", ""}, {"code_contribuable", ""}, {"telephone", ""},
           {"adresse", ""},          {"id_suc", ""},    {"status", "0"},           {"iu", ""}};
 }
-
-QString texteTaxes(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
-// A JSON value in text form: the import stores the status "as its text".
-QString texteJsonTaxes(const QJsonValue& v) { return serveur::texte(v); }
 
 Rows lignesJsonTaxes(const QJsonValue& data) {
   Rows lignes;
@@ -121,11 +117,6 @@ ChampsFormulaire champsContribuableTaxes(const ContexteTaxes& c, const QString& 
                          {QStringLiteral("adresse"), f.adresse}});
 }
 
-// A received amount: a number as it is, a text read as typed here, anything else 0.
-double montantTaxes(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  return lecteurNombre::lire(v.toString()).value_or(0);
-}
 }  // namespace
 
 ContexteTaxes ContexteTaxes::lire() {
@@ -335,21 +326,21 @@ static void stockerImportTaxes(const RegistreTaxes& r, const QString& idm, const
   QSet<QString> nonEnvoyes;
   for (const Row& l :
        ex.rawQuery(QStringLiteral("SELECT iu FROM ") + table + QStringLiteral(" WHERE etat = 'no'")))
-    nonEnvoyes.insert(texteTaxes(l.value(QStringLiteral("iu"))));
+    nonEnvoyes.insert(enTexte::valeur(l.value(QStringLiteral("iu"))));
   auto bloc = ex.insertionEnBloc(table, noms, Conflit::Replace);
   for (const QJsonValue& v : recues) {
     const QJsonObject o = v.toObject();
-    const QString iu = texteJsonTaxes(o.value(QLatin1String("iu")));
+    const QString iu = serveur::texte(o.value(QLatin1String("iu")));
     if (iu.isEmpty() || nonEnvoyes.contains(iu)) continue;
     QVariantList valeurs{idm};
     for (const ColonneImportTaxes& col : cols) {
       const QJsonValue val = o.value(QLatin1String(col.nom));
       if (qstrcmp(col.nom, "montant") == 0)
-        valeurs << montantTaxes(val);
+        valeurs << lecteurNombre::valeur(val.toVariant()).value_or(0);
       else if (val.isUndefined() || val.isNull())
         valeurs << QString::fromUtf8(col.defaut);
       else
-        valeurs << texteJsonTaxes(val);
+        valeurs << serveur::texte(val);
     }
     bloc->ajouter(valeurs);
   }

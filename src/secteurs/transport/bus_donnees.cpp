@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -15,8 +16,6 @@
 
 namespace {
 const QString kTableBD = QStringLiteral("bus");
-
-QString texteBD(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 Row changementsBD(const busDonnees::SaisieBus& s) {
   return {{QStringLiteral("immatriculation"), s.immatriculation.trimmed()},
@@ -28,7 +27,7 @@ Row changementsBD(const busDonnees::SaisieBus& s) {
 // An edit or a deletion aims at the bus's merge key in the firm, else at its local id.
 void changerLocalBD(const busDonnees::Portee& p, const Row& bus, const Row& valeurs) {
   auto& db = DatabaseService::instance();
-  const QString iu = texteBD(bus.value(QStringLiteral("iu")));
+  const QString iu = enTexte::valeur(bus.value(QStringLiteral("iu")));
   if (!iu.isEmpty())
     db.update(kTableBD, valeurs, QStringLiteral("idm = ? AND iu = ?"), {p.idm, iu});
   else
@@ -81,7 +80,7 @@ Rows filtrer(const Rows& bus, const QString& recherche) {
   Rows r;
   for (const Row& b : bus)
     for (const char* c : {"immatriculation", "marque", "modele"})
-      if (texteBD(b.value(QString::fromLatin1(c))).toLower().contains(q)) {
+      if (enTexte::valeur(b.value(QString::fromLatin1(c))).toLower().contains(q)) {
         r << b;
         break;
       }
@@ -91,7 +90,8 @@ Rows filtrer(const Rows& bus, const QString& recherche) {
 bool existe(const Rows& bus, const QString& immatriculation) {
   const QString cherchee = immatriculation.trimmed().toLower();
   for (const Row& b : bus)
-    if (texteBD(b.value(QStringLiteral("immatriculation"))).trimmed().toLower() == cherchee) return true;
+    if (enTexte::valeur(b.value(QStringLiteral("immatriculation"))).trimmed().toLower() == cherchee)
+      return true;
   return false;
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<> ajouter(bool enLigne, Portee p, SaisieBus s, QString prefixeIu) {
 
 QCoro::Task<> modifier(bool enLigne, Portee p, Row bus, SaisieBus s) {
   if (enLigne) {
-    const QString iu = texteBD(bus.value(QStringLiteral("iu")));
+    const QString iu = enTexte::valeur(bus.value(QStringLiteral("iu")));
     const Row champs = changementsBD(s);
     const QString id;
     co_await TransportApi::updateChamps(champs, p.idm, kTableBD, id, iu);
@@ -124,7 +124,7 @@ QCoro::Task<> modifier(bool enLigne, Portee p, Row bus, SaisieBus s) {
 QCoro::Task<> supprimer(bool enLigne, Portee p, Row bus) {
   const Row valeurs{{QStringLiteral("status"), QStringLiteral("1")}};
   if (enLigne) {
-    const QString iu = texteBD(bus.value(QStringLiteral("iu")));
+    const QString iu = enTexte::valeur(bus.value(QStringLiteral("iu")));
     const QString id;
     co_await TransportApi::updateChamps(valeurs, p.idm, kTableBD, id, iu);
     co_return;
@@ -141,10 +141,10 @@ Rows lignesExport(Executor& ex, const Portee& p) {
 int importer(Executor& ex, const Rows& recus) {
   int n = 0;
   for (const Row& r : recus) {
-    const QString plaque = texteBD(r.value(QStringLiteral("immatriculation")));
-    const QString idm = texteBD(r.value(QStringLiteral("idm")));
-    const QString idSuc = texteBD(r.value(QStringLiteral("id_suc")));
-    const QString iu = texteBD(r.value(QStringLiteral("iu")));
+    const QString plaque = enTexte::valeur(r.value(QStringLiteral("immatriculation")));
+    const QString idm = enTexte::valeur(r.value(QStringLiteral("idm")));
+    const QString idSuc = enTexte::valeur(r.value(QStringLiteral("id_suc")));
+    const QString iu = enTexte::valeur(r.value(QStringLiteral("iu")));
     const QVariantList valeurs{recuBD(r, "marque", QString()), recuBD(r, "modele", QString()),
                                recuBD(r, "nb_places", 0), recuBD(r, "status", QStringLiteral("0")).toString(),
                                iu};
@@ -155,13 +155,13 @@ int importer(Executor& ex, const Rows& recus) {
     // One row per received bus: a deleted and a live row of one plate must not both take its key.
     std::optional<Row> cible;
     for (const Row& c : candidats)
-      if (!iu.isEmpty() && texteBD(c.value(QStringLiteral("iu"))) == iu) cible = cible ? cible : c;
+      if (!iu.isEmpty() && enTexte::valeur(c.value(QStringLiteral("iu"))) == iu) cible = cible ? cible : c;
     for (const Row& c : candidats)
-      if (!cible && texteBD(c.value(QStringLiteral("immatriculation"))) == plaque &&
-          texteBD(c.value(QStringLiteral("status"))) == QLatin1String("0"))
+      if (!cible && enTexte::valeur(c.value(QStringLiteral("immatriculation"))) == plaque &&
+          enTexte::valeur(c.value(QStringLiteral("status"))) == QLatin1String("0"))
         cible = c;
     for (const Row& c : candidats)
-      if (!cible && texteBD(c.value(QStringLiteral("immatriculation"))) == plaque) cible = c;
+      if (!cible && enTexte::valeur(c.value(QStringLiteral("immatriculation"))) == plaque) cible = c;
     if (!cible) {
       ex.rawInsert(
           QStringLiteral("INSERT INTO bus (immatriculation, marque, modele, nb_places, idm, id_suc, status, "
@@ -171,7 +171,7 @@ int importer(Executor& ex, const Rows& recus) {
       continue;
     }
     // A change made here and not yet sent wins over the server's copy.
-    if (texteBD(cible->value(QStringLiteral("etat"))) == QLatin1String("no")) continue;
+    if (enTexte::valeur(cible->value(QStringLiteral("etat"))) == QLatin1String("no")) continue;
     ex.rawUpdate(QStringLiteral("UPDATE bus SET marque = ?, modele = ?, nb_places = ?, status = ?, iu = ?, "
                                 "etat = 'no' WHERE id = ?"),
                  valeurs + QVariantList{cible->value(QStringLiteral("id"))});
@@ -203,7 +203,7 @@ QCoro::Task<Issue> exporter(Portee p) {
       co_return Issue{texteEchecServeur(EchecServeur::ReponseIllisible), true};
     if (o.value(QStringLiteral("status")).toString() == QLatin1String("success"))
       co_return Issue{QStringLiteral("Bus synchronisés en ligne avec succès !")};
-    const QString m = texteBD(o.value(QStringLiteral("message")).toVariant());
+    const QString m = enTexte::valeur(o.value(QStringLiteral("message")).toVariant());
     co_return Issue{m.isEmpty() ? QStringLiteral("Erreur inconnue") : m, true};
   } catch (const std::exception& e) {
     co_return Issue{texteErreur(e), true};
@@ -227,7 +227,7 @@ QCoro::Task<Issue> importerDuServeur(Portee p) {
   const QJsonValue bus = o.value(QStringLiteral("bus"));
   if (o.value(QStringLiteral("status")).toString() != QLatin1String("success") || bus.isUndefined() ||
       bus.isNull()) {
-    const QString m = texteBD(o.value(QStringLiteral("message")).toVariant());
+    const QString m = enTexte::valeur(o.value(QStringLiteral("message")).toVariant());
     co_return Issue{m.isEmpty() ? QStringLiteral("Aucune donnée reçue") : m, true};
   }
   try {

@@ -18,8 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -42,15 +44,6 @@ constexpr int kMargeBS = 12;
 constexpr int kTuileBS = 44;
 constexpr int kEcartBS = 8;
 const QColor kBleuBS(0x15, 0x65, 0xC0);
-
-QString prefBS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
-}
-
-QString texteBS(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
 
 // A front view of a bus in a box of `t`.
 void dessinBusBS(QPainter& p, const QRectF& t, const QColor& c) {
@@ -122,7 +115,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
     const int hl = QFontMetrics(o.font).height();
     const Row b = _m->ligne(i.row());
     int h = kMargeBS + QFontMetrics(gras).height();
-    if (!texteBS(b, "marque").isEmpty() || !texteBS(b, "modele").isEmpty()) h += 6 + hl + 6;
+    if (!enTexte::champ(b, "marque").isEmpty() || !enTexte::champ(b, "modele").isEmpty()) h += 6 + hl + 6;
     if (b.value(QStringLiteral("nb_places")).toInt() > 0) h += 4 + hl;
     h += kMargeBS;
     return {0, std::max(h, kTuileBS + 2 * kMargeBS) + kEcartBS};
@@ -156,7 +149,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
     gras.setBold(true);
     const QFontMetrics fmg(gras), fm(o.font);
     int y = carte.top() + kMargeBS;
-    const QString plaque = texteBS(b, "immatriculation");
+    const QString plaque = enTexte::champ(b, "immatriculation");
     p->setFont(gras);
     p->setPen(th.texte);
     p->drawText(
@@ -165,7 +158,7 @@ class CarteBusDelegue : public QStyledItemDelegate {
     y += fmg.height();
     QStringList puces;
     for (const char* c : {"marque", "modele"})
-      if (!texteBS(b, c).isEmpty()) puces << texteBS(b, c);
+      if (!enTexte::champ(b, c).isEmpty()) puces << enTexte::champ(b, c);
     if (!puces.isEmpty()) {
       y += 6;
       int px = x;
@@ -348,7 +341,8 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
   _modele = new ModeleLignes(
       QStringLiteral("id"),
       [](const Row& r, int, int role) -> QVariant {
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return texteBS(r, "immatriculation");
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+          return enTexte::champ(r, "immatriculation");
         return {};
       },
       this);
@@ -387,10 +381,11 @@ BusScreen::BusScreen(QWidget* parent) : QWidget(parent) {
 BusScreen::~BusScreen() = default;
 
 void BusScreen::lirePreferences() {
-  _nomSuccursale = prefBS("nomsuccursale", QStringLiteral("Succursale"));
-  _enLigne = prefBS("internet_only", QStringLiteral("non")) == QLatin1String("oui");
-  _idm = prefBS("idm");
-  _idSuc = prefBS("idsuc");
+  _nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"), QStringLiteral("Succursale"));
+  _enLigne =
+      preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+  _idm = preference::texte(QStringLiteral("idm"));
+  _idSuc = preference::texte(QStringLiteral("idsuc"));
   _sousTitre->setText(QStringLiteral(" ") + _nomSuccursale);
 }
 
@@ -521,9 +516,9 @@ QDialog* BusScreen::ouvrirAjout() {
 
 QDialog* BusScreen::ouvrirModification(const Row& bus) {
   if (bus.isEmpty()) return nullptr;
-  _plaque = texteBS(bus, "immatriculation");
-  _marque = texteBS(bus, "marque");
-  _modeleBus = texteBS(bus, "modele");
+  _plaque = enTexte::champ(bus, "immatriculation");
+  _marque = enTexte::champ(bus, "marque");
+  _modeleBus = enTexte::champ(bus, "modele");
   _places = bus.value(QStringLiteral("nb_places")).isNull()
                 ? QStringLiteral("0")
                 : QString::number(bus.value(QStringLiteral("nb_places")).toInt());
@@ -549,7 +544,7 @@ QCoro::Task<> BusScreen::ajouter(busDonnees::SaisieBus s) {
   }
   try {
     const busDonnees::Portee p = portee();
-    const QString prefixe = prefBS("id");
+    const QString prefixe = preference::texte(QStringLiteral("id"));
     co_await busDonnees::ajouter(_enLigne, p, s, prefixe);
     if (!self) co_return;
     co_await charger();
@@ -599,7 +594,8 @@ QCoro::Task<> BusScreen::supprimer(Row bus) {
 QCoro::Task<> BusScreen::exporter() {
   QPointer<BusScreen> self(this);
   setChargement(true);
-  const busDonnees::Portee p{prefBS("idm"), prefBS("idsuc")};
+  const busDonnees::Portee p{preference::texte(QStringLiteral("idm")),
+                             preference::texte(QStringLiteral("idsuc"))};
   const busDonnees::Issue i = co_await busDonnees::exporter(p);
   if (!self) co_return;
   message(i.message, false);
@@ -609,7 +605,8 @@ QCoro::Task<> BusScreen::exporter() {
 QCoro::Task<> BusScreen::importer() {
   QPointer<BusScreen> self(this);
   setChargement(true);
-  const busDonnees::Portee p{prefBS("idm"), prefBS("idsuc")};
+  const busDonnees::Portee p{preference::texte(QStringLiteral("idm")),
+                             preference::texte(QStringLiteral("idsuc"))};
   const busDonnees::Issue i = co_await busDonnees::importerDuServeur(p);
   if (!self) co_return;
   if (i.toast)

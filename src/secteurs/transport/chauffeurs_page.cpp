@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "secteurs/transport/chauffeurs_donnees.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -32,10 +33,6 @@ TextesRegistre textesCP() {
   return t;
 }
 
-QString texteOuCP(const Row& r, const char* colonne, const QString& defaut) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() || v.toString().isEmpty() ? defaut : v.toString();
-}
 }  // namespace
 
 ChauffeursPage::ChauffeursPage(QWidget* parent) : RegistreTransportEcran(textesCP(), parent) { construire(); }
@@ -83,7 +80,7 @@ CarteTransport ChauffeursPage::carte(const Row& ligne) const {
   return {QStringLiteral("☺"),
           QColor(0x15, 0x65, 0xC0),
           titreDe(ligne),
-          {{QStringLiteral("IU: ") + texteOuCP(ligne, "iu", QStringLiteral("N/A")), QColor()}},
+          {{QStringLiteral("IU: ") + enTexte::champOu(ligne, "iu", QStringLiteral("N/A")), QColor()}},
           {QStringLiteral("Ajouté le: ") + et::formatDate(ligne.value(QStringLiteral("sys")))}};
 }
 
@@ -94,9 +91,9 @@ QString ChauffeursPage::titreDe(const Row& ligne) const {
 
 QList<QPair<QString, QString>> ChauffeursPage::details(const Row& ligne) const {
   const QString nr = QStringLiteral("Non renseigné");
-  return {{QStringLiteral("Nom"), texteOuCP(ligne, "nom", QStringLiteral("Non défini"))},
-          {QStringLiteral("IU"), texteOuCP(ligne, "iu", nr)},
-          {QStringLiteral("IDM"), texteOuCP(ligne, "idm", nr)},
-          {QStringLiteral("ID Succursale"), texteOuCP(ligne, "id_suc", nr)},
+  return {{QStringLiteral("Nom"), enTexte::champOu(ligne, "nom", QStringLiteral("Non défini"))},
+          {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
+          {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
           {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
 }

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -24,6 +25,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -31,20 +33,9 @@ namespace cl = contratLocation;
 namespace et = elementsTransport;
 
 namespace {
-QString texteCF(const Row& r, const char* c) {
-  const QVariant v = r.value(QString::fromLatin1(c));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QLabel* libelleCF(const QString& t, QWidget* parent, const char* role = "petit") {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QLineEdit* champCF(QVBoxLayout* l, QWidget* parent, const char* nom, const QString& libelle) {
-  l->addWidget(libelleCF(libelle, parent));
+  l->addWidget(libelle::simple(libelle, parent, "petit"));
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(nom));
   e->setAccessibleName(libelle);
@@ -93,7 +84,7 @@ void ContratForm::construireUi() {
   defile->setWidget(corps);
   racine->addWidget(defile, 1);
 
-  auto* titre = libelleCF(
+  auto* titre = libelle::simple(
       _contrat ? QStringLiteral("Gestion du contrat") : QStringLiteral("Nouvelle location"), corps, "titre");
   titre->setObjectName(QStringLiteral("titreContrat"));
   l->addWidget(titre);
@@ -101,18 +92,18 @@ void ContratForm::construireUi() {
   boite->setProperty("role", "carte");
   auto* lb = new QHBoxLayout(boite);
   auto* infos = new QVBoxLayout;
-  auto* designation = libelleCF(texteCF(_item, "designation"), boite, nullptr);
+  auto* designation = libelle::simple(enTexte::champ(_item, "designation"), boite);
   QFont f = designation->font();
   f.setBold(true);
   designation->setFont(f);
   infos->addWidget(designation);
-  infos->addWidget(libelleCF(texteCF(_item, "categorie"), boite, "discret"));
-  infos->addWidget(libelleCF(
+  infos->addWidget(libelle::simple(enTexte::champ(_item, "categorie"), boite, "discret"));
+  infos->addWidget(libelle::simple(
       QStringLiteral("Prix: ") +
           montants::formatSimple(TransportApi::nombre(_item.value(QStringLiteral("prix_unitaire")))) +
-          QLatin1Char(' ') + texteCF(_item, "devise") + QStringLiteral(" /  ") +
-          texteCF(_item, "type_tarification"),
-      boite, nullptr));
+          QLatin1Char(' ') + enTexte::champ(_item, "devise") + QStringLiteral(" /  ") +
+          enTexte::champ(_item, "type_tarification"),
+      boite));
   lb->addLayout(infos, 1);
   if (_contrat) {
     auto* cloturer = new QPushButton(QStringLiteral("Clôturer"), boite);
@@ -125,7 +116,7 @@ void ContratForm::construireUi() {
   l->addWidget(boite);
 
   auto* types = new QHBoxLayout;
-  types->addWidget(libelleCF(QStringLiteral("Type: "), corps, nullptr));
+  types->addWidget(libelle::simple(QStringLiteral("Type: "), corps));
   _individu = new QPushButton(QStringLiteral("Individu"), corps);
   _individu->setObjectName(QStringLiteral("typeIndividu"));
   _societe = new QPushButton(QStringLiteral("Société"), corps);
@@ -140,7 +131,7 @@ void ContratForm::construireUi() {
   _ligneCivilite = new QWidget(corps);
   auto* lc = new QVBoxLayout(_ligneCivilite);
   lc->setContentsMargins(0, 0, 0, 0);
-  lc->addWidget(libelleCF(QStringLiteral("Civilité"), _ligneCivilite));
+  lc->addWidget(libelle::simple(QStringLiteral("Civilité"), _ligneCivilite, "petit"));
   _civilite = new QComboBox(_ligneCivilite);
   _civilite->setObjectName(QStringLiteral("civilite"));
   _civilite->addItems({QStringLiteral("M."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
@@ -157,13 +148,13 @@ void ContratForm::construireUi() {
   choisirType(_type);
 
   _nom = champCF(l, corps, "nomClient", QStringLiteral("Nom complet *"));
-  _erreurNom = libelleCF(QStringLiteral("Requis"), corps, "erreur-champ");
+  _erreurNom = libelle::simple(QStringLiteral("Requis"), corps, "erreur-champ");
   _erreurNom->hide();
   l->addWidget(_erreurNom);
   _tel = champCF(l, corps, "telClient", QStringLiteral("Téléphone"));
   _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   _adresse = champCF(l, corps, "adresseClient", QStringLiteral("Adresse"));
-  l->addWidget(libelleCF(QStringLiteral("Pièce d'identité"), corps));
+  l->addWidget(libelle::simple(QStringLiteral("Pièce d'identité"), corps, "petit"));
   _piece = new QComboBox(corps);
   _piece->setObjectName(QStringLiteral("pieceIdentite"));
   _piece->addItems(
@@ -175,8 +166,8 @@ void ContratForm::construireUi() {
   sep->setFrameShape(QFrame::HLine);
   l->addWidget(sep);
   auto* ligneDebut = new QHBoxLayout;
-  ligneDebut->addWidget(libelleCF(QStringLiteral("Date de début"), corps, nullptr));
-  _libelleDebut = libelleCF(QString(), corps, nullptr);
+  ligneDebut->addWidget(libelle::simple(QStringLiteral("Date de début"), corps));
+  _libelleDebut = libelle::simple(QString(), corps);
   _libelleDebut->setObjectName(QStringLiteral("dateDebut"));
   ligneDebut->addWidget(_libelleDebut, 1, Qt::AlignRight);
   auto* calendrier = new QToolButton(corps);
@@ -191,16 +182,16 @@ void ContratForm::construireUi() {
   ligneDebut->addWidget(calendrier);
   l->addLayout(ligneDebut);
   _quantite = champCF(l, corps, "quantite",
-                      QStringLiteral("Quantité (en ") + texteCF(_item, "type_tarification").toLower() +
+                      QStringLiteral("Quantité (en ") + enTexte::champ(_item, "type_tarification").toLower() +
                           QStringLiteral(") *"));
   _quantite->setText(QStringLiteral("1"));
   _quantite->setInputMethodHints(Qt::ImhDigitsOnly);
-  _erreurQuantite = libelleCF(QStringLiteral("Requis"), corps, "erreur-champ");
+  _erreurQuantite = libelle::simple(QStringLiteral("Requis"), corps, "erreur-champ");
   _erreurQuantite->hide();
   l->addWidget(_erreurQuantite);
   auto* ligneFin = new QHBoxLayout;
-  ligneFin->addWidget(libelleCF(QStringLiteral("Date fin prévue"), corps, nullptr));
-  _libelleFin = libelleCF(QString(), corps, nullptr);
+  ligneFin->addWidget(libelle::simple(QStringLiteral("Date fin prévue"), corps));
+  _libelleFin = libelle::simple(QString(), corps);
   _libelleFin->setObjectName(QStringLiteral("dateFinPrevue"));
   ligneFin->addWidget(_libelleFin, 1, Qt::AlignRight);
   l->addLayout(ligneFin);
@@ -210,11 +201,11 @@ void ContratForm::construireUi() {
   _paye->setPlaceholderText(QStringLiteral("Saisissez le montant payé maintenant"));
   _paye->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (_contrat) {
-    l->addWidget(libelleCF(QStringLiteral("Total déjà payé"), corps));
-    _deja = libelleCF(QString(), corps, "encadre");
+    l->addWidget(libelle::simple(QStringLiteral("Total déjà payé"), corps, "petit"));
+    _deja = libelle::simple(QString(), corps, "encadre");
     _deja->setObjectName(QStringLiteral("dejaPaye"));
     l->addWidget(_deja);
-    _apres = libelleCF(QString(), corps, nullptr);
+    _apres = libelle::simple(QString(), corps);
     _apres->setObjectName(QStringLiteral("totalApres"));
     QFont fa = _apres->font();
     fa.setBold(true);
@@ -222,9 +213,9 @@ void ContratForm::construireUi() {
     l->addWidget(_apres);
   }
   auto* totaux = new QHBoxLayout;
-  _totalPrevu = libelleCF(QString(), corps, nullptr);
+  _totalPrevu = libelle::simple(QString(), corps);
   _totalPrevu->setObjectName(QStringLiteral("totalPrevu"));
-  _reste = libelleCF(QString(), corps, nullptr);
+  _reste = libelle::simple(QString(), corps);
   _reste->setObjectName(QStringLiteral("reste"));
   totaux->addWidget(_totalPrevu, 1);
   totaux->addWidget(_reste);
@@ -261,21 +252,22 @@ void ContratForm::construireUi() {
 
 void ContratForm::_loadContratData() {
   const Row& c = *_contrat;
-  _type = texteCF(c, "type").isEmpty() ? QStringLiteral("individu") : texteCF(c, "type");
+  _type = enTexte::champ(c, "type").isEmpty() ? QStringLiteral("individu") : enTexte::champ(c, "type");
   (_type == QLatin1String("societe") ? _societe : _individu)->click();
-  _nom->setText(texteCF(c, "nom_client"));
-  _tel->setText(texteCF(c, "tel"));
-  _adresse->setText(texteCF(c, "adresse"));
-  _piece->setCurrentIndex(std::max(0, _piece->findText(texteCF(c, "piece_identite"))));
-  _numeroPiece->setText(texteCF(c, "numero_piece"));
-  _civilite->setCurrentIndex(std::max(0, _civilite->findText(texteCF(c, "civilite"))));
+  _nom->setText(enTexte::champ(c, "nom_client"));
+  _tel->setText(enTexte::champ(c, "tel"));
+  _adresse->setText(enTexte::champ(c, "adresse"));
+  _piece->setCurrentIndex(std::max(0, _piece->findText(enTexte::champ(c, "piece_identite"))));
+  _numeroPiece->setText(enTexte::champ(c, "numero_piece"));
+  _civilite->setCurrentIndex(std::max(0, _civilite->findText(enTexte::champ(c, "civilite"))));
   const QDateTime d = cl::lireDate(c.value(QStringLiteral("date_debut")));
   if (d.isValid()) _debut = d;
   _quantite->setText(
-      texteCF(c, "quantite").isEmpty()
+      enTexte::champ(c, "quantite").isEmpty()
           ? QStringLiteral("1")
           : QString::number(qint64(TransportApi::nombre(c.value(QStringLiteral("quantite"))))));
-  _caution->setText(texteCF(c, "caution").isEmpty() ? QStringLiteral("0.0") : texteCF(c, "caution"));
+  _caution->setText(enTexte::champ(c, "caution").isEmpty() ? QStringLiteral("0.0")
+                                                           : enTexte::champ(c, "caution"));
   _paye->clear();
   // The renter is the stored one; only the duration and payments change here.
   for (QLineEdit* e : {_nom, _tel, _adresse, _numeroPiece}) e->setReadOnly(true);
@@ -303,7 +295,7 @@ QCoro::Task<> ContratForm::choisirDebut() {
 }
 
 void ContratForm::_updateDateFin() {
-  _fin = cl::finPrevue(_debut, texteCF(_item, "type_tarification"), cl::quantite(_quantite->text()));
+  _fin = cl::finPrevue(_debut, enTexte::champ(_item, "type_tarification"), cl::quantite(_quantite->text()));
   _libelleDebut->setText(dateCF(_debut));
   _libelleFin->setText(dateCF(_fin));
 }
@@ -312,7 +304,7 @@ void ContratForm::_calculateTotal() {
   const double deja = _contrat ? TransportApi::nombre(_contrat->value(QStringLiteral("montant_paye"))) : 0;
   _montants =
       cl::calculer(_item, cl::quantite(_quantite->text()), deja, cl::montantSaisi(_paye->text()).value_or(0));
-  const QString devise = QLatin1Char(' ') + texteCF(_item, "devise");
+  const QString devise = QLatin1Char(' ') + enTexte::champ(_item, "devise");
   _totalPrevu->setText(QStringLiteral("Total prévu: ") + montants::formatFixe(_montants.totalPrevu) + devise);
   _reste->setText(QStringLiteral("Reste: ") + montants::formatFixe(_montants.reste) + devise);
   _reste->setProperty("role", montants::centimes(_montants.reste) > 0 ? "erreur" : "succes");

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/iu_util.h"
@@ -18,13 +19,6 @@
 
 namespace {
 const QString kFormatCL = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QString texteCL(const Row& r, const char* c) {
-  const QVariant v = r.value(QString::fromLatin1(c));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-double nombreCL(const Row& r, const char* c) { return TransportApi::nombre(r.value(QString::fromLatin1(c))); }
 
 QString jsonCL(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
@@ -119,7 +113,7 @@ QDateTime finPrevue(const QDateTime& debut, const QString& typeTarif, int q) {
 
 Montants calculer(const Row& item, int q, double dejaPaye, double payeMaintenant) {
   Montants m;
-  m.totalPrevu = nombreCL(item, "prix_unitaire") * q;
+  m.totalPrevu = lecteurNombre::champ(item, "prix_unitaire") * q;
   m.dejaPaye = dejaPaye;
   m.payeMaintenant = payeMaintenant;
   m.totalApres = dejaPaye + payeMaintenant;
@@ -132,7 +126,7 @@ double penalite(const Row& contrat, const QDateTime& maintenant) {
   const QDateTime fin = lireDate(contrat.value(QStringLiteral("date_fin_prevue")));
   if (!fin.isValid() || maintenant <= fin) return 0;
   const qint64 jours = fin.secsTo(maintenant) / 86400;
-  return jours >= 1 ? nombreCL(contrat, "prix_unitaire") * 0.1 * double(jours) : 0;
+  return jours >= 1 ? lecteurNombre::champ(contrat, "prix_unitaire") * 0.1 * double(jours) : 0;
 }
 
 Enregistrement construire(const Row& item, const std::optional<Row>& existant, const Saisie& s,
@@ -141,15 +135,15 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
   // Numbers made from the clock get a tail so two saves in one second stay apart.
   const QString stamp = moment.toString(QStringLiteral("yyyyMMddHHmmss")) + queueIu();
   const QString jour = moment.toString(QStringLiteral("yyyy-MM-dd"));
-  const double deja = existant ? nombreCL(*existant, "montant_paye") : 0;
+  const double deja = existant ? lecteurNombre::champ(*existant, "montant_paye") : 0;
   const Montants m = calculer(item, s.quantite, deja, s.payeMaintenant);
   // An existing contract keeps its renter and start: its end follows from the stored start.
   const QDateTime debut = existant ? lireDate(existant->value(QStringLiteral("date_debut"))) : s.debut;
   const QDateTime debutValide = debut.isValid() ? debut : s.debut;
-  const QDateTime fin = finPrevue(debutValide, texteCL(item, "type_tarification"), s.quantite);
+  const QDateTime fin = finPrevue(debutValide, enTexte::champ(item, "type_tarification"), s.quantite);
   Enregistrement e;
   if (existant) {
-    e.contrat = {{QStringLiteral("iu"), texteCL(*existant, "iu")},
+    e.contrat = {{QStringLiteral("iu"), enTexte::champ(*existant, "iu")},
                  {QStringLiteral("date_fin_prevue"), fin.toString(kFormatCL)},
                  {QStringLiteral("total_prevu"), m.totalPrevu},
                  {QStringLiteral("montant_paye"), m.totalApres},
@@ -188,8 +182,8 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                  {QStringLiteral("status"), QStringLiteral("0")}};
   }
   if (montants::centimes(s.payeMaintenant) > 0) {
-    e.vente = Row{{QStringLiteral("produit"), texteCL(item, "designation")},
-                  {QStringLiteral("id_produit"), texteCL(item, "id")},
+    e.vente = Row{{QStringLiteral("produit"), enTexte::champ(item, "designation")},
+                  {QStringLiteral("id_produit"), enTexte::champ(item, "id")},
                   {QStringLiteral("qte"), 1},
                   {QStringLiteral("pa"), s.payeMaintenant},
                   {QStringLiteral("pv"), s.payeMaintenant},
@@ -206,19 +200,19 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
                   {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
                   {QStringLiteral("operation"), QStringLiteral("Sortie")},
                   {QStringLiteral("iu"), stamp},
-                  {QStringLiteral("client"), existant ? texteCL(*existant, "nom_client") : s.nom},
+                  {QStringLiteral("client"), existant ? enTexte::champ(*existant, "nom_client") : s.nom},
                   {QStringLiteral("facture"), QStringLiteral("F") + stamp},
-                  {QStringLiteral("devise"), texteCL(item, "devise")},
+                  {QStringLiteral("devise"), enTexte::champ(item, "devise")},
                   {QStringLiteral("nature"), QStringLiteral("Service")}};
   }
   const Row& source = existant ? *existant : e.contrat;
-  e.recu = {{QStringLiteral("numero_contrat"), texteCL(source, "numero_contrat")},
-            {QStringLiteral("client"), texteCL(source, "nom_client")},
-            {QStringLiteral("telephone"), texteCL(source, "tel")},
-            {QStringLiteral("adresse"), texteCL(source, "adresse")},
-            {QStringLiteral("article"), texteCL(item, "designation")},
-            {QStringLiteral("categorie"), texteCL(item, "categorie")},
-            {QStringLiteral("type_tarif"), texteCL(item, "type_tarification")},
+  e.recu = {{QStringLiteral("numero_contrat"), enTexte::champ(source, "numero_contrat")},
+            {QStringLiteral("client"), enTexte::champ(source, "nom_client")},
+            {QStringLiteral("telephone"), enTexte::champ(source, "tel")},
+            {QStringLiteral("adresse"), enTexte::champ(source, "adresse")},
+            {QStringLiteral("article"), enTexte::champ(item, "designation")},
+            {QStringLiteral("categorie"), enTexte::champ(item, "categorie")},
+            {QStringLiteral("type_tarif"), enTexte::champ(item, "type_tarification")},
             {QStringLiteral("quantite"), s.quantite},
             {QStringLiteral("date_debut"), debutValide.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
             {QStringLiteral("date_fin_prevue"), fin.toString(QStringLiteral("dd/MM/yyyy HH:mm"))},
@@ -226,7 +220,7 @@ Enregistrement construire(const Row& item, const std::optional<Row>& existant, c
             {QStringLiteral("total_paye"), m.totalApres},
             {QStringLiteral("montant_paye_maintenant"), m.payeMaintenant},
             {QStringLiteral("reste"), m.reste},
-            {QStringLiteral("devise"), texteCL(item, "devise")},
+            {QStringLiteral("devise"), enTexte::champ(item, "devise")},
             {QStringLiteral("caution"), s.caution},
             {QStringLiteral("operateur"), idUser}};
   return e;
@@ -239,9 +233,9 @@ QCoro::Task<> enregistrer(bool enLigne, Enregistrement e, Row item, std::optiona
                        {QStringLiteral("idm"), idm},
                        {QStringLiteral("contrat"), jsonCL(e.contrat)}};
     if (!existant) {
-      f.append({QStringLiteral("item_id"), texteCL(item, "id")});
+      f.append({QStringLiteral("item_id"), enTexte::champ(item, "id")});
       f.append({QStringLiteral("item_etat"), QStringLiteral("LOUE")});
-      f.append({QStringLiteral("occupant"), texteCL(e.contrat, "nom_client")});
+      f.append({QStringLiteral("occupant"), enTexte::champ(e.contrat, "nom_client")});
     }
     if (e.vente) f.append({QStringLiteral("vente"), jsonCL(*e.vente)});
     co_await TransportApi::post(f);
@@ -280,17 +274,17 @@ QCoro::Task<> cloturer(bool enLigne, Row contrat, Row item, QDateTime maintenant
   const double p = penalite(contrat, maintenant);
   const Row champs{{QStringLiteral("date_retour_reelle"), maintenant.toString(kFormatCL)},
                    {QStringLiteral("penalite"), p},
-                   {QStringLiteral("total_final"), nombreCL(contrat, "total_prevu") + p},
+                   {QStringLiteral("total_final"), lecteurNombre::champ(contrat, "total_prevu") + p},
                    {QStringLiteral("statut"), QStringLiteral("termine")},
                    {QStringLiteral("etat_retour"), QStringLiteral("BON")}};
   if (enLigne) {
     const ChampsFormulaire f{
         {QStringLiteral("action"), QStringLiteral("cloturer_contrat")},
         {QStringLiteral("idm"), PreferencesStore::instance().texte(QStringLiteral("idm"))},
-        {QStringLiteral("contrat_iu"), texteCL(contrat, "iu")},
-        {QStringLiteral("contrat_id"), texteCL(contrat, "id")},
+        {QStringLiteral("contrat_iu"), enTexte::champ(contrat, "iu")},
+        {QStringLiteral("contrat_id"), enTexte::champ(contrat, "id")},
         {QStringLiteral("champs"), jsonCL(champs)},
-        {QStringLiteral("item_id"), texteCL(item, "id")}};
+        {QStringLiteral("item_id"), enTexte::champ(item, "id")}};
     co_await TransportApi::post(f);
     co_return;
   }

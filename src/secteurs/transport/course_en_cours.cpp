@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -12,10 +13,6 @@
 #include "secteurs/transport/transport_api.h"
 
 namespace {
-QString texteCEC(const Row& r, const char* colonne) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() ? QString() : v.toString();
-}
 
 // A destination without currency is priced in dollars; an empty one stays empty.
 QString deviseCEC(const Row& destination) {
@@ -116,14 +113,14 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
   const Row ligne{
       {QStringLiteral("iu"), newIu(preferencesTransport::lire("id"))},
       {QStringLiteral("numero_course"), numero},
-      {QStringLiteral("destination_iu"), texteCEC(destination, "iu")},
-      {QStringLiteral("destination"), texteCEC(destination, "libelle")},
+      {QStringLiteral("destination_iu"), enTexte::champ(destination, "iu")},
+      {QStringLiteral("destination"), enTexte::champ(destination, "libelle")},
       {QStringLiteral("tarif"), montant},
       {QStringLiteral("devise"), deviseCEC(destination)},
-      {QStringLiteral("chauffeur_iu"), texteCEC(chauffeur, "iu")},
-      {QStringLiteral("chauffeur"), texteCEC(chauffeur, "nom")},
-      {QStringLiteral("bus_iu"), bus ? texteCEC(*bus, "iu") : QString()},
-      {QStringLiteral("bus"), bus ? texteCEC(*bus, "immatriculation") : QString()},
+      {QStringLiteral("chauffeur_iu"), enTexte::champ(chauffeur, "iu")},
+      {QStringLiteral("chauffeur"), enTexte::champ(chauffeur, "nom")},
+      {QStringLiteral("bus_iu"), bus ? enTexte::champ(*bus, "iu") : QString()},
+      {QStringLiteral("bus"), bus ? enTexte::champ(*bus, "immatriculation") : QString()},
       {QStringLiteral("km_depart"), lecteurNombre::lire(kilometrage.trimmed()).value_or(0)},
       {QStringLiteral("km_retour"), 0},
       {QStringLiteral("date_depart"), maintenant.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
@@ -150,12 +147,12 @@ QCoro::Task<Row> CourseEnCours::ouvrir(bool enLigne, Row destination, Row chauff
   // One write: a trip is never left with half its keys.
   p.ecrireEnLot([&] {
     p.setString(QStringLiteral("numero_course"), numero);
-    p.setString(QStringLiteral("destination_iu"), texteCEC(destination, "iu"));
-    p.setString(QStringLiteral("destination_libelle"), texteCEC(destination, "libelle"));
+    p.setString(QStringLiteral("destination_iu"), enTexte::champ(destination, "iu"));
+    p.setString(QStringLiteral("destination_libelle"), enTexte::champ(destination, "libelle"));
     p.setDouble(QStringLiteral("destination_montant"), montant);
     p.setString(QStringLiteral("destination_devise"), deviseCEC(destination));
-    p.setString(QStringLiteral("chauffeur_iu"), texteCEC(chauffeur, "iu"));
-    p.setString(QStringLiteral("chauffeur"), texteCEC(chauffeur, "nom"));
+    p.setString(QStringLiteral("chauffeur_iu"), enTexte::champ(chauffeur, "iu"));
+    p.setString(QStringLiteral("chauffeur"), enTexte::champ(chauffeur, "nom"));
     p.setString(QStringLiteral("kilometre_depart"), kilometrage);
     p.setString(QStringLiteral("course_iu"), ligne.value(QStringLiteral("iu")).toString());
   });

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -35,10 +36,6 @@ namespace et = elementsTransport;
 namespace vb = venteBillet;
 
 namespace {
-QString texteCP(const Row& r, const char* colonne) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QString deviseCourseCP() {
   return PreferencesStore::instance().texte(QStringLiteral("destination_devise"), QStringLiteral("USD"));
@@ -63,14 +60,14 @@ QString texteChampCP(const QDialog* d, const char* nom) {
 
 QPushButton* carteCP(QWidget* parent, const Row& s) {
   auto* b = new QPushButton(parent);
-  b->setObjectName(QStringLiteral("siege_") + texteCP(s, "nom"));
-  const QString occupant = texteCP(s, "occupant");
-  QString texte = QStringLiteral("💺\n") + texteCP(s, "nom");
+  b->setObjectName(QStringLiteral("siege_") + enTexte::champ(s, "nom"));
+  const QString occupant = enTexte::champ(s, "occupant");
+  QString texte = QStringLiteral("💺\n") + enTexte::champ(s, "nom");
   if (!occupant.isEmpty())
     texte += QLatin1Char('\n') + b->fontMetrics().elidedText(occupant, Qt::ElideRight, 300);
   b->setText(texte);
-  b->setAccessibleName(QStringLiteral("Siège ") + texteCP(s, "nom"));
-  const bool libre = texteCP(s, "etat").toLower() == QLatin1String("disponible");
+  b->setAccessibleName(QStringLiteral("Siège ") + enTexte::champ(s, "nom"));
+  const bool libre = enTexte::champ(s, "etat").toLower() == QLatin1String("disponible");
   b->setProperty("libre", libre);
   b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;"
                                   "font-weight:600;font-size:16px;padding:8px;}")
@@ -215,8 +212,8 @@ void CoursesPage::_filterEngins(const QString& texte) {
     const QString q = texte.toLower();
     _affiches.clear();
     for (const Row& s : _tous)
-      if (texteCP(s, "occupant").toLower().contains(q) || texteCP(s, "etat").toLower().contains(q) ||
-          texteCP(s, "nom").toLower().contains(q))
+      if (enTexte::champ(s, "occupant").toLower().contains(q) ||
+          enTexte::champ(s, "etat").toLower().contains(q) || enTexte::champ(s, "nom").toLower().contains(q))
         _affiches << s;
   }
   afficher();
@@ -279,10 +276,11 @@ void CoursesPage::majTotal() {
 QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   QPointer<CoursesPage> self(this);
   // A sold seat is not sold again: its passenger would be replaced and both fares counted.
-  if (texteCP(siege, "etat").toLower() != QLatin1String("disponible")) {
-    const QString occupant = texteCP(siege, "occupant");
+  if (enTexte::champ(siege, "etat").toLower() != QLatin1String("disponible")) {
+    const QString occupant = enTexte::champ(siege, "occupant");
     et::message(this,
-                QStringLiteral("Le siège ") + texteCP(siege, "nom") + QStringLiteral(" est déjà occupé") +
+                QStringLiteral("Le siège ") + enTexte::champ(siege, "nom") +
+                    QStringLiteral(" est déjà occupé") +
                     (occupant.isEmpty() ? QString() : QStringLiteral(" (") + occupant + QLatin1Char(')')) +
                     QLatin1Char('.'),
                 et::Ton::Refus);
@@ -308,7 +306,7 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   _formulaire = et::feuille(this, QStringLiteral("formulairePassager"),
                             QStringLiteral("Informations passager"), &corps);
   QDialog* d = _formulaire;
-  auto* sousTitre = new QLabel(destination + QStringLiteral(" — siège ") + texteCP(siege, "nom"));
+  auto* sousTitre = new QLabel(destination + QStringLiteral(" — siège ") + enTexte::champ(siege, "nom"));
   sousTitre->setProperty("role", "discret");
   corps->addWidget(sousTitre);
   QLineEdit* nom = champCP(corps, "nomPassager", QStringLiteral("Nom complet"));
@@ -318,16 +316,17 @@ QCoro::Task<> CoursesPage::_showPassengerForm(Row siege) {
   QLineEdit* montant = champCP(corps, "montantPassager", QStringLiteral("Montant (") + devise + ')');
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   montant->setText(vb::montantInitial(tarif));
-  if (!texteCP(siege, "occupant").isEmpty()) nom->setText(texteCP(siege, "occupant"));
+  if (!enTexte::champ(siege, "occupant").isEmpty()) nom->setText(enTexte::champ(siege, "occupant"));
   if (!services.isEmpty()) {
     auto* titre = new QLabel(QStringLiteral("Services supplémentaires"));
     titre->setProperty("role", "sousTitre");
     corps->addWidget(titre);
     for (const Row& s : services) {
-      const QString iu = texteCP(s, "iu");
+      const QString iu = enTexte::champ(s, "iu");
       const QString deviseS = vb::deviseService(s, devise);
-      QString libelle = texteCP(s, "libelle");
-      if (!texteCP(s, "description").isEmpty()) libelle += QStringLiteral("\n") + texteCP(s, "description");
+      QString libelle = enTexte::champ(s, "libelle");
+      if (!enTexte::champ(s, "description").isEmpty())
+        libelle += QStringLiteral("\n") + enTexte::champ(s, "description");
       auto* ligne = new QHBoxLayout;
       auto* coche = new QCheckBox(libelle);
       coche->setObjectName(QStringLiteral("service_") + iu);
@@ -408,7 +407,7 @@ QCoro::Task<> CoursesPage::_ajouter() {
                _siege,
                {}};
   for (const Row& r : _services)
-    if (_coches.contains(texteCP(r, "iu"))) s.services << r;
+    if (_coches.contains(enTexte::champ(r, "iu"))) s.services << r;
   const QDateTime t = horloge::maintenant();
   const QDateTime tf = horloge::maintenant();
   vb::Vente v = vb::construire(s, t, tf);

@@ -76,13 +76,6 @@ const QList<EntreeDBS>& entreesDBS() {
   return e;
 }
 
-QLabel* texteDBS(const QString& t, QWidget* parent, const QString& nom = {}) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (!nom.isEmpty()) l->setObjectName(nom);
-  return l;
-}
-
 bool estAdminDBS(const QString& role) { return role.toLower() == QLatin1String("admin"); }
 
 // The pixels of a pull past the top that reload the figures.
@@ -114,7 +107,7 @@ FeuilleLocationBus::FeuilleLocationBus(QWidget* ecran, const QString& nom, const
   barrette->setAttribute(Qt::WA_TransparentForMouseEvents);
   lp->addWidget(barrette, 0, Qt::AlignCenter);
   col->addWidget(_poignee);
-  QLabel* t = texteDBS(titre, this, QStringLiteral("titreFeuille"));
+  QLabel* t = elementsTransport::libelleNomme(titre, this, QStringLiteral("titreFeuille"));
   t->setProperty("role", "titre");
   col->addWidget(t);
   _corps = new QWidget(this);
@@ -248,7 +241,8 @@ DashboardBusScreen::DashboardBusScreen(QWidget* parent) : QWidget(parent) {
   _defile->viewport()->installEventFilter(this);
   racine->addWidget(_defile, 1);
 
-  QLabel* entete = texteDBS(QStringLiteral("Location de bus"), contenu, QStringLiteral("enteteLocationBus"));
+  QLabel* entete = elementsTransport::libelleNomme(QStringLiteral("Location de bus"), contenu,
+                                                   QStringLiteral("enteteLocationBus"));
   entete->setProperty("role", QStringLiteral("sous-titre"));
   col->addWidget(entete);
   auto* grille = new QWidget(contenu);
@@ -449,7 +443,7 @@ QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& c
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(4);
   auto* haut = new QHBoxLayout;
-  QLabel* i = texteDBS(icone, carte, QStringLiteral("icone"));
+  QLabel* i = elementsTransport::libelleNomme(icone, carte, QStringLiteral("icone"));
   i->setFixedSize(38, 38);
   i->setAlignment(Qt::AlignCenter);
   i->setStyleSheet(
@@ -464,16 +458,16 @@ QFrame* DashboardBusScreen::_buildModernCard(const QString& nom, const QColor& c
   haut->addStretch();
   l->addLayout(haut);
   l->addStretch();
-  QLabel* t = texteDBS(titre, carte, QStringLiteral("titreCarte"));
+  QLabel* t = elementsTransport::libelleNomme(titre, carte, QStringLiteral("titreCarte"));
   t->setProperty("role", QStringLiteral("discret"));
   l->addWidget(t);
-  QLabel* v = texteDBS({}, carte, QStringLiteral("valeur"));
+  QLabel* v = elementsTransport::libelleNomme({}, carte, QStringLiteral("valeur"));
   QFont f = v->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.8);
   v->setFont(f);
   l->addWidget(v);
-  QLabel* extra = texteDBS({}, carte, QStringLiteral("extra"));
+  QLabel* extra = elementsTransport::libelleNomme({}, carte, QStringLiteral("extra"));
   extra->setWordWrap(true);
   l->addWidget(extra);
   carte->installEventFilter(this);
@@ -587,7 +581,8 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(380);
   auto* col = new QVBoxLayout(d);
-  QLabel* titre = texteDBS(QStringLiteral("Détail des flux du mois"), d, QStringLiteral("titreFlux"));
+  QLabel* titre = elementsTransport::libelleNomme(QStringLiteral("Détail des flux du mois"), d,
+                                                  QStringLiteral("titreFlux"));
   titre->setProperty("role", QStringLiteral("titre"));
   col->addWidget(titre);
   auto* defile = new QScrollArea(d);
@@ -602,12 +597,12 @@ QDialog* DashboardBusScreen::_showFluxDetailDialog() {
   const QStringList noms{QStringLiteral("fluxEntrees"), QStringLiteral("fluxSorties"),
                          QStringLiteral("fluxSolde")};
   for (int i = 0; i < blocs.size(); ++i) {
-    QLabel* h = texteDBS(blocs.at(i).first, corps);
+    QLabel* h = elementsTransport::libelleNomme(blocs.at(i).first, corps);
     QFont f = h->font();
     f.setBold(true);
     h->setFont(f);
     lc->addWidget(h);
-    QLabel* v = texteDBS(blocs.at(i).second, corps, noms.at(i));
+    QLabel* v = elementsTransport::libelleNomme(blocs.at(i).second, corps, noms.at(i));
     v->setWordWrap(true);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lc->addWidget(v);

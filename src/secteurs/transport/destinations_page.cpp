@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/destinations_donnees.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/transfert_manuel.h"
 #include "secteurs/transport/transport_api.h"
+#include "ui/libelle.h"
 
 namespace et = elementsTransport;
 
@@ -42,11 +44,6 @@ QString deviseDP(const Row& r) {
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
-QString texteOuDP(const Row& r, const char* colonne, const QString& defaut) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() ? defaut : v.toString();
-}
-
 // The round badge of a currency: its first letter on its colour.
 QIcon pastilleDP(const QString& devise) {
   QPixmap px(40, 40);
@@ -65,11 +62,6 @@ QIcon pastilleDP(const QString& devise) {
   return QIcon(px);
 }
 
-QLabel* libelleDP(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setProperty("role", "petit");
-  return l;
-}
 }  // namespace
 
 DestinationsPage::DestinationsPage(QWidget* parent) : RegistreTransportEcran(textesDP(), parent) {
@@ -90,20 +82,20 @@ Rows DestinationsPage::filtrer(const Rows& lignes, const QString& requete) const
 
 void DestinationsPage::champs(QVBoxLayout* form) {
   QWidget* parent = form->parentWidget();
-  form->addWidget(libelleDP(QStringLiteral("Libellé de la destination *"), parent));
+  form->addWidget(libelle::simple(QStringLiteral("Libellé de la destination *"), parent, "petit"));
   _libelle = new QLineEdit(parent);
   _libelle->setObjectName(QStringLiteral("libelle"));
   _libelle->setAccessibleName(QStringLiteral("Libellé de la destination *"));
   _libelle->setMinimumHeight(40);
   form->addWidget(_libelle);
-  form->addWidget(libelleDP(QStringLiteral("Montant *"), parent));
+  form->addWidget(libelle::simple(QStringLiteral("Montant *"), parent, "petit"));
   _montant = new QLineEdit(parent);
   _montant->setObjectName(QStringLiteral("montant"));
   _montant->setAccessibleName(QStringLiteral("Montant *"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _montant->setMinimumHeight(40);
   form->addWidget(_montant);
-  form->addWidget(libelleDP(QStringLiteral("Devise *"), parent));
+  form->addWidget(libelle::simple(QStringLiteral("Devise *"), parent, "petit"));
   _devise = new QComboBox(parent);
   _devise->setObjectName(QStringLiteral("devise"));
   _devise->setAccessibleName(QStringLiteral("Devise *"));
@@ -157,18 +149,18 @@ CarteTransport DestinationsPage::carte(const Row& ligne) const {
 }
 
 QString DestinationsPage::titreDe(const Row& ligne) const {
-  return texteOuDP(ligne, "libelle", QStringLiteral("Sans libellé"));
+  return enTexte::champOu(ligne, "libelle", QStringLiteral("Sans libellé"));
 }
 
 QList<QPair<QString, QString>> DestinationsPage::details(const Row& ligne) const {
   const QString d = deviseDP(ligne);
   const QString nr = QStringLiteral("Non renseigné");
-  return {{QStringLiteral("Libellé"), texteOuDP(ligne, "libelle", QStringLiteral("Non défini"))},
+  return {{QStringLiteral("Libellé"), enTexte::champOu(ligne, "libelle", QStringLiteral("Non défini"))},
           {QStringLiteral("Montant"),
            et::formatDevise(d, TransportApi::nombre(ligne.value(QStringLiteral("montant"))))},
           {QStringLiteral("Devise"), d},
-          {QStringLiteral("IDM"), texteOuDP(ligne, "idm", nr)},
-          {QStringLiteral("ID Succursale"), texteOuDP(ligne, "id_suc", nr)},
-          {QStringLiteral("IU"), texteOuDP(ligne, "iu", nr)},
+          {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
+          {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
           {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
 }

@@ -23,17 +23,11 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* texteET(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QIcon iconeCalendrierET() {
   return iconeTheme([](QPainter& g, const QSizeF& t, const QColor& c) {
@@ -68,7 +62,7 @@ class PeriodeDialogueET : public QDialog {
     auto* l = new QVBoxLayout(interieur);
     l->setContentsMargins(20, 18, 20, 14);
     l->setSpacing(10);
-    auto* titre = texteET(QStringLiteral("Sélectionner la période"), "titre", interieur);
+    auto* titre = libelle::enveloppe(QStringLiteral("Sélectionner la période"), interieur, "titre");
     l->addWidget(titre);
     _debut = ligne(interieur, QStringLiteral("dateDebut"));
     _fin = ligne(interieur, QStringLiteral("dateFin"));
@@ -227,7 +221,7 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBox
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(44, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* t = texteET(titre, "titre", d);
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setObjectName(QStringLiteral("titreFeuille"));
   col->addWidget(t);
   auto* defile = new QScrollArea(d);
@@ -247,12 +241,12 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, QVBox
 
 void ligneDetail(QVBoxLayout* corps, const QString& libelle, const QString& valeur) {
   auto* ligne = new QHBoxLayout;
-  auto* l = texteET(libelle, "discret", corps->parentWidget());
+  auto* l = libelle::enveloppe(libelle, corps->parentWidget(), "discret");
   l->setFixedWidth(120);
   QFont f = l->font();
   f.setWeight(QFont::DemiBold);
   l->setFont(f);
-  auto* v = texteET(valeur, nullptr, corps->parentWidget());
+  auto* v = libelle::enveloppe(valeur, corps->parentWidget(), nullptr);
   v->setObjectName(QStringLiteral("detail_") + libelle);
   v->setTextInteractionFlags(Qt::TextSelectableByMouse);
   ligne->addWidget(l, 0, Qt::AlignTop);
@@ -396,4 +390,10 @@ QCoro::Task<IssueTransfert> exporter(QWidget* ecran, const MembreTransfert* memb
 QCoro::Task<IssueTransfert> importer(QWidget* ecran, const MembreTransfert* membre) {
   return transfererET(ecran, membre, false);
 }
+QLabel* libelleNomme(const QString& texte, QWidget* parent, const QString& nom) {
+  QLabel* l = libelle::simple(texte, parent);
+  if (!nom.isEmpty()) l->setObjectName(nom);
+  return l;
+}
+
 }  // namespace elementsTransport

@@ -58,6 +58,8 @@ QString formatDevise(const QString& devise, double montant);
 QColor couleurDevise(const QString& devise);
 // The shortest writing of a number for a field to edit, with a decimal comma ("12,5", "1500").
 QString texteChamp(double valeur);
+// A plain-text label the tests find by `nom` (none when empty).
+QLabel* libelleNomme(const QString& texte, QWidget* parent, const QString& nom = {});
 
 // The modal wait of a transfer: a ring, no way to close it by hand. Closed once, by `fermer`.
 class AttenteTransfert {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/sieges_donnees.h"
 #include "secteurs/transport/transfert_manuel.h"
@@ -31,11 +32,6 @@ TextesRegistre textesEP() {
   t.supprime = QStringLiteral("Engin supprimé avec succès");
   t.membre = &transfertManuel::kSiegesEngins;
   return t;
-}
-
-QString texteOuEP(const Row& r, const char* colonne, const QString& defaut) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() || v.toString().isEmpty() ? defaut : v.toString();
 }
 
 // A small disc of the state's colour bearing its icon, for the drop-down.
@@ -156,10 +152,10 @@ QString EnginsPage::titreDe(const Row& ligne) const {
 QList<QPair<QString, QString>> EnginsPage::details(const Row& ligne) const {
   const QString nr = QStringLiteral("Non renseigné");
   const QVariant occupant = ligne.value(QStringLiteral("occupant"));
-  return {{QStringLiteral("État"), texteOuEP(ligne, "etat", QStringLiteral("Non défini"))},
+  return {{QStringLiteral("État"), enTexte::champOu(ligne, "etat", QStringLiteral("Non défini"))},
           {QStringLiteral("Occupant"), occupant.isNull() ? QStringLiteral("Aucun") : occupant.toString()},
-          {QStringLiteral("IDM"), texteOuEP(ligne, "idm", nr)},
-          {QStringLiteral("ID Succursale"), texteOuEP(ligne, "id_suc", nr)},
-          {QStringLiteral("IU"), texteOuEP(ligne, "iu", nr)},
+          {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
+          {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
           {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
 }

@@ -14,10 +14,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
@@ -31,32 +33,17 @@
 #include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
-namespace {
-QString prefEF(const char* cle) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(QString());
-}
-
-QString texteEF(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
-QLabel* libelleEF(const QString& texte, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setProperty("role", "petit");
-  return l;
-}
-}  // namespace
+namespace {}  // namespace
 
 EntreeForm::EntreeForm(std::function<void()> surEnregistre, QString modeDonnees, QString chemin,
                        QWidget* parent)
     : QWidget(parent), _surEnregistre(std::move(surEnregistre)) {
   setObjectName(QStringLiteral("EntreeForm"));
-  _idm = prefEF("idm");
-  _idSuc = prefEF("idsuc");
+  _idm = preference::texte(QStringLiteral("idm"));
+  _idSuc = preference::texte(QStringLiteral("idsuc"));
   _enLigne = modeDonnees == QLatin1String("oui");
   _donnees = LocationBusDonnees::creer(modeDonnees, {_idm, _idSuc}, chemin);
 
@@ -125,7 +112,7 @@ EntreeForm::~EntreeForm() = default;
 QLineEdit* EntreeForm::champ(const QString& nom, const QString& libelle, const QString& indice) {
   auto* col = static_cast<QVBoxLayout*>(_colonne->layout());
   col->addSpacing(6);
-  col->addWidget(libelleEF(libelle, _colonne));
+  col->addWidget(libelle::simple(libelle, _colonne, "petit"));
   auto* c = new QLineEdit(_colonne);
   c->setObjectName(nom);
   c->setPlaceholderText(indice);
@@ -193,7 +180,7 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
     auto* l = new QVBoxLayout(b);
     l->setContentsMargins(14, 8, 14, 8);
     l->setSpacing(2);
-    auto* titre = libelleEF(cartes[i].first, b);
+    auto* titre = libelle::simple(cartes[i].first, b, "petit");
     titre->setObjectName(QStringLiteral("titreChoix"));
     titre->setProperty("role", QVariant());
     QFont gras = titre->font();
@@ -202,7 +189,7 @@ QCoro::Task<std::optional<int>> EntreeForm::feuille(QString nom, QString titre,
     titre->setAttribute(Qt::WA_TransparentForMouseEvents);
     l->addWidget(titre);
     if (!cartes[i].second.isEmpty()) {
-      auto* ligne = libelleEF(cartes[i].second, b);
+      auto* ligne = libelle::simple(cartes[i].second, b, "petit");
       ligne->setObjectName(QStringLiteral("ligneChoix"));
       ligne->setProperty("role", "discret");
       ligne->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -242,18 +229,18 @@ QCoro::Task<> EntreeForm::choisirService() {
   }
   QList<QPair<QString, QString>> cartes;
   for (const Row& p : produits) {
-    const QString nom = texteEF(p, "produit");
+    const QString nom = enTexte::champ(p, "produit");
     cartes.append({nom.isEmpty() ? QStringLiteral("Sans nom") : nom,
                    montants::formatSimple(TransportApi::nombre(p.value(QStringLiteral("pv")))) +
-                       QLatin1Char(' ') + texteEF(p, "devise")});
+                       QLatin1Char(' ') + enTexte::champ(p, "devise")});
   }
   auto choix = feuille(QStringLiteral("selecteurService"),
                        QStringLiteral("Sélectionner une course ou un service"), cartes);
   const std::optional<int> i = co_await std::move(choix);
   if (!self || !i) co_return;
   _service = produits.at(*i);
-  _champService->setText(texteEF(_service, "produit"));
-  _champDevise->setText(texteEF(_service, "devise"));
+  _champService->setText(enTexte::champ(_service, "produit"));
+  _champDevise->setText(enTexte::champ(_service, "devise"));
   _champMontant->setText(montants::formatSimple(TransportApi::nombre(_service.value(QStringLiteral("pv")))));
   for (QWidget* c : {static_cast<QWidget*>(_champService), static_cast<QWidget*>(_champDevise),
                      static_cast<QWidget*>(_champMontant)})
@@ -277,15 +264,15 @@ QCoro::Task<> EntreeForm::choisirBus() {
   }
   QList<QPair<QString, QString>> cartes;
   for (const Row& b : bus) {
-    const QString plaque = texteEF(b, "immatriculation");
+    const QString plaque = enTexte::champ(b, "immatriculation");
     cartes.append({plaque.isEmpty() ? QStringLiteral("N/A") : plaque,
-                   (texteEF(b, "marque") + QLatin1Char(' ') + texteEF(b, "modele")).trimmed()});
+                   (enTexte::champ(b, "marque") + QLatin1Char(' ') + enTexte::champ(b, "modele")).trimmed()});
   }
   auto choix = feuille(QStringLiteral("selecteurBus"), QStringLiteral("Sélectionner un bus"), cartes);
   const std::optional<int> i = co_await std::move(choix);
   if (!self || !i) co_return;
   _bus = bus.at(*i);
-  _champBus->setText(texteEF(_bus, "immatriculation"));
+  _champBus->setText(enTexte::champ(_bus, "immatriculation"));
 }
 
 QCoro::Task<> EntreeForm::choisirDevise() {
@@ -390,7 +377,8 @@ QCoro::Task<> EntreeForm::enregistrer() {
     s.bus = _champBus->text();
     s.busChoisi = _bus;
     const Row ligne =
-        locationBus::ligne(s, horloge::maintenant(), _idm, _idSuc, prefEF("email"), prefEF("nom"));
+        locationBus::ligne(s, horloge::maintenant(), _idm, _idSuc, preference::texte(QStringLiteral("email")),
+                           preference::texte(QStringLiteral("nom")));
     co_await _donnees->ajouterOperation(ligne);
   } catch (const std::exception& e) {
     echec = texteErreur(e);

@@ -22,15 +22,9 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "ui/anneau.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace {
-QLabel* texteFLO(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QFrame* carteFLO(QWidget* parent, const QString& nom) {
   auto* c = new QFrame(parent);
@@ -70,7 +64,7 @@ OngletFacturesLocation::OngletFacturesLocation(std::function<void()> recharger, 
   la->addWidget(new Anneau(32, attente), 0, Qt::AlignHCenter);
   la->addStretch();
   _pile->addWidget(attente);
-  _vide = texteFLO({}, _pile, "discret");
+  _vide = libelle::enveloppe({}, _pile, "discret");
   _vide->setObjectName(QStringLiteral("videFactures"));
   _vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_vide);
@@ -201,25 +195,25 @@ void UnpaidFacturesTab::afficher() {
     QFrame* c = carteFLO(_liste, QStringLiteral("carteNonPayee"));
     auto* h = new QHBoxLayout(c);
     h->setContentsMargins(12, 10, 12, 10);
-    h->addWidget(texteFLO(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
+    h->addWidget(libelle::enveloppe(QStringLiteral("🧾"), c), 0, Qt::AlignTop);
     auto* v = new QVBoxLayout;
     v->setSpacing(2);
     const QString produit = r.value(QStringLiteral("produit")).toString();
-    QLabel* titre = texteFLO(produit.isEmpty() ? QStringLiteral("Produit") : produit, c);
+    QLabel* titre = libelle::enveloppe(produit.isEmpty() ? QStringLiteral("Produit") : produit, c);
     titre->setObjectName(QStringLiteral("titreLigne"));
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
     v->addWidget(titre);
     const QString client = r.value(QStringLiteral("client")).toString();
-    QLabel* details =
-        texteFLO(QStringLiteral("Client : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
-                     QStringLiteral("\nID Client : ") + r.value(QStringLiteral("id_produit")).toString() +
-                     QStringLiteral("\n") + r.value(QStringLiteral("devise")).toString() +
-                     QStringLiteral(" : ") + r.value(QStringLiteral("tot_pv")).toString() +
-                     QStringLiteral("\nDate : ") + r.value(QStringLiteral("date_operation")).toString() +
-                     QStringLiteral(" ") + r.value(QStringLiteral("heure")).toString(),
-                 c, "discret");
+    QLabel* details = libelle::enveloppe(
+        QStringLiteral("Client : ") + (client.isEmpty() ? QStringLiteral("N/A") : client) +
+            QStringLiteral("\nID Client : ") + r.value(QStringLiteral("id_produit")).toString() +
+            QStringLiteral("\n") + r.value(QStringLiteral("devise")).toString() + QStringLiteral(" : ") +
+            r.value(QStringLiteral("tot_pv")).toString() + QStringLiteral("\nDate : ") +
+            r.value(QStringLiteral("date_operation")).toString() + QStringLiteral(" ") +
+            r.value(QStringLiteral("heure")).toString(),
+        c, "discret");
     details->setObjectName(QStringLiteral("detailsLigne"));
     v->addWidget(details);
     h->addLayout(v, 1);
@@ -320,16 +314,17 @@ void ClientFacturesTab::afficher() {
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(12, 10, 12, 10);
     v->setSpacing(4);
-    QLabel* t = texteFLO(nom, c);
+    QLabel* t = libelle::enveloppe(nom, c);
     t->setObjectName(QStringLiteral("nomClient"));
     QFont f = t->font();
     f.setBold(true);
     t->setFont(f);
     v->addWidget(t);
-    QLabel* details = texteFLO(QStringLiteral("N° client : ") + iu + QStringLiteral("\n") +
-                                   r.value(QStringLiteral("devise")).toString() + QStringLiteral(" : ") +
-                                   montants::formatFixe(r.value(QStringLiteral("total")).toDouble(), 2),
-                               c, "discret");
+    QLabel* details =
+        libelle::enveloppe(QStringLiteral("N° client : ") + iu + QStringLiteral("\n") +
+                               r.value(QStringLiteral("devise")).toString() + QStringLiteral(" : ") +
+                               montants::formatFixe(r.value(QStringLiteral("total")).toDouble(), 2),
+                           c, "discret");
     details->setObjectName(QStringLiteral("detailsClient"));
     v->addWidget(details);
     auto* h = new QHBoxLayout;
@@ -516,18 +511,18 @@ void PaidFacturesTab::afficher() {
     auto* v = new QVBoxLayout(c);
     v->setContentsMargins(12, 10, 12, 10);
     v->setSpacing(4);
-    QLabel* t = texteFLO(QStringLiteral("Facture N° : ") + facture, c);
+    QLabel* t = libelle::enveloppe(QStringLiteral("Facture N° : ") + facture, c);
     t->setObjectName(QStringLiteral("numeroFacture"));
     QFont f = t->font();
     f.setBold(true);
     t->setFont(f);
     v->addWidget(t);
-    QLabel* details =
-        texteFLO(QStringLiteral("Client : ") + r.value(QStringLiteral("client")).toString() +
-                     QStringLiteral("\nMontant : ") + r.value(QStringLiteral("total")).toString() +
-                     QStringLiteral(" ") + r.value(QStringLiteral("devise")).toString() +
-                     QStringLiteral("\nPayée le : ") + r.value(QStringLiteral("date_expiration")).toString(),
-                 c, "discret");
+    QLabel* details = libelle::enveloppe(
+        QStringLiteral("Client : ") + r.value(QStringLiteral("client")).toString() +
+            QStringLiteral("\nMontant : ") + r.value(QStringLiteral("total")).toString() +
+            QStringLiteral(" ") + r.value(QStringLiteral("devise")).toString() +
+            QStringLiteral("\nPayée le : ") + r.value(QStringLiteral("date_expiration")).toString(),
+        c, "discret");
     details->setObjectName(QStringLiteral("detailsPayee"));
     v->addWidget(details);
     auto* h = new QHBoxLayout;

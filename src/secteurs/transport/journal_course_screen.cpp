@@ -22,17 +22,11 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 
 namespace {
 using JCS = JournalCoursesService;
-
-QLabel* etiquetteJCE(const QString& texte, const char* role = nullptr, QWidget* parent = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QLabel* grasJCE(QLabel* l, int taille = 0) {
   QFont f = l->font();
@@ -49,17 +43,18 @@ void tableauJCE(QGridLayout* g, const QStringList& titres,
                 const QList<std::tuple<QString, double, double>>& lignes, bool toutGras,
                 const char* petitRole) {
   for (int c = 0; c < titres.size(); ++c) {
-    auto* t = etiquetteJCE(titres[c], petitRole);
+    auto* t = libelle::simple(titres[c], nullptr, petitRole);
     t->setAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(t, 0, c);
   }
   int r = 1;
   for (const auto& [devise, recette, depense] : lignes) {
-    auto* d = etiquetteJCE(devise.isEmpty() ? QStringLiteral("—") : devise);
-    auto* rc = etiquetteJCE(montants::formatFr(recette));
-    auto* dp = etiquetteJCE(montants::formatFr(depense), "erreur");
+    auto* d = libelle::simple(devise.isEmpty() ? QStringLiteral("—") : devise);
+    auto* rc = libelle::simple(montants::formatFr(recette));
+    auto* dp = libelle::simple(montants::formatFr(depense), nullptr, "erreur");
     const double reste = recette - depense;
-    auto* rs = etiquetteJCE(montants::formatFr(reste), montants::centimes(reste) >= 0 ? "succes" : "erreur");
+    auto* rs = libelle::simple(montants::formatFr(reste), nullptr,
+                               montants::centimes(reste) >= 0 ? "succes" : "erreur");
     rs->setObjectName(QStringLiteral("reste_") + devise);
     grasJCE(rs);
     if (toutGras) {
@@ -84,7 +79,8 @@ QFrame* piluleJCE(bool cloturee) {
   p->setProperty("genre", cloturee ? "succes" : "attention");
   auto* l = new QHBoxLayout(p);
   l->setContentsMargins(10, 2, 10, 2);
-  auto* t = etiquetteJCE(cloturee ? QStringLiteral("Clôturée") : QStringLiteral("En cours"), "etat-texte");
+  auto* t = libelle::simple(cloturee ? QStringLiteral("Clôturée") : QStringLiteral("En cours"), nullptr,
+                            "etat-texte");
   t->setProperty("genre", cloturee ? "succes" : "attention");
   t->setObjectName(QStringLiteral("statutCourse"));
   l->addWidget(t);
@@ -160,7 +156,7 @@ JournalCourseScreen::JournalCourseScreen(QWidget* parent) : QWidget(parent) {
   bande->viewport()->setProperty("role", "transparent");
   bande->setProperty("role", "transparent");
   lc->addWidget(bande);
-  _legende = etiquetteJCE(QString(), "discret");
+  _legende = libelle::simple(QString(), nullptr, "discret");
   _legende->setObjectName(QStringLiteral("legende"));
   lc->addWidget(_legende);
   _zone = new QVBoxLayout;
@@ -258,12 +254,12 @@ void JournalCourseScreen::afficher() {
     return;
   }
   if (_erreur) {
-    auto* e = etiquetteJCE(QStringLiteral("Erreur : ") + *_erreur, "erreur");
+    auto* e = libelle::simple(QStringLiteral("Erreur : ") + *_erreur, nullptr, "erreur");
     e->setObjectName(QStringLiteral("erreurJournal"));
     e->setWordWrap(true);
     _zone->addWidget(e);
   } else if (_courses.isEmpty()) {
-    auto* v = etiquetteJCE(QStringLiteral("Aucune course sur cette période."), "discret");
+    auto* v = libelle::simple(QStringLiteral("Aucune course sur cette période."), nullptr, "discret");
     v->setObjectName(QStringLiteral("aucuneCourse"));
     v->setAlignment(Qt::AlignCenter);
     _zone->addWidget(v);
@@ -289,7 +285,7 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
   l->setSpacing(4);
   auto* tete = new QHBoxLayout;
   auto* titre = grasJCE(
-      etiquetteJCE(c.destination.isEmpty() ? QStringLiteral("Course ") + c.numero : c.destination), 15);
+      libelle::simple(c.destination.isEmpty() ? QStringLiteral("Course ") + c.numero : c.destination), 15);
   titre->setObjectName(QStringLiteral("titreCourse"));
   tete->addWidget(titre, 1);
   tete->addWidget(piluleJCE(c.cloturee()));
@@ -297,16 +293,16 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
   QString chauffeur =
       QStringLiteral("Chauffeur : ") + (c.chauffeur.isEmpty() ? QStringLiteral("—") : c.chauffeur);
   if (!c.bus.isEmpty()) chauffeur += QStringLiteral(" · Véhicule : ") + c.bus;
-  l->addWidget(etiquetteJCE(chauffeur, "discret"));
-  l->addWidget(etiquetteJCE(QStringLiteral("Départ : ") + JCS::_fmtDt(c.dateDepart) +
-                                QStringLiteral("   Retour : ") +
-                                (c.dateRetour.isEmpty() ? QStringLiteral("—") : JCS::_fmtDt(c.dateRetour)),
-                            "discret"));
+  l->addWidget(libelle::simple(chauffeur, nullptr, "discret"));
+  l->addWidget(libelle::simple(QStringLiteral("Départ : ") + JCS::_fmtDt(c.dateDepart) +
+                                   QStringLiteral("   Retour : ") +
+                                   (c.dateRetour.isEmpty() ? QStringLiteral("—") : JCS::_fmtDt(c.dateRetour)),
+                               nullptr, "discret"));
   QString km = QStringLiteral("Km départ : ") + JCS::_km(c.kmDepart) + QStringLiteral("   Km retour : ") +
                (c.kmRetour > 0 ? JCS::_km(c.kmRetour) : QStringLiteral("—"));
   if (c.distance() > 0)
     km += QStringLiteral("   Distance : ") + JCS::_km(c.distance()) + QStringLiteral(" km");
-  auto* lk = etiquetteJCE(km, "discret");
+  auto* lk = libelle::simple(km, nullptr, "discret");
   lk->setObjectName(QStringLiteral("kmCourse"));
   l->addWidget(lk);
   auto* sep = new QFrame;
@@ -315,7 +311,7 @@ QWidget* JournalCourseScreen::_carteCourse(const CourseJournal& c) {
   l->addWidget(sep);
   const QStringList devises = c.devises();
   if (devises.isEmpty()) {
-    auto* v = etiquetteJCE(QStringLiteral("Aucune recette ni dépense enregistrée."), "discret");
+    auto* v = libelle::simple(QStringLiteral("Aucune recette ni dépense enregistrée."), nullptr, "discret");
     v->setObjectName(QStringLiteral("sansMontants"));
     l->addWidget(v);
     return carte;
@@ -338,7 +334,7 @@ QWidget* JournalCourseScreen::_piedTotaux() {
   pied->setProperty("role", "carte");
   auto* l = new QVBoxLayout(pied);
   l->setContentsMargins(14, 12, 14, 12);
-  l->addWidget(etiquetteJCE(QStringLiteral("TOTAUX DE LA PÉRIODE"), "sous-titre"));
+  l->addWidget(libelle::simple(QStringLiteral("TOTAUX DE LA PÉRIODE"), nullptr, "sous-titre"));
   QList<std::tuple<QString, double, double>> lignes;
   const QMap<QString, TotauxJournal> t = JCS::_totaux(_courses);
   for (auto it = t.begin(); it != t.end(); ++it)

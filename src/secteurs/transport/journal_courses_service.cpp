@@ -9,13 +9,13 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
 #include "secteurs/transport/transport_api.h"
 
 namespace {
-QString texteJCS(const QVariant& v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
 
 QMap<QString, double> montantsJCS(const QJsonValue& v) {
   QMap<QString, double> m;
@@ -30,8 +30,8 @@ QMap<QString, double> montantsJCS(const QJsonValue& v) {
 QHash<QString, QMap<QString, double>> parCourseJCS(const Rows& lignes) {
   QHash<QString, QMap<QString, double>> r;
   for (const Row& l : lignes)
-    r[texteJCS(l.value(QStringLiteral("numero")))].insert(
-        texteJCS(l.value(QStringLiteral("devise"))),
+    r[enTexte::valeur(l.value(QStringLiteral("numero")))].insert(
+        enTexte::valeur(l.value(QStringLiteral("devise"))),
         JournalCoursesService::_num(l.value(QStringLiteral("total"))));
   return r;
 }
@@ -40,15 +40,15 @@ QHash<QString, QMap<QString, double>> parCourseJCS(const Rows& lignes) {
 CourseJournal CourseJournal::depuisLocal(const Row& l, QMap<QString, double> recettes,
                                          QMap<QString, double> depenses) {
   CourseJournal c;
-  c.numero = texteJCS(l.value(QStringLiteral("numero_course")));
-  c.destination = texteJCS(l.value(QStringLiteral("destination")));
-  c.chauffeur = texteJCS(l.value(QStringLiteral("chauffeur")));
-  c.bus = texteJCS(l.value(QStringLiteral("bus")));
-  c.devise = texteJCS(l.value(QStringLiteral("devise")));
+  c.numero = enTexte::valeur(l.value(QStringLiteral("numero_course")));
+  c.destination = enTexte::valeur(l.value(QStringLiteral("destination")));
+  c.chauffeur = enTexte::valeur(l.value(QStringLiteral("chauffeur")));
+  c.bus = enTexte::valeur(l.value(QStringLiteral("bus")));
+  c.devise = enTexte::valeur(l.value(QStringLiteral("devise")));
   c.kmDepart = JournalCoursesService::_num(l.value(QStringLiteral("km_depart")));
   c.kmRetour = JournalCoursesService::_num(l.value(QStringLiteral("km_retour")));
-  c.dateDepart = texteJCS(l.value(QStringLiteral("date_depart")));
-  c.dateRetour = texteJCS(l.value(QStringLiteral("date_retour")));
+  c.dateDepart = enTexte::valeur(l.value(QStringLiteral("date_depart")));
+  c.dateRetour = enTexte::valeur(l.value(QStringLiteral("date_retour")));
   const QVariant statut = l.value(QStringLiteral("statut"));
   c.statut = statut.isNull() || !statut.isValid() ? QStringLiteral("en_cours") : statut.toString();
   c.recettes = std::move(recettes);
@@ -183,7 +183,7 @@ QList<CourseJournal> JournalCoursesService::lireLocal(Executor& db, const QStrin
   QList<CourseJournal> r;
   r.reserve(lignes.size());
   for (const Row& l : lignes) {
-    const QString numero = texteJCS(l.value(QStringLiteral("numero_course")));
+    const QString numero = enTexte::valeur(l.value(QStringLiteral("numero_course")));
     if (numero.isEmpty())
       r << CourseJournal::depuisLocal(l, {}, {});
     else

@@ -7,6 +7,7 @@
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -15,14 +16,6 @@
 #include "secteurs/transport/transport_api.h"
 
 namespace {
-QString texteLBD(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString().trimmed();
-}
-
-QString texteJsonLBD(const QJsonValue& v) {
-  return v.isUndefined() || v.isNull() ? QString() : v.toVariant().toString();
-}
 
 bool estMontantLBD(const QString& colonne) {
   static const QStringList m = {QStringLiteral("qte"), QStringLiteral("tot_pv"), QStringLiteral("pv"),
@@ -84,9 +77,9 @@ class LocationBusLocale final : public LocationBusDonnees {
   QCoro::Task<Row> clientParIu(QString iu) override {
     Executor* db = co_await base();
     const std::optional<Row> r = locationBusSql::clientParIu(*db, _t, _portee, iu);
-    Row c{{QStringLiteral("client"), r ? texteLBD(*r, "client") : QString()},
-          {QStringLiteral("adresse"), r ? texteLBD(*r, "adresse") : QString()},
-          {QStringLiteral("tel"), r ? texteLBD(*r, "tel") : QString()}};
+    Row c{{QStringLiteral("client"), r ? enTexte::champ(*r, "client").trimmed() : QString()},
+          {QStringLiteral("adresse"), r ? enTexte::champ(*r, "adresse").trimmed() : QString()},
+          {QStringLiteral("tel"), r ? enTexte::champ(*r, "tel").trimmed() : QString()}};
     co_return c;
   }
   QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie,
@@ -193,9 +186,9 @@ class LocationBusEnLigne final : public LocationBusDonnees {
     auto tache = appel("get_client_by_iu", avant("iu", iu));
     const QJsonObject o = co_await std::move(tache);
     const QJsonObject d = o.value(QStringLiteral("data")).toObject();
-    Row r{{QStringLiteral("client"), texteJsonLBD(d.value(QStringLiteral("client")))},
-          {QStringLiteral("adresse"), texteJsonLBD(d.value(QStringLiteral("adresse")))},
-          {QStringLiteral("tel"), texteJsonLBD(d.value(QStringLiteral("tel")))}};
+    Row r{{QStringLiteral("client"), serveur::texte(d.value(QStringLiteral("client")))},
+          {QStringLiteral("adresse"), serveur::texte(d.value(QStringLiteral("adresse")))},
+          {QStringLiteral("tel"), serveur::texte(d.value(QStringLiteral("tel")))}};
     co_return r;
   }
   QCoro::Task<> encaisserClient(QString iuClient, QString facture, QString datePaie,
@@ -315,9 +308,9 @@ Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, 
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
           {QStringLiteral("status"), QStringLiteral("6")},
-          {QStringLiteral("barcode"), texteLBD(s.serviceChoisi, "barcode")},
+          {QStringLiteral("barcode"), enTexte::champ(s.serviceChoisi, "barcode").trimmed()},
           {QStringLiteral("heure"), s.heure},
-          {QStringLiteral("id_categorie"), texteLBD(s.serviceChoisi, "id_categorie")},
+          {QStringLiteral("id_categorie"), enTexte::champ(s.serviceChoisi, "id_categorie").trimmed()},
           {QStringLiteral("mois"), moment.toString(QStringLiteral("MM"))},
           {QStringLiteral("annee"), moment.toString(QStringLiteral("yyyy"))},
           {QStringLiteral("facture"), iu.mid(2)},
@@ -328,8 +321,8 @@ Row ligne(const SaisieLocation& s, const QDateTime& moment, const QString& idm, 
           {QStringLiteral("nature"), QStringLiteral("Service")},
           {QStringLiteral("tel_client"), QString()},
           {QStringLiteral("tableid"), s.bus},
-          {QStringLiteral("serveur"), texteLBD(s.busChoisi, "marque")},
-          {QStringLiteral("print_rired"), texteLBD(s.busChoisi, "modele")}};
+          {QStringLiteral("serveur"), enTexte::champ(s.busChoisi, "marque").trimmed()},
+          {QStringLiteral("print_rired"), enTexte::champ(s.busChoisi, "modele").trimmed()}};
 }
 
 QByteArray texteJson(const Row& l) {
@@ -371,7 +364,7 @@ QCoro::Task<ReponseApi> appelApiBrut(QString chemin, QString action, ChampsApi c
   const QJsonObject o = doc.object();
   if (o.value(QStringLiteral("status")).toString() == QLatin1String("success"))
     co_return ReponseApi{o, r.corps};
-  const QString m = texteJsonLBD(o.value(QStringLiteral("message")));
+  const QString m = serveur::texte(o.value(QStringLiteral("message")));
   throw ErreurMeruva(m.isEmpty() ? QStringLiteral("Erreur API") : m);
 }
 

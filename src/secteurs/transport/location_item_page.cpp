@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/montants.h"
 #include "secteurs/transport/elements_transport.h"
 #include "secteurs/transport/location_items_donnees.h"
@@ -39,11 +40,6 @@ TextesRegistre textesLIP() {
   return t;
 }
 
-QString texteOuLIP(const Row& r, const char* colonne, const QString& defaut) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() || !v.isValid() ? defaut : v.toString();
-}
-
 QString iconeCategorieLIP(const QString& c) {
   if (c == QLatin1String("VEHICULE")) return QStringLiteral("🚚");
   if (c == QLatin1String("MATERIEL")) return QStringLiteral("🔧");
@@ -60,7 +56,7 @@ QColor couleurDeviseLIP(const QString& d) {
 }
 
 QString montantLIP(const Row& r) {
-  const QString d = texteOuLIP(r, "devise", QStringLiteral("USD"));
+  const QString d = enTexte::champOu(r, "devise", QStringLiteral("USD"));
   QString signe = d;
   if (d == QLatin1String("USD"))
     signe = QStringLiteral("$");
@@ -182,11 +178,11 @@ void LocationItemPage::remplir(const std::optional<Row>& ligne) {
     _devise->setCurrentIndex(0);
     return;
   }
-  _designation->setText(texteOuLIP(*ligne, "designation", QString()));
-  _prix->setText(texteOuLIP(*ligne, "prix_unitaire", QString()));
-  choisirLIP(_categorie, texteOuLIP(*ligne, "categorie", QStringLiteral("VEHICULE")));
-  choisirLIP(_tarification, texteOuLIP(*ligne, "type_tarification", QStringLiteral("HEURE")));
-  choisirLIP(_devise, texteOuLIP(*ligne, "devise", QStringLiteral("USD")));
+  _designation->setText(enTexte::champOu(*ligne, "designation", QString()));
+  _prix->setText(enTexte::champOu(*ligne, "prix_unitaire", QString()));
+  choisirLIP(_categorie, enTexte::champOu(*ligne, "categorie", QStringLiteral("VEHICULE")));
+  choisirLIP(_tarification, enTexte::champOu(*ligne, "type_tarification", QStringLiteral("HEURE")));
+  choisirLIP(_devise, enTexte::champOu(*ligne, "devise", QStringLiteral("USD")));
 }
 
 std::optional<QString> LocationItemPage::refus() const {
@@ -204,9 +200,9 @@ QCoro::Task<> LocationItemPage::ecrire(bool enLigne, std::optional<qint64> id) {
 QCoro::Task<> LocationItemPage::retirer(bool enLigne, qint64 id) { return li::supprimer(enLigne, id); }
 
 CarteTransport LocationItemPage::carte(const Row& ligne) const {
-  const QString c = texteOuLIP(ligne, "categorie", QStringLiteral("VEHICULE"));
-  const QString t = texteOuLIP(ligne, "type_tarification", QStringLiteral("HEURE"));
-  const QString d = texteOuLIP(ligne, "devise", QStringLiteral("USD"));
+  const QString c = enTexte::champOu(ligne, "categorie", QStringLiteral("VEHICULE"));
+  const QString t = enTexte::champOu(ligne, "type_tarification", QStringLiteral("HEURE"));
+  const QString d = enTexte::champOu(ligne, "devise", QStringLiteral("USD"));
   return {iconeCategorieLIP(c),
           couleurCategorie(c),
           titreDe(ligne),
@@ -217,20 +213,20 @@ CarteTransport LocationItemPage::carte(const Row& ligne) const {
 }
 
 QString LocationItemPage::titreDe(const Row& ligne) const {
-  return texteOuLIP(ligne, "designation", QStringLiteral("Sans désignation"));
+  return enTexte::champOu(ligne, "designation", QStringLiteral("Sans désignation"));
 }
 
 QList<QPair<QString, QString>> LocationItemPage::details(const Row& ligne) const {
   const QString nd = QStringLiteral("Non défini"), nr = QStringLiteral("Non renseigné");
-  return {{QStringLiteral("Désignation"), texteOuLIP(ligne, "designation", nd)},
-          {QStringLiteral("Catégorie"), texteOuLIP(ligne, "categorie", nd)},
-          {QStringLiteral("Type tarif"), texteOuLIP(ligne, "type_tarification", nd)},
+  return {{QStringLiteral("Désignation"), enTexte::champOu(ligne, "designation", nd)},
+          {QStringLiteral("Catégorie"), enTexte::champOu(ligne, "categorie", nd)},
+          {QStringLiteral("Type tarif"), enTexte::champOu(ligne, "type_tarification", nd)},
           {QStringLiteral("Prix unitaire"), montantLIP(ligne)},
-          {QStringLiteral("Devise"), texteOuLIP(ligne, "devise", QStringLiteral("USD"))},
-          {QStringLiteral("État"), texteOuLIP(ligne, "etat", nd)},
-          {QStringLiteral("Code"), texteOuLIP(ligne, "code", nd)},
-          {QStringLiteral("IDM"), texteOuLIP(ligne, "idm", nr)},
-          {QStringLiteral("ID Succursale"), texteOuLIP(ligne, "id_suc", nr)},
-          {QStringLiteral("IU"), texteOuLIP(ligne, "iu", nr)},
+          {QStringLiteral("Devise"), enTexte::champOu(ligne, "devise", QStringLiteral("USD"))},
+          {QStringLiteral("État"), enTexte::champOu(ligne, "etat", nd)},
+          {QStringLiteral("Code"), enTexte::champOu(ligne, "code", nd)},
+          {QStringLiteral("IDM"), enTexte::champOu(ligne, "idm", nr)},
+          {QStringLiteral("ID Succursale"), enTexte::champOu(ligne, "id_suc", nr)},
+          {QStringLiteral("IU"), enTexte::champOu(ligne, "iu", nr)},
           {QStringLiteral("Date création"), et::formatDate(ligne.value(QStringLiteral("sys")))}};
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -28,21 +29,11 @@
 #include "ui/anneau.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 
 namespace {
-QString texteLOP(const Row& r, const char* c) {
-  const QVariant v = r.value(QString::fromLatin1(c));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-QLabel* etiquetteLOP(const QString& t, QWidget* parent, const char* nom = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
 
 // The board's look, set once on the grid: a style sheet per card made 200 cards slow to build.
 const char* const kStyleLOP =
@@ -61,7 +52,7 @@ const char* const kStyleLOP =
     "QFrame[carte] QFrame[filet]{border:none;background:#FFCC80;max-height:1px;}";
 
 QLabel* etiquetteColoreeLOP(const QString& t, const char* tag, QWidget* parent) {
-  auto* l = etiquetteLOP(t, parent);
+  auto* l = libelle::simple(t, parent);
   l->setProperty("tag", QString::fromLatin1(tag));
   return l;
 }
@@ -132,7 +123,8 @@ LocationOperationPage::LocationOperationPage(QWidget* parent) : QWidget(parent) 
   _pile = new QStackedWidget(this);
   auto* anneau = new Anneau(28, _pile);
   _pile->addWidget(anneau);
-  auto* vide = etiquetteLOP(QStringLiteral("Aucun article de location"), _pile, "aucunArticle");
+  auto* vide =
+      elementsTransport::libelleNomme(QStringLiteral("Aucun article de location"), _pile, "aucunArticle");
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _pile->addWidget(vide);
@@ -221,14 +213,14 @@ void LocationOperationPage::afficher() {
 }
 
 QWidget* LocationOperationPage::carte(const Row& item) {
-  const bool loue = texteLOP(item, "etat") == QLatin1String("LOUE");
+  const bool loue = enTexte::champ(item, "etat") == QLatin1String("LOUE");
   // Any state other than rented or free (MAINTENANCE...) is shown as it is, never as free.
-  const QString etatItem = texteLOP(item, "etat").trimmed().toUpper();
+  const QString etatItem = enTexte::champ(item, "etat").trimmed().toUpper();
   const bool indisponible = !loue && !etatItem.isEmpty() && etatItem != QLatin1String("DISPONIBLE");
   auto* c =
       new CarteItemLOP([this, item] { lancerTache(_showContratModal(item), QStringLiteral("Contrat")); });
-  c->setObjectName(QStringLiteral("item_") + texteLOP(item, "id"));
-  c->setAccessibleName(texteLOP(item, "designation"));
+  c->setObjectName(QStringLiteral("item_") + enTexte::champ(item, "id"));
+  c->setAccessibleName(enTexte::champ(item, "designation"));
   c->setProperty("carte", loue ? QStringLiteral("loue")
                                : (indisponible ? QStringLiteral("indispo") : QStringLiteral("libre")));
   // Cards keep their height however few there are; the grid scrolls.
@@ -236,7 +228,7 @@ QWidget* LocationOperationPage::carte(const Row& item) {
   auto* l = new QVBoxLayout(c);
   l->setContentsMargins(12, 12, 12, 12);
   l->setSpacing(6);
-  auto* nom = etiquetteLOP(texteLOP(item, "designation"), c, "designation");
+  auto* nom = elementsTransport::libelleNomme(enTexte::champ(item, "designation"), c, "designation");
   nom->setWordWrap(true);
   nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2 + 4);
   QFont f = nom->font();
@@ -247,14 +239,14 @@ QWidget* LocationOperationPage::carte(const Row& item) {
   tags->setSpacing(4);
   for (const auto& [colonne, tag] :
        {std::pair{"categorie", "categorie"}, std::pair{"type_tarification", "tarif"}})
-    if (!texteLOP(item, colonne).isEmpty())
-      tags->addWidget(etiquetteColoreeLOP(texteLOP(item, colonne), tag, c));
+    if (!enTexte::champ(item, colonne).isEmpty())
+      tags->addWidget(etiquetteColoreeLOP(enTexte::champ(item, colonne), tag, c));
   tags->addStretch();
   l->addLayout(tags);
-  auto* prix =
-      etiquetteLOP(montants::formatSimple(TransportApi::nombre(item.value(QStringLiteral("prix_unitaire")))) +
-                       QLatin1Char(' ') + texteLOP(item, "devise"),
-                   c, "prix");
+  auto* prix = elementsTransport::libelleNomme(
+      montants::formatSimple(TransportApi::nombre(item.value(QStringLiteral("prix_unitaire")))) +
+          QLatin1Char(' ') + enTexte::champ(item, "devise"),
+      c, "prix");
   QFont fp = prix->font();
   fp.setWeight(QFont::DemiBold);
   prix->setFont(fp);
@@ -265,12 +257,12 @@ QWidget* LocationOperationPage::carte(const Row& item) {
     sep->setProperty("filet", true);
     l->addWidget(sep);
     const QVariant occ = item.value(QStringLiteral("occupant"));
-    l->addWidget(etiquetteLOP(
+    l->addWidget(elementsTransport::libelleNomme(
         QStringLiteral("👤 ") + (occ.isValid() ? occ.toString() : QStringLiteral("Occupé")), c, "occupant"));
     const qint64 id = qint64(TransportApi::nombre(item.value(QStringLiteral("id"))));
     if (_contrats.contains(id)) {
-      const QString t = _calculerTempsRestant(_contrats.value(id), texteLOP(item, "type_tarification"));
-      auto* temps = etiquetteLOP(t, c, "tempsRestant");
+      const QString t = _calculerTempsRestant(_contrats.value(id), enTexte::champ(item, "type_tarification"));
+      auto* temps = elementsTransport::libelleNomme(t, c, "tempsRestant");
       temps->setProperty("temps", t.startsWith(QStringLiteral("Dépassé")) ? "depasse" : "reste");
       l->addWidget(temps);
     }
@@ -289,16 +281,16 @@ QWidget* LocationOperationPage::carte(const Row& item) {
 
 QCoro::Task<> LocationOperationPage::_showContratModal(Row item) {
   QPointer<LocationOperationPage> self(this);
-  const QString etat = texteLOP(item, "etat").trimmed().toUpper();
+  const QString etat = enTexte::champ(item, "etat").trimmed().toUpper();
   if (!etat.isEmpty() && etat != QLatin1String("DISPONIBLE") && etat != QLatin1String("LOUE")) {
     elementsTransport::message(this,
-                               texteLOP(item, "designation") + QStringLiteral(" est en ") + etat +
+                               enTexte::champ(item, "designation") + QStringLiteral(" est en ") + etat +
                                    QStringLiteral(" : il ne peut pas être loué."),
                                elementsTransport::Ton::Refus);
     co_return;
   }
   std::optional<Row> contrat;
-  if (texteLOP(item, "etat") == QLatin1String("LOUE")) {
+  if (enTexte::champ(item, "etat") == QLatin1String("LOUE")) {
     // Looked up afresh: the board's copy may predate a payment made since.
     try {
       const QHash<qint64, Row> actifs = co_await contratLocation::contratsActifs(_enLigne, _idm, _idSuc);

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/transport/elements_transport.h"
@@ -17,20 +18,11 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
 namespace et = elementsTransport;
 
 namespace {
-QLabel* libelleNCS(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setProperty("role", "petit");
-  return l;
-}
-
-QString texteNCS(const Row& r, const char* colonne) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QComboBox* choixNCS(QWidget* parent, const QString& nom, const QString& libelle) {
   auto* c = new QComboBox(parent);
@@ -44,11 +36,11 @@ QComboBox* choixNCS(QWidget* parent, const QString& nom, const QString& libelle)
 
 // A vehicle's label: its plate, then its make and seats when it has them.
 QString libelleBusNCS(const Row& b) {
-  QString t = texteNCS(b, "immatriculation");
-  const QString marque = texteNCS(b, "marque");
+  QString t = enTexte::champ(b, "immatriculation");
+  const QString marque = enTexte::champ(b, "marque");
   if (marque.isEmpty()) return t;
   t += QStringLiteral("  ·  ") + marque;
-  const QString places = texteNCS(b, "nb_places");
+  const QString places = enTexte::champ(b, "nb_places");
   if (!places.isEmpty()) t += QStringLiteral("  ·  ") + places + QStringLiteral(" pl.");
   return t;
 }
@@ -73,12 +65,13 @@ NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLi
   titre->setProperty("role", "titre");
   col->addWidget(titre);
 
-  col->addWidget(libelleNCS(QStringLiteral("Destination"), this));
+  col->addWidget(libelle::simple(QStringLiteral("Destination"), this, "petit"));
   _destination = choixNCS(this, QStringLiteral("destination"), QStringLiteral("Destination"));
-  for (const Row& d : _listes.destinations) _destination->addItem(texteNCS(d, "libelle"), texteNCS(d, "iu"));
+  for (const Row& d : _listes.destinations)
+    _destination->addItem(enTexte::champ(d, "libelle"), enTexte::champ(d, "iu"));
   col->addWidget(_destination);
 
-  col->addWidget(libelleNCS(QStringLiteral("Montant"), this));
+  col->addWidget(libelle::simple(QStringLiteral("Montant"), this, "petit"));
   auto* ligneMontant = new QHBoxLayout;
   _montant = new QLineEdit(this);
   _montant->setObjectName(QStringLiteral("montant"));
@@ -93,19 +86,20 @@ NouvelleCourseSheet::NouvelleCourseSheet(CourseEnCours::Listes listes, bool enLi
   ligneMontant->addWidget(_devise);
   col->addLayout(ligneMontant);
 
-  col->addWidget(libelleNCS(QStringLiteral("Chauffeur"), this));
+  col->addWidget(libelle::simple(QStringLiteral("Chauffeur"), this, "petit"));
   _chauffeur = choixNCS(this, QStringLiteral("chauffeur"), QStringLiteral("Chauffeur"));
-  for (const Row& c : _listes.chauffeurs) _chauffeur->addItem(texteNCS(c, "nom"), texteNCS(c, "iu"));
+  for (const Row& c : _listes.chauffeurs)
+    _chauffeur->addItem(enTexte::champ(c, "nom"), enTexte::champ(c, "iu"));
   col->addWidget(_chauffeur);
 
   if (!_listes.bus.isEmpty()) {
-    col->addWidget(libelleNCS(QStringLiteral("Véhicule (facultatif)"), this));
+    col->addWidget(libelle::simple(QStringLiteral("Véhicule (facultatif)"), this, "petit"));
     _vehicule = choixNCS(this, QStringLiteral("vehicule"), QStringLiteral("Véhicule (facultatif)"));
-    for (const Row& b : _listes.bus) _vehicule->addItem(libelleBusNCS(b), texteNCS(b, "iu"));
+    for (const Row& b : _listes.bus) _vehicule->addItem(libelleBusNCS(b), enTexte::champ(b, "iu"));
     col->addWidget(_vehicule);
   }
 
-  col->addWidget(libelleNCS(QStringLiteral("Kilométrage de départ"), this));
+  col->addWidget(libelle::simple(QStringLiteral("Kilométrage de départ"), this, "petit"));
   _kilometrage = new QLineEdit(this);
   _kilometrage->setObjectName(QStringLiteral("kilometrage"));
   _kilometrage->setAccessibleName(QStringLiteral("Kilométrage de départ"));
@@ -149,7 +143,7 @@ void NouvelleCourseSheet::destinationChoisie() {
   }
   const QVariant fare = d->value(QStringLiteral("montant"));
   _montant->setText(fare.isNull() ? QString() : et::texteChamp(TransportApi::nombre(fare)));
-  _devise->setText(texteNCS(*d, "devise"));
+  _devise->setText(enTexte::champ(*d, "devise"));
   _devise->setVisible(!_devise->text().isEmpty());
 }
 

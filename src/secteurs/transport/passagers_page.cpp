@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -45,11 +46,6 @@ QString texteEchecPP(const std::exception& e) {
   return t.startsWith(QLatin1String("Exception: ")) ? t : QStringLiteral("Exception: ") + t;
 }
 
-QString texteOuPP(const Row& r, const char* colonne) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() ? QString() : v.toString();
-}
-
 // As stored, without formatting: fifteen shows as 15.0.
 QString montantPP(const QVariant& v) {
   if (v.isNull()) return {};
@@ -65,18 +61,18 @@ CarteTransport cartePP(const Row& r) {
   c.couleur = bleu;
   const QVariant nom = r.value(QStringLiteral("nom"));
   c.titre = nom.isNull() ? QStringLiteral("Sans nom") : nom.toString();
-  c.puces = {{QStringLiteral("Dest: ") + texteOuPP(r, "destination"), bleu},
+  c.puces = {{QStringLiteral("Dest: ") + enTexte::champ(r, "destination"), bleu},
              {QStringLiteral("Montant: ") + montantPP(r.value(QStringLiteral("montant"))) + QLatin1Char(' ') +
-                  texteOuPP(r, "mode_paiement"),
+                  enTexte::champ(r, "mode_paiement"),
               QColor(0x2E, 0x7D, 0x32)}};
-  const QString tel = texteOuPP(r, "telephone");
+  const QString tel = enTexte::champ(r, "telephone");
   if (!tel.isEmpty()) c.lignes << QStringLiteral("Tél: ") + tel;
-  c.lignes << QStringLiteral("Date: ") + texteOuPP(r, "date_operation") + QLatin1Char(' ') +
-                  texteOuPP(r, "heure");
+  c.lignes << QStringLiteral("Date: ") + enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
+                  enTexte::champ(r, "heure");
   return c;
 }
 
-int lignesPP(const Row& r) { return texteOuPP(r, "telephone").isEmpty() ? 1 : 2; }
+int lignesPP(const Row& r) { return enTexte::champ(r, "telephone").isEmpty() ? 1 : 2; }
 
 QLineEdit* champPP(QWidget* parent, QVBoxLayout* l, const char* nom, const QString& libelle) {
   auto* t = new QLabel(libelle, parent);
@@ -374,11 +370,11 @@ void PassagersPage::_showForm(const std::optional<Row>& passager) {
     bool ok = false;
     const qint64 id = passager->value(QStringLiteral("id")).toString().toLongLong(&ok);
     if (ok) _idEdite = id;
-    _nom->setText(texteOuPP(*passager, "nom"));
-    _telephone->setText(texteOuPP(*passager, "telephone"));
-    _adresse->setText(texteOuPP(*passager, "adresse"));
-    _destination->setText(texteOuPP(*passager, "destination"));
-    _siege->setText(texteOuPP(*passager, "siege"));
+    _nom->setText(enTexte::champ(*passager, "nom"));
+    _telephone->setText(enTexte::champ(*passager, "telephone"));
+    _adresse->setText(enTexte::champ(*passager, "adresse"));
+    _destination->setText(enTexte::champ(*passager, "destination"));
+    _siege->setText(enTexte::champ(*passager, "siege"));
     _montant->setText(montantPP(passager->value(QStringLiteral("montant"))));
     const QVariant mode = passager->value(QStringLiteral("mode_paiement"));
     const QString m = mode.isNull() ? QStringLiteral("Cash") : mode.toString();

@@ -1,5 +1,6 @@
 #include "secteurs/transport/recu_location.h"
 
+#include "core/en_texte.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
@@ -12,11 +13,6 @@ namespace ci = cadreImpression;
 const QColor kBleuRL(0x21, 0x96, 0xF3);
 const QColor kVertRL(0x4C, 0xAF, 0x50);
 const QColor kGrisRL(0xE0, 0xE0, 0xE0);
-
-QString texteRL(const QVariantMap& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
 
 QString formeRL(const QVariantMap& r, const char* cle) {
   return montants::formatFr(ci::valeurSimple(r.value(QString::fromLatin1(cle))));
@@ -35,7 +31,7 @@ TableauPdf& tableauRL(DocumentPdf& doc, const QString& a, const QString& b, doub
 
 namespace recuLocation {
 QString devise(const QVariantMap& r) {
-  const QString d = texteRL(r, "devise");
+  const QString d = enTexte::champ(r, "devise");
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
@@ -44,21 +40,22 @@ QString montant(const QVariantMap& r, const char* cle) {
 }
 
 QString texteQr(const QVariantMap& r, const QDateTime& moment) {
-  return QStringList{texteRL(r, "numero_contrat"), texteRL(r, "client"), formeRL(r, "total_paye"),
-                     formeRL(r, "reste"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))}
+  return QStringList{enTexte::champ(r, "numero_contrat"), enTexte::champ(r, "client"),
+                     formeRL(r, "total_paye"), formeRL(r, "reste"),
+                     moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))}
       .join(QLatin1Char('|'));
 }
 
 QList<std::pair<QString, QString>> rangees(const QVariantMap& r) {
-  return {{QStringLiteral("N° Contrat :"), texteRL(r, "numero_contrat")},
-          {QStringLiteral("Client :"), texteRL(r, "client")},
-          {QStringLiteral("Téléphone :"), texteRL(r, "telephone")},
-          {QStringLiteral("Article :"), texteRL(r, "article")},
-          {QStringLiteral("Catégorie :"), texteRL(r, "categorie")},
-          {QStringLiteral("Type :"), texteRL(r, "type_tarif")},
-          {QStringLiteral("Quantité :"), texteRL(r, "quantite")},
-          {QStringLiteral("Début :"), texteRL(r, "date_debut")},
-          {QStringLiteral("Fin prévue :"), texteRL(r, "date_fin_prevue")},
+  return {{QStringLiteral("N° Contrat :"), enTexte::champ(r, "numero_contrat")},
+          {QStringLiteral("Client :"), enTexte::champ(r, "client")},
+          {QStringLiteral("Téléphone :"), enTexte::champ(r, "telephone")},
+          {QStringLiteral("Article :"), enTexte::champ(r, "article")},
+          {QStringLiteral("Catégorie :"), enTexte::champ(r, "categorie")},
+          {QStringLiteral("Type :"), enTexte::champ(r, "type_tarif")},
+          {QStringLiteral("Quantité :"), enTexte::champ(r, "quantite")},
+          {QStringLiteral("Début :"), enTexte::champ(r, "date_debut")},
+          {QStringLiteral("Fin prévue :"), enTexte::champ(r, "date_fin_prevue")},
           {QStringLiteral("Total prévu :"), montant(r, "total_prevu")},
           {QStringLiteral("Total déjà payé :"), montant(r, "total_paye")},
           {QStringLiteral("Paiement aujourd'hui :"), montant(r, "montant_paye_maintenant")},
@@ -89,15 +86,16 @@ QByteArray _createPdfA4(const QVariantMap& r, const EtatCadreImpression& e, cons
   doc.ajouter<LignePdf>()
       .colonne(ci::pile({{QStringLiteral("Date: ") + date, ci::style(11)},
                          {QStringLiteral("Opérateur: ") + e.operateur, ci::style(11)}}))
-      .colonne(ci::pile({{QStringLiteral("Client: ") + texteRL(r, "client"), ci::style(11, false, d)},
-                         {QStringLiteral("Tél: ") + texteRL(r, "telephone"), ci::style(11, false, d)}}));
+      .colonne(
+          ci::pile({{QStringLiteral("Client: ") + enTexte::champ(r, "client"), ci::style(11, false, d)},
+                    {QStringLiteral("Tél: ") + enTexte::champ(r, "telephone"), ci::style(11, false, d)}}));
   doc.ajouter<EspacePdf>(20);
-  auto& t1 = tableauRL(doc, QStringLiteral("N° Contrat"), texteRL(r, "numero_contrat"), 1, 2);
+  auto& t1 = tableauRL(doc, QStringLiteral("N° Contrat"), enTexte::champ(r, "numero_contrat"), 1, 2);
   for (const auto& [libelle, cle] :
        {std::pair{"Article", "article"}, std::pair{"Catégorie", "categorie"},
         std::pair{"Type tarif", "type_tarif"}, std::pair{"Durée", "quantite"},
         std::pair{"Date début", "date_debut"}, std::pair{"Date fin prévue", "date_fin_prevue"}})
-    t1.ajouterLigne({QString::fromUtf8(libelle), texteRL(r, cle)});
+    t1.ajouterLigne({QString::fromUtf8(libelle), enTexte::champ(r, cle)});
   doc.ajouter<EspacePdf>(20);
   auto& t2 = tableauRL(doc, QStringLiteral("Total prévu"), montant(r, "total_prevu"), 1, 1);
   t2.ajouterLigne({QStringLiteral("Total déjà payé"), montant(r, "total_paye")});
@@ -117,7 +115,8 @@ QByteArray _createPdfA4(const QVariantMap& r, const EtatCadreImpression& e, cons
   doc.ajouter<EspacePdf>(40);
   doc.ajouter<LignePdf>()
       .colonne(ci::pile({{trait, ci::style(11)}, {e.operateur, ci::style(11, true)}}))
-      .colonne(ci::pile({{trait, ci::style(11, false, d)}, {texteRL(r, "client"), ci::style(11, true, d)}}));
+      .colonne(ci::pile(
+          {{trait, ci::style(11, false, d)}, {enTexte::champ(r, "client"), ci::style(11, true, d)}}));
   return doc.produire();
 }
 
@@ -136,16 +135,16 @@ QByteArray _createPdfThermique(const QVariantMap& r, const EtatCadreImpression& 
   doc.ajouter<FiletPdf>(1, Qt::black, false, 2);
   doc.ajouter<TextePdf>(QStringLiteral("REÇU DE LOCATION"), ci::style(10, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
-  ci::rangeesRouleau(
-      doc, {{QStringLiteral("N° Contrat:"), texteRL(r, "numero_contrat")},
-            {QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
-            {QStringLiteral("Client:"), texteRL(r, "client")},
-            {QStringLiteral("Tél:"), texteRL(r, "telephone")},
-            {QStringLiteral("Article:"), texteRL(r, "article")},
-            {QStringLiteral("Catégorie:"), texteRL(r, "categorie")},
-            {QStringLiteral("Durée:"), texteRL(r, "quantite") + QLatin1Char(' ') + texteRL(r, "type_tarif")},
-            {QStringLiteral("Début:"), texteRL(r, "date_debut")},
-            {QStringLiteral("Fin prévue:"), texteRL(r, "date_fin_prevue")}});
+  ci::rangeesRouleau(doc, {{QStringLiteral("N° Contrat:"), enTexte::champ(r, "numero_contrat")},
+                           {QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
+                           {QStringLiteral("Client:"), enTexte::champ(r, "client")},
+                           {QStringLiteral("Tél:"), enTexte::champ(r, "telephone")},
+                           {QStringLiteral("Article:"), enTexte::champ(r, "article")},
+                           {QStringLiteral("Catégorie:"), enTexte::champ(r, "categorie")},
+                           {QStringLiteral("Durée:"), enTexte::champ(r, "quantite") + QLatin1Char(' ') +
+                                                          enTexte::champ(r, "type_tarif")},
+                           {QStringLiteral("Début:"), enTexte::champ(r, "date_debut")},
+                           {QStringLiteral("Fin prévue:"), enTexte::champ(r, "date_fin_prevue")}});
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   ci::rangeesRouleau(doc, {{QStringLiteral("Total prévu:"), montant(r, "total_prevu")},
                            {QStringLiteral("Total déjà payé:"), montant(r, "total_paye")},
@@ -173,12 +172,12 @@ QString textePartage(const QVariantMap& r, const EtatCadreImpression& e, const Q
   const QString tirets(19, QLatin1Char('-'));
   const QStringList l{QStringLiteral("REÇU DE LOCATION"),
                       tirets,
-                      QStringLiteral("N° Contrat : ") + texteRL(r, "numero_contrat"),
-                      QStringLiteral("Client : ") + texteRL(r, "client"),
-                      QStringLiteral("Tél : ") + texteRL(r, "telephone"),
-                      QStringLiteral("Article : ") + texteRL(r, "article"),
-                      QStringLiteral("Période : ") + texteRL(r, "date_debut") + QStringLiteral(" - ") +
-                          texteRL(r, "date_fin_prevue"),
+                      QStringLiteral("N° Contrat : ") + enTexte::champ(r, "numero_contrat"),
+                      QStringLiteral("Client : ") + enTexte::champ(r, "client"),
+                      QStringLiteral("Tél : ") + enTexte::champ(r, "telephone"),
+                      QStringLiteral("Article : ") + enTexte::champ(r, "article"),
+                      QStringLiteral("Période : ") + enTexte::champ(r, "date_debut") + QStringLiteral(" - ") +
+                          enTexte::champ(r, "date_fin_prevue"),
                       tirets,
                       QStringLiteral("Total prévu : ") + montant(r, "total_prevu"),
                       QStringLiteral("Total déjà payé : ") + montant(r, "total_paye"),

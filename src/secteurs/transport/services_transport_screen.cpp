@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/taches.h"
@@ -33,6 +34,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -41,8 +43,6 @@ namespace donneesST = servicesTransportDonnees;
 
 namespace {
 constexpr int kColActionsSTS = 4;
-
-QString texteSTS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
 
 // A suitcase: the register's sign.
 void valiseSTS(QPainter& p, const QRectF& r, const QColor& c) {
@@ -136,10 +136,11 @@ class DelegueSTS : public QStyledItemDelegate {
     p->setFont(gras);
     p->setPen(th.texte);
     p->drawText(QRect(x, y, w, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fmg.elidedText(texteSTS(r, "libelle"), Qt::ElideRight, w));
+                fmg.elidedText(enTexte::champ(r, "libelle"), Qt::ElideRight, w));
     QString sous = ServicesTransportScreen::montantAffiche(r.value(QStringLiteral("montant"))) +
-                   QLatin1Char(' ') + texteSTS(r, "devise");
-    if (!texteSTS(r, "description").isEmpty()) sous += QStringLiteral("  ·  ") + texteSTS(r, "description");
+                   QLatin1Char(' ') + enTexte::champ(r, "devise");
+    if (!enTexte::champ(r, "description").isEmpty())
+      sous += QStringLiteral("  ·  ") + enTexte::champ(r, "description");
     p->setFont(o.font);
     p->setPen(th.discret);
     p->drawText(QRect(x, y + fmg.height() + 2, w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -200,14 +201,6 @@ class IconeValiseSTS : public QWidget {
   }
 };
 
-QLabel* etiquetteSTS(const QString& t, QWidget* parent, const char* role = "petit") {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setProperty("role", role);
-  return l;
-}
-
 QString enTeteSTS() {
   const bool sombre = theme::estSombre();
   return QStringLiteral(
@@ -243,11 +236,11 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
   icone->setFixedSize(56, 56);
   icone->setObjectName(QStringLiteral("iconeVide"));
   lv->addWidget(icone, 0, Qt::AlignCenter);
-  auto* titre = etiquetteSTS(QStringLiteral("Aucun service supplémentaire"), vide, "sous-titre");
+  auto* titre = libelle::enveloppe(QStringLiteral("Aucun service supplémentaire"), vide, "sous-titre");
   titre->setWordWrap(false);
   titre->setAlignment(Qt::AlignCenter);
   lv->addWidget(titre);
-  auto* aide = etiquetteSTS(
+  auto* aide = libelle::enveloppe(
       QStringLiteral(
           "Déclarez ici ce que vous facturez en plus du siège : bagage au-delà d'un poids, colis, place "
           "cabine. Ils seront proposés à cocher au moment de vendre la place, et le total du billet se "
@@ -266,13 +259,13 @@ ServicesTransportScreen::ServicesTransportScreen(QWidget* parent) : QWidget(pare
                                if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
                                switch (colonne) {
                                  case 0:
-                                   return texteSTS(r, "libelle");
+                                   return enTexte::champ(r, "libelle");
                                  case 1:
                                    return montantAffiche(r.value(QStringLiteral("montant")));
                                  case 2:
-                                   return texteSTS(r, "devise");
+                                   return enTexte::champ(r, "devise");
                                  case 3:
-                                   return texteSTS(r, "description");
+                                   return enTexte::champ(r, "description");
                                  default:
                                    return role == Qt::AccessibleTextRole ? QStringLiteral("Modifier, Retirer")
                                                                          : QVariant();
@@ -423,8 +416,8 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(22, 18, 22, 14);
   l->setSpacing(8);
-  l->addWidget(etiquetteSTS(d->windowTitle(), corps, "titre"));
-  l->addWidget(etiquetteSTS(QStringLiteral("Libellé"), corps));
+  l->addWidget(libelle::enveloppe(d->windowTitle(), corps, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Libellé"), corps, "petit"));
   auto* libelle = new QLineEdit(corps);
   libelle->setObjectName(QStringLiteral("libelle"));
   libelle->setAccessibleName(QStringLiteral("Libellé"));
@@ -433,7 +426,7 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   l->addWidget(libelle);
   auto* ligneMontant = new QHBoxLayout;
   auto* colPrix = new QVBoxLayout;
-  colPrix->addWidget(etiquetteSTS(QStringLiteral("Prix"), corps));
+  colPrix->addWidget(libelle::enveloppe(QStringLiteral("Prix"), corps, "petit"));
   auto* prix = new QLineEdit(corps);
   prix->setObjectName(QStringLiteral("prix"));
   prix->setAccessibleName(QStringLiteral("Prix"));
@@ -441,7 +434,7 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   prix->setMinimumHeight(40);
   colPrix->addWidget(prix);
   auto* colDevise = new QVBoxLayout;
-  colDevise->addWidget(etiquetteSTS(QStringLiteral("Devise"), corps));
+  colDevise->addWidget(libelle::enveloppe(QStringLiteral("Devise"), corps, "petit"));
   auto* devise = new QLineEdit(corps);
   devise->setObjectName(QStringLiteral("devise"));
   devise->setAccessibleName(QStringLiteral("Devise"));
@@ -456,7 +449,7 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
   ligneMontant->addLayout(colPrix, 2);
   ligneMontant->addLayout(colDevise, 1);
   l->addLayout(ligneMontant);
-  l->addWidget(etiquetteSTS(QStringLiteral("Précision (facultatif)"), corps));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Précision (facultatif)"), corps, "petit"));
   auto* precision = new QPlainTextEdit(corps);
   precision->setObjectName(QStringLiteral("precision"));
   precision->setAccessibleName(QStringLiteral("Précision (facultatif)"));
@@ -488,11 +481,12 @@ QDialog* ServicesTransportScreen::_formulaire(const std::optional<Row>& ligne) {
 
   const QString deviseFirme = preferencesTransport::lire("devise");
   if (ligne) {
-    libelle->setText(texteSTS(*ligne, "libelle"));
+    libelle->setText(enTexte::champ(*ligne, "libelle"));
     prix->setText(
         elementsTransport::texteChamp(TransportApi::nombre(ligne->value(QStringLiteral("montant")))));
-    precision->setPlainText(texteSTS(*ligne, "description"));
-    devise->setText(texteSTS(*ligne, "devise").isEmpty() ? deviseFirme : texteSTS(*ligne, "devise"));
+    precision->setPlainText(enTexte::champ(*ligne, "description"));
+    devise->setText(enTexte::champ(*ligne, "devise").isEmpty() ? deviseFirme
+                                                               : enTexte::champ(*ligne, "devise"));
   } else {
     devise->setText(deviseFirme);
   }
@@ -553,7 +547,7 @@ QCoro::Task<bool> ServicesTransportScreen::_enregistrer(QString libelle, double 
   QPointer<ServicesTransportScreen> self(this);
   QString echec;
   try {
-    const QString iu = ligne ? texteSTS(*ligne, "iu") : QString();
+    const QString iu = ligne ? enTexte::champ(*ligne, "iu") : QString();
     // Named, not a temporary of the co_await expression, which GCC destroys twice.
     QCoro::Task<QString> ecriture =
         donneesST::enregistrer(donneesST::enLigne(), libelle, montant, devise, description, iu);
@@ -574,7 +568,7 @@ QCoro::Task<bool> ServicesTransportScreen::_enregistrer(QString libelle, double 
 
 QCoro::Task<> ServicesTransportScreen::_supprimer(Row ligne) {
   QPointer<ServicesTransportScreen> self(this);
-  const QString libelle = texteSTS(ligne, "libelle");
+  const QString libelle = enTexte::champ(ligne, "libelle");
   const bool oui = co_await elementsTransport::confirmer(
       this, QStringLiteral("Retirer ce service ?"),
       QStringLiteral("« ") + libelle +
@@ -583,7 +577,7 @@ QCoro::Task<> ServicesTransportScreen::_supprimer(Row ligne) {
   if (!self || !oui) co_return;
   QString echec;
   try {
-    co_await donneesST::supprimer(donneesST::enLigne(), texteSTS(ligne, "iu"));
+    co_await donneesST::supprimer(donneesST::enLigne(), enTexte::champ(ligne, "iu"));
   } catch (const std::exception& e) {
     echec = texteErreur(e);
   }

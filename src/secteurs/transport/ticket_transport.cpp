@@ -2,6 +2,8 @@
 
 #include <QVariantList>
 
+#include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "impression/blocs_pdf.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/document_pdf.h"
@@ -14,13 +16,6 @@ const QColor kBleuTT(0x00, 0x20, 0x60);
 const QColor kVertTT(0x2E, 0x7D, 0x32);
 const QColor kGrisTT(0xD0, 0xD0, 0xD0);
 
-QString texteTT(const QVariantMap& t, const char* cle) {
-  const QVariant v = t.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-
-double montantTT(const QVariantMap& t) { return ci::valeurSimple(t.value(QStringLiteral("montant"))); }
-
 // The ticket alone, or the total when the sale gave no ticket amount.
 QVariant montantTransportTT(const QVariantMap& t) {
   const QVariant v = t.value(QStringLiteral("montant_transport"));
@@ -29,7 +24,7 @@ QVariant montantTransportTT(const QVariantMap& t) {
 
 // A plain amount and, when the ticket has a currency, a blank and the currency.
 QString simpleDeviseTT(const QVariant& montant, const QVariantMap& t) {
-  const QString d = texteTT(t, "devise");
+  const QString d = enTexte::champ(t, "devise");
   return ci::montantSimple(montant) + (d.isEmpty() ? QString() : QLatin1Char(' ') + d);
 }
 }  // namespace
@@ -52,24 +47,25 @@ QList<ServiceTicket> _servicesDe(const QVariantMap& ticket) {
 }
 
 QString deviseTotal(const QVariantMap& ticket) {
-  const QString d = texteTT(ticket, "devise");
+  const QString d = enTexte::champ(ticket, "devise");
   return d.isEmpty() ? QStringLiteral("USD") : d;
 }
 
 QString texteQr(const QVariantMap& t, const QDateTime& moment) {
-  return QStringList{texteTT(t, "client"), ci::montantSimple(t.value(QStringLiteral("montant"))),
-                     texteTT(t, "destination"), texteTT(t, "siege"),
+  return QStringList{enTexte::champ(t, "client"), ci::montantSimple(t.value(QStringLiteral("montant"))),
+                     enTexte::champ(t, "destination"), enTexte::champ(t, "siege"),
                      moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))}
       .join(QLatin1Char('|'));
 }
 
 QList<std::pair<QString, QString>> rangees(const QVariantMap& t) {
-  return {{QStringLiteral("Passager : "), texteTT(t, "client")},
-          {QStringLiteral("Téléphone"), texteTT(t, "telephone")},
-          {QStringLiteral("Adresse"), texteTT(t, "adresse")},
-          {QStringLiteral("Destination"), texteTT(t, "destination")},
-          {QStringLiteral("Siège"), texteTT(t, "siege")},
-          {QStringLiteral("Montant"), deviseTotal(t) + QLatin1Char(' ') + ci::montantFormate(montantTT(t))}};
+  return {{QStringLiteral("Passager : "), enTexte::champ(t, "client")},
+          {QStringLiteral("Téléphone"), enTexte::champ(t, "telephone")},
+          {QStringLiteral("Adresse"), enTexte::champ(t, "adresse")},
+          {QStringLiteral("Destination"), enTexte::champ(t, "destination")},
+          {QStringLiteral("Siège"), enTexte::champ(t, "siege")},
+          {QStringLiteral("Montant"),
+           deviseTotal(t) + QLatin1Char(' ') + ci::montantFormate(lecteurNombre::champ(t, "montant"))}};
 }
 
 QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, const QDateTime& moment) {
@@ -99,18 +95,19 @@ QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, cons
       .colonne(ci::pile(
           {{QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), ci::style(11)},
            {QStringLiteral("Opérateur: ") + e.operateur, ci::style(11)}}))
-      .colonne(ci::pile({{QStringLiteral("Client: ") + texteTT(t, "client"), ci::style(11, false, d)},
-                         {QStringLiteral("Tél: ") + texteTT(t, "telephone"), ci::style(11, false, d)}}));
+      .colonne(
+          ci::pile({{QStringLiteral("Client: ") + enTexte::champ(t, "client"), ci::style(11, false, d)},
+                    {QStringLiteral("Tél: ") + enTexte::champ(t, "telephone"), ci::style(11, false, d)}}));
   doc.ajouter<EspacePdf>(20);
 
-  auto& tableau = doc.ajouter<TableauPdf>(
-      std::vector<ColonnePdf>{{QStringLiteral("Destination"), 0, 1}, {texteTT(t, "destination"), 0, 2}});
+  auto& tableau = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{{QStringLiteral("Destination"), 0, 1},
+                                                                  {enTexte::champ(t, "destination"), 0, 2}});
   tableau.styleEntete = ci::style(11, true);
   tableau.styleCorps = ci::style(11);
   tableau.fondEntete = Qt::white;
   tableau.couleurBordure = kGrisTT;
   tableau.remplissage = 5;
-  tableau.ajouterLigne({QStringLiteral("Siège"), texteTT(t, "siege")});
+  tableau.ajouterLigne({QStringLiteral("Siège"), enTexte::champ(t, "siege")});
   const QList<ServiceTicket> services = _servicesDe(t);
   if (!services.isEmpty()) {
     tableau.ajouterLigne({QStringLiteral("Transport"), simpleDeviseTT(montantTransportTT(t), t)});
@@ -122,7 +119,8 @@ QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, cons
   boite.carte(QColor(), kBleuTT, 2, 20).arrondi(8);
   boite.ajouter<TextePdf>(QStringLiteral("MONTANT TOTAL"), ci::style(16, true, c, kBleuTT));
   boite.ajouter<EspacePdf>(10);
-  boite.ajouterBloc(ci::montantDevise(ci::montantFormate(montantTT(t)), deviseTotal(t), 36, 24, 10, kVertTT));
+  boite.ajouterBloc(ci::montantDevise(ci::montantFormate(lecteurNombre::champ(t, "montant")), deviseTotal(t),
+                                      36, 24, 10, kVertTT));
   doc.ajouter<EspacePdf>(30);
 
   const QString trait(27, QLatin1Char('_'));
@@ -132,7 +130,8 @@ QByteArray _createPdfA4(const QVariantMap& t, const EtatCadreImpression& e, cons
   doc.ajouter<EspacePdf>(40);
   doc.ajouter<LignePdf>()
       .colonne(ci::pile({{trait, ci::style(11)}, {e.operateur, ci::style(11, true)}}))
-      .colonne(ci::pile({{trait, ci::style(11, false, d)}, {texteTT(t, "client"), ci::style(11, true, d)}}));
+      .colonne(ci::pile(
+          {{trait, ci::style(11, false, d)}, {enTexte::champ(t, "client"), ci::style(11, true, d)}}));
   doc.ajouter<EspacePdf>(20);
   doc.ajouter<FiletPdf>(1, kGrisTT, false, 0);
   doc.ajouter<EspacePdf>(4);
@@ -158,11 +157,11 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   doc.ajouter<TextePdf>(QStringLiteral("TICKET DE TRANSPORT"), ci::style(10, true, c));
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 2);
   ci::rangeesRouleau(doc, {{QStringLiteral("Date:"), moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))},
-                           {QStringLiteral("ID:"), texteTT(t, "facture")},
-                           {QStringLiteral("Client:"), texteTT(t, "client")},
-                           {QStringLiteral("Téléphone:"), texteTT(t, "telephone")},
-                           {QStringLiteral("Destination:"), texteTT(t, "destination")},
-                           {QStringLiteral("Siège:"), texteTT(t, "siege")},
+                           {QStringLiteral("ID:"), enTexte::champ(t, "facture")},
+                           {QStringLiteral("Client:"), enTexte::champ(t, "client")},
+                           {QStringLiteral("Téléphone:"), enTexte::champ(t, "telephone")},
+                           {QStringLiteral("Destination:"), enTexte::champ(t, "destination")},
+                           {QStringLiteral("Siège:"), enTexte::champ(t, "siege")},
                            {QStringLiteral("Opérateur:"), e.operateur}});
   const QList<ServiceTicket> services = _servicesDe(t);
   if (!services.isEmpty()) {
@@ -178,8 +177,8 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
   boite.carte(QColor(), Qt::black, 1, 6);
   boite.ajouter<TextePdf>(QStringLiteral("MONTANT"), ci::style(9, true, c));
   boite.ajouter<EspacePdf>(4);
-  boite.ajouterBloc(
-      ci::montantDevise(ci::montantFormate(montantTT(t)), deviseTotal(t), 14, 12, 4, Qt::black));
+  boite.ajouterBloc(ci::montantDevise(ci::montantFormate(lecteurNombre::champ(t, "montant")), deviseTotal(t),
+                                      14, 12, 4, Qt::black));
   doc.ajouter<EspacePdf>(8);
   doc.ajouterBloc(generateQr(texteQr(t, moment), 50));
   if (ci::mentionVisible(e.mention)) {
@@ -193,18 +192,18 @@ QByteArray _createPdfThermique(const QVariantMap& t, const EtatCadreImpression& 
 
 QString textePartage(const QVariantMap& t, const QDateTime& moment) {
   const QString tirets(19, QLatin1Char('-'));
-  const QStringList lignes{
-      QStringLiteral("TICKET DE TRANSPORT"),
-      tirets,
-      QStringLiteral("Passager : ") + texteTT(t, "client"),
-      QStringLiteral("Tél: ") + texteTT(t, "telephone"),
-      QStringLiteral("Destination: ") + texteTT(t, "destination"),
-      QStringLiteral("Siège: ") + texteTT(t, "siege"),
-      QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-      tirets,
-      QStringLiteral("MONTANT: ") + deviseTotal(t) + QLatin1Char(' ') + ci::montantFormate(montantTT(t)),
-      tirets,
-      QStringLiteral("Merci de votre confiance")};
+  const QStringList lignes{QStringLiteral("TICKET DE TRANSPORT"),
+                           tirets,
+                           QStringLiteral("Passager : ") + enTexte::champ(t, "client"),
+                           QStringLiteral("Tél: ") + enTexte::champ(t, "telephone"),
+                           QStringLiteral("Destination: ") + enTexte::champ(t, "destination"),
+                           QStringLiteral("Siège: ") + enTexte::champ(t, "siege"),
+                           QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                           tirets,
+                           QStringLiteral("MONTANT: ") + deviseTotal(t) + QLatin1Char(' ') +
+                               ci::montantFormate(lecteurNombre::champ(t, "montant")),
+                           tirets,
+                           QStringLiteral("Merci de votre confiance")};
   return lignes.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 }  // namespace ticketTransport

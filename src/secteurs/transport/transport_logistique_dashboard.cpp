@@ -96,13 +96,6 @@ const QList<EntreeTLD>& entreesTLD() {
   return e;
 }
 
-QLabel* texteTLD(const QString& t, QWidget* parent, const QString& nom = {}) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (!nom.isEmpty()) l->setObjectName(nom);
-  return l;
-}
-
 QString teinteTLD(const QColor& c, int alpha) {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
@@ -203,7 +196,8 @@ TransportLogistiqueDashboard::TransportLogistiqueDashboard(QWidget* parent) : QW
           [this] { lancerTache(_onCourseButtonPressed(), QStringLiteral("Course")); });
   col->addWidget(_boutonCourse);
 
-  QLabel* finances = texteTLD(QStringLiteral("Finances"), contenu, QStringLiteral("titreFinances"));
+  QLabel* finances =
+      elementsTransport::libelleNomme(QStringLiteral("Finances"), contenu, QStringLiteral("titreFinances"));
   finances->setProperty("role", QStringLiteral("sous-titre"));
   col->addWidget(finances);
   _ventes = carteFinances(QStringLiteral("carteVentes"), QStringLiteral("Ventes / Entrées"),
@@ -247,7 +241,7 @@ QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QS
   l->setContentsMargins(14, 12, 14, 12);
   l->setSpacing(6);
   auto* haut = new QHBoxLayout;
-  QLabel* i = texteTLD(icone, carte);
+  QLabel* i = elementsTransport::libelleNomme(icone, carte);
   i->setFixedSize(38, 38);
   i->setAlignment(Qt::AlignCenter);
   i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; font-size: 18px; }")
@@ -259,13 +253,13 @@ QFrame* TransportLogistiqueDashboard::carteCompteur(const QString& nom, const QS
   haut->addWidget(anneau);
   l->addLayout(haut);
   l->addStretch();
-  QLabel* valeur = texteTLD(QStringLiteral("0"), carte, QStringLiteral("valeur"));
+  QLabel* valeur = elementsTransport::libelleNomme(QStringLiteral("0"), carte, QStringLiteral("valeur"));
   QFont f = valeur->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 2.2);
   valeur->setFont(f);
   l->addWidget(valeur);
-  QLabel* t = texteTLD(titre, carte, QStringLiteral("libelle"));
+  QLabel* t = elementsTransport::libelleNomme(titre, carte, QStringLiteral("libelle"));
   t->setProperty("role", QStringLiteral("discret"));
   l->addWidget(t);
   carte->installEventFilter(this);
@@ -298,13 +292,13 @@ QFrame* TransportLogistiqueDashboard::carteFinances(const QString& nom, const QS
   l->setContentsMargins(16, 12, 16, 14);
   l->setSpacing(8);
   auto* haut = new QHBoxLayout;
-  QLabel* i = texteTLD(icone, carte);
+  QLabel* i = elementsTransport::libelleNomme(icone, carte);
   i->setFixedSize(34, 34);
   i->setAlignment(Qt::AlignCenter);
   i->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 17px; font-size: 16px; }")
                        .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 40)") : teinteTLD(couleur, 40)));
   haut->addWidget(i);
-  QLabel* t = texteTLD(titre, carte, QStringLiteral("titreCarte"));
+  QLabel* t = elementsTransport::libelleNomme(titre, carte, QStringLiteral("titreCarte"));
   QFont f = t->font();
   f.setBold(true);
   t->setFont(f);
@@ -337,15 +331,15 @@ void TransportLogistiqueDashboard::remplirFinances(QFrame* carte,
     ligne->setObjectName(QStringLiteral("ligneDevise"));
     auto* h = new QHBoxLayout(ligne);
     h->setContentsMargins(0, 0, 0, 0);
-    QLabel* puce = texteTLD(devise, ligne, QStringLiteral("codeDevise"));
+    QLabel* puce = elementsTransport::libelleNomme(devise, ligne, QStringLiteral("codeDevise"));
     puce->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 9px; padding: 2px 10px; "
                        "font-weight: 600; }")
             .arg(sombre ? QStringLiteral("rgba(255, 255, 255, 46)") : teinteTLD(couleur, 40)));
     h->addWidget(puce);
     h->addStretch();
-    QLabel* valeur =
-        texteTLD(accueilTransport::formatCurrency(montant, devise), ligne, QStringLiteral("montantDevise"));
+    QLabel* valeur = elementsTransport::libelleNomme(accueilTransport::formatCurrency(montant, devise), ligne,
+                                                     QStringLiteral("montantDevise"));
     QFont f = valeur->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.1);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
@@ -21,11 +22,6 @@
 
 namespace {
 QString lireVB(const char* cle) { return preferencesTransport::lire(cle); }
-
-QString texteVB(const Row& r, const char* colonne) {
-  const QVariant v = r.value(QString::fromLatin1(colonne));
-  return v.isNull() ? QString() : v.toString();
-}
 
 QString jsonVB(const Row& r) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(r)).toJson(QJsonDocument::Compact));
@@ -66,7 +62,7 @@ double montantService(const QVariant& montant) {
 }
 
 QString deviseService(const Row& service, const QString& deviseCourse) {
-  const QString d = texteVB(service, "devise").trimmed();
+  const QString d = enTexte::champ(service, "devise").trimmed();
   return d.isEmpty() ? deviseCourse : d;
 }
 
@@ -84,7 +80,7 @@ QString montantInitial(double tarif) { return montantForme(tarif); }
 double montantServices(const Rows& services, const QSet<QString>& coches) {
   double total = 0;
   for (const Row& s : services)
-    if (coches.contains(texteVB(s, "iu"))) total += montantService(s.value(QStringLiteral("montant")));
+    if (coches.contains(enTexte::champ(s, "iu"))) total += montantService(s.value(QStringLiteral("montant")));
   return total;
 }
 
@@ -110,7 +106,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                    {QStringLiteral("id_suc"), idSuc},
                    {QStringLiteral("iu"), iu},
                    {QStringLiteral("status"), QStringLiteral("0")},
-                   {QStringLiteral("siege"), texteVB(s.siege, "nom")},
+                   {QStringLiteral("siege"), enTexte::champ(s.siege, "nom")},
                    {QStringLiteral("montant"), s.montant},
                    {QStringLiteral("heure"), horodatage.toString(QStringLiteral("HH:mm:ss"))},
                    {QStringLiteral("date_operation"), date},
@@ -154,8 +150,8 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                                 : service.value(QStringLiteral("libelle")).toString();
     const double montant = montantService(service.value(QStringLiteral("montant")));
     l.insert(QStringLiteral("produit"), libelle);
-    l.insert(QStringLiteral("id_produit"), texteVB(service, "iu"));
-    l.insert(QStringLiteral("id_categorie"), texteVB(service, "iu"));
+    l.insert(QStringLiteral("id_produit"), enTexte::champ(service, "iu"));
+    l.insert(QStringLiteral("id_categorie"), enTexte::champ(service, "iu"));
     for (const char* c : {"pa", "pv", "tot_pa", "tot_pv"}) l.insert(QString::fromLatin1(c), montant);
     l.insert(QStringLiteral("iu"), iu + QStringLiteral("S") + QString::number(++rang));
     v.lignesServices << l;
@@ -166,7 +162,7 @@ Vente construire(const Saisie& s, const QDateTime& horodatage, const QDateTime& 
                          {QStringLiteral("telephone"), s.telephone},
                          {QStringLiteral("adresse"), s.adresse},
                          {QStringLiteral("destination"), destination},
-                         {QStringLiteral("siege"), texteVB(s.siege, "nom")},
+                         {QStringLiteral("siege"), enTexte::champ(s.siege, "nom")},
                          {QStringLiteral("montant"), s.montant + totalServices},
                          {QStringLiteral("montant_transport"), s.montant},
                          {QStringLiteral("services"), servicesTicket},
@@ -183,8 +179,8 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
     const Rows actuel =
         e.rawQuery(QStringLiteral("SELECT nom, etat, occupant FROM sieges_engins WHERE id = ?"),
                    {siege.value(QStringLiteral("id"))});
-    if (!actuel.isEmpty() && texteVB(actuel.first(), "etat").toLower() != QLatin1String("disponible"))
-      throw ErreurMeruva(QStringLiteral("Le siège ") + texteVB(actuel.first(), "nom") +
+    if (!actuel.isEmpty() && enTexte::champ(actuel.first(), "etat").toLower() != QLatin1String("disponible"))
+      throw ErreurMeruva(QStringLiteral("Le siège ") + enTexte::champ(actuel.first(), "nom") +
                          QStringLiteral(" est déjà occupé."));
     if (!v.passager.value(QStringLiteral("nom")).toString().isEmpty())
       e.insert(QStringLiteral("passagers"),
@@ -207,7 +203,7 @@ void enregistrerLocal(const Vente& v, const Row& siege) {
 QCoro::Task<QList<EchecService>> enregistrerEnLigne(Vente& v, Row siege) {
   const QString idm = lireVB("idm");
   const QString idSuc = lireVB("idsuc");
-  const QString enginId = texteVB(siege, "id");
+  const QString enginId = enTexte::champ(siege, "id");
   const QString occupant = v.passager.value(QStringLiteral("nom")).toString();
   ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("add_passager")},
                           {QStringLiteral("idm"), idm},
