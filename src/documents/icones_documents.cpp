@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "ui/icone_theme.h"
+#include "ui/icones_action.h"
 
 namespace {
 void loupeDocument(QPainter& p, double w, double h) {
@@ -110,13 +111,7 @@ void dessinerIconeDocument(IconeDocument icone, QPainter& p, const QSizeF& t, co
       p.drawLine(QPointF(w * 0.2, h * 0.56), QPointF(w * 0.56, h * 0.2));
       break;
     case IconeDocument::poubelle:
-      p.drawLine(QPointF(w * 0.14, h * 0.24), QPointF(w * 0.86, h * 0.24));
-      p.drawPolyline(
-          QPolygonF{{w * 0.38, h * 0.24}, {w * 0.4, h * 0.12}, {w * 0.6, h * 0.12}, {w * 0.62, h * 0.24}});
-      p.drawPolyline(
-          QPolygonF{{w * 0.22, h * 0.24}, {w * 0.28, h * 0.9}, {w * 0.72, h * 0.9}, {w * 0.78, h * 0.24}});
-      p.drawLine(QPointF(w * 0.42, h * 0.38), QPointF(w * 0.42, h * 0.76));
-      p.drawLine(QPointF(w * 0.58, h * 0.38), QPointF(w * 0.58, h * 0.76));
+      dessinerCorbeille(p, t, c);
       break;
     case IconeDocument::ordinateur:
       p.drawRoundedRect(QRectF(w * 0.08, h * 0.14, w * 0.84, h * 0.54), w * 0.04, w * 0.04);

@@ -18,6 +18,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/icone_theme.h"
+#include "ui/icones_action.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -206,11 +207,7 @@ void dessinerPicto(const QString& nom, QPainter& p, const QSizeF& t, const QColo
     p.setBrush(c);
     p.drawPolygon(e);
   } else if (nom == QLatin1String("corbeille")) {
-    p.drawLine(P(0.16, 0.24), P(0.84, 0.24));
-    p.drawLine(P(0.4, 0.12), P(0.6, 0.12));
-    p.drawRect(R(0.24, 0.24, 0.52, 0.66));
-    p.drawLine(P(0.42, 0.38), P(0.42, 0.78));
-    p.drawLine(P(0.58, 0.38), P(0.58, 0.78));
+    dessinerCorbeille(p, t, c);
   } else if (nom == QLatin1String("info")) {
     p.drawEllipse(R(0.1, 0.1, 0.8, 0.8));
     p.drawLine(P(0.5, 0.44), P(0.5, 0.72));

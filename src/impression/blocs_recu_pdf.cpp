@@ -10,6 +10,12 @@
 #include "impression/polices_pdf.h"
 
 DecoupePdf PilePdf::decouper(double largeur) const {
+  if (!_uneTranche) {
+    DecoupePdf d;
+    for (const auto& b : _blocs)
+      for (auto& t : b->decouper(largeur).tranches) d.tranches.push_back(std::move(t));
+    return d;
+  }
   auto tranches = std::make_shared<std::vector<TranchePdf>>();
   double h = 0;
   for (const auto& b : _blocs)

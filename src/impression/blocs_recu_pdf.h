@@ -8,9 +8,11 @@
 
 #include "impression/blocs_pdf.h"
 
-// Blocks one under the other as one slice: a column of a header or signature row.
+// Blocks one under the other. As one slice (a column of a header or signature row) unless told to
+// keep their slices, which then run on and break across pages as the blocks' own would.
 class PilePdf : public BlocPdf {
  public:
+  explicit PilePdf(bool uneTranche = true) : _uneTranche(uneTranche) {}
   template <class B, class... A>
   void ajouter(A&&... args) {
     _blocs.push_back(std::make_unique<B>(std::forward<A>(args)...));
@@ -22,6 +24,7 @@ class PilePdf : public BlocPdf {
   DecoupePdf decouper(double largeur) const override;
 
  private:
+  bool _uneTranche;
   std::vector<std::unique_ptr<BlocPdf>> _blocs;
 };
 

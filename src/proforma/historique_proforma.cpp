@@ -26,6 +26,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/icones_action.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -45,24 +46,6 @@ QString dateHP(const QString& stockee) {
   QDate d = QDate::fromString(stockee.left(10), Qt::ISODate);
   if (!d.isValid()) d = QDateTime::fromString(stockee, Qt::ISODate).date();
   return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : stockee;
-}
-
-void corbeilleHP(QPainter& p, const QRectF& r, const QColor& c) {
-  p.setPen(QPen(c, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
-  const double w = r.width(), h = r.height();
-  p.drawLine(QPointF(r.left() + w * 0.2, r.top() + h * 0.28),
-             QPointF(r.left() + w * 0.8, r.top() + h * 0.28));
-  p.drawLine(QPointF(r.left() + w * 0.4, r.top() + h * 0.18),
-             QPointF(r.left() + w * 0.6, r.top() + h * 0.18));
-  QPainterPath corps;
-  corps.moveTo(r.left() + w * 0.27, r.top() + h * 0.28);
-  corps.lineTo(r.left() + w * 0.32, r.top() + h * 0.82);
-  corps.lineTo(r.left() + w * 0.68, r.top() + h * 0.82);
-  corps.lineTo(r.left() + w * 0.73, r.top() + h * 0.28);
-  p.drawPath(corps);
-  for (double x : {0.43, 0.57})
-    p.drawLine(QPointF(r.left() + w * x, r.top() + h * 0.4), QPointF(r.left() + w * x, r.top() + h * 0.7));
 }
 
 void imprimanteHP(QPainter& p, const QRectF& r, const QColor& c) {
@@ -114,7 +97,11 @@ class DelegueHistoriqueProforma : public QStyledItemDelegate {
     ligne(QStringLiteral("Date: ") + dateHP(e->dateOperation), o.font, mf, c.texte);
     ligne(QStringLiteral("Total: ") + montants::formatFr(e->total), o.font, mf, c.texte);
 
-    corbeilleHP(*p, HistoriqueProformaScreen::zoneSuppression(o.rect), c.erreur);
+    const QRect bin = HistoriqueProformaScreen::zoneSuppression(o.rect);
+    p->save();
+    p->translate(bin.topLeft());
+    dessinerCorbeille(*p, bin.size(), c.erreur);
+    p->restore();
     imprimanteHP(*p, HistoriqueProformaScreen::zoneImpression(o.rect), theme::accent());
     p->restore();
   }

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/format_pdf.h"
 #include "impression/polices_pdf.h"
@@ -67,40 +68,6 @@ std::unique_ptr<BlocPdf> tableauRapportVentesPdf(const QStringList& colonnes,
   return tableauRapidePdf(std::move(l), std::move(s));
 }
 
-// Blocks stacked into one slice (a column of the header block).
-class PileRapportVentesPdf : public BlocPdf {
- public:
-  PileRapportVentesPdf& ajouter(std::unique_ptr<BlocPdf> b) {
-    _blocs.push_back(std::move(b));
-    return *this;
-  }
-  DecoupePdf decouper(double largeur) const override {
-    auto parts = std::make_shared<std::vector<TranchePdf>>();
-    double h = 0;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) {
-        h += t.hauteur;
-        parts->push_back(std::move(t));
-      }
-    TranchePdf t;
-    t.hauteur = h;
-    t.dessiner = [parts](QPainter& p, double x, double y, double largeur) {
-      for (const auto& tr : *parts) {
-        p.save();
-        tr.dessiner(p, x, y, largeur);
-        p.restore();
-        y += tr.hauteur;
-      }
-    };
-    DecoupePdf d;
-    d.tranches.push_back(std::move(t));
-    return d;
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
-
 class SautPageRapportVentesPdf : public BlocPdf {
  public:
   DecoupePdf decouper(double) const override {
@@ -124,20 +91,20 @@ std::unique_ptr<BlocPdf> texteRV(const QString& t, double taille, bool gras = fa
 }
 
 std::unique_ptr<BlocPdf> enteteRV(const DonneesRapportVentes& d, const QString& titre) {
-  auto gauche = std::make_unique<PileRapportVentesPdf>();
-  gauche->ajouter(texteRV(d.entreprise, 16, true))
-      .ajouter(texteRV(QStringLiteral("Succursale: ") + d.nomSuccursale, 12))
-      .ajouter(texteRV(QStringLiteral("Adresse: ") + d.adresse, 10))
-      .ajouter(texteRV(QStringLiteral("Téléphone: ") + d.telephone, 10));
+  auto gauche = std::make_unique<PilePdf>();
+  gauche->ajouterBloc(texteRV(d.entreprise, 16, true));
+  gauche->ajouterBloc(texteRV(QStringLiteral("Succursale: ") + d.nomSuccursale, 12));
+  gauche->ajouterBloc(texteRV(QStringLiteral("Adresse: ") + d.adresse, 10));
+  gauche->ajouterBloc(texteRV(QStringLiteral("Téléphone: ") + d.telephone, 10));
   const auto D = AlignementPdf::droite;
-  auto droite = std::make_unique<PileRapportVentesPdf>();
-  droite->ajouter(texteRV(titre, 14, true, D))
-      .ajouter(texteRV(QStringLiteral("Caisse: ") + d.entrees.caissier, 12, false, D))
-      .ajouter(texteRV(QStringLiteral("Agent: ") + d.agent, 10, false, D))
-      .ajouter(texteRV(QStringLiteral("Date: ") + d.dateStamp, 10, false, D))
-      .ajouter(texteRV(
-          QStringLiteral("Période: ") + d.entrees.dateDebut + QStringLiteral(" - ") + d.entrees.dateFin, 10,
-          false, D));
+  auto droite = std::make_unique<PilePdf>();
+  droite->ajouterBloc(texteRV(titre, 14, true, D));
+  droite->ajouterBloc(texteRV(QStringLiteral("Caisse: ") + d.entrees.caissier, 12, false, D));
+  droite->ajouterBloc(texteRV(QStringLiteral("Agent: ") + d.agent, 10, false, D));
+  droite->ajouterBloc(texteRV(QStringLiteral("Date: ") + d.dateStamp, 10, false, D));
+  droite->ajouterBloc(
+      texteRV(QStringLiteral("Période: ") + d.entrees.dateDebut + QStringLiteral(" - ") + d.entrees.dateFin,
+              10, false, D));
   auto ligne = std::make_unique<LignePdf>(12);
   ligne->colonne(std::move(gauche), 1).colonne(std::move(droite), 1);
   return ligne;

@@ -37,6 +37,7 @@
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
+#include "ui/icones_action.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -491,7 +492,7 @@ QWidget* SuccursalPage::carte(const Row& s) {
   textes->addWidget(detail);
   l->addLayout(textes, 1);
   auto* modifier = boutonIconeSP(QStringLiteral("modifierSuccursale"), QStringLiteral("Modifier"),
-                                 iconesSuc::crayon, theme::accent, c);
+                                 dessinerCrayon, theme::accent, c);
   connect(modifier, &QToolButton::clicked, this, [this, s] { _showEditSuccursalDialog(s); });
   l->addWidget(modifier);
   if (enTexte::champ(s, "id_suc") != _idsuc) {

@@ -70,19 +70,6 @@ void attention(QPainter& p, const QSizeF& t, const QColor& c) {
   p.drawPoint(QPointF(w * 0.5, w * 0.72));
 }
 
-void crayon(QPainter& p, const QSizeF& t, const QColor& c) {
-  const double w = t.width();
-  p.setPen(traitSuc(c));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath corps(QPointF(w * 0.2, w * 0.8));
-  corps.lineTo(QPointF(w * 0.24, w * 0.62));
-  corps.lineTo(QPointF(w * 0.66, w * 0.2));
-  corps.lineTo(QPointF(w * 0.8, w * 0.34));
-  corps.lineTo(QPointF(w * 0.38, w * 0.76));
-  corps.closeSubpath();
-  p.drawPath(corps);
-}
-
 void bascule(QPainter& p, const QSizeF& t, const QColor& c) {
   const double w = t.width();
   p.setPen(traitSuc(c, 1.9));

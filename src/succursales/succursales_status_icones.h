@@ -11,7 +11,6 @@ void actualiser(QPainter& p, const QSizeF& t, const QColor& c);
 void fermer(QPainter& p, const QSizeF& t, const QColor& c);
 void nuageBarre(QPainter& p, const QSizeF& t, const QColor& c);
 void attention(QPainter& p, const QSizeF& t, const QColor& c);
-void crayon(QPainter& p, const QSizeF& t, const QColor& c);
 void bascule(QPainter& p, const QSizeF& t, const QColor& c);
 void loupe(QPainter& p, const QSizeF& t, const QColor& c);
 void coche(QPainter& p, const QSizeF& t, const QColor& c);

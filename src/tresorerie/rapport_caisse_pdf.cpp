@@ -5,6 +5,7 @@
 
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
 
@@ -12,21 +13,6 @@ namespace pdfCaisse {
 namespace {
 
 constexpr double kMargeCellule = 4;
-
-// Children laid one under the other as one block (the page header).
-class PileCaisse : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
-  DecoupePdf decouper(double largeur) const override {
-    DecoupePdf d;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) d.tranches.push_back(std::move(t));
-    return d;
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
 
 }  // namespace
 
@@ -38,23 +24,23 @@ FormatPdf a4Paysage() {
 }
 
 std::unique_ptr<BlocPdf> entete(const Entete& e) {
-  auto pile = std::make_unique<PileCaisse>();
-  pile->ajouter(std::make_unique<TextePdf>(e.entreprise, StylePdf{18, true}));
-  if (!e.adresse.isEmpty()) pile->ajouter(std::make_unique<TextePdf>(e.adresse, StylePdf{12}));
+  auto pile = std::make_unique<PilePdf>(false);
+  pile->ajouterBloc(std::make_unique<TextePdf>(e.entreprise, StylePdf{18, true}));
+  if (!e.adresse.isEmpty()) pile->ajouterBloc(std::make_unique<TextePdf>(e.adresse, StylePdf{12}));
   if (!e.telephone.isEmpty())
-    pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Tél: ") + e.telephone, StylePdf{12}));
-  pile->ajouter(std::make_unique<EspacePdf>(10));
-  pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Rapport de Trésorerie"), StylePdf{16}));
-  pile->ajouter(std::make_unique<EspacePdf>(5));
+    pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Tél: ") + e.telephone, StylePdf{12}));
+  pile->ajouterBloc(std::make_unique<EspacePdf>(10));
+  pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Rapport de Trésorerie"), StylePdf{16}));
+  pile->ajouterBloc(std::make_unique<EspacePdf>(5));
   auto ligne = std::make_unique<LignePdf>();
   ligne->colonne(std::make_unique<TextePdf>(QStringLiteral("Période: ") + e.periode, StylePdf{12}));
   StylePdf droite{12};
   droite.alignement = AlignementPdf::droite;
   ligne->colonne(std::make_unique<TextePdf>(QStringLiteral("Caissier: ") + e.caissier, droite));
-  pile->ajouter(std::move(ligne));
-  for (const QString& l : e.lignes) pile->ajouter(std::make_unique<TextePdf>(l, StylePdf{12}));
-  pile->ajouter(std::make_unique<FiletPdf>(0.6, Qt::black, false, 3));
-  pile->ajouter(std::make_unique<EspacePdf>(10));
+  pile->ajouterBloc(std::move(ligne));
+  for (const QString& l : e.lignes) pile->ajouterBloc(std::make_unique<TextePdf>(l, StylePdf{12}));
+  pile->ajouterBloc(std::make_unique<FiletPdf>(0.6, Qt::black, false, 3));
+  pile->ajouterBloc(std::make_unique<EspacePdf>(10));
   return pile;
 }
 

@@ -25,6 +25,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/feuille_actions.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -53,34 +54,6 @@ void ecrireIPA(const QString& chemin, const QByteArray& octets) {
 }
 
 // A dialog of full-width entries under a title and a line; each entry closes it, then acts.
-QDialog* dialogueIPA(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte,
-                     QVBoxLayout** colonne) {
-  auto* d = new QDialog(ecran->window());
-  d->setObjectName(nom);
-  d->setWindowTitle(titre);
-  d->setMinimumWidth(340);
-  auto* l = new QVBoxLayout(d);
-  l->setSpacing(10);
-  auto* t = texteIPA(titre, "titreDialogue", d);
-  t->setProperty("role", "sous-titre");
-  QFont f = t->font();
-  f.setBold(true);
-  t->setFont(f);
-  l->addWidget(t);
-  l->addWidget(texteIPA(texte, "texteDialogue", d));
-  clavier::retour(d);
-  *colonne = l;
-  return d;
-}
-
-QPushButton* entreeIPA(QDialog* d, QVBoxLayout* l, const QString& texte, const char* nom, const char* role) {
-  auto* b = new QPushButton(texte, d);
-  b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("role", role);
-  b->setMinimumHeight(44);
-  l->addWidget(b);
-  return b;
-}
 }  // namespace
 
 ImprimerPrestationAbonne::ImprimerPrestationAbonne(Row abonne, Rows lignes, QString iu, QString titre,
@@ -211,27 +184,24 @@ void ImprimerPrestationAbonne::_snack(const QString& texte, bool erreur) {
 }
 
 void ImprimerPrestationAbonne::_showPrintDialog() {
-  QVBoxLayout* l = nullptr;
-  QDialog* d = dialogueIPA(this, QStringLiteral("dialogueActions"), _e.titre,
-                           QStringLiteral("Choisissez une action :"), &l);
   QPointer<ImprimerPrestationAbonne> self(this);
-  const auto action = [d, self](QCoro::Task<> (ImprimerPrestationAbonne::*m)()) {
-    return [d, self, m] {
-      d->accept();
+  const auto action = [self](QCoro::Task<> (ImprimerPrestationAbonne::*m)()) {
+    return [self, m] {
       if (self) lancerTache((self->*m)(), kTacheIPA);
     };
   };
-  connect(entreeIPA(d, l, QStringLiteral("🧾  Impression Thermique"), "actionThermique", "attention"),
-          &QPushButton::clicked, d, action(&ImprimerPrestationAbonne::_printThermal));
-  connect(entreeIPA(d, l, QStringLiteral("📄  Impression / Aperçu A4"), "actionA4", "primaire"),
-          &QPushButton::clicked, d, action(&ImprimerPrestationAbonne::_openA4));
-  connect(entreeIPA(d, l, QStringLiteral("⇪  Partager"), "actionPartager", "succes"), &QPushButton::clicked,
-          d, action(&ImprimerPrestationAbonne::_share));
-  connect(entreeIPA(d, l, QStringLiteral("Fermer"), "actionFermer", "discret"), &QPushButton::clicked, d,
-          &QDialog::reject);
-  connect(d, &QDialog::finished, d, &QObject::deleteLater);
-  poserVoile(d);
-  d->open();
+  FeuilleActions f;
+  f.nom = QStringLiteral("dialogueActions");
+  f.titre = _e.titre;
+  f.texte = QStringLiteral("Choisissez une action :");
+  f.actions = {
+      {QStringLiteral("🧾  Impression Thermique"), "actionThermique", "attention",
+       action(&ImprimerPrestationAbonne::_printThermal)},
+      {QStringLiteral("📄  Impression / Aperçu A4"), "actionA4", "primaire",
+       action(&ImprimerPrestationAbonne::_openA4)},
+      {QStringLiteral("⇪  Partager"), "actionPartager", "succes", action(&ImprimerPrestationAbonne::_share)},
+      {QStringLiteral("Fermer"), "actionFermer", "discret", {}}};
+  ouvrirFeuilleActions(this, f);
 }
 
 QCoro::Task<> ImprimerPrestationAbonne::_printThermal() {
@@ -283,32 +253,27 @@ QCoro::Task<> ImprimerPrestationAbonne::_openA4() {
 }
 
 void ImprimerPrestationAbonne::_showPdfOptions(const QString& chemin) {
-  QVBoxLayout* l = nullptr;
-  QDialog* d = dialogueIPA(this, QStringLiteral("dialogueDocument"), QStringLiteral("Document généré"),
-                           QStringLiteral("Choisissez une action"), &l);
   QPointer<ImprimerPrestationAbonne> self(this);
-  connect(entreeIPA(d, l, QStringLiteral("Afficher"), "documentAfficher", "primaire"), &QPushButton::clicked,
-          d, [d, self, chemin] {
-            d->accept();
-            if (self)
-              if (auto* nav = Navigateur::de(self))
-                nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
-          });
-  connect(entreeIPA(d, l, QStringLiteral("Partager"), "documentPartager", "secondaire"),
-          &QPushButton::clicked, d, [d, self, chemin] {
-            d->accept();
-            if (!self) return;
-            if (!partage::partager({chemin, QStringLiteral("Reçu - ") + self->_e.entreprise, QString()}))
-              self->_snack(QStringLiteral("Erreur partage: partage impossible"));
-          });
-  connect(entreeIPA(d, l, QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire"),
-          &QPushButton::clicked, d, [d, self, chemin] {
-            d->accept();
-            if (self) self->_sauvegarder(chemin);
-          });
-  connect(d, &QDialog::finished, d, &QObject::deleteLater);
-  poserVoile(d);
-  d->open();
+  FeuilleActions f;
+  f.nom = QStringLiteral("dialogueDocument");
+  f.titre = QStringLiteral("Document généré");
+  f.actions = {
+      {QStringLiteral("Afficher"), "documentAfficher", "primaire",
+       [self, chemin] {
+         if (self)
+           if (auto* nav = Navigateur::de(self))
+             nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
+       }},
+      {QStringLiteral("Partager"), "documentPartager", "secondaire",
+       [self, chemin] {
+         if (!self) return;
+         if (!partage::partager({chemin, QStringLiteral("Reçu - ") + self->_e.entreprise, QString()}))
+           self->_snack(QStringLiteral("Erreur partage: partage impossible"));
+       }},
+      {QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire", [self, chemin] {
+         if (self) self->_sauvegarder(chemin);
+       }}};
+  ouvrirFeuilleActions(this, f);
 }
 
 void ImprimerPrestationAbonne::_sauvegarder(const QString& chemin) {

@@ -23,6 +23,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/impression_routee.h"
@@ -65,41 +66,10 @@ std::unique_ptr<BlocPdf> qrITC(const QString& iu, double cote) {
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu, cote, cote, AlignementPdf::centre);
 }
 
-// Blocks one under the other as one slice: a column of a header or signature row.
-class PileITC : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> bloc) {
-    if (bloc) _blocs.push_back(std::move(bloc));
-  }
-  DecoupePdf decouper(double largeur) const override {
-    auto tranches = std::make_shared<std::vector<TranchePdf>>();
-    double h = 0;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) {
-        h += t.hauteur;
-        tranches->push_back(std::move(t));
-      }
-    TranchePdf t;
-    t.hauteur = h;
-    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
-      for (const auto& tr : *tranches) {
-        p.save();
-        tr.dessiner(p, x, y, l);
-        p.restore();
-        y += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
-
 // The summary box: rounded frame, centred lines.
 class CadreITC : public BlocPdf {
  public:
-  explicit CadreITC(std::unique_ptr<PileITC> contenu) : _contenu(std::move(contenu)) {}
+  explicit CadreITC(std::unique_ptr<PilePdf> contenu) : _contenu(std::move(contenu)) {}
   DecoupePdf decouper(double largeur) const override {
     const double marge = 20;
     auto tranches = std::make_shared<DecoupePdf>(_contenu->decouper(largeur - 2 * marge));
@@ -122,7 +92,7 @@ class CadreITC : public BlocPdf {
   }
 
  private:
-  std::unique_ptr<PileITC> _contenu;
+  std::unique_ptr<PilePdf> _contenu;
 };
 
 const QString kSoulignesITC = QString(27, QLatin1Char('_'));
@@ -132,15 +102,15 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
                                               const QDateTime& moment) {
   DocumentPdf doc(FormatPdf::a4(56.69));
   doc.setTitre(QStringLiteral("OPÉRATION DE CHANGE"));
-  auto gauche = std::make_unique<PileITC>();
+  auto gauche = std::make_unique<PilePdf>();
   if (!e.logo.isEmpty()) {
-    gauche->ajouter(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouter(std::make_unique<EspacePdf>(5));
+    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
+    gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
   }
-  gauche->ajouter(texteITC(e.entreprise, styleITC(20, true)));
-  gauche->ajouter(std::make_unique<EspacePdf>(4));
-  gauche->ajouter(texteITC(e.adresse, styleITC(11)));
-  gauche->ajouter(texteITC(QStringLiteral("Tel: ") + e.telephone, styleITC(11)));
+  gauche->ajouterBloc(texteITC(e.entreprise, styleITC(20, true)));
+  gauche->ajouterBloc(std::make_unique<EspacePdf>(4));
+  gauche->ajouterBloc(texteITC(e.adresse, styleITC(11)));
+  gauche->ajouterBloc(texteITC(QStringLiteral("Tel: ") + e.telephone, styleITC(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(gauche))
       .colonne(texteITC(QStringLiteral("OPÉRATION DE CHANGE"), styleITC(18, true, AlignementPdf::droite)),
@@ -148,11 +118,11 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   doc.ajouter<FiletPdf>(2, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(20);
 
-  auto infos = std::make_unique<PileITC>();
-  infos->ajouter(texteITC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                          styleITC(11)));
-  infos->ajouter(texteITC(QStringLiteral("Opérateur: ") + operateurITC(op, e), styleITC(11)));
-  infos->ajouter(texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), styleITC(11)));
+  auto infos = std::make_unique<PilePdf>();
+  infos->ajouterBloc(texteITC(
+      QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), styleITC(11)));
+  infos->ajouterBloc(texteITC(QStringLiteral("Opérateur: ") + operateurITC(op, e), styleITC(11)));
+  infos->ajouterBloc(texteITC(QStringLiteral("N° Opération: ") + valeurITC(op, "iu"), styleITC(11)));
   doc.ajouter<LignePdf>()
       .colonne(std::move(infos))
       .colonne(texteITC(QStringLiteral("Client: ") + valeurITC(op, "client"),
@@ -171,22 +141,22 @@ QByteArray ImpressionTransactionChange::pdfA4(const QVariantMap& op, const Entet
   grille.ajouterLigne({QStringLiteral("Taux appliqué"), tauxITC(op)});
   doc.ajouter<EspacePdf>(20);
 
-  auto recap = std::make_unique<PileITC>();
-  recap->ajouter(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
-  recap->ajouter(std::make_unique<EspacePdf>(10));
-  recap->ajouter(
+  auto recap = std::make_unique<PilePdf>();
+  recap->ajouterBloc(texteITC(QStringLiteral("RÉCAPITULATIF"), styleITC(16, true, AlignementPdf::centre)));
+  recap->ajouterBloc(std::make_unique<EspacePdf>(10));
+  recap->ajouterBloc(
       texteITC(QStringLiteral("Donné: ") + donneITC(op), styleITC(12, false, AlignementPdf::centre)));
-  recap->ajouter(
+  recap->ajouterBloc(
       texteITC(QStringLiteral("Reçu: ") + recuITC(op), styleITC(12, false, AlignementPdf::centre)));
   doc.ajouter<CadreITC>(std::move(recap));
   doc.ajouter<EspacePdf>(30);
 
   const auto signature = [](const QString& titre, const QString& nom, AlignementPdf a) {
-    auto pile = std::make_unique<PileITC>();
-    pile->ajouter(texteITC(titre, styleITC(11, false, a)));
-    pile->ajouter(std::make_unique<EspacePdf>(40));
-    pile->ajouter(texteITC(kSoulignesITC, styleITC(11, false, a)));
-    pile->ajouter(texteITC(nom, styleITC(11, true, a)));
+    auto pile = std::make_unique<PilePdf>();
+    pile->ajouterBloc(texteITC(titre, styleITC(11, false, a)));
+    pile->ajouterBloc(std::make_unique<EspacePdf>(40));
+    pile->ajouterBloc(texteITC(kSoulignesITC, styleITC(11, false, a)));
+    pile->ajouterBloc(texteITC(nom, styleITC(11, true, a)));
     return pile;
   };
   const QString caissier = valeurITC(op, "nom_user").trimmed();

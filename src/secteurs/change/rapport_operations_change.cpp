@@ -3,6 +3,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 
 #include <QPainter>
@@ -32,33 +33,6 @@ void styleTableauROC(TableauPdf& t, double tailleEntete) {
   t.couleurBordure = QColor(0xE0, 0xE0, 0xE0);
 }
 
-// Blocks one under the other as one slice: a column of the header row.
-class PileROC : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
-  DecoupePdf decouper(double largeur) const override {
-    auto tranches = std::make_shared<std::vector<TranchePdf>>();
-    TranchePdf t;
-    for (const auto& b : _blocs)
-      for (auto& tr : b->decouper(largeur).tranches) {
-        t.hauteur += tr.hauteur;
-        tranches->push_back(std::move(tr));
-      }
-    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
-      for (const auto& tr : *tranches) {
-        p.save();
-        tr.dessiner(p, x, y, l);
-        p.restore();
-        y += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
-
 std::unique_ptr<BlocPdf> texteROC(const QString& t, double taille, bool gras = false,
                                   AlignementPdf a = AlignementPdf::gauche) {
   return std::make_unique<TextePdf>(t, StylePdf{taille, gras, false, Qt::black, a});
@@ -87,22 +61,22 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   DocumentPdf doc(format.avecMarge(20));
   doc.setTitre(QStringLiteral("Rapport des opérations de change"));
   const QString jj = QStringLiteral("dd/MM/yyyy");
-  auto gauche = std::make_unique<PileROC>();
-  gauche->ajouter(texteROC(e.entreprise, 16, true));
-  gauche->ajouter(std::make_unique<EspacePdf>(5));
-  gauche->ajouter(texteROC(QStringLiteral("Succursale: ") + e.succursale, 10));
-  gauche->ajouter(texteROC(QStringLiteral("Adresse: ") + e.adresse, 10));
-  gauche->ajouter(texteROC(QStringLiteral("Tél: ") + e.telephone, 10));
+  auto gauche = std::make_unique<PilePdf>();
+  gauche->ajouterBloc(texteROC(e.entreprise, 16, true));
+  gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
+  gauche->ajouterBloc(texteROC(QStringLiteral("Succursale: ") + e.succursale, 10));
+  gauche->ajouterBloc(texteROC(QStringLiteral("Adresse: ") + e.adresse, 10));
+  gauche->ajouterBloc(texteROC(QStringLiteral("Tél: ") + e.telephone, 10));
   const AlignementPdf d = AlignementPdf::droite;
-  auto droite = std::make_unique<PileROC>();
-  droite->ajouter(texteROC(QStringLiteral("Rapport des opérations de change"), 14, true, d));
-  droite->ajouter(std::make_unique<EspacePdf>(5));
-  droite->ajouter(
+  auto droite = std::make_unique<PilePdf>();
+  droite->ajouterBloc(texteROC(QStringLiteral("Rapport des opérations de change"), 14, true, d));
+  droite->ajouterBloc(std::make_unique<EspacePdf>(5));
+  droite->ajouterBloc(
       texteROC(QStringLiteral("Période: ") + debut.toString(jj) + QStringLiteral(" - ") + fin.toString(jj),
                10, false, d));
-  droite->ajouter(texteROC(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
-  droite->ajouter(texteROC(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                           10, false, d));
+  droite->ajouterBloc(texteROC(QStringLiteral("Généré par: ") + e.nom, 10, false, d));
+  droite->ajouterBloc(texteROC(
+      QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 10, false, d));
   doc.ajouter<LignePdf>().colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5, Qt::black, false, 2);
   doc.ajouter<EspacePdf>(15);
@@ -154,10 +128,10 @@ QByteArray pdf(const QList<QVariantMap>& operations, const Entete& e, QDate debu
   petit(QStringLiteral("Total restitué par devise"), QStringLiteral("Montant total restitué"), s.remis);
   if (e.admin) petit(QStringLiteral("Profit par devise"), QStringLiteral("Profit total"), s.profit);
   doc.ajouter<EspacePdf>(20);
-  auto signature = std::make_unique<PileROC>();
-  signature->ajouter(texteROC(QStringLiteral("Signature"), 10, false, AlignementPdf::centre));
-  signature->ajouter(std::make_unique<EspacePdf>(30));
-  signature->ajouter(texteROC(e.nom, 10, false, AlignementPdf::centre));
+  auto signature = std::make_unique<PilePdf>();
+  signature->ajouterBloc(texteROC(QStringLiteral("Signature"), 10, false, AlignementPdf::centre));
+  signature->ajouterBloc(std::make_unique<EspacePdf>(30));
+  signature->ajouterBloc(texteROC(e.nom, 10, false, AlignementPdf::centre));
   doc.ajouter<LignePdf>().colonne(std::make_unique<EspacePdf>(0), 3).colonne(std::move(signature), 1);
   return doc.produire();
 }

@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 
 namespace {
@@ -99,35 +100,6 @@ class TableauRRP : public BlocPdf {
   std::vector<Ligne> _lignes;
 };
 
-// Blocks one under the other as one slice: the page header.
-class PileRRP : public BlocPdf {
- public:
-  void ajouter(QString texte, double taille, bool gras = false) {
-    _blocs.push_back(std::make_unique<TextePdf>(std::move(texte), StylePdf{taille, gras}));
-  }
-  void ajouterBloc(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
-  DecoupePdf decouper(double largeur) const override {
-    auto tranches = std::make_shared<std::vector<TranchePdf>>();
-    TranchePdf t;
-    for (const auto& b : _blocs)
-      for (auto& tr : b->decouper(largeur).tranches) {
-        t.hauteur += tr.hauteur;
-        tranches->push_back(std::move(tr));
-      }
-    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
-      for (const auto& tr : *tranches) {
-        p.save();
-        tr.dessiner(p, x, y, l);
-        p.restore();
-        y += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
 }  // namespace
 
 namespace rapportRecouvrement {
@@ -217,15 +189,18 @@ QByteArray document(const Donnees& d, const QString& type, const QString& secteu
   format.hauteur = 595.28;
   DocumentPdf doc(format.avecMarge(20));
   doc.setTitre(titre(type, secteur, devise, produit));
-  auto entete = std::make_unique<PileRRP>();
-  entete->ajouter(e.nom, 18, true);
-  if (!e.adresse.isEmpty()) entete->ajouter(e.adresse, 12);
-  if (!e.telephone.isEmpty()) entete->ajouter(QStringLiteral("Tél: ") + e.telephone, 12);
+  auto entete = std::make_unique<PilePdf>();
+  entete->ajouter<TextePdf>(e.nom, StylePdf{18, true});
+  if (!e.adresse.isEmpty()) entete->ajouter<TextePdf>(e.adresse, StylePdf{12, false});
+  if (!e.telephone.isEmpty())
+    entete->ajouter<TextePdf>(QStringLiteral("Tél: ") + e.telephone, StylePdf{12, false});
   entete->ajouterBloc(std::make_unique<EspacePdf>(10));
-  entete->ajouter(QStringLiteral("SITUATION - ") + libelle(type, secteur), 16, true);
-  entete->ajouter(QStringLiteral("Devise: ") + devise, 12);
-  entete->ajouter(produit.isEmpty() ? QStringLiteral("Tous les produits / Catégories") : produit, 12);
-  entete->ajouter(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")), 10);
+  entete->ajouter<TextePdf>(QStringLiteral("SITUATION - ") + libelle(type, secteur), StylePdf{16, true});
+  entete->ajouter<TextePdf>(QStringLiteral("Devise: ") + devise, StylePdf{12, false});
+  entete->ajouter<TextePdf>(produit.isEmpty() ? QStringLiteral("Tous les produits / Catégories") : produit,
+                            StylePdf{12, false});
+  entete->ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                            StylePdf{10, false});
   entete->ajouterBloc(std::make_unique<FiletPdf>(0.6, Qt::black, false, 4));
   doc.setEntete(std::move(entete));
   doc.ajouterBloc(_buildDataTable(d.membres, type, d.totaux, d.produitIu, d.estCotisation));

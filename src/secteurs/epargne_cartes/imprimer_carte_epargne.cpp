@@ -27,6 +27,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/cachet_recu.h"
 #include "impression/codes_barres_pdf.h"
 #include "impression/impression_routee.h"
@@ -75,37 +76,6 @@ std::unique_ptr<BlocPdf> qrICE(const QString& iu, double cote, AlignementPdf a =
   return std::make_unique<CodeBarresPdf>(SymboleCode::qr, iu.isEmpty() ? QStringLiteral(" ") : iu, cote, cote,
                                          a);
 }
-
-// Blocks one under the other as one slice: a column of the A4 header.
-class PileICE : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> bloc) {
-    if (bloc) _blocs.push_back(std::move(bloc));
-  }
-  DecoupePdf decouper(double largeur) const override {
-    auto tranches = std::make_shared<std::vector<TranchePdf>>();
-    double h = 0;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) {
-        h += t.hauteur;
-        tranches->push_back(std::move(t));
-      }
-    TranchePdf t;
-    t.hauteur = h;
-    t.dessiner = [tranches](QPainter& p, double x, double y, double l) {
-      for (const auto& tr : *tranches) {
-        p.save();
-        tr.dessiner(p, x, y, l);
-        p.restore();
-        y += tr.hauteur;
-      }
-    };
-    return {{t}, std::nullopt};
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
 
 // The A4 lines: two bordered columns 1 to 2, the first line as the header row, repeated on a
 // continued page, with its value centred.
@@ -211,20 +181,21 @@ QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete
                                               const QDateTime& edition) {
   DocumentPdf doc(FormatPdf::a4(28));
   const QString iu = texteICE(d, "iu");
-  auto gauche = std::make_unique<PileICE>();
+  auto gauche = std::make_unique<PilePdf>();
   if (!e.logo.isEmpty()) {
-    gauche->ajouter(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
-    gauche->ajouter(std::make_unique<EspacePdf>(5));
+    gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
+    gauche->ajouterBloc(std::make_unique<EspacePdf>(5));
   }
-  gauche->ajouter(texteBlocICE(e.entreprise, styleICE(20, true, AlignementPdf::gauche, false, kBleuICE)));
-  gauche->ajouter(std::make_unique<EspacePdf>(4));
-  if (!e.adresse.isEmpty()) gauche->ajouter(texteBlocICE(e.adresse, styleICE(11)));
+  gauche->ajouterBloc(texteBlocICE(e.entreprise, styleICE(20, true, AlignementPdf::gauche, false, kBleuICE)));
+  gauche->ajouterBloc(std::make_unique<EspacePdf>(4));
+  if (!e.adresse.isEmpty()) gauche->ajouterBloc(texteBlocICE(e.adresse, styleICE(11)));
   if (!e.telephone.isEmpty())
-    gauche->ajouter(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
-  auto droite = std::make_unique<PileICE>();
-  droite->ajouter(texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));
-  droite->ajouter(std::make_unique<EspacePdf>(8));
-  droite->ajouter(qrICE(iu, 80, AlignementPdf::droite));
+    gauche->ajouterBloc(texteBlocICE(QStringLiteral("Tel: ") + e.telephone, styleICE(11)));
+  auto droite = std::make_unique<PilePdf>();
+  droite->ajouterBloc(
+      texteBlocICE(enteteRecuICE(d), styleICE(16, true, AlignementPdf::droite, false, kBleuICE)));
+  droite->ajouterBloc(std::make_unique<EspacePdf>(8));
+  droite->ajouterBloc(qrICE(iu, 80, AlignementPdf::droite));
   doc.ajouter<LignePdf>(12).colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<EspacePdf>(4);
   doc.ajouter<FiletPdf>(2, kBleuICE, false, 0);

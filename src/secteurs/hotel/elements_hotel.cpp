@@ -20,8 +20,8 @@
 #include "core/taches.h"
 #include "profil/logo_profil.h"
 #include "ui/avis.h"
+#include "ui/bouton_action.h"
 #include "ui/clavier.h"
-#include "ui/icone_theme.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
@@ -230,52 +230,10 @@ QColor couleurStatut(const QString& statut) {
   return theme::kVertSucces;
 }
 
-namespace {
-QPushButton* boutonIconeEH(DessinIcone dessin, std::function<QColor()> couleur, const QString& nom,
-                           const QString& aide, QWidget* parent) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(nom);
-  b->setToolTip(aide);
-  b->setAccessibleName(aide);
-  b->setFlat(true);
-  b->setIcon(iconeTheme(std::move(dessin), std::move(couleur)));
-  b->setIconSize(QSize(20, 20));
-  b->setFixedSize(36, 36);
-  return b;
-}
-
-void crayonEH(QPainter& p, const QSizeF& t, const QColor& c) {
-  const double w = t.width(), h = t.height();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(c, std::max(1.5, w / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPolygonF corps{QPointF(0.72 * w, 0.12 * h), QPointF(0.88 * w, 0.28 * h), QPointF(0.34 * w, 0.82 * h),
-                  QPointF(0.14 * w, 0.86 * h), QPointF(0.18 * w, 0.66 * h)};
-  p.drawPolygon(corps);
-  p.drawLine(QPointF(0.62 * w, 0.22 * h), QPointF(0.78 * w, 0.38 * h));
-}
-
-void corbeilleEH(QPainter& p, const QSizeF& t, const QColor& c) {
-  const double w = t.width(), h = t.height();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(c, std::max(1.5, w / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawLine(QPointF(0.14 * w, 0.24 * h), QPointF(0.86 * w, 0.24 * h));
-  p.drawLine(QPointF(0.38 * w, 0.24 * h), QPointF(0.42 * w, 0.1 * h));
-  p.drawLine(QPointF(0.42 * w, 0.1 * h), QPointF(0.58 * w, 0.1 * h));
-  p.drawLine(QPointF(0.58 * w, 0.1 * h), QPointF(0.62 * w, 0.24 * h));
-  p.drawPolyline(QPolygonF{QPointF(0.24 * w, 0.3 * h), QPointF(0.3 * w, 0.9 * h), QPointF(0.7 * w, 0.9 * h),
-                           QPointF(0.76 * w, 0.3 * h)});
-  p.drawLine(QPointF(0.43 * w, 0.42 * h), QPointF(0.43 * w, 0.76 * h));
-  p.drawLine(QPointF(0.57 * w, 0.42 * h), QPointF(0.57 * w, 0.76 * h));
-}
-}  // namespace
-
 void ajouterActions(QBoxLayout* ligne, QWidget* parent, std::function<void()> modifier,
                     std::function<void()> supprimer) {
-  auto* m = boutonIconeEH(&crayonEH, &theme::accent, QStringLiteral("boutonModifier"),
-                          QStringLiteral("Modifier"), parent);
-  auto* s = boutonIconeEH(
-      &corbeilleEH, [] { return theme::couleurs().erreur; }, QStringLiteral("boutonSupprimer"),
-      QStringLiteral("Supprimer"), parent);
+  auto* m = boutonAction(ActionLigne::modifier, parent, QStringLiteral("boutonModifier"), 36);
+  auto* s = boutonAction(ActionLigne::supprimer, parent, QStringLiteral("boutonSupprimer"), 36);
   QObject::connect(m, &QPushButton::clicked, parent, std::move(modifier));
   QObject::connect(s, &QPushButton::clicked, parent, std::move(supprimer));
   ligne->addWidget(m);

@@ -20,12 +20,14 @@
 #include "core/taches.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/impression_routee.h"
 #include "impression/largeur_ticket.h"
 #include "impression/police_recu.h"
 #include "secteurs/hotel/hotel_service.h"
 #include "ui/clavier.h"
+#include "ui/feuille_actions.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -48,23 +50,6 @@ double largeurNaturelleRL(const QString& texte, const StylePdf& style) {
   for (int i = 0; i < m.layout->lineCount(); ++i) l = std::max(l, m.layout->lineAt(i).naturalTextWidth());
   return std::ceil(l) + 1;
 }
-
-// Blocks one after the other, as one block.
-class PileRL : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
-  DecoupePdf decouper(double largeur) const override {
-    DecoupePdf d;
-    for (const auto& b : _blocs) {
-      DecoupePdf x = b->decouper(largeur);
-      for (TranchePdf& t : x.tranches) d.tranches.push_back(std::move(t));
-    }
-    return d;
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
 
 // A receipt row: the label on the left (wrapping within what the value leaves), the value on the right.
 class CleValeurRL : public BlocPdf {
@@ -201,16 +186,16 @@ std::unique_ptr<BlocPdf> _kvRecu(const QString& libelle, const QString& valeur, 
 }
 
 std::unique_ptr<BlocPdf> _enteteRecu(const QString& titre, const Row& loc) {
-  auto pile = std::make_unique<PileRL>();
-  pile->ajouter(std::make_unique<HautEnteteRL>(titre));
-  pile->ajouter(std::make_unique<EspacePdf>(8));
-  pile->ajouter(
+  auto pile = std::make_unique<PilePdf>(false);
+  pile->ajouterBloc(std::make_unique<HautEnteteRL>(titre));
+  pile->ajouterBloc(std::make_unique<EspacePdf>(8));
+  pile->ajouterBloc(
       std::make_unique<TextePdf>(QStringLiteral("Locataire : ") + enTexte::champ(loc, "nom"), styleRL(11)));
   if (!enTexte::champ(loc, "bien").isEmpty())
-    pile->ajouter(
+    pile->ajouterBloc(
         std::make_unique<TextePdf>(QStringLiteral("Bien : ") + enTexte::champ(loc, "bien"), styleRL(10)));
   if (!enTexte::champ(loc, "tel").isEmpty())
-    pile->ajouter(
+    pile->ajouterBloc(
         std::make_unique<TextePdf>(QStringLiteral("Tél : ") + enTexte::champ(loc, "tel"), styleRL(10)));
   return pile;
 }
@@ -355,35 +340,26 @@ QString _showRecuOptions(QWidget* ecranBrut, DocumentPdf& doc, const QString& ba
     return {};
   }
   if (!ecran) return chemin;
-  QVBoxLayout* l = nullptr;
-  QDialog* d = dialogueRL(ecran, QStringLiteral("dialogueDocument"), QStringLiteral("Document généré"),
-                          QStringLiteral("Choisissez une action"), &l);
-  QObject::connect(boutonRL(d, l, QStringLiteral("Imprimer"), "documentImprimer", "primaire"),
-                   &QPushButton::clicked, d, [d, pdf] {
-                     d->accept();
-                     lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire"));
-                   });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Afficher"), "documentAfficher", "secondaire"),
-                   &QPushButton::clicked, d, [d, ecran, chemin] {
-                     d->accept();
-                     if (ecran) afficherRL(ecran, chemin);
-                   });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Partager"), "documentPartager", "secondaire"),
-                   &QPushButton::clicked, d, [d, chemin, base] {
-                     d->accept();
-                     partage::partager({chemin, base, QString()});
-                   });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire"),
-                   &QPushButton::clicked, d, [d, ecran, pdf, base] {
-                     d->accept();
-                     const QString copie = sauvegarder(pdf, base);
-                     if (!copie.isEmpty() && ecran) afficherRL(ecran, copie);
-                   });
-  QObject::connect(boutonRL(d, l, QStringLiteral("Fermer"), "documentFermer", "discret"),
-                   &QPushButton::clicked, d, &QDialog::reject);
-  QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
-  poserVoile(d);
-  d->open();
+  FeuilleActions f;
+  f.nom = QStringLiteral("dialogueDocument");
+  f.titre = QStringLiteral("Document généré");
+  f.actions = {{QStringLiteral("Imprimer"), "documentImprimer", "primaire",
+                [pdf] { lancerTache(imprimerRL(pdf), QStringLiteral("Reçu locataire")); }},
+               {QStringLiteral("Afficher"), "documentAfficher", "secondaire",
+                [ecran, chemin] {
+                  if (ecran) afficherRL(ecran, chemin);
+                }},
+               {QStringLiteral("Partager"), "documentPartager", "secondaire",
+                [chemin, base] {
+                  partage::partager({chemin, base, QString()});
+                }},
+               {QStringLiteral("Sauvegarder"), "documentSauvegarder", "secondaire",
+                [ecran, pdf, base] {
+                  const QString copie = sauvegarder(pdf, base);
+                  if (!copie.isEmpty() && ecran) afficherRL(ecran, copie);
+                }},
+               {QStringLiteral("Fermer"), "documentFermer", "discret", {}}};
+  ouvrirFeuilleActions(ecran, f);
   return chemin;
 }
 

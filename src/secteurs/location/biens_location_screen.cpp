@@ -33,6 +33,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/grille_tuiles.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
@@ -48,9 +49,7 @@ namespace {
 constexpr int kRoleEtatBL = Qt::UserRole + 1;
 constexpr int kRolePrixBL = Qt::UserRole + 2;
 constexpr int kRoleClientBL = Qt::UserRole + 3;
-constexpr int kRoleDecalageBL = Qt::UserRole + 4;
 constexpr int kEcartBL = 2;
-constexpr int kGlissementBL = 40;
 const QColor kBleuLoueBL{0x15, 0x65, 0xC0};
 const QColor kLibreSombreBL{0x37, 0x47, 0x4F};
 
@@ -139,70 +138,29 @@ QStringList periodeBL(const Row& b) {
 }
 
 // A card: its colour tells the good's state; dragged, it uncovers the band of its swipe.
-class CarteBL : public QStyledItemDelegate {
+class CarteBL : public DelegueTuile {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return option.decorationSize;
-  }
+  using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     using E = BiensLocationScreen::EtatCarte;
     const bool sombre = theme::estSombre();
     const auto etat = E(index.data(kRoleEtatBL).toInt());
-    const int decalage = index.data(kRoleDecalageBL).toInt();
-    QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5 - kEcartBL, -0.5 - kEcartBL);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setClipRect(option.rect);
-    if (decalage != 0) {
-      const bool droite = decalage > 0;
-      p->setPen(Qt::NoPen);
-      p->setBrush(droite ? theme::kOrangeAvertissement : theme::kRougeErreur);
-      p->drawRoundedRect(r, 8, 8);
-      p->setPen(Qt::white);
-      QFont f = option.font;
-      f.setBold(true);
-      f.setPixelSize(11);
-      p->setFont(f);
-      const QRectF bande = droite ? QRectF(r.left(), r.top(), decalage, r.height())
-                                  : QRectF(r.right() + decalage, r.top(), -decalage, r.height());
-      p->drawText(bande, Qt::AlignCenter,
-                  droite ? QStringLiteral("✎\nModifier") : QStringLiteral("🗑\nSupprimer"));
-      r.translate(decalage, 0);
-    }
-    const QColor fond = etat == E::EnRetard ? theme::kRougeErreur
-                        : etat == E::Loue   ? kBleuLoueBL
-                        : sombre            ? kLibreSombreBL
-                                            : QColor(Qt::white);
-    p->setPen(QPen(sombre ? QColor(0x61, 0x61, 0x61) : QColor(0xBD, 0xBD, 0xBD), 1));
-    p->setBrush(fond);
-    p->drawRoundedRect(r, 8, 8);
-    if (option.state & QStyle::State_HasFocus) {
-      p->setPen(QPen(theme::couleurs().anneau, 2));
-      p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
-    }
+    const QRectF r =
+        bande(p, option, index, QRectF(option.rect).adjusted(0.5, 0.5, -0.5 - kEcartBL, -0.5 - kEcartBL),
+              QStringLiteral("✎\nModifier"), QStringLiteral("🗑\nSupprimer"));
+    carte(p, option, r,
+          etat == E::EnRetard ? theme::kRougeErreur
+          : etat == E::Loue   ? kBleuLoueBL
+          : sombre            ? kLibreSombreBL
+                              : QColor(Qt::white));
     p->setPen(etat == E::Libre ? theme::couleurs().texte : QColor(Qt::white));
-    QList<QPair<QString, int>> lignes{{index.data(Qt::DisplayRole).toString(), 16},
-                                      {index.data(kRolePrixBL).toString(), 12}};
-    if (etat != E::Libre) lignes.append({index.data(kRoleClientBL).toString(), 11});
-    QList<QFont> polices;
-    double hauteur = 0;
-    for (int i = 0; i < lignes.size(); ++i) {
-      QFont f = option.font;
-      f.setPixelSize(lignes[i].second);
-      f.setBold(i == 0);
-      polices << f;
-      hauteur += QFontMetrics(f).height();
-    }
-    double y = r.center().y() - hauteur / 2;
-    for (int i = 0; i < lignes.size(); ++i) {
-      const QFontMetrics fm(polices[i]);
-      p->setFont(polices[i]);
-      p->drawText(QRectF(r.left() + 4, y, r.width() - 8, fm.height()), Qt::AlignCenter,
-                  fm.elidedText(lignes[i].first, Qt::ElideRight, int(r.width() - 8)));
-      y += fm.height();
-    }
+    QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16},
+                        {index.data(kRolePrixBL).toString(), 12}};
+    if (etat != E::Libre) textes.append({index.data(kRoleClientBL).toString(), 11});
+    lignes(p, option, r, textes);
     p->restore();
   }
 };
@@ -244,32 +202,22 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
             return enTexte::champ(b, "client");
           case kRoleEtatBL:
             return int(etat(b));
-          case kRoleDecalageBL:
-            return _appui.isValid() && _modele->ligne(_appui.row()).value(QStringLiteral("id")) ==
-                                           b.value(QStringLiteral("id"))
-                       ? _decalage
-                       : 0;
           default:
             return {};
         }
       },
       this);
-  _grille = new QListView(this);
+  GrilleTuiles::Options grille;
+  grille.colonnes = [this] { return colonnes(); };
+  grille.nomMenu = QStringLiteral("actionsBien");
+  _grille = new GrilleTuiles(std::move(grille), this);
   _grille->setObjectName(QStringLiteral("grilleBiens"));
-  _grille->setViewMode(QListView::IconMode);
-  _grille->setMovement(QListView::Static);
-  _grille->setResizeMode(QListView::Adjust);
-  _grille->setUniformItemSizes(true);
-  _grille->setSpacing(0);
-  _grille->setFrameShape(QFrame::NoFrame);
-  _grille->setSelectionMode(QAbstractItemView::NoSelection);
-  _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _grille->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   _grille->setModel(_modele);
   _grille->setItemDelegate(new CarteBL(_grille));
   _grille->setProperty("role", "transparent");
-  _grille->viewport()->installEventFilter(this);
-  _grille->installEventFilter(this);
+  connect(_grille, &GrilleTuiles::ouverte, this, [this](int rang) { _ouvrirCarte(_modele->ligne(rang)); });
+  connect(_grille, &GrilleTuiles::glissee, this,
+          [this](int rang, bool droite) { _glisser(_modele->ligne(rang), droite); });
   corps->addWidget(_grille, 1);
   racine->addLayout(corps, 1);
 
@@ -298,10 +246,12 @@ BiensLocationScreen::BiensLocationScreen(QWidget* parent) : QWidget(parent), _se
 
 BiensLocationScreen::~BiensLocationScreen() {
   // The view's model reads this board's state: it goes while the board is still whole.
-  QListView* grille = _grille;
+  GrilleTuiles* grille = _grille;
   _grille = nullptr;
   delete grille;
 }
+
+QListView* BiensLocationScreen::grille() const { return _grille; }
 
 QCoro::Task<> BiensLocationScreen::_init() {
   QPointer<BiensLocationScreen> self(this);
@@ -397,13 +347,7 @@ BiensLocationScreen::EtatCarte BiensLocationScreen::etat(const Row& bien) const 
 }
 
 void BiensLocationScreen::_dimensionner() {
-  if (!_grille) return;
-  const int n = colonnes();
-  const int largeur = _grille->viewport()->width();
-  const int cote = std::max(40, largeur / n);
-  _grille->setGridSize(QSize(cote, cote));
-  _grille->setIconSize(QSize(cote, cote));
-  _grille->doItemsLayout();
+  if (_grille) _grille->dimensionner();
 }
 
 void BiensLocationScreen::resizeEvent(QResizeEvent* e) {
@@ -927,73 +871,4 @@ void BiensLocationScreen::_glisser(const Row& bien, bool versLaDroite) {
     _showEditDialog(bien);
   else
     _confirmerSuppression(bien);
-}
-
-bool BiensLocationScreen::eventFilter(QObject* o, QEvent* e) {
-  if (!_grille) return QWidget::eventFilter(o, e);
-  if (o == _grille->viewport()) {
-    switch (e->type()) {
-      case QEvent::Resize:
-        _dimensionner();
-        break;
-      case QEvent::MouseButtonPress: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() != Qt::LeftButton) break;
-        _depart = m->position().toPoint();
-        _appui = _grille->indexAt(_depart);
-        _decalage = 0;
-        break;
-      }
-      case QEvent::MouseMove:
-        if (_appui.isValid()) {
-          auto* m = static_cast<QMouseEvent*>(e);
-          const int cote = _grille->iconSize().width();
-          _decalage = std::clamp(m->position().toPoint().x() - _depart.x(), -cote / 2, cote / 2);
-          _grille->viewport()->update();
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        if (_appui.isValid()) {
-          auto* m = static_cast<QMouseEvent*>(e);
-          const QPoint d = m->position().toPoint() - _depart;
-          const Row b = _modele->ligne(_appui.row());
-          _appui = QPersistentModelIndex();
-          _decalage = 0;
-          _grille->viewport()->update();
-          if (std::abs(d.x()) >= kGlissementBL && std::abs(d.x()) > std::abs(d.y()))
-            _glisser(b, d.x() > 0);
-          else if (d.manhattanLength() < kGlissementBL)
-            _ouvrirCarte(b);
-          return true;
-        }
-        break;
-      default:
-        break;
-    }
-  } else if (o == _grille) {
-    const QModelIndex i = _grille->currentIndex();
-    if (e->type() == QEvent::KeyPress && i.isValid()) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
-        _ouvrirCarte(_modele->ligne(i.row()));
-        return true;
-      }
-    } else if (e->type() == QEvent::ContextMenu) {
-      // The swipes from a keyboard or a right click.
-      auto* c = static_cast<QContextMenuEvent*>(e);
-      const QModelIndex sous = c->reason() == QContextMenuEvent::Mouse
-                                   ? _grille->indexAt(_grille->viewport()->mapFrom(_grille, c->pos()))
-                                   : i;
-      if (!sous.isValid()) return true;
-      const Row b = _modele->ligne(sous.row());
-      QMenu menu(this);
-      menu.setObjectName(QStringLiteral("actionsBien"));
-      menu.addAction(QStringLiteral("Modifier"), this, [this, b] { _glisser(b, true); });
-      menu.addAction(QStringLiteral("Supprimer"), this, [this, b] { _glisser(b, false); });
-      menu.exec(c->globalPos());
-      return true;
-    }
-  }
-  return QWidget::eventFilter(o, e);
 }

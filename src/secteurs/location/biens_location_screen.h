@@ -12,6 +12,7 @@ class ModeleLignes;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class GrilleTuiles;
 class QListView;
 class QMenu;
 class QToolButton;
@@ -35,7 +36,7 @@ class BiensLocationScreen : public QWidget {
   EtatCarte etat(const Row& bien) const;
   const QString& moisChoisi() const { return _moisChoisi; }
   const QString& anneeChoisie() const { return _anneeChoisie; }
-  QListView* grille() const { return _grille; }
+  QListView* grille() const;
   QMenu* menu() const { return _menu; }
 
   QCoro::Task<> _fetchTables();
@@ -59,7 +60,6 @@ class BiensLocationScreen : public QWidget {
   void envoisFinis();
 
  protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
@@ -91,11 +91,8 @@ class BiensLocationScreen : public QWidget {
   QLabel* _sousTitre = nullptr;
   QLineEdit* _recherche = nullptr;
   ModeleLignes* _modele = nullptr;
-  QListView* _grille = nullptr;
+  GrilleTuiles* _grille = nullptr;
   QWidget* _attente = nullptr;
   QToolButton* _ajout = nullptr;
   QMenu* _menu = nullptr;
-  QPoint _depart;
-  QPersistentModelIndex _appui;
-  int _decalage = 0;
 };

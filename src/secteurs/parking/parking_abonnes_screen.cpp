@@ -22,13 +22,13 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
-#include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
 #include "secteurs/parking/feuille_document_parking.h"
 #include "secteurs/parking/parking_pdf.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
+#include "ui/bouton_action.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
@@ -60,21 +60,6 @@ QWidget* avecLibellePAS(const QString& libelle, QWidget* champ, QWidget* parent)
   v->addWidget(elementsParking::texte(libelle, w));
   v->addWidget(champ);
   return w;
-}
-
-QPushButton* actionPAS(bool supprimer, QWidget* parent) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(supprimer ? QStringLiteral("supprimer") : QStringLiteral("modifier"));
-  b->setToolTip(supprimer ? QStringLiteral("Supprimer") : QStringLiteral("Modifier"));
-  b->setAccessibleName(b->toolTip());
-  b->setFlat(true);
-  if (supprimer)
-    b->setIcon(iconeDocument(IconeDocument::poubelle, [] { return theme::couleurs().erreur; }));
-  else
-    b->setText(QStringLiteral("✎"));
-  b->setIconSize(QSize(20, 20));
-  b->setFixedSize(34, 34);
-  return b;
 }
 
 }  // namespace
@@ -237,8 +222,8 @@ QWidget* ParkingAbonnesScreen::_actions(const Row& a, QWidget* parent) {
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(2, 0, 2, 0);
-  auto* modifier = actionPAS(false, w);
-  auto* supprimer = actionPAS(true, w);
+  auto* modifier = boutonAction(ActionLigne::modifier, w);
+  auto* supprimer = boutonAction(ActionLigne::supprimer, w);
   l->addWidget(modifier);
   l->addWidget(supprimer);
   connect(modifier, &QPushButton::clicked, this,

@@ -23,17 +23,16 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
-#include "documents/icones_documents.h"
 #include "secteurs/parking/elements_parking.h"
 #include "succursales/succursale_picker.h"
 #include "tresorerie/elements_tresorerie.h"
 #include "ui/anneau.h"
+#include "ui/bouton_action.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
-#include "ui/icone_theme.h"
 #include "ui/theme.h"
 
 namespace {
@@ -55,28 +54,6 @@ QString prixPTS(const Row& r) {
 
 QString minutesPTS(const Row& r, const char* cle) {
   return QString::number(ParkingService::_i(r.value(QLatin1String(cle)))) + QStringLiteral(" min");
-}
-
-void crayonPTS(QPainter& p, const QSizeF& t, const QColor& c) {
-  const double w = t.width(), h = t.height();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(c, std::max(1.5, w / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.drawPolygon(QPolygonF{QPointF(0.72 * w, 0.12 * h), QPointF(0.88 * w, 0.28 * h),
-                          QPointF(0.34 * w, 0.82 * h), QPointF(0.14 * w, 0.86 * h),
-                          QPointF(0.18 * w, 0.66 * h)});
-}
-
-QPushButton* actionPTS(bool supprimer, QWidget* parent) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(supprimer ? QStringLiteral("supprimer") : QStringLiteral("modifier"));
-  b->setToolTip(supprimer ? QStringLiteral("Supprimer") : QStringLiteral("Modifier"));
-  b->setAccessibleName(b->toolTip());
-  b->setFlat(true);
-  b->setIcon(supprimer ? iconeDocument(IconeDocument::poubelle, [] { return theme::couleurs().erreur; })
-                       : iconeTheme(&crayonPTS, &theme::accent));
-  b->setIconSize(QSize(20, 20));
-  b->setFixedSize(34, 34);
-  return b;
 }
 
 QWidget* avecLibellePTS(const QString& libelle, QWidget* champ, QWidget* parent) {
@@ -252,8 +229,8 @@ void ParkingTarifsScreen::_buildTable() {
     auto* actions = new QWidget(_tableau);
     auto* la = new QHBoxLayout(actions);
     la->setContentsMargins(2, 0, 2, 0);
-    auto* modifier = actionPTS(false, actions);
-    auto* supprimer = actionPTS(true, actions);
+    auto* modifier = boutonAction(ActionLigne::modifier, actions);
+    auto* supprimer = boutonAction(ActionLigne::supprimer, actions);
     la->addWidget(modifier);
     la->addWidget(supprimer);
     connect(modifier, &QPushButton::clicked, this,
@@ -302,8 +279,8 @@ QWidget* ParkingTarifsScreen::_tarifCard(const Row& t) {
   droite->addWidget(unite);
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
-  auto* modifier = actionPTS(false, carte);
-  auto* supprimer = actionPTS(true, carte);
+  auto* modifier = boutonAction(ActionLigne::modifier, carte);
+  auto* supprimer = boutonAction(ActionLigne::supprimer, carte);
   boutons->addWidget(modifier);
   boutons->addWidget(supprimer);
   droite->addLayout(boutons);

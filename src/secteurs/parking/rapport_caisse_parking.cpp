@@ -8,6 +8,7 @@
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
+#include "impression/blocs_recu_pdf.h"
 #include "impression/polices_pdf.h"
 #include "impression/tableau_rapide_pdf.h"
 #include "secteurs/parking/parking_service.h"
@@ -38,35 +39,20 @@ Ligne ligneRCP(const Row& r, bool depense, const QString& deviseService) {
 
 QString montantRCP(qint64 centimes) { return montants::formatFr(double(centimes) / 100.0); }
 
-// Children laid one under the other as one block: the header repeated on every page.
-class PileRCP : public BlocPdf {
- public:
-  void ajouter(std::unique_ptr<BlocPdf> b) { _blocs.push_back(std::move(b)); }
-  DecoupePdf decouper(double largeur) const override {
-    DecoupePdf d;
-    for (const auto& b : _blocs)
-      for (auto& t : b->decouper(largeur).tranches) d.tranches.push_back(std::move(t));
-    return d;
-  }
-
- private:
-  std::vector<std::unique_ptr<BlocPdf>> _blocs;
-};
-
 std::unique_ptr<BlocPdf> entetePdfRCP(const Entete& e) {
-  auto pile = std::make_unique<PileRCP>();
-  pile->ajouter(std::make_unique<TextePdf>(e.entreprise, StylePdf{18, true}));
-  if (!e.adresse.isEmpty()) pile->ajouter(std::make_unique<TextePdf>(e.adresse, StylePdf{11}));
+  auto pile = std::make_unique<PilePdf>(false);
+  pile->ajouterBloc(std::make_unique<TextePdf>(e.entreprise, StylePdf{18, true}));
+  if (!e.adresse.isEmpty()) pile->ajouterBloc(std::make_unique<TextePdf>(e.adresse, StylePdf{11}));
   if (!e.telephone.isEmpty())
-    pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Tél: ") + e.telephone, StylePdf{11}));
-  pile->ajouter(std::make_unique<EspacePdf>(8));
-  pile->ajouter(
+    pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Tél: ") + e.telephone, StylePdf{11}));
+  pile->ajouterBloc(std::make_unique<EspacePdf>(8));
+  pile->ajouterBloc(
       std::make_unique<TextePdf>(QStringLiteral("Rapport de caisse - Parking"), StylePdf{15, true}));
-  pile->ajouter(std::make_unique<EspacePdf>(3));
-  pile->ajouter(std::make_unique<TextePdf>(
+  pile->ajouterBloc(std::make_unique<EspacePdf>(3));
+  pile->ajouterBloc(std::make_unique<TextePdf>(
       QStringLiteral("Période : ") + e.debut + QStringLiteral("  au  ") + e.fin, StylePdf{11}));
-  pile->ajouter(std::make_unique<TextePdf>(QStringLiteral("Succursale : ") + e.succursale, StylePdf{11}));
-  pile->ajouter(std::make_unique<FiletPdf>(0.6, Qt::black, false, 4));
+  pile->ajouterBloc(std::make_unique<TextePdf>(QStringLiteral("Succursale : ") + e.succursale, StylePdf{11}));
+  pile->ajouterBloc(std::make_unique<FiletPdf>(0.6, Qt::black, false, 4));
   return pile;
 }
 

@@ -50,6 +50,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/grille_tuiles.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
@@ -84,7 +85,6 @@ namespace {
 constexpr int kRoleMontantRM = Qt::UserRole + 1;
 constexpr int kRoleServeurRM = Qt::UserRole + 2;
 constexpr int kEcartTuilesRM = 2;
-constexpr int kGlissementRM = 40;
 
 RestaurantManagementScreen::Actions& actionsRM() {
   static RestaurantManagementScreen::Actions a;
@@ -139,13 +139,9 @@ QString serveurTuileRM(const QString& serveur) {
 }
 
 // A table tile: orange while the table holds an open amount, its name, amount and waiter centred.
-class TuileTableRM : public QStyledItemDelegate {
+class TuileTableRM : public DelegueTuile {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  // The view's icon size is the tile's side, set from the grid's width.
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return option.decorationSize;
-  }
+  using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
     const auto sommes = index.data(kRoleMontantRM).value<SommesDevises>();
@@ -153,16 +149,8 @@ class TuileTableRM : public QStyledItemDelegate {
     const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QColor fond =
-        occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white);
-    p->setPen(QPen(sombre ? QColor(0x61, 0x61, 0x61) : QColor(0xBD, 0xBD, 0xBD), 1));
-    p->setBrush(fond);
-    p->drawRoundedRect(r, 8, 8);
-    if (option.state & QStyle::State_HasFocus) {
-      p->setPen(QPen(theme::couleurs().anneau, 2));
-      p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
-    }
+    carte(p, option, r,
+          occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
     const QColor encre = occupee ? Qt::white : (sombre ? QColor(0xE0, 0xE0, 0xE0) : Qt::black);
     p->setPen(encre);
     QFont f = option.font;
@@ -460,22 +448,24 @@ QWidget* RestaurantManagementScreen::_construireTables() {
         return {};
       },
       this);
-  _grilleTables = new QListView(col);
+  GrilleTuiles::Options grille;
+  grille.colonnes = [this] { return colonnesTables(); };
+  grille.ecart = kEcartTuilesRM;
+  // A row of cells exactly as wide as the viewport wraps its last tile: one pixel and the last gap
+  // are left over.
+  grille.reserve = 1 + kEcartTuilesRM;
+  grille.suitGlissement = false;
+  _grilleTables = new GrilleTuiles(std::move(grille), col);
   _grilleTables->setObjectName(QStringLiteral("grilleTables"));
-  _grilleTables->setViewMode(QListView::IconMode);
-  _grilleTables->setMovement(QListView::Static);
-  _grilleTables->setResizeMode(QListView::Adjust);
-  _grilleTables->setUniformItemSizes(true);
-  _grilleTables->setSpacing(0);
-  _grilleTables->setFrameShape(QFrame::NoFrame);
-  _grilleTables->setSelectionMode(QAbstractItemView::NoSelection);
-  _grilleTables->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _grilleTables->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   _grilleTables->setModel(_modeleTables);
   _grilleTables->setItemDelegate(new TuileTableRM(_grilleTables));
-  _grilleTables->setContextMenuPolicy(Qt::DefaultContextMenu);
-  _grilleTables->viewport()->installEventFilter(this);
-  _grilleTables->installEventFilter(this);
+  connect(_grilleTables, &GrilleTuiles::ouverte, this, [this](int rang) {
+    lancerTache(_ouvrirTable(_modeleTables->ligne(rang)), QStringLiteral("Ouverture d'une table"));
+  });
+  connect(_grilleTables, &GrilleTuiles::glissee, this, [this](int rang, bool droite) {
+    lancerTache(_glisserTable(_modeleTables->ligne(rang), droite),
+                droite ? QStringLiteral("Modifier une table") : QStringLiteral("Supprimer une table"));
+  });
   l->addWidget(_grilleTables, 1);
   return col;
 }
@@ -732,14 +722,7 @@ int RestaurantManagementScreen::colonnesTables() const {
 }
 
 void RestaurantManagementScreen::_dimensionnerTuiles() {
-  const int colonnes = colonnesTables();
-  // A row of cells exactly as wide as the viewport wraps its last tile: one pixel is left over.
-  const int largeur = _grilleTables->viewport()->width() - 1;
-  // A grid cell holds the tile and the gap after it, so that the row's cells fit the width.
-  const int cote = std::max(40, (largeur - kEcartTuilesRM * colonnes) / colonnes);
-  _grilleTables->setGridSize(QSize(cote + kEcartTuilesRM, cote + kEcartTuilesRM));
-  _grilleTables->setIconSize(QSize(cote, cote));
-  _grilleTables->doItemsLayout();
+  if (_grilleTables) _grilleTables->dimensionner();
 }
 
 void RestaurantManagementScreen::resizeEvent(QResizeEvent* e) {
@@ -916,53 +899,6 @@ bool RestaurantManagementScreen::eventFilter(QObject* o, QEvent* e) {
   if (_tableLignes && o == _tableLignes->viewport() && e->type() == QEvent::Resize) _afficherPanier();
   if (_listeProduits && (o == _listeProduits->viewport() || o == _listeProduits) && _filtreLignesProduits(e))
     return true;
-  if (!_grilleTables) return QWidget::eventFilter(o, e);
-  if (o == _grilleTables->viewport()) {
-    if (e->type() == QEvent::Resize) {
-      _dimensionnerTuiles();
-    } else if (e->type() == QEvent::MouseButtonPress) {
-      auto* m = static_cast<QMouseEvent*>(e);
-      _depart = m->position().toPoint();
-      _appui = _grilleTables->indexAt(_depart);
-    } else if (e->type() == QEvent::MouseButtonRelease && _appui.isValid()) {
-      auto* m = static_cast<QMouseEvent*>(e);
-      const QPoint d = m->position().toPoint() - _depart;
-      const Row t = _modeleTables->ligne(_appui.row());
-      _appui = QPersistentModelIndex();
-      if (std::abs(d.x()) >= kGlissementRM && std::abs(d.x()) > std::abs(d.y()))
-        lancerTache(_glisserTable(t, d.x() > 0), QStringLiteral("Glissement d'une table"));
-      else if (d.manhattanLength() < kGlissementRM)
-        lancerTache(_ouvrirTable(t), QStringLiteral("Ouverture d'une table"));
-      return true;
-    }
-  } else if (o == _grilleTables) {
-    const QModelIndex i = _grilleTables->currentIndex();
-    if (e->type() == QEvent::KeyPress && i.isValid()) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
-        lancerTache(_ouvrirTable(_modeleTables->ligne(i.row())), QStringLiteral("Ouverture d'une table"));
-        return true;
-      }
-    } else if (e->type() == QEvent::ContextMenu) {
-      // The swipes from a keyboard or a right click.
-      auto* c = static_cast<QContextMenuEvent*>(e);
-      const QModelIndex sous =
-          c->reason() == QContextMenuEvent::Mouse
-              ? _grilleTables->indexAt(_grilleTables->viewport()->mapFrom(_grilleTables, c->pos()))
-              : i;
-      if (!sous.isValid()) return true;
-      const Row t = _modeleTables->ligne(sous.row());
-      QMenu menu(this);
-      menu.addAction(QStringLiteral("Modifier"), this, [this, t] {
-        lancerTache(_glisserTable(t, true), QStringLiteral("Modifier une table"));
-      });
-      menu.addAction(QStringLiteral("Supprimer"), this, [this, t] {
-        lancerTache(_glisserTable(t, false), QStringLiteral("Supprimer une table"));
-      });
-      menu.exec(c->globalPos());
-      return true;
-    }
-  }
   return QWidget::eventFilter(o, e);
 }
 

@@ -20,6 +20,7 @@ class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class GrilleTuiles;
 class QListView;
 class QListWidget;
 class QMenu;
@@ -237,7 +238,7 @@ class RestaurantManagementScreen : public QWidget {
   QWidget* _colProduits = nullptr;
   QWidget* _colCommande = nullptr;
   QLineEdit* _rechercheTable = nullptr;
-  QListView* _grilleTables = nullptr;
+  GrilleTuiles* _grilleTables = nullptr;
   ModeleLignes* _modeleTables = nullptr;
   QLineEdit* _rechercheProduit = nullptr;
   QStackedWidget* _pileProduits = nullptr;
@@ -267,6 +268,4 @@ class RestaurantManagementScreen : public QWidget {
   QLabel* _renduUsdLabel = nullptr;
   QPushButton* _boutonValider = nullptr;
   QWidget* _voile = nullptr;
-  QPoint _depart;  // where a press on a tile began (tap or swipe)
-  QPersistentModelIndex _appui;
 };

@@ -41,6 +41,7 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/grille_tuiles.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
@@ -54,9 +55,7 @@ namespace {
 
 constexpr int kRoleMontantTT = Qt::UserRole + 1;
 constexpr int kRoleServeurTT = Qt::UserRole + 2;
-constexpr int kRoleDecalageTT = Qt::UserRole + 3;
 constexpr int kEcartTT = 2;
-constexpr int kGlissementTT = 40;
 
 std::optional<quint32>& graineTT() {
   static std::optional<quint32> g;
@@ -90,76 +89,32 @@ QString serveurTuileTT(const QString& serveur) {
 bool avecServeurTT(const QString& serveur) { return !serveur.isEmpty() && serveur != QLatin1String("no"); }
 
 // A tile: orange while the row holds an open total; dragged, it uncovers the band of its swipe.
-class TuileTT : public QStyledItemDelegate {
+class TuileTT : public DelegueTuile {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return option.decorationSize;
-  }
+  using DelegueTuile::DelegueTuile;
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool sombre = theme::estSombre();
     const auto sommes = index.data(kRoleMontantTT).value<SommesDevises>();
     const bool occupee = chiffresRestaurant::sommesPositives(sommes);
-    const int decalage = index.data(kRoleDecalageTT).toInt();
-    QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     // A dragged tile slides inside its own cell, over the band it uncovers.
     p->setClipRect(option.rect);
-    if (decalage != 0) {
-      const bool droite = decalage > 0;
-      p->setPen(Qt::NoPen);
-      p->setBrush(droite ? theme::kOrangeAvertissement : theme::kRougeErreur);
-      p->drawRoundedRect(r, 8, 8);
-      p->setPen(Qt::white);
-      QFont f = option.font;
-      f.setBold(true);
-      f.setPixelSize(11);
-      p->setFont(f);
-      const QRectF bande = droite ? QRectF(r.left(), r.top(), decalage, r.height())
-                                  : QRectF(r.right() + decalage, r.top(), -decalage, r.height());
-      p->drawText(bande, Qt::AlignCenter,
-                  droite ? QStringLiteral("✎\nModifier") : QStringLiteral("Sup.\n🗑"));
-      r.translate(decalage, 0);
-    }
-    const QColor fond =
-        occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white);
-    p->setPen(QPen(sombre ? QColor(0x61, 0x61, 0x61) : QColor(0xBD, 0xBD, 0xBD), 1));
-    p->setBrush(fond);
-    p->drawRoundedRect(r, 8, 8);
-    if (option.state & QStyle::State_HasFocus) {
-      p->setPen(QPen(theme::couleurs().anneau, 2));
-      p->setBrush(Qt::NoBrush);
-      p->drawRoundedRect(r.adjusted(2, 2, -2, -2), 7, 7);
-    }
-    const QColor encre = occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black);
-    p->setPen(encre);
+    const QRectF r = bande(p, option, index, QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5),
+                           QStringLiteral("✎\nModifier"), QStringLiteral("Sup.\n🗑"));
+    carte(p, option, r,
+          occupee ? theme::kOrangeAvertissement : (sombre ? QColor(0x42, 0x42, 0x42) : Qt::white));
+    p->setPen(occupee ? Qt::white : (sombre ? QColor(0xBD, 0xBD, 0xBD) : Qt::black));
     const QString serveur = index.data(kRoleServeurTT).toString();
     // One line per currency, two decimals and a point, rounded to the cent as money is.
-    QList<QPair<QString, int>> lignes{{index.data(Qt::DisplayRole).toString(), 16}};
-    if (sommes.isEmpty()) lignes.append({QStringLiteral("0.00"), 12});
+    QList<Ligne> textes{{index.data(Qt::DisplayRole).toString(), 16}};
+    if (sommes.isEmpty()) textes.append({QStringLiteral("0.00"), 12});
     for (const auto& [devise, v] : sommes)
-      lignes.append({QString::number(montants::arrondi(v), 'f', 2) +
+      textes.append({QString::number(montants::arrondi(v), 'f', 2) +
                          (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise),
                      12});
-    if (serveur != QLatin1String("no")) lignes.append({serveurTuileTT(serveur), 11});
-    double hauteur = 0;
-    QList<QFont> polices;
-    for (int i = 0; i < lignes.size(); ++i) {
-      QFont f = option.font;
-      f.setPixelSize(lignes[i].second);
-      f.setBold(i == 0);
-      polices << f;
-      hauteur += QFontMetrics(f).height();
-    }
-    double y = r.center().y() - hauteur / 2;
-    for (int i = 0; i < lignes.size(); ++i) {
-      const QFontMetrics fm(polices[i]);
-      p->setFont(polices[i]);
-      p->drawText(QRectF(r.left() + 4, y, r.width() - 8, fm.height()), Qt::AlignCenter,
-                  fm.elidedText(lignes[i].first, Qt::ElideRight, int(r.width() - 8)));
-      y += fm.height();
-    }
+    if (serveur != QLatin1String("no")) textes.append({serveurTuileTT(serveur), 11});
+    lignes(p, option, r, textes);
     p->restore();
   }
 };
@@ -210,33 +165,24 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
             const QString s = t.value(QStringLiteral("serveur")).toString();
             return avecServeurTT(s) ? s : QStringLiteral("no");
           }
-          case kRoleDecalageTT:
-            return _appui.isValid() && _appui.row() >= 0 &&
-                           _modele->ligne(_appui.row()).value(QStringLiteral("id")) ==
-                               t.value(QStringLiteral("id"))
-                       ? _decalage
-                       : 0;
           default:
             return {};
         }
       },
       this);
-  _grille = new QListView(this);
+  GrilleTuiles::Options grille;
+  grille.colonnes = [this] { return colonnes(); };
+  grille.ecart = kEcartTT;
+  _grille = new GrilleTuiles(std::move(grille), this);
   _grille->setObjectName(QStringLiteral("grilleTables"));
-  _grille->setViewMode(QListView::IconMode);
-  _grille->setMovement(QListView::Static);
-  _grille->setResizeMode(QListView::Adjust);
-  _grille->setUniformItemSizes(true);
-  _grille->setSpacing(0);
-  _grille->setFrameShape(QFrame::NoFrame);
-  _grille->setSelectionMode(QAbstractItemView::NoSelection);
-  _grille->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _grille->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   _grille->setModel(_modele);
   _grille->setItemDelegate(new TuileTT(_grille));
   _grille->setProperty("role", "transparent");
-  _grille->viewport()->installEventFilter(this);
-  _grille->installEventFilter(this);
+  connect(_grille, &GrilleTuiles::ouverte, this, [this](int rang) {
+    lancerTache(_ouvrirTable(_modele->ligne(rang)), QStringLiteral("Ouverture d'une table"));
+  });
+  connect(_grille, &GrilleTuiles::glissee, this,
+          [this](int rang, bool droite) { _glisser(_modele->ligne(rang), droite); });
   corps->addWidget(_grille, 1);
   racine->addLayout(corps, 1);
 
@@ -271,10 +217,12 @@ TableauTables::TableauTables(OptionsTableau options, QWidget* parent)
 TableauTables::~TableauTables() {
   _stopTablesPolling();
   // The view's model reads this board's state: it goes while the board is still whole.
-  QListView* grille = _grille;
+  GrilleTuiles* grille = _grille;
   _grille = nullptr;
   delete grille;
 }
+
+QListView* TableauTables::grille() const { return _grille; }
 
 QCoro::Task<> TableauTables::_init() {
   QPointer<TableauTables> self(this);
@@ -404,14 +352,7 @@ int TableauTables::colonnes() const {
 }
 
 void TableauTables::_dimensionner() {
-  if (!_grille) return;
-  const int n = colonnes();
-  const int largeur = _grille->viewport()->width();
-  // A cell holds the tile and the gap after it, so that a row of cells fits the width.
-  const int cote = std::max(40, (largeur - kEcartTT * (n - 1)) / n);
-  _grille->setGridSize(QSize(cote + kEcartTT, cote + kEcartTT));
-  _grille->setIconSize(QSize(cote, cote));
-  _grille->doItemsLayout();
+  if (_grille) _grille->dimensionner();
 }
 
 void TableauTables::resizeEvent(QResizeEvent* e) {
@@ -1039,75 +980,4 @@ QCoro::Task<> TableauTables::_ouvrirTable(Row table) {
   Navigateur::de(this)->push(ecran, {{QStringLiteral("idTable"), iu},
                                      {QStringLiteral("nomTable"), nom},
                                      {QStringLiteral("serveur"), serveurNom}});
-}
-
-// ---------------------------------------------------------------------------------------------
-// Taps and swipes
-
-bool TableauTables::eventFilter(QObject* o, QEvent* e) {
-  if (!_grille) return QWidget::eventFilter(o, e);
-  if (o == _grille->viewport()) {
-    switch (e->type()) {
-      case QEvent::Resize:
-        _dimensionner();
-        break;
-      case QEvent::MouseButtonPress: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        _depart = m->position().toPoint();
-        _appui = _grille->indexAt(_depart);
-        _decalage = 0;
-        break;
-      }
-      case QEvent::MouseMove:
-        if (_appui.isValid()) {
-          auto* m = static_cast<QMouseEvent*>(e);
-          const int dx = m->position().toPoint().x() - _depart.x();
-          const int cote = _grille->iconSize().width();
-          _decalage = std::clamp(dx, -cote / 2, cote / 2);
-          _grille->viewport()->update();
-          return true;
-        }
-        break;
-      case QEvent::MouseButtonRelease:
-        if (_appui.isValid()) {
-          auto* m = static_cast<QMouseEvent*>(e);
-          const QPoint d = m->position().toPoint() - _depart;
-          const Row t = _modele->ligne(_appui.row());
-          _appui = QPersistentModelIndex();
-          _decalage = 0;
-          _grille->viewport()->update();
-          if (std::abs(d.x()) >= kGlissementTT && std::abs(d.x()) > std::abs(d.y()))
-            _glisser(t, d.x() > 0);
-          else if (d.manhattanLength() < kGlissementTT)
-            lancerTache(_ouvrirTable(t), QStringLiteral("Ouverture d'une table"));
-          return true;
-        }
-        break;
-      default:
-        break;
-    }
-  } else if (o == _grille) {
-    const QModelIndex i = _grille->currentIndex();
-    if (e->type() == QEvent::KeyPress && i.isValid()) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) {
-        lancerTache(_ouvrirTable(_modele->ligne(i.row())), QStringLiteral("Ouverture d'une table"));
-        return true;
-      }
-    } else if (e->type() == QEvent::ContextMenu) {
-      // The swipes from a keyboard or a right click.
-      auto* c = static_cast<QContextMenuEvent*>(e);
-      const QModelIndex sous = c->reason() == QContextMenuEvent::Mouse
-                                   ? _grille->indexAt(_grille->viewport()->mapFrom(_grille, c->pos()))
-                                   : i;
-      if (!sous.isValid()) return true;
-      const Row t = _modele->ligne(sous.row());
-      QMenu menu(this);
-      menu.addAction(QStringLiteral("Modifier"), this, [this, t] { _glisser(t, true); });
-      menu.addAction(QStringLiteral("Supprimer"), this, [this, t] { _glisser(t, false); });
-      menu.exec(c->globalPos());
-      return true;
-    }
-  }
-  return QWidget::eventFilter(o, e);
 }

@@ -17,6 +17,7 @@ class ModeleLignes;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class GrilleTuiles;
 class QListView;
 class QMenu;
 class QToolButton;
@@ -83,7 +84,7 @@ class TableauTables : public QWidget {
   bool pollEnCours() const { return _pollEnCours; }
   bool minuteriePoll() const { return _minuteriePoll != nullptr; }
   int dernierPremierDelai() const { return _premierDelai; }
-  QListView* grille() const { return _grille; }
+  QListView* grille() const;
   QMenu* menu() const { return _menu; }
 
   QCoro::Task<> _fetchTables(bool silent = false);
@@ -113,7 +114,6 @@ class TableauTables : public QWidget {
   void dialogueOuvert(QDialog* dialogue);  // add, rename, delete, information or the waiter sheet
 
  protected:
-  bool eventFilter(QObject* o, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
  private:
@@ -155,11 +155,8 @@ class TableauTables : public QWidget {
   QLabel* _sousTitre = nullptr;
   QLineEdit* _recherche = nullptr;
   ModeleLignes* _modele = nullptr;
-  QListView* _grille = nullptr;
+  GrilleTuiles* _grille = nullptr;
   QWidget* _attente = nullptr;
   QToolButton* _ajout = nullptr;
   QMenu* _menu = nullptr;
-  QPoint _depart;
-  QPersistentModelIndex _appui;
-  int _decalage = 0;  // how far the pressed tile is dragged, for its band
 };
