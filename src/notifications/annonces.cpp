@@ -32,10 +32,6 @@ std::function<bool(const QUrl&)>& ouvreurAnnonces() {
   return ouvreur;
 }
 
-QString champAnnonce(const QJsonObject& a, const char* cle) {
-  return serveur::texte(a.value(QLatin1String(cle)));
-}
-
 QUrl adresseImageAnnonce(const QString& lien) {
   const QUrl u(lien.trimmed());
   return u.isRelative() ? ServeurClient::url(lien.trimmed()) : u;
@@ -106,7 +102,7 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
 
   auto* entete = new QHBoxLayout;
   entete->setSpacing(8);
-  auto* entreprise = new QLabel(champAnnonce(annonce, "entreprise"), this);
+  auto* entreprise = new QLabel(serveur::texte(annonce.value(QLatin1String("entreprise"))), this);
   entreprise->setObjectName(QStringLiteral("entrepriseAnnonce"));
   entreprise->setTextFormat(Qt::PlainText);
   QFont gras = entreprise->font();
@@ -122,7 +118,7 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
   _image = new ImageAnnonce(this);
   col->addWidget(_image);
 
-  auto* titre = new QLabel(champAnnonce(annonce, "titre"), this);
+  auto* titre = new QLabel(serveur::texte(annonce.value(QLatin1String("titre"))), this);
   titre->setObjectName(QStringLiteral("titreAnnonce"));
   titre->setTextFormat(Qt::PlainText);
   titre->setWordWrap(true);
@@ -132,7 +128,7 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
   titre->setFont(grand);
   col->addWidget(titre);
 
-  if (!champAnnonce(annonce, "description").isEmpty()) {
+  if (!serveur::texte(annonce.value(QLatin1String("description"))).isEmpty()) {
     _description = new QLabel(this);
     _description->setObjectName(QStringLiteral("descriptionAnnonce"));
     _description->setTextFormat(Qt::PlainText);
@@ -150,12 +146,13 @@ AdCard::AdCard(const QJsonObject& annonce, QNetworkAccessManager* reseau, QWidge
     afficherDescription();
   }
 
-  auto* action = new QPushButton(getButtonText(champAnnonce(annonce, "objectif")), this);
+  auto* action =
+      new QPushButton(getButtonText(serveur::texte(annonce.value(QLatin1String("objectif")))), this);
   action->setObjectName(QStringLiteral("actionAnnonce"));
   action->setProperty("role", "primaire");
   action->setCursor(Qt::PointingHandCursor);
   connect(action, &QPushButton::clicked, this, [this] {
-    const QString lien = champAnnonce(_annonce, "action");
+    const QString lien = serveur::texte(_annonce.value(QLatin1String("action")));
     if (!lien.isEmpty()) launchUrl(lien);
   });
   col->addWidget(action, 0, Qt::AlignRight);
@@ -199,7 +196,7 @@ void AdCard::launchUrl(const QString& lien) {
 }
 
 void AdCard::afficherDescription() {
-  const QString d = champAnnonce(_annonce, "description");
+  const QString d = serveur::texte(_annonce.value(QLatin1String("description")));
   _description->setText(_deplie ? d : apercu(d));
   _suite->setText(_deplie ? QStringLiteral("Afficher moins") : QStringLiteral("Lire la suite"));
 }
@@ -214,7 +211,7 @@ void AdCard::showEvent(QShowEvent* e) {
 QCoro::Task<> AdCard::checkImageExists() {
   QPointer<AdCard> self(this);
   QPointer<QNetworkAccessManager> reseau = _reseau;
-  const QUrl adresse = adresseImageAnnonce(champAnnonce(_annonce, "link"));
+  const QUrl adresse = adresseImageAnnonce(serveur::texte(_annonce.value(QLatin1String("link"))));
   if (!reseau || !adresse.isValid() || adresse.isEmpty()) {
     _imageOk = false;
     _imageVerifiee = true;

@@ -26,6 +26,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -46,8 +47,7 @@ QString ventesSaas(const QVariantMap& row) {
 }
 
 QLabel* grasSaas(const QString& texte, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(texte, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);

@@ -26,6 +26,7 @@
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -87,13 +88,6 @@ class BandeauMobileMoney : public QWidget {
 };
 
 namespace {
-
-QLabel* texteMM(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QColor couleurPhaseMM(const QString& phase, bool occupe) {
   const QColor gris(0x54, 0x6E, 0x7A), bleu(0x15, 0x65, 0xC0), orange(0xEF, 0x6C, 0x00),
@@ -173,12 +167,12 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   carte->setProperty("role", "carte");
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(16, 14, 16, 14);
-  lc->addWidget(texteMM(QStringLiteral("Numéro Mobile money"), carte));
+  lc->addWidget(libelle::simple(QStringLiteral("Numéro Mobile money"), carte));
   _telephone = new QLineEdit(args.value(QStringLiteral("telephone")).toString(), carte);
   _telephone->setObjectName(QStringLiteral("telephoneMobile"));
   _telephone->setPlaceholderText(QStringLiteral("Entrez le numéro mobile money du Client"));
   lc->addWidget(_telephone);
-  lc->addWidget(texteMM(QStringLiteral("Montant à payer"), carte));
+  lc->addWidget(libelle::simple(QStringLiteral("Montant à payer"), carte));
   auto* rangee = new QHBoxLayout;
   _montantChamp = new QLineEdit(montants::formatFixe(std::max(_montant - deja, 0.0)), carte);
   _montantChamp->setObjectName(QStringLiteral("montantMobile"));
@@ -192,7 +186,7 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   _deviseChoix->setCurrentText(_devise);
   rangee->addWidget(_deviseChoix);
   lc->addLayout(rangee);
-  _reste = texteMM(QString(), carte);
+  _reste = libelle::simple(QString(), carte);
   _reste->setObjectName(QStringLiteral("resteAPayer"));
   lc->addWidget(_reste);
   l->addWidget(carte);
@@ -218,7 +212,8 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   details->setProperty("role", "carte");
   auto* ld = new QGridLayout(details);
   ld->setContentsMargins(16, 14, 16, 14);
-  ld->addWidget(texteMM(QStringLiteral("DÉTAIL DE LA TRANSACTION"), details, "sous-titre"), 0, 0, 1, 2);
+  ld->addWidget(libelle::simple(QStringLiteral("DÉTAIL DE LA TRANSACTION"), details, "sous-titre"), 0, 0, 1,
+                2);
   QList<QPair<QString, QString>> lignes{{QStringLiteral("Opération:"), _libelle},
                                         {QStringLiteral("Client:"), _nomClient},
                                         {QStringLiteral("Mode de paiement:"), _modePaiement}};
@@ -243,16 +238,18 @@ PaiementMobileScreen::PaiementMobileScreen(const QVariantMap& args, QWidget* par
   }
   int r = 1;
   for (const auto& [cle, valeur] : lignes) {
-    ld->addWidget(texteMM(cle, details, "discret"), r, 0);
-    ld->addWidget(texteMM(valeur, details), r++, 1, Qt::AlignRight);
+    ld->addWidget(libelle::simple(cle, details, "discret"), r, 0);
+    ld->addWidget(libelle::simple(valeur, details), r++, 1, Qt::AlignRight);
   }
   auto* trait = new QFrame(details);
   trait->setFrameShape(QFrame::HLine);
   ld->addWidget(trait, r++, 0, 1, 2);
   ld->addWidget(
-      texteMM(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(), details),
+      libelle::simple(args.value(QStringLiteral("libelleMontant"), QStringLiteral("Montant:")).toString(),
+                      details),
       r, 0);
-  auto* montant = texteMM(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
+  auto* montant =
+      libelle::simple(montants::formatFr(_montant) + QLatin1Char(' ') + _devise, details, "accent");
   montant->setObjectName(QStringLiteral("montantDetail"));
   QFont fm = montant->font();
   fm.setBold(true);

@@ -24,6 +24,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 using transactionsMobileMoney::Transaction;
@@ -121,15 +122,6 @@ class DelegueTransactionsMM : public QStyledItemDelegate {
   }
 };
 
-namespace {
-QLabel* texteTMMS(const QString& t, QWidget* parent, const char* role) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setProperty("role", role);
-  return l;
-}
-}  // namespace
-
 TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TransactionMobileMoneyScreen"));
   setAutoFillBackground(true);
@@ -153,7 +145,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
       QStringLiteral("Client, téléphone, réseau, montant..."), [this](const FiltrePeriode& f) { filtrer(f); },
       corps);
   l->addWidget(_barre);
-  _message = texteTMMS(QString(), corps, "erreur");
+  _message = libelle::simple(QString(), corps, "erreur");
   _message->setObjectName(QStringLiteral("messageErreur"));
   _message->setWordWrap(true);
   _message->hide();
@@ -164,7 +156,7 @@ TransactionMobileMoneyScreen::TransactionMobileMoneyScreen(QWidget* parent) : QW
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* vide = texteTMMS(QStringLiteral("Aucune transaction trouvée"), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucune transaction trouvée"), _pile, "discret");
   vide->setObjectName(QStringLiteral("aucuneTransaction"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);

@@ -37,6 +37,7 @@
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -49,11 +50,6 @@ const QString kEmplacementAP = QStringLiteral("colonne_emplacement_produit");
 constexpr int kDelaiAjoutRapideMs = 30000;
 
 void journalAP(const QString& ligne) { qInfo().noquote() << ligne; }
-
-QString texteErreurAP(const std::exception& e) {
-  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
 
 ErreurMeruva refusAP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
@@ -125,7 +121,7 @@ class ItemOptionAP : public QWidget {
     setCursor(Qt::PointingHandCursor);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(12, 8, 12, 8);
-    _icone = vueProduits::texte({}, this, "accent");
+    _icone = libelle::enveloppe({}, this, "accent");
     QFont fi = _icone->font();
     fi.setPixelSize(22);
     _icone->setFont(fi);
@@ -133,12 +129,12 @@ class ItemOptionAP : public QWidget {
     l->addWidget(_icone);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
-    auto* t = vueProduits::texte(titre, this);
+    auto* t = libelle::enveloppe(titre, this);
     QFont ft = t->font();
     ft.setBold(true);
     t->setFont(ft);
     textes->addWidget(t);
-    _sousTitre = vueProduits::texte({}, this, "petit");
+    _sousTitre = libelle::enveloppe({}, this, "petit");
     _sousTitre->setMaximumWidth(320);
     textes->addWidget(_sousTitre);
     l->addLayout(textes, 1);
@@ -195,7 +191,7 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   const vueProduits::Barre barre =
       vueProduits::ouvrirBarre(this, QStringLiteral("retourAjoutProduit"), revenir);
   barre.rangee->addWidget(
-      vueProduits::texte(QStringLiteral("Nouveau produit ou service"), barre.widget, "titre"), 1);
+      libelle::enveloppe(QStringLiteral("Nouveau produit ou service"), barre.widget, "titre"), 1);
   vueProduits::fermerBarre(this, barre, racine);
   _menu = vueProduits::menuBarre(barre, QStringLiteral("menuAjoutProduit"),
                                  QStringLiteral("menuAjoutProduitListe"));
@@ -317,9 +313,9 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   auto* lpar = new QVBoxLayout(_blocParrainage);
   lpar->setContentsMargins(14, 12, 14, 12);
   lpar->setSpacing(8);
-  lpar->addWidget(vueProduits::texte(QStringLiteral("🎁 Points de fidélité rapportés par ce produit"),
+  lpar->addWidget(libelle::enveloppe(QStringLiteral("🎁 Points de fidélité rapportés par ce produit"),
                                      _blocParrainage, "sous-titre"));
-  _notePoints = vueProduits::texte({}, _blocParrainage, "discret");
+  _notePoints = libelle::enveloppe({}, _blocParrainage, "discret");
   lpar->addWidget(_notePoints);
   _pointAcheteur =
       champAP("champPointsAcheteur", _blocParrainage, QStringLiteral("Le client qui passe à la caisse"));
@@ -332,7 +328,7 @@ AjouterProduitScreen::AjouterProduitScreen(QWidget* parent)
   _pointParrain2 = champAP("champPointsParrain2", _blocParrainage, QStringLiteral("Le parrain du parrain"));
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
-  _equivalence = vueProduits::texte({}, _blocParrainage, "encadre");
+  _equivalence = libelle::enveloppe({}, _blocParrainage, "encadre");
   _equivalence->setObjectName(QStringLiteral("equivalencePoints"));
   lpar->addWidget(_equivalence);
   for (QLineEdit* c : {_pointAcheteur, _pointParrain1, _pointParrain2})
@@ -440,7 +436,7 @@ void AjouterProduitScreen::_debugShowLastProducts() {
       journalAP(QStringLiteral("📁 ") + colonnes.join(QStringLiteral(", ")));
     }
   } catch (const std::exception& e) {
-    journalAP(QStringLiteral("❌ ") + texteErreurAP(e));
+    journalAP(QStringLiteral("❌ ") + texteErreur(e));
   }
 }
 
@@ -619,8 +615,8 @@ QCoro::Task<bool> AjouterProduitScreen::demanderRestauration(ProduitSupprime sup
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(vueProduits::texte(QStringLiteral("Code-barres déjà utilisé"), d, "titre"));
-  auto* texte = vueProduits::texte(
+  l->addWidget(libelle::enveloppe(QStringLiteral("Code-barres déjà utilisé"), d, "titre"));
+  auto* texte = libelle::enveloppe(
       QStringLiteral("Ce code-barres appartient au produit supprimé « ") + supprime.produit +
           QStringLiteral(
               " ». Créer une nouvelle fiche lui ferait hériter de tout son historique de stock.\n\n"
@@ -709,7 +705,7 @@ QCoro::Task<> AjouterProduitScreen::_ajouterProduit() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    const QString texte = texteErreurAP(e);
+    const QString texte = texteErreur(e);
     journalAP(QStringLiteral("❌ Erreur détaillée: ") + texte);
     Avis::erreur(QStringLiteral("Erreur: ") + texte, 5000, window());
   }
@@ -739,7 +735,7 @@ void AjouterProduitScreen::codeScanne(const QString& code) {
   try {
     LecteurSon::instance().jouer(sons::kBip);
   } catch (const std::exception& e) {
-    journalAP(QStringLiteral("Erreur son : ") + texteErreurAP(e));
+    journalAP(QStringLiteral("Erreur son : ") + texteErreur(e));
   }
 }
 
@@ -770,14 +766,14 @@ QCoro::Task<std::optional<QString>> AjouterProduitScreen::_demanderNom(QString t
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(10);
-  l->addWidget(vueProduits::texte(titre, d, "titre"));
-  l->addWidget(vueProduits::texte(libelle, d));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(libelle, d));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("champNomRapide"));
   champ->setPlaceholderText(indice);
   champ->setAccessibleName(libelle);
   l->addWidget(champ);
-  l->addWidget(vueProduits::texte(aide, d, "petit"));
+  l->addWidget(libelle::enveloppe(aide, d, "petit"));
   QPushButton* creer =
       vueProduits::boutonsDialogue(d, l, QStringLiteral("annulerCreationRapide"), QStringLiteral("Créer"),
                                    QStringLiteral("creerCreationRapide"), "primaire")
@@ -847,7 +843,7 @@ QCoro::Task<> AjouterProduitScreen::_creationRapide(CreationRapide c, QComboBox*
     _direResultat(c.succes.arg(choisi), false);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _direResultat(c.echec + texteErreurAP(e), true);
+    _direResultat(c.echec + texteErreur(e), true);
   }
   Q_EMIT creationRapideTerminee();
 }
@@ -985,7 +981,7 @@ QCoro::Task<> AjouterProduitScreen::fetchCategories() {
     remplirListe(_categorie, listeCategoriesAP(_categories), QStringLiteral("Aucune catégorie"), QString());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalAP(QStringLiteral("❌ Erreur fetchCategories: ") + texteErreurAP(e));
+    journalAP(QStringLiteral("❌ Erreur fetchCategories: ") + texteErreur(e));
   }
 }
 
@@ -1009,7 +1005,7 @@ QCoro::Task<> AjouterProduitScreen::fetchFournisseur() {
     remplirListe(_fournisseur, noms, QStringLiteral("Aucun fournisseur"), QString());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalAP(QStringLiteral("❌ Erreur fetchFournisseur: ") + texteErreurAP(e));
+    journalAP(QStringLiteral("❌ Erreur fetchFournisseur: ") + texteErreur(e));
   }
 }
 
@@ -1035,6 +1031,6 @@ QCoro::Task<> AjouterProduitScreen::fetchEmplacement() {
     remplirListe(_emplacement, codes, QStringLiteral("Aucun emplacement"), QString());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalAP(QStringLiteral("❌ Erreur fetchEmplacement: ") + texteErreurAP(e));
+    journalAP(QStringLiteral("❌ Erreur fetchEmplacement: ") + texteErreur(e));
   }
 }

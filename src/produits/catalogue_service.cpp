@@ -7,17 +7,13 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/recherche_trigrammes.h"
 #include "vente/schema_ventes.h"
 
 const QString CatalogueService::kChemin = QStringLiteral("/meruva/mob/api_produits.php");
 
 namespace {
-
-QString prefCS(const QString& cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().getString(cle).value_or(defaut);
-}
 
 const QString& filtreBrancheCS() {
   static const QString f = QStringLiteral("status = '0' AND idm = ? AND id_suc = ?");
@@ -36,11 +32,11 @@ void silencieuxCS(DatabaseService& db, const QString& sql) {
 
 ContexteCatalogue ContexteCatalogue::lire() {
   ContexteCatalogue c;
-  c.internetOnly = prefCS(QStringLiteral("internet_only"), QStringLiteral("non"));
-  c.idm = prefCS(QStringLiteral("idm"));
-  c.idSuc = prefCS(QStringLiteral("idsuc"));
-  c.role = prefCS(QStringLiteral("role"));
-  c.secteur = prefCS(QStringLiteral("secteur"));
+  c.internetOnly = preference::texte(QStringLiteral("internet_only"), QStringLiteral("non"));
+  c.idm = preference::texte(QStringLiteral("idm"));
+  c.idSuc = preference::texte(QStringLiteral("idsuc"));
+  c.role = preference::texte(QStringLiteral("role"));
+  c.secteur = preference::texte(QStringLiteral("secteur"));
   return c;
 }
 

@@ -44,11 +44,6 @@ namespace {
 
 const QString kTableCat = QStringLiteral("categories");
 
-QString texteErreurCat(const std::exception& e) {
-  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
-
 void journalCat(const QString& ligne) { qInfo().noquote() << ligne; }
 
 using ClicActionCat = std::function<void(int rang, bool supprimer)>;
@@ -486,7 +481,7 @@ QCoro::Task<> CategoriesScreen::_initializeDatabase() {
   try {
     supprimerUniqueCategorie();
   } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur : ") + texteErreurCat(e), 4000, window());
+    Avis::erreur(QStringLiteral("Erreur : ") + texteErreur(e), 4000, window());
   }
   afficherListe();
   Q_EMIT ouvertureTerminee();
@@ -501,7 +496,7 @@ void CategoriesScreen::checkAndCreateProduitsTable() {
           "CREATE TABLE IF NOT EXISTS categories(id INTEGER PRIMARY KEY AUTOINCREMENT, categorie "
           "TEXT, idm TEXT,etat TEXT,status TEXT DEFAULT '0',id_enligne TEXT)"));
   } catch (const std::exception& e) {
-    journalCat(QStringLiteral("checkAndCreateProduitsTable : ") + texteErreurCat(e));
+    journalCat(QStringLiteral("checkAndCreateProduitsTable : ") + texteErreur(e));
   }
 }
 
@@ -513,12 +508,12 @@ void CategoriesScreen::modifierTable() {
       aStatus = aStatus || c.value(QStringLiteral("name")).toString() == QLatin1String("status");
     if (!aStatus) db.execute(QStringLiteral("ALTER TABLE categories ADD COLUMN status TEXT DEFAULT '0';"));
   } catch (const std::exception& e) {
-    journalCat(QStringLiteral("modifierTable (colonne status) : ") + texteErreurCat(e));
+    journalCat(QStringLiteral("modifierTable (colonne status) : ") + texteErreur(e));
   }
   try {
     db.execute(QStringLiteral("UPDATE categories SET status='0' WHERE status IS NULL OR status='';"));
   } catch (const std::exception& e) {
-    journalCat(QStringLiteral("modifierTable (normalisation status) : ") + texteErreurCat(e));
+    journalCat(QStringLiteral("modifierTable (normalisation status) : ") + texteErreur(e));
   }
 }
 
@@ -569,7 +564,7 @@ void CategoriesScreen::fetchCategories() {
     _modele.setLignes(DatabaseService::instance().query(kTableCat, r));
     afficherListe();
   } catch (const std::exception& e) {
-    journalCat(QStringLiteral("Erreur lors de la récupération des catégories : ") + texteErreurCat(e));
+    journalCat(QStringLiteral("Erreur lors de la récupération des catégories : ") + texteErreur(e));
   }
 }
 
@@ -581,7 +576,7 @@ void CategoriesScreen::_getProductCount() {
     _compte = r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
     _sousTitre->setText(QString::number(_compte) + QStringLiteral(" enregistré·s"));
   } catch (const std::exception& e) {
-    journalCat(QStringLiteral("Erreur lors du comptage des produits : ") + texteErreurCat(e));
+    journalCat(QStringLiteral("Erreur lors du comptage des produits : ") + texteErreur(e));
   }
 }
 
@@ -687,7 +682,7 @@ QCoro::Task<> CategoriesScreen::_ajouterCategorie(QString nom) {
                {QStringLiteral("etat"), QStringLiteral("no")}},
               Conflit::Replace);
   } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur lors de l'ajout : ") + texteErreurCat(e), 4000, window());
+    Avis::erreur(QStringLiteral("Erreur lors de l'ajout : ") + texteErreur(e), 4000, window());
     co_return;
   }
   fetchCategories();
@@ -718,7 +713,7 @@ QCoro::Task<> CategoriesScreen::envoiCategories1(QString reference) {
       BarreMessage::montrer(this, message.isEmpty() ? QStringLiteral("Erreur API") : message, 4000);
     }
   } catch (const std::exception& e) {
-    journalCat(QStringLiteral("❌ envoiCategories1 : ") + texteErreurCat(e));
+    journalCat(QStringLiteral("❌ envoiCategories1 : ") + texteErreur(e));
     BarreMessage::montrer(this, QStringLiteral("Erreur Exception"), 4000);
   }
   setEnvoi(false);
@@ -732,7 +727,7 @@ void CategoriesScreen::_modifierCategorie(qint64 id, const QString& nom) {
     fetchCategories();
     Avis::succes(QStringLiteral("Catégorie modifiée avec succès !"), 3000, window());
   } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur lors de la modification : ") + texteErreurCat(e), 4000, window());
+    Avis::erreur(QStringLiteral("Erreur lors de la modification : ") + texteErreur(e), 4000, window());
   }
 }
 
@@ -752,7 +747,7 @@ void CategoriesScreen::_supprimerCategorie(qint64 id) {
     _getProductCount();
     Avis::succes(QStringLiteral("Catégorie désactivée avec succès !"), 3000, window());
   } catch (const std::exception& e) {
-    Avis::erreur(QStringLiteral("Erreur lors de la désactivation : ") + texteErreurCat(e), 4000, window());
+    Avis::erreur(QStringLiteral("Erreur lors de la désactivation : ") + texteErreur(e), 4000, window());
   }
 }
 

@@ -10,6 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
@@ -19,8 +20,6 @@ namespace {
 
 const QString kTableCharges = QStringLiteral("charges_produit");
 const QString kCheminCharges = QStringLiteral("/meruva/mob/api_produits.php");
-
-QString prefCR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 ChampsFormulaire champsCR(const QString& action, const QString& idm, const QString& suc, const QString& bc) {
   return {{QStringLiteral("action"), action},
@@ -62,8 +61,8 @@ double CoutRevientService::total(const QList<ChargeRevient>& lignes) {
 QCoro::Task<QList<ChargeRevient>> CoutRevientService::lire(QVariant barcode) {
   QList<ChargeRevient> lignes;
   const QString bc = StockService::bcStr(barcode);
-  const QString idm = prefCR("idm");
-  const QString suc = prefCR("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString suc = preference::texte("idsuc");
   if (bc.isEmpty() || idm.isEmpty()) co_return lignes;
   try {
     if (enLigne()) {
@@ -90,7 +89,7 @@ QCoro::Task<QList<ChargeRevient>> CoutRevientService::lire(QVariant barcode) {
 
 Rows CoutRevientService::enregistrements(const QString& barcode, const QList<ChargeRevient>& lignes) {
   Rows r;
-  const QString prefixe = prefCR("id");
+  const QString prefixe = preference::texte("id");
   const QString jour = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
   for (const ChargeRevient& l : lignes) {
     if (l.libelle.trimmed().isEmpty() && l.montant == 0) continue;
@@ -98,11 +97,11 @@ Rows CoutRevientService::enregistrements(const QString& barcode, const QList<Cha
               {QStringLiteral("barcode"), barcode},
               {QStringLiteral("libelle"), l.libelle.trimmed()},
               {QStringLiteral("montant"), l.montant},
-              {QStringLiteral("devise"), prefCR("devise")},
+              {QStringLiteral("devise"), preference::texte("devise")},
               {QStringLiteral("date_operation"), jour},
-              {QStringLiteral("user"), prefCR("nom")},
-              {QStringLiteral("idm"), prefCR("idm")},
-              {QStringLiteral("id_suc"), prefCR("idsuc")},
+              {QStringLiteral("user"), preference::texte("nom")},
+              {QStringLiteral("idm"), preference::texte("idm")},
+              {QStringLiteral("id_suc"), preference::texte("idsuc")},
               {QStringLiteral("status"), QStringLiteral("0")}});
   }
   return r;
@@ -111,8 +110,8 @@ Rows CoutRevientService::enregistrements(const QString& barcode, const QList<Cha
 void CoutRevientService::enregistrerDans(Executor& t, const QVariant& barcode,
                                          const QList<ChargeRevient>& lignes) {
   const QString bc = StockService::bcStr(barcode);
-  const QString idm = prefCR("idm");
-  const QString suc = prefCR("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString suc = preference::texte("idsuc");
   if (bc.isEmpty() || idm.isEmpty()) return;
   const Rows recs = enregistrements(bc, lignes);
   QStringList gardes;
@@ -152,8 +151,8 @@ void CoutRevientService::enregistrerDans(Executor& t, const QVariant& barcode,
 
 QCoro::Task<> CoutRevientService::enregistrer(QVariant barcode, QList<ChargeRevient> lignes) {
   const QString bc = StockService::bcStr(barcode);
-  const QString idm = prefCR("idm");
-  const QString suc = prefCR("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString suc = preference::texte("idsuc");
   if (bc.isEmpty() || idm.isEmpty()) co_return;
   if (enLigne()) {
     QJsonArray donnees;

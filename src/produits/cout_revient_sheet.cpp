@@ -16,16 +16,10 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace {
-
-QLabel* texteCRS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // "2 000 000" as amounts are shown is read; an empty field is no charge.
 double lireMontantCRS(const QString& texte) { return lecteurNombre::lire(texte).value_or(0); }
@@ -58,8 +52,8 @@ _CoutRevientSheet::_CoutRevientSheet(QWidget* parent, QString barcode, QString d
   bande->setProperty("role", "barre");
   auto* lb = new QHBoxLayout(bande);
   lb->setContentsMargins(16, 10, 8, 10);
-  lb->addWidget(texteCRS(QStringLiteral("🧮"), bande));
-  lb->addWidget(texteCRS(QStringLiteral("Composer le coût de revient"), bande, "titre"), 1);
+  lb->addWidget(libelle::simple(QStringLiteral("🧮"), bande));
+  lb->addWidget(libelle::simple(QStringLiteral("Composer le coût de revient"), bande, "titre"), 1);
   auto* fermer = new QToolButton(bande);
   fermer->setObjectName(QStringLiteral("fermerCoutRevient"));
   fermer->setText(QStringLiteral("✕"));
@@ -90,7 +84,7 @@ _CoutRevientSheet::_CoutRevientSheet(QWidget* parent, QString barcode, QString d
   connect(ajouter, &QPushButton::clicked, this, &_CoutRevientSheet::_ajouter);
   bas->addWidget(ajouter);
   bas->addStretch();
-  _total = texteCRS({}, this);
+  _total = libelle::simple({}, this);
   _total->setObjectName(QStringLiteral("totalCoutRevient"));
   QFont ft = _total->font();
   ft.setBold(true);

@@ -24,11 +24,6 @@ void journalCP(const QString& ligne) { qInfo().noquote() << ligne; }
 // A refusal of this screen or of the server reads "Exception: " and its message.
 ErreurMeruva refusCP(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
 
-QString texteErreurCP(const std::exception& e) {
-  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
-
 void alterCP(const char* colonne, const char* type) {
   const QString c = QString::fromLatin1(colonne);
   try {
@@ -36,7 +31,7 @@ void alterCP(const char* colonne, const char* type) {
                                         QLatin1Char(' ') + QString::fromLatin1(type) + QLatin1Char(';'));
     journalCP(QStringLiteral("✅ Colonne ") + c + QStringLiteral(" ajoutée."));
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ Colonne ") + c + QStringLiteral(" : ") + texteErreurCP(e));
+    journalCP(QStringLiteral("❌ Colonne ") + c + QStringLiteral(" : ") + texteErreur(e));
   }
 }
 
@@ -150,7 +145,7 @@ void CreationProduit::checkAndAddColumns() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_produits_nom_casse ON produits(idm, id_suc, produit "
                        "COLLATE NOCASE)"));
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ Index des noms de produits: ") + texteErreurCP(e));
+    journalCP(QStringLiteral("❌ Index des noms de produits: ") + texteErreur(e));
   }
   try {
     auto& db = DatabaseService::instance();
@@ -168,7 +163,7 @@ void CreationProduit::checkAndAddColumns() {
       if (remise) t.execute(QStringLiteral("ALTER TABLE produits ADD COLUMN remise REAL DEFAULT 0"));
     });
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ Erreur checkAndAddColumns: ") + texteErreurCP(e));
+    journalCP(QStringLiteral("❌ Erreur checkAndAddColumns: ") + texteErreur(e));
   }
 }
 
@@ -420,7 +415,7 @@ QCoro::Task<std::optional<ProduitSupprime>> CreationProduit::supprimeEnLigne(Row
                                  serveur::texte(o.value(QStringLiteral("produit")))};
     }
   } catch (const std::exception& e) {
-    journalCP(QStringLiteral("❌ check_product_exists: ") + texteErreurCP(e));
+    journalCP(QStringLiteral("❌ check_product_exists: ") + texteErreur(e));
   }
   co_return resultat;
 }

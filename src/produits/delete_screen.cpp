@@ -20,6 +20,7 @@
 #include "produits/outils_catalogue.h"
 #include "stock/ecran_stock_commun.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ DeleteScreen::DeleteScreen(QWidget* parent) : QWidget(parent) {
   _cartes->setSpacing(8);
   _defilement->setWidget(_liste);
   l->addWidget(_defilement, 1);
-  _vide = outilsCatalogue::texte(QStringLiteral("Aucune donnée supprimée trouvée."), this, "discret");
+  _vide = libelle::simple(QStringLiteral("Aucune donnée supprimée trouvée."), this, "discret");
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignCenter);
   l->addWidget(_vide, 1);
@@ -148,16 +149,16 @@ QWidget* DeleteScreen::_buildCard(const Row& row) {
   v->setSpacing(3);
   auto* par = new QHBoxLayout;
   par->setSpacing(0);
-  par->addWidget(outilsCatalogue::texte(QStringLiteral("Supprimé par: "), carte));
-  auto* nom = outilsCatalogue::texte(row.value(QStringLiteral("delete_user")).toString(), carte);
+  par->addWidget(libelle::simple(QStringLiteral("Supprimé par: "), carte));
+  auto* nom = libelle::simple(row.value(QStringLiteral("delete_user")).toString(), carte);
   QFont gras = nom->font();
   gras.setBold(true);
   nom->setFont(gras);
   par->addWidget(nom);
   par->addStretch();
   v->addLayout(par);
-  v->addWidget(outilsCatalogue::texte(
-      QStringLiteral("Date: ") + row.value(QStringLiteral("delete_time")).toString(), carte, "discret"));
-  for (const QString& ligne : lignesCarte(row)) v->addWidget(outilsCatalogue::texte(ligne, carte));
+  v->addWidget(libelle::simple(QStringLiteral("Date: ") + row.value(QStringLiteral("delete_time")).toString(),
+                               carte, "discret"));
+  for (const QString& ligne : lignesCarte(row)) v->addWidget(libelle::simple(ligne, carte));
   return carte;
 }

@@ -16,6 +16,7 @@
 #include "core/taches.h"
 #include "produits/outils_catalogue.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 CopieProduitsDialog::CopieProduitsDialog(const Rows& succursales, Copie copie, QWidget* parent)
@@ -26,13 +27,13 @@ CopieProduitsDialog::CopieProduitsDialog(const Rows& succursales, Copie copie, Q
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(outilsCatalogue::texte(QStringLiteral("Copier les produits"), this, "titre"));
-  auto* aide = outilsCatalogue::texte(
+  l->addWidget(libelle::simple(QStringLiteral("Copier les produits"), this, "titre"));
+  auto* aide = libelle::simple(
       QStringLiteral("Sélectionnez la succursale de provenance et la succursale cible"), this);
   aide->setWordWrap(true);
   l->addWidget(aide);
   const auto liste = [&](const char* nom, const QString& libelle) {
-    l->addWidget(outilsCatalogue::texte(libelle, this, "petit"));
+    l->addWidget(libelle::simple(libelle, this, "petit"));
     auto* c = new QComboBox(this);
     c->setObjectName(QString::fromLatin1(nom));
     c->setAccessibleName(libelle);
@@ -107,7 +108,7 @@ ProgressionRapportDialog::ProgressionRapportDialog(QWidget* parent)
   roue->setTextVisible(false);
   roue->setFixedWidth(160);
   l->addWidget(roue, 0, Qt::AlignHCenter);
-  _message = outilsCatalogue::texte(QStringLiteral("Préparation..."), this);
+  _message = libelle::simple(QStringLiteral("Préparation..."), this);
   _message->setObjectName(QStringLiteral("message"));
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);
@@ -136,11 +137,11 @@ QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucune
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  auto* titre = outilsCatalogue::texte(QStringLiteral("Terminée"), d, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Terminée"), d, "titre");
   titre->setObjectName(QStringLiteral("titre"));
   auto* tete = new QHBoxLayout;
   tete->setSpacing(10);
-  tete->addWidget(outilsCatalogue::texte(QStringLiteral("✔"), d, "succes"));
+  tete->addWidget(libelle::simple(QStringLiteral("✔"), d, "succes"));
   tete->addWidget(titre, 1);
   l->addLayout(tete);
   auto* defile = new QScrollArea(d);
@@ -151,7 +152,7 @@ QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucune
   auto* v = new QVBoxLayout(contenu);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(20);
-  auto* corps = outilsCatalogue::texte(texte, contenu);
+  auto* corps = libelle::simple(texte, contenu);
   corps->setObjectName(QStringLiteral("texte"));
   corps->setWordWrap(true);
   corps->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -160,7 +161,7 @@ QDialog* _showUpdateStatistics(QWidget* ecran, const QString& texte, bool aucune
   corps->setFont(f);
   v->addWidget(corps);
   if (aucuneMiseAJour) {
-    auto* a = outilsCatalogue::texte(
+    auto* a = libelle::simple(
         QStringLiteral(
             "⚠️ Aucune mise à jour nécessaire - toutes les catégories sont déjà synchronisées."),
         contenu, "attention");
@@ -195,7 +196,7 @@ QDialog* construireChoixSuccursaleDOC(QWidget* ecran, const Rows& succursales) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(20, 18, 20, 18);
   l->setSpacing(6);
-  l->addWidget(outilsCatalogue::texte(QStringLiteral("Sélectionner une succursale"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Sélectionner une succursale"), d, "titre"));
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -248,8 +249,8 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(8);
-  l->addWidget(outilsCatalogue::texte(QStringLiteral("Type de rapport"), d, "titre"));
-  auto* sous = outilsCatalogue::texte(QStringLiteral("Format du fichier"), d);
+  l->addWidget(libelle::simple(QStringLiteral("Type de rapport"), d, "titre"));
+  auto* sous = libelle::simple(QStringLiteral("Format du fichier"), d);
   QFont sf = sous->font();
   sf.setWeight(QFont::DemiBold);
   sous->setFont(sf);
@@ -257,7 +258,7 @@ QDialog* construireFormatDOC(QWidget* ecran, std::shared_ptr<QString> format) {
   auto* puces = new QHBoxLayout;
   puces->setSpacing(8);
   auto* groupe = new QButtonGroup(d);
-  auto* aide = outilsCatalogue::texte(
+  auto* aide = libelle::simple(
       QStringLiteral(
           "Colonnes du modèle d'import, prêtes à être rechargées dans « Importer les produits (Excel) »."),
       d, "petit");

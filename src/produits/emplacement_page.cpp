@@ -27,6 +27,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -40,11 +41,6 @@ constexpr int kLargeurGrilleEmp = 640;
 // A refusal raised by this screen or by the server reads "Exception: " and its message.
 ErreurMeruva refusEmp(const QString& message) {
   return ErreurMeruva(QStringLiteral("Exception: ") + message);
-}
-
-QString texteErreurEmp(const std::exception& e) {
-  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
 }
 
 void journalEmp(const QString& ligne) { qInfo().noquote() << ligne; }
@@ -101,8 +97,8 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
                                [this] { Navigateur::de(this)->replace(QStringLiteral("Dashboard")); });
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(vueProduits::texte(QStringLiteral("Emplacement"), barre.widget, "titre"));
-  titres->addWidget(vueProduits::texte(QStringLiteral("Produits"), barre.widget));
+  titres->addWidget(libelle::enveloppe(QStringLiteral("Emplacement"), barre.widget, "titre"));
+  titres->addWidget(libelle::enveloppe(QStringLiteral("Produits"), barre.widget));
   barre.rangee->addLayout(titres, 1);
   vueProduits::fermerBarre(this, barre, racine);
   QMenu* m = vueProduits::menuBarre(barre, QStringLiteral("menuEmplacements"),
@@ -127,12 +123,12 @@ EmplacementPage::EmplacementPage(QWidget* parent) : QWidget(parent) {
   vide->setObjectName(QStringLiteral("videEmplacements"));
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* icone = vueProduits::texte(QStringLiteral("📦"), vide, "discret");
+  auto* icone = libelle::enveloppe(QStringLiteral("📦"), vide, "discret");
   QFont fi = icone->font();
   fi.setPixelSize(56);
   icone->setFont(fi);
   lv->addWidget(icone, 0, Qt::AlignCenter);
-  lv->addWidget(vueProduits::texte(QStringLiteral("Aucun emplacement trouvé"), vide, "sous-titre"), 0,
+  lv->addWidget(libelle::enveloppe(QStringLiteral("Aucun emplacement trouvé"), vide, "sous-titre"), 0,
                 Qt::AlignCenter);
   lv->addSpacing(8);
   auto* ajouterVide = new QPushButton(QStringLiteral("Ajouter un emplacement"), vide);
@@ -224,7 +220,7 @@ void EmplacementPage::checkAndCreateTable() {
           QStringLiteral("CREATE TABLE emplacement_produits(id INTEGER PRIMARY KEY AUTOINCREMENT, code TEXT, "
                          "idm TEXT, id_suc TEXT, iu TEXT, status TEXT)"));
   } catch (const std::exception& e) {
-    journalEmp(QStringLiteral("❌ Erreur création table emplacement_produits: ") + texteErreurEmp(e));
+    journalEmp(QStringLiteral("❌ Erreur création table emplacement_produits: ") + texteErreur(e));
   }
 }
 
@@ -272,7 +268,7 @@ QCoro::Task<> EmplacementPage::_refreshEmplacements() {
     if (demande == _chargement) _rows = lignes;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalEmp(QStringLiteral("❌ Erreur chargement emplacements: ") + texteErreurEmp(e));
+    journalEmp(QStringLiteral("❌ Erreur chargement emplacements: ") + texteErreur(e));
   }
   if (demande == _chargement) setLoading(false);
 }
@@ -322,7 +318,7 @@ QWidget* EmplacementPage::carte(const Row& e) {
   });
   haut->addWidget(supprimer);
   l->addLayout(haut);
-  auto* titre = vueProduits::texte(code, c);
+  auto* titre = libelle::enveloppe(code, c);
   titre->setObjectName(QStringLiteral("codeEmplacement"));
   titre->setAlignment(Qt::AlignCenter);
   QFont f = titre->font();
@@ -351,8 +347,8 @@ void EmplacementPage::_showAddEmplacementBottomSheet() {
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  l->addWidget(vueProduits::texte(QStringLiteral("Ajouter un nouvel emplacement"), feuille, "titre"));
-  l->addWidget(vueProduits::texte(QStringLiteral("Code de l'emplacement"), feuille));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Ajouter un nouvel emplacement"), feuille, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Code de l'emplacement"), feuille));
   auto* champ = new QLineEdit(feuille);
   champ->setObjectName(QStringLiteral("codeEmplacementChamp"));
   champ->setAccessibleName(QStringLiteral("Code de l'emplacement"));
@@ -435,7 +431,7 @@ QCoro::Task<> EmplacementPage::_addEmplacement() {
     if (isVisible()) Avis::succes(QStringLiteral("Emplacement ajouté avec succès"), 3000, window());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur: ") + texteErreurEmp(e), 4000, window());
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
   }
   _busy = false;
   Q_EMIT operationTerminee();
@@ -460,7 +456,7 @@ QCoro::Task<> EmplacementPage::_deleteEmplacement(qint64 id, QString code) {
     Avis::succes(QStringLiteral("Emplacement supprimé"), 3000, window());
   } catch (const std::exception& e) {
     if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur: ") + texteErreurEmp(e), 4000, window());
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), 4000, window());
   }
   _busy = false;
   Q_EMIT operationTerminee();
@@ -496,8 +492,8 @@ QCoro::Task<> EmplacementPage::envoiEmplacements() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalEmp(QStringLiteral("❌ envoiEmplacements : ") + texteErreurEmp(e));
-    snackEmp(this, texteErreurEmp(e));
+    journalEmp(QStringLiteral("❌ envoiEmplacements : ") + texteErreur(e));
+    snackEmp(this, texteErreur(e));
   }
   setLoading(false);
   Q_EMIT envoiTermine();
@@ -561,7 +557,7 @@ QCoro::Task<> EmplacementPage::recevoirEmplacements() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    snackEmp(this, QStringLiteral("Erreur lors de la synchronisation : ") + texteErreurEmp(e));
+    snackEmp(this, QStringLiteral("Erreur lors de la synchronisation : ") + texteErreur(e));
   }
   setLoading(false);
   Q_EMIT importTermine();

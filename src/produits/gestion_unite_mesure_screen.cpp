@@ -22,6 +22,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -32,11 +33,6 @@ const QString kTableUM = QStringLiteral("unite_mesure");
 
 // A refusal raised by this screen or by the server reads "Exception: " and its message.
 ErreurMeruva refusUM(const QString& message) { return ErreurMeruva(QStringLiteral("Exception: ") + message); }
-
-QString texteErreurUM(const std::exception& e) {
-  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
 
 ChampsFormulaire champUM(const char* cle, const QString& valeur) {
   return {{QString::fromLatin1(cle), valeur}};
@@ -51,7 +47,7 @@ QDialog* dialogueUM(QWidget* parent, const QString& titre, QVBoxLayout*& corps) 
   corps = new QVBoxLayout(d);
   corps->setContentsMargins(24, 20, 24, 16);
   corps->setSpacing(10);
-  corps->addWidget(vueProduits::texte(titre, d, "titre"));
+  corps->addWidget(libelle::enveloppe(titre, d, "titre"));
   poserVoile(d);
   return d;
 }
@@ -83,8 +79,8 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
                                                             [this] { Navigateur::de(this)->back(); });
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(vueProduits::texte(QStringLiteral("Unités de Mesure"), barre.widget, "titre"));
-  _sousTitre = vueProduits::texte(QStringLiteral("0 unités"), barre.widget);
+  titres->addWidget(libelle::enveloppe(QStringLiteral("Unités de Mesure"), barre.widget, "titre"));
+  _sousTitre = libelle::enveloppe(QStringLiteral("0 unités"), barre.widget);
   _sousTitre->setObjectName(QStringLiteral("compteUnites"));
   titres->addWidget(_sousTitre);
   barre.rangee->addLayout(titres, 1);
@@ -102,7 +98,7 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   auto* lc = new QVBoxLayout(chargement);
   lc->addStretch();
   lc->addWidget(new Anneau(36, chargement), 0, Qt::AlignCenter);
-  lc->addWidget(vueProduits::texte(QStringLiteral("Chargement des unités..."), chargement, "discret"), 0,
+  lc->addWidget(libelle::enveloppe(QStringLiteral("Chargement des unités..."), chargement, "discret"), 0,
                 Qt::AlignCenter);
   lc->addStretch();
   _pile->addWidget(chargement);
@@ -111,14 +107,14 @@ GestionUniteMesureScreen::GestionUniteMesureScreen(QWidget* parent) : QWidget(pa
   vide->setObjectName(QStringLiteral("videUnites"));
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* regle = vueProduits::texte(QStringLiteral("📏"), vide);
+  auto* regle = libelle::enveloppe(QStringLiteral("📏"), vide);
   QFont fr = regle->font();
   fr.setPixelSize(48);
   regle->setFont(fr);
   lv->addWidget(regle, 0, Qt::AlignCenter);
-  auto* aucune = vueProduits::texte(QStringLiteral("Aucune unité trouvée"), vide, "sous-titre");
+  auto* aucune = libelle::enveloppe(QStringLiteral("Aucune unité trouvée"), vide, "sous-titre");
   lv->addWidget(aucune, 0, Qt::AlignCenter);
-  lv->addWidget(vueProduits::texte(QStringLiteral("Ajoutez votre première unité !"), vide, "discret"), 0,
+  lv->addWidget(libelle::enveloppe(QStringLiteral("Ajoutez votre première unité !"), vide, "discret"), 0,
                 Qt::AlignCenter);
   lv->addStretch();
   _pile->addWidget(vide);
@@ -170,7 +166,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadSettings() {
       _insertDefaultUnitesIfNeeded();
     } catch (const std::exception& e) {
       // The list still loads: the firm may add its units by hand.
-      qInfo().noquote() << QStringLiteral("❌ Erreur insertion unités système: ") + texteErreurUM(e);
+      qInfo().noquote() << QStringLiteral("❌ Erreur insertion unités système: ") + texteErreur(e);
     }
   }
   co_await _loadUnites();
@@ -191,7 +187,7 @@ void GestionUniteMesureScreen::checkAndCreateUniteMesure() {
           QStringLiteral("CREATE TABLE unite_mesure(id INTEGER PRIMARY KEY AUTOINCREMENT, unite TEXT UNIQUE, "
                          "contenant TEXT, idm TEXT, status INTEGER DEFAULT 0)"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur création table: ") + texteErreurUM(e);
+    qInfo().noquote() << QStringLiteral("Erreur création table: ") + texteErreur(e);
   }
 }
 
@@ -245,7 +241,7 @@ QCoro::Task<> GestionUniteMesureScreen::_loadUnites() {
     _rows = lignes;
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _showError(QStringLiteral("Erreur chargement: ") + texteErreurUM(e));
+    _showError(QStringLiteral("Erreur chargement: ") + texteErreur(e));
   }
   _loading = false;
   afficher();
@@ -268,7 +264,7 @@ QCoro::Task<> GestionUniteMesureScreen::_getUniteCount() {
     _count = n;
     _sousTitre->setText(QString::number(_count) + QStringLiteral(" unités"));
   } catch (const std::exception& e) {
-    qInfo().noquote() << QStringLiteral("Erreur comptage: ") + texteErreurUM(e);
+    qInfo().noquote() << QStringLiteral("Erreur comptage: ") + texteErreur(e);
   }
 }
 
@@ -297,7 +293,7 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
   auto* l = new QHBoxLayout(c);
   l->setContentsMargins(14, 10, 10, 10);
   l->setSpacing(12);
-  auto* icone = vueProduits::texte(QStringLiteral("📏"), c, "accent");
+  auto* icone = libelle::enveloppe(QStringLiteral("📏"), c, "accent");
   QFont fi = icone->font();
   fi.setPixelSize(22);
   icone->setFont(fi);
@@ -306,13 +302,13 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   const QString nom = u.value(QStringLiteral("unite")).toString();
-  auto* titre = vueProduits::texte(nom, c);
+  auto* titre = libelle::enveloppe(nom, c);
   titre->setObjectName(QStringLiteral("nomUnite"));
   QFont ft = titre->font();
   ft.setBold(true);
   titre->setFont(ft);
   textes->addWidget(titre);
-  textes->addWidget(vueProduits::texte(
+  textes->addWidget(libelle::enveloppe(
       QStringLiteral("Contenant: ") + u.value(QStringLiteral("contenant")).toString(), c, "discret"));
   l->addLayout(textes, 1);
   auto* bouton = new QToolButton(c);
@@ -340,12 +336,12 @@ QWidget* GestionUniteMesureScreen::carte(const Row& u) {
 void GestionUniteMesureScreen::_showAddUniteDialog() {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Nouvelle Unité de Mesure"), corps);
-  corps->addWidget(vueProduits::texte(QStringLiteral("Nom de l'unité"), d));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Nom de l'unité"), d));
   auto* nom = new QLineEdit(d);
   nom->setObjectName(QStringLiteral("nomUniteChamp"));
   nom->setPlaceholderText(QStringLiteral("Ex: Kg, L, pièce, ..."));
   corps->addWidget(nom);
-  corps->addWidget(vueProduits::texte(QStringLiteral("Contenant"), d));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Contenant"), d));
   auto* contenant = new QLineEdit(d);
   contenant->setObjectName(QStringLiteral("contenantChamp"));
   contenant->setPlaceholderText(QStringLiteral("Ex : carton, sac, ..."));
@@ -423,7 +419,7 @@ QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()
     _showSuccess(succes);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    _showError(texteErreurUM(e));
+    _showError(texteErreur(e));
   }
   if (attente) attente->deleteLater();
   _busy = false;
@@ -433,7 +429,7 @@ QCoro::Task<> GestionUniteMesureScreen::_operation(std::function<QCoro::Task<>()
 void GestionUniteMesureScreen::_confirmDelete(qint64 id, const QString& nom) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Confirmation"), corps);
-  corps->addWidget(vueProduits::texte(
+  corps->addWidget(libelle::enveloppe(
       QStringLiteral("Voulez-vous vraiment supprimer l'unité \"") + nom + QStringLiteral("\" ?"), d));
   const vueProduits::Boutons boutons =
       vueProduits::boutonsDialogue(d, corps, QStringLiteral("annulerUnite"), QStringLiteral("Supprimer"),
@@ -462,7 +458,7 @@ QCoro::Task<> GestionUniteMesureScreen::_retirerUnite(qint64 id) {
 void GestionUniteMesureScreen::_showInfoDialog(const QString& nom) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = dialogueUM(this, QStringLiteral("Information"), corps);
-  corps->addWidget(vueProduits::texte(
+  corps->addWidget(libelle::enveloppe(
       QStringLiteral("\"") + nom + QStringLiteral("\" est une unité système et ne peut pas être supprimée."),
       d));
   auto* ok = new QPushButton(QStringLiteral("OK"), d);

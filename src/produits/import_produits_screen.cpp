@@ -23,6 +23,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -61,14 +62,6 @@ ImportProduitsScreen::ChoisirEnregistrement& choixEnregistrementIP() {
   return f;
 }
 
-QLabel* texteIP(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QToolButton* boutonIP(const char* nom, const QString& texte, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
@@ -85,14 +78,14 @@ QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(12, 8, 12, 8);
   l->setSpacing(12);
-  auto* badge = texteIP(QString::number(rang), w, "avatar");
+  auto* badge = libelle::enveloppe(QString::number(rang), w, "avatar");
   badge->setWordWrap(false);
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(36, 36);
   l->addWidget(badge);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* nom = texteIP(p.value(QStringLiteral("produit")), w);
+  auto* nom = libelle::enveloppe(p.value(QStringLiteral("produit")), w);
   QFont f = nom->font();
   f.setBold(true);
   nom->setFont(f);
@@ -104,7 +97,7 @@ QWidget* ligneApercuIP(const ProduitClasseur& p, int rang, QWidget* parent) {
                    p.value(QStringLiteral("nature"));
   if (!p.value(QStringLiteral("devise")).isEmpty())
     detail += QStringLiteral(" • ") + p.value(QStringLiteral("devise"));
-  textes->addWidget(texteIP(detail, w, "discret"));
+  textes->addWidget(libelle::enveloppe(detail, w, "discret"));
   l->addLayout(textes, 1);
   return w;
 }
@@ -115,11 +108,11 @@ QWidget* ligneResultatIP(const QString& icone, const QString& texte, QWidget* pa
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(10);
-  auto* i = texteIP(icone, w);
+  auto* i = libelle::enveloppe(icone, w);
   i->setWordWrap(false);
   i->setAlignment(Qt::AlignTop);
   l->addWidget(i);
-  l->addWidget(texteIP(texte, w, role), 1);
+  l->addWidget(libelle::enveloppe(texte, w, role), 1);
   return w;
 }
 
@@ -150,7 +143,7 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   const auto revenir = [this] { Navigateur::de(this)->back(); };
   connect(retour, &QToolButton::clicked, this, revenir);
   lb->addWidget(retour);
-  lb->addWidget(texteIP(QStringLiteral("Importer des produits"), barre, "titre"), 1);
+  lb->addWidget(libelle::enveloppe(QStringLiteral("Importer des produits"), barre, "titre"), 1);
   auto* logo = new QLabel(barre);
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(32, 32),
                                  devicePixelRatioF()));
@@ -175,14 +168,14 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
   boutons->addStretch();
   lc->addLayout(boutons);
 
-  _fichier = texteIP({}, corps, "sous-titre");
+  _fichier = libelle::enveloppe({}, corps, "sous-titre");
   _fichier->setObjectName(QStringLiteral("fichierImport"));
   lc->addWidget(_fichier);
   _barre = new QProgressBar(corps);
   _barre->setObjectName(QStringLiteral("barreImport"));
   _barre->setTextVisible(false);
   lc->addWidget(_barre);
-  _progression = texteIP({}, corps, "discret");
+  _progression = libelle::enveloppe({}, corps, "discret");
   _progression->setObjectName(QStringLiteral("progressionImport"));
   lc->addWidget(_progression);
 
@@ -208,7 +201,7 @@ ImportProduitsScreen::ImportProduitsScreen(QWidget* parent) : QWidget(parent) {
     _page = std::max(0, _page - 1);
     afficher();
   });
-  _numeroPage = texteIP({}, _pagination);
+  _numeroPage = libelle::enveloppe({}, _pagination);
   _numeroPage->setObjectName(QStringLiteral("numeroPage"));
   _numeroPage->setWordWrap(false);
   _suivant = boutonIP("pageSuivante", QStringLiteral("›"), _pagination);
@@ -268,7 +261,7 @@ void ImportProduitsScreen::afficher() {
     delete it;
   }
   if (_produits.isEmpty()) {
-    auto* vide = texteIP(QStringLiteral("Choisissez un fichier Excel/CSV."), _liste, "discret");
+    auto* vide = libelle::enveloppe(QStringLiteral("Choisissez un fichier Excel/CSV."), _liste, "discret");
     vide->setObjectName(QStringLiteral("apercuVide"));
     vide->setAlignment(Qt::AlignCenter);
     _lignes->addStretch();
@@ -404,10 +397,11 @@ void ImportProduitsScreen::_showResultDialog(const ResultatImportProduits& r, in
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(10);
   auto* tete = new QHBoxLayout;
-  auto* icone = texteIP(echec ? QStringLiteral("⛔") : QStringLiteral("✅"), d, echec ? "erreur" : "succes");
+  auto* icone =
+      libelle::enveloppe(echec ? QStringLiteral("⛔") : QStringLiteral("✅"), d, echec ? "erreur" : "succes");
   icone->setWordWrap(false);
   tete->addWidget(icone);
-  auto* t = texteIP(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setObjectName(QStringLiteral("titreResultatImport"));
   tete->addWidget(t, 1);
   l->addLayout(tete);

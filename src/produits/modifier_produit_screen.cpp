@@ -31,6 +31,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -52,13 +53,6 @@ QString courtMPS(double v) {
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// Comma read as a point, unreadable as 0.
-double pointsMPS(const QVariant& v) {
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
-}
-
 // A stored value as its text; numbers without a needless ".0".
 QString texteValeurMPS(const Row& p, const char* cle, const QString& absent) {
   const QVariant v = p.value(QString::fromLatin1(cle));
@@ -66,9 +60,6 @@ QString texteValeurMPS(const Row& p, const char* cle, const QString& absent) {
   if (v.typeId() == QMetaType::Double) return courtMPS(v.toDouble());
   return v.toString();
 }
-
-// The map's value read as a price is read: trimmed, a number or 0.
-double prixMPS(const QVariant& v) { return lecteurNombre::lire(v.toString().trimmed()).value_or(0); }
 
 // Empty is 0; "12,5" is 12.5; any other text that is no number is refused under its field.
 double lireChampMPS(QLineEdit* c, bool& lisible) {
@@ -92,7 +83,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   const vueProduits::Barre barre =
       vueProduits::ouvrirBarre(this, QStringLiteral("retourModifierProduit"), revenir);
   auto* titre =
-      vueProduits::texte(_produit.value(QStringLiteral("produit")).toString(), barre.widget, "titre");
+      libelle::enveloppe(_produit.value(QStringLiteral("produit")).toString(), barre.widget, "titre");
   titre->setObjectName(QStringLiteral("titreModifierProduit"));
   barre.rangee->addWidget(titre, 1);
   vueProduits::fermerBarre(this, barre, racine);
@@ -177,7 +168,7 @@ ModifierProduitScreen::ModifierProduitScreen(const QVariantMap& produit, QWidget
   _pointParrain2 = champMPS("champPointsParrain2", _blocParrainage);
   lpar->addWidget(
       vueProduits::bloc(QStringLiteral("Points pour le deuxième parrain"), _pointParrain2, _blocParrainage));
-  _notePoints = vueProduits::texte({}, _blocParrainage, "discret");
+  _notePoints = libelle::enveloppe({}, _blocParrainage, "discret");
   _notePoints->setObjectName(QStringLiteral("notePoints"));
   lpar->addWidget(_notePoints);
   l->addWidget(_blocParrainage);
@@ -276,11 +267,10 @@ void ModifierProduitScreen::_initControllers() {
   _tva->setText(n("tva"));
   _dateExp->setText(t("dateexp"));
   _point->setText(n("point"));
-  const double acheteur = pointsMPS(_produit.value(QStringLiteral("point_acheteur")));
-  _pointAcheteur->setText(
-      courtMPS(acheteur > 0 ? acheteur : pointsMPS(_produit.value(QStringLiteral("point")))));
-  _pointParrain1->setText(courtMPS(pointsMPS(_produit.value(QStringLiteral("point_parrain1")))));
-  _pointParrain2->setText(courtMPS(pointsMPS(_produit.value(QStringLiteral("point_parrain2")))));
+  const double acheteur = lecteurNombre::champ(_produit, "point_acheteur");
+  _pointAcheteur->setText(courtMPS(acheteur > 0 ? acheteur : lecteurNombre::champ(_produit, "point")));
+  _pointParrain1->setText(courtMPS(lecteurNombre::champ(_produit, "point_parrain1")));
+  _pointParrain2->setText(courtMPS(lecteurNombre::champ(_produit, "point_parrain2")));
   // Only what the user types afterwards replaces the wholesale price.
   connect(_pv, &QLineEdit::textChanged, this, &ModifierProduitScreen::_updatePrixGros);
 }
@@ -298,7 +288,7 @@ void ModifierProduitScreen::_loadPreferences() {
   _gros = oui("vente_gros_detail");
   _fidelite = oui("fidelite_client");
   _parrainage = oui("fidelite_reseau_active");
-  const double v = pointsMPS(p.texte(QStringLiteral("fid_valeur_point")));
+  const double v = lecteurNombre::lire(p.texte(QStringLiteral("fid_valeur_point"))).value_or(0);
   _valeurPoint = v > 0 ? v : 1;
   _devisePoint = p.texte(QStringLiteral("fid_devise_point")).trimmed();
   if (_devisePoint.isEmpty()) _devisePoint = p.texte(QStringLiteral("devise"), QStringLiteral("FC"));
@@ -365,8 +355,8 @@ QDialog* ModifierProduitScreen::_showInfoQuantite() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(vueProduits::texte(QStringLiteral("Information"), d, "titre"));
-  l->addWidget(vueProduits::texte(
+  l->addWidget(libelle::enveloppe(QStringLiteral("Information"), d, "titre"));
+  l->addWidget(libelle::enveloppe(
       QStringLiteral("Ce champ affiche uniquement la quantité actuelle.\nPour la modifier, allez dans "
                      "\"Opérations Stock\"."),
       d));
@@ -403,8 +393,8 @@ QDialog* dialoguePorteeMPS(QWidget* parent, std::shared_ptr<ModifierProduitScree
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(vueProduits::texte(QStringLiteral("Modification de prix"), d, "titre"));
-  auto* texte = vueProduits::texte(
+  l->addWidget(libelle::enveloppe(QStringLiteral("Modification de prix"), d, "titre"));
+  auto* texte = libelle::enveloppe(
       QStringLiteral(
           "Vous avez modifié un prix (coût, prix de vente, prix de gros, remise ou TVA).\n\nAppliquer ce "
           "nouveau prix seulement à la succursale en cours, ou à toutes vos succursales ?"),
@@ -479,7 +469,8 @@ QCoro::Task<> ModifierProduitScreen::_modifierProduit() {
                                            {QStringLiteral("remise"), remise},
                                            {QStringLiteral("tva"), tva}};
   bool prixChange = false;
-  for (const auto& [cle, valeur] : prix) prixChange = prixChange || valeur != prixMPS(_produit.value(cle));
+  for (const auto& [cle, valeur] : prix)
+    prixChange = prixChange || valeur != lecteurNombre::champ(_produit, cle);
 
   QPointer<ModifierProduitScreen> self(this);
   Portee portee = Portee::Succursale;

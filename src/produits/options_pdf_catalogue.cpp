@@ -9,6 +9,7 @@
 #include "rapports/rapport_genere.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 
@@ -35,8 +36,8 @@ QDialog* construireOPC(QWidget* ecran) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  l->addWidget(outilsCatalogue::texte(QStringLiteral("Rapport généré"), d, "titre"));
-  l->addWidget(outilsCatalogue::texte(QStringLiteral("Choisissez une action"), d));
+  l->addWidget(libelle::simple(QStringLiteral("Rapport généré"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   l->addSpacing(4);
   static const BoutonOPC boutons[] = {{"partager", "📤  Partager", 10},
                                       {"afficher", "👁  Afficher", 11},

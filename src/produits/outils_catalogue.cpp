@@ -81,13 +81,6 @@ QIcon iconeCalendrierOC() {
 
 }  // namespace
 
-QLabel* texte(const QString& t, QWidget* parent, const char* role) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QCoro::Task<int> attendreDialogue(QPointer<QDialog> d) {
   if (!d) co_return -1;
   poserVoile(d);

@@ -15,9 +15,6 @@ class QWidget;
 // Pieces shared by the catalogue, its sheets and the deleted-lines log.
 namespace outilsCatalogue {
 
-// A label showing plain text, with an optional style-sheet role.
-QLabel* texte(const QString& t, QWidget* parent, const char* role = nullptr);
-
 // Opens the dialog (modal, veiled) and completes with its result once it is finished; -1 when it
 // was destroyed first. The dialog is deleted later.
 QCoro::Task<int> attendreDialogue(QPointer<QDialog> d);

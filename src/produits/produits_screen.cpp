@@ -22,9 +22,11 @@
 
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -44,6 +46,7 @@
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 
@@ -76,8 +79,7 @@ QString nomPS(const Row& r) {
 }
 
 QString prixPS(const Row& r) {
-  return montants::formatFr(r.value(QStringLiteral("pv")).toDouble()) +
-         r.value(QStringLiteral("devise")).toString();
+  return montants::formatFr(lecteurNombre::champ(r, "pv")) + enTexte::champ(r, "devise");
 }
 
 // A product card: a tap opens it, a drag from right to left swipes it away.
@@ -136,7 +138,7 @@ class CarteProduitPS : public QFrame {
 };
 
 QLabel* grasPS(const QString& t, QWidget* parent) {
-  auto* l = outilsCatalogue::texte(t, parent);
+  auto* l = libelle::simple(t, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -179,9 +181,9 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   lb->addWidget(retour);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  _titre = outilsCatalogue::texte(QStringLiteral("Produits"), barre, "titre");
+  _titre = libelle::simple(QStringLiteral("Produits"), barre, "titre");
   _titre->setObjectName(QStringLiteral("titre"));
-  _compte = outilsCatalogue::texte(QStringLiteral("0 enregistré·s"), barre, "petit");
+  _compte = libelle::simple(QStringLiteral("0 enregistré·s"), barre, "petit");
   _compte->setObjectName(QStringLiteral("compte"));
   textes->addWidget(_titre);
   textes->addWidget(_compte);
@@ -216,13 +218,13 @@ ProduitsScreen::ProduitsScreen(QWidget* parent) : QWidget(parent) {
   auto* pageVide = new QWidget(_corps);
   auto* vv = new QVBoxLayout(pageVide);
   vv->addStretch();
-  auto* icone = outilsCatalogue::texte(QStringLiteral("📦"), pageVide, "discret");
+  auto* icone = libelle::simple(QStringLiteral("📦"), pageVide, "discret");
   QFont grande = icone->font();
   grande.setPointSize(40);
   icone->setFont(grande);
   icone->setAlignment(Qt::AlignCenter);
   vv->addWidget(icone);
-  auto* aucun = outilsCatalogue::texte(QStringLiteral("Aucun produit trouvé"), pageVide, "discret");
+  auto* aucun = libelle::simple(QStringLiteral("Aucun produit trouvé"), pageVide, "discret");
   aucun->setObjectName(QStringLiteral("aucunProduit"));
   aucun->setAlignment(Qt::AlignCenter);
   vv->addWidget(aucun);
@@ -299,7 +301,7 @@ QWidget* ProduitsScreen::_buildSearchBar() {
   _recherche->setClearButtonEnabled(false);
   _recherche->setMinimumHeight(40);
   connect(_recherche, &QLineEdit::textChanged, this, &ProduitsScreen::_onSearchChanged);
-  h->addWidget(outilsCatalogue::texte(QStringLiteral("🔍"), barre, "discret"));
+  h->addWidget(libelle::simple(QStringLiteral("🔍"), barre, "discret"));
   h->addWidget(_recherche, 1);
   _effacer = new QToolButton(barre);
   _effacer->setObjectName(QStringLiteral("effacer"));
@@ -340,7 +342,7 @@ void ProduitsScreen::_buildPaginationIndicator() {
   _precedent->setToolTip(QStringLiteral("Première page"));
   // The list holds every page loaded so far: going back starts it again from the first page.
   connect(_precedent, &QToolButton::clicked, this, [this] { refreshData(); });
-  _numeroPage = outilsCatalogue::texte(QString(), _pagination);
+  _numeroPage = libelle::simple(QString(), _pagination);
   _numeroPage->setObjectName(QStringLiteral("numeroPage"));
   _suivant = new QToolButton(_pagination);
   _suivant->setObjectName(QStringLiteral("pageSuivante"));
@@ -349,7 +351,7 @@ void ProduitsScreen::_buildPaginationIndicator() {
   _suivant->setToolTip(QStringLiteral("Page suivante"));
   connect(_suivant, &QToolButton::clicked, this,
           [this] { lancerTache(_loadMoreData(), QStringLiteral("page suivante du catalogue")); });
-  _nbAffiches = outilsCatalogue::texte(QString(), _pagination, "discret");
+  _nbAffiches = libelle::simple(QString(), _pagination, "discret");
   _nbAffiches->setObjectName(QStringLiteral("nbAffiches"));
   h->addWidget(_precedent);
   h->addWidget(_numeroPage);
@@ -762,8 +764,8 @@ void ProduitsScreen::_confirmerSuppressionProduit(const Row& produit, std::funct
     auto* l = new QVBoxLayout(d);
     l->setContentsMargins(24, 20, 24, 16);
     l->setSpacing(12);
-    l->addWidget(outilsCatalogue::texte(QStringLiteral("Confirmation"), d, "titre"));
-    l->addWidget(outilsCatalogue::texte(QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), d));
+    l->addWidget(libelle::simple(QStringLiteral("Confirmation"), d, "titre"));
+    l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer ce produit ?"), d));
     clavier::premierFocus(d, boutonsSuppressionPS(d, l));
     const int r = co_await outilsCatalogue::attendreDialogue(d);
     if (!s || r != QDialog::Accepted) co_return;
@@ -820,12 +822,12 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
     d->setMinimumWidth(420);
     auto* l = new QVBoxLayout(d);
     l->setContentsMargins(24, 20, 24, 16);
-    l->addWidget(outilsCatalogue::texte(QStringLiteral("Suppression impossible"), d, "titre"));
-    auto* t = outilsCatalogue::texte(
-        QStringLiteral("« ") + infos.produit +
-            QStringLiteral(" » est encore dans un panier ouvert (vente en cours). "
-                           "Terminez ou videz ce panier avant de supprimer le produit."),
-        d);
+    l->addWidget(libelle::simple(QStringLiteral("Suppression impossible"), d, "titre"));
+    auto* t =
+        libelle::simple(QStringLiteral("« ") + infos.produit +
+                            QStringLiteral(" » est encore dans un panier ouvert (vente en cours). "
+                                           "Terminez ou videz ce panier avant de supprimer le produit."),
+                        d);
     t->setWordWrap(true);
     t->setObjectName(QStringLiteral("texte"));
     l->addWidget(t);
@@ -846,7 +848,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(10);
-  l->addWidget(outilsCatalogue::texte(QStringLiteral("Supprimer ce produit ?"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Supprimer ce produit ?"), d, "titre"));
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -856,7 +858,7 @@ QCoro::Task<> ProduitsScreen::_supprimerProduit(qint64 id, QString barcode) {
   vc->setContentsMargins(0, 0, 0, 0);
   const QStringList lignes = SuppressionProduit::lignesConfirmation(infos);
   for (int i = 0; i < lignes.size(); ++i) {
-    auto* t = outilsCatalogue::texte(lignes[i], colonne, i == lignes.size() - 1 ? "petit" : nullptr);
+    auto* t = libelle::simple(lignes[i], colonne, i == lignes.size() - 1 ? "petit" : nullptr);
     t->setObjectName(QStringLiteral("ligne%1").arg(i));
     t->setWordWrap(true);
     QFont f = t->font();
@@ -945,7 +947,7 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   auto* h = new QHBoxLayout(carte);
   h->setContentsMargins(12, 10, 12, 10);
   h->setSpacing(12);
-  auto* sac = outilsCatalogue::texte(QStringLiteral("🛍"), carte, "accent");
+  auto* sac = libelle::simple(QStringLiteral("🛍"), carte, "accent");
   QFont grande = sac->font();
   grande.setPointSize(18);
   sac->setFont(grande);
@@ -959,12 +961,12 @@ QWidget* ProduitsScreen::_buildProductItem(const Row& row) {
   milieu->addWidget(nom);
   const QString code = row.value(QStringLiteral("barcode")).toString();
   auto* codeBarres =
-      outilsCatalogue::texte(code.isEmpty() ? QStringLiteral("Sans code-barres") : code, carte, "discret");
+      libelle::simple(code.isEmpty() ? QStringLiteral("Sans code-barres") : code, carte, "discret");
   codeBarres->setObjectName(QStringLiteral("codeBarres"));
   milieu->addWidget(codeBarres);
   if (!service) {
-    auto* stock = outilsCatalogue::texte(
-        QStringLiteral("Stock: ") + deuxDecimalesPS(row.value(QStringLiteral("qte"))), carte);
+    auto* stock =
+        libelle::simple(QStringLiteral("Stock: ") + deuxDecimalesPS(row.value(QStringLiteral("qte"))), carte);
     stock->setObjectName(QStringLiteral("stock"));
     milieu->addWidget(stock);
   }
@@ -1074,7 +1076,7 @@ QWidget* ProduitsScreen::_buildLoadingIndicator() {
     p->setFixedWidth(120);
     h->addWidget(p, 0, Qt::AlignCenter);
   } else {
-    auto* t = outilsCatalogue::texte(QStringLiteral("Chargement..."), w, "discret");
+    auto* t = libelle::simple(QStringLiteral("Chargement..."), w, "discret");
     t->setObjectName(QStringLiteral("texteChargement"));
     h->addWidget(t, 0, Qt::AlignCenter);
   }

@@ -11,7 +11,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "impression/polices_pdf.h"
@@ -29,9 +29,6 @@
 
 namespace {
 void journalPSO(const QString& ligne) { qInfo().noquote() << ligne; }
-QString prefPSO(const QString& cle) {
-  return PreferencesStore::instance().getString(cle).value_or(QString());
-}
 }  // namespace
 
 void ProduitsScreen::_showCopyProductsDialog() {
@@ -104,8 +101,8 @@ QCoro::Task<> ProduitsScreen::updateCategoriesReferences() {
   try {
     co_await DatabaseService::instance().database();
     if (!self) co_return;
-    const auto s = co_await ReparationCategories::updateCategoriesReferences(DatabaseService::instance(),
-                                                                             prefPSO(QStringLiteral("idm")));
+    const auto s = co_await ReparationCategories::updateCategoriesReferences(
+        DatabaseService::instance(), preference::texte(QStringLiteral("idm")));
     if (!self) co_return;
     dialoguesCatalogue::_showUpdateStatistics(this, ReparationCategories::texteStatistiques(s),
                                               s.totalProduits == 0 && s.totalVentes == 0);
@@ -126,16 +123,16 @@ QCoro::Task<QString> ProduitsScreen::_generateProduitsPdf(Rows rows, QString nom
   chrono.start();
   const QString n = QString::number(rows.size());
   progression(n + QStringLiteral(" produits récupérés ✓\nPréparation des données..."));
-  const bool admin = prefPSO(QStringLiteral("role")) == QLatin1String("Admin");
+  const bool admin = preference::texte(QStringLiteral("role")) == QLatin1String("Admin");
   DonneesRapportStock d;
   d.headers = RapportStock::entetes(admin);
   RapportStock::Tableau t = RapportStock::tableau(rows, admin, false);
   d.rows = std::move(t.lignes);
   d.totalRows = std::move(t.totaux);
-  d.entreprise = prefPSO(QStringLiteral("entreprise"));
-  d.adresse = prefPSO(QStringLiteral("adresse"));
-  d.telephone = prefPSO(QStringLiteral("telephone"));
-  d.user = prefPSO(QStringLiteral("nom"));
+  d.entreprise = preference::texte(QStringLiteral("entreprise"));
+  d.adresse = preference::texte(QStringLiteral("adresse"));
+  d.telephone = preference::texte(QStringLiteral("telephone"));
+  d.user = preference::texte(QStringLiteral("nom"));
   d.nomSuccursale = nomSuccursale;
   d.dateGen = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   journalPSO(QStringLiteral("🟦 PDF: préparation ") + n + QStringLiteral(" lignes en ") +

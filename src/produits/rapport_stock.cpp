@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -10,12 +11,6 @@
 #include "tableur/export_excel_service.h"
 
 namespace {
-
-double nombreRS(const QVariant& v) {
-  bool ok = false;
-  const double x = v.toString().trimmed().toDouble(&ok);
-  return ok ? x : 0;
-}
 
 struct GroupeRS {
   QString devise;
@@ -52,9 +47,9 @@ RapportStock::Tableau RapportStock::tableau(const Rows& produits, bool admin, bo
     return pourClasseur ? deuxDecimales(x) : montants::formatFr(x);
   };
   for (const Row& r : produits) {
-    const double q = nombreRS(r.value(QStringLiteral("qte")));
-    const double pa = nombreRS(r.value(QStringLiteral("pa")));
-    const double pv = nombreRS(r.value(QStringLiteral("pv")));
+    const double q = lecteurNombre::champ(r, "qte");
+    const double pa = lecteurNombre::champ(r, "pa");
+    const double pv = lecteurNombre::champ(r, "pv");
     QString devise = r.value(QStringLiteral("devise")).toString();
     if (pourClasseur) devise = devise.trimmed();
     const QString cle = devise.isEmpty() ? QStringLiteral("FC") : devise;

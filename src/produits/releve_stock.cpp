@@ -6,6 +6,7 @@
 
 #include "core/database_service.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "produits/catalogue_service.h"
 
@@ -14,13 +15,6 @@ const QString ReleveStock::kSoldeReporte = QStringLiteral("Solde reporté");
 namespace {
 
 const QString kSourceVenteRS = QStringLiteral("vente");
-
-// A number from its text form; absent or unreadable: 0.
-double nombreRLS(const QVariant& v) {
-  bool ok = false;
-  const double x = v.toString().trimmed().toDouble(&ok);
-  return ok ? x : 0.0;
-}
 
 bool estVenteRS(const Row& r) { return r.value(QStringLiteral("source")).toString() == kSourceVenteRS; }
 
@@ -75,7 +69,7 @@ QList<LigneReleve> ReleveStock::construire(const Rows& mouvements, double report
     LigneReleve l;
     l.date = cle.date;
     l.motif = QString();
-    const double q = nombreRLS(r.value(QStringLiteral("qte")));
+    const double q = lecteurNombre::champ(r, "qte");
     const QString op = r.value(QStringLiteral("operation")).toString();
     if (estVenteRS(r)) {
       l.libelle = QStringLiteral("Vente");
@@ -168,9 +162,10 @@ QCoro::Task<QList<LigneReleve>> ReleveStock::charger(ContexteCatalogue c, QStrin
                                   {QStringLiteral("endDate"), fin}};
     const QJsonObject rep =
         co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("get_mouvements"), champs);
-    const double report = nombreRLS(serveur::texte(rep.value(QStringLiteral("report"))));
+    const double report =
+        lecteurNombre::lire(serveur::texte(rep.value(QStringLiteral("report")))).value_or(0);
     Rows rows = CatalogueService::lignesJson(rep.value(QStringLiteral("data")));
-    for (Row& r : rows) r.insert(QStringLiteral("qte"), nombreRLS(r.value(QStringLiteral("qte"))));
+    for (Row& r : rows) r.insert(QStringLiteral("qte"), lecteurNombre::champ(r, "qte"));
     co_return construire(rows, report, debut);
   }
   Executor* db = co_await DatabaseService::instance().database();

@@ -20,6 +20,7 @@
 #include "produits/outils_catalogue.h"
 #include "stock/ecran_stock_commun.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -78,7 +79,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   entete->setProperty("role", "barre");
   auto* he = new QHBoxLayout(entete);
   he->setContentsMargins(16, 10, 8, 10);
-  auto* titre = outilsCatalogue::texte(QString(), entete, "titre");
+  auto* titre = libelle::simple(QString(), entete, "titre");
   titre->setObjectName(QStringLiteral("titreReleve"));
   titre->setMinimumWidth(80);
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -131,7 +132,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   va->addStretch();
   va->addWidget(attente, 0, Qt::AlignHCenter);
   va->addStretch();
-  auto* vide = outilsCatalogue::texte(QStringLiteral("Aucun mouvement stock trouvé"), _corps, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun mouvement stock trouvé"), _corps, "discret");
   vide->setObjectName(QStringLiteral("aucunMouvement"));
   vide->setAlignment(Qt::AlignCenter);
   _table = new QTableWidget(0, 5, _corps);
@@ -165,7 +166,7 @@ ReleveStockSheet::ReleveStockSheet(const ContexteCatalogue& ctx, const Row& prod
   pied->setProperty("role", "panneau");
   auto* hp = new QHBoxLayout(pied);
   hp->setContentsMargins(16, 8, 16, 8);
-  _nbMouvements = outilsCatalogue::texte(QString(), pied);
+  _nbMouvements = libelle::simple(QString(), pied);
   _nbMouvements->setObjectName(QStringLiteral("nbMouvements"));
   _soldeFinal = new TexteColore(QString(), pied);
   _soldeFinal->setObjectName(QStringLiteral("soldeFinal"));

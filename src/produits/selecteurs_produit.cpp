@@ -21,19 +21,12 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace selecteursProduit {
 
 namespace {
-
-QLabel* texteSP(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // A unit card: a click, Enter or Space chooses it.
 class CarteUniteSP : public QFrame {
@@ -77,15 +70,15 @@ QDialog* _showPercentageDialog(QWidget* parent, Formulaire f, QLineEdit* coutRev
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(10);
-  l->addWidget(texteSP(titre, d, "titre"));
-  l->addWidget(texteSP(QStringLiteral("Pourcentage (%)"), d));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Pourcentage (%)"), d));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("champPourcentage"));
   champ->setAccessibleName(QStringLiteral("Pourcentage (%)"));
   champ->setPlaceholderText(QStringLiteral("%"));
   champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(champ);
-  auto* resultat = texteSP({}, d, "accent");
+  auto* resultat = libelle::enveloppe({}, d, "accent");
   resultat->setObjectName(QStringLiteral("prixGenere"));
   resultat->hide();
   l->addWidget(resultat);
@@ -193,7 +186,7 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
   poignee->setFixedSize(44, 5);
   poignee->setProperty("role", "poignee");
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* t = texteSP(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setContentsMargins(20, 4, 20, 4);
   racine->addWidget(t);
   auto* defil = new QScrollArea(d);
@@ -220,15 +213,15 @@ QDialog* feuilleUnites(QWidget* parent, const Rows& unites, QLineEdit* cible, QL
     auto* lc = new QVBoxLayout(carte);
     lc->setContentsMargins(16, 10, 16, 10);
     lc->setSpacing(2);
-    auto* titreCarte = texteSP(base ? unite : contenant, carte);
+    auto* titreCarte = libelle::enveloppe(base ? unite : contenant, carte);
     titreCarte->setObjectName(QStringLiteral("titreUniteChoix"));
     QFont fc = titreCarte->font();
     fc.setBold(true);
     titreCarte->setFont(fc);
     lc->addWidget(titreCarte);
-    lc->addWidget(
-        texteSP(base ? QStringLiteral("Contenant: ") + contenant : QStringLiteral("Unité: ") + unite, carte,
-                "discret"));
+    lc->addWidget(libelle::enveloppe(
+        base ? QStringLiteral("Contenant: ") + contenant : QStringLiteral("Unité: ") + unite, carte,
+        "discret"));
     l->addWidget(carte);
   }
   l->addStretch();

@@ -9,7 +9,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "produits/catalogue_service.h"
 #include "stock/ecriture_stock.h"
 #include "stock/stock_service.h"
@@ -18,8 +18,6 @@
 const QString SuppressionProduit::kMotif = QStringLiteral("Suppression du produit (stock restant sorti)");
 
 namespace {
-
-QString prefSP(const QString& cle) { return PreferencesStore::instance().getString(cle).value_or(QString()); }
 
 SuppressionProduit::Notifieur& notifieurSP() {
   static SuppressionProduit::Notifieur n;
@@ -145,8 +143,8 @@ Row SuppressionProduit::mouvementSortie(Executor& t, qint64 id, const QString& b
       {QStringLiteral("qte"), std::abs(i.qte)},
       {QStringLiteral("pa"), 0},
       {QStringLiteral("pv"), 0},
-      {QStringLiteral("user"), prefSP(QStringLiteral("nom"))},
-      {QStringLiteral("id_user"), prefSP(QStringLiteral("email"))},
+      {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
+      {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"))},
       {QStringLiteral("date_operation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
       {QStringLiteral("provenance"), vide},
       {QStringLiteral("destination"), vide},
@@ -195,7 +193,7 @@ QCoro::Task<> SuppressionProduit::supprimerEnLigne(ContexteCatalogue c, qint64 i
   const ChampsFormulaire champs{{QStringLiteral("id"), QString::number(id)},
                                 {QStringLiteral("idm"), c.idm},
                                 {QStringLiteral("id_suc"), c.idSuc},
-                                {QStringLiteral("user"), prefSP(QStringLiteral("nom"))}};
+                                {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))}};
   co_await CatalogueService::_callApi(c.internetOnly, QStringLiteral("delete_produit"), champs);
 }
 

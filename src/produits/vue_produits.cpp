@@ -39,20 +39,12 @@ class ProgressionVP : public QDialog {
 
 }  // namespace
 
-QLabel* texte(const QString& t, QWidget* parent, const char* role) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton) {
   auto* w = new QWidget(parent);
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
-  auto* t = texte(libelle, w);
+  auto* t = libelle::enveloppe(libelle, w);
   t->setBuddy(champ);
   l->addWidget(t);
   auto* ligne = new QHBoxLayout;

@@ -17,9 +17,6 @@ class QWidget;
 // The pieces the product forms and the product list screens build themselves from.
 namespace vueProduits {
 
-// A label showing plain, wrapped text, with an optional style-sheet role.
-QLabel* texte(const QString& t, QWidget* parent, const char* role = nullptr);
-
 // A field under its label, with an optional button at its right.
 QWidget* bloc(const QString& libelle, QWidget* champ, QWidget* parent, QWidget* bouton = nullptr);
 

@@ -12,17 +12,12 @@
 #include <QVBoxLayout>
 
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace elementsReglage {
 
-QLabel* aide(QWidget* parent, const QString& texte) {
-  auto* a = new QLabel(texte, parent);
-  a->setTextFormat(Qt::PlainText);
-  a->setWordWrap(true);
-  a->setProperty("role", "petit");
-  return a;
-}
+QLabel* aide(QWidget* parent, const QString& texte) { return libelle::enveloppe(texte, parent, "petit"); }
 
 QCheckBox* ligneInterrupteur(QWidget* parent, QVBoxLayout* l, const QString& nom, const QString& titre,
                              const QString& texteAide, bool valeur) {

@@ -9,6 +9,7 @@
 #include "core/preferences_store.h"
 #include "profil/interrupteur_appareil.h"
 #include "profil/reglages_profil.h"
+#include "ui/libelle.h"
 
 namespace {
 struct QuantiteVente {
@@ -18,10 +19,7 @@ struct QuantiteVente {
 constexpr QuantiteVente kQuantitesVente[] = {{"1", "one"}, {"0.5", "zero5"}, {"0.25", "zero25"}};
 
 QLabel* libelleDeuxLignesVentes(QWidget* parent, const QString& haut, const QString& bas) {
-  auto* t = new QLabel(haut + QStringLiteral("\n") + bas, parent);
-  t->setTextFormat(Qt::PlainText);
-  t->setWordWrap(true);
-  return t;
+  return libelle::enveloppe(haut + QStringLiteral("\n") + bas, parent);
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace appercuPanier {
@@ -37,7 +38,7 @@ Cadre cadre(QWidget* ecran, const QString& nomBarre, const QString& titre,
 }
 
 void montrerVide(const Cadre& c, const QString& texte, const QString& nom) {
-  auto* vide = elementsProforma::etiquette(texte, c.contenu, "discret");
+  auto* vide = libelle::simple(texte, c.contenu, "discret");
   vide->setObjectName(nom);
   vide->setAlignment(Qt::AlignCenter);
   c.corps->addWidget(vide, 1);
@@ -53,7 +54,7 @@ CarteLigne carteLigne(QWidget* parent, const QString& nom, const QString& produi
   c.grille->setContentsMargins(14, 10, 14, 10);
   c.grille->setHorizontalSpacing(12);
   c.grille->setVerticalSpacing(4);
-  auto* libelle = elementsProforma::etiquette(produit, c.carte);
+  auto* libelle = libelle::simple(produit, c.carte);
   c.gras = libelle->font();
   c.gras.setBold(true);
   libelle->setFont(c.gras);

@@ -21,6 +21,7 @@
 #include "proforma/appercu_panier.h"
 #include "proforma/elements_proforma.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -28,23 +29,23 @@ namespace {
 QString numeroAP() { return horloge::maintenant().toString(QStringLiteral("yyMMddHHmmss")); }
 
 QWidget* carteLigneAP(const Row& l, QWidget* parent) {
-  using elementsProforma::etiquette;
   const QString nomProduit = enTexte::champ(l, "produit");
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneProforma"),
                                 nomProduit.isEmpty() ? QStringLiteral("Sans nom") : nomProduit);
   const auto n = [&](const char* col) { return proformaApi::toDouble(l.value(QLatin1String(col))); };
-  c.grille->addWidget(etiquette(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), c.carte),
-                      0, 1, Qt::AlignRight);
-  c.grille->addWidget(etiquette(QStringLiteral("Prix: ") + montants::formatFr(n("pv")), c.carte, "discret"),
-                      1, 0);
   c.grille->addWidget(
-      etiquette(QStringLiteral("Remise: ") + montants::formatFr(n("remise")), c.carte, "discret"), 1, 1,
+      libelle::simple(QStringLiteral("Quantité: ") + elementsProforma::simple(n("qte")), c.carte), 0, 1,
       Qt::AlignRight);
-  c.grille->addWidget(etiquette(QStringLiteral("TVA: ") + montants::formatFr(n("tva")), c.carte, "discret"),
-                      2, 0);
-  auto* total = etiquette(QStringLiteral("Total: ") + montants::formatFr(validationProforma::totalLigne(l)),
-                          c.carte, "succes");
+  c.grille->addWidget(
+      libelle::simple(QStringLiteral("Prix: ") + montants::formatFr(n("pv")), c.carte, "discret"), 1, 0);
+  c.grille->addWidget(
+      libelle::simple(QStringLiteral("Remise: ") + montants::formatFr(n("remise")), c.carte, "discret"), 1, 1,
+      Qt::AlignRight);
+  c.grille->addWidget(
+      libelle::simple(QStringLiteral("TVA: ") + montants::formatFr(n("tva")), c.carte, "discret"), 2, 0);
+  auto* total = libelle::simple(
+      QStringLiteral("Total: ") + montants::formatFr(validationProforma::totalLigne(l)), c.carte, "succes");
   total->setObjectName(QStringLiteral("totalLigneProforma"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 2, 1, Qt::AlignRight);
@@ -67,10 +68,9 @@ void dialogueAP(QWidget* parent, const QString& titre, const QString& texte) {
 FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecran, QLineEdit* nom,
                                                      QLineEdit* tel, QPlainTextEdit* detail)
     : FeuilleBon(ecran, QStringLiteral("feuilleValidationProforma"), 620), _ecran(ecran) {
-  using elementsProforma::etiquette;
   QWidget* contenu = this->contenu();
   QVBoxLayout* col = colonne();
-  col->addWidget(etiquette(QStringLiteral("Nom du client"), contenu));
+  col->addWidget(libelle::simple(QStringLiteral("Nom du client"), contenu));
   nom->setParent(contenu);
   col->addWidget(nom);
   _suggestions = new QListWidget(contenu);
@@ -78,13 +78,13 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
   _suggestions->setMaximumHeight(200);
   _suggestions->hide();
   col->addWidget(_suggestions);
-  col->addWidget(etiquette(QStringLiteral("Téléphone"), contenu));
+  col->addWidget(libelle::simple(QStringLiteral("Téléphone"), contenu));
   tel->setParent(contenu);
   col->addWidget(tel);
-  col->addWidget(etiquette(QStringLiteral("Détail Supplémentaire"), contenu));
+  col->addWidget(libelle::simple(QStringLiteral("Détail Supplémentaire"), contenu));
   detail->setParent(contenu);
   col->addWidget(detail);
-  col->addWidget(etiquette(QStringLiteral("Numéro de facture"), contenu));
+  col->addWidget(libelle::simple(QStringLiteral("Numéro de facture"), contenu));
   auto* ln = new QHBoxLayout;
   _numero = new QLineEdit(numeroAP(), contenu);
   _numero->setObjectName(QStringLiteral("numeroProforma"));
@@ -96,7 +96,7 @@ FeuilleValidationProforma::FeuilleValidationProforma(AppercuProformaVentes* ecra
   connect(renouveler, &QToolButton::clicked, this, [this] { _numero->setText(numeroAP()); });
   ln->addWidget(renouveler);
   col->addLayout(ln);
-  col->addWidget(etiquette(QStringLiteral("Devise"), contenu));
+  col->addWidget(libelle::simple(QStringLiteral("Devise"), contenu));
   _devise = new QComboBox(contenu);
   _devise->setObjectName(QStringLiteral("deviseProforma"));
   for (const auto& [code, libelle] :
@@ -200,11 +200,11 @@ void AppercuProformaVentes::dessiner() {
   auto* lp = new QVBoxLayout(pied);
   lp->setContentsMargins(14, 10, 14, 12);
   auto* lt = new QHBoxLayout;
-  auto* libelle = elementsProforma::etiquette(QStringLiteral("Total Général:"), pied, "sous-titre");
+  auto* libelle = libelle::simple(QStringLiteral("Total Général:"), pied, "sous-titre");
   lt->addWidget(libelle);
   lt->addStretch();
-  auto* total = elementsProforma::etiquette(
-      montants::formatFr(validationProforma::_calculateTotalGeneral(_lignes)), pied, "titre");
+  auto* total =
+      libelle::simple(montants::formatFr(validationProforma::_calculateTotalGeneral(_lignes)), pied, "titre");
   total->setObjectName(QStringLiteral("totalGeneralProforma"));
   lt->addWidget(total);
   lp->addLayout(lt);

@@ -20,25 +20,25 @@
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 
 QWidget* carteLigneAB(const Row& l, QWidget* parent) {
-  using elementsProforma::etiquette;
   const appercuPanier::CarteLigne c =
       appercuPanier::carteLigne(parent, QStringLiteral("ligneBon"), enTexte::champ(l, "produit"));
   c.grille->addWidget(
-      etiquette(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))),
-                c.carte),
+      libelle::simple(QStringLiteral("Qté : ") + bonsCommandes::commeStocke(l.value(QStringLiteral("qte"))),
+                      c.carte),
       0, 1, Qt::AlignRight);
-  c.grille->addWidget(
-      etiquette(QStringLiteral("Prix : ") + bonsCommandes::montantAffiche(l.value(QStringLiteral("pa"))),
-                c.carte, "discret"),
-      1, 0);
+  c.grille->addWidget(libelle::simple(QStringLiteral("Prix : ") +
+                                          bonsCommandes::montantAffiche(l.value(QStringLiteral("pa"))),
+                                      c.carte, "discret"),
+                      1, 0);
   auto* total =
-      etiquette(QStringLiteral("Total : ") + montants::formatFr(bonsCommandes::totalLigne(l)), c.carte);
+      libelle::simple(QStringLiteral("Total : ") + montants::formatFr(bonsCommandes::totalLigne(l)), c.carte);
   total->setObjectName(QStringLiteral("totalLigneBon"));
   total->setFont(c.gras);
   c.grille->addWidget(total, 1, 1, Qt::AlignRight);
@@ -144,8 +144,8 @@ void AppercuBonVentes::dessiner() {
   pied->setProperty("role", "carte");
   auto* lp = new QHBoxLayout(pied);
   lp->setContentsMargins(14, 10, 14, 10);
-  auto* total = elementsProforma::etiquette(
-      QStringLiteral("Total général: ") + montants::formatFr(_calculateTotalGeneral()), pied);
+  auto* total =
+      libelle::simple(QStringLiteral("Total général: ") + montants::formatFr(_calculateTotalGeneral()), pied);
   total->setObjectName(QStringLiteral("totalGeneralBon"));
   QFont f = total->font();
   f.setBold(true);

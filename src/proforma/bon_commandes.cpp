@@ -8,11 +8,11 @@
 #include "core/executor.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
-QString prefBC(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
 
 const QString& tableBC() {
   static const QString t = QString::fromLatin1(bonsCommandes::kTable);
@@ -28,7 +28,8 @@ const QString& conditionOuverteBC() {
 }  // namespace
 
 ReglagesBon ReglagesBon::depuisPreferences() {
-  return {prefBC("idm"), prefBC("idsuc"), prefBC("id"), prefBC("nom"), prefBC("email")};
+  return {preference::texte("idm"), preference::texte("idsuc"), preference::texte("id"),
+          preference::texte("nom"), preference::texte("email")};
 }
 
 namespace bonsCommandes {

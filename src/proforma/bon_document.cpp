@@ -4,14 +4,12 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 
 namespace {
 constexpr double kMargeBD = 10;
-
-QString prefBD(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
 
 StylePdf styleBD(double taille, bool gras, AlignementPdf alignement = AlignementPdf::gauche) {
   StylePdf s{taille, gras};
@@ -22,14 +20,14 @@ StylePdf styleBD(double taille, bool gras, AlignementPdf alignement = Alignement
 
 EnteteBon EnteteBon::depuisPreferences() {
   EnteteBon e;
-  e.entreprise = prefBD("entreprise");
-  e.nomSuccursale = prefBD("nomsuccursale");
-  e.info = prefBD("info");
-  e.adresse = prefBD("adresse");
-  e.telephone = prefBD("telephone");
-  e.agent = prefBD("nom");
-  e.fournisseur = prefBD("fournisseur");
-  e.numero = prefBD("facture");
+  e.entreprise = preference::texte("entreprise");
+  e.nomSuccursale = preference::texte("nomsuccursale");
+  e.info = preference::texte("info");
+  e.adresse = preference::texte("adresse");
+  e.telephone = preference::texte("telephone");
+  e.agent = preference::texte("nom");
+  e.fournisseur = preference::texte("fournisseur");
+  e.numero = preference::texte("facture");
   return e;
 }
 
@@ -82,7 +80,7 @@ QCoro::Task<QByteArray> document(QString numero, QString fournisseur, FormatPdf 
   const QString date = dateImpression();
   Executor* db = co_await DatabaseService::instance().database();
   const QList<LigneDocumentBon> lignes =
-      bonsCommandes::lignesDocument(*db, numero, prefBD("idm"), prefBD("idsuc"));
+      bonsCommandes::lignesDocument(*db, numero, preference::texte("idm"), preference::texte("idsuc"));
   co_return construire(e, lignes, format, date);
 }
 

@@ -18,6 +18,7 @@
 #include "proforma/elements_proforma.h"
 #include "ui/anneau.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -104,7 +105,7 @@ QVBoxLayout* corpsImpression(QWidget* ecran, const QString& nomBarre, const QStr
   auto* corps = new QVBoxLayout;
   corps->setContentsMargins(24, 24, 24, 24);
   corps->addStretch();
-  auto* texte = elementsProforma::etiquette(
+  auto* texte = libelle::simple(
       QStringLiteral("Vous pouvez réimprimer autant de fois en cliquant sur le bouton Imprimer"), ecran);
   texte->setObjectName(nomTexte);
   texte->setAlignment(Qt::AlignCenter);
@@ -155,7 +156,7 @@ FeuilleBon::FeuilleBon(QWidget* ecran, const QString& nom, int hauteurMax)
 }
 
 QLineEdit* FeuilleBon::champ(const QString& libelle, const QString& nom, const QString& texte) {
-  _colonne->addWidget(elementsProforma::etiquette(libelle, _contenu));
+  _colonne->addWidget(libelle::simple(libelle, _contenu));
   auto* c = new QLineEdit(texte, _contenu);
   c->setObjectName(nom);
   _colonne->addWidget(c);

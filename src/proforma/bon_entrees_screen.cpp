@@ -25,6 +25,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -127,7 +128,7 @@ QVariant ModeleProduitsBon::data(const QModelIndex& index, int role) const {
 
 FeuilleAjoutBon::FeuilleAjoutBon(BonEntreesScreen* ecran, const ProduitBon& produit)
     : FeuilleBon(ecran, QStringLiteral("feuilleAjoutBon"), 420), _ecran(ecran), _produit(produit) {
-  auto* titre = elementsProforma::etiquette(nomBE(produit), contenu());
+  auto* titre = libelle::simple(nomBE(produit), contenu());
   titre->setObjectName(QStringLiteral("produitAjoutBon"));
   QFont f = titre->font();
   f.setBold(true);
@@ -226,7 +227,7 @@ BonEntreesScreen::BonEntreesScreen(QWidget* parent) : QWidget(parent), _modele(t
   l->addWidget(zoneRecherche);
 
   _pile = elementsBon::pileChargement(this);
-  auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun produit trouvé."), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun produit trouvé."), _pile, "discret");
   vide->setObjectName(QStringLiteral("videBonEntrees"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);

@@ -24,6 +24,7 @@
 #include "proforma/elements_proforma.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -145,7 +146,7 @@ HistoriqueBonScreen::HistoriqueBonScreen(QWidget* parent) : QWidget(parent), _mo
   l->addWidget(zone);
 
   _pile = new QStackedWidget(this);
-  auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun bon trouvé"), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun bon trouvé"), _pile, "discret");
   vide->setObjectName(QStringLiteral("videHistoriqueBon"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);

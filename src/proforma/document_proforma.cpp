@@ -9,17 +9,13 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
 #include "impression/polices_pdf.h"
 
 namespace {
 constexpr double kMargeDP = 20;
-
-QString prefDP(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 // Texts stacked in one column, each with its own style and the room above it.
 class PileTextesDP : public BlocPdf {
@@ -123,19 +119,19 @@ QString quantiteDP(double q) {
 
 EnteteProforma EnteteProforma::depuisPreferences() {
   EnteteProforma e;
-  e.nomSuccursale = prefDP("nomsuccursale");
-  e.info = prefDP("info");
-  e.adresse = prefDP("adresse");
-  e.telephone = prefDP("telephone");
-  e.agent = prefDP("nom");
-  e.numero = prefDP("facture");
-  e.client = prefDP("client");
-  e.phoneClient = prefDP("phone_client");
-  e.emailClient = prefDP("email_client");
-  e.devise = prefDP("dev_client");
-  e.titreFacture = prefDP("proforma_titre_facture", QStringLiteral("non")) == QLatin1String("oui");
-  e.qteDansProforma = prefDP("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
-  const QString m = prefDP("mention_proforma");
+  e.nomSuccursale = preference::texte("nomsuccursale");
+  e.info = preference::texte("info");
+  e.adresse = preference::texte("adresse");
+  e.telephone = preference::texte("telephone");
+  e.agent = preference::texte("nom");
+  e.numero = preference::texte("facture");
+  e.client = preference::texte("client");
+  e.phoneClient = preference::texte("phone_client");
+  e.emailClient = preference::texte("email_client");
+  e.devise = preference::texte("dev_client");
+  e.titreFacture = preference::texte("proforma_titre_facture", QStringLiteral("non")) == QLatin1String("oui");
+  e.qteDansProforma = preference::texte("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
+  const QString m = preference::texte("mention_proforma");
   if (!m.isEmpty() && m != QLatin1String("null") && m != QLatin1String("no") && m != QLatin1String("non"))
     e.mention = m;
   return e;

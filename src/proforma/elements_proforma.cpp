@@ -5,15 +5,9 @@
 #include <QToolButton>
 
 #include "ui/images.h"
+#include "ui/libelle.h"
 
 namespace elementsProforma {
-QLabel* etiquette(const QString& texte, QWidget* parent, const char* role) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 BarreProforma barre(QWidget* ecran, const QString& nom, const QString& titre, bool avecRetour,
                     bool avecSousTitre) {
   BarreProforma b;
@@ -35,11 +29,11 @@ BarreProforma barre(QWidget* ecran, const QString& nom, const QString& titre, bo
   }
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  b.titre = etiquette(titre, b.barre, "titre");
+  b.titre = libelle::simple(titre, b.barre, "titre");
   b.titre->setObjectName(QStringLiteral("titre") + nom);
   titres->addWidget(b.titre);
   if (avecSousTitre) {
-    b.sousTitre = etiquette(QString(), b.barre);
+    b.sousTitre = libelle::simple(QString(), b.barre);
     b.sousTitre->setObjectName(QStringLiteral("sousTitre") + nom);
     titres->addWidget(b.sousTitre);
   }

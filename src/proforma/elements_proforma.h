@@ -18,7 +18,6 @@ struct BarreProforma {
 namespace elementsProforma {
 BarreProforma barre(QWidget* ecran, const QString& nom, const QString& titre, bool avecRetour,
                     bool avecSousTitre);
-QLabel* etiquette(const QString& texte, QWidget* parent, const char* role = nullptr);
 // A number in its plain decimal form (3, 2.5).
 QString simple(double v);
 }  // namespace elementsProforma

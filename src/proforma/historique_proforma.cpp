@@ -18,7 +18,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
@@ -27,6 +27,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/icones_action.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -34,10 +35,6 @@
 namespace {
 constexpr int kHauteurCarteHP = 104;
 constexpr int kIconeHP = 34;
-
-QString prefHP(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 QRect carteHP(const QRect& cellule) { return cellule.adjusted(10, 5, -10, -5); }
 
@@ -152,7 +149,7 @@ HistoriqueProformaScreen::HistoriqueProformaScreen(QWidget* parent) : QWidget(pa
   l->addWidget(entete);
 
   _pile = new QStackedWidget(this);
-  auto* vide = elementsProforma::etiquette(QStringLiteral("Aucun pro forma trouvé"), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun pro forma trouvé"), _pile, "discret");
   vide->setObjectName(QStringLiteral("videHistoriqueProforma"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -192,7 +189,7 @@ QRect HistoriqueProformaScreen::zoneImpression(const QRect& cellule) {
 }
 
 void HistoriqueProformaScreen::_getOperationDetails() {
-  _enLigne = prefHP("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  _enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
 }
 
 QCoro::Task<> HistoriqueProformaScreen::ouvrir() {
@@ -221,8 +218,8 @@ QCoro::Task<> HistoriqueProformaScreen::_loadBons() {
   QPointer<HistoriqueProformaScreen> self(this);
   const int requete = ++_requete;
   try {
-    QList<EntreeHistoriqueProforma> entrees =
-        co_await historiqueProforma::_loadBons(_enLigne, prefHP("idm"), prefHP("idsuc"));
+    QList<EntreeHistoriqueProforma> entrees = co_await historiqueProforma::_loadBons(
+        _enLigne, preference::texte("idm"), preference::texte("idsuc"));
     // Only the latest request's answer is shown.
     if (!self || requete != _requete) co_return;
     _entrees = entrees;
@@ -242,7 +239,7 @@ void HistoriqueProformaScreen::_filterBons() {
 
 QCoro::Task<> HistoriqueProformaScreen::_deleteBon(QString facture) {
   QPointer<HistoriqueProformaScreen> self(this);
-  const QString idm = prefHP("idm"), idSuc = prefHP("idsuc");
+  const QString idm = preference::texte("idm"), idSuc = preference::texte("idsuc");
   if (_enLigne) {
     try {
       co_await historiqueProforma::supprimerEnLigne(facture, idm, idSuc);

@@ -7,7 +7,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "impression/blocs_pdf.h"
 #include "proforma/panier_proforma.h"
 #include "recus/totaux_facture.h"
@@ -16,10 +16,6 @@ namespace {
 constexpr double kMargeDPE = 10;
 const QString kUsdDPE = QStringLiteral("USD");
 const QString kFcDPE = QStringLiteral("FC");
-
-QString prefDPE(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 StylePdf styleDPE(double taille, bool gras = false, AlignementPdf alignement = AlignementPdf::gauche) {
   StylePdf s;
@@ -121,17 +117,17 @@ void totauxUniquesDPE(DocumentPdf& doc, const TotauxFacture& t, const FactureDup
 EnteteDuplicataProforma EnteteDuplicataProforma::depuisPreferences(const QString& numero,
                                                                    const QString& client) {
   EnteteDuplicataProforma e;
-  e.nomSuccursale = prefDPE("nomsuccursale");
-  e.info = prefDPE("info");
-  e.adresse = prefDPE("adresse");
-  e.telephone = prefDPE("telephone");
-  e.agent = prefDPE("nom");
+  e.nomSuccursale = preference::texte("nomsuccursale");
+  e.info = preference::texte("info");
+  e.adresse = preference::texte("adresse");
+  e.telephone = preference::texte("telephone");
+  e.agent = preference::texte("nom");
   e.numero = numero;
   e.client = client;
-  e.qteDansProforma = prefDPE("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
-  e.deviseDefaut = prefDPE("devise");
-  e.convertirEnFc = prefDPE("convertir_enfc") == QLatin1String("oui");
-  e.taux = prefDPE("taux");
+  e.qteDansProforma = preference::texte("qte_dans_proforma", QStringLiteral("oui")) == QLatin1String("oui");
+  e.deviseDefaut = preference::texte("devise");
+  e.convertirEnFc = preference::texte("convertir_enfc") == QLatin1String("oui");
+  e.taux = preference::texte("taux");
   return e;
 }
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "core/erreur.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "proforma/bon_elements.h"
@@ -16,13 +16,10 @@
 #include "ui/navigateur.h"
 
 namespace {
-QString prefIPE(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 QCoro::Task<QByteArray> documentIPE(FormatPdf format, QString facture, QString client, bool enLigne) {
-  const FactureDuplicataProforma f =
-      co_await duplicataProforma::_loadProformaFacture(facture, prefIPE("idm"), prefIPE("idsuc"), enLigne);
+  const FactureDuplicataProforma f = co_await duplicataProforma::_loadProformaFacture(
+      facture, preference::texte("idm"), preference::texte("idsuc"), enLigne);
   co_return duplicataProforma::construire(EnteteDuplicataProforma::depuisPreferences(facture, client), f,
                                           format, duplicataProforma::dateImpression());
 }
@@ -63,7 +60,7 @@ ImprimerProformaEncoreScreen::ImprimerProformaEncoreScreen(QString facture, QStr
 ImprimerProformaEncoreScreen::~ImprimerProformaEncoreScreen() = default;
 
 void ImprimerProformaEncoreScreen::_getOperationDetails() {
-  _enLigne = prefIPE("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  _enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
 }
 
 QCoro::Task<> ImprimerProformaEncoreScreen::_openPrintDialog() {

@@ -12,7 +12,7 @@
 
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "proforma/bon_elements.h"
@@ -27,27 +27,18 @@
 #include "ui/theme.h"
 
 namespace {
-QString prefIP(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 // The document of the pro-forma named in the hand-over keys, on the given page.
 QCoro::Task<QByteArray> documentIP(FormatPdf format, QString date) {
   const EnteteProforma e = EnteteProforma::depuisPreferences();
   const FactureProforma f = co_await documentProforma::_loadProformaFacture(
-      e.numero, prefIP("idm"), prefIP("idsuc"),
-      prefIP("internet_only", QStringLiteral("non")) == QLatin1String("oui"));
+      e.numero, preference::texte("idm"), preference::texte("idsuc"),
+      preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui"));
   co_return documentProforma::construire(e, f, format, date);
 }
 
 ConstructeurPdf constructeurIP() {
   return [](FormatPdf format) { return documentIP(format, documentProforma::dateImpression()); };
-}
-
-// A missing key reads "non" in the shared text.
-QString ouNon(const char* cle) {
-  const auto v = PreferencesStore::instance().getString(QLatin1String(cle));
-  return v ? *v : QStringLiteral("non");
 }
 
 void erreurIP(QWidget* parent, const QString& texte) {
@@ -114,7 +105,7 @@ ImprimerProformaScreen::ImprimerProformaScreen(QWidget* parent) : QWidget(parent
 ImprimerProformaScreen::~ImprimerProformaScreen() = default;
 
 void ImprimerProformaScreen::_getOperationDetails() {
-  _enLigne = prefIP("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  _enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
   actualiser();
 }
 
@@ -186,9 +177,10 @@ QCoro::Task<> ImprimerProformaScreen::_sharePdf() {
     try {
       const QString fichier = _savePdfToFile(pdf);
       const QString jour = horloge::maintenant().toString(QStringLiteral("dd-MM-yyyy"));
-      const QString texte = QStringLiteral("Mr, Mme ") + ouNon("client") +
+      const QString texte = QStringLiteral("Mr, Mme ") + preference::texte("client", QStringLiteral("non")) +
                             QStringLiteral(", voici votre facture proforma du ") + jour + QLatin1Char('\n') +
-                            ouNon("nomsuccursale") + QLatin1Char('\n') + ouNon("adresse");
+                            preference::texte("nomsuccursale", QStringLiteral("non")) + QLatin1Char('\n') +
+                            preference::texte("adresse", QStringLiteral("non"));
       if (!partage::partager({fichier, QStringLiteral("Facture proforma"), texte}))
         throw ErreurMeruva(QStringLiteral("Le partage n'a pas pu s'ouvrir."));
     } catch (const std::exception& e) {

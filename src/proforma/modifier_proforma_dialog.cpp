@@ -13,12 +13,13 @@
 #include "proforma/elements_proforma.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace {
 QLineEdit* champMPD(QWidget* parent, QVBoxLayout* l, const QString& libelle, const QString& nom,
                     const QString& valeur) {
-  l->addWidget(elementsProforma::etiquette(libelle, parent));
+  l->addWidget(libelle::simple(libelle, parent));
   auto* c = new QLineEdit(valeur, parent);
   c->setObjectName(nom);
   l->addWidget(c);
@@ -44,8 +45,8 @@ ModifierProformaDialog::ModifierProformaDialog(const ProduitProforma& produit, c
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(6);
-  auto* titre = elementsProforma::etiquette(
-      produit.produit.isEmpty() ? QStringLiteral("Sans nom") : produit.produit, this, "titre");
+  auto* titre = libelle::simple(produit.produit.isEmpty() ? QStringLiteral("Sans nom") : produit.produit,
+                                this, "titre");
   titre->setWordWrap(true);
   l->addWidget(titre);
   l->addSpacing(6);

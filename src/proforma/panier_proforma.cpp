@@ -13,13 +13,11 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "sync/api_http.h"
 
 namespace {
-QString prefPF(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 // The columns of a current `proforma` table, for a creation or a rebuild.
 const QString& colonnesTablePF() {
@@ -90,15 +88,15 @@ Row ligneNouvellePF(const ProduitProforma& p, const MomentProforma& m, const QSt
 
 ReglagesProforma ReglagesProforma::depuisPreferences() {
   ReglagesProforma r;
-  r.enLigne = prefPF("internet_only", QStringLiteral("non")) == QLatin1String("oui");
-  r.idm = prefPF("idm");
-  r.idSuc = prefPF("idsuc");
-  r.idUser = prefPF("id");
+  r.enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  r.idm = preference::texte("idm");
+  r.idSuc = preference::texte("idsuc");
+  r.idUser = preference::texte("id");
   return r;
 }
 
 QString ReglagesProforma::prefOuNo(const char* cle) {
-  const QString v = prefPF(cle);
+  const QString v = preference::texte(cle);
   return v.isEmpty() ? QStringLiteral("no") : v;
 }
 

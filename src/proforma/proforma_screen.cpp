@@ -21,7 +21,6 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
 #include "core/taches.h"
 #include "proforma/bon_elements.h"
 #include "proforma/elements_proforma.h"
@@ -31,6 +30,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -254,7 +254,7 @@ ProformaScreen::ProformaScreen(QWidget* parent)
   l->addWidget(zoneRecherche);
 
   _pile = elementsBon::pileChargement(this);
-  _message = elementsProforma::etiquette(QString(), _pile, "discret");
+  _message = libelle::simple(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageProforma"));
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);

@@ -34,6 +34,7 @@
 #include "succursales/succursale_picker.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -43,13 +44,6 @@ namespace {
 ProfitChart::ChoixDate& choixDateProfit() {
   static ProfitChart::ChoixDate choix;
   return choix;
-}
-
-QLabel* texteProfit(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 QStringList devisesTotauxProfit(const ChiffresBenefices& c) {
@@ -104,12 +98,12 @@ QPushButton* champDateProfit(const QString& nom, const QString& libelle, QWidget
   b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* h = new QHBoxLayout(b);
   h->setContentsMargins(12, 6, 12, 6);
-  auto* icone = texteProfit(QString(QChar(0x25A6)), b, "accent");
+  auto* icone = libelle::simple(QString(QChar(0x25A6)), b, "accent");
   h->addWidget(icone);
   auto* v = new QVBoxLayout;
   v->setSpacing(0);
-  v->addWidget(texteProfit(libelle, b, "petit"));
-  auto* date = texteProfit({}, b);
+  v->addWidget(libelle::simple(libelle, b, "petit"));
+  auto* date = libelle::simple({}, b);
   date->setObjectName(QStringLiteral("date"));
   QFont f = date->font();
   f.setBold(true);
@@ -238,13 +232,13 @@ void ProfitChart::_construire() {
   hb->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = texteProfit(QStringLiteral("Bénéfices"), barre);
+  auto* titre = libelle::simple(QStringLiteral("Bénéfices"), barre);
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.25);
   titre->setFont(ft);
   titres->addWidget(titre);
-  _sousTitre = texteProfit({}, barre, "petit");
+  _sousTitre = libelle::simple({}, barre, "petit");
   _sousTitre->setObjectName(QStringLiteral("sousTitre"));
   _sousTitre->setMinimumWidth(40);
   _sousTitre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -306,13 +300,13 @@ void ProfitChart::_construire() {
   _vide->setObjectName(QStringLiteral("aucunBenefice"));
   auto* lv = new QVBoxLayout(_vide);
   lv->addStretch();
-  auto* icone = texteProfit(QString(QChar(0x2637)), _vide, "discret");
+  auto* icone = libelle::simple(QString(QChar(0x2637)), _vide, "discret");
   QFont fi = icone->font();
   fi.setPointSizeF(fi.pointSizeF() * 4);
   icone->setFont(fi);
   icone->setAlignment(Qt::AlignCenter);
   lv->addWidget(icone);
-  auto* texteVide = texteProfit(QStringLiteral("Aucun bénéfice sur cette période"), _vide, "discret");
+  auto* texteVide = libelle::simple(QStringLiteral("Aucun bénéfice sur cette période"), _vide, "discret");
   texteVide->setAlignment(Qt::AlignCenter);
   lv->addWidget(texteVide);
   lv->addStretch();
@@ -374,8 +368,8 @@ void ProfitChart::_majJours() {
     auto* l = new QVBoxLayout(carte);
     l->setContentsMargins(14, 10, 14, 10);
     auto* tete = new QHBoxLayout;
-    tete->addWidget(texteProfit(QString(QChar(0x25A6)), carte, "accent"));
-    auto* date = texteProfit(fr.toString(jour, QStringLiteral("dddd dd/MM/yyyy")), carte);
+    tete->addWidget(libelle::simple(QString(QChar(0x25A6)), carte, "accent"));
+    auto* date = libelle::simple(fr.toString(jour, QStringLiteral("dddd dd/MM/yyyy")), carte);
     date->setObjectName(QStringLiteral("date"));
     QFont f = date->font();
     f.setBold(true);
@@ -387,8 +381,9 @@ void ProfitChart::_majJours() {
     l->addWidget(filet);
     for (auto it = j.totals.cbegin(); it != j.totals.cend(); ++it) {
       auto* ligne = new QHBoxLayout;
-      ligne->addWidget(texteProfit(QStringLiteral("Bénéfice (") + it.key() + QLatin1Char(')'), carte), 1);
-      auto* montant = texteProfit(_fmt(it.value(), it.key()), carte, it.value() >= 0 ? "succes" : "erreur");
+      ligne->addWidget(libelle::simple(QStringLiteral("Bénéfice (") + it.key() + QLatin1Char(')'), carte), 1);
+      auto* montant =
+          libelle::simple(_fmt(it.value(), it.key()), carte, it.value() >= 0 ? "succes" : "erreur");
       montant->setObjectName(QStringLiteral("montant_") + it.key());
       montant->setFont(f);
       ligne->addWidget(montant);

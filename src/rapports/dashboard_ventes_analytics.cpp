@@ -33,6 +33,7 @@
 #include "ui/clavier.h"
 #include "ui/graphiques/graphique_anneau.h"
 #include "ui/graphiques/graphique_series.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -40,13 +41,6 @@ namespace {
 
 QColor couleurTitreAnalytics() { return theme::estSombre() ? QColor(Qt::white) : theme::kBleuMarque; }
 QColor couleurVertAnalytics() { return theme::estSombre() ? QColor(0x81, 0xC7, 0x84) : theme::kVertSucces; }
-
-QLabel* texteAnalytics(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 void viderAnalytics(QWidget* w) {
   qDeleteAll(w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
@@ -121,7 +115,7 @@ QWidget* entreeLegendeAnalytics(const QColor& c, const QString& texte, QWidget* 
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(6);
   h->addWidget(new PastilleAnalytics(c, w));
-  h->addWidget(texteAnalytics(texte, w));
+  h->addWidget(libelle::simple(texte, w));
   return w;
 }
 
@@ -203,7 +197,7 @@ QCoro::Task<std::optional<ProduitChoix>> selecteurProduitAnalytics(QPointer<QWid
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 5);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* titre = texteAnalytics(QStringLiteral("Choisir un produit"), d, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Choisir un produit"), d, "titre");
   l->addWidget(titre);
   auto* recherche = new QLineEdit(d);
   recherche->setObjectName(QStringLiteral("recherche"));
@@ -365,8 +359,8 @@ QFrame* DashboardVentesAnalytics::carte(const QString& objet, const QString& ico
   l->setContentsMargins(14, 14, 14, 14);
   l->setSpacing(10);
   auto* tete = new QHBoxLayout;
-  tete->addWidget(texteAnalytics(icone, c, "sous-titre"));
-  auto* t = texteAnalytics(titre, c, "sous-titre");
+  tete->addWidget(libelle::simple(icone, c, "sous-titre"));
+  auto* t = libelle::simple(titre, c, "sous-titre");
   t->setObjectName(QStringLiteral("titreCarte"));
   t->setWordWrap(true);
   tete->addWidget(t, 1);
@@ -487,7 +481,7 @@ void DashboardVentesAnalytics::_majFiltres() {
   auto* ln = new QVBoxLayout(nombre);
   ln->setContentsMargins(0, 0, 0, 0);
   ln->setSpacing(2);
-  ln->addWidget(texteAnalytics(QStringLiteral("Top (nombre)"), nombre, "petit"));
+  ln->addWidget(libelle::simple(QStringLiteral("Top (nombre)"), nombre, "petit"));
   auto* rn = new QHBoxLayout;
   rn->setSpacing(4);
   _champTop->setParent(nombre);
@@ -512,7 +506,7 @@ QWidget* DashboardVentesAnalytics::_dropdown(const QString& objet, const QString
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(2);
-  l->addWidget(texteAnalytics(label, w, "petit"));
+  l->addWidget(libelle::simple(label, w, "petit"));
   auto* c = new QComboBox(w);
   c->setObjectName(objet);
   c->setAccessibleName(label);
@@ -533,8 +527,8 @@ QPushButton* DashboardVentesAnalytics::_pickerField(const QString& objet, const 
   auto* l = new QVBoxLayout(b);
   l->setContentsMargins(10, 2, 10, 4);
   l->setSpacing(0);
-  l->addWidget(texteAnalytics(label, b, "petit"));
-  auto* texte = texteAnalytics({}, b);
+  l->addWidget(libelle::simple(label, b, "petit"));
+  auto* texte = libelle::simple({}, b);
   texte->setObjectName(QStringLiteral("texte"));
   texte->setProperty("icone", icone);
   texte->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -764,7 +758,7 @@ QWidget* zoneAnalytics(QWidget* parent, int hauteur, bool loading, bool vide, co
   if (loading) {
     l->addWidget(new Anneau(28, zone), 0, Qt::AlignCenter);
   } else if (vide) {
-    auto* t = texteAnalytics(texteVide, zone, "discret");
+    auto* t = libelle::simple(texteVide, zone, "discret");
     t->setObjectName(QStringLiteral("vide"));
     l->addWidget(t, 0, Qt::AlignCenter);
   }
@@ -892,8 +886,8 @@ void DashboardVentesAnalytics::_redessinerCategories() {
     for (const auto& t : std::as_const(totaux)) total += t.second;
     const QString suffixe = plusieurs && !it.key().isEmpty() ? QLatin1Char(' ') + it.key() : QString();
     if (plusieurs) {
-      auto* devise = texteAnalytics(it.key().isEmpty() ? QString(QChar(0x2014)) : it.key(), _corpsCategories,
-                                    "sous-titre");
+      auto* devise = libelle::simple(it.key().isEmpty() ? QString(QChar(0x2014)) : it.key(), _corpsCategories,
+                                     "sous-titre");
       devise->setObjectName(QStringLiteral("deviseCategories"));
       l->addWidget(devise);
     }
@@ -912,13 +906,13 @@ void DashboardVentesAnalytics::_redessinerCategories() {
     for (int i = 0; i < std::min<qsizetype>(8, totaux.size()); ++i) {
       auto* ligne = new QHBoxLayout;
       ligne->addWidget(new PastilleAnalytics(graphiques::couleurPalette(i), legende));
-      auto* nom = texteAnalytics(totaux[i].first, legende);
+      auto* nom = libelle::simple(totaux[i].first, legende);
       nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       nom->setToolTip(totaux[i].first);
       ligne->addWidget(nom, 1);
-      auto* v = texteAnalytics(format(totaux[i].second) + suffixe + QStringLiteral("  (") +
-                                   partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
-                               legende);
+      auto* v = libelle::simple(format(totaux[i].second) + suffixe + QStringLiteral("  (") +
+                                    partAnalytics(totaux[i].second, total) + QLatin1Char(')'),
+                                legende);
       v->setObjectName(QStringLiteral("valeurCategorie"));
       ligne->addWidget(v);
       ll->addLayout(ligne);
@@ -995,7 +989,7 @@ void DashboardVentesAnalytics::_redessinerTop() {
     ligne->addWidget(new PastilleAnalytics(graphiques::couleurPalette(i), legende), 0, Qt::AlignTop);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    auto* nom = texteAnalytics(QString::number(i + 1) + QStringLiteral(". ") + produits[i].first, legende);
+    auto* nom = libelle::simple(QString::number(i + 1) + QStringLiteral(". ") + produits[i].first, legende);
     nom->setObjectName(QStringLiteral("produitTop"));
     nom->setWordWrap(true);
     nom->setMaximumHeight(nom->fontMetrics().lineSpacing() * 2);
@@ -1006,14 +1000,14 @@ void DashboardVentesAnalytics::_redessinerTop() {
       montants << (it.key().isEmpty() ? format(it.value())
                                       : format(it.value()) + QLatin1Char(' ') + it.key());
     auto* ca =
-        texteAnalytics(QStringLiteral("CA : ") + montants.join(QStringLiteral("  -  ")), legende, "discret");
+        libelle::simple(QStringLiteral("CA : ") + montants.join(QStringLiteral("  -  ")), legende, "discret");
     ca->setObjectName(QStringLiteral("caTop"));
     ca->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     textes->addWidget(ca);
     ligne->addLayout(textes, 1);
-    auto* q = texteAnalytics(format(produits[i].second) + QStringLiteral("  (") +
-                                 partAnalytics(produits[i].second, total) + QLatin1Char(')'),
-                             legende);
+    auto* q = libelle::simple(format(produits[i].second) + QStringLiteral("  (") +
+                                  partAnalytics(produits[i].second, total) + QLatin1Char(')'),
+                              legende);
     q->setObjectName(QStringLiteral("qteTop"));
     ligne->addWidget(q, 0, Qt::AlignTop);
     ll->addLayout(ligne);

@@ -7,8 +7,6 @@
 
 namespace rapportBenefices {
 
-QString montantFr(double valeur) { return montants::formatFr(valeur); }
-
 QByteArray generer(const DonneesRapportBenefices& d) {
   const ChiffresBenefices& c = d.chiffres;
   const QStringList colonnesDevises = c.profits.keys();  // QMap: ascending order
@@ -24,16 +22,17 @@ QByteArray generer(const DonneesRapportBenefices& d) {
     QStringList l{jour.toString(QStringLiteral("dd/MM/yyyy"))};
     for (const QString& dev : colonnesDevises) {
       const double v = j.totals.value(dev);
-      l << (v == 0 ? QStringLiteral("-") : montantFr(v));
+      l << (v == 0 ? QStringLiteral("-") : montants::formatFr(v));
     }
     lignes << l;
   }
   rapportPdf::Paires totaux;
   for (const QString& dev : devisesTotaux) {
     const double brut = c.profits.value(dev), charges = c.charges.value(dev);
-    totaux << qMakePair(QStringLiteral("Bénéfice brut (%1)").arg(dev), montantFr(brut))
-           << qMakePair(QStringLiteral("Charges (%1)").arg(dev), QStringLiteral("- ") + montantFr(charges))
-           << qMakePair(QStringLiteral("Bénéfice net (%1)").arg(dev), montantFr(brut - charges));
+    totaux << qMakePair(QStringLiteral("Bénéfice brut (%1)").arg(dev), montants::formatFr(brut))
+           << qMakePair(QStringLiteral("Charges (%1)").arg(dev),
+                        QStringLiteral("- ") + montants::formatFr(charges))
+           << qMakePair(QStringLiteral("Bénéfice net (%1)").arg(dev), montants::formatFr(brut - charges));
   }
   QList<rapportPdf::ColonneRapport> colonnes{{QStringLiteral("Date"), false, 1.2}};
   for (const QString& dev : colonnesDevises) colonnes.append({dev, true, 1});

@@ -22,8 +22,6 @@ struct DonneesRapportBenefices {
 
 namespace rapportBenefices {
 inline constexpr auto kPrefixe = "rapportBenefices";
-// "#,##0.00" in fr_FR, without the currency.
-QString montantFr(double valeur);
 // The A4 report; throws ErreurMeruva when the PDF cannot be written.
 QByteArray generer(const DonneesRapportBenefices& d);
 }  // namespace rapportBenefices

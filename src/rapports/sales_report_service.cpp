@@ -20,7 +20,7 @@
 #include "core/erreur.h"
 #include "core/journee_commerciale.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -40,10 +40,6 @@ TravailleurBase& travailleurRapportVentes() {
 QCoro::Task<Rows> lireLocalRV(const QString& sql, const QVariantList& params) {
   return travailleurRapportVentes().executer(
       [sql, params](ConnexionSqlite& c) { return c.rawQuery(sql, params); });
-}
-
-QString prefRV(const char* cle, const QString& defaut) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
 }
 
 // The quantity of a line: the quantity in its unit of sale when set and not 0.
@@ -114,7 +110,7 @@ QString SalesReportService::_resoudreAxe() { return JourneeCommerciale::axeActue
 
 ContexteRapportVentes SalesReportService::contexteCourant() {
   ContexteRapportVentes c;
-  c.enLigne = prefRV("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  c.enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
   c.axe = _resoudreAxe();
   return c;
 }
@@ -663,20 +659,20 @@ QFuture<DonneesRapportVentes> repartirRV(DonneesRapportVentes d, Rows ventes, Ro
 QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportVentes e) {
   DonneesRapportVentes d;
   d.entrees = e;
-  d.agent = prefRV("nom", QStringLiteral("N/A"));
-  d.entreprise = prefRV("entreprise", QStringLiteral("N/A"));
-  d.adresse = prefRV("adresse", QStringLiteral("N/A"));
-  d.telephone = prefRV("telephone", QStringLiteral("N/A"));
-  const QString idm = prefRV("idm", QStringLiteral("0"));
+  d.agent = preference::texte("nom", QStringLiteral("N/A"));
+  d.entreprise = preference::texte("entreprise", QStringLiteral("N/A"));
+  d.adresse = preference::texte("adresse", QStringLiteral("N/A"));
+  d.telephone = preference::texte("telephone", QStringLiteral("N/A"));
+  const QString idm = preference::texte("idm", QStringLiteral("0"));
   const ContexteRapportVentes ctx = contexteCourant();
 
   d.filtreSuc = e.idSuc.isEmpty() ? QStringLiteral("%") : e.idSuc;
   d.nomSuccursale = e.idSuc.isEmpty()            ? QStringLiteral("Toutes les succursales")
                     : !e.nomSuccursale.isEmpty() ? e.nomSuccursale
-                                                 : prefRV("nomsuccursale", QStringLiteral("N/A"));
-  d.role = prefRV("role", QStringLiteral("User"));
-  const QString deviseDefaut = prefRV("devise", QStringLiteral("USD"));
-  const QString secteur = prefRV("secteur", QStringLiteral("COMMERCE"));
+                                                 : preference::texte("nomsuccursale", QStringLiteral("N/A"));
+  d.role = preference::texte("role", QStringLiteral("User"));
+  const QString deviseDefaut = preference::texte("devise", QStringLiteral("USD"));
+  const QString secteur = preference::texte("secteur", QStringLiteral("COMMERCE"));
   Terms::setSecteur(secteur);
   d.dateStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 
@@ -684,11 +680,12 @@ QCoro::Task<DonneesRapportVentes> SalesReportService::rassembler(EntreesRapportV
   d.admin = d.role == QLatin1String("Admin");
   d.formeFrais = secteurFrais(secteur);
   d.payeur = motPayeur(secteur);
-  d.gros = prefRV("vente_gros_detail", QStringLiteral("non")) == QLatin1String("oui");
-  const bool convertir = prefRV("convertir_total_usd", QStringLiteral("non")) == QLatin1String("oui");
+  d.gros = preference::texte("vente_gros_detail", QStringLiteral("non")) == QLatin1String("oui");
+  const bool convertir =
+      preference::texte("convertir_total_usd", QStringLiteral("non")) == QLatin1String("oui");
   {
     bool ok = false;
-    d.taux = prefRV("taux", QStringLiteral("0")).trimmed().toDouble(&ok);
+    d.taux = preference::texte("taux", QStringLiteral("0")).trimmed().toDouble(&ok);
     if (!ok) d.taux = 0;
   }
 

@@ -22,6 +22,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -37,11 +38,6 @@ QToolButton* iconeCI(QWidget* parent, const QString& texte, const char* nom, con
   return b;
 }
 
-QLabel* texteCI(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
 }  // namespace
 
 CadreImpression::CadreImpression(const QString& nomObjet, QString titre, QString prefixe, QWidget* parent)
@@ -72,7 +68,7 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(16, 14, 16, 14);
   lc->setSpacing(8);
-  auto* titre = texteCI(_libelles.carte, carte);
+  auto* titre = libelle::simple(_libelles.carte, carte);
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPixelSize(16);
@@ -90,11 +86,11 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
       continue;
     }
     auto* ligne = new QHBoxLayout;
-    auto* g = texteCI(libelle, carte);
+    auto* g = libelle::simple(libelle, carte);
     QFont fg = g->font();
     fg.setWeight(QFont::DemiBold);
     g->setFont(fg);
-    auto* d = texteCI(valeur, carte);
+    auto* d = libelle::simple(valeur, carte);
     d->setObjectName(QStringLiteral("valeur_%1").arg(rang++));
     d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     d->setWordWrap(true);
@@ -105,8 +101,8 @@ void CadreImpression::construire(const QList<std::pair<QString, QString>>& range
   }
   if (total) {
     auto* ligne = new QHBoxLayout;
-    auto* g = texteCI(total->first, carte);
-    auto* d = texteCI(total->second, carte);
+    auto* g = libelle::simple(total->first, carte);
+    auto* d = libelle::simple(total->second, carte);
     d->setObjectName(QStringLiteral("total"));
     d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (QLabel* t : {g, d}) {
@@ -197,7 +193,7 @@ void CadreImpression::_showFormatDialog() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  auto* titre = texteCI(QStringLiteral("Format d'impression"), d);
+  auto* titre = libelle::simple(QStringLiteral("Format d'impression"), d);
   theme::marquer(titre, "role", QStringLiteral("titre"));
   l->addWidget(titre);
   auto* groupe = new QButtonGroup(d);

@@ -18,6 +18,7 @@
 #include "ui/attente_page.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -25,8 +26,8 @@ namespace eh = elementsHistorique;
 
 namespace {
 QLabel* ligneInfoFacture(const QString& libelle, const QString& valeur, QWidget* parent) {
-  return eh::etiquette(libelle + QStringLiteral(" : ") + (valeur.isEmpty() ? QStringLiteral("—") : valeur),
-                       nullptr, parent);
+  return libelle::simple(libelle + QStringLiteral(" : ") + (valeur.isEmpty() ? QStringLiteral("—") : valeur),
+                         parent);
 }
 
 // A dialog that rises from the bottom of the screen's window.
@@ -57,21 +58,21 @@ ChercherFactureScreen::ChercherFactureScreen(QWidget* parent) : QWidget(parent) 
   centre->setContentsMargins(24, 24, 24, 24);
   centre->setSpacing(12);
   centre->addStretch(1);
-  auto* icone = eh::etiquette(QStringLiteral("▣"), "accent", this);
+  auto* icone = libelle::simple(QStringLiteral("▣"), this, "accent");
   QFont grand = icone->font();
   grand.setPointSize(64);
   icone->setFont(grand);
   icone->setAlignment(Qt::AlignCenter);
   centre->addWidget(icone);
-  auto* titre = eh::etiquette(QStringLiteral("Scanner le QR code\nd'une facture"), "titre", this);
+  auto* titre = libelle::simple(QStringLiteral("Scanner le QR code\nd'une facture"), this, "titre");
   titre->setAlignment(Qt::AlignCenter);
   centre->addWidget(titre);
-  auto* aide = eh::etiquette(
-      QStringLiteral("Pointez la caméra vers le code QR\nde la facture pour vérifier et réimprimer."),
-      "discret", this);
+  auto* aide = libelle::simple(
+      QStringLiteral("Pointez la caméra vers le code QR\nde la facture pour vérifier et réimprimer."), this,
+      "discret");
   aide->setAlignment(Qt::AlignCenter);
   centre->addWidget(aide);
-  _scan = eh::etiquette(QString(), "petit", this);
+  _scan = libelle::simple(QString(), this, "petit");
   _scan->setObjectName(QStringLiteral("dernierScan"));
   _scan->setAlignment(Qt::AlignCenter);
   _scan->setWordWrap(true);
@@ -163,10 +164,10 @@ void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
   l->setContentsMargins(20, 16, 20, 20);
   l->setSpacing(8);
   auto* tete = new QHBoxLayout;
-  tete->addWidget(eh::etiquette(QStringLiteral("✔"), "succes", feuille));
+  tete->addWidget(libelle::simple(QStringLiteral("✔"), feuille, "succes"));
   auto* titres = new QVBoxLayout;
-  titres->addWidget(eh::etiquette(QStringLiteral("Facture trouvée"), "titre", feuille));
-  auto* numero = eh::etiquette(QStringLiteral("N° ") + f.facture, "discret", feuille);
+  titres->addWidget(libelle::simple(QStringLiteral("Facture trouvée"), feuille, "titre"));
+  auto* numero = libelle::simple(QStringLiteral("N° ") + f.facture, feuille, "discret");
   numero->setObjectName(QStringLiteral("numero"));
   titres->addWidget(numero);
   tete->addLayout(titres, 1);
@@ -177,11 +178,11 @@ void ChercherFactureScreen::_showResult(const FactureTrouvee& f) {
   auto* date = ligneInfoFacture(QStringLiteral("Date"), f.dateOperation, feuille);
   date->setObjectName(QStringLiteral("date"));
   l->addWidget(date);
-  l->addWidget(eh::etiquette(QStringLiteral("Total"), "sous-titre", feuille));
+  l->addWidget(libelle::simple(QStringLiteral("Total"), feuille, "sous-titre"));
   QStringList totaux;
   for (const auto& [devise, montant] : f.totaux)
     totaux << devise + QLatin1Char(' ') + montants::formatFr(montant);
-  auto* lignesTotaux = eh::etiquette(totaux.join(QLatin1Char('\n')), nullptr, feuille);
+  auto* lignesTotaux = libelle::simple(totaux.join(QLatin1Char('\n')), feuille);
   lignesTotaux->setObjectName(QStringLiteral("totaux"));
   l->addWidget(lignesTotaux);
   auto* reimprimer = new QPushButton(QStringLiteral("Réimprimer la facture"), feuille);
@@ -210,8 +211,8 @@ void ChercherFactureScreen::_showError(const QString& message) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(eh::etiquette(QStringLiteral("⚠ Facture introuvable"), "erreur", d));
-  auto* texte = eh::etiquette(message, nullptr, d);
+  l->addWidget(libelle::simple(QStringLiteral("⚠ Facture introuvable"), d, "erreur"));
+  auto* texte = libelle::simple(message, d);
   texte->setObjectName(QStringLiteral("message"));
   texte->setWordWrap(true);
   l->addWidget(texte);

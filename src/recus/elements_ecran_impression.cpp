@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "recus/elements_historique.h"
 #include "ui/anneau.h"
+#include "ui/libelle.h"
 
 namespace elementsImpression {
 QFrame* barre(QWidget* ecran, const QString& nomFleche, QToolButton** fleche, QHBoxLayout** ligne) {
@@ -38,11 +39,10 @@ QVBoxLayout* colonneCentre() {
 }
 
 void textesPret(QVBoxLayout* centre, QWidget* ecran, const QString& pret) {
-  auto* l = elementsHistorique::etiquette(pret, "sous-titre", ecran);
+  auto* l = libelle::simple(pret, ecran, "sous-titre");
   l->setAlignment(Qt::AlignCenter);
   centre->addWidget(l);
-  auto* aide = elementsHistorique::etiquette(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"),
-                                             "discret", ecran);
+  auto* aide = libelle::simple(QStringLiteral("Imprimer, envoyer, partager, sauvegarder"), ecran, "discret");
   aide->setAlignment(Qt::AlignCenter);
   centre->addWidget(aide);
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace {
@@ -58,13 +59,6 @@ QCoro::Task<bool> attendreDialogueHist(QPointer<QDialog> d) {
 }  // namespace
 
 namespace elementsHistorique {
-QLabel* etiquette(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre) {
   auto* b = new QFrame(ecran);
   b->setObjectName(QStringLiteral("barreTitre"));
@@ -80,8 +74,8 @@ QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre) {
   ligne->addWidget(fleche);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(etiquette(titre, "titre", b));
-  auto* sous = etiquette(QString(), "petit", b);
+  titres->addWidget(libelle::simple(titre, b, "titre"));
+  auto* sous = libelle::simple(QString(), b, "petit");
   sous->setObjectName(QStringLiteral("sousTitre"));
   titres->addWidget(sous);
   if (sousTitre) *sousTitre = sous;
@@ -115,8 +109,8 @@ QCoro::Task<bool> confirmer(QWidget* ecran, QString nom, QString titre, QString 
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquette(titre, "titre", d));
-  auto* t = etiquette(texte, nullptr, d);
+  l->addWidget(libelle::simple(titre, d, "titre"));
+  auto* t = libelle::simple(texte, d);
   t->setWordWrap(true);
   l->addWidget(t);
   l->addLayout(boutonsDialogueHist(d, annuler, confirmer, "primaire"));
@@ -131,7 +125,7 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString nom, QStri
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquette(titre, "sous-titre", d));
+  l->addWidget(libelle::simple(titre, d, "sous-titre"));
   auto* cal = new QCalendarWidget(d);
   cal->setObjectName(QStringLiteral("calendrier"));
   cal->setDateRange(min, max);
@@ -155,7 +149,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* ecra
   d->setWindowTitle(QStringLiteral("Sélectionnez une période"));
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquette(QStringLiteral("Sélectionnez une période"), "titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Sélectionnez une période"), d, "titre"));
   auto* form = new QFormLayout;
   QDateEdit* du = champDateHist(d, QStringLiteral("debut"), debut, min, max);
   QDateEdit* au = champDateHist(d, QStringLiteral("fin"), fin, min, max);

@@ -15,8 +15,6 @@ class QWidget;
 
 // Pieces the sales history, the invoice history and the invoice search share.
 namespace elementsHistorique {
-// Plain text (names and numbers come from outside).
-QLabel* etiquette(const QString& texte, const char* role, QWidget* parent);
 // The brand title bar with a back arrow (objectName "retour") on the left and the title.
 QFrame* barre(QWidget* ecran, const QString& titre, QLabel** sousTitre);
 QToolButton* bouton(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent);

@@ -6,7 +6,7 @@
 #include "clients/credit_service.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/sector_terms.h"
 #include "recus/numero_ordre_facture.h"
 
@@ -52,36 +52,32 @@ double safeDouble(const QVariant& valeur) {
 
 namespace {
 void lirePreferencesRecu(EntreesTicket& e, double enteteDefaut, double normalDefaut) {
-  const auto& p = PreferencesStore::instance();
-  auto lire = [&p](const char* cle, const QString& defaut = {}) {
-    return p.texte(QString::fromLatin1(cle), defaut);
-  };
-  e.entreprise = lire("entreprise");
-  e.nomsuccursale = lire("nomsuccursale");
-  e.adresse = lire("adresse");
-  e.telephone = lire("telephone");
-  e.info = lire("info");
-  e.nom = lire("nom");
-  e.devise = lire("devise");
-  e.taux = lire("taux");
-  e.secteur = lire("secteur");
-  e.idm = lire("idm");
-  e.idsuc = lire("idsuc");
+  e.entreprise = preference::texte("entreprise");
+  e.nomsuccursale = preference::texte("nomsuccursale");
+  e.adresse = preference::texte("adresse");
+  e.telephone = preference::texte("telephone");
+  e.info = preference::texte("info");
+  e.nom = preference::texte("nom");
+  e.devise = preference::texte("devise");
+  e.taux = preference::texte("taux");
+  e.secteur = preference::texte("secteur");
+  e.idm = preference::texte("idm");
+  e.idsuc = preference::texte("idsuc");
   e.remise = ReceiptHandover::lire();
   const QString non = QStringLiteral("non");
-  e.afficherLogo = lire("afficher_logo", non);
-  e.afficherQrcode = lire("afficher_qrcode", non);
-  e.alignerGauche = lire("aligner_entete_pied_gauche", non);
-  e.nePasAfficherReste = lire("ne_pas_afficher_reste_payer", non);
-  e.nePasAfficherConverti = lire("ne_pas_afficher_total_converti_sur_facture");
-  e.mentionFacture = lire("mention_facture");
-  e.mentionPersonalisee = lire("mention_facture_personalise");
-  e.convertirEnFc = lire("convertir_enfc", non);
-  e.totCa = lire("tot_ca", non);
-  e.fideliteClient = lire("fidelite_client");
-  e.meruva = lire("meruva");
-  e.tailleEntete = tailleLue(lire("taille_entete"), enteteDefaut);
-  e.tailleNormal = tailleLue(lire("taille_normal"), normalDefaut);
+  e.afficherLogo = preference::texte("afficher_logo", non);
+  e.afficherQrcode = preference::texte("afficher_qrcode", non);
+  e.alignerGauche = preference::texte("aligner_entete_pied_gauche", non);
+  e.nePasAfficherReste = preference::texte("ne_pas_afficher_reste_payer", non);
+  e.nePasAfficherConverti = preference::texte("ne_pas_afficher_total_converti_sur_facture");
+  e.mentionFacture = preference::texte("mention_facture");
+  e.mentionPersonalisee = preference::texte("mention_facture_personalise");
+  e.convertirEnFc = preference::texte("convertir_enfc", non);
+  e.totCa = preference::texte("tot_ca", non);
+  e.fideliteClient = preference::texte("fidelite_client");
+  e.meruva = preference::texte("meruva");
+  e.tailleEntete = tailleLue(preference::texte("taille_entete"), enteteDefaut);
+  e.tailleNormal = tailleLue(preference::texte("taille_normal"), normalDefaut);
 }
 
 void sommerCredit(EntreesTicket& e) {

@@ -9,7 +9,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/serveur_client.h"
 #include "core/sync_registry.h"
 #include "stock/stock_service.h"
@@ -28,7 +28,6 @@ struct ReponseEnvoi {
 using envois_detail::ReponseEnvoi;
 
 namespace {
-QString prefEnvoi(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 QString cheminEnvoi(const char* fichier) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(fichier);
@@ -36,17 +35,6 @@ QString cheminEnvoi(const char* fichier) {
 
 QString jourEnvoi(int decalage = 0) {
   return horloge::maintenant().date().addDays(decalage).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// The rows as the database gives them, every column, as one JSON array.
-QString tableauEnvoi(const Rows& lignes) {
-  QJsonArray tableau;
-  for (const Row& l : lignes) {
-    QJsonObject o;
-    for (auto c = l.cbegin(); c != l.cend(); ++c) o.insert(c.key(), valeurJsonLigne(c.value()));
-    tableau.append(o);
-  }
-  return QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
 }
 
 // The registry's own condition on the rows that may leave the device (an open basket may not).
@@ -111,10 +99,11 @@ QCoro::Task<> envoiDuJour(QString table, const char* fichier, const char* champ,
                           SuiviEnvois suivi) {
   indiquer(suivi, true);
   try {
-    const QString idm = prefEnvoi("idm");
+    const QString idm = preference::texte("idm");
     Executor* db = co_await DatabaseService::instance().database();
-    const Rows lignes = lignesDuJour(*db, table, idm, prefEnvoi("idsuc"));
-    ChampsFormulaire champs{{QString::fromLatin1(champ), tableauEnvoi(lignes)}, {QStringLiteral("idm"), idm}};
+    const Rows lignes = lignesDuJour(*db, table, idm, preference::texte("idsuc"));
+    ChampsFormulaire champs{{QString::fromLatin1(champ), tableauJsonLignes(lignes)},
+                            {QStringLiteral("idm"), idm}};
     const ReponseEnvoi r = co_await posterEnvoi(cheminEnvoi(fichier), champs, EnvoisOuverture::kDelaiEnvoiMs);
     if (r.statut == 200) {
       if (r.succes) {
@@ -141,8 +130,8 @@ QCoro::Task<> envoiParTable(QString table, const char* fichier, const char* cham
   };
   indiquer(suivi, true);
   try {
-    const QString idm = prefEnvoi("idm");
-    const QString idSuc = prefEnvoi("idsuc");
+    const QString idm = preference::texte("idm");
+    const QString idSuc = preference::texte("idsuc");
     Executor* db = co_await DatabaseService::instance().database();
     const Rows lignes = db->rawQuery(
         QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE idm = ? AND id_suc = ?"),
@@ -150,7 +139,7 @@ QCoro::Task<> envoiParTable(QString table, const char* fichier, const char* cham
     if (parle && lignes.isEmpty()) {
       dire(QStringLiteral("Exception: Aucune donnée à synchroniser !"));
     } else {
-      ChampsFormulaire champs{{QString::fromLatin1(champ), tableauEnvoi(lignes)},
+      ChampsFormulaire champs{{QString::fromLatin1(champ), tableauJsonLignes(lignes)},
                               {QStringLiteral("idm"), idm},
                               {QString::fromLatin1(champSuc), idSuc}};
       const ReponseEnvoi r =
@@ -201,8 +190,8 @@ QCoro::Task<> toutEnvoyer(QString secteur, QString facture, bool reseauLocal, Su
 QCoro::Task<> envoiProduitsFacture(QString facture, SuiviEnvois suivi) {
   indiquer(suivi, true);
   try {
-    const QString idm = prefEnvoi("idm");
-    const QString idSuc = prefEnvoi("idsuc");
+    const QString idm = preference::texte("idm");
+    const QString idSuc = preference::texte("idsuc");
     Executor* db = co_await DatabaseService::instance().database();
     QVariantList codes;
     for (const Row& r :
@@ -225,10 +214,10 @@ QCoro::Task<> envoiProduitsFacture(QString facture, SuiviEnvois suivi) {
     if (!produits.isEmpty()) {
       for (Row& p : produits)
         if (const auto base = baseEnvoi(*db, p, idm, idSuc)) p.insert(QStringLiteral("_base"), *base);
-      ChampsFormulaire champs{{QStringLiteral("produits"), tableauEnvoi(produits)},
+      ChampsFormulaire champs{{QStringLiteral("produits"), tableauJsonLignes(produits)},
                               {QStringLiteral("idm"), idm},
                               {QStringLiteral("idsuc"), idSuc},
-                              {QStringLiteral("vendre_sans_stock"), prefEnvoi("vendre_sans_stock")}};
+                              {QStringLiteral("vendre_sans_stock"), preference::texte("vendre_sans_stock")}};
       const ReponseEnvoi r = co_await posterEnvoi(cheminEnvoi("sync_produits1ok.php"), champs, kDelaiEnvoiMs);
       if (r.statut != 200)
         qInfo().noquote() << QStringLiteral("Erreur serveur sync produits");
@@ -253,15 +242,15 @@ QCoro::Task<> envoiEntreesJour(SuiviEnvois suivi) {
 
 QCoro::Task<> envoiJournaliers(SuiviEnvois suivi) {
   try {
-    const QString idm = prefEnvoi("idm");
-    const QString idSuc = prefEnvoi("idsuc");
+    const QString idm = preference::texte("idm");
+    const QString idSuc = preference::texte("idsuc");
     Executor* db = co_await DatabaseService::instance().database();
     const Rows lignes =
         db->rawQuery(QStringLiteral("SELECT * FROM journaliers WHERE idm = ? AND id_suc = ? AND "
                                     "date_operation >= ? AND date_operation <= ?"),
                      {idm, idSuc, jourEnvoi(-3), jourEnvoi()});
     if (lignes.isEmpty()) co_return;
-    ChampsFormulaire champs{{QStringLiteral("journaliers"), tableauEnvoi(lignes)},
+    ChampsFormulaire champs{{QStringLiteral("journaliers"), tableauJsonLignes(lignes)},
                             {QStringLiteral("idm"), idm},
                             {QStringLiteral("idsuc"), idSuc}};
     const ReponseEnvoi r =

@@ -74,10 +74,6 @@ Row ligneClientTicket(const QString& facture, const QString& idm, const QString&
       {facture, idm, idSuc});
 }
 
-QString texteJson(const QJsonObject& o, const char* cle) {
-  const QJsonValue v = o.value(QLatin1String(cle));
-  return v.isNull() || v.isUndefined() ? QString() : serveur::texte(v);
-}
 double nombreJson(const QJsonObject& o, const char* cle) {
   const QJsonValue v = o.value(QLatin1String(cle));
   return v.isDouble() ? v.toDouble() : 0;
@@ -122,28 +118,28 @@ FactureContext FactureContext::fromJson(const QJsonObject& o) {
   FactureContext c;
   for (const QJsonValue& v : o.value(QLatin1String("produits")).toArray())
     if (v.isObject()) c.produits << v.toObject().toVariantMap();
-  c.classeApprenant = texteJson(o, "classeApprenant");
-  c.sectionApprenant = texteJson(o, "sectionApprenant");
-  c.optionApprenant = texteJson(o, "optionApprenant");
+  c.classeApprenant = serveur::texte(o.value(QLatin1String("classeApprenant")));
+  c.sectionApprenant = serveur::texte(o.value(QLatin1String("sectionApprenant")));
+  c.optionApprenant = serveur::texte(o.value(QLatin1String("optionApprenant")));
   c.totalAPayer = nombreJson(o, "totalAPayer");
   c.totalPaye = nombreJson(o, "totalPaye");
   c.soldeFrais = nombreJson(o, "soldeFrais");
-  c.deviseFrais = texteJson(o, "deviseFrais").trimmed().toUpper();
-  c.nomPatient = texteJson(o, "nomPatient");
-  c.datenaisance = texteJson(o, "datenaisance");
-  c.adressePatient = texteJson(o, "adressePatient");
-  c.detailsuPatient = texteJson(o, "detailsuPatient");
+  c.deviseFrais = serveur::texte(o.value(QLatin1String("deviseFrais"))).trimmed().toUpper();
+  c.nomPatient = serveur::texte(o.value(QLatin1String("nomPatient")));
+  c.datenaisance = serveur::texte(o.value(QLatin1String("datenaisance")));
+  c.adressePatient = serveur::texte(o.value(QLatin1String("adressePatient")));
+  c.detailsuPatient = serveur::texte(o.value(QLatin1String("detailsuPatient")));
   c.montantpatient = nombreJson(o, "montantpatient");
   c.montanpayepatient = nombreJson(o, "montanpayepatient");
   c.restepayerpatient = nombreJson(o, "restepayerpatient");
-  c.datedebut1 = texteJson(o, "datedebut1");
-  c.mois = texteJson(o, "mois");
-  c.annee = texteJson(o, "annee");
+  c.datedebut1 = serveur::texte(o.value(QLatin1String("datedebut1")));
+  c.mois = serveur::texte(o.value(QLatin1String("mois")));
+  c.annee = serveur::texte(o.value(QLatin1String("annee")));
   c.montant = nombreJson(o, "montant");
   c.montantPaye = nombreJson(o, "montantPaye");
   c.montantRestant = nombreJson(o, "montantRestant");
-  c.dateretrait = texteJson(o, "dateretrait");
-  c.detailsup = texteJson(o, "detailsup");
+  c.dateretrait = serveur::texte(o.value(QLatin1String("dateretrait")));
+  c.detailsup = serveur::texte(o.value(QLatin1String("detailsup")));
   c.totalCaClient = nombreJson(o, "totalCaClient");
   const QJsonValue parDevise = o.value(QLatin1String("totalCaParDevise"));
   if (parDevise.isObject()) {

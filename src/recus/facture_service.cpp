@@ -37,8 +37,6 @@ StylePdf styleFacture(double taille, bool gras = false, AlignementPdf alignement
   return s;
 }
 
-QString montantFactureA4(double v) { return montants::formatFr(v); }
-
 void ouvrirLecteur(QPointer<QWidget> ecran, const QString& chemin) {
   Navigateur* nav = ecran ? Navigateur::de(ecran) : Navigateur::racine();
   if (nav) nav->push(QStringLiteral("LirePDF"), {{QStringLiteral("chemin"), chemin}});
@@ -151,11 +149,11 @@ QByteArray FactureService::miseEnPage(const QString& adresseEntreprise, const QS
   table.remplissage = 5;
   for (const LigneFactureA4& l : normales)
     table.ajouterLigne({l.date + QLatin1Char(' ') + l.heure, l.produit,
-                        montantFactureA4(l.totPv) + QLatin1Char(' ') + l.devise});
+                        montants::formatFr(l.totPv) + QLatin1Char(' ') + l.devise});
   doc.ajouter<EspacePdf>(12);
   for (const QString& d : devises)
     doc.ajouter<TextePdf>(QStringLiteral("Total ") + d + QStringLiteral(" : ") +
-                              montantFactureA4(totaux.value(d)) + QLatin1Char(' ') + d,
+                              montants::formatFr(totaux.value(d)) + QLatin1Char(' ') + d,
                           styleFacture(11, true, AlignementPdf::droite));
   doc.ajouter<EspacePdf>(16);
   StylePdf merci = styleFacture(10);

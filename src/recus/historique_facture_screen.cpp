@@ -19,7 +19,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "recus/elements_historique.h"
 #include "recus/pile_historique.h"
@@ -27,6 +27,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -35,9 +36,6 @@ namespace eh = elementsHistorique;
 namespace ph = pileHistorique;
 
 namespace {
-QString prefFactures(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 QString dateCarte(const QString& stockee) {
   const QDate d = hf::lireDate(stockee);
@@ -103,10 +101,10 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* icone = eh::etiquette(QStringLiteral("🧾"), "titre", vide);
+  auto* icone = libelle::simple(QStringLiteral("🧾"), vide, "titre");
   icone->setAlignment(Qt::AlignCenter);
   lv->addWidget(icone);
-  auto* texteVide = eh::etiquette(QStringLiteral("Aucune facture trouvée"), "discret", vide);
+  auto* texteVide = libelle::simple(QStringLiteral("Aucune facture trouvée"), vide, "discret");
   texteVide->setObjectName(QStringLiteral("vide"));
   texteVide->setAlignment(Qt::AlignCenter);
   lv->addWidget(texteVide);
@@ -130,15 +128,18 @@ HistoriqueFactureScreen::HistoriqueFactureScreen(QWidget* parent) : QWidget(pare
 
 HistoriqueFactureScreen::~HistoriqueFactureScreen() = default;
 
-QString HistoriqueFactureScreen::idmCourant() const { return _idm.isEmpty() ? prefFactures("idm") : _idm; }
+QString HistoriqueFactureScreen::idmCourant() const {
+  return _idm.isEmpty() ? preference::texte("idm") : _idm;
+}
 
 QCoro::Task<> HistoriqueFactureScreen::_init() {
-  _role = prefFactures("role");
-  _idm = prefFactures("idm");
-  _internetOnly = prefFactures("internet_only", QStringLiteral("non"));
-  _idSuc = prefFactures("idsuc");
-  _nomSuc = prefFactures("nomsuccursale");
-  _peutRedater = _role == QLatin1String("Admin") || prefFactures("modifier_date") == QLatin1String("oui");
+  _role = preference::texte("role");
+  _idm = preference::texte("idm");
+  _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
+  _idSuc = preference::texte("idsuc");
+  _nomSuc = preference::texte("nomsuccursale");
+  _peutRedater =
+      _role == QLatin1String("Admin") || preference::texte("modifier_date") == QLatin1String("oui");
   majEntete();
   const QDate aujourdhui = horloge::maintenant().date();
   co_await _loadBonsWithDateRange(aujourdhui, aujourdhui);
@@ -150,7 +151,7 @@ QCoro::Task<> HistoriqueFactureScreen::_loadBonsWithDateRange(QDate debut, QDate
   _chargement = true;
   majListe();
   const QString idm = idmCourant();
-  const QString devise = prefFactures("devise", QStringLiteral("USD"));
+  const QString devise = preference::texte("devise", QStringLiteral("USD"));
   try {
     Rows source;
     if (_internetOnly == QLatin1String("oui")) {
@@ -261,26 +262,26 @@ QWidget* HistoriqueFactureScreen::carte(const EntreeFacture& e, int rang) {
   auto* ligne = new QHBoxLayout(c);
   ligne->setContentsMargins(12, 10, 12, 10);
   ligne->setSpacing(12);
-  auto* badge = eh::etiquette(QString::number(rang), "avatar", c);
+  auto* badge = libelle::simple(QString::number(rang), c, "avatar");
   badge->setObjectName(QStringLiteral("rang"));
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(40, 40);
   ligne->addWidget(badge, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* numero = eh::etiquette(QStringLiteral("Facture: ") + e.facture, nullptr, c);
+  auto* numero = libelle::simple(QStringLiteral("Facture: ") + e.facture, c);
   QFont gras = numero->font();
   gras.setBold(true);
   numero->setFont(gras);
   textes->addWidget(numero);
   if (!e.client.isEmpty())
-    textes->addWidget(eh::etiquette(QStringLiteral("Client: ") + e.client, "discret", c));
-  textes->addWidget(eh::etiquette(QStringLiteral("Date: ") + dateCarte(e.dateOperation), "discret", c));
+    textes->addWidget(libelle::simple(QStringLiteral("Client: ") + e.client, c, "discret"));
+  textes->addWidget(libelle::simple(QStringLiteral("Date: ") + dateCarte(e.dateOperation), c, "discret"));
   QStringList totaux;
   for (auto it = e.totaux.cbegin(); it != e.totaux.cend(); ++it)
     totaux << QStringLiteral("Total: ") + montants::formatFr(it.value()) + QLatin1Char(' ') + it.key();
   if (totaux.isEmpty()) totaux << QStringLiteral("Total: ") + montants::formatFr(0);
-  auto* total = eh::etiquette(totaux.join(QLatin1Char('\n')), "accent", c);
+  auto* total = libelle::simple(totaux.join(QLatin1Char('\n')), c, "accent");
   total->setObjectName(QStringLiteral("totaux"));
   total->setFont(gras);
   textes->addWidget(total);

@@ -23,10 +23,12 @@
 #include "core/abandon_hors_fil.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
@@ -38,6 +40,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -47,9 +50,6 @@ namespace eh = elementsHistorique;
 namespace ph = pileHistorique;
 
 namespace {
-QString prefVentesHist(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 QString deuxDecimales(double v) { return QString::number(v, 'f', 2); }
 
@@ -120,27 +120,27 @@ QLabel* celluleVente(const QString& cle, const QVariant& valeur, QWidget* parent
   static const QStringList montantsCles = {"pa", "pv", "remise", "tva", "tot_pa", "tot_pv", "pv_gros"};
   static const QStringList quantites = {"qte", "qte_vente", "qte_par_gros"};
   if (!valeur.isValid() || valeur.isNull()) {
-    auto* l = eh::etiquette(QStringLiteral("Non défini"), "discret", parent);
+    auto* l = libelle::simple(QStringLiteral("Non défini"), parent, "discret");
     QFont f = l->font();
     f.setItalic(true);
     l->setFont(f);
     return l;
   }
   if (estNombreHist(valeur) && montantsCles.contains(cle))
-    return eh::etiquette(montants::formatFr(valeur.toDouble()), nullptr, parent);
+    return libelle::simple(montants::formatFr(valeur.toDouble()), parent);
   if (estNombreHist(valeur) && quantites.contains(cle))
-    return eh::etiquette(deuxDecimales(valeur.toDouble()), nullptr, parent);
+    return libelle::simple(deuxDecimales(valeur.toDouble()), parent);
   if (cle == QLatin1String("status") && estNombreHist(valeur)) {
     const bool actif = valeur.toDouble() == 0;
-    return eh::etiquette(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"),
-                         actif ? "succes" : "erreur", parent);
+    return libelle::simple(actif ? QStringLiteral("Actif") : QStringLiteral("Inactif"), parent,
+                           actif ? "succes" : "erreur");
   }
   const QString t = valeur.toString();
   if (t.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)
-    return eh::etiquette(QStringLiteral("Non"), "attention", parent);
+    return libelle::simple(QStringLiteral("Non"), parent, "attention");
   if (t.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
-    return eh::etiquette(QStringLiteral("Oui"), "succes", parent);
-  return eh::etiquette(t, nullptr, parent);
+    return libelle::simple(QStringLiteral("Oui"), parent, "succes");
+  return libelle::simple(t, parent);
 }
 
 QCoro::Task<> choisirJourPeriode(QPointer<QDialog> dlg, QPointer<QLineEdit> champ, QString titre) {
@@ -236,7 +236,7 @@ HistoriqueVentes::HistoriqueVentes(QWidget* parent) : QWidget(parent) {
 
   _pile = new QStackedWidget(this);
   ph::ajouterAttente(_pile);
-  _vide = eh::etiquette(QStringLiteral("Aucune vente trouvée"), "discret", _pile);
+  _vide = libelle::simple(QStringLiteral("Aucune vente trouvée"), _pile, "discret");
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_vide);
@@ -268,7 +268,7 @@ void HistoriqueVentes::resizeEvent(QResizeEvent* e) {
 }
 
 void HistoriqueVentes::retourArriere() {
-  const QString secteur = prefVentesHist("secteur");
+  const QString secteur = preference::texte("secteur");
   if (secteur == QLatin1String("RESTAURANT"))
     _navigateTo(QStringLiteral("RestaurantManagementScreen"));
   else if (QStringList{"SALLE DE JEUX", "HOTEL", "APPARTEMENTS", "LOCATION DES BIENS"}.contains(secteur))
@@ -282,14 +282,14 @@ void HistoriqueVentes::_navigateTo(const QString& ecran) {
 }
 
 void HistoriqueVentes::_getRole() {
-  _role = prefVentesHist("role");
-  _idsuc = prefVentesHist("idsuc");
-  _idm = prefVentesHist("idm");
-  _nom = prefVentesHist("nom");
-  _supprimerVente = prefVentesHist("supprimer_vente");
-  _internetOnly = prefVentesHist("internet_only", QStringLiteral("non"));
+  _role = preference::texte("role");
+  _idsuc = preference::texte("idsuc");
+  _idm = preference::texte("idm");
+  _nom = preference::texte("nom");
+  _supprimerVente = preference::texte("supprimer_vente");
+  _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   _idSucChoisie = _idsuc;
-  _nomSucChoisie = prefVentesHist("nomsuccursale");
+  _nomSucChoisie = preference::texte("nomsuccursale");
   majEntete();
 }
 
@@ -329,8 +329,8 @@ QCoro::Task<std::pair<Rows, QStringList>> ventesSurFilHV(QString idm, QString id
 QCoro::Task<> HistoriqueVentes::_fetchVentes(std::optional<QDate> debut, std::optional<QDate> fin) {
   QPointer<HistoriqueVentes> self(this);
   const int generation = ++_generation;
-  const QString idm = prefVentesHist("idm");
-  const bool enLigne = prefVentesHist("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  const QString idm = preference::texte("idm");
+  const bool enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
   const hv::Periode mois = hv::moisCourant(horloge::maintenant().date());
   const QDate d = debut.value_or(mois.debut), f = fin.value_or(mois.fin);
   const QString idSuc = _idSucChoisie;
@@ -406,7 +406,7 @@ QCoro::Task<> HistoriqueVentes::_showSearchDialog() {
   d->setWindowTitle(QStringLiteral("Rechercher par période"));
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(eh::etiquette(QStringLiteral("Rechercher par période"), "titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Rechercher par période"), d, "titre"));
   auto* form = new QFormLayout;
   QLineEdit* du =
       champPeriodeVentes(d, form, QStringLiteral("dateDebut"), _debut, QStringLiteral("Date de début"));
@@ -505,8 +505,7 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
   g->setContentsMargins(12, 10, 12, 10);
   g->setHorizontalSpacing(12);
   g->setVerticalSpacing(4);
-  auto texte = [&](const char* cle) { return l.value(QString::fromLatin1(cle)).toString(); };
-  auto* produit = eh::etiquette(texte("produit"), nullptr, carte);
+  auto* produit = libelle::simple(enTexte::champ(l, "produit"), carte);
   QFont gras = produit->font();
   gras.setBold(true);
   produit->setFont(gras);
@@ -514,30 +513,32 @@ QWidget* HistoriqueVentes::_buildVenteItem(const Row& l) {
   produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   g->addWidget(produit, 0, 0);
   const double qte = hv::nombre(l.value(QStringLiteral("qte")));
-  g->addWidget(eh::etiquette(QStringLiteral("Qté: ") + quantiteTexte(qte), nullptr, carte), 0, 1,
-               Qt::AlignRight);
-  auto* client = eh::etiquette(texte("client"), "discret", carte);
+  g->addWidget(libelle::simple(QStringLiteral("Qté: ") + quantiteTexte(qte), carte), 0, 1, Qt::AlignRight);
+  auto* client = libelle::simple(enTexte::champ(l, "client"), carte, "discret");
   client->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   g->addWidget(client, 1, 0);
-  g->addWidget(eh::etiquette((texte("date_operation") + QLatin1Char(' ') + texte("heure")).trimmed(),
-                             "discret", carte),
-               1, 1, Qt::AlignRight);
-  g->addWidget(eh::etiquette(texte("facture"), nullptr, carte), 2, 0);
   g->addWidget(
-      eh::etiquette(QStringLiteral("PV: ") + montants::formatFr(hv::nombre(l.value(QStringLiteral("pv")))),
-                    nullptr, carte),
+      libelle::simple(
+          (enTexte::champ(l, "date_operation") + QLatin1Char(' ') + enTexte::champ(l, "heure")).trimmed(),
+          carte, "discret"),
+      1, 1, Qt::AlignRight);
+  g->addWidget(libelle::simple(enTexte::champ(l, "facture"), carte), 2, 0);
+  g->addWidget(
+      libelle::simple(QStringLiteral("PV: ") + montants::formatFr(hv::nombre(l.value(QStringLiteral("pv")))),
+                      carte),
       2, 1, Qt::AlignRight);
+  g->addWidget(libelle::simple(QStringLiteral("Remise: ") +
+                                   montants::formatFr(hv::nombre(l.value(QStringLiteral("remise")))) +
+                                   QLatin1Char(' '),
+                               carte, "discret"),
+               3, 0);
   g->addWidget(
-      eh::etiquette(QStringLiteral("Remise: ") +
-                        montants::formatFr(hv::nombre(l.value(QStringLiteral("remise")))) + QLatin1Char(' '),
-                    "discret", carte),
-      3, 0);
-  g->addWidget(
-      eh::etiquette(QStringLiteral("TVA: ") + montants::formatFr(hv::nombre(l.value(QStringLiteral("tva")))) +
-                        QLatin1Char(' '),
-                    "discret", carte),
+      libelle::simple(QStringLiteral("TVA: ") +
+                          montants::formatFr(hv::nombre(l.value(QStringLiteral("tva")))) + QLatin1Char(' '),
+                      carte, "discret"),
       3, 1, Qt::AlignRight);
-  auto* total = eh::etiquette(QStringLiteral("Total: ") + montants::formatFr(hv::total(l)), "succes", carte);
+  auto* total =
+      libelle::simple(QStringLiteral("Total: ") + montants::formatFr(hv::total(l)), carte, "succes");
   total->setObjectName(QStringLiteral("total"));
   total->setFont(gras);
   g->addWidget(total, 4, 0);
@@ -626,7 +627,7 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
   d->resize(560, 560);
   auto* lay = new QVBoxLayout(d);
   auto* haut = new QHBoxLayout;
-  haut->addWidget(eh::etiquette(QStringLiteral("Détails de la Vente"), "titre", d), 1);
+  haut->addWidget(libelle::simple(QStringLiteral("Détails de la Vente"), d, "titre"), 1);
   auto* fermer = new QToolButton(d);
   fermer->setObjectName(QStringLiteral("fermer"));
   fermer->setText(QStringLiteral("✕"));
@@ -635,10 +636,10 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
   haut->addWidget(fermer);
   lay->addLayout(haut);
   const QVariant facture = l.value(QStringLiteral("facture"));
-  lay->addWidget(eh::etiquette(
+  lay->addWidget(libelle::simple(
       QStringLiteral("Facture: ") + (facture.isValid() ? facture.toString() : QStringLiteral("N/A")) +
           QStringLiteral(" - ") + l.value(QStringLiteral("date_operation")).toString(),
-      "sous-titre", d));
+      d, "sous-titre"));
   auto* table = new QTableWidget(0, 2, d);
   table->setObjectName(QStringLiteral("tableDetails"));
   table->setHorizontalHeaderLabels({QStringLiteral("Champ"), QStringLiteral("Valeur")});
@@ -663,9 +664,9 @@ void HistoriqueVentes::_showVenteDetails(const Row& ligne) {
       l.value(QStringLiteral("devise")).isValid() && !l.value(QStringLiteral("devise")).isNull()
           ? l.value(QStringLiteral("devise")).toString()
           : QStringLiteral("FC");
-  auto* total = eh::etiquette(
-      QStringLiteral("Total Vente: ") + montants::formatFr(hv::total(l)) + QLatin1Char(' ') + devise, "titre",
-      d);
+  auto* total = libelle::simple(
+      QStringLiteral("Total Vente: ") + montants::formatFr(hv::total(l)) + QLatin1Char(' ') + devise, d,
+      "titre");
   total->setObjectName(QStringLiteral("totalVente"));
   lay->addWidget(total);
   clavier::retour(d);

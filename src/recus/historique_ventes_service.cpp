@@ -10,7 +10,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/serveur_client.h"
 #include "recus/avis_ecriture.h"
 #include "stock/stock_service.h"
@@ -18,25 +18,12 @@
 #include "sync/lot_json.h"
 
 namespace {
-QString prefHistorique(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle));
-}
 
 QString cheminHistorique(const char* fichier) {
   return QStringLiteral("/meruva/mob/") + QString::fromLatin1(fichier);
 }
 
 QString jourHistorique(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-QString tableauHistorique(const Rows& lignes) {
-  QJsonArray tableau;
-  for (const Row& l : lignes) {
-    QJsonObject o;
-    for (auto c = l.cbegin(); c != l.cend(); ++c) o.insert(c.key(), valeurJsonLigne(c.value()));
-    tableau.append(o);
-  }
-  return QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
-}
 
 // The answer of a post as a JSON object: HTTP status other than 200, or a body that is no object,
 // are failures with the history's texts.
@@ -303,8 +290,8 @@ QString message(IssueSuppression issue) {
 }
 
 ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateur, const QDateTime& moment) {
-  const QString idm = prefHistorique("idm");
-  const QString idSucCourant = prefHistorique("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString idSucCourant = preference::texte("idsuc");
   const QString quand = moment.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") +
                         moment.toString(QStringLiteral("HH:mm"));
   QStringList ecrites;
@@ -349,7 +336,7 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
               "SELECT COALESCE(SUM(pv), 0) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
               "id_categorie = 'FRSC' AND status IN (0, '0') AND operation = ? AND print_rired IS ? "
               "AND tableid IS ? AND barcode = ?"),
-          {idm, idSucCourant, prefHistorique("annee"), v.value(QStringLiteral("print_rired")),
+          {idm, idSucCourant, preference::texte("annee"), v.value(QStringLiteral("print_rired")),
            v.value(QStringLiteral("tableid")), res.barcode});
       t.rawUpdate(QStringLiteral("UPDATE apprenants SET paye = ?") +
                       marquageHistorique(t, QStringLiteral("apprenants")) +
@@ -374,11 +361,11 @@ ResultatSuppression supprimerLocal(const QVariant& id, const QString& utilisateu
 
 QCoro::Task<> supprimerEnLigne(Row ligne, QString utilisateur, QDateTime moment) {
   QString idSuc = ligne.value(QStringLiteral("id_suc")).toString();
-  if (idSuc.isEmpty()) idSuc = prefHistorique("idsuc");
+  if (idSuc.isEmpty()) idSuc = preference::texte("idsuc");
   const ChampsFormulaire champs{
       {QStringLiteral("action"), QStringLiteral("delete_vente")},
       {QStringLiteral("id"), ligne.value(QStringLiteral("id")).toString()},
-      {QStringLiteral("idm"), prefHistorique("idm")},
+      {QStringLiteral("idm"), preference::texte("idm")},
       {QStringLiteral("id_suc"), idSuc},
       {QStringLiteral("delete_user"), utilisateur},
       {QStringLiteral("delete_time"), moment.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" à ") +
@@ -395,14 +382,14 @@ QCoro::Task<> supprimerEnLigne(Row ligne, QString utilisateur, QDateTime moment)
 QCoro::Task<QString> envoiVentes() {
   const QString echec = QStringLiteral("Aucune donnée à synchroniser");
   try {
-    const QString idm = prefHistorique("idm");
+    const QString idm = preference::texte("idm");
     Executor* db = co_await DatabaseService::instance().database();
     // The registry's own condition: an open basket never leaves the device.
     const Rows lignes = db->rawQuery(QStringLiteral("SELECT * FROM ventes WHERE idm = ? AND id_suc = ? AND "
                                                     "etat = 'no' AND CAST(status AS TEXT) <> '3'"),
-                                     {idm, prefHistorique("idsuc")});
+                                     {idm, preference::texte("idsuc")});
     if (lignes.isEmpty()) co_return echec;
-    const ChampsFormulaire champs{{QStringLiteral("ventes"), tableauHistorique(lignes)},
+    const ChampsFormulaire champs{{QStringLiteral("ventes"), tableauJsonLignes(lignes)},
                                   {QStringLiteral("idm"), idm}};
     const ReponseServeur r =
         co_await ApiHttp::post(cheminHistorique("sync_ventes.php"), champs, horloge::delaiMs(kDelaiEnvoiMs));
@@ -423,17 +410,18 @@ QCoro::Task<QString> envoiVentes() {
 QCoro::Task<QString> envoiProduits(QString barcode) {
   const QString echec = QStringLiteral("Pas de connexion internet");
   try {
-    const QString idm = prefHistorique("idm");
-    const QString idSuc = prefHistorique("idsuc");
+    const QString idm = preference::texte("idm");
+    const QString idSuc = preference::texte("idsuc");
     Executor* db = co_await DatabaseService::instance().database();
     const Rows produits =
         db->rawQuery(QStringLiteral("SELECT * FROM produits WHERE idm = ? AND id_suc = ? AND barcode = ?"),
                      {idm, idSuc, barcode});
     if (produits.isEmpty()) co_return echec;
-    const ChampsFormulaire champs{{QStringLiteral("produits"), tableauHistorique(produits)},
-                                  {QStringLiteral("idm"), idm},
-                                  {QStringLiteral("idsuc"), idSuc},
-                                  {QStringLiteral("vendre_sans_stock"), prefHistorique("vendre_sans_stock")}};
+    const ChampsFormulaire champs{
+        {QStringLiteral("produits"), tableauJsonLignes(produits)},
+        {QStringLiteral("idm"), idm},
+        {QStringLiteral("idsuc"), idSuc},
+        {QStringLiteral("vendre_sans_stock"), preference::texte("vendre_sans_stock")}};
     const ReponseServeur r = co_await ApiHttp::post(cheminHistorique("sync_produits.php"), champs,
                                                     horloge::delaiMs(kDelaiEnvoiMs));
     if (r.statutHttp == 0) r.leverSiEchec();

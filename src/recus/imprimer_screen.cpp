@@ -17,6 +17,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -33,6 +34,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -41,7 +43,6 @@ namespace eh = elementsHistorique;
 namespace ei = elementsImpression;
 
 namespace {
-QString prefImprimer(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 // The sector's main screen, the rows tried from the top.
 QString ecranDuSecteur(const QString& s) {
@@ -78,8 +79,8 @@ QCoro::Task<QByteArray> ImprimerScreen::recuUneFois(std::shared_ptr<std::optiona
 
 ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ImprimerScreen"));
-  _facture = prefImprimer("facture");
-  _client = prefImprimer("client");
+  _facture = preference::texte("facture");
+  _client = preference::texte("client");
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -93,8 +94,8 @@ ImprimerScreen::ImprimerScreen(QWidget* parent) : QWidget(parent) {
   });
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(eh::etiquette(QStringLiteral("Imprimer ou Envoyer"), "titre", barre));
-  _sousTitre = eh::etiquette(_client + QStringLiteral(" - ") + _facture, "petit", barre);
+  titres->addWidget(libelle::simple(QStringLiteral("Imprimer ou Envoyer"), barre, "titre"));
+  _sousTitre = libelle::simple(_client + QStringLiteral(" - ") + _facture, barre, "petit");
   _sousTitre->setObjectName(QStringLiteral("sousTitreImprimer"));
   titres->addWidget(_sousTitre);
   ligneBarre->addLayout(titres);
@@ -190,10 +191,10 @@ void ImprimerScreen::loadLogo() {
 }
 
 QCoro::Task<> ImprimerScreen::getSecteur() {
-  _secteur = Terms::setSecteur(prefImprimer("secteur"));
-  _facture = prefImprimer("facture");
-  _client = prefImprimer("client");
-  _reseauLocal = prefImprimer("reseau_local");
+  _secteur = Terms::setSecteur(preference::texte("secteur"));
+  _facture = preference::texte("facture");
+  _client = preference::texte("client");
+  _reseauLocal = preference::texte("reseau_local");
   _internetOnly = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
   if (_internetOnly == QLatin1String("oui")) {
     _envoi = false;
@@ -261,7 +262,7 @@ QCoro::Task<> ImprimerScreen::_showPrintDialog() {
 
 std::optional<TicketAProteger> ImprimerScreen::_ticketAProteger() {
   try {
-    TicketAProteger t{prefImprimer("idm"), prefImprimer("facture"), prefImprimer("client"),
+    TicketAProteger t{preference::texte("idm"), preference::texte("facture"), preference::texte("client"),
                       horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
     if (t.idm.isEmpty() || t.numero.isEmpty()) return std::nullopt;
     return t;
@@ -310,7 +311,7 @@ QCoro::Task<> ImprimerScreen::_savePdf() {
   _travail = true;
   majEtat();
   try {
-    const QString facture = prefImprimer("facture");
+    const QString facture = preference::texte("facture");
     const QByteArray pdf = co_await RecuA4::_generatePdfA4(_logo);
     if (!self) co_return;
     const bool permis = co_await Autorisations::accordee(Permission::Stockage);
@@ -342,7 +343,7 @@ QCoro::Task<> ImprimerScreen::_savePdf() {
 QCoro::Task<> ImprimerScreen::_sharePdf() {
   if (_travail) co_return;
   QPointer<ImprimerScreen> self(this);
-  const QString entreprise = prefImprimer("entreprise");
+  const QString entreprise = preference::texte("entreprise");
   _travail = true;
   majEtat();
   try {
@@ -364,6 +365,6 @@ QCoro::Task<> ImprimerScreen::_sharePdf() {
 }
 
 void ImprimerScreen::retourSecteur() {
-  const QString secteur = Terms::setSecteur(prefImprimer("secteur"));
+  const QString secteur = Terms::setSecteur(preference::texte("secteur"));
   if (auto* nav = Navigateur::de(this)) nav->replaceAll(ecranDuSecteur(secteur));
 }

@@ -19,6 +19,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
@@ -34,6 +35,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -42,9 +44,6 @@ namespace eh = elementsHistorique;
 namespace ei = elementsImpression;
 
 namespace {
-QString prefEncore(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 // A builder that hands out bytes already made.
 QCoro::Task<QByteArray> octetsDonnes(QByteArray pdf) { co_return pdf; }
@@ -77,7 +76,7 @@ QCoro::Task<QByteArray> ImprimerVentesEncoreScreen::duplicataUneFois(
 
 ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString date, QString client,
                                                        QString succursale, QWidget* parent)
-    : QWidget(parent), _succursale(succursale.isEmpty() ? prefEncore("idsuc") : succursale) {
+    : QWidget(parent), _succursale(succursale.isEmpty() ? preference::texte("idsuc") : succursale) {
   setObjectName(QStringLiteral("ImprimerVentesEncoreScreen"));
   _entrees.facture = facture;
   _entrees.date = date;
@@ -95,10 +94,10 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   connect(fleche, &QToolButton::clicked, this, versHistorique);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = eh::etiquette(QStringLiteral("Réimprimer"), "titre", barre);
+  auto* titre = libelle::simple(QStringLiteral("Réimprimer"), barre, "titre");
   titre->setAlignment(Qt::AlignCenter);
   titres->addWidget(titre);
-  auto* sousTitre = eh::etiquette(client + QStringLiteral(" - ") + facture, "petit", barre);
+  auto* sousTitre = libelle::simple(client + QStringLiteral(" - ") + facture, barre, "petit");
   sousTitre->setObjectName(QStringLiteral("sousTitreEncore"));
   sousTitre->setAlignment(Qt::AlignCenter);
   titres->addWidget(sousTitre);
@@ -113,7 +112,7 @@ ImprimerVentesEncoreScreen::ImprimerVentesEncoreScreen(QString facture, QString 
   centre->addSpacing(8);
   ei::textesPret(centre, this, QStringLiteral("La facture (reçu) duplicata est prête"));
   centre->addSpacing(6);
-  auto* badge = eh::etiquette(QStringLiteral("DUPLICATA"), "erreur", this);
+  auto* badge = libelle::simple(QStringLiteral("DUPLICATA"), this, "erreur");
   badge->setObjectName(QStringLiteral("badgeDuplicata"));
   QFont gras = badge->font();
   gras.setBold(true);
@@ -169,10 +168,10 @@ void ImprimerVentesEncoreScreen::erreurRouge(const QString& texte) {
 
 QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
-  _entrees.secteur = Terms::setSecteur(prefEncore("secteur"));
-  _internetOnly = prefEncore("internet_only", QStringLiteral("non"));
-  _convertirEnFc = prefEncore("convertir_enfc", QStringLiteral("non"));
-  _devise = prefEncore("devise");
+  _entrees.secteur = Terms::setSecteur(preference::texte("secteur"));
+  _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
+  _convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("non"));
+  _devise = preference::texte("devise");
   _entrees.taux = tauxUtilisable(PreferencesStore::instance().valeur(QStringLiteral("taux")));
   co_await _loadProduits();
   if (!self) co_return;
@@ -183,7 +182,7 @@ QCoro::Task<> ImprimerVentesEncoreScreen::_initialize() {
 
 QCoro::Task<> ImprimerVentesEncoreScreen::_loadProduits() {
   QPointer<ImprimerVentesEncoreScreen> self(this);
-  const QString idm = prefEncore("idm");
+  const QString idm = preference::texte("idm");
   if (_internetOnly == QLatin1String("oui")) {
     const std::optional<Rows> lignes =
         co_await _loadProduitsOnline(_entrees.facture, idm, _succursale, QPointer<QWidget>(this));

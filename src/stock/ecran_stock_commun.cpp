@@ -23,19 +23,13 @@
 #include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace ecranStock {
-
-QLabel* texte(const QString& t, QWidget* parent, const char* role) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTitre, QHBoxLayout** actions) {
   auto* barre = new QWidget(ecran);
@@ -54,9 +48,9 @@ QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTit
   lb->addWidget(retour);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  textes->addWidget(texte(titre, barre, "titre"));
+  textes->addWidget(libelle::simple(titre, barre, "titre"));
   if (!sousTitre.isEmpty()) {
-    auto* s = texte(sousTitre, barre, "petit");
+    auto* s = libelle::simple(sousTitre, barre, "petit");
     s->setObjectName(QStringLiteral("sousTitre"));
     textes->addWidget(s);
   }
@@ -88,8 +82,8 @@ QCoro::Task<int> choisirActionPdf(QPointer<QWidget> ecran) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(texte(QStringLiteral("Rapport généré"), d, "titre"));
-  l->addWidget(texte(QStringLiteral("Choisissez une action"), d));
+  l->addWidget(libelle::simple(QStringLiteral("Rapport généré"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   int choix = -1;
@@ -167,10 +161,10 @@ QCoro::Task<bool> confirmer(QPointer<QWidget> ecran, QString nom, QString titre,
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  auto* t = texte(titre, d, "titre");
+  auto* t = libelle::simple(titre, d, "titre");
   if (titreReplie) t->setWordWrap(true);
   l->addWidget(t);
-  auto* c = texte(corps, d);
+  auto* c = libelle::simple(corps, d);
   c->setWordWrap(true);
   c->setObjectName(QStringLiteral("texte"));
   l->addWidget(c);

@@ -19,7 +19,6 @@ namespace ecranStock {
 // empty) and the logo on the right; `actions` receives the buttons placed before the logo.
 QWidget* barreTitre(QWidget* ecran, const QString& titre, const QString& sousTitre = {},
                     QHBoxLayout** actions = nullptr);
-QLabel* texte(const QString& t, QWidget* parent, const char* role = nullptr);
 
 // A whole number without decimals, any other with exactly two, a point as decimal sign.
 QString nombre(double x);

@@ -40,6 +40,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -56,13 +57,6 @@ QString aujourdhuiES() { return horloge::maintenant().date().toString(QStringLit
 QString deuxES(double x) { return QString::number(x, 'f', 2); }
 
 QString idES(const Row& p) { return p.value(QStringLiteral("id")).toString(); }
-
-QLabel* texteES(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // The table's last column: the "Entrée" button, drawn; a click on the row opens the form.
 class BoutonEntreeES : public QStyledItemDelegate {
@@ -163,8 +157,8 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   });
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = texteES(QStringLiteral("Stock"), barre, "titre");
-  _compte = texteES(QStringLiteral("0 Produits"), barre);
+  auto* titre = libelle::simple(QStringLiteral("Stock"), barre, "titre");
+  _compte = libelle::simple(QStringLiteral("0 Produits"), barre);
   _compte->setObjectName(QStringLiteral("compteEntrees"));
   titres->addWidget(titre);
   titres->addWidget(_compte);
@@ -230,10 +224,10 @@ EntreesScreen::EntreesScreen(QWidget* parent)
   vide->setObjectName(QStringLiteral("aucunProduit"));
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  auto* icone = texteES(QStringLiteral("📦"), vide, "titre");
+  auto* icone = libelle::simple(QStringLiteral("📦"), vide, "titre");
   icone->setAlignment(Qt::AlignCenter);
   lv->addWidget(icone);
-  auto* aucun = texteES(QStringLiteral("Aucun produit trouvé."), vide, "discret");
+  auto* aucun = libelle::simple(QStringLiteral("Aucun produit trouvé."), vide, "discret");
   aucun->setAlignment(Qt::AlignCenter);
   lv->addWidget(aucun);
   auto* rafraichirBouton = new QPushButton(QStringLiteral("Rafraîchir"), vide);

@@ -16,6 +16,7 @@
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
 #include "stock/stock_service.h"
+#include "ui/libelle.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ ExpiredProductsScreen::ExpiredProductsScreen(QWidget* parent) : QWidget(parent) 
   coche->setAlignment(Qt::AlignCenter);
   coche->setMinimumHeight(60);
   lv->addWidget(coche);
-  _vide = ecranStock::texte(QString(), videPage, "discret");
+  _vide = libelle::simple(QString(), videPage, "discret");
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignCenter);
   lv->addWidget(_vide);
@@ -154,10 +155,9 @@ void ExpiredProductsScreen::afficher() {
     titre->setMinimumWidth(60);
     textes->addWidget(titre);
     const QString lot = r.value(QStringLiteral("numero_lot")).toString();
-    auto* sous =
-        ecranStock::texte((lot.isEmpty() ? QStringLiteral("Sans lot") : QStringLiteral("Lot ") + lot) +
-                              QStringLiteral(" — expire le ") + date,
-                          c, "discret");
+    auto* sous = libelle::simple((lot.isEmpty() ? QStringLiteral("Sans lot") : QStringLiteral("Lot ") + lot) +
+                                     QStringLiteral(" — expire le ") + date,
+                                 c, "discret");
     sous->setObjectName(QStringLiteral("lot"));
     textes->addWidget(sous);
     l->addLayout(textes, 1);

@@ -44,6 +44,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -295,10 +296,10 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   vueErreur->setObjectName(QStringLiteral("vueErreur"));
   auto* le = new QVBoxLayout(vueErreur);
   le->addStretch();
-  auto* icone = ecranStock::texte(QStringLiteral("⚠"), vueErreur, "titre");
+  auto* icone = libelle::simple(QStringLiteral("⚠"), vueErreur, "titre");
   icone->setAlignment(Qt::AlignCenter);
   le->addWidget(icone);
-  _texteErreur = ecranStock::texte(QString(), vueErreur, "erreur");
+  _texteErreur = libelle::simple(QString(), vueErreur, "erreur");
   _texteErreur->setObjectName(QStringLiteral("texteErreur"));
   _texteErreur->setAlignment(Qt::AlignCenter);
   _texteErreur->setWordWrap(true);
@@ -313,8 +314,8 @@ HistoriqueEntrees::HistoriqueEntrees(QWidget* parent) : QWidget(parent) {
   auto* vide = new QWidget(_zone);
   vide->setObjectName(QStringLiteral("vide"));
   auto* lv = new QVBoxLayout(vide);
-  auto* aucun = ecranStock::texte(QStringLiteral("Aucune donnée trouvée pour la période sélectionnée"), vide,
-                                  "discret");
+  auto* aucun =
+      libelle::simple(QStringLiteral("Aucune donnée trouvée pour la période sélectionnée"), vide, "discret");
   aucun->setAlignment(Qt::AlignCenter);
   lv->addWidget(aucun);
   _modele = new ModeleLignes(
@@ -639,7 +640,7 @@ void HistoriqueEntrees::montrerDetails(const Row& montree) {
   barre->setProperty("role", "barre");
   auto* bl = new QHBoxLayout(barre);
   bl->setContentsMargins(16, 8, 8, 8);
-  bl->addWidget(ecranStock::texte(QStringLiteral("Détails de l'enregistrement"), barre, "titre"), 1);
+  bl->addWidget(libelle::simple(QStringLiteral("Détails de l'enregistrement"), barre, "titre"), 1);
   auto* fermer = new QToolButton(barre);
   fermer->setObjectName(QStringLiteral("fermerDetails"));
   fermer->setProperty("role", "icone");
@@ -658,12 +659,12 @@ void HistoriqueEntrees::montrerDetails(const Row& montree) {
   f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
   for (const auto& [libelle, cle] : lignesDetailsHE()) {
-    auto* lab = ecranStock::texte(QString::fromUtf8(libelle) + QLatin1Char(':'), contenu);
+    auto* lab = libelle::simple(QString::fromUtf8(libelle) + QLatin1Char(':'), contenu);
     QFont gras = lab->font();
     gras.setBold(true);
     lab->setFont(gras);
     const QVariant v = montree.value(QLatin1String(cle));
-    auto* val = ecranStock::texte(v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("N/A"), contenu);
+    auto* val = libelle::simple(v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("N/A"), contenu);
     val->setObjectName(QStringLiteral("valeur_") + QLatin1String(cle));
     val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     val->setTextInteractionFlags(Qt::TextSelectableByMouse);

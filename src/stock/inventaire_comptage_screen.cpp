@@ -20,6 +20,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -28,10 +29,6 @@ namespace {
 QString cleComptage(const Row& r) {
   const QVariant v = r.value(QStringLiteral("barcode"));
   return v.isNull() ? QString() : v.toString();
-}
-
-double nombreComptage(const Row& r, const char* cle) {
-  return StockService::_toDouble(r.value(QLatin1String(cle)));
 }
 
 // A save that outlives the screen (it closed with a count still waiting).
@@ -96,7 +93,7 @@ InventaireComptageScreen::InventaireComptageScreen(const QString& code, const QS
   bas->setProperty("role", "carte");
   auto* lbas = new QHBoxLayout(bas);
   lbas->setContentsMargins(16, 10, 16, 10);
-  _compteurs = ecranStock::texte(QString(), bas);
+  _compteurs = libelle::simple(QString(), bas);
   _compteurs->setObjectName(QStringLiteral("compteurs"));
   QFont fc = _compteurs->font();
   fc.setBold(true);
@@ -128,7 +125,7 @@ void InventaireComptageScreen::hideEvent(QHideEvent* e) {
     if (!n) continue;
     const Row& p = _fiches[it.key()];
     lancerTache(sauverApresFermeture(_code, it.key(), _idSuc, p.value(QStringLiteral("produit")).toString(),
-                                     *n, nombreComptage(p, "pa"), nombreComptage(p, "qte")),
+                                     *n, lecteurNombre::champ(p, "pa"), lecteurNombre::champ(p, "qte")),
                 QStringLiteral("Comptage enregistré à la fermeture"));
   }
   PageReponse::hideEvent(e);
@@ -137,8 +134,8 @@ void InventaireComptageScreen::hideEvent(QHideEvent* e) {
 int InventaireComptageScreen::nbEcarts() const {
   int n = 0;
   for (const Row& l : _lignes)
-    if (InventaireService::ecartCompte(nombreComptage(l, "stock_compte") -
-                                       nombreComptage(l, "stock_theorique")))
+    if (InventaireService::ecartCompte(lecteurNombre::champ(l, "stock_compte") -
+                                       lecteurNombre::champ(l, "stock_theorique")))
       ++n;
   return n;
 }
@@ -200,7 +197,7 @@ void InventaireComptageScreen::afficherListe() {
     if (_chargement) {
       lv->addWidget(new Anneau(36, vide), 0, Qt::AlignCenter);
     } else {
-      auto* t = ecranStock::texte(QStringLiteral("Aucun produit"), vide, "discret");
+      auto* t = libelle::simple(QStringLiteral("Aucun produit"), vide, "discret");
       t->setObjectName(QStringLiteral("aucunProduit"));
       lv->addWidget(t, 0, Qt::AlignCenter);
     }
@@ -246,7 +243,7 @@ QWidget* InventaireComptageScreen::carte(const Row& produit) {
     champ->setAlignment(Qt::AlignCenter);
     champ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (_lignes.contains(bc))
-      champ->setText(ecranStock::nombre(nombreComptage(_lignes.value(bc), "stock_compte")));
+      champ->setText(ecranStock::nombre(lecteurNombre::champ(_lignes.value(bc), "stock_compte")));
     _champs.insert(bc, champ);
     _fiches.insert(bc, produit);
     auto* minuteur = new QTimer(this);
@@ -276,7 +273,7 @@ void InventaireComptageScreen::majCarte(const QString& barcode) {
   for (const Row& p : _produits)
     if (cleComptage(p) == barcode) produit = &p;
   if (!produit) return;
-  const double qte = nombreComptage(*produit, "qte");
+  const double qte = lecteurNombre::champ(*produit, "qte");
   QString texte = QStringLiteral("Théorique: ") + ecranStock::nombre(qte);
   if (!_lignes.contains(barcode)) {
     t->setText(texte);
@@ -284,7 +281,7 @@ void InventaireComptageScreen::majCarte(const QString& barcode) {
     return;
   }
   const double ecart =
-      InventaireService::ecartDecimal(nombreComptage(_lignes.value(barcode), "stock_compte") - qte);
+      InventaireService::ecartDecimal(lecteurNombre::champ(_lignes.value(barcode), "stock_compte") - qte);
   texte += QStringLiteral("   Écart: ") + (ecart >= 0 ? QStringLiteral("+") : QString()) +
            ecranStock::nombre(ecart);
   t->setText(texte);
@@ -324,8 +321,8 @@ QCoro::Task<> InventaireComptageScreen::sauver(QString barcode, QString texte) {
   }
   const Row produit = _fiches.value(barcode);
   const QString nom = produit.value(QStringLiteral("produit")).toString();
-  const double pa = nombreComptage(produit, "pa");
-  const double qte = nombreComptage(produit, "qte");
+  const double pa = lecteurNombre::champ(produit, "pa");
+  const double qte = lecteurNombre::champ(produit, "qte");
   ++_sauvegardes;
   try {
     co_await _service.sauverLigne(_code, barcode, _idSuc, nom, *n, pa, qte);

@@ -26,6 +26,7 @@
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -53,8 +54,8 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   auto* l = new QVBoxLayout(contenu);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(8);
-  l->addWidget(ecranStock::texte(QStringLiteral("Nouvel inventaire"), contenu, "titre"));
-  l->addWidget(ecranStock::texte(QStringLiteral("Succursale"), contenu));
+  l->addWidget(libelle::simple(QStringLiteral("Nouvel inventaire"), contenu, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Succursale"), contenu));
   auto* combo = new QComboBox(contenu);
   combo->setObjectName(QStringLiteral("succursale"));
   for (const Row& s : succursales) {
@@ -64,14 +65,14 @@ QCoro::Task<QStringList> dialogueNouvelInventaire(QPointer<QWidget> ecran, Rows 
   }
   combo->setCurrentIndex(combo->findData(idSuc));
   l->addWidget(combo);
-  l->addWidget(ecranStock::texte(QStringLiteral("Date de l'inventaire"), contenu));
+  l->addWidget(libelle::simple(QStringLiteral("Date de l'inventaire"), contenu));
   auto* date = new QDateEdit(horloge::maintenant().date(), contenu);
   date->setObjectName(QStringLiteral("date"));
   date->setCalendarPopup(true);
   date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   date->setDateRange(QDate(2020, 1, 1), horloge::maintenant().date());
   l->addWidget(date);
-  l->addWidget(ecranStock::texte(QStringLiteral("Note interne (facultatif)"), contenu));
+  l->addWidget(libelle::simple(QStringLiteral("Note interne (facultatif)"), contenu));
   auto* note = new QLineEdit(contenu);
   note->setObjectName(QStringLiteral("note"));
   note->setPlaceholderText(QStringLiteral("Ex. Inventaire mensuel boutique"));
@@ -250,13 +251,13 @@ void InventaireScreen::afficher() {
     auto* vide = new QWidget(_liste);
     auto* lv = new QVBoxLayout(vide);
     lv->addStretch();
-    auto* icone = ecranStock::texte(QStringLiteral("📋"), vide, "titre");
+    auto* icone = libelle::simple(QStringLiteral("📋"), vide, "titre");
     lv->addWidget(icone, 0, Qt::AlignCenter);
-    auto* t = ecranStock::texte(_sessions.isEmpty()
-                                    ? QStringLiteral("Aucun inventaire pour le moment.\nLancez votre "
-                                                     "premier comptage physique !")
-                                    : QStringLiteral("Aucun inventaire ne correspond à la recherche."),
-                                vide, "discret");
+    auto* t = libelle::simple(_sessions.isEmpty()
+                                  ? QStringLiteral("Aucun inventaire pour le moment.\nLancez votre "
+                                                   "premier comptage physique !")
+                                  : QStringLiteral("Aucun inventaire ne correspond à la recherche."),
+                              vide, "discret");
     t->setObjectName(QStringLiteral("vide"));
     t->setAlignment(Qt::AlignCenter);
     lv->addWidget(t, 0, Qt::AlignCenter);
@@ -295,7 +296,7 @@ QWidget* InventaireScreen::carte(const Row& s) {
   l->addWidget(badge);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = ecranStock::texte(
+  auto* titre = libelle::simple(
       s.value(QStringLiteral("date_operation")).toString() + QStringLiteral(" — ") + nomSuccursale(idSuc), c);
   titre->setObjectName(QStringLiteral("titre"));
   QFont ft = titre->font();
@@ -312,14 +313,14 @@ QWidget* InventaireScreen::carte(const Row& s) {
              QStringLiteral(" écart(s)");
     if (!note.isEmpty()) detail += QStringLiteral(" — ") + note;
   }
-  auto* sous = ecranStock::texte(detail, c, "discret");
+  auto* sous = libelle::simple(detail, c, "discret");
   sous->setObjectName(QStringLiteral("detail"));
   sous->setWordWrap(true);
   sous->setMaximumHeight(sous->fontMetrics().lineSpacing() * 2 + 2);
   textes->addWidget(sous);
   l->addLayout(textes, 1);
   if (enCours) {
-    l->addWidget(ecranStock::texte(QStringLiteral("›"), c, "titre"));
+    l->addWidget(libelle::simple(QStringLiteral("›"), c, "titre"));
   } else {
     auto* pdf = new QToolButton(c);
     pdf->setObjectName(QStringLiteral("pdf"));

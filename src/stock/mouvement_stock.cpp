@@ -16,6 +16,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "stock/refus_mouvement.h"
 #include "stock/stock_service.h"
@@ -24,7 +25,6 @@
 #include "sync/envoi_manuel.h"
 
 namespace {
-QString prefMS(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 QString aujourdhuiMS() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -88,12 +88,12 @@ Row enLigneRowMS(const QList<QPair<QString, QVariant>>& champs) {
 ReglagesMouvement ReglagesMouvement::lire() {
   ReglagesMouvement r;
   r.internetOnly = PreferencesStore::instance().texte(QStringLiteral("internet_only"), QStringLiteral("non"));
-  r.role = prefMS("role");
-  r.gererFournisseur = prefMS("gerer_fournisseur");
-  r.venteGrosDetail = prefMS("vente_gros_detail");
-  r.gererExpiration = prefMS("gerer_les_produits_avec_date_expiration");
-  r.idm = prefMS("idm");
-  r.idsuc = prefMS("idsuc");
+  r.role = preference::texte("role");
+  r.gererFournisseur = preference::texte("gerer_fournisseur");
+  r.venteGrosDetail = preference::texte("vente_gros_detail");
+  r.gererExpiration = preference::texte("gerer_les_produits_avec_date_expiration");
+  r.idm = preference::texte("idm");
+  r.idsuc = preference::texte("idsuc");
   return r;
 }
 
@@ -163,7 +163,7 @@ QString numeroMouvement() {
   QString iso = QDateTime::fromSecsSinceEpoch(seconde, Qt::UTC).toString(Qt::ISODateWithMs);
   static const QRegularExpression retirer(QStringLiteral("[:-]|\\.\\d+"));
   iso.remove(retirer);
-  return QStringLiteral("EL") + prefMS("id") + iso;
+  return QStringLiteral("EL") + preference::texte("id") + iso;
 }
 
 QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const Row& produit,
@@ -177,8 +177,8 @@ QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const
       {QStringLiteral("id_produit"), produit.value(QStringLiteral("id"))},
       {QStringLiteral("operation"), s.operation},
       {QStringLiteral("qte"), u.qte},
-      {QStringLiteral("user"), prefMS("nom")},
-      {QStringLiteral("id_user"), prefMS("email")},
+      {QStringLiteral("user"), preference::texte("nom")},
+      {QStringLiteral("id_user"), preference::texte("email")},
       {QStringLiteral("date_operation"), aujourdhuiMS()},
       {QStringLiteral("destination"), suc},
       {QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode")))},
@@ -188,7 +188,7 @@ QList<QPair<QString, QVariant>> ligneMouvement(const ReglagesMouvement& r, const
       {QStringLiteral("idm"), r.idm},
       {QStringLiteral("id_suc"), suc},
       {QStringLiteral("num"), numeroMouvement()},
-      {QStringLiteral("iu"), newIu(prefMS("id"))},
+      {QStringLiteral("iu"), newIu(preference::texte("id"))},
       {QStringLiteral("qte_par_gros"), u.qteParGros},
       {QStringLiteral("qte_gros"), u.qteGros},
       {QStringLiteral("qte_detail"), u.qteDetail},
@@ -212,13 +212,13 @@ QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const
       {QStringLiteral("qte"), u.qte},
       {QStringLiteral("pa"), lecteurNombre::lire(s.pa).value_or(0)},
       {QStringLiteral("pv"), lecteurNombre::lire(s.pv).value_or(0)},
-      {QStringLiteral("user"), prefMS("nom")},
+      {QStringLiteral("user"), preference::texte("nom")},
       {QStringLiteral("date_operation"), aujourdhuiMS()},
       {QStringLiteral("idm"), r.idm},
       {QStringLiteral("id_suc_prov"), s.succursaleProvenance},
       {QStringLiteral("id_suc_dest"), s.succursaleDestination},
       {QStringLiteral("num"), numeroMouvement()},
-      {QStringLiteral("iu"), newIu(prefMS("id"))},
+      {QStringLiteral("iu"), newIu(preference::texte("id"))},
       {QStringLiteral("qte_par_gros"), u.qteParGros},
       {QStringLiteral("qte_gros"), u.qteGros},
       {QStringLiteral("qte_detail"), u.qteDetail},
@@ -227,7 +227,7 @@ QList<QPair<QString, QVariant>> objetTransfert(const ReglagesMouvement& r, const
       {QStringLiteral("numero_lot"), s.numeroLot},
       {QStringLiteral("date_expiration"), s.dateExpiration},
       {QStringLiteral("status"), QStringLiteral("0")},
-      {QStringLiteral("id_user"), prefMS("email")},
+      {QStringLiteral("id_user"), preference::texte("email")},
   };
 }
 
@@ -418,11 +418,11 @@ QCoro::Task<std::optional<int>> getProductCount(ReglagesMouvement r) {
 }
 
 QCoro::Task<ResultatEnvoiManuel> envoiEntrees() {
-  const QString idm = prefMS("idm");
+  const QString idm = preference::texte("idm");
   EnvoiManuel e;
   e.table = QStringLiteral("entre_sorties");
   e.selection = QStringLiteral("idm = ? AND id_suc = ? AND etat = 'no'");
-  e.arguments = {idm, prefMS("idsuc")};
+  e.arguments = {idm, preference::texte("idsuc")};
   e.chemin = QStringLiteral("/meruva/mob/sync_entrees.php");
   e.champ = QStringLiteral("entrees");
   e.autresChamps = {{QStringLiteral("idm"), idm}};

@@ -25,20 +25,13 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 
 using Reconciliation = StockReconciliationService;
-
-QLabel* texteEcarts(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // A product name on at most two lines, the second cut with an ellipsis.
 class TitreEcart : public QWidget {
@@ -151,7 +144,7 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
     if (auto* nav = Navigateur::de(this)) nav->back();
   });
   lb->addWidget(retour);
-  lb->addWidget(texteEcarts(QStringLiteral("Écarts de stock"), barre, "titre"), 1);
+  lb->addWidget(libelle::enveloppe(QStringLiteral("Écarts de stock"), barre, "titre"), 1);
   _recalcul = new QToolButton(barre);
   _recalcul->setObjectName(QStringLiteral("recalculer"));
   _recalcul->setText(QStringLiteral("⟳"));
@@ -178,7 +171,7 @@ StockEcartsScreen::StockEcartsScreen(QWidget* parent) : QWidget(parent) {
   auto* lco = new QVBoxLayout(contenu);
   lco->setContentsMargins(16, 12, 16, 0);
   lco->setSpacing(8);
-  _notice = texteEcarts(QString(), contenu, "encadre");
+  _notice = libelle::enveloppe(QString(), contenu, "encadre");
   _notice->setObjectName(QStringLiteral("notice"));
   lco->addWidget(_notice);
   auto* defilement = new QScrollArea(contenu);
@@ -332,10 +325,11 @@ void StockEcartsScreen::remplirListe() {
     auto* titre = new TitreEcart(r.value(QStringLiteral("produit")).toString(), ligne);
     titre->setObjectName(QStringLiteral("titre_") + bc);
     textes->addWidget(titre);
-    auto* detail = texteEcarts(QStringLiteral("Code ") + bc + QStringLiteral(" · Local ") + _n(local) +
-                                   QStringLiteral(" · Serveur ") + _n(serveur) + QStringLiteral(" · Écart ") +
-                                   (ecart > 0 ? QStringLiteral("+") : QString()) + _n(ecart),
-                               ligne, std::abs(ecart) >= 1 ? "attention" : "discret");
+    auto* detail =
+        libelle::enveloppe(QStringLiteral("Code ") + bc + QStringLiteral(" · Local ") + _n(local) +
+                               QStringLiteral(" · Serveur ") + _n(serveur) + QStringLiteral(" · Écart ") +
+                               (ecart > 0 ? QStringLiteral("+") : QString()) + _n(ecart),
+                           ligne, std::abs(ecart) >= 1 ? "attention" : "discret");
     detail->setObjectName(QStringLiteral("detail_") + bc);
     textes->addWidget(detail);
     lh->addLayout(textes, 1);

@@ -25,6 +25,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -102,8 +103,8 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
   lv->addStretch();
-  lv->addWidget(ecranStock::texte(QStringLiteral("📦"), vide, "titre"), 0, Qt::AlignCenter);
-  auto* aucun = ecranStock::texte(QStringLiteral("Aucun produit"), vide, "discret");
+  lv->addWidget(libelle::simple(QStringLiteral("📦"), vide, "titre"), 0, Qt::AlignCenter);
+  auto* aucun = libelle::simple(QStringLiteral("Aucun produit"), vide, "discret");
   aucun->setObjectName(QStringLiteral("aucunProduit"));
   lv->addWidget(aucun, 0, Qt::AlignCenter);
   lv->addStretch();
@@ -129,7 +130,7 @@ StockLotsScreen::StockLotsScreen(QWidget* parent) : QWidget(parent) {
   _suivante = new QPushButton(QStringLiteral("›"), _pager);
   _suivante->setObjectName(QStringLiteral("suivante"));
   _suivante->setToolTip(QStringLiteral("Page suivante"));
-  _pageTexte = ecranStock::texte(QString(), _pager);
+  _pageTexte = libelle::simple(QString(), _pager);
   _pageTexte->setObjectName(QStringLiteral("pageTexte"));
   lp->addStretch();
   lp->addWidget(_precedente);
@@ -214,12 +215,12 @@ QWidget* StockLotsScreen::carte(const Row& produit) {
   le->setContentsMargins(0, 0, 0, 0);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  auto* titre = ecranStock::texte(produit.value(QStringLiteral("produit")).toString(), entete);
+  auto* titre = libelle::simple(produit.value(QStringLiteral("produit")).toString(), entete);
   QFont ft = titre->font();
   ft.setBold(true);
   titre->setFont(ft);
   textes->addWidget(titre);
-  textes->addWidget(ecranStock::texte(bc, entete, "discret"));
+  textes->addWidget(libelle::simple(bc, entete, "discret"));
   le->addLayout(textes, 1);
   const double qte = StockService::_toDouble(produit.value(QStringLiteral("qte")));
   auto* puce = new TexteColore(_fmt(qte), entete);
@@ -229,7 +230,7 @@ QWidget* StockLotsScreen::carte(const Row& produit) {
   puce->setFont(fp);
   puce->setCouleur(qte > 0 ? &ecranStock::vert : &ecranStock::rouge);
   le->addWidget(puce);
-  le->addWidget(ecranStock::texte(QStringLiteral("▾"), entete, "discret"));
+  le->addWidget(libelle::simple(QStringLiteral("▾"), entete, "discret"));
   entete->setMinimumHeight(44);
   l->addWidget(entete);
   auto* zone = new QWidget(c);
@@ -266,7 +267,7 @@ void StockLotsScreen::remplirLots(QWidget* zone, const QString& barcode) {
   }
   const Rows lots = _cacheLots.value(barcode);
   if (lots.isEmpty()) {
-    auto* t = ecranStock::texte(QStringLiteral("Aucun lot restant"), zone, "discret");
+    auto* t = libelle::simple(QStringLiteral("Aucun lot restant"), zone, "discret");
     t->setObjectName(QStringLiteral("aucunLot"));
     l->addWidget(t);
     return;
@@ -285,7 +286,7 @@ void StockLotsScreen::remplirLots(QWidget* zone, const QString& barcode) {
     lh->addWidget(icone);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    textes->addWidget(ecranStock::texte(
+    textes->addWidget(libelle::simple(
         numero.isEmpty() ? QStringLiteral("Sans lot") : QStringLiteral("Lot ") + numero, ligne));
     if (!exp.isEmpty()) {
       QString t;

@@ -14,6 +14,7 @@
 #include "core/taches.h"
 #include "stock/ecran_stock_commun.h"
 #include "stock/listes_stock_service.h"
+#include "ui/libelle.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ StockRuptureScreen::StockRuptureScreen(QWidget* parent) : QWidget(parent) {
   racine->addWidget(ecranStock::barreTitre(this, QStringLiteral("Produits en rupture de Stock")));
   _pile = new QStackedWidget(this);
   ecranStock::ajouterAttente(_pile);
-  auto* vide =
-      ecranStock::texte(QStringLiteral("Aucun produit en rupture de stock trouvé."), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun produit en rupture de stock trouvé."), _pile, "discret");
   vide->setObjectName(QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -97,7 +97,7 @@ void StockRuptureScreen::afficher() {
       auto* v = new QVBoxLayout;
       v->setSpacing(2);
       for (const auto& [t, gras] : lignes) {
-        auto* lab = ecranStock::texte(t, c, gras ? nullptr : "discret");
+        auto* lab = libelle::simple(t, c, gras ? nullptr : "discret");
         if (gras) {
           QFont f = lab->font();
           f.setBold(true);
@@ -108,14 +108,14 @@ void StockRuptureScreen::afficher() {
       l->addLayout(v, 1);
     };
     const QVariant nom = r.value(QStringLiteral("produit"));
-    auto* titre = ecranStock::texte(nom.isNull() ? QStringLiteral("N/A") : nom.toString(), c, "sous-titre");
+    auto* titre = libelle::simple(nom.isNull() ? QStringLiteral("N/A") : nom.toString(), c, "sous-titre");
     titre->setObjectName(QStringLiteral("nom"));
     auto* gauche = new QVBoxLayout;
     gauche->setSpacing(2);
     gauche->addWidget(titre);
     for (const QString& t : {QStringLiteral("Quantité: ") + texteValeur(r.value(QStringLiteral("qte"))),
                              QStringLiteral("PA: ") + prixRupture(r.value(QStringLiteral("pa")))})
-      gauche->addWidget(ecranStock::texte(t, c, "discret"));
+      gauche->addWidget(libelle::simple(t, c, "discret"));
     l->addLayout(gauche, 1);
     colonne({{QStringLiteral("Tot. PA: ") +
                   totalRupture(r.value(QStringLiteral("pa")), r.value(QStringLiteral("qte"))),

@@ -30,6 +30,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -38,14 +39,6 @@ namespace {
 
 const QString kLienCarteDefautAv = QStringLiteral("https://www.openstreetmap.org/search?query=");
 const QString kLienItineraireDefautAv = QStringLiteral("https://www.openstreetmap.org/directions?route=%3B");
-
-QLabel* texteAv(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 bool vraiAv(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 
@@ -171,7 +164,7 @@ QDialog* dialogueAv(QWidget* contexte, const QString& nom, const QString& titre,
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  l->addWidget(texteAv(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
   *corps = l;
   clavier::retour(d);
   poserVoile(d);
@@ -213,7 +206,7 @@ QString normaliser(const QString& texte) {
 void erreur(QWidget* contexte, const std::exception& e, const QString& titre) {
   QVBoxLayout* l = nullptr;
   QDialog* d = dialogueAv(contexte, QStringLiteral("DialogueErreurAntivol"), titre, &l);
-  auto* message = texteAv(QString::fromUtf8(e.what()), d);
+  auto* message = libelle::enveloppe(QString::fromUtf8(e.what()), d);
   message->setObjectName(QStringLiteral("messageErreurAntivol"));
   l->addWidget(message);
   auto* fermer = boutonAv(QStringLiteral("Fermer"), QStringLiteral("boutonFermer"), "primaire", d);
@@ -266,7 +259,7 @@ TerminalAntivolScreen::TerminalAntivolScreen(QWidget* parent) : QWidget(parent) 
   _haut->setContentsMargins(0, 0, 0, 0);
   _haut->setSpacing(12);
   l->addWidget(haut);
-  l->addWidget(texteAv(QStringLiteral("Numéro de série"), contenu, "discret"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Numéro de série"), contenu, "discret"));
   _serieCtrl = new QLineEdit(contenu);
   _serieCtrl->setObjectName(QStringLiteral("champSerie"));
   _serieCtrl->setPlaceholderText(QStringLiteral("Numéro de série"));
@@ -320,11 +313,12 @@ void TerminalAntivolScreen::build() {
     ligne->setSpacing(12);
     ligne->addWidget(new BouclierAv(BouclierAv::Forme::Coche, GenreAv::Succes, carte), 0, Qt::AlignTop);
     auto* textes = new QVBoxLayout;
-    auto* titre = texteAv(QStringLiteral("Terminal enregistré : n° ") + _serie, carte, "sous-titre");
+    auto* titre =
+        libelle::enveloppe(QStringLiteral("Terminal enregistré : n° ") + _serie, carte, "sous-titre");
     titre->setObjectName(QStringLiteral("titreTerminalEnregistre"));
     textes->addWidget(titre);
-    textes->addWidget(texteAv(QStringLiteral("Il laisse une trace à l'ouverture et toutes les 5 minutes."),
-                              carte, "discret"));
+    textes->addWidget(libelle::enveloppe(
+        QStringLiteral("Il laisse une trace à l'ouverture et toutes les 5 minutes."), carte, "discret"));
     ligne->addLayout(textes, 1);
     _haut->addWidget(carte);
     if (_toujours) {
@@ -337,8 +331,8 @@ void TerminalAntivolScreen::build() {
                                    *_toujours ? GenreAv::Succes : GenreAv::Attention, protection),
                     0, Qt::AlignTop);
       auto* tp = new QVBoxLayout;
-      tp->addWidget(texteAv(QStringLiteral("Protection antivol"), protection, "sous-titre"));
-      auto* etat = texteAv(
+      tp->addWidget(libelle::enveloppe(QStringLiteral("Protection antivol"), protection, "sous-titre"));
+      auto* etat = libelle::enveloppe(
           *_toujours ? QStringLiteral("Active : localisation « Toujours autorisée ».")
                      : QStringLiteral("Inactive : la position ne part que lorsque l'application est ouverte. "
                                       "Choisissez « Toujours autoriser »."),
@@ -355,13 +349,14 @@ void TerminalAntivolScreen::build() {
       _haut->addWidget(protection);
     }
     _haut->addSpacing(12);  // 24 with the column's spacing
-    auto* changer = texteAv(QStringLiteral("Changer de numéro"), parent, "discret");
+    auto* changer = libelle::enveloppe(QStringLiteral("Changer de numéro"), parent, "discret");
     changer->setObjectName(QStringLiteral("changerNumero"));
     _haut->addWidget(changer);
   } else {
-    auto* aide = texteAv(QStringLiteral("Saisissez ou scannez le numéro de série de ce terminal, tel qu'il a "
-                                        "été enregistré par le vendeur."),
-                         parent, "discret");
+    auto* aide = libelle::enveloppe(
+        QStringLiteral("Saisissez ou scannez le numéro de série de ce terminal, tel qu'il a "
+                       "été enregistré par le vendeur."),
+        parent, "discret");
     aide->setObjectName(QStringLiteral("aideSerie"));
     _haut->addWidget(aide);
   }
@@ -417,7 +412,7 @@ AntivolAppareilsScreen::AntivolAppareilsScreen(QWidget* parent) : QWidget(parent
   _anneau = new Anneau(36, _corps);
   _anneau->setObjectName(QStringLiteral("chargementAppareils"));
   lc->addWidget(_anneau, 1, Qt::AlignCenter);
-  _erreur = texteAv({}, _corps);
+  _erreur = libelle::enveloppe({}, _corps);
   _erreur->setObjectName(QStringLiteral("erreurAppareils"));
   _erreur->setAlignment(Qt::AlignCenter);
   _erreur->setContentsMargins(24, 24, 24, 24);
@@ -513,10 +508,10 @@ void AntivolAppareilsScreen::build() {
   if (anneau || erreur) return;
   QWidget* parent = _liste->parentWidget();
   if (_appareils.isEmpty()) {
-    auto* vide =
-        texteAv(QStringLiteral("Aucun appareil localisable trouvé à votre nom. « Ajouter un appareil » : "
-                               "choisissez le produit et scannez son numéro de série."),
-                parent, "discret");
+    auto* vide = libelle::enveloppe(
+        QStringLiteral("Aucun appareil localisable trouvé à votre nom. « Ajouter un appareil » : "
+                       "choisissez le produit et scannez son numéro de série."),
+        parent, "discret");
     vide->setObjectName(QStringLiteral("aucunAppareil"));
     vide->setAlignment(Qt::AlignCenter);
     _liste->addWidget(vide);
@@ -533,13 +528,13 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(16, 14, 16, 12);
   l->setSpacing(6);
-  auto* titre = texteAv(texteJsonAv(device.value(QStringLiteral("produit"))), carte);
+  auto* titre = libelle::enveloppe(texteJsonAv(device.value(QStringLiteral("produit"))), carte);
   QFont f = titre->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.1);
   titre->setFont(f);
   l->addWidget(titre);
-  l->addWidget(texteAv(QStringLiteral("N° ") + serie, carte, "discret"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("N° ") + serie, carte, "discret"));
 
   auto* puces = new QHBoxLayout;
   puces->setSpacing(6);
@@ -564,7 +559,7 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
     statut = QStringLiteral("Dernière trace : ") + date + QStringLiteral(", sans position");
   else
     statut = QStringLiteral("Aucune position reçue");
-  auto* ligneStatut = texteAv(statut, carte, "discret");
+  auto* ligneStatut = libelle::enveloppe(statut, carte, "discret");
   ligneStatut->setObjectName(QStringLiteral("statutAppareil"));
   l->addWidget(ligneStatut);
 
@@ -621,10 +616,10 @@ QWidget* AntivolAppareilsScreen::_carte(const QJsonObject& device) {
 void AntivolAppareilsScreen::_declarerVol(const QString& serie) {
   QVBoxLayout* l = nullptr;
   QDialog* d = dialogueAv(this, QStringLiteral("DialogueDeclarerVol"), QStringLiteral("Déclarer volé"), &l);
-  l->addWidget(
-      texteAv(QStringLiteral("L'appareil n° ") + serie +
-                  QStringLiteral(" sera bloqué ; le vendeur reçoit une alerte et un ticket est ouvert."),
-              d));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("L'appareil n° ") + serie +
+          QStringLiteral(" sera bloqué ; le vendeur reçoit une alerte et un ticket est ouvert."),
+      d));
   auto* circonstances = new QPlainTextEdit(d);
   circonstances->setObjectName(QStringLiteral("champCirconstances"));
   circonstances->setPlaceholderText(QStringLiteral("Circonstances (lieu, date...)"));
@@ -666,7 +661,7 @@ void AntivolAppareilsScreen::_ajouter() {
   for (const QJsonObject& p : _produits)
     produit->addItem(texteJsonAv(p.value(QStringLiteral("nom"))), texteJsonAv(p.value(QStringLiteral("id"))));
   produit->setCurrentIndex(-1);
-  l->addWidget(texteAv(QStringLiteral("Produit"), d, "discret"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Produit"), d, "discret"));
   l->addWidget(produit);
   auto* serie = new QLineEdit(d);
   serie->setObjectName(QStringLiteral("champSerieAjout"));

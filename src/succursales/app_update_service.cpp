@@ -20,6 +20,7 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "succursales/maj_vues.h"
@@ -146,7 +147,6 @@ void AppUpdateService::_preparerIdentiteAppareil() {
 ChampsFormulaire AppUpdateService::champsIdentite(const QString& action) {
   _preparerIdentiteAppareil();
   const InfoPaquet& info = infoLocale();
-  const auto texte = [](const char* cle) { return prefsMaj().texte(QString::fromLatin1(cle)); };
   ChampsFormulaire c{{QStringLiteral("action"), action},
                      {QStringLiteral("plateforme"), QStringLiteral("windows")}};
   if (action == QLatin1String("derniere"))
@@ -158,10 +158,10 @@ ChampsFormulaire AppUpdateService::champsIdentite(const QString& action) {
               QString::number(entierMaj(QStringLiteral("maj_build_precedent")))});
   c.append({QStringLiteral("version"), info.version});
   c.append({QStringLiteral("device"), _device.value_or(QString())});
-  c.append({QStringLiteral("idm"), texte("idm")});
-  c.append({QStringLiteral("idsuc"), texte("idsuc")});
-  c.append({QStringLiteral("username"), texte("username")});
-  c.append({QStringLiteral("secteur"), texte("secteur")});
+  c.append({QStringLiteral("idm"), preference::texte("idm")});
+  c.append({QStringLiteral("idsuc"), preference::texte("idsuc")});
+  c.append({QStringLiteral("username"), preference::texte("username")});
+  c.append({QStringLiteral("secteur"), preference::texte("secteur")});
   c.append({QStringLiteral("modele"), _modele});
   c.append({QStringLiteral("os"), _os});
   c.append({QStringLiteral("source"), sourceInstallation()});

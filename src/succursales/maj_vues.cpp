@@ -10,18 +10,11 @@
 #include "core/taches.h"
 #include "succursales/app_update_service.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
-
-QLabel* texteMaj(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", QString::fromLatin1(role));
-  return l;
-}
 
 QPushButton* boutonMaj(const QString& texte, const QString& nom, const char* role, QWidget* parent) {
   auto* b = new QPushButton(texte, parent);
@@ -43,9 +36,9 @@ QCoro::Task<int> attendreDialogueMaj(QPointer<QWidget> parent, QString nom, QStr
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  auto* t = texteMaj(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   l->addWidget(t);
-  for (const QString& ligne : lignes) l->addWidget(texteMaj(ligne, d));
+  for (const QString& ligne : lignes) l->addWidget(libelle::enveloppe(ligne, d));
   auto* rangee = new QHBoxLayout;
   rangee->addStretch();
   auto choix = std::make_shared<int>(-1);

@@ -18,20 +18,13 @@
 #include "succursales/maj_vues.h"
 #include "succursales/mise_a_jour_pictos.h"
 #include "ui/anneau.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
 
-QLabel* texteBm(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasBm(const QString& texte, QWidget* parent) {
-  auto* l = texteBm(texte, parent);
+  auto* l = libelle::enveloppe(texte, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -280,15 +273,15 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
       const QString notes = b.distante ? b.distante->notes.trimmed() : QString();
       if (!notes.isEmpty()) l->addWidget(new NotesBm(notes, _contenu));
       if (b.obligatoire) {
-        auto* requise = texteBm(QStringLiteral("Mise à jour requise."), _contenu, "erreur");
+        auto* requise = libelle::enveloppe(QStringLiteral("Mise à jour requise."), _contenu, "erreur");
         requise->setObjectName(QStringLiteral("requiseBandeauMaj"));
         l->addWidget(requise);
       }
       if (b.play)
-        l->addWidget(
-            texteBm(QStringLiteral("Installée depuis le Play Store : mettez à jour depuis le Play Store "
-                                   "(recommandé). Vos données sont conservées."),
-                    _contenu, "discret"));
+        l->addWidget(libelle::enveloppe(
+            QStringLiteral("Installée depuis le Play Store : mettez à jour depuis le Play Store "
+                           "(recommandé). Vos données sont conservées."),
+            _contenu, "discret"));
       QHBoxLayout* r = rangeeBoutons();
       plusTard(r);
       if (b.play) {
@@ -338,10 +331,11 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
       _barre->setTextVisible(false);
       _barre->setFixedHeight(4);
       l->addWidget(_barre);
-      _message = texteBm({}, _contenu);
+      _message = libelle::enveloppe({}, _contenu);
       _message->setObjectName(QStringLiteral("messageBandeauMaj"));
       l->addWidget(_message);
-      l->addWidget(texteBm(QStringLiteral("Vous pouvez continuer à travailler."), _contenu, "petit"));
+      l->addWidget(
+          libelle::enveloppe(QStringLiteral("Vous pouvez continuer à travailler."), _contenu, "petit"));
       majProgres(b);
       break;
     }
@@ -349,9 +343,9 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
       entete->addWidget(new PictoMaj(PictoMaj::Sorte::Telecharge, _contenu), 0, Qt::AlignTop);
       titre = grasBm(QStringLiteral("Version ") + version + QStringLiteral(" téléchargée"), _contenu);
       entete->addWidget(titre, 1);
-      l->addWidget(
-          texteBm(QStringLiteral("Le fichier est déjà sur l'appareil. L'installer ne retéléchargera rien."),
-                  _contenu, "discret"));
+      l->addWidget(libelle::enveloppe(
+          QStringLiteral("Le fichier est déjà sur l'appareil. L'installer ne retéléchargera rien."), _contenu,
+          "discret"));
       QHBoxLayout* r = rangeeBoutons();
       plusTard(r);
       auto* installer =
@@ -363,7 +357,7 @@ void MajBandeauVue::reconstruire(const MajBandeau& b) {
     }
     case MajPhase::info: {
       entete->addWidget(new PictoMaj(PictoMaj::Sorte::Info, _contenu), 0, Qt::AlignTop);
-      titre = texteBm(b.message, _contenu);
+      titre = libelle::enveloppe(b.message, _contenu);
       entete->addWidget(titre, 1);
       auto* fermer = new QToolButton(_contenu);
       fermer->setObjectName(QStringLiteral("boutonFermerMaj"));

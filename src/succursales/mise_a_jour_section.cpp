@@ -12,6 +12,7 @@
 #include "succursales/mise_a_jour_pictos.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace {
@@ -21,16 +22,8 @@ std::optional<std::pair<bool, bool>>& magasinForceMs() {
   return r;
 }
 
-QLabel* texteMs(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasMs(const QString& texte, QWidget* parent) {
-  auto* l = texteMs(texte, parent);
+  auto* l = libelle::enveloppe(texte, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -105,17 +98,19 @@ void MiseAJourSection::build() {
   auto* entete = new QHBoxLayout;
   entete->setSpacing(10);
   entete->addWidget(new PictoMaj(PictoMaj::Sorte::MiseAJour, this));
-  entete->addWidget(texteMs(QStringLiteral("Mise à jour de l'application"), this, "sous-titre"), 1);
+  entete->addWidget(libelle::enveloppe(QStringLiteral("Mise à jour de l'application"), this, "sous-titre"),
+                    1);
   _corps->addLayout(entete);
 
-  auto* version = texteMs(_info ? QStringLiteral("Version installée : ") + _info->version +
-                                      QStringLiteral(" (build ") + _info->buildNumber + QLatin1Char(')')
-                                : QStringLiteral("Version installée : …"),
-                          this);
+  auto* version =
+      libelle::enveloppe(_info ? QStringLiteral("Version installée : ") + _info->version +
+                                     QStringLiteral(" (build ") + _info->buildNumber + QLatin1Char(')')
+                               : QStringLiteral("Version installée : …"),
+                         this);
   version->setObjectName(QStringLiteral("versionInstallee"));
   _corps->addWidget(version);
   if (_modePlay) {
-    auto* magasin = texteMs(
+    auto* magasin = libelle::enveloppe(
         _installeeParPlay ? QStringLiteral("Installée depuis Google Play : la mise à jour recommandée passe "
                                            "par le Play Store. Vos données sont conservées dans tous les "
                                            "cas.")
@@ -131,10 +126,11 @@ void MiseAJourSection::build() {
   QString marque;
   if (_enCours) {
     etat->addWidget(new Anneau(18, this));
-    ligne = texteMs(QStringLiteral("Interrogation du serveur…"), this);
+    ligne = libelle::enveloppe(QStringLiteral("Interrogation du serveur…"), this);
     marque = QStringLiteral("enCours");
   } else if (!_etat) {
-    ligne = texteMs(QStringLiteral("Appuyez sur « Vérifier » pour interroger le serveur."), this, "discret");
+    ligne = libelle::enveloppe(QStringLiteral("Appuyez sur « Vérifier » pour interroger le serveur."), this,
+                               "discret");
     marque = QStringLiteral("aucun");
   } else if (*_etat == EtatMaj::aJour) {
     etat->addWidget(new PictoMaj(PictoMaj::Sorte::Coche, this, 20));
@@ -142,8 +138,8 @@ void MiseAJourSection::build() {
     marque = QStringLiteral("aJour");
   } else if (*_etat == EtatMaj::injoignable) {
     etat->addWidget(new PictoMaj(PictoMaj::Sorte::NuageCoupe, this, 20));
-    ligne =
-        texteMs(QStringLiteral("Serveur injoignable. Vérifiez la connexion internet et réessayez."), this);
+    ligne = libelle::enveloppe(
+        QStringLiteral("Serveur injoignable. Vérifiez la connexion internet et réessayez."), this);
     marque = QStringLiteral("injoignable");
   } else {
     etat->addWidget(new PictoMaj(PictoMaj::Sorte::Nouveau, this, 20), 0, Qt::AlignTop);
@@ -161,7 +157,7 @@ void MiseAJourSection::build() {
   etat->addWidget(ligne, 1);
   _corps->addLayout(etat);
   if (_etat == EtatMaj::disponible && !_enCours && _distante && !_distante->notes.trimmed().isEmpty()) {
-    auto* notes = texteMs(_distante->notes.trimmed(), this, "discret");
+    auto* notes = libelle::enveloppe(_distante->notes.trimmed(), this, "discret");
     notes->setObjectName(QStringLiteral("notesMaj"));
     _corps->addWidget(notes);
   }
@@ -202,7 +198,7 @@ void MiseAJourSection::build() {
   if (derniere.isValid())
     pied = QStringLiteral("Dernière vérification : ") + _fmt(derniere) + QStringLiteral(" · ");
   pied += QStringLiteral("contrôle automatique en arrière-plan toutes les 6 h avec internet.");
-  auto* basDePage = texteMs(pied, this, "petit");
+  auto* basDePage = libelle::enveloppe(pied, this, "petit");
   basDePage->setObjectName(QStringLiteral("derniereVerification"));
   _corps->addWidget(basDePage);
 }
@@ -270,9 +266,10 @@ void MiseAJourSection::ouvrirHistorique(const QList<VersionDistante>& versions) 
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(40, 4);
   l->addWidget(poignee, 0, Qt::AlignHCenter);
-  l->addWidget(texteMs(QStringLiteral("Historique des versions"), d, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Historique des versions"), d, "titre"));
   if (versions.isEmpty()) {
-    auto* vide = texteMs(QStringLiteral("Aucune version publiée (ou serveur injoignable)."), d, "discret");
+    auto* vide =
+        libelle::enveloppe(QStringLiteral("Aucune version publiée (ou serveur injoignable)."), d, "discret");
     vide->setObjectName(QStringLiteral("videHistoriqueMaj"));
     l->addWidget(vide);
   } else {
@@ -314,7 +311,7 @@ void MiseAJourSection::ouvrirHistorique(const QList<VersionDistante>& versions) 
       for (const QString& x : {v.date, v.tailleLisible(), v.notes.trimmed()})
         if (!x.isEmpty()) details << x;
       if (!details.isEmpty())
-        textes->addWidget(texteMs(details.join(QStringLiteral(" · ")), rangee, "discret"));
+        textes->addWidget(libelle::enveloppe(details.join(QStringLiteral(" · ")), rangee, "discret"));
       lr->addLayout(textes, 1);
       ll->addWidget(rangee);
     }

@@ -47,11 +47,6 @@ namespace {
 
 void journalSP(const QString& ligne) { qInfo().noquote() << ligne; }
 
-QString texteErreurSP(const std::exception& e) {
-  if (const auto* m = dynamic_cast<const ErreurMeruva*>(&e)) return m->message();
-  return QString::fromUtf8(e.what());
-}
-
 // The answer as a JSON object; none when no answer came or its body is not one.
 std::optional<QJsonObject> objetSP(const ReponseServeur& rep) {
   if (rep.statutHttp == 0) return std::nullopt;
@@ -360,7 +355,7 @@ void SuccursalPage::_cleanInvalidSuccursals() {
     DatabaseService::instance().transaction([](Executor& db) { succursalPage::nettoyerInvalides(db); });
     journalSP(QStringLiteral("Succursales invalides supprimées"));
   } catch (const std::exception& e) {
-    journalSP(QStringLiteral("Erreur lors du nettoyage: ") + texteErreurSP(e));
+    journalSP(QStringLiteral("Erreur lors du nettoyage: ") + texteErreur(e));
   }
 }
 
@@ -398,8 +393,8 @@ QCoro::Task<> SuccursalPage::_loadSuccursals() {
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    journalSP(QStringLiteral("Erreur chargement succursales: ") + texteErreurSP(e));
-    Avis::erreur(QStringLiteral("Erreur de chargement: ") + texteErreurSP(e), Avis::kDureeLongueMs, window());
+    journalSP(QStringLiteral("Erreur chargement succursales: ") + texteErreur(e));
+    Avis::erreur(QStringLiteral("Erreur de chargement: ") + texteErreur(e), Avis::kDureeLongueMs, window());
   }
   // A later load has the newer list.
   if (demande == _chargement) {
@@ -633,7 +628,7 @@ QCoro::Task<bool> SuccursalPage::_updateSuccursal(QString id, QString nom, QStri
           QStringLiteral("UPDATE succursal SET nom_succursal = ?, secteur = ? WHERE id_suc = ?"),
           {nom, secteur, id});
     } catch (const std::exception& e) {
-      journalSP(QStringLiteral("Erreur mise à jour locale: ") + texteErreurSP(e));
+      journalSP(QStringLiteral("Erreur mise à jour locale: ") + texteErreur(e));
     }
     if (id == _idsuc) {
       auto& p = PreferencesStore::instance();
@@ -713,7 +708,7 @@ QCoro::Task<> SuccursalPage::synchroniserCategories() {
         });
         Avis::succes(QStringLiteral("Synchronisation terminée"), Avis::kDureeCourteMs, window());
       } catch (const std::exception& e) {
-        Avis::erreur(QStringLiteral("Erreur: ") + texteErreurSP(e), Avis::kDureeLongueMs, window());
+        Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeLongueMs, window());
       }
       co_await _loadSuccursals();
       if (!self) co_return;
@@ -809,7 +804,7 @@ QCoro::Task<> SuccursalPage::_copyProductsBetweenSuccursals(QString source, QStr
     }
   } catch (const std::exception& e) {
     if (!self) co_return;
-    Avis::erreur(QStringLiteral("Erreur: ") + texteErreurSP(e), Avis::kDureeLongueMs, window());
+    Avis::erreur(QStringLiteral("Erreur: ") + texteErreur(e), Avis::kDureeLongueMs, window());
   }
   setCopie(false);
 }

@@ -27,11 +27,6 @@ constexpr int kPauseAttenteMaxMs = 60000;
 
 int pausesEnvoi = 0;
 
-QString texteOuDefaut(const PreferencesStore& p, const char* cle, const char* defaut) {
-  const std::optional<QString> v = p.getString(QString::fromLatin1(cle));
-  return v ? *v : QString::fromLatin1(defaut);
-}
-
 QString texteResultatTable(const ResultatEnvoiTable& r) {
   if (r.rejetes >= 1) return QStringLiteral("%1 envoyé(s), %2 rejeté(s)").arg(r.acked).arg(r.rejetes);
   if (r.acked >= 1) return QStringLiteral("%1 envoyé(s)").arg(r.acked);
@@ -141,8 +136,8 @@ void AutoSyncService::notifyWrite(const QString& table) {
 }
 
 bool AutoSyncService::_actif(const PreferencesStore& p) {
-  return texteOuDefaut(p, "internet_only", "non") == QLatin1String("non") &&
-         texteOuDefaut(p, "auto_sync_active", "oui") != QLatin1String("non") &&
+  return p.texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("non") &&
+         p.texte(QStringLiteral("auto_sync_active"), QStringLiteral("oui")) != QLatin1String("non") &&
          !p.texte(QStringLiteral("idm")).isEmpty();
 }
 
@@ -183,8 +178,9 @@ QCoro::Task<> AutoSyncService::syncNow(OptionsSync options) {
     log(QStringLiteral(
             "syncNow: NE DOIT PAS s'exécuter → internet_only=%1 (attendu non), auto_sync_active=%2 "
             "(ne doit pas être non), idm=%3")
-            .arg(texteOuDefaut(prefs, "internet_only", "non"),
-                 texteOuDefaut(prefs, "auto_sync_active", "oui"), prefs.texte(QStringLiteral("idm"))));
+            .arg(prefs.texte(QStringLiteral("internet_only"), QStringLiteral("non")),
+                 prefs.texte(QStringLiteral("auto_sync_active"), QStringLiteral("oui")),
+                 prefs.texte(QStringLiteral("idm"))));
     _passeEnCours = false;
     co_return;
   }

@@ -1,5 +1,9 @@
 #include "sync/lot_json.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "core/ecrivain_json.h"
 
 #include <algorithm>
@@ -45,6 +49,18 @@ QJsonValue valeurJsonLigne(const QVariant& v) {
     default:
       return QJsonValue(v.toString());
   }
+}
+
+QString tableauJsonLignes(const Rows& lignes, qsizetype debut, qsizetype n) {
+  const qsizetype fin = n < 0 ? lignes.size() : debut + n;
+  QJsonArray tableau;
+  for (qsizetype i = debut; i < fin; ++i) {
+    QJsonObject o;
+    for (auto c = lignes[i].cbegin(); c != lignes[i].cend(); ++c)
+      o.insert(c.key(), valeurJsonLigne(c.value()));
+    tableau.append(o);
+  }
+  return QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
 }
 
 LotJson::LotJson(const QStringList& colonnes, int lignesPrevues) : _lignesPrevues(lignesPrevues) {

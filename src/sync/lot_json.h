@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/types.h"
+
 // The "data" field of a push batch, written straight from the rows read: the same text as a
 // QJsonArray of one QJsonObject per row in compact form (keys sorted, "_lid" and "_base" added),
 // without building those objects, which cost more than the read and the post together.
@@ -34,3 +36,6 @@ class LotJson {
 
 // A column value as the batch sends it (null, integer, number, base64 text or text).
 QJsonValue valeurJsonLigne(const QVariant& v);
+// Rows [debut, debut + n) as one compact JSON array text, every column written as above; n < 0 runs
+// to the end.
+QString tableauJsonLignes(const Rows& lignes, qsizetype debut = 0, qsizetype n = -1);

@@ -12,6 +12,7 @@
 #include "core/taches.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -39,10 +40,22 @@ QPushButton* lignePeriode(QWidget* parent, const QString& nom) {
   return b;
 }
 
-QLabel* titrePeriode(const QString& texte, QWidget* parent) {
-  auto* t = new QLabel(texte, parent);
-  t->setProperty("role", "titre");
-  return t;
+// "Annuler" and the dialog's action at the bottom right; the action has the first focus.
+void boutonsPeriode(QDialog* d, QVBoxLayout* l, const QString& texte, const QString& nom, const char* role) {
+  auto* rangee = new QHBoxLayout;
+  rangee->addStretch();
+  auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->setProperty("role", "discret");
+  auto* action = new QPushButton(texte, d);
+  action->setObjectName(nom);
+  action->setProperty("role", role);
+  QObject::connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
+  QObject::connect(action, &QPushButton::clicked, d, &QDialog::accept);
+  rangee->addWidget(annuler);
+  rangee->addWidget(action);
+  l->addLayout(rangee);
+  clavier::premierFocus(d, action);
 }
 }  // namespace
 
@@ -72,7 +85,7 @@ QCoro::Task<std::optional<QDate>> choisirDateSync(QWidget* parent, QString titre
   d->setModal(true);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
-  l->addWidget(titrePeriode(titre, d));
+  l->addWidget(libelle::simple(titre, d, "titre"));
   auto* cal = new QCalendarWidget(d);
   cal->setObjectName(QStringLiteral("calendrier"));
   cal->setDateRange(min, max);
@@ -114,7 +127,7 @@ ExportDateRangePicker::ExportDateRangePicker(QWidget* parent) : QDialog(parent) 
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(20, 18, 20, 14);
   l->setSpacing(10);
-  auto* titre = titrePeriode(QStringLiteral("⇪  Exporter les données"), this);
+  auto* titre = libelle::simple(QStringLiteral("⇪  Exporter les données"), this, "titre");
   l->addWidget(titre);
   auto* note =
       new QLabel(QStringLiteral("Les tables avec date (ventes, entrées, dépenses...) seront filtrées par "
@@ -133,20 +146,7 @@ ExportDateRangePicker::ExportDateRangePicker(QWidget* parent) : QDialog(parent) 
           [this] { lancerTache(choisirDebut(), QStringLiteral("Période")); });
   connect(_boutonFin, &QPushButton::clicked, this,
           [this] { lancerTache(choisirFin(), QStringLiteral("Période")); });
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* exporter = new QPushButton(QStringLiteral("⇪  Exporter"), this);
-  exporter->setObjectName(QStringLiteral("exporter"));
-  exporter->setProperty("role", "succes");
-  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  connect(exporter, &QPushButton::clicked, this, &QDialog::accept);
-  rangee->addWidget(annuler);
-  rangee->addWidget(exporter);
-  l->addLayout(rangee);
-  clavier::premierFocus(this, exporter);
+  boutonsPeriode(this, l, QStringLiteral("⇪  Exporter"), QStringLiteral("exporter"), "succes");
   afficher();
 }
 
@@ -196,7 +196,7 @@ ImportDateRangePicker::ImportDateRangePicker(QWidget* parent) : QDialog(parent) 
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(20, 18, 20, 14);
   l->setSpacing(10);
-  l->addWidget(titrePeriode(QStringLiteral("Sélectionner la période"), this));
+  l->addWidget(libelle::simple(QStringLiteral("Sélectionner la période"), this, "titre"));
   _boutonDebut = lignePeriode(this, QStringLiteral("dateDebut"));
   _boutonFin = lignePeriode(this, QStringLiteral("dateFin"));
   l->addWidget(_boutonDebut);
@@ -205,20 +205,7 @@ ImportDateRangePicker::ImportDateRangePicker(QWidget* parent) : QDialog(parent) 
           [this] { lancerTache(choisirDebut(), QStringLiteral("Période")); });
   connect(_boutonFin, &QPushButton::clicked, this,
           [this] { lancerTache(choisirFin(), QStringLiteral("Période")); });
-  auto* rangee = new QHBoxLayout;
-  rangee->addStretch();
-  auto* annuler = new QPushButton(QStringLiteral("Annuler"), this);
-  annuler->setObjectName(QStringLiteral("annuler"));
-  annuler->setProperty("role", "discret");
-  auto* importer = new QPushButton(QStringLiteral("Importer"), this);
-  importer->setObjectName(QStringLiteral("importer"));
-  importer->setProperty("role", "primaire");
-  connect(annuler, &QPushButton::clicked, this, &QDialog::reject);
-  connect(importer, &QPushButton::clicked, this, &QDialog::accept);
-  rangee->addWidget(annuler);
-  rangee->addWidget(importer);
-  l->addLayout(rangee);
-  clavier::premierFocus(this, importer);
+  boutonsPeriode(this, l, QStringLiteral("Importer"), QStringLiteral("importer"), "primaire");
   afficher();
 }
 

@@ -10,7 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/insertion_groupee.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/serveur_client.h"
 #include "stock/stock_service.h"
 #include "sync/api_http.h"
@@ -22,8 +22,6 @@ const QString kDelaiEchange = QStringLiteral("Délai d'attente de la requête d�
 const QString kPeriodeEchange =
     QStringLiteral("idm = ? AND id_suc = ? AND date(date_operation) BETWEEN date(?) AND date(?)");
 
-QString prefEchange(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-
 QString periodeTexte(const QString& debut, const QString& fin) {
   return debut + QStringLiteral(" au ") + fin;
 }
@@ -31,17 +29,6 @@ QString periodeTexte(const QString& debut, const QString& fin) {
 // An error the step raises itself reads "Exception: " + its message, as the other clients show it.
 ErreurMeruva exceptionEchange(const QString& message) {
   return ErreurMeruva(QStringLiteral("Exception: ") + message);
-}
-
-QString tableauEchange(const Rows& lignes, qsizetype debut, qsizetype n) {
-  QJsonArray tableau;
-  for (qsizetype i = debut; i < debut + n; ++i) {
-    QJsonObject o;
-    for (auto c = lignes[i].cbegin(); c != lignes[i].cend(); ++c)
-      o.insert(c.key(), valeurJsonLigne(c.value()));
-    tableau.append(o);
-  }
-  return QString::fromUtf8(QJsonDocument(tableau).toJson(QJsonDocument::Compact));
 }
 
 // A failed transport (time-out, no connection) as an error of its own text.
@@ -59,17 +46,14 @@ QJsonObject objetEchange(ReponseServeur& r) {
 QVariant telQuelEchange(const QJsonObject& o, const char* cle) {
   return o.value(QLatin1String(cle)).toVariant();
 }
-QString texteEchange(const QJsonObject& o, const char* cle) {
-  return serveur::texte(o.value(QLatin1String(cle)));
-}
 double nombreEchange(const QJsonObject& o, const char* cle) {
   bool ok = false;
-  const double v = texteEchange(o, cle).toDouble(&ok);
+  const double v = serveur::texte(o.value(QLatin1String(cle))).toDouble(&ok);
   return ok ? v : 0.0;
 }
 qint64 entierEchange(const QJsonObject& o, const char* cle) {
   bool ok = false;
-  const qint64 v = texteEchange(o, cle).toLongLong(&ok);
+  const qint64 v = serveur::texte(o.value(QLatin1String(cle))).toLongLong(&ok);
   return ok ? v : 0;
 }
 QVariant ouDefautEchange(const QJsonObject& o, const char* cle, const QVariant& defaut) {
@@ -146,14 +130,14 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
   for (const QJsonValue& v : lignes) {
     const QJsonObject o = v.toObject();
     // An open basket somewhere else is not a sale yet.
-    if (texteEchange(o, "status") == QLatin1String("3")) continue;
+    if (serveur::texte(o.value(QLatin1String("status"))) == QLatin1String("3")) continue;
     const double pa = nombreEchange(o, "pa");
     const double pv = nombreEchange(o, "pv");
     const double qte = nombreEchange(o, "qte");
     const qint64 idServeur = entierEchange(o, "id");
     const QString bc = StockService::bcStr(telQuelEchange(o, "barcode"));
-    const QString idm = texteEchange(o, "idm");
-    const QString idSuc = texteEchange(o, "id_suc");
+    const QString idm = serveur::texte(o.value(QLatin1String("idm")));
+    const QString idSuc = serveur::texte(o.value(QLatin1String("id_suc")));
     if (!bc.isEmpty()) {
       const QString branche = idm + QLatin1Char('|') + idSuc;
       if (!dejaNotes[branche].contains(bc)) {
@@ -161,7 +145,7 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
         barcodesParBranche[branche] << bc;
       }
     }
-    const QString iu = texteEchange(o, "iu");
+    const QString iu = serveur::texte(o.value(QLatin1String("iu")));
     const QString paire = iu + QLatin1Char('|') + bc;
     if (connues.contains(paire)) {
       // Only the status of a line the device holds with nothing left to send (perhaps written
@@ -183,7 +167,7 @@ int SalesImportExportService::ecrireVentes(Executor& tx, const QJsonArray& ligne
                        telQuelEchange(o, "produit"),
                        telQuelEchange(o, "tva"),
                        telQuelEchange(o, "nature"),
-                       QStringLiteral("No") + texteEchange(o, "id_produit"),
+                       QStringLiteral("No") + serveur::texte(o.value(QLatin1String("id_produit"))),
                        telQuelEchange(o, "mois"),
                        telQuelEchange(o, "annee"),
                        telQuelEchange(o, "facture"),
@@ -230,7 +214,7 @@ int SalesImportExportService::ecrireJournaliers(Executor& tx, const QJsonArray& 
   int inseres = 0;
   for (const QJsonValue& v : lignes) {
     const QJsonObject o = v.toObject();
-    const QString iu = texteEchange(o, "iu");
+    const QString iu = serveur::texte(o.value(QLatin1String("iu")));
     if (iu.isEmpty() || connus.contains(iu)) continue;
     QVariantList valeurs;
     for (const QString& c : kColonnesJournaliersRecus)
@@ -242,8 +226,8 @@ int SalesImportExportService::ecrireJournaliers(Executor& tx, const QJsonArray& 
 }
 
 QCoro::Task<IssueEchange> SalesImportExportService::envoiVentes(QString debut, QString fin) {
-  const QString idm = prefEchange("idm");
-  const QString idSuc = prefEchange("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString idSuc = preference::texte("idsuc");
   try {
     Executor* db = co_await DatabaseService::instance().database();
     const Rows lignes = db->rawQuery(
@@ -255,7 +239,7 @@ QCoro::Task<IssueEchange> SalesImportExportService::envoiVentes(QString debut, Q
                              false};
     for (qsizetype i = 0; i < lignes.size(); i += kLotVentes) {
       const qsizetype n = std::min<qsizetype>(kLotVentes, lignes.size() - i);
-      const ChampsFormulaire champs{{QStringLiteral("ventes"), tableauEchange(lignes, i, n)},
+      const ChampsFormulaire champs{{QStringLiteral("ventes"), tableauJsonLignes(lignes, i, n)},
                                     {QStringLiteral("idm"), idm},
                                     {QStringLiteral("date_debut"), debut},
                                     {QStringLiteral("date_fin"), fin}};
@@ -286,8 +270,8 @@ QCoro::Task<IssueEchange> SalesImportExportService::envoiVentes(QString debut, Q
 }
 
 QCoro::Task<IssueEchange> SalesImportExportService::envoiJournaliers(QString debut, QString fin) {
-  const QString idm = prefEchange("idm");
-  const QString idSuc = prefEchange("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString idSuc = preference::texte("idsuc");
   try {
     Executor* db = co_await DatabaseService::instance().database();
     const Rows lignes = db->rawQuery(
@@ -298,11 +282,12 @@ QCoro::Task<IssueEchange> SalesImportExportService::envoiJournaliers(QString deb
           QStringLiteral("Aucune donnée à synchroniser pour les avances pour la période ") +
               periodeTexte(debut, fin) + QStringLiteral("!"),
           false};
-    const ChampsFormulaire champs{{QStringLiteral("journaliers"), tableauEchange(lignes, 0, lignes.size())},
-                                  {QStringLiteral("idm"), idm},
-                                  {QStringLiteral("idsuc"), idSuc},
-                                  {QStringLiteral("date_debut"), debut},
-                                  {QStringLiteral("date_fin"), fin}};
+    const ChampsFormulaire champs{
+        {QStringLiteral("journaliers"), tableauJsonLignes(lignes, 0, lignes.size())},
+        {QStringLiteral("idm"), idm},
+        {QStringLiteral("idsuc"), idSuc},
+        {QStringLiteral("date_debut"), debut},
+        {QStringLiteral("date_fin"), fin}};
     ReponseServeur r = co_await ApiHttp::post(kCheminEchange + QStringLiteral("sync_journaliers.php"), champs,
                                               horloge::delaiMs(kDelaiEnvoiJournaliersMs));
     leverTransportEchange(r, false);
@@ -323,8 +308,8 @@ QCoro::Task<IssueEchange> SalesImportExportService::envoiJournaliers(QString deb
 }
 
 QCoro::Task<IssueEchange> SalesImportExportService::recevoirVentes(QString debut, QString fin) {
-  const QString idm = prefEchange("idm");
-  const QString idSuc = prefEchange("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString idSuc = preference::texte("idsuc");
   if (idm.isEmpty())
     co_return IssueEchange{QStringLiteral("Erreur : ID utilisateur manquant !"), false, true};
   try {
@@ -362,8 +347,8 @@ QCoro::Task<IssueEchange> SalesImportExportService::recevoirVentes(QString debut
 }
 
 QCoro::Task<IssueEchange> SalesImportExportService::recevoirJournaliers(QString debut, QString fin) {
-  const QString idm = prefEchange("idm");
-  const QString idSuc = prefEchange("idsuc");
+  const QString idm = preference::texte("idm");
+  const QString idSuc = preference::texte("idsuc");
   if (idm.isEmpty() || idSuc.isEmpty())
     co_return IssueEchange{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), false, true};
   try {

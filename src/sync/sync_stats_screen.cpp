@@ -26,6 +26,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -59,10 +60,7 @@ QIcon iconeNuageStats(bool monter, std::function<QColor()> couleur = {}) {
 }
 
 QLabel* texteStats(const QString& t, QWidget* parent, const char* role = nullptr, const char* nom = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
+  QLabel* l = libelle::enveloppe(t, parent, role);
   if (nom) l->setObjectName(QString::fromLatin1(nom));
   return l;
 }

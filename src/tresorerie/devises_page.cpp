@@ -34,6 +34,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -221,7 +222,7 @@ QDialog* attenteDevises(QWidget* page, const QString& texte) {
   auto* l = new QHBoxLayout(attente);
   l->setContentsMargins(24, 20, 24, 20);
   l->addWidget(new Anneau(28, attente));
-  l->addWidget(et::texte(texte, nullptr, attente));
+  l->addWidget(libelle::enveloppe(texte, attente));
   attente->installEventFilter(new et::FiltreSansEchap(attente));
   attente->setModal(true);
   attente->open();
@@ -282,7 +283,7 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   auto* colForm = new QVBoxLayout(_form);
   colForm->setContentsMargins(16, 12, 12, 14);
   auto* enteteForm = new QHBoxLayout;
-  _titreForm = et::texte(QString(), "sous-titre", _form);
+  _titreForm = libelle::enveloppe(QString(), _form, "sous-titre");
   _titreForm->setObjectName(QStringLiteral("titreFormulaire"));
   enteteForm->addWidget(_titreForm, 1);
   QToolButton* fermer = et::boutonIcone(QStringLiteral("✕"), QStringLiteral("Fermer"),
@@ -296,8 +297,8 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   _code->setValidator(new ValidateurDevise(_code));
   _code->setMinimumHeight(40);
   colForm->addWidget(_code);
-  colForm->addWidget(
-      et::texte(QStringLiteral("Max 5 caractères, sans espace ni caractère spécial"), "petit", _form));
+  colForm->addWidget(libelle::enveloppe(QStringLiteral("Max 5 caractères, sans espace ni caractère spécial"),
+                                        _form, "petit"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("ANNULER"), _form);
@@ -324,7 +325,7 @@ DevisesPage::DevisesPage(QWidget* parent) : QWidget(parent) {
   la->addWidget(new Anneau(34, attente), 0, Qt::AlignCenter);
   la->addStretch();
   _zone->addWidget(attente);
-  _vide = et::texte(QString(), "discret", _zone);
+  _vide = libelle::enveloppe(QString(), _zone, "discret");
   _vide->setObjectName(QStringLiteral("videDevises"));
   _vide->setAlignment(Qt::AlignCenter);
   _zone->addWidget(_vide);
@@ -471,9 +472,9 @@ QWidget* DevisesPage::carte(const Row& devise) {
   c->setProperty("role", "carte");
   auto* ligne = new QHBoxLayout(c);
   ligne->setContentsMargins(16, 10, 8, 10);
-  auto* pastille = et::texte(QStringLiteral("💱"), nullptr, c);
+  auto* pastille = libelle::enveloppe(QStringLiteral("💱"), c);
   ligne->addWidget(pastille);
-  auto* code = et::texte(enTexte::champ(devise, "devise"), nullptr, c);
+  auto* code = libelle::enveloppe(enTexte::champ(devise, "devise"), c);
   code->setObjectName(QStringLiteral("codeCarte"));
   QFont f = code->font();
   f.setBold(true);
@@ -633,8 +634,8 @@ void DevisesPage::_ouvrirDetails(const Row& devise) {
         std::pair{QStringLiteral("IDM"), enTexte::champ(devise, "idm")},
         std::pair{QStringLiteral("Date création"), dateCreationDevise(enTexte::champ(devise, "sys"))}}) {
     auto* ligne = new QHBoxLayout;
-    ligne->addWidget(et::texte(libelle, "discret", f));
-    auto* v = et::texte(valeur, nullptr, f);
+    ligne->addWidget(libelle::enveloppe(libelle, f, "discret"));
+    auto* v = libelle::enveloppe(valeur, f);
     v->setObjectName(QStringLiteral("detail_") + libelle);
     v->setAlignment(Qt::AlignRight);
     ligne->addWidget(v, 1);

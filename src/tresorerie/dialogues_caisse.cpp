@@ -13,17 +13,11 @@
 
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 
 namespace dialoguesCaisse {
 namespace {
-
-QLabel* titreDialogueCaisse(const QString& texte, QWidget* parent) {
-  auto* t = new QLabel(texte, parent);
-  t->setProperty("role", "titre");
-  t->setTextFormat(Qt::PlainText);
-  return t;
-}
 
 QDialog* nouveauDialogueCaisse(QWidget* ecran, const QString& nom, const QString& titre) {
   auto* d = new QDialog(ecran ? ecran->window() : nullptr);
@@ -55,7 +49,7 @@ QCoro::Task<std::optional<QDate>> choisirDate(QWidget* ecran, QString titre, QDa
                                               QDate max) {
   auto* d = nouveauDialogueCaisse(ecran, QStringLiteral("selecteurDateCaisse"), titre);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(titreDialogueCaisse(titre, d));
+  l->addWidget(libelle::simple(titre, d, "titre"));
   auto* cal = new QCalendarWidget(d);
   cal->setObjectName(QStringLiteral("calendrier"));
   cal->setDateRange(min, max);
@@ -91,7 +85,7 @@ QCoro::Task<std::optional<int>> choisirDansListe(QWidget* ecran, QString nom, QS
   auto* d = nouveauDialogueCaisse(ecran, nom, titre);
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(titreDialogueCaisse(titre, d));
+  l->addWidget(libelle::simple(titre, d, "titre"));
   auto* zone = new QScrollArea(d);
   zone->setWidgetResizable(true);
   zone->setFrameShape(QFrame::NoFrame);
@@ -139,7 +133,7 @@ QCoro::Task<QString> optionsPdf(QWidget* ecran) {
   auto* icone = new QLabel(d);
   icone->setPixmap(d->style()->standardIcon(QStyle::SP_FileIcon).pixmap(28, 28));
   haut->addWidget(icone);
-  haut->addWidget(titreDialogueCaisse(QStringLiteral("Rapport de Trésorerie Généré"), d), 1);
+  haut->addWidget(libelle::simple(QStringLiteral("Rapport de Trésorerie Généré"), d, "titre"), 1);
   l->addLayout(haut);
   l->addWidget(new QLabel(QStringLiteral("Que souhaitez-vous faire avec ce rapport ?"), d));
   auto* rangee = new QHBoxLayout;

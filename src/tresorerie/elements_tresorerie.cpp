@@ -20,18 +20,11 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace elementsTreso {
-
-QLabel* texte(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QString avecException(const std::exception& e) {
   if (dynamic_cast<const ErreurMeruva*>(&e)) return QStringLiteral("Exception: ") + texteErreur(e);
@@ -58,7 +51,7 @@ QFrame* barre(QWidget* ecran, const QString& titre) {
   fleche->setText(QStringLiteral("←"));
   fleche->setToolTip(QStringLiteral("Retour"));
   ligne->addWidget(fleche);
-  auto* t = texte(titre, "titre", b);
+  auto* t = libelle::enveloppe(titre, b, "titre");
   t->setObjectName(QStringLiteral("titrePage"));
   QFont f = t->font();
   f.setBold(true);
@@ -157,7 +150,7 @@ QDialog* feuille(QWidget* ecran, const QString& nom, const QString& titre, int p
   poignee->setProperty("role", "poignee");
   poignee->setFixedSize(44, 5);
   col->addWidget(poignee, 0, Qt::AlignHCenter);
-  auto* t = texte(titre, "titre", d);
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setObjectName(QStringLiteral("titreFeuille"));
   QFont f = t->font();
   f.setPointSizeF(13.5);
@@ -196,7 +189,7 @@ QWidget* blocChampTreso(QWidget* parent, const QString& label, const QString& ic
   auto* col = new QVBoxLayout(bloc);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(3);
-  col->addWidget(texte(icone + QStringLiteral("  ") + label, "petit", bloc));
+  col->addWidget(libelle::enveloppe(icone + QStringLiteral("  ") + label, bloc, "petit"));
   auto* ligne = new QHBoxLayout;
   ligne->setSpacing(6);
   champ->setParent(bloc);
@@ -215,7 +208,7 @@ QLineEdit* champ(QVBoxLayout* z, QWidget* parent, const QString& label, const QS
   e->setMinimumHeight(38);
   QWidget* bloc = blocChampTreso(parent, label, icone, e);
   if (!aide.isEmpty()) {
-    auto* a = texte(aide, "petit", bloc);
+    auto* a = libelle::enveloppe(aide, bloc, "petit");
     a->setMaximumHeight(a->fontMetrics().lineSpacing() * 2 + 2);
     bloc->layout()->addWidget(a);
   }
@@ -254,10 +247,10 @@ QLineEdit* champMontant(QVBoxLayout* z, QWidget* parent, QLabel** aide) {
   e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QHBoxLayout* ligne = nullptr;
   QWidget* bloc = blocChampTreso(parent, QStringLiteral("Montant"), QStringLiteral("🔢"), e, &ligne);
-  auto* suffixe = texte(QString(), "accent", bloc);
+  auto* suffixe = libelle::enveloppe(QString(), bloc, "accent");
   suffixe->setObjectName(QStringLiteral("suffixeMontant"));
   ligne->addWidget(suffixe);
-  *aide = texte(QString(), "petit", bloc);
+  *aide = libelle::enveloppe(QString(), bloc, "petit");
   (*aide)->setObjectName(QStringLiteral("aideSolde"));
   bloc->layout()->addWidget(*aide);
   ajouterChampTreso(z, bloc);

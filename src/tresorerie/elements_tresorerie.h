@@ -29,7 +29,6 @@ QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libe
                           const QIcon& icone, std::function<void()> action);
 QToolButton* boutonIcone(const QString& texte, const QString& bulle, const QString& nom, QWidget* parent);
 QFrame* carte(QWidget* parent, const QString& nom);
-QLabel* texte(const QString& texte, const char* role, QWidget* parent);
 // An error as the exchange and the history show it: a refusal reads "Exception: " and its message.
 QString avecException(const std::exception& e);
 // The message of an error without its leading "Exception: ".

@@ -28,16 +28,10 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
-
-QLabel* etiquetteCompte(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 qint64 idCompte(const Row& r) {
   bool ok = false;
@@ -114,8 +108,8 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   lb->addWidget(fleche);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(etiquetteCompte(QStringLiteral("Comptes de Trésorerie"), "titre", barre));
-  _nombre = etiquetteCompte({}, "petit", barre);
+  titres->addWidget(libelle::simple(QStringLiteral("Comptes de Trésorerie"), barre, "titre"));
+  _nombre = libelle::simple({}, barre, "petit");
   _nombre->setObjectName(QStringLiteral("nombreComptes"));
   titres->addWidget(_nombre);
   lb->addLayout(titres, 1);
@@ -153,7 +147,7 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   barreProgres->setRange(0, 0);
   barreProgres->setMaximumWidth(240);
   la->addWidget(barreProgres, 0, Qt::AlignHCenter);
-  la->addWidget(etiquetteCompte(QStringLiteral("Chargement des comptes..."), "discret", attente), 0,
+  la->addWidget(libelle::simple(QStringLiteral("Chargement des comptes..."), attente, "discret"), 0,
                 Qt::AlignHCenter);
   la->addStretch();
   _pile->addWidget(attente);
@@ -165,9 +159,9 @@ GestionCompteScreen::GestionCompteScreen(QWidget* parent) : QWidget(parent) {
   auto* icone = new QLabel(vide);
   icone->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(64, 64));
   lv->addWidget(icone, 0, Qt::AlignHCenter);
-  lv->addWidget(etiquetteCompte(QStringLiteral("Aucun compte trouvé"), "sous-titre", vide), 0,
+  lv->addWidget(libelle::simple(QStringLiteral("Aucun compte trouvé"), vide, "sous-titre"), 0,
                 Qt::AlignHCenter);
-  lv->addWidget(etiquetteCompte(QStringLiteral("Ajoutez votre premier compte !"), "discret", vide), 0,
+  lv->addWidget(libelle::simple(QStringLiteral("Ajoutez votre premier compte !"), vide, "discret"), 0,
                 Qt::AlignHCenter);
   lv->addStretch();
   _pile->addWidget(vide);
@@ -247,7 +241,7 @@ void GestionCompteScreen::afficher() {
     auto* icone = new QLabel(carte);
     icone->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(28, 28));
     l->addWidget(icone);
-    l->addWidget(etiquetteCompte(nom, nullptr, carte), 1);
+    l->addWidget(libelle::simple(nom, carte), 1);
     auto* b = new QToolButton(carte);
     if (estDefaut(nom)) {
       b->setObjectName(QStringLiteral("info_") + nom);
@@ -292,8 +286,8 @@ void GestionCompteScreen::dialogueAjout() {
   d->setWindowTitle(QStringLiteral("Nouveau Compte"));
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquetteCompte(QStringLiteral("Nouveau Compte"), "titre", d));
-  l->addWidget(etiquetteCompte(QStringLiteral("Nom du compte"), "sous-titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Nouveau Compte"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Nom du compte"), d, "sous-titre"));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("nomCompte"));
   champ->setPlaceholderText(QStringLiteral("Entrez le nom du compte"));
@@ -352,10 +346,10 @@ void GestionCompteScreen::informerSysteme(const QString& nom) {
   d->setObjectName(QStringLiteral("dialogueInformation"));
   d->setWindowTitle(QStringLiteral("Information"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquetteCompte(QStringLiteral("Information"), "titre", d));
-  auto* t = etiquetteCompte(
+  l->addWidget(libelle::simple(QStringLiteral("Information"), d, "titre"));
+  auto* t = libelle::simple(
       QStringLiteral("\"") + nom + QStringLiteral("\" est un compte système et ne peut pas être supprimé."),
-      nullptr, d);
+      d);
   t->setObjectName(QStringLiteral("texteInformation"));
   t->setWordWrap(true);
   l->addWidget(t);
@@ -374,10 +368,9 @@ void GestionCompteScreen::confirmerSuppression(qint64 id, const QString& nom) {
   d->setObjectName(QStringLiteral("dialogueConfirmation"));
   d->setWindowTitle(QStringLiteral("Confirmation"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquetteCompte(QStringLiteral("Confirmation"), "titre", d));
-  auto* t = etiquetteCompte(
-      QStringLiteral("Voulez-vous vraiment supprimer le compte \"") + nom + QStringLiteral("\" ?"), nullptr,
-      d);
+  l->addWidget(libelle::simple(QStringLiteral("Confirmation"), d, "titre"));
+  auto* t = libelle::simple(
+      QStringLiteral("Voulez-vous vraiment supprimer le compte \"") + nom + QStringLiteral("\" ?"), d);
   t->setWordWrap(true);
   l->addWidget(t);
   auto* r = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 
 namespace {
@@ -46,8 +47,6 @@ FiltreRc filtreRc(const CriteresRc& c, const QString& p, const QString& periode,
   }
   return f;
 }
-
-double montantRc(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
 Rows avecTousRc(const Rows& recus) {
   Rows liste{Row{{QStringLiteral("id"), 0},
@@ -196,7 +195,7 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
                        {QStringLiteral("client"), enTexte::valeur(client)},
                        {QStringLiteral("date_operation"), enTexte::valeur(date)},
                        {QStringLiteral("devise"), dev(dv)},
-                       {QStringLiteral("montant"), montantRc(montant)}});
+                       {QStringLiteral("montant"), lecteurNombre::valeur(montant).value_or(0)}});
   };
   auto ou = [](const QVariant& v, const QString& defaut) {
     const QString t = enTexte::valeur(v);
@@ -283,7 +282,7 @@ DonneesRapportCaisse RapportCaisseScreenState::lireLocal(const QString& debut, c
                                   f.args)) {
     const QString dv = enTexte::valeur(r.value(QStringLiteral("devise")));
     if (dv.isEmpty()) continue;
-    d.soldesInitiaux.insert(dv, montantRc(r.value(QStringLiteral("total"))));
+    d.soldesInitiaux.insert(dv, lecteurNombre::champ(r, "total"));
     if (!devises.contains(dv)) devises << dv;
   }
 
@@ -303,7 +302,7 @@ Rows RapportCaisseScreenState::_formatOperations(const Rows& sources, const QStr
     QString dv =
         s.contains(QStringLiteral("devise")) ? enTexte::valeur(s.value(QStringLiteral("devise"))) : devise;
     if (dv.isEmpty()) dv = devise;
-    const double montant = montantRc(s.value(QStringLiteral("montant")));
+    const double montant = lecteurNombre::champ(s, "montant");
     const bool sortie = s.value(QStringLiteral("type")).toString() == QLatin1String("depense");
     Row l{{QStringLiteral("type"), s.value(QStringLiteral("type"))},
           {QStringLiteral("libelle"), enTexte::valeur(s.value(QStringLiteral("libelle")))},

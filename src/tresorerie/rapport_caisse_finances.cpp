@@ -16,6 +16,7 @@
 #include "core/database_service.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "tresorerie/rapport_caisse_pdf.h"
@@ -26,14 +27,6 @@
 #include "ui/navigateur.h"
 
 namespace {
-
-// A text amount is parsed; anything unreadable counts 0.
-double montantFin(const QVariant& v) {
-  if (v.isNull()) return 0;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
 
 // WHERE shared by the three sources, with its parameters in order.
 struct FiltreFin {
@@ -199,7 +192,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
     for (const Row& l :
          _apiListe(rapportServeur.value_or(QJsonObject()).value(QStringLiteral("soldes_initiaux")))) {
       const QString d = enTexte::valeur(l.value(QStringLiteral("devise")));
-      if (!d.isEmpty()) soldes.insert(d, montantFin(l.value(QStringLiteral("solde_initial"))));
+      if (!d.isEmpty()) soldes.insert(d, lecteurNombre::champ(l, "solde_initial"));
     }
     return soldes;
   }
@@ -211,7 +204,7 @@ QMap<QString, double> RapportCaisseScreenFinancesState::_fetchInitialBalances(
   try {
     for (const Row& l : DatabaseService::instance().rawQuery(sql, f.args)) {
       const QString d = enTexte::valeur(l.value(QStringLiteral("devise")));
-      if (!d.isEmpty()) soldes.insert(d, montantFin(l.value(QStringLiteral("solde_initial"))));
+      if (!d.isEmpty()) soldes.insert(d, lecteurNombre::champ(l, "solde_initial"));
     }
   } catch (const std::exception& e) {
     // Balances half read would print wrong opening and closing figures as if complete.
@@ -263,7 +256,7 @@ Rows RapportCaisseScreenFinancesState::_fetchOperations(const CriteresFinances& 
     // An empty currency counts in the working one, as in the general cash report.
     QString dv = enTexte::valeur(s.value(QStringLiteral("devise")));
     if (dv.isEmpty()) dv = c.devise;
-    const double montant = montantFin(s.value(QStringLiteral("montant")));
+    const double montant = lecteurNombre::champ(s, "montant");
     for (const QString& d : devises) {
       l.insert(QStringLiteral("entree_") + d, d == dv && entree ? montant : 0.0);
       l.insert(QStringLiteral("sortie_") + d, d == dv && !entree ? montant : 0.0);

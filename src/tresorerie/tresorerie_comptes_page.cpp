@@ -35,6 +35,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -312,9 +313,10 @@ void TresorerieComptesPage::afficher() {
   }
   _contenu->addWidget(carteTotal());
   _contenu->addWidget(actions());
-  auto* titre = et::texte(_comptes.isEmpty() ? QStringLiteral("Aucun compte enregistré")
-                                             : QStringLiteral("Mes comptes (%1)").arg(_comptes.size()),
-                          "sous-titre", _corps);
+  auto* titre =
+      libelle::enveloppe(_comptes.isEmpty() ? QStringLiteral("Aucun compte enregistré")
+                                            : QStringLiteral("Mes comptes (%1)").arg(_comptes.size()),
+                         _corps, "sous-titre");
   titre->setObjectName(QStringLiteral("enteteComptes"));
   _contenu->addWidget(titre);
   if (_comptes.isEmpty())
@@ -331,11 +333,11 @@ QWidget* TresorerieComptesPage::carteTotal() {
   auto* carte = et::carte(_corps, QStringLiteral("carteTotal"));
   auto* col = new QVBoxLayout(carte);
   col->setContentsMargins(16, 14, 16, 14);
-  col->addWidget(et::texte(QStringLiteral("Trésorerie disponible"), "sous-titre", carte));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Trésorerie disponible"), carte, "sous-titre"));
   QList<QPair<QString, double>> totaux = _totauxParDevise();
   totaux.removeIf([](const auto& t) { return montants::centimes(t.second) == 0; });
   if (totaux.isEmpty()) {
-    auto* aucun = et::texte(QStringLiteral("Aucun solde pour le moment"), "discret", carte);
+    auto* aucun = libelle::enveloppe(QStringLiteral("Aucun solde pour le moment"), carte, "discret");
     aucun->setObjectName(QStringLiteral("aucunSolde"));
     col->addWidget(aucun);
     return carte;
@@ -389,7 +391,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   ligne->addWidget(new et::PastilleGenre(enTexte::champ(compte, "genre"), carte), 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(4);
-  auto* nom = et::texte(enTexte::champ(compte, "nom"), nullptr, carte);
+  auto* nom = libelle::enveloppe(enTexte::champ(compte, "nom"), carte);
   QFont f = nom->font();
   f.setBold(true);
   nom->setFont(f);
@@ -401,7 +403,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
   if (!enTexte::champ(compte, "numero_compte").isEmpty())
     details << QStringLiteral("N° ") + enTexte::champ(compte, "numero_compte");
   if (!details.isEmpty()) {
-    auto* detail = et::texte(details.join(QStringLiteral(" • ")), "petit", carte);
+    auto* detail = libelle::enveloppe(details.join(QStringLiteral(" • ")), carte, "petit");
     detail->setObjectName(QStringLiteral("detailCompte"));
     col->addWidget(detail);
   }
@@ -418,7 +420,7 @@ QWidget* TresorerieComptesPage::carteCompte(const Row& compte) {
     soldes->addWidget(b);
   }
   if (aucun) {
-    auto* nul = et::texte(QStringLiteral("Solde nul"), "discret", carte);
+    auto* nul = libelle::enveloppe(QStringLiteral("Solde nul"), carte, "discret");
     nul->setObjectName(QStringLiteral("soldeNul"));
     soldes->addWidget(nul);
   }
@@ -461,13 +463,13 @@ QWidget* TresorerieComptesPage::vide() {
   boite->setProperty("genre", "info");
   auto* col = new QVBoxLayout(boite);
   col->setContentsMargins(16, 16, 16, 16);
-  auto* t = et::texte(
+  auto* t = libelle::enveloppe(
       isAdmin()
           ? QStringLiteral("Commencez par créer vos comptes : le coffre, le compte en banque, le flottant de "
                            "chaque opérateur. Vous pourrez ensuite indiquer, à chaque solde initial, de quel "
                            "compte l'argent provient.")
           : QStringLiteral("Aucun compte de trésorerie n'a encore été créé."),
-      "etat-texte", boite);
+      boite, "etat-texte");
   t->setObjectName(QStringLiteral("texteVide"));
   col->addWidget(t);
   return boite;
@@ -495,7 +497,7 @@ QDialog* TresorerieComptesPage::_attendre(const QString& texte) {
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(16);
   l->addWidget(new Anneau(28, d));
-  l->addWidget(et::texte(texte, nullptr, d));
+  l->addWidget(libelle::enveloppe(texte, d));
   // Escape does not close it: the caller does when the work ends.
   d->installEventFilter(new et::FiltreSansEchap(d));
   poserVoile(d);
@@ -606,13 +608,13 @@ QCoro::Task<> TresorerieComptesPage::_formulaireCompte(std::optional<Row> compte
     f->telephone = et::champ(z, feuille, QStringLiteral("Téléphone (facultatif)"), QStringLiteral("☎"),
                              enTexte::champ(c, "telephone"));
     f->telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    auto* titre = et::texte(QStringLiteral("Devises admises"), nullptr, feuille);
+    auto* titre = libelle::enveloppe(QStringLiteral("Devises admises"), feuille);
     QFont gras = titre->font();
     gras.setBold(true);
     titre->setFont(gras);
     z->addWidget(titre);
-    z->addWidget(et::texte(QStringLiteral("Aucune case cochée : toutes les devises sont acceptées."), "petit",
-                           feuille));
+    z->addWidget(libelle::enveloppe(QStringLiteral("Aucune case cochée : toutes les devises sont acceptées."),
+                                    feuille, "petit"));
     auto* puces = new QHBoxLayout;
     for (const QString& d : devisesPage) {
       auto* p = new QPushButton(d, feuille);

@@ -17,6 +17,7 @@
 #include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace et = elementsTreso;
@@ -44,7 +45,7 @@ QCoro::Task<> TresorerieComptesPage::_ouvrirHistorique(QString compteIu) {
   la->addWidget(new Anneau(32, attente), 0, Qt::AlignCenter);
   la->addStretch();
   zone->addWidget(attente);
-  auto* message = et::texte(QString(), "discret", zone);
+  auto* message = libelle::enveloppe(QString(), zone, "discret");
   message->setObjectName(QStringLiteral("messageHistorique"));
   message->setAlignment(Qt::AlignCenter);
   zone->addWidget(message);
@@ -116,8 +117,8 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   auto* ligne = new QHBoxLayout(tuile);
   ligne->setContentsMargins(12, 8, 8, 8);
   ligne->setSpacing(12);
-  auto* fleche =
-      et::texte(entree ? QStringLiteral("↙") : QStringLiteral("↗"), entree ? "succes" : "attention", tuile);
+  auto* fleche = libelle::enveloppe(entree ? QStringLiteral("↙") : QStringLiteral("↗"), tuile,
+                                    entree ? "succes" : "attention");
   fleche->setObjectName(QStringLiteral("sens"));
   fleche->setAlignment(Qt::AlignCenter);
   fleche->setFixedSize(36, 36);
@@ -130,7 +131,7 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
   col->setSpacing(2);
   const QString type = TresorerieService::typeFr(enTexte::champ(m, "type"));
   auto* titre =
-      et::texte(enTexte::champ(m, "libelle").isEmpty() ? type : enTexte::champ(m, "libelle"), nullptr, tuile);
+      libelle::enveloppe(enTexte::champ(m, "libelle").isEmpty() ? type : enTexte::champ(m, "libelle"), tuile);
   titre->setObjectName(QStringLiteral("titreMouvement"));
   QFont f = titre->font();
   f.setBold(true);
@@ -141,15 +142,15 @@ QWidget* TresorerieComptesPage::_tuileMouvement(const Row& m, QDialog* feuille) 
       (enTexte::champ(m, "date_operation") + QLatin1Char(' ') + enTexte::champ(m, "heure")).trimmed();
   for (const QString& p : {enTexte::champ(m, "compte_nom"), type, quand})
     if (!p.isEmpty()) parts << p;
-  auto* sous = et::texte(parts.join(QStringLiteral(" • ")), "petit", tuile);
+  auto* sous = libelle::enveloppe(parts.join(QStringLiteral(" • ")), tuile, "petit");
   sous->setObjectName(QStringLiteral("sousTitreMouvement"));
   col->addWidget(sous);
   ligne->addLayout(col, 1);
-  auto* montant =
-      et::texte((entree ? QStringLiteral("+") : QStringLiteral("−")) +
-                    montants::formatCourt(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
-                    QLatin1Char(' ') + enTexte::champ(m, "devise"),
-                entree ? "succes" : "attention", tuile);
+  auto* montant = libelle::enveloppe(
+      (entree ? QStringLiteral("+") : QStringLiteral("−")) +
+          montants::formatCourt(TresorerieService::enDouble(m.value(QStringLiteral("montant")))) +
+          QLatin1Char(' ') + enTexte::champ(m, "devise"),
+      tuile, entree ? "succes" : "attention");
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setWordWrap(false);
   QFont fm = montant->font();

@@ -19,6 +19,7 @@
 #include "tresorerie/tresorerie_comptes_page.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 
@@ -68,8 +69,8 @@ QDialog* dialogueSortieTreso(QWidget* page, std::shared_ptr<int> choix) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  l->addWidget(et::texte(QStringLiteral("Rapport généré"), "titre", d));
-  l->addWidget(et::texte(QStringLiteral("Que souhaitez-vous faire ?"), nullptr, d));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Rapport généré"), d, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Que souhaitez-vous faire ?"), d));
   const struct {
     int code;
     const char* nom;
@@ -123,11 +124,11 @@ QCoro::Task<> TresorerieComptesPage::_ouvrirRapport(QString compteIu) {
     succ->setProperty("role", "secondaire");
     succ->setMinimumHeight(44);
     z->insertWidget(z->count() - 1, succ);
-    auto* note =
-        et::texte(QStringLiteral("Laissez « Toutes les succursales » pour obtenir le solde réel des comptes. "
-                                 "Un filtre par succursale ne compte que les mouvements passés dans cette "
-                                 "succursale."),
-                  "petit", feuille);
+    auto* note = libelle::enveloppe(
+        QStringLiteral("Laissez « Toutes les succursales » pour obtenir le solde réel des comptes. "
+                       "Un filtre par succursale ne compte que les mouvements passés dans cette "
+                       "succursale."),
+        feuille, "petit");
     note->setObjectName(QStringLiteral("noteSuccursale"));
     z->insertWidget(z->count() - 1, note);
     QPointer<QDialog> fe(feuille);

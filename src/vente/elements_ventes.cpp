@@ -13,19 +13,17 @@
 #include <QVBoxLayout>
 
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace elementsVentes {
 
 namespace {
-QString prefElements(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 
 QIcon iconeLoupeElements() {
   QPixmap loupe(20, 20);
@@ -57,18 +55,15 @@ QWidget* panierBarre(QWidget* ecran, QWidget* barre, const OptionsBarre& o) {
 }  // namespace
 
 QLabel* etiquette(const QString& texte, QWidget* parent, const char* role) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
+  return libelle::simple(texte, parent, role);
 }
 
 Reglages lireReglages(const QString& secteurParDefaut) {
   Reglages r;
-  r.secteur = prefElements("secteur", secteurParDefaut);
-  r.voirRapportVente = prefElements("voir_rapport_vente");
-  r.scillageBois = prefElements("scillage_bois");
-  r.colonneEmplacement = prefElements("colonne_emplacement_produit");
+  r.secteur = preference::texte("secteur", secteurParDefaut);
+  r.voirRapportVente = preference::texte("voir_rapport_vente");
+  r.scillageBois = preference::texte("scillage_bois");
+  r.colonneEmplacement = preference::texte("colonne_emplacement_produit");
   r.date = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
   return r;
 }
@@ -93,10 +88,10 @@ Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
   lb->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  b.titre = etiquette(QStringLiteral("Ventes"), b.widget, "titre");
+  b.titre = libelle::simple(QStringLiteral("Ventes"), b.widget, "titre");
   b.titre->setObjectName(QStringLiteral("titre") + o.nom);
   titres->addWidget(b.titre);
-  b.sousTitre = etiquette(QString(), b.widget, o.roleDate);
+  b.sousTitre = libelle::simple(QString(), b.widget, o.roleDate);
   b.sousTitre->setObjectName(QStringLiteral("date") + o.nom);
   titres->addWidget(b.sousTitre);
   lb->addLayout(titres, 1);
@@ -104,7 +99,7 @@ Barre construireBarre(QWidget* ecran, const OptionsBarre& o) {
   QWidget* panier = panierBarre(ecran, b.widget, o);
   panier->setObjectName(QStringLiteral("panier") + o.nom);
   panier->setFixedSize(44, 40);
-  b.badge = etiquette(QStringLiteral("0"), panier, "badge");
+  b.badge = libelle::simple(QStringLiteral("0"), panier, "badge");
   b.badge->setObjectName(o.nomBadge);
   b.badge->setProperty("teinte", "stock");
   b.badge->setAlignment(Qt::AlignCenter);
@@ -259,7 +254,7 @@ QToolButton* boutonAjouter(QWidget* parent, qint64 id) {
 }
 
 QLabel* nomProduit(const QString& nom, QWidget* parent) {
-  auto* l = etiquette(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, parent);
+  auto* l = libelle::simple(nom.isEmpty() ? QStringLiteral("Sans nom") : nom, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -277,9 +272,9 @@ QLabel* nomProduitEtroit(const QString& nom, QWidget* parent) {
 Figures ligneFigures(QVBoxLayout* milieu, QWidget* cadre, qint64 id) {
   Figures f;
   auto* ligne = new QHBoxLayout;
-  f.quantite = etiquette(QString(), cadre, "discret");
+  f.quantite = libelle::simple(QString(), cadre, "discret");
   f.quantite->setObjectName(QStringLiteral("qteTuile_%1").arg(id));
-  f.total = etiquette(QString(), cadre, "succes");
+  f.total = libelle::simple(QString(), cadre, "succes");
   f.total->setObjectName(QStringLiteral("totalTuile_%1").arg(id));
   ligne->addWidget(f.quantite);
   ligne->addSpacing(12);
@@ -290,7 +285,7 @@ Figures ligneFigures(QVBoxLayout* milieu, QWidget* cadre, qint64 id) {
 }
 
 QLabel* etiquettePrix(const QString& texte, QWidget* cadre, qint64 id) {
-  auto* prix = etiquette(texte, cadre, "accent");
+  auto* prix = libelle::simple(texte, cadre, "accent");
   prix->setObjectName(QStringLiteral("prix_%1").arg(id));
   QFont f = prix->font();
   f.setBold(true);
@@ -300,7 +295,7 @@ QLabel* etiquettePrix(const QString& texte, QWidget* cadre, qint64 id) {
 }
 
 QLabel* etiquetteStock(const QString& texte, QWidget* cadre, qint64 id) {
-  auto* stock = etiquette(texte, cadre, "petit");
+  auto* stock = libelle::simple(texte, cadre, "petit");
   stock->setObjectName(QStringLiteral("stock_%1").arg(id));
   stock->setAlignment(Qt::AlignRight);
   return stock;

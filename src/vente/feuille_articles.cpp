@@ -13,17 +13,9 @@
 
 #include "core/montants.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/voile.h"
 #include "vente/panier_ventes.h"
-
-namespace {
-QLabel* etiquetteFeuille(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-}  // namespace
 
 namespace feuilleArticles {
 
@@ -50,7 +42,7 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(20, 14, 20, 16);
   auto* entete = new QHBoxLayout;
-  auto* titre = etiquetteFeuille(QStringLiteral("Liste des Articles"), feuille, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Liste des Articles"), feuille, "titre");
   entete->addWidget(titre, 1);
   auto* fermer = new QToolButton(feuille);
   fermer->setObjectName(QStringLiteral("fermerArticles"));
@@ -113,13 +105,13 @@ QDialog* ouvrir(QWidget* ecran, const Rows& lignes, const Options& o) {
                          (devise.isEmpty() ? QStringLiteral("aucune") : devise));
     auto* lh = new QHBoxLayout(ligne);
     lh->setContentsMargins(0, 0, 0, 0);
-    auto* titreTotal = etiquetteFeuille(i == 0 ? o.titreTotal : QString(), ligne, "etat-texte");
+    auto* titreTotal = libelle::simple(i == 0 ? o.titreTotal : QString(), ligne, "etat-texte");
     QFont ft = titreTotal->font();
     ft.setBold(true);
     titreTotal->setFont(ft);
     lh->addWidget(titreTotal);
     lh->addStretch(1);
-    auto* montant = etiquetteFeuille(
+    auto* montant = libelle::simple(
         montants::formatFr(total) + (devise.isEmpty() ? QString() : QLatin1Char(' ') + devise), ligne,
         "etat-texte");
     montant->setObjectName(QStringLiteral("montantTotal"));
@@ -145,8 +137,8 @@ QCoro::Task<bool> confirmerSuppression(QWidget* parent, QString produit) {
   dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
   auto* l = new QVBoxLayout(dlg);
   l->setContentsMargins(22, 18, 22, 18);
-  l->addWidget(etiquetteFeuille(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(etiquetteFeuille(QStringLiteral("Supprimer \"") + produit + QStringLiteral("\" ?"), dlg));
+  l->addWidget(libelle::simple(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Supprimer \"") + produit + QStringLiteral("\" ?"), dlg));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);

@@ -3,6 +3,7 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "stock/stock_service.h"
 
@@ -11,12 +12,6 @@ const QString LigneVente::kPaye = QStringLiteral("0");
 const QString LigneVente::kSupprime = QStringLiteral("1");
 const QString LigneVente::kCredit = QStringLiteral("5");
 const QString LigneVente::kLocationBus = QStringLiteral("6");
-
-namespace {
-double lvNombre(const Row& r, const char* cle) {
-  return StockService::_toDouble(r.value(QLatin1String(cle)));
-}
-}  // namespace
 
 LigneVente::Contexte LigneVente::Contexte::depuisPreferences() {
   const auto& p = PreferencesStore::instance();
@@ -32,13 +27,13 @@ LigneVente::Contexte LigneVente::Contexte::depuisPreferences() {
 }
 
 Row LigneVente::valeursAugmentees(const Row& produit, double qte) {
-  const double pa = lvNombre(produit, "pa");
-  const double pv = lvNombre(produit, "pv");
+  const double pa = lecteurNombre::champ(produit, "pa");
+  const double pv = lecteurNombre::champ(produit, "pv");
   return {
       {QStringLiteral("qte"), qte},
       {QStringLiteral("qte_vente"), qte},
-      {QStringLiteral("remise"), lvNombre(produit, "remise") * qte},
-      {QStringLiteral("tva"), lvNombre(produit, "tva") * pv / 100.0 * qte},
+      {QStringLiteral("remise"), lecteurNombre::champ(produit, "remise") * qte},
+      {QStringLiteral("tva"), lecteurNombre::champ(produit, "tva") * pv / 100.0 * qte},
       {QStringLiteral("tot_pa"), pa * qte},
       {QStringLiteral("tot_pv"), pv * qte},
   };
@@ -47,14 +42,14 @@ Row LigneVente::valeursAugmentees(const Row& produit, double qte) {
 Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contexte& c,
                                     const QString& numeroLot, const QString& dateExpiration) {
   const QDateTime maintenant = horloge::maintenant();
-  const double pv = lvNombre(produit, "pv");
+  const double pv = lecteurNombre::champ(produit, "pv");
   // A text id is parsed; the server wants a number.
   const QVariant id = produit.value(QStringLiteral("id"));
   const qint64 idProduit = id.toString().trimmed().toLongLong();
   Row l = valeursAugmentees(produit, qte);
   l.insert(QStringLiteral("produit"), enTexte::champ(produit, "produit"));
   l.insert(QStringLiteral("id_produit"), idProduit);
-  l.insert(QStringLiteral("pa"), lvNombre(produit, "pa"));
+  l.insert(QStringLiteral("pa"), lecteurNombre::champ(produit, "pa"));
   l.insert(QStringLiteral("pv"), pv);
   l.insert(QStringLiteral("mois"), maintenant.date().toString(QStringLiteral("MM")));
   l.insert(QStringLiteral("annee"), maintenant.date().toString(QStringLiteral("yyyy")));
@@ -74,7 +69,7 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
   l.insert(QStringLiteral("barcode"), StockService::bcStr(produit.value(QStringLiteral("barcode"))));
   l.insert(QStringLiteral("devise"), enTexte::champ(produit, "devise"));
   l.insert(QStringLiteral("unite_vente"), QStringLiteral("detail"));
-  l.insert(QStringLiteral("qte_par_gros"), lvNombre(produit, "qte_par_gros"));
+  l.insert(QStringLiteral("qte_par_gros"), lecteurNombre::champ(produit, "qte_par_gros"));
   l.insert(QStringLiteral("date_expiration"), dateExpiration);
   l.insert(QStringLiteral("numero_lot"), numeroLot);
   l.insert(QStringLiteral("pv_gros"), pv);
@@ -88,7 +83,8 @@ Row LigneVente::nouvelleLignePanier(const Row& produit, double qte, const Contex
 }
 
 double LigneVente::montantDu(const Row& ligne) {
-  return lvNombre(ligne, "tot_pv") + lvNombre(ligne, "tva") - lvNombre(ligne, "remise");
+  return lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva") -
+         lecteurNombre::champ(ligne, "remise");
 }
 
 QJsonObject LigneVente::formeEnLigne(const Row& ligne) { return QJsonObject::fromVariantMap(ligne); }

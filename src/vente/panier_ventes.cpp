@@ -15,6 +15,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/recherche_trigrammes.h"
 #include "stock/stock_service.h"
@@ -35,11 +36,7 @@ double toDouble(const QVariant& v) { return StockService::_toDouble(v); }
 namespace {
 using nombresVente::toDouble;
 
-double pvNombre(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
-QString prefVentes(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
-bool prefOui(const char* cle) { return prefVentes(cle) == QLatin1String("oui"); }
+bool prefOui(const char* cle) { return preference::texte(cle) == QLatin1String("oui"); }
 
 qint64 idProduitDe(const QVariant& v) {
   bool ok = false;
@@ -75,10 +72,10 @@ void notifierVentes() { AutoSyncService::instance().notifyWrite(QStringLiteral("
 
 ReglagesVentes ReglagesVentes::depuisPreferences() {
   ReglagesVentes r;
-  r.enLigne = prefVentes("internet_only", QStringLiteral("non")) == QLatin1String("oui");
-  r.idm = prefVentes("idm");
-  r.idSuc = prefVentes("idsuc");
-  r.idUser = prefVentes("id");
+  r.enLigne = preference::texte("internet_only", QStringLiteral("non")) == QLatin1String("oui");
+  r.idm = preference::texte("idm");
+  r.idSuc = preference::texte("idsuc");
+  r.idUser = preference::texte("id");
   return r;
 }
 
@@ -373,7 +370,7 @@ bool PanierVentes::lotsActifs(const QString& nature) {
 }
 
 double PanierVentes::quantiteDuPas() {
-  const QString pas = prefVentes("quantite_vente");
+  const QString pas = preference::texte("quantite_vente");
   if (pas == QLatin1String("zero5")) return 0.5;
   if (pas == QLatin1String("zero25")) return 0.25;
   return 1;
@@ -381,7 +378,8 @@ double PanierVentes::quantiteDuPas() {
 
 QString PanierVentes::refusTape(const Row& produit) {
   if (enTexte::champ(produit, "nature") != QLatin1String("Produit")) return {};
-  if (pvNombre(produit, "qte") <= 0 && !prefOui("vendre_sans_stock") && !prefOui("vente_stock_insuffisant"))
+  if (lecteurNombre::champ(produit, "qte") <= 0 && !prefOui("vendre_sans_stock") &&
+      !prefOui("vente_stock_insuffisant"))
     return QStringLiteral("Quantité insuffisante dans le stock");
   return {};
 }
@@ -396,9 +394,9 @@ QCoro::Task<EcritureVente> PanierVentes::ajouter(Row produit, std::optional<doub
     const qint64 id = idProduitDe(produit.value(QStringLiteral("id")));
     produit.insert(QStringLiteral("id"), id);
     const QString nature = enTexte::champ(produit, "nature");
-    const double pv = pvNombre(produit, "pv");
-    const double t = pvNombre(produit, "tva") * pv / 100.0;
-    const double remise = pvNombre(produit, "remise");
+    const double pv = lecteurNombre::champ(produit, "pv");
+    const double t = lecteurNombre::champ(produit, "tva") * pv / 100.0;
+    const double remise = lecteurNombre::champ(produit, "remise");
     const Row ligne = LigneVente::nouvelleLignePanier(produit, q, LigneVente::Contexte::depuisPreferences());
     const bool etaitLa = _statsFor(id).totalCount > 0;
     const bool lots = lotsActifs(nature);
@@ -430,16 +428,19 @@ QCoro::Task<std::optional<double>> PanierVentes::ajouterEnLigne(Row produit, Row
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   if (lots && !barcode.isEmpty()) {
     try {
-      const QList<LotRestant> restants = co_await _lotsRestantsEnLigne(barcode, pvNombre(produit, "qte"));
+      const QList<LotRestant> restants =
+          co_await _lotsRestantsEnLigne(barcode, lecteurNombre::champ(produit, "qte"));
       if (!restants.isEmpty())
-        parts = LotService::allouer(restants, prefVentes("ordre_lots_vente", QStringLiteral("croissant")), q);
+        parts = LotService::allouer(restants,
+                                    preference::texte("ordre_lots_vente", QStringLiteral("croissant")), q);
     } catch (const std::exception& e) {
       // The quantity then goes on one line without lot.
       qInfo().noquote() << QStringLiteral("Lots en ligne indisponibles: ") + texteErreur(e);
     }
   }
-  const double pa = pvNombre(produit, "pa"), pv = pvNombre(produit, "pv");
-  const double remise = pvNombre(produit, "remise"), t = pvNombre(produit, "tva") * pv / 100.0;
+  const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv");
+  const double remise = lecteurNombre::champ(produit, "remise"),
+               t = lecteurNombre::champ(produit, "tva") * pv / 100.0;
   QJsonObject derniere;
   for (const AllocationLot& a : parts) {
     Row l = ligne;
@@ -464,7 +465,7 @@ std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& 
   const QString nature = enTexte::champ(produit, "nature");
   const bool stock = nature == QLatin1String("Produit") && !prefOui("vendre_sans_stock");
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  const QString ordre = prefVentes("ordre_lots_vente", QStringLiteral("croissant"));
+  const QString ordre = preference::texte("ordre_lots_vente", QStringLiteral("croissant"));
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
   std::optional<double> nouveau;
   DatabaseService::instance().transaction([&](Executor& tx) {
@@ -472,7 +473,7 @@ std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& 
     QList<AllocationLot> parts{AllocationLot{QString(), QString(), q}};
     if (lots && !barcode.isEmpty()) {
       const QList<LotRestant> restants =
-          LotService::lotsRestants(tx, barcode, _r.idSuc, _r.idm, pvNombre(produit, "qte"));
+          LotService::lotsRestants(tx, barcode, _r.idSuc, _r.idm, lecteurNombre::champ(produit, "qte"));
       if (!restants.isEmpty()) parts = LotService::allouer(restants, ordre, q);
     }
     for (const AllocationLot& a : parts) {
@@ -491,7 +492,7 @@ std::optional<double> PanierVentes::ajouterLocal(const Row& produit, const Row& 
         tx.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(tx, QStringLiteral("ventes"), l),
                   Conflit::Replace);
       } else {
-        const double s = pvNombre(existante.first(), "qte") + a.quantite;
+        const double s = lecteurNombre::champ(existante.first(), "qte") + a.quantite;
         Row maj = LigneVente::valeursAugmentees(produit, s);
         maj.insert(QStringLiteral("etat"), QStringLiteral("no"));
         tx.update(QStringLiteral("ventes"), maj, QStringLiteral("id = ?"),
@@ -572,7 +573,7 @@ QCoro::Task<EcritureVente> PanierVentes::_saveModifiedProduct(EditionLigne e) {
           {QStringLiteral("controle_stock"), QStringLiteral("oui")},
           {QStringLiteral("vendre_sans_stock"), venteSansStock},
           {QStringLiteral("vente_stock_insuffisant"),
-           prefVentes("vente_stock_insuffisant", QStringLiteral("non"))}};
+           preference::texte("vente_stock_insuffisant", QStringLiteral("non"))}};
       const QJsonObject o = (co_await _callApi(QStringLiteral("update_vente"), champs)).toObject();
       devise = serveur::texte(o.value(QStringLiteral("devise")));
       montant = toDouble(o.value(QStringLiteral("new_total_montant")).toVariant());
@@ -613,11 +614,12 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
     if (produits.isEmpty()) throw ErreurMeruva(QStringLiteral("Produit non trouvé"));
     const Row& p = produits.first();
     devise = enTexte::champ(p, "devise");
-    const double qpg = pvNombre(p, "qte_par_gros");
+    const double qpg = lecteurNombre::champ(p, "qte_par_gros");
     const bool conversion = e.gros && qpg > 0;
     retail = conversion ? e.quantite * qpg : e.quantite;
-    const double coutUnitaire = conversion ? pvNombre(p, "pa") * qpg : pvNombre(p, "pa");
-    const double tva = pvNombre(p, "tva") * e.prix / 100.0 * e.quantite;
+    const double coutUnitaire =
+        conversion ? lecteurNombre::champ(p, "pa") * qpg : lecteurNombre::champ(p, "pa");
+    const double tva = lecteurNombre::champ(p, "tva") * e.prix / 100.0 * e.quantite;
     remise = e.quantite * e.remise;
     montant = e.quantite * e.prix + tva;
 
@@ -636,7 +638,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("date_operation"), jour.toString(QStringLiteral("yyyy-MM-dd"))},
           {QStringLiteral("remise"), remise},
           {QStringLiteral("tva"), tva},
-          {QStringLiteral("user"), prefVentes("nom")},
+          {QStringLiteral("user"), preference::texte("nom")},
           {QStringLiteral("status"), LigneVente::kPanier},
           {QStringLiteral("idm"), _r.idm},
           {QStringLiteral("id_suc"), _r.idSuc},
@@ -644,7 +646,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           {QStringLiteral("tot_pv"), e.quantite * e.prix},
           {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
           {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), prefVentes("email")},
+          {QStringLiteral("id_user"), preference::texte("email")},
           {QStringLiteral("iu"), newIu(idUser)},
           {QStringLiteral("barcode"), StockService::bcStr(p.value(QStringLiteral("barcode")))},
           {QStringLiteral("nature"), e.nature},
@@ -663,8 +665,8 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
     if (lotsActifs(e.nature) && !barcode.isEmpty()) {
       tx.deleteRows(QStringLiteral("ventes"), ouLignes, cle);
       if (e.quantite > 0) {
-        const double disponible =
-            StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm).value_or(pvNombre(p, "qte"));
+        const double disponible = StockService::recomputeProduit(tx, barcode, _r.idSuc, _r.idm)
+                                      .value_or(lecteurNombre::champ(p, "qte"));
         QList<AllocationLot> parts;
         if (e.lotForce && !e.lotForce->isEmpty()) {
           parts << AllocationLot{*e.lotForce, e.lotForceDate, retail};
@@ -674,8 +676,8 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           if (restants.isEmpty())
             parts << AllocationLot{QString(), QString(), retail};
           else
-            parts = LotService::allouer(restants, prefVentes("ordre_lots_vente", QStringLiteral("croissant")),
-                                        retail);
+            parts = LotService::allouer(
+                restants, preference::texte("ordre_lots_vente", QStringLiteral("croissant")), retail);
         }
         for (const AllocationLot& a : parts) {
           const double part = retail > 0 ? a.quantite / retail : 0;
@@ -683,7 +685,7 @@ std::optional<double> PanierVentes::editerLocal(const EditionLigne& e, double& m
           r.insert(QStringLiteral("iu"), newIu(idUser));
           r.insert(QStringLiteral("qte"), a.quantite);
           for (const char* c : {"qte_vente", "remise", "tot_pa", "tot_pv", "tva"})
-            r.insert(QLatin1String(c), pvNombre(l, c) * part);
+            r.insert(QLatin1String(c), lecteurNombre::champ(l, c) * part);
           r.insert(QStringLiteral("numero_lot"), a.numeroLot);
           r.insert(QStringLiteral("date_expiration"), a.dateExpiration);
           tx.insert(QStringLiteral("ventes"),
@@ -743,8 +745,9 @@ QCoro::Task<EcritureVente> PanierVentes::_supprimerArticle(Row ligne) {
     bool ok = false;
     const qint64 idProduit = ligne.value(QStringLiteral("id_produit")).toString().trimmed().toLongLong(&ok);
     _stats.remove(ok ? idProduit : -1);
-    _applyLocalTotalsDelta(false, devise, -(pvNombre(ligne, "tot_pv") + pvNombre(ligne, "tva")),
-                           -pvNombre(ligne, "remise"));
+    _applyLocalTotalsDelta(false, devise,
+                           -(lecteurNombre::champ(ligne, "tot_pv") + lecteurNombre::champ(ligne, "tva")),
+                           -lecteurNombre::champ(ligne, "remise"));
     resultat.fait = true;
   } catch (...) {
     _occupe = false;

@@ -26,6 +26,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
@@ -33,6 +34,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -48,8 +50,6 @@ namespace rlc = reseauLocalClient;
 
 constexpr int kDureeLongueClientMs = 5000;
 
-QString prefClientEcran(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
-
 // A page of the stack: a centred message and the one button that leads out of it.
 QWidget* pageMessageClient(QStackedWidget* pile, const QString& nom, const QString& texte,
                            const QString& libelle, QPushButton*& bouton) {
@@ -57,7 +57,7 @@ QWidget* pageMessageClient(QStackedWidget* pile, const QString& nom, const QStri
   page->setObjectName(nom);
   auto* l = new QVBoxLayout(page);
   l->addStretch(1);
-  auto* message = elementsVentes::etiquette(texte, page, "discret");
+  auto* message = libelle::simple(texte, page, "discret");
   message->setAlignment(Qt::AlignCenter);
   l->addWidget(message);
   bouton = new QPushButton(libelle, page);
@@ -207,7 +207,7 @@ QCoro::Task<> VentesClientScreen::demarrer() {
 
 QCoro::Task<> VentesClientScreen::_loadServerUrl() {
   QPointer<VentesClientScreen> self(this);
-  _adresse = prefClientEcran("server_url");
+  _adresse = preference::texte("server_url");
   _configure = !_adresse.isEmpty();
   dessinerListe();
   if (_configure) co_return;
@@ -257,13 +257,13 @@ QCoro::Task<> VentesClientScreen::_showServerUrlDialog() {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 16);
   l->setSpacing(12);
-  auto* titre = elementsVentes::etiquette(QStringLiteral("Configuration du serveur"), d, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Configuration du serveur"), d, "titre");
   l->addWidget(titre);
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
+  l->addWidget(libelle::simple(QStringLiteral("Veuillez entrer l'URL du serveur local:"), d));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("adresseServeurClient"));
   champ->setPlaceholderText(QStringLiteral("http://192.168.x.x:8080"));
-  champ->setText(prefClientEcran("server_url"));
+  champ->setText(preference::texte("server_url"));
   champ->setInputMethodHints(Qt::ImhUrlCharactersOnly);
   l->addWidget(champ);
   auto* boutons = new QHBoxLayout;
@@ -334,7 +334,7 @@ QCoro::Task<> VentesClientScreen::fetchProduitsFromServer() {
   ++_lectures;
   ++_lecturesEnCours;
   const QString adresse = _adresse;
-  const QString route = rlc::routeProduits(prefClientEcran("idm"), prefClientEcran("idsuc"));
+  const QString route = rlc::routeProduits(preference::texte("idm"), preference::texte("idsuc"));
   ReponseServeur r = co_await rlc::get(adresse, route);
   if (!self) co_return;
   --_lecturesEnCours;
@@ -482,10 +482,10 @@ QWidget* VentesClientScreen::_buildProductItem(int index) {
   figures.quantite->setText(QStringLiteral("Quantité : ") + deuxDecimales(f.totalCount));
   figures.total->setText(QStringLiteral("Total: ") + montants::formatFr(f.totalMontant));
   if (_reglages.colonneEmplacement == QLatin1String("oui"))
-    milieu->addWidget(elementsVentes::etiquette(QStringLiteral("Empl : ") +
-                                                    produit.value(QStringLiteral("emplacement")).toString() +
-                                                    QLatin1Char(' '),
-                                                t.cadre, "petit"));
+    milieu->addWidget(libelle::simple(QStringLiteral("Empl : ") +
+                                          produit.value(QStringLiteral("emplacement")).toString() +
+                                          QLatin1Char(' '),
+                                      t.cadre, "petit"));
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
@@ -560,7 +560,7 @@ FiguresVente VentesClientScreen::_getMontantEtNombreVentes(qint64 idProduit) {
 
 QCoro::Task<> VentesClientScreen::_getSalesCount() {
   QPointer<VentesClientScreen> self(this);
-  if (prefClientEcran("id").isEmpty()) co_return;
+  if (preference::texte("id").isEmpty()) co_return;
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
@@ -600,7 +600,7 @@ void VentesClientScreen::rechargerFigures() {
 QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePanier) {
   QPointer<VentesClientScreen> self(this);
   if (_chargement) co_return;
-  if (prefClientEcran("vente_par_total") == QLatin1String("oui")) {
+  if (preference::texte("vente_par_total") == QLatin1String("oui")) {
     QVariantMap args;
     for (const char* c : {"nature", "id_categorie", "barcode", "id", "produit"})
       args.insert(QLatin1String(c), produit.value(QLatin1String(c)));
@@ -613,7 +613,7 @@ QCoro::Task<> VentesClientScreen::_toucherPanier(Row produit, double quantitePan
   const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
   int pauseMs = 50;
   if (produitStocke) {
-    if (prefClientEcran("vendre_sans_stock") == QLatin1String("oui")) {
+    if (preference::texte("vendre_sans_stock") == QLatin1String("oui")) {
       pauseMs = 150;
     } else if (toDouble(produit.value(QStringLiteral("qte"))) <= 0) {
       BarreMessage::montrer(this, QStringLiteral("Quantité insuffisante dans le stock pour ce produit"),
@@ -638,7 +638,7 @@ QCoro::Task<> VentesClientScreen::_enregistrerVente(Row produit) {
   const bool produitStocke = produit.value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
   const QString adresse = _adresse;
   const double stock = toDouble(produit.value(QStringLiteral("qte")));
-  if (produitStocke && stock <= 0 && prefClientEcran("vendre_sans_stock") != QLatin1String("oui")) {
+  if (produitStocke && stock <= 0 && preference::texte("vendre_sans_stock") != QLatin1String("oui")) {
     BarreMessage::montrer(this, QStringLiteral("Stock insuffisant pour cette vente."), 4000);
     Avis::erreur(QStringLiteral("Stock insuffisant pour cette vente."), kDureeLongueClientMs, window());
   } else {
@@ -687,8 +687,8 @@ QCoro::Task<> VentesClientScreen::_showModifyModal(Row produit, double quantiteP
   e.stock = toDouble(produit.value(QStringLiteral("qte")));
   e.nature = produit.value(QStringLiteral("nature")).toString();
   e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
-  e.prixModifiable = prefClientEcran("modifier_vente") == QLatin1String("oui");
-  e.venteSansStock = prefClientEcran("vendre_sans_stock") == QLatin1String("oui");
+  e.prixModifiable = preference::texte("modifier_vente") == QLatin1String("oui");
+  e.venteSansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
   const qint64 id = idClient(produit);
   const double stock = e.stock;
   auto* d = new ModifyProductDialog(
@@ -713,7 +713,7 @@ QCoro::Task<> VentesClientScreen::enregistrerVente2(qint64 idProduit, double qua
   _chargement = true;
   dessinerListe(_affichees);
   const QString adresse = _adresse;
-  const bool sansStock = prefClientEcran("vendre_sans_stock") == QLatin1String("oui");
+  const bool sansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
   try {
     const ReponseServeur r = co_await rlc::get(adresse, rlc::routeSearchProduit(idProduit));
     if (!r.ok()) {

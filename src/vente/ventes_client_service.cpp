@@ -9,7 +9,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/preferences_store.h"
+#include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "vente/ligne_vente.h"
 
 namespace {
@@ -20,12 +21,10 @@ int& delaiClient() {
   return ms;
 }
 
-QString prefClient(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
 QString prefClientNo(const char* cle) {
-  const QString v = prefClient(cle);
+  const QString v = preference::texte(cle);
   return v.isEmpty() ? QStringLiteral("no") : v;
 }
-double nombreClient(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
 
 Rows ligneOuverteClient(Executor& tx, qint64 idProduit, const VentesClientService::Contexte& c) {
   return tx.rawQuery(
@@ -53,7 +52,7 @@ Row baseLigneClient(const VentesClientService::Contexte& c, const Row& produit, 
           {QStringLiteral("barcode"), produit.value(QStringLiteral("barcode"))},
           {QStringLiteral("nature"), produit.value(QStringLiteral("nature"))},
           {QStringLiteral("devise"), produit.value(QStringLiteral("devise"))},
-          {QStringLiteral("qte_par_gros"), nombreClient(produit, "qte_par_gros")},
+          {QStringLiteral("qte_par_gros"), lecteurNombre::champ(produit, "qte_par_gros")},
           {QStringLiteral("pv_gros"), produit.value(QStringLiteral("pv"))}};
 }
 
@@ -173,13 +172,13 @@ QString reseauLocalClient::avecLigne(const QString& route, const QString& iu, do
 
 VentesClientService::Contexte VentesClientService::Contexte::depuisPreferences() {
   Contexte c;
-  c.idUser = prefClient("id");
+  c.idUser = preference::texte("id");
   c.facture = prefClientNo("id");
   c.nom = prefClientNo("nom");
   c.email = prefClientNo("email");
   c.idm = prefClientNo("idm");
   c.idSuc = prefClientNo("idsuc");
-  c.vendreSansStock = prefClient("vendre_sans_stock") == QLatin1String("oui");
+  c.vendreSansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
   const QDate jour = horloge::maintenant().date();
   c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
   c.mois = jour.toString(QStringLiteral("MM"));
@@ -194,9 +193,9 @@ FiguresVente VentesClientService::figuresProduit(Executor& db, qint64 idProduit,
       {QString::number(idProduit), LigneVente::kPanier, c.idm, c.idSuc, c.facture});
   FiguresVente f;
   if (r.isEmpty()) return f;
-  f.totalMontant = nombreClient(r.first(), "m");
-  f.totalCount = nombreClient(r.first(), "q");
-  f.Remise = nombreClient(r.first(), "r");
+  f.totalMontant = lecteurNombre::champ(r.first(), "m");
+  f.totalCount = lecteurNombre::champ(r.first(), "q");
+  f.Remise = lecteurNombre::champ(r.first(), "r");
   return f;
 }
 
@@ -204,14 +203,14 @@ int VentesClientService::nombreLignes(Executor& db) {
   return int(sommeClient(db,
                          QStringLiteral("SELECT COUNT(*) AS v FROM ventes WHERE status = ? AND idm = ? AND "
                                         "id_suc = ?"),
-                         {LigneVente::kPanier, prefClient("idm"), prefClient("idsuc")}));
+                         {LigneVente::kPanier, preference::texte("idm"), preference::texte("idsuc")}));
 }
 
 double VentesClientService::totalVentes(Executor& db) {
   return sommeClient(
       db,
       QStringLiteral("SELECT SUM(tot_pv + tva) AS v FROM ventes WHERE status = ? AND idm = ? AND id_suc = ?"),
-      {LigneVente::kPanier, prefClient("idm"), prefClient("idsuc")});
+      {LigneVente::kPanier, preference::texte("idm"), preference::texte("idsuc")});
 }
 
 int VentesClientService::nombreDevises(Executor& db) {
@@ -225,11 +224,11 @@ VentesClientService::LigneEcrite VentesClientService::gererVente(const Row& prod
                                                                  const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-  const double pa = nombreClient(produit, "pa"), pv = nombreClient(produit, "pv");
-  const double remise = nombreClient(produit, "remise"), tva = nombreClient(produit, "tva");
+  const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv");
+  const double remise = lecteurNombre::champ(produit, "remise"), tva = lecteurNombre::champ(produit, "tva");
   return DatabaseService::instance().transaction([&](Executor& tx) {
     const Rows existante = ligneOuverteClient(tx, id, c);
-    const double q = existante.isEmpty() ? pas : nombreClient(existante.first(), "qte") + pas;
+    const double q = existante.isEmpty() ? pas : lecteurNombre::champ(existante.first(), "qte") + pas;
     Row l = baseLigneClient(c, produit, id);
     l.insert(QStringLiteral("qte"), q);
     l.insert(QStringLiteral("pa"), pa);
@@ -262,11 +261,12 @@ VentesClientService::LigneEcrite VentesClientService::handleVente(const Row& pro
                                                                   const QVariant& client) {
   const Contexte c = Contexte::depuisPreferences();
   const qint64 id = produit.value(QStringLiteral("id")).toLongLong();
-  const double qteParGros = nombreClient(produit, "qte_par_gros");
+  const double qteParGros = lecteurNombre::champ(produit, "qte_par_gros");
   const bool enGros = gros && qteParGros > 0;
   const double detail = enGros ? quantite * qteParGros : quantite;
-  const double pa = enGros ? nombreClient(produit, "pa") * qteParGros : nombreClient(produit, "pa");
-  const double tauxTva = nombreClient(produit, "tva");
+  const double pa =
+      enGros ? lecteurNombre::champ(produit, "pa") * qteParGros : lecteurNombre::champ(produit, "pa");
+  const double tauxTva = lecteurNombre::champ(produit, "tva");
   const double taxe = tauxTva > 0 ? prix * tauxTva / 100.0 : 0;
   Row valeurs{{QStringLiteral("qte"), detail},
               {QStringLiteral("qte_vente"), quantite},

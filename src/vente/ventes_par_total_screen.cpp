@@ -17,12 +17,13 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "vente/feuille_articles.h"
@@ -30,15 +31,6 @@
 
 namespace {
 using nombresVente::toDouble;
-
-QString prefMontant(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
-
-QLabel* etiquetteMontant(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // A keypad key drawn as a true circle at any size (the shared round button is 52 px).
 class ToucheRondeMontant : public QAbstractButton {
@@ -107,7 +99,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   retour->setToolTip(QStringLiteral("Retour"));
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   lb->addWidget(retour);
-  auto* titre = etiquetteMontant(_p.nom, barre, "titre");
+  auto* titre = libelle::simple(_p.nom, barre, "titre");
   titre->setObjectName(QStringLiteral("titreParTotal"));
   titre->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lb->addWidget(titre, 1);
@@ -120,7 +112,7 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   connect(panier, &QToolButton::clicked, this, [this] {
     lancerTache(afficherArticlesVentes(), QStringLiteral("Panier de la vente par montant"));
   });
-  _badge = etiquetteMontant(QStringLiteral("0"), panier, "badge");
+  _badge = libelle::simple(QStringLiteral("0"), panier, "badge");
   _badge->setObjectName(QStringLiteral("badgeParTotal"));
   _badge->setProperty("teinte", "stock");
   _badge->setAlignment(Qt::AlignCenter);
@@ -141,12 +133,12 @@ VentesParTotalScreen::VentesParTotalScreen(const QVariantMap& a, QWidget* parent
   auto* carte = new QFrame(corps);
   carte->setProperty("role", "carte");
   auto* lca = new QVBoxLayout(carte);
-  _affichage = etiquetteMontant(_montant, carte);
+  _affichage = libelle::simple(_montant, carte);
   _affichage->setObjectName(QStringLiteral("montantParTotal"));
   _affichage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lca->addWidget(_affichage);
   lc->addWidget(carte);
-  _ligneManque = etiquetteMontant(QString(), corps, "erreur");
+  _ligneManque = libelle::simple(QString(), corps, "erreur");
   _ligneManque->setObjectName(QStringLiteral("manqueParTotal"));
   _ligneManque->setAlignment(Qt::AlignCenter);
   lc->addWidget(_ligneManque);
@@ -219,14 +211,14 @@ void VentesParTotalScreen::_calculateQuantity() {
 }
 
 bool VentesParTotalScreen::manqueRefuse() const {
-  const bool permis = prefMontant("vendre_sans_stock") == QLatin1String("oui") ||
-                      prefMontant("vente_stock_insuffisant") == QLatin1String("oui");
+  const bool permis = preference::texte("vendre_sans_stock") == QLatin1String("oui") ||
+                      preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
   return _manque && _p.nature == QLatin1String("Produit") && !permis;
 }
 
 bool VentesParTotalScreen::surTerminalClient() const {
-  return prefMontant("reseau_local_serveur") != QLatin1String("oui") &&
-         prefMontant("reseau_local") == QLatin1String("oui");
+  return preference::texte("reseau_local_serveur") != QLatin1String("oui") &&
+         preference::texte("reseau_local") == QLatin1String("oui");
 }
 
 bool VentesParTotalScreen::ajoutPossible() const {
@@ -286,7 +278,7 @@ void VentesParTotalScreen::dimensionner() {
 
 QCoro::Task<> VentesParTotalScreen::_getSalesCount() {
   QPointer<VentesParTotalScreen> self(this);
-  if (prefMontant("id").isEmpty()) {
+  if (preference::texte("id").isEmpty()) {
     qInfo().noquote() << QStringLiteral("Identifiant de facture absent des préférences : panier non compté");
     co_return;
   }
@@ -335,7 +327,7 @@ QCoro::Task<> VentesParTotalScreen::_onAddPressed() {
 
 QCoro::Task<> VentesParTotalScreen::afficherArticlesVentes() {
   QPointer<VentesParTotalScreen> self(this);
-  if (prefMontant("id").isEmpty()) {
+  if (preference::texte("id").isEmpty()) {
     qInfo().noquote() << QStringLiteral("ID de facture vide");
     co_return;
   }

@@ -28,6 +28,7 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/signal_stock.h"
 #include "core/taches.h"
@@ -39,6 +40,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -61,10 +63,6 @@ VentesScreen::Rapport& rapportClient() {
 VentesScreen::Rapport& rapportCategorie() {
   static VentesScreen::Rapport r;
   return r;
-}
-
-QString prefEcran(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
 }
 
 // The green disc of an accepted tap; touches go through it.
@@ -175,7 +173,7 @@ void VentesScreen::construire() {
   o.choix = [this](const QString& valeur) { choixMenu(valeur); };
   _barre = elementsVentes::construireBarre(this, o);
   connect(_barre.menu, &QMenu::aboutToShow, this, [this] {
-    _reglages.voirRapportVente = prefEcran("voir_rapport_vente");
+    _reglages.voirRapportVente = preference::texte("voir_rapport_vente");
     entreeVenteParTotal();
   });
   const elementsVentes::Corps corps = elementsVentes::construireCorps(this, _barre.widget, 12);
@@ -205,7 +203,7 @@ void VentesScreen::construire() {
 
   _pile = new QStackedWidget(corps.widget);
   elementsVentes::pageAttente(_pile);
-  _message = elementsVentes::etiquette(QString(), _pile, "discret");
+  _message = libelle::simple(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageListeVentes"));
   _message->setAlignment(Qt::AlignCenter);
   _message->setWordWrap(true);
@@ -279,7 +277,7 @@ void VentesScreen::dessinerListe() {
     auto* lf = new QHBoxLayout(fin);
     lf->addStretch(1);
     if (_chargementSuite) lf->addWidget(new Anneau(18, fin));
-    lf->addWidget(elementsVentes::etiquette(
+    lf->addWidget(libelle::simple(
         _chargementSuite ? QStringLiteral("Chargement...") : QStringLiteral("Plus de données"), fin,
         "discret"));
     lf->addStretch(1);
@@ -315,10 +313,9 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   milieu->setSpacing(2);
   milieu->addWidget(elementsVentes::nomProduit(produit.value(QStringLiteral("produit")).toString(), tuile));
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  milieu->addWidget(
-      elementsVentes::etiquette(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, tuile, "petit"));
+  milieu->addWidget(libelle::simple(bc.isEmpty() ? QStringLiteral("Sans code-barres") : bc, tuile, "petit"));
   if (_reglages.colonneEmplacement == QLatin1String("oui")) {
-    auto* empl = elementsVentes::etiquette(
+    auto* empl = libelle::simple(
         QStringLiteral("Empl: ") + produit.value(QStringLiteral("emplacement")).toString(), tuile, "discret");
     QFont fe = empl->font();
     fe.setItalic(true);
@@ -327,8 +324,8 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   }
   if (produit.value(QStringLiteral("nature")).toString() != QLatin1String("Service")) {
     const double stock = toDouble(produit.value(QStringLiteral("qte")));
-    auto* s = elementsVentes::etiquette(QStringLiteral("Stock: ") + QString::number(stock, 'f', 2), tuile,
-                                        stock > 0 ? "accent" : "erreur");
+    auto* s = libelle::simple(QStringLiteral("Stock: ") + QString::number(stock, 'f', 2), tuile,
+                              stock > 0 ? "accent" : "erreur");
     s->setObjectName(QStringLiteral("stock_%1").arg(id));
     if (stock <= 0) {
       QFont fs = s->font();
@@ -338,8 +335,8 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
     milieu->addWidget(s);
   }
   if (dansPanier) {
-    auto* vendu = elementsVentes::etiquette(QStringLiteral("Vendu: ") + QString::number(f.totalCount, 'f', 2),
-                                            tuile, "badge");
+    auto* vendu =
+        libelle::simple(QStringLiteral("Vendu: ") + QString::number(f.totalCount, 'f', 2), tuile, "badge");
     vendu->setObjectName(QStringLiteral("vendu_%1").arg(id));
     vendu->setProperty("teinte", "stock");
     milieu->addWidget(vendu, 0, Qt::AlignLeft);
@@ -347,9 +344,9 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
-  auto* prix = elementsVentes::etiquette(montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +
-                                             produit.value(QStringLiteral("devise")).toString(),
-                                         tuile, "encadre");
+  auto* prix = libelle::simple(montants::formatFr(toDouble(produit.value(QStringLiteral("pv")))) +
+                                   produit.value(QStringLiteral("devise")).toString(),
+                               tuile, "encadre");
   prix->setAlignment(Qt::AlignCenter);
   droite->addWidget(prix);
   auto* modifier = new QPushButton(dansPanier ? QStringLiteral("Modifier") : QStringLiteral("Vendre"), tuile);
@@ -375,18 +372,19 @@ QWidget* VentesScreen::_buildProductItem(const Row& produit) {
 
 QCoro::Task<> VentesScreen::_loadSettingsAndData() {
   QPointer<VentesScreen> self(this);
-  const QString internetOnly = prefEcran("internet_only", QStringLiteral("non"));
+  const QString internetOnly = preference::texte("internet_only", QStringLiteral("non"));
   qInfo().noquote() << QStringLiteral("🌐 VentesScreen - internet_only = ") + internetOnly;
   _reglages = elementsVentes::lireReglages();
-  _venteParTotal = prefEcran("vente_par_total");
+  _venteParTotal = preference::texte("vente_par_total");
   elementsVentes::afficherTitres(_barre, _reglages);
   entreeVenteParTotal();
 
   // The server terminal's preference wins when both are set.
-  const QString cible =
-      prefEcran("reseau_local_serveur") == QLatin1String("oui") ? QStringLiteral("VentesServeurScreen")
-      : prefEcran("reseau_local") == QLatin1String("oui")       ? QStringLiteral("VentesClientScreen")
-                                                                : QString();
+  const QString cible = preference::texte("reseau_local_serveur") == QLatin1String("oui")
+                            ? QStringLiteral("VentesServeurScreen")
+                        : preference::texte("reseau_local") == QLatin1String("oui")
+                            ? QStringLiteral("VentesClientScreen")
+                            : QString();
   if (!cible.isEmpty()) {
     // Leaves this turn of the event loop first: the navigator may still be pushing this page.
     QTimer::singleShot(0, this, [this, cible] {
@@ -604,7 +602,7 @@ void VentesScreen::_patcherListes(const Rows& fraiches) {
 
 void VentesScreen::toucherProduit(const Row& produit) {
   if (_panier->occupe() || _chargement) return;
-  if (prefEcran("vente_par_total") == QLatin1String("oui")) {
+  if (preference::texte("vente_par_total") == QLatin1String("oui")) {
     ouvrirVenteParTotal(produit);
     return;
   }
@@ -631,8 +629,8 @@ void VentesScreen::ouvrirVenteParTotal(const Row& produit) {
   p.stock = toDouble(produit.value(QStringLiteral("qte")));
   p.nature = produit.value(QStringLiteral("nature")).toString();
   p.devise = produit.value(QStringLiteral("devise")).toString();
-  p.manquePermis = prefEcran("vendre_sans_stock") == QLatin1String("oui") ||
-                   prefEcran("vente_stock_insuffisant") == QLatin1String("oui");
+  p.manquePermis = preference::texte("vendre_sans_stock") == QLatin1String("oui") ||
+                   preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
   auto* feuille = new VenteParTotalSheet(p, this);
   feuille->setAttribute(Qt::WA_DeleteOnClose);
   connect(feuille, &QDialog::finished, this, [this, feuille, produit] {
@@ -753,9 +751,9 @@ QCoro::Task<> VentesScreen::_showModifyModal(Row produit) {
   const bool autorise = co_await AdminGuard::autoriser(
       this, QStringLiteral("modifier la quantité, le prix ou la remise d'une ligne du panier"));
   if (!self || !autorise) co_return;
-  const bool prixModifiable = prefEcran("modifier_vente") == QLatin1String("oui");
-  const bool sansStock = prefEcran("vendre_sans_stock") == QLatin1String("oui") ||
-                         prefEcran("vente_stock_insuffisant") == QLatin1String("oui");
+  const bool prixModifiable = preference::texte("modifier_vente") == QLatin1String("oui");
+  const bool sansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui") ||
+                         preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
   const QString nature = produit.value(QStringLiteral("nature")).toString();
   const double stock = toDouble(produit.value(QStringLiteral("qte")));
   QString barcode;
@@ -879,7 +877,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
     }
     delete it;
   }
-  auto* titre = elementsVentes::etiquette(QStringLiteral("TOTAL GÉNÉRAL"), feuille, "sous-titre");
+  auto* titre = libelle::simple(QStringLiteral("TOTAL GÉNÉRAL"), feuille, "sous-titre");
   pied->addWidget(titre);
   QList<QPair<QString, double>> totaux;
   for (const Row& l : lignes) {
@@ -893,7 +891,7 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
       it->second += net;
   }
   if (totaux.isEmpty()) {
-    auto* zero = elementsVentes::etiquette(QStringLiteral("0.00"), feuille);
+    auto* zero = libelle::simple(QStringLiteral("0.00"), feuille);
     zero->setObjectName(QStringLiteral("totalGeneral_vide"));
     zero->setAlignment(Qt::AlignRight);
     pied->addWidget(zero);
@@ -904,9 +902,9 @@ void remplirTableArticles(QTableWidget* table, QVBoxLayout* pied, QWidget* feuil
                          (devise.isEmpty() ? QStringLiteral("aucune") : devise));
     auto* lh = new QHBoxLayout(ligne);
     lh->setContentsMargins(0, 0, 0, 0);
-    lh->addWidget(elementsVentes::etiquette(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
+    lh->addWidget(libelle::simple(devise.isEmpty() ? QStringLiteral("—") : devise, ligne));
     lh->addStretch(1);
-    lh->addWidget(elementsVentes::etiquette(montants::formatFr(total), ligne));
+    lh->addWidget(libelle::simple(montants::formatFr(total), ligne));
     pied->addWidget(ligne);
   }
 }
@@ -935,7 +933,7 @@ QCoro::Task<> VentesScreen::afficherArticlesVentes() {
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(20, 14, 20, 16);
   auto* entete = new QHBoxLayout;
-  auto* titre = elementsVentes::etiquette(QStringLiteral("Liste des Articles"), feuille, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Liste des Articles"), feuille, "titre");
   entete->addWidget(titre, 1);
   auto* fermer = new QToolButton(feuille);
   fermer->setObjectName(QStringLiteral("fermerArticles"));
@@ -1003,11 +1001,10 @@ QCoro::Task<bool> VentesScreen::_supprimerArticle(Row ligne) {
   dlg->setObjectName(QStringLiteral("confirmerSuppression"));
   dlg->setWindowTitle(QStringLiteral("Confirmer suppression"));
   auto* l = new QVBoxLayout(dlg);
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Confirmer suppression"), dlg, "titre"));
-  l->addWidget(elementsVentes::etiquette(QStringLiteral("Supprimer \"") +
-                                             ligne.value(QStringLiteral("produit")).toString() +
-                                             QStringLiteral("\" ?"),
-                                         dlg));
+  l->addWidget(libelle::simple(QStringLiteral("Confirmer suppression"), dlg, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Supprimer \"") +
+                                   ligne.value(QStringLiteral("produit")).toString() + QStringLiteral("\" ?"),
+                               dlg));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch(1);
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), dlg);

@@ -4,10 +4,9 @@
 
 #include "core/erreur.h"
 #include "core/executor.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 
 namespace {
-QString prefCaches(const char* cle) { return PreferencesStore::instance().texte(QLatin1String(cle)); }
 
 FiguresVente figuresDeLigne(const Row& r) {
   FiguresVente f;
@@ -48,7 +47,7 @@ FiguresVente VentesServeurCaches::_getMontantEtNombreVentes(Executor& db, qint64
         QStringLiteral("SELECT SUM(tot_pv + tva) AS totalMontant, SUM(qte) AS totalCount, SUM(remise) AS "
                        "Remise FROM ventes WHERE status = 3 AND idm = ? AND id_suc = ? AND facture = ? AND "
                        "id_produit = ?"),
-        {prefCaches("idm"), prefCaches("idsuc"), prefCaches("id"), idProduit});
+        {preference::texte("idm"), preference::texte("idsuc"), preference::texte("id"), idProduit});
     const FiguresVente f = r.isEmpty() ? FiguresVente{} : figuresDeLigne(r.first());
     cache.insert(idProduit, f);
     return f;
@@ -67,7 +66,7 @@ QHash<qint64, FiguresVente> VentesServeurCaches::figuresGroupees(Executor& db, c
     marques << QStringLiteral("?");
     args << id;
   }
-  args << prefCaches("idm") << prefCaches("idsuc") << prefCaches("id");
+  args << preference::texte("idm") << preference::texte("idsuc") << preference::texte("id");
   const Rows rows = db.rawQuery(
       QStringLiteral("SELECT id_produit, SUM(tot_pv + tva) AS totalMontant, SUM(qte) AS totalCount, "
                      "SUM(remise) AS Remise FROM ventes WHERE id_produit IN (") +

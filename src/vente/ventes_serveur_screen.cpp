@@ -23,13 +23,14 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/taches.h"
 #include "core/travailleur_base.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -53,10 +54,6 @@ VentesServeurScreen::Action& actionRecevoir() {
 VentesServeurScreen::Action& actionEnvoyer() {
   static VentesServeurScreen::Action a;
   return a;
-}
-
-QString prefServeurEcran(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
 }
 
 TravailleurBase& travailleurServeur() {
@@ -162,7 +159,7 @@ void VentesServeurScreen::construire() {
 
   _pile = new QStackedWidget(corps.widget);
   elementsVentes::pageAttente(_pile);
-  _message = elementsVentes::etiquette(QString(), _pile, "discret");
+  _message = libelle::simple(QString(), _pile, "discret");
   _message->setObjectName(QStringLiteral("messageListeServeur"));
   _message->setAlignment(Qt::AlignCenter);
   _pile->addWidget(_message);
@@ -362,7 +359,7 @@ FiguresVente VentesServeurScreen::_getMontantEtNombreVentes(qint64 idProduit) {
 
 QCoro::Task<> VentesServeurScreen::_getSalesCount() {
   QPointer<VentesServeurScreen> self(this);
-  if (prefServeurEcran("id").isEmpty()) co_return;
+  if (preference::texte("id").isEmpty()) co_return;
   try {
     Executor* db = co_await DatabaseService::instance().database();
     if (!self) co_return;
@@ -487,7 +484,7 @@ QWidget* VentesServeurScreen::_buildProductItem(const Row& produit) {
   t.total = figures.total;
   const QString emplacement = produit.value(QStringLiteral("emplacement")).toString();
   if (_reglages.colonneEmplacement == QLatin1String("oui") && !emplacement.isEmpty())
-    milieu->addWidget(elementsVentes::etiquette(QStringLiteral("Empl: ") + emplacement, t.cadre, "petit"));
+    milieu->addWidget(libelle::simple(QStringLiteral("Empl: ") + emplacement, t.cadre, "petit"));
   l->addLayout(milieu, 1);
 
   auto* droite = new QVBoxLayout;
@@ -541,7 +538,7 @@ void VentesServeurScreen::majTuile(const Tuile& t, const Row& produit) {
 // Adding by tap
 
 void VentesServeurScreen::_handleProductTap(const Row& produit, double quantitePanier) {
-  if (prefServeurEcran("vente_par_total") == QLatin1String("oui")) {
+  if (preference::texte("vente_par_total") == QLatin1String("oui")) {
     QVariantMap args;
     for (const char* c : {"barcode", "id_categorie", "id", "nature", "produit"})
       args.insert(QLatin1String(c), produit.value(QLatin1String(c)));
@@ -620,7 +617,7 @@ QCoro::Task<> VentesServeurScreen::_showModifyModal(Row produit) {
   const QString nature = produit.value(QStringLiteral("nature")).toString();
   e.nature = nature.isEmpty() ? QStringLiteral("Produit") : nature;
   e.qteParGros = toDouble(produit.value(QStringLiteral("qte_par_gros")));
-  e.prixModifiable = prefServeurEcran("modifier_vente") == QLatin1String("oui");
+  e.prixModifiable = preference::texte("modifier_vente") == QLatin1String("oui");
   e.venteSansStock = false;
   Row ligneProduit = produit;
   ligneProduit.insert(QStringLiteral("nature"), e.nature);
@@ -689,7 +686,7 @@ double VentesServeurScreen::totalLigne(const Row& l) {
 
 QCoro::Task<> VentesServeurScreen::afficherArticlesVentes() {
   QPointer<VentesServeurScreen> self(this);
-  if (prefServeurEcran("id").isEmpty()) co_return;
+  if (preference::texte("id").isEmpty()) co_return;
   Rows lignes;
   try {
     Executor* db = co_await DatabaseService::instance().database();

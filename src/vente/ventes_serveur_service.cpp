@@ -8,7 +8,8 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
-#include "core/preferences_store.h"
+#include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 #include "vente/ligne_vente.h"
@@ -17,16 +18,11 @@
 const QString VentesServeurService::kDepasseStock = QStringLiteral("Quantité dépasse le stock disponible");
 
 namespace {
-using nombresVente::toDouble;
 
-QString prefServeur(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QLatin1String(cle), defaut);
-}
 QString prefNo(const char* cle) {
-  const QString v = prefServeur(cle);
+  const QString v = preference::texte(cle);
   return v.isEmpty() ? QStringLiteral("no") : v;
 }
-double nombreDe(const Row& r, const char* cle) { return toDouble(r.value(QLatin1String(cle))); }
 bool estProduit(const QString& nature) { return nature == QLatin1String("Produit"); }
 
 const QString& sqlLigneOuverte() {
@@ -77,14 +73,14 @@ Row baseLigne(const VentesServeurService::Contexte& c, const QString& produit, q
 
 VentesServeurService::Contexte VentesServeurService::Contexte::depuisPreferences() {
   Contexte c;
-  c.idUser = prefServeur("id");
+  c.idUser = preference::texte("id");
   c.facture = prefNo("id");
   c.nom = prefNo("nom");
   c.email = prefNo("email");
   c.idm = prefNo("idm");
   c.idSuc = prefNo("idsuc");
-  c.vendreSansStock = prefServeur("vendre_sans_stock") == QLatin1String("oui");
-  c.manquePermis = c.vendreSansStock || prefServeur("vente_stock_insuffisant") == QLatin1String("oui");
+  c.vendreSansStock = preference::texte("vendre_sans_stock") == QLatin1String("oui");
+  c.manquePermis = c.vendreSansStock || preference::texte("vente_stock_insuffisant") == QLatin1String("oui");
   const QDate jour = horloge::maintenant().date();
   c.date = jour.toString(QStringLiteral("yyyy-MM-dd"));
   c.mois = jour.toString(QStringLiteral("MM"));
@@ -109,7 +105,7 @@ Rows VentesServeurService::pageProduits(Executor& db, const std::optional<QStrin
                                         int offset) {
   QString sql = QStringLiteral(
       "SELECT * FROM produits WHERE status = '0' AND nature != 'Consommable' AND idm = ? AND id_suc = ?");
-  QVariantList args{prefServeur("idm"), prefServeur("idsuc")};
+  QVariantList args{preference::texte("idm"), preference::texte("idsuc")};
   if (recherche) {
     sql += QStringLiteral(" AND (produit LIKE ? OR barcode LIKE ?)");
     const QString motif = QLatin1Char('%') + *recherche + QLatin1Char('%');
@@ -124,7 +120,7 @@ int VentesServeurService::nombreLignesOuvertes(Executor& db) {
   const Rows r = db.rawQuery(
       QStringLiteral(
           "SELECT COUNT(*) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND qte>0"),
-      {LigneVente::kPanier, prefServeur("idm"), prefServeur("idsuc")});
+      {LigneVente::kPanier, preference::texte("idm"), preference::texte("idsuc")});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
 }
 
@@ -135,26 +131,26 @@ QMap<QString, double> VentesServeurService::getTotalVentesParDevise(Executor& db
       {LigneVente::kPanier, prefNo("idm"), prefNo("idsuc")});
   QMap<QString, double> totaux;
   // A line without any currency counts with those whose currency is the empty text.
-  for (const Row& r : rows) totaux[enTexte::champ(r, "devise")] += nombreDe(r, "total");
+  for (const Row& r : rows) totaux[enTexte::champ(r, "devise")] += lecteurNombre::champ(r, "total");
   return totaux;
 }
 
 Rows VentesServeurService::lignesPanier(Executor& db) {
   return db.rawQuery(
       QStringLiteral("SELECT * FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
-      {LigneVente::kPanier, prefServeur("idm"), prefServeur("idsuc"), prefServeur("id")});
+      {LigneVente::kPanier, preference::texte("idm"), preference::texte("idsuc"), preference::texte("id")});
 }
 
 int VentesServeurService::nombreLignesUtilisateur(Executor& db) {
   const Rows r = db.rawQuery(
       QStringLiteral("SELECT COUNT(*) AS count FROM ventes WHERE status = ? AND facture = ? AND idm = ? AND "
                      "id_suc = ?"),
-      {LigneVente::kPanier, prefServeur("id"), prefServeur("idm"), prefServeur("idsuc")});
+      {LigneVente::kPanier, preference::texte("id"), preference::texte("idm"), preference::texte("idsuc")});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toInt();
 }
 
 double VentesServeurService::pasQuantite() {
-  const QString q = prefServeur("quantite_vente", QStringLiteral("one"));
+  const QString q = preference::texte("quantite_vente", QStringLiteral("one"));
   if (q == QLatin1String("zero5")) return 0.5;
   if (q == QLatin1String("zero25")) return 0.25;
   return 1;
@@ -163,7 +159,7 @@ double VentesServeurService::pasQuantite() {
 bool VentesServeurService::stockInsuffisantPourTape(const Row& produit, double pas) {
   if (!estProduit(enTexte::champ(produit, "nature"))) return false;
   if (Contexte::depuisPreferences().manquePermis) return false;
-  return nombreDe(produit, "qte") < pas;
+  return lecteurNombre::champ(produit, "qte") < pas;
 }
 
 std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, double pas) {
@@ -172,15 +168,15 @@ std::optional<double> VentesServeurService::ajouterParTape(const Row& produit, d
   const QString nature = enTexte::champ(produit, "nature");
   const bool stock = estProduit(nature);
   const QString bc = StockService::bcStr(produit.value(QStringLiteral("barcode")));
-  const double pa = nombreDe(produit, "pa"), pv = nombreDe(produit, "pv");
-  const double remise = nombreDe(produit, "remise");
-  const double taxe = pv * nombreDe(produit, "tva") / 100.0;
+  const double pa = lecteurNombre::champ(produit, "pa"), pv = lecteurNombre::champ(produit, "pv");
+  const double remise = lecteurNombre::champ(produit, "remise");
+  const double taxe = pv * lecteurNombre::champ(produit, "tva") / 100.0;
 
   std::optional<double> nouveau;
   DatabaseService::instance().transaction([&](Executor& tx) {
     const Rows existante = ligneOuverte(tx, id, c);
     if (stock) StockService::ensureReportInitial(tx, bc, c.idSuc, c.idm);
-    const double q = existante.isEmpty() ? pas : nombreDe(existante.first(), "qte") + pas;
+    const double q = existante.isEmpty() ? pas : lecteurNombre::champ(existante.first(), "qte") + pas;
     Row l = baseLigne(c, enTexte::champ(produit, "produit"), id);
     l.insert(QStringLiteral("qte"), q);
     l.insert(QStringLiteral("pa"), pa);
@@ -226,8 +222,9 @@ VentesServeurService::Remplacement VentesServeurService::enregistrerVente2(qint6
     r.trouve = true;
     const QString nature = enTexte::champ(p, "nature");
     const bool stock = estProduit(nature);
-    const double pa = nombreDe(p, "pa"), tva = nombreDe(p, "tva"), qteStock = nombreDe(p, "qte");
-    const double qteParGros = nombreDe(p, "qte_par_gros");
+    const double pa = lecteurNombre::champ(p, "pa"), tva = lecteurNombre::champ(p, "tva"),
+                 qteStock = lecteurNombre::champ(p, "qte");
+    const double qteParGros = lecteurNombre::champ(p, "qte_par_gros");
     const bool enGros = gros && qteParGros > 0;
     const double detail = enGros ? quantite * qteParGros : quantite;
     const double coutUnitaire = enGros ? pa * qteParGros : pa;
@@ -327,7 +324,7 @@ VentesServeurService::Ajout VentesServeurService::ajouterParMontant(const Produi
                        : db.rawQuery(QStringLiteral("SELECT qte FROM produits WHERE id = ? LIMIT 1"), {p.id});
   // The stored quantity already counts the open baskets: the basket is added back only without it.
   const double stockActuel =
-      ligneProduit.isEmpty() ? p.quantitePanier + p.stock : nombreDe(ligneProduit.first(), "qte");
+      ligneProduit.isEmpty() ? p.quantitePanier + p.stock : lecteurNombre::champ(ligneProduit.first(), "qte");
   if (!c.manquePermis && stockActuel < quantite) return Ajout::StockInsuffisant;
 
   const QString bc = StockService::bcStr(p.barcode);

@@ -77,4 +77,21 @@ TEST(LotJson, LotVideEtColonnesHomonymesDesClesAjoutees) {
   EXPECT_EQ(lot.texte(), QByteArray(R"([{"_base":2,"_lid":100,"x":"v"},{"_base":1,"_lid":101,"x":"v"}])"));
 }
 
+// The slice the sales exchange sends in pieces, and the whole list the receipts send.
+TEST(LotJson, TableauDeLignesEnEntierOuParTranche) {
+  const Rows lignes{{{QStringLiteral("id"), qint64(1)}, {QStringLiteral("pv"), 2.5}},
+                    {{QStringLiteral("id"), qint64(2)}, {QStringLiteral("nom"), QVariant()}},
+                    {{QStringLiteral("id"), qint64(3)}, {QStringLiteral("nom"), QStringLiteral("é")}}};
+  const struct {
+    qsizetype debut, n;
+    const char* attendu;
+  } cas[] = {{0, -1, R"([{"id":1,"pv":2.5},{"id":2,"nom":null},{"id":3,"nom":"é"}])"},
+             {1, 2, R"([{"id":2,"nom":null},{"id":3,"nom":"é"}])"},
+             {2, -1, R"([{"id":3,"nom":"é"}])"},
+             {1, 0, "[]"}};
+  for (const auto& c : cas)
+    EXPECT_EQ(tableauJsonLignes(lignes, c.debut, c.n), QString::fromUtf8(c.attendu)) << c.debut << "," << c.n;
+  EXPECT_EQ(tableauJsonLignes({}), QStringLiteral("[]"));
+}
+
 }  // namespace
