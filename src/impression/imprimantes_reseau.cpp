@@ -195,7 +195,12 @@ QCoro::Task<std::optional<QString>> ImprimantesReseau::imprimerPdf(ImprimanteRes
 }
 
 QCoro::Task<std::optional<ImprimanteReseau>> ImprimantesReseau::interroger(QString hote) {
-  for (const QString& chemin : {QStringLiteral("ipp/print"), QStringLiteral("ipp"), QString()}) {
+  // The answer is returned once, after the loop, and the paths are a named list: a `co_return` of a
+  // local from inside this loop's `try` was once seen moving uninitialised memory under UBSan ("load
+  // of value 160, which is not a valid value for type 'bool'"), a shape GCC 12 builds badly.
+  const QStringList chemins{QStringLiteral("ipp/print"), QStringLiteral("ipp"), QString()};
+  std::optional<ImprimanteReseau> trouvee;
+  for (const QString& chemin : chemins) {
     try {
       QList<AttributIpp> attributs =
           operation(QStringLiteral("ipp://") + hote + QStringLiteral(":631/") + chemin);
@@ -218,12 +223,13 @@ QCoro::Task<std::optional<ImprimanteReseau>> ImprimantesReseau::interroger(QStri
       i.formats = r.attributs.value(QStringLiteral("document-format-supported"));
       i.medias = r.attributs.value(QStringLiteral("media-supported"));
       i.couleur = premier(r, "color-supported") == QStringLiteral("true");
-      co_return i;
+      trouvee = std::move(i);
+      break;
     } catch (const std::exception&) {
       continue;
     }
   }
-  co_return std::nullopt;
+  co_return trouvee;
 }
 
 // --- Search of the local network
