@@ -25,6 +25,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -39,10 +40,8 @@ Rows rowsIPA(const QVariant& v) {
 }
 
 QLabel* texteIPA(const QString& t, const char* nom, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
+  QLabel* l = libelle::enveloppe(t, parent);
   l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
   return l;
 }
 
