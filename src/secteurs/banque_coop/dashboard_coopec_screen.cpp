@@ -32,6 +32,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -75,33 +76,6 @@ void pousserDC(Navigateur* nav, const char* page, const QVariantMap& args = {}) 
 }
 
 bool adminDC(const QString& role) { return role.toLower() == QLatin1String("admin"); }
-
-// A card that opens something on a tap or on Enter.
-class CarteDC : public QFrame {
- public:
-  CarteDC(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    if (_tap) {
-      setFocusPolicy(Qt::StrongFocus);
-      setCursor(Qt::PointingHandCursor);
-    }
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (_tap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (_tap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
 }  // namespace
 
 bool DashboardCoopecScreen::estHomme(const QString& civilite) {
@@ -218,7 +192,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   racine->addWidget(_corps, 1);
 
   QPointer<DashboardCoopecScreen> self(this);
-  auto* membres = new CarteDC(
+  auto* membres = new CarteTouchable(
       [self] {
         if (self) Navigateur::de(self)->push(QStringLiteral("MembresCoopecScreen"));
       },
@@ -244,7 +218,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   lm->addLayout(hf);
   col->addWidget(membres);
 
-  auto* operations = new CarteDC({}, contenu);
+  auto* operations = new CarteTouchable({}, contenu);
   operations->setObjectName(QStringLiteral("carteOperations"));
   auto* lo = new QVBoxLayout(operations);
   lo->setContentsMargins(18, 14, 18, 14);

@@ -25,37 +25,11 @@
 #include "secteurs/banque_coop/recevoir_membres_coopec.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
-
-namespace {
-// A tap (or Enter) on the card opens the member's detail.
-class CarteMembreMC : public QFrame {
- public:
-  CarteMembreMC(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
-}  // namespace
 
 MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MembresCoopecScreen"));
@@ -219,7 +193,7 @@ void MembresCoopecScreen::ajouterCartes() {
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   QPointer<MembresCoopecScreen> self(this);
   const qint64 id = m.value(QStringLiteral("id")).toLongLong();
-  auto* c = new CarteMembreMC(
+  auto* c = new CarteTouchable(
       [self, id] {
         if (self)
           Navigateur::de(self)->push(Pages::creer(QStringLiteral("DetailCoopecScreen"),

@@ -37,6 +37,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/images.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -110,31 +111,6 @@ const QList<EntreeMenuDP>& entreesDP() {
 }
 
 bool adminDP(const QString& role) { return role.toLower() == QLatin1String("admin"); }
-
-// A card that opens its screen on a tap or on Enter.
-class CarteDP : public QFrame {
- public:
-  CarteDP(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
 
 // The firm's logo into the documents' img folder, with this home's messages.
 QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
@@ -409,7 +385,7 @@ DashboardPage::DashboardPage(QWidget* parent)
                 {"carteSolde", "Solde", "⚖", QColor(0xEF, 0x6C, 0x00), "RapportCaisseScreenFinances"}};
   for (const auto& c : cartes) {
     const QString cible = QString::fromLatin1(c.cible);
-    auto* carte = new CarteDP(
+    auto* carte = new CarteTouchable(
         [this, cible] {
           if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(cible));
         },

@@ -32,6 +32,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
@@ -47,31 +48,6 @@ QString nomCompletME(const Row& m) {
   return QStringList{enTexte::champ(m, "nom"), enTexte::champ(m, "postnom"), enTexte::champ(m, "prenom")}
       .join(QLatin1Char(' '));
 }
-
-// A member's card: a tap (or Enter) on it opens the member's operations.
-class CarteMembreME : public QFrame {
- public:
-  CarteMembreME(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
 
 QString messageErreurME(const std::exception& e) { return texteErreur(e); }
 
@@ -486,7 +462,7 @@ void MembresEpargneScreen::dessiner() {
 }
 
 QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
-  auto* c = new CarteMembreME([this, m] { ouvrirOperations(m); }, nullptr);
+  auto* c = new CarteTouchable([this, m] { ouvrirOperations(m); }, nullptr);
   c->setObjectName(QStringLiteral("carte") + enTexte::champ(m, "id"));
   c->setAccessibleName(nomCompletME(m));
   auto* lc = new QHBoxLayout(c);
