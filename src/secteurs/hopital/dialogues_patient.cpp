@@ -317,14 +317,21 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   QDialog* d = _d;
   QPointer<QLineEdit> chambre(_chambre), lit(_lit), medecin(_medecin), id(_idMedecin), date(_date),
       heure(_heure);
-  new ChampChoixHopital(_chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, false); }, true);
-  new ChampChoixHopital(_lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
-  new ChampChoixHopital(_medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
-  new ChampChoixHopital(_date, [d, date] {
-    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
-                QStringLiteral("Consultation"));
-  }, true);
-  new ChampChoixHopital(_heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); }, true);
+  new ChampChoixHopital(
+      _chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, false); }, true);
+  new ChampChoixHopital(
+      _lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
+  new ChampChoixHopital(
+      _medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
+  new ChampChoixHopital(
+      _date,
+      [d, date] {
+        lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                    QStringLiteral("Consultation"));
+      },
+      true);
+  new ChampChoixHopital(
+      _heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); }, true);
   _enregistrer = boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Consultation")); });
@@ -553,11 +560,16 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   QPointer<QLineEdit> debut =
       champDP(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), true);
   corps->addStretch(1);
-  new ChampChoixHopital(chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); }, true);
-  new ChampChoixHopital(lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
-  new ChampChoixHopital(debut, [d, debut] {
-    lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
-  }, true);
+  new ChampChoixHopital(
+      chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); }, true);
+  new ChampChoixHopital(
+      lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
+  new ChampChoixHopital(
+      debut,
+      [d, debut] {
+        lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
+      },
+      true);
   BoutonOccupe* enregistrer =
       boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   auto admis = std::make_shared<bool>(false);
@@ -616,20 +628,27 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
   QPointer<QLineEdit> medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
   QPointer<QLineEdit> id = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
   corps->addStretch(1);
-  new ChampChoixHopital(date, [d, date] {
-    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
-                QStringLiteral("Rendez-vous"));
-  }, true);
-  new ChampChoixHopital(heure, [d, heure] {
-    lancerTache(
-        [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
-          const std::optional<QTime> t = co_await dialogueHeure::choisir(
-              sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
-          if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
-        }(d, heure),
-        QStringLiteral("Rendez-vous"));
-  }, true);
-  new ChampChoixHopital(medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
+  new ChampChoixHopital(
+      date,
+      [d, date] {
+        lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                    QStringLiteral("Rendez-vous"));
+      },
+      true);
+  new ChampChoixHopital(
+      heure,
+      [d, heure] {
+        lancerTache(
+            [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
+              const std::optional<QTime> t = co_await dialogueHeure::choisir(
+                  sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
+              if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+            }(d, heure),
+            QStringLiteral("Rendez-vous"));
+      },
+      true);
+  new ChampChoixHopital(
+      medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
   BoutonOccupe* confirmer = boutonsDP(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);
   QObject::connect(confirmer, &QPushButton::clicked, d, [=] {

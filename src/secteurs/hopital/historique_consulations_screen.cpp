@@ -238,11 +238,14 @@ QLineEdit* champDateRapportHC(QDialog* d, QVBoxLayout* corps, const QString& lib
   e->addAction(iconeHC('c'), QLineEdit::TrailingPosition);
   QPointer<QLineEdit> pe(e);
   QPointer<QDialog> pd(d);
-  new ChampChoixHopital(e, [pd, pe, libelle, cible] {
-    lancerTache(choisirDateHC(pd.data(), pe, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1),
-                              [cible](QDate j) { *cible = j; }),
-                QStringLiteral("Rapport des consultations"));
-  }, true);
+  new ChampChoixHopital(
+      e,
+      [pd, pe, libelle, cible] {
+        lancerTache(choisirDateHC(pd.data(), pe, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1),
+                                  [cible](QDate j) { *cible = j; }),
+                    QStringLiteral("Rapport des consultations"));
+      },
+      true);
   return e;
 }
 // What the edit dialog holds, in the order it is written.
@@ -635,23 +638,32 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
   paye->setEnabled(false);
   corps->addStretch(1);
   QPointer<QDialog> pd(d);
-  new ChampChoixHopital(prochaine, [pd, prochaine] {
-    lancerTache(choisirDateHC(pd.data(), prochaine, QStringLiteral("Date prochain rendez-vous"),
-                              QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
-                QStringLiteral("Historique des consultations"));
-  }, true);
-  new ChampChoixHopital(heure, [pd, heure] {
-    lancerTache(choisirHeureHC(pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
-                QStringLiteral("Historique des consultations"));
-  }, true);
-  new ChampChoixHopital(medecin, [pd, medecin, id] {
-    if (!pd) return;
-    patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
-                                    [medecin, id](const QString& nom, const QString& iu) {
-                                      if (medecin) medecin->setText(nom);
-                                      if (id) id->setText(iu);
-                                    });
-  }, true);
+  new ChampChoixHopital(
+      prochaine,
+      [pd, prochaine] {
+        lancerTache(choisirDateHC(pd.data(), prochaine, QStringLiteral("Date prochain rendez-vous"),
+                                  QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
+                    QStringLiteral("Historique des consultations"));
+      },
+      true);
+  new ChampChoixHopital(
+      heure,
+      [pd, heure] {
+        lancerTache(choisirHeureHC(pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
+                    QStringLiteral("Historique des consultations"));
+      },
+      true);
+  new ChampChoixHopital(
+      medecin,
+      [pd, medecin, id] {
+        if (!pd) return;
+        patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
+                                        [medecin, id](const QString& nom, const QString& iu) {
+                                          if (medecin) medecin->setText(nom);
+                                          if (id) id->setText(iu);
+                                        });
+      },
+      true);
   QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   QPushButton* modifier = boutonHC(d, pied, QStringLiteral("Modifier"), QStringLiteral("modifier"), "succes");
   modifier->setDefault(true);
@@ -739,15 +751,18 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
   id->hide();
   corps->addStretch(1);
   QPointer<QDialog> pd(d);
-  new ChampChoixHopital(medecin, [pd, medecin, id, choix] {
-    if (!pd) return;
-    patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
-                                    [medecin, id, choix](const QString& nom, const QString& iu) {
-                                      *choix = {nom, iu};
-                                      if (medecin) medecin->setText(nom);
-                                      if (id) id->setText(iu);
-                                    });
-  }, true);
+  new ChampChoixHopital(
+      medecin,
+      [pd, medecin, id, choix] {
+        if (!pd) return;
+        patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
+                                        [medecin, id, choix](const QString& nom, const QString& iu) {
+                                          *choix = {nom, iu};
+                                          if (medecin) medecin->setText(nom);
+                                          if (id) id->setText(iu);
+                                        });
+      },
+      true);
   QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   QPushButton* valider = boutonHC(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
   valider->setDefault(true);

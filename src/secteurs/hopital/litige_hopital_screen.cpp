@@ -408,7 +408,8 @@ QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueLH(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"),
                           &corps, &pied, 220);
-  corps->addWidget(libelle::enveloppe(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"), corps->parentWidget()));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
+                                      corps->parentWidget()));
   corps->addStretch(1);
   auto* annuler = boutonLH(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   annuler->setDefault(true);

@@ -348,7 +348,8 @@ void PatientsScreen::showAddDialog() {
   naissance->setReadOnly(true);
   QPointer<QLineEdit> pn(naissance);
   QPointer<QWidget> self(this);
-  new ChampChoixHopital(naissance, [self, pn] { lancerTache(choisirDatePS(self, pn), QStringLiteral("Date de naissance")); });
+  new ChampChoixHopital(
+      naissance, [self, pn] { lancerTache(choisirDatePS(self, pn), QStringLiteral("Date de naissance")); });
   listePS(l, QStringLiteral("Civilité"), QStringLiteral("genre"),
           {QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
   champPS(l, QStringLiteral("Adresse"), QStringLiteral("adresse"));

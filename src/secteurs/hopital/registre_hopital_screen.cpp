@@ -226,7 +226,8 @@ void RegistreHopitalScreen::dessiner() {
     disque->setPixmap(disquePersonneRH());
     lc->addWidget(disque);
     auto* textes = new QVBoxLayout;
-    auto* nom = libelle::simple(enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"), c, "accent");
+    auto* nom = libelle::simple(enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"), c,
+                                "accent");
     QFont f = nom->font();
     f.setBold(true);
     nom->setFont(f);

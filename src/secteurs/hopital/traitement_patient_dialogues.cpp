@@ -381,7 +381,8 @@ QDialog* Traitementpatient::_showModal() {
           [this, heures] { _ajout.heures = heures->toPlainText(); });
   connect(c.horloge, &QToolButton::clicked, this,
           [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
-  new ChampChoixHopital(c.forme, [this] { _selectForme(); }, true);
+  new ChampChoixHopital(
+      c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
   connect(
       boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"), QStringLiteral("choisirDate")),
@@ -439,10 +440,13 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   QPlainTextEdit* heures = c.heures;
   connect(c.horloge, &QToolButton::clicked, this,
           [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
-  new ChampChoixHopital(c.forme, [this] { _selectForme(); }, true);
+  new ChampChoixHopital(
+      c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
-  new ChampChoixHopital(c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); }, true);
-  new ChampChoixHopital(c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); }, true);
+  new ChampChoixHopital(
+      c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); }, true);
+  new ChampChoixHopital(
+      c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); }, true);
   auto* enregistrer =
       boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
@@ -521,24 +525,27 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   QPointer<QLineEdit> paiement =
       champTPD(p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
   corps->addStretch(1);
-  new ChampChoixHopital(paiement, [d, paiement] {
-    QVBoxLayout* c = nullptr;
-    QDialog* f = feuillesClients::feuille(d, QStringLiteral("feuillePaiement"), &c);
-    auto* t = libelle::enveloppe(QStringLiteral("Paiement"), f, "titre");
-    c->addWidget(t);
-    int n = 0;
-    for (const QString& choix : {sejourHopital::kAjouterFacture, sejourHopital::kExterne}) {
-      auto* b = new QPushButton(choix, f);
-      b->setObjectName(QStringLiteral("choix") + QString::number(n++));
-      b->setProperty("role", "secondaire");
-      QObject::connect(b, &QPushButton::clicked, f, [f, paiement, choix] {
-        if (paiement) paiement->setText(choix);
-        f->accept();
-      });
-      c->addWidget(b);
-    }
-    feuillesClients::montrer(f, d);
-  }, true);
+  new ChampChoixHopital(
+      paiement,
+      [d, paiement] {
+        QVBoxLayout* c = nullptr;
+        QDialog* f = feuillesClients::feuille(d, QStringLiteral("feuillePaiement"), &c);
+        auto* t = libelle::enveloppe(QStringLiteral("Paiement"), f, "titre");
+        c->addWidget(t);
+        int n = 0;
+        for (const QString& choix : {sejourHopital::kAjouterFacture, sejourHopital::kExterne}) {
+          auto* b = new QPushButton(choix, f);
+          b->setObjectName(QStringLiteral("choix") + QString::number(n++));
+          b->setProperty("role", "secondaire");
+          QObject::connect(b, &QPushButton::clicked, f, [f, paiement, choix] {
+            if (paiement) paiement->setText(choix);
+            f->accept();
+          });
+          c->addWidget(b);
+        }
+        feuillesClients::montrer(f, d);
+      },
+      true);
   auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* enregistrer =
@@ -652,13 +659,16 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
   corps->itemAt(corps->count() - 2)->widget()->hide();
   id->hide();
   corps->addStretch(1);
-  new ChampChoixHopital(medecin, [d, medecin, id] {
-    patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
-                                    [medecin, id](const QString& nom, const QString& iu) {
-                                      if (medecin) medecin->setText(nom);
-                                      if (id) id->setText(iu);
-                                    });
-  }, true);
+  new ChampChoixHopital(
+      medecin,
+      [d, medecin, id] {
+        patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
+                                        [medecin, id](const QString& nom, const QString& iu) {
+                                          if (medecin) medecin->setText(nom);
+                                          if (id) id->setText(iu);
+                                        });
+      },
+      true);
   auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");

@@ -120,7 +120,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _blocGroupe = new QWidget;
   auto* lg = new QVBoxLayout(_blocGroupe);
   lg->setContentsMargins(0, 0, 0, 0);
-  lg->addWidget(libelle::enveloppe(QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"), nullptr, "discret"));
+  lg->addWidget(libelle::enveloppe(QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"),
+                                   nullptr, "discret"));
   _selecteur = new SectionOptionClasseSelector(false);
   _selecteur->setObjectName(QStringLiteral("selecteurCible"));
   connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
@@ -179,7 +180,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
     redessiner();
   });
   col->addWidget(_interrupteurSms);
-  col->addWidget(libelle::enveloppe(QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), nullptr, "petit"));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), nullptr, "petit"));
 
   _publierBouton = new BoutonOccupe(QString());
   _publierBouton->setObjectName(QStringLiteral("publierCommunique"));
@@ -187,7 +189,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   connect(_publierBouton, &QPushButton::clicked, this,
           [this] { lancerTache(_publier(), QStringLiteral("publication")); });
   col->addWidget(_publierBouton);
-  _ligneCredit = libelle::enveloppe(QStringLiteral("Achetez des SMS ou décochez « Envoyer par SMS » pour publier."), nullptr, "attention");
+  _ligneCredit = libelle::enveloppe(
+      QStringLiteral("Achetez des SMS ou décochez « Envoyer par SMS » pour publier."), nullptr, "attention");
   _ligneCredit->setObjectName(QStringLiteral("ligneCreditCourt"));
   col->addWidget(_ligneCredit);
 

@@ -243,7 +243,8 @@ QWidget* ParentApprenantsScreen::_content() {
   entete->setFont(f);
   col->addWidget(entete);
   // Anyone may type a number: names, classes and photos wait for the code.
-  auto* avantCode = libelle::enveloppe(QStringLiteral("Saisissez le code de connexion pour voir vos enfants."), nullptr, "discret");
+  auto* avantCode = libelle::enveloppe(
+      QStringLiteral("Saisissez le code de connexion pour voir vos enfants."), nullptr, "discret");
   avantCode->setObjectName(QStringLiteral("avantCodeEnfants"));
   col->addWidget(avantCode);
   col->addStretch();
@@ -264,20 +265,24 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
   if (_byEmail()) {
     auto* s =
         libelle::enveloppe(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") +
-                               _email + QStringLiteral("."), nullptr, "succes");
+                               _email + QStringLiteral("."),
+                           nullptr, "succes");
     s->setObjectName(QStringLiteral("statutForfait"));
     l->addWidget(s);
     bouton->setLibelle(QStringLiteral("🔑 Recevoir mon code par email (gratuit)"));
     connect(bouton, &QPushButton::clicked, this,
             [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
     l->addWidget(bouton);
-    l->addWidget(libelle::enveloppe(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."), nullptr, "petit"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."),
+                                    nullptr, "petit"));
   } else {
-    auto* s = libelle::enveloppe(_credit > 0
+    auto* s = libelle::enveloppe(
+        _credit > 0
             ? QStringLiteral("✔ Vous disposez de ") + QString::number(_credit) +
                   QStringLiteral(" SMS. Vous pouvez recevoir votre code de connexion.")
             : QStringLiteral("⚠ Vous n'avez pas de crédit SMS. Achetez un forfait pour recevoir votre code "
-                             "de connexion (OTP)."), nullptr, _credit > 0 ? "succes" : "attention");
+                             "de connexion (OTP)."),
+        nullptr, _credit > 0 ? "succes" : "attention");
     s->setObjectName(QStringLiteral("statutForfait"));
     l->addWidget(s);
     l->addWidget(libelle::enveloppe(QStringLiteral("Votre numéro")));
@@ -297,7 +302,8 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
               [this] { lancerTache(_acheter(), QStringLiteral("achat SMS")); });
     }
     l->addWidget(bouton);
-    l->addWidget(libelle::enveloppe(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), nullptr, "petit"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."),
+                                    nullptr, "petit"));
   }
   bouton->setOccupe(_sending);
   return b;

@@ -86,7 +86,8 @@ void ParentCommuniquesScreen::redessiner() {
       l->addWidget(icone);
     }
     auto* m =
-        libelle::enveloppe(_message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message, nullptr, "discret");
+        libelle::enveloppe(_message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message,
+                           nullptr, "discret");
     m->setObjectName(QStringLiteral("messageCommuniques"));
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(m);

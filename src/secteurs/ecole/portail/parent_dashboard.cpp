@@ -550,7 +550,8 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
     auto* pied =
         libelle::enveloppe(QStringLiteral("Total — Dû ") + portailVues::montant(du, QString()).trimmed() +
                                QStringLiteral(" · Payé ") + portailVues::montant(paye, QString()).trimmed() +
-                               QStringLiteral(" · Reste ") + portailVues::montant(du - paye, devise), nullptr, "discret");
+                               QStringLiteral(" · Reste ") + portailVues::montant(du - paye, devise),
+                           nullptr, "discret");
     pied->setObjectName(QStringLiteral("piedDevise"));
     pied->setContentsMargins(12, 0, 12, 0);
     l->addWidget(pied);

@@ -114,7 +114,8 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   voir->setAutoDefault(false);
   connect(voir, &QPushButton::clicked, this, [this] { _email ? _continueEmail() : _continue(); });
   col->addWidget(voir);
-  col->addWidget(libelle::enveloppe(QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), nullptr, "discret"));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), nullptr, "discret"));
   col->addStretch();
   zone->setWidget(contenu);
   auto* racine = new QVBoxLayout(this);

@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "core/montants.h"
 #include "core/serveur_client.h"
