@@ -13,6 +13,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/taches.h"
 #include "sync/envoi_manuel.h"
 
@@ -21,10 +22,6 @@ const QString kZonesAS = QStringLiteral("zones_abonnes");
 
 QString colonneAS(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 
-QString nombreColonneAS(const Row& r, const char* cle) {
-  return AbonnesService::texteNombre(r.value(QString::fromLatin1(cle)).toDouble());
-}
-
 // The ten subscriber fields of add_abonne and update_abonne, in the order sent.
 ChampsFormulaire champsAbonneAS(const Row& a) {
   return {{QStringLiteral("nom"), colonneAS(a, "nom")},
@@ -32,8 +29,10 @@ ChampsFormulaire champsAbonneAS(const Row& a) {
           {QStringLiteral("telephone"), colonneAS(a, "telephone")},
           {QStringLiteral("adresse"), colonneAS(a, "adresse")},
           {QStringLiteral("email"), colonneAS(a, "email")},
-          {QStringLiteral("nombre_prestation"), nombreColonneAS(a, "nombre_prestation")},
-          {QStringLiteral("cout_unit_prestation"), nombreColonneAS(a, "cout_unit_prestation")},
+          {QStringLiteral("nombre_prestation"),
+           AbonnesService::texteNombre(lecteurNombre::champ(a, "nombre_prestation"))},
+          {QStringLiteral("cout_unit_prestation"),
+           AbonnesService::texteNombre(lecteurNombre::champ(a, "cout_unit_prestation"))},
           {QStringLiteral("devise"), colonneAS(a, "devise")},
           {QStringLiteral("password"), colonneAS(a, "password")},
           {QStringLiteral("zone"), colonneAS(a, "zone")}};
@@ -228,7 +227,8 @@ QCoro::Task<> AbonnesService::addPrestation(abonnes::Contexte c, Row l) {
          << qMakePair(QStringLiteral("nom_client"), colonneAS(l, "nom_client"))
          << qMakePair(QStringLiteral("date_operation"), colonneAS(l, "date_operation"))
          << qMakePair(QStringLiteral("heure_operation"), colonneAS(l, "heure_operation"))
-         << qMakePair(QStringLiteral("montant"), nombreColonneAS(l, "montant"))
+         << qMakePair(QStringLiteral("montant"),
+                      AbonnesService::texteNombre(lecteurNombre::champ(l, "montant")))
          << qMakePair(QStringLiteral("devise"), colonneAS(l, "devise"))
          << qMakePair(QStringLiteral("observation"), colonneAS(l, "observation"))
          << qMakePair(QStringLiteral("email_user"), colonneAS(l, "email_user"))

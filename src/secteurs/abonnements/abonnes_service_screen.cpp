@@ -30,6 +30,7 @@
 #include "clients/cadre_registre.h"
 #include "core/chemins.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -56,20 +57,12 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 
 namespace {
 const QString kTacheASS = QStringLiteral("Abonnés");
-
-QString texteASS(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* libelleASS(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 Rows lignesASS(const QJsonArray& a) {
   Rows r;
@@ -148,11 +141,6 @@ QVariantMap argumentsMobileASS(const Row& abonne, const QString& mode, double mo
       {QStringLiteral("dateOperation"), horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"))},
       {QStringLiteral("onFinalize"), QVariant::fromValue(action)}};
 }
-
-double nombreASS(const QVariant& v) {
-  if (const std::optional<double> n = lecteurNombre::nombreNatif(v)) return *n;
-  return lecteurNombre::lire(v.toString()).value_or(0);
-}
 }  // namespace
 
 QString AbonnesServiceScreen::categorieAffichee(const QString& stockee) {
@@ -219,7 +207,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   auto* tete = new QWidget(this);
   auto* lt = new QVBoxLayout(tete);
   lt->setContentsMargins(16, 8, 16, 4);
-  _sousTitre = libelleASS({}, "discret", tete);
+  _sousTitre = libelle::simple({}, tete, "discret");
   _sousTitre->setObjectName(QStringLiteral("nombreAbonnes"));
   lt->addWidget(_sousTitre);
   _recherche = new QLineEdit(tete);
@@ -232,7 +220,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   _barreZone = new QWidget(tete);
   auto* lz = new QHBoxLayout(_barreZone);
   lz->setContentsMargins(0, 4, 0, 0);
-  _libelleZone = libelleASS({}, nullptr, _barreZone);
+  _libelleZone = libelle::simple({}, _barreZone);
   _libelleZone->setObjectName(QStringLiteral("zoneChoisie"));
   lz->addWidget(_libelleZone, 1);
   auto* changer = new QPushButton(QStringLiteral("Changer"), _barreZone);
@@ -263,7 +251,7 @@ AbonnesServiceScreen::AbonnesServiceScreen(QWidget* parent) : QWidget(parent) {
   _cartes = new QVBoxLayout;
   _cartes->setSpacing(8);
   lp->addLayout(_cartes);
-  _vide = libelleASS(QStringLiteral("Aucun abonné."), "discret", porteur);
+  _vide = libelle::simple(QStringLiteral("Aucun abonné."), porteur, "discret");
   _vide->setObjectName(QStringLiteral("aucunAbonne"));
   lp->addWidget(_vide, 0, Qt::AlignHCenter);
   lp->addStretch(1);
@@ -347,9 +335,9 @@ void AbonnesServiceScreen::_applyFilter() {
   const QString q = _recherche->text().trimmed().toLower();
   _affiches.clear();
   for (const Row& a : _tous) {
-    if (_gererParZone && !_zoneChoisie.isEmpty() && texteASS(a, "zone") != _zoneChoisie) continue;
-    if (q.isEmpty() || texteASS(a, "nom").toLower().contains(q) || texteASS(a, "iu").toLower().contains(q) ||
-        texteASS(a, "categorie").toLower().contains(q))
+    if (_gererParZone && !_zoneChoisie.isEmpty() && enTexte::champ(a, "zone") != _zoneChoisie) continue;
+    if (q.isEmpty() || enTexte::champ(a, "nom").toLower().contains(q) ||
+        enTexte::champ(a, "iu").toLower().contains(q) || enTexte::champ(a, "categorie").toLower().contains(q))
       _affiches << a;
   }
   dessiner();
@@ -358,7 +346,7 @@ void AbonnesServiceScreen::_applyFilter() {
 QString AbonnesServiceScreen::_zoneNom(const QString& iu) const {
   if (iu.isEmpty()) return {};
   for (const Row& z : _zones)
-    if (texteASS(z, "iu") == iu) return texteASS(z, "nom");
+    if (enTexte::champ(z, "iu") == iu) return enTexte::champ(z, "nom");
   return {};
 }
 
@@ -374,7 +362,7 @@ QDialog* AbonnesServiceScreen::_choisirZone(bool automatique) {
   d->setWindowTitle(QStringLiteral("Choisir une zone"));
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libelleASS(QStringLiteral("Choisir une zone"), "titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Choisir une zone"), d, "titre"));
   auto ligne = [this, d, l](const QString& iu, const QString& nom) {
     auto* b =
         new QPushButton((iu == _zoneChoisie ? QStringLiteral("✓  ") : QStringLiteral("     ")) + nom, d);
@@ -388,21 +376,21 @@ QDialog* AbonnesServiceScreen::_choisirZone(bool automatique) {
     });
   };
   ligne({}, QStringLiteral("Toutes les zones"));
-  for (const Row& z : _zones) ligne(texteASS(z, "iu"), texteASS(z, "nom"));
+  for (const Row& z : _zones) ligne(enTexte::champ(z, "iu"), enTexte::champ(z, "nom"));
   d->open();
   return d;
 }
 
 QString AbonnesServiceScreen::totalMensuel(const Row& a) const {
-  QString devise = texteASS(a, "devise");
+  QString devise = enTexte::champ(a, "devise");
   if (devise.isEmpty()) devise = _c.devise;
-  const double total = nombreASS(a.value(QStringLiteral("nombre_prestation"))) *
-                       nombreASS(a.value(QStringLiteral("cout_unit_prestation")));
+  const double total =
+      lecteurNombre::champ(a, "nombre_prestation") * lecteurNombre::champ(a, "cout_unit_prestation");
   return montants::formatFr(total) + QLatin1Char(' ') + devise;
 }
 
 QWidget* AbonnesServiceScreen::carte(const Row& a) {
-  const QString iu = texteASS(a, "iu");
+  const QString iu = enTexte::champ(a, "iu");
   auto* c = new QFrame;
   c->setObjectName(QStringLiteral("abonne_") + iu);
   c->setProperty("role", "carte");
@@ -410,19 +398,19 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   auto* lc = new QVBoxLayout(c);
   lc->setContentsMargins(14, 10, 8, 10);
   auto* haut = new QHBoxLayout;
-  const QString nom = texteASS(a, "nom");
-  auto* badge = libelleASS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), "badge", c);
+  const QString nom = enTexte::champ(a, "nom");
+  auto* badge = libelle::simple(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), c, "badge");
   badge->setFixedSize(36, 36);
   badge->setAlignment(Qt::AlignCenter);
   haut->addWidget(badge);
   auto* noms = new QVBoxLayout;
-  auto* ln = libelleASS(nom, nullptr, c);
+  auto* ln = libelle::simple(nom, c);
   ln->setObjectName(QStringLiteral("nomAbonne"));
   QFont f = ln->font();
   f.setBold(true);
   ln->setFont(f);
   noms->addWidget(ln);
-  noms->addWidget(libelleASS(texteASS(a, "categorie"), "discret", c));
+  noms->addWidget(libelle::simple(enTexte::champ(a, "categorie"), c, "discret"));
   haut->addLayout(noms, 1);
   auto* menu = boutonMenu(c, QStringLiteral("menuAbonne"));
   auto* m = new QMenu(menu);
@@ -441,13 +429,13 @@ QWidget* AbonnesServiceScreen::carte(const Row& a) {
   menu->setPopupMode(QToolButton::InstantPopup);
   haut->addWidget(menu, 0, Qt::AlignTop);
   lc->addLayout(haut);
-  lc->addWidget(libelleASS(QStringLiteral("IU: ") + iu, "puce", c), 0, Qt::AlignLeft);
+  lc->addWidget(libelle::simple(QStringLiteral("IU: ") + iu, c, "puce"), 0, Qt::AlignLeft);
   auto* chiffres = new QHBoxLayout;
   auto chiffre = [c, chiffres](const QString& titre, const QString& valeur, const char* nomObjet,
                                const char* role) {
     auto* v = new QVBoxLayout;
-    v->addWidget(libelleASS(titre, "discret", c));
-    auto* l = libelleASS(valeur, role, c);
+    v->addWidget(libelle::simple(titre, c, "discret"));
+    auto* l = libelle::simple(valeur, c, role);
     l->setObjectName(QString::fromLatin1(nomObjet));
     QFont fv = l->font();
     fv.setBold(true);
@@ -502,10 +490,10 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   d->setWindowTitle(titre);
   d->setMinimumWidth(420);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libelleASS(titre, "titre", d));
+  l->addWidget(libelle::simple(titre, d, "titre"));
   auto* form = new QFormLayout;
   auto champ = [d, form, &abonne](const char* nom, const QString& libelle, const char* colonne) {
-    auto* e = new QLineEdit(texteASS(abonne, colonne), d);
+    auto* e = new QLineEdit(enTexte::champ(abonne, colonne), d);
     e->setObjectName(QString::fromLatin1(nom));
     e->setAccessibleName(libelle);
     form->addRow(libelle, e);
@@ -515,7 +503,7 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   auto* categorie = new QComboBox(d);
   categorie->setObjectName(QStringLiteral("categorieAbonne"));
   categorie->addItems(kCategories);
-  categorie->setCurrentText(categorieAffichee(texteASS(abonne, "categorie")));
+  categorie->setCurrentText(categorieAffichee(enTexte::champ(abonne, "categorie")));
   form->addRow(QStringLiteral("Catégorie"), categorie);
   QLineEdit* tel = champ("telephoneAbonne", QStringLiteral("Téléphone"), "telephone");
   tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -528,15 +516,15 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   auto* devise = new QComboBox(d);
   devise->setObjectName(QStringLiteral("deviseAbonne"));
   devise->addItems(abonnes::kDevises);
-  devise->setCurrentText(deviseAffichee(texteASS(abonne, "devise"), _c.devise));
+  devise->setCurrentText(deviseAffichee(enTexte::champ(abonne, "devise"), _c.devise));
   form->addRow(QStringLiteral("Devise"), devise);
-  const QString zoneDepart = nouveau ? _zoneChoisie : texteASS(abonne, "zone");
+  const QString zoneDepart = nouveau ? _zoneChoisie : enTexte::champ(abonne, "zone");
   QComboBox* zone = nullptr;
   if (_gererParZone && !_zones.isEmpty()) {
     zone = new QComboBox(d);
     zone->setObjectName(QStringLiteral("zoneAbonne"));
     zone->addItem(QStringLiteral("— Aucune zone —"), QString());
-    for (const Row& z : _zones) zone->addItem(texteASS(z, "nom"), texteASS(z, "iu"));
+    for (const Row& z : _zones) zone->addItem(enTexte::champ(z, "nom"), enTexte::champ(z, "iu"));
     const int i = zone->findData(zoneDepart);
     zone->setCurrentIndex(i < 0 ? 0 : i);
     form->addRow(QStringLiteral("Zone"), zone);
@@ -545,7 +533,7 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
   motDePasse->setObjectName(QStringLiteral("motDePasseAbonne"));
   motDePasse->setEchoMode(QLineEdit::Password);
   motDePasse->setAccessibleName(QStringLiteral("Mot de passe de l'abonné"));
-  const bool aMotDePasse = !texteASS(abonne, "password").isEmpty();
+  const bool aMotDePasse = !enTexte::champ(abonne, "password").isEmpty();
   if (aMotDePasse) motDePasse->setPlaceholderText(QStringLiteral("Enregistré — vide pour le garder"));
   form->addRow(QStringLiteral("Mot de passe de l'abonné"), motDePasse);
   l->addLayout(form);
@@ -594,8 +582,8 @@ QDialog* AbonnesServiceScreen::_showAbonneForm(const Row& abonne) {
             v.insert(QStringLiteral("cout_unit_prestation"), chiffres[1]);
             v.insert(QStringLiteral("devise"), devise->currentText());
             const QString mdp = motDePasse->text().trimmed();
-            v.insert(QStringLiteral("password"),
-                     mdp.isEmpty() ? texteASS(abonne, "password") : AbonnesService::hacherMotDePasse(mdp));
+            v.insert(QStringLiteral("password"), mdp.isEmpty() ? enTexte::champ(abonne, "password")
+                                                               : AbonnesService::hacherMotDePasse(mdp));
             // An untouched choice keeps a zone that is no longer loaded.
             const bool zoneTouchee = zone && zone->currentIndex() != zoneIndexDepart;
             v.insert(QStringLiteral("zone"), zoneTouchee ? zone->currentData().toString() : zoneDepart);
@@ -636,12 +624,12 @@ QCoro::Task<> AbonnesServiceScreen::_addAbonne(Row valeurs) {
 QCoro::Task<> AbonnesServiceScreen::_updateAbonne(Row abonne, Row valeurs) {
   QPointer<AbonnesServiceScreen> self(this);
   const paiementsAbonnes::Contexte c = _c;
-  const QString iu = texteASS(abonne, "iu");
+  const QString iu = enTexte::champ(abonne, "iu");
   try {
     if (c.enLigne) {
       Row ligne = valeurs;
       ligne.insert(QStringLiteral("iu"), iu);
-      co_await AbonnesService::instance().updateAbonne(contexteASS(c), texteASS(abonne, "id"), ligne);
+      co_await AbonnesService::instance().updateAbonne(contexteASS(c), enTexte::champ(abonne, "id"), ligne);
     } else {
       Row ligne = valeurs;
       ligne.insert(QStringLiteral("etat"), QStringLiteral("no"));
@@ -662,7 +650,7 @@ QCoro::Task<> AbonnesServiceScreen::_confirmDelete(Row abonne) {
   QPointer<AbonnesServiceScreen> self(this);
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppressionAbonne"), QStringLiteral("Supprimer"),
-      QStringLiteral("Supprimer l'abonné \"") + texteASS(abonne, "nom") + QStringLiteral("\" ?"),
+      QStringLiteral("Supprimer l'abonné \"") + enTexte::champ(abonne, "nom") + QStringLiteral("\" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   co_await _deleteAbonne(abonne);
@@ -673,11 +661,11 @@ QCoro::Task<> AbonnesServiceScreen::_deleteAbonne(Row abonne) {
   const paiementsAbonnes::Contexte c = _c;
   try {
     if (c.enLigne) {
-      co_await AbonnesService::instance().deleteAbonne(contexteASS(c), texteASS(abonne, "id"));
+      co_await AbonnesService::instance().deleteAbonne(contexteASS(c), enTexte::champ(abonne, "id"));
     } else {
       Executor* db = co_await DatabaseService::instance().database();
       majLocaleASS(*db, suppressionASS(), abonne.value(QStringLiteral("id")));
-      AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, texteASS(abonne, "iu"));
+      AbonnesService::instance().lancerSyncAbonne(c.idSuc, c.idm, enTexte::champ(abonne, "iu"));
     }
   } catch (const std::exception& e) {
     if (self) Avis::erreur(QStringLiteral("Erreur suppression: ") + texteErreur(e), 5000, window());
@@ -695,31 +683,31 @@ QDialog* AbonnesServiceScreen::_showDetail(const Row& a) {
   d->setWindowTitle(QStringLiteral("Détail de l'abonné"));
   d->setMinimumWidth(420);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libelleASS(QStringLiteral("Détail de l'abonné"), "titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Détail de l'abonné"), d, "titre"));
   auto* form = new QFormLayout;
-  const QString devise = texteASS(a, "devise");
-  const double total = nombreASS(a.value(QStringLiteral("nombre_prestation"))) *
-                       nombreASS(a.value(QStringLiteral("cout_unit_prestation")));
+  const QString devise = enTexte::champ(a, "devise");
+  const double total =
+      lecteurNombre::champ(a, "nombre_prestation") * lecteurNombre::champ(a, "cout_unit_prestation");
   const QList<QPair<QString, QString>> lignes{
-      {QStringLiteral("Nom"), texteASS(a, "nom")},
-      {QStringLiteral("Catégorie"), texteASS(a, "categorie")},
-      {QStringLiteral("N° IU"), texteASS(a, "iu")},
-      {QStringLiteral("Téléphone"), texteASS(a, "telephone")},
-      {QStringLiteral("Adresse"), texteASS(a, "adresse")},
-      {QStringLiteral("Email"), texteASS(a, "email")},
-      {QStringLiteral("Nombre de prestations"), texteASS(a, "nombre_prestation")},
+      {QStringLiteral("Nom"), enTexte::champ(a, "nom")},
+      {QStringLiteral("Catégorie"), enTexte::champ(a, "categorie")},
+      {QStringLiteral("N° IU"), enTexte::champ(a, "iu")},
+      {QStringLiteral("Téléphone"), enTexte::champ(a, "telephone")},
+      {QStringLiteral("Adresse"), enTexte::champ(a, "adresse")},
+      {QStringLiteral("Email"), enTexte::champ(a, "email")},
+      {QStringLiteral("Nombre de prestations"), enTexte::champ(a, "nombre_prestation")},
       {QStringLiteral("Coût unitaire"),
-       montants::formatFr(nombreASS(a.value(QStringLiteral("cout_unit_prestation")))) + QLatin1Char(' ') +
-           devise},
+       montants::formatFr(lecteurNombre::champ(a, "cout_unit_prestation")) + QLatin1Char(' ') + devise},
       {QStringLiteral("Total mensuel"), montants::formatFr(total) + QLatin1Char(' ') + devise},
-      {QStringLiteral("Total facture (pending)"), paiementsAbonnes::texteTotal(_totaux, texteASS(a, "iu"))},
-      {QStringLiteral("Date création"), texteASS(a, "date_creation")}};
+      {QStringLiteral("Total facture (pending)"),
+       paiementsAbonnes::texteTotal(_totaux, enTexte::champ(a, "iu"))},
+      {QStringLiteral("Date création"), enTexte::champ(a, "date_creation")}};
   int n = 0;
   for (const auto& [libelle, valeur] : lignes) {
-    auto* v = libelleASS(valeur.trimmed().isEmpty() ? QStringLiteral("-") : valeur, nullptr, d);
+    auto* v = libelle::simple(valeur.trimmed().isEmpty() ? QStringLiteral("-") : valeur, d);
     v->setObjectName(QStringLiteral("detail_") + QString::number(n++));
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* t = libelleASS(libelle, "discret", d);
+    auto* t = libelle::simple(libelle, d, "discret");
     form->addRow(t, v);
   }
   l->addLayout(form);
@@ -831,7 +819,7 @@ QCoro::Task<> AbonnesServiceScreen::_addPrestation(Row abonne) {
   if (!self || r != QDialog::Accepted) co_return;
   lancerTache(_fetchData(), kTacheASS);
   Avis::succes(QStringLiteral("Prestation enregistrée."), 3000, window());
-  const Rows enAttente = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
+  const Rows enAttente = co_await paiementsAbonnes::prestations(_c, enTexte::champ(abonne, "iu"), true);
   if (!self) co_return;
   ouvrirRecu(abonne, enAttente, *iu, QStringLiteral("REÇU DE PRESTATIONS"));
 }
@@ -844,17 +832,17 @@ void AbonnesServiceScreen::_scanPrestation(const QString& code) {
     Avis::erreur(QStringLiteral("Aucun abonné ne correspond au code : ") + texte, 5000, window());
     return;
   }
-  Avis::succes(QStringLiteral("Abonné : ") + texteASS(a, "nom"), 3000, window());
-  if (_gererParZone && !_zoneChoisie.isEmpty() && texteASS(a, "zone") != _zoneChoisie)
+  Avis::succes(QStringLiteral("Abonné : ") + enTexte::champ(a, "nom"), 3000, window());
+  if (_gererParZone && !_zoneChoisie.isEmpty() && enTexte::champ(a, "zone") != _zoneChoisie)
     Avis::attention(
-        QStringLiteral("Abonné de la zone « ") + _zoneNom(texteASS(a, "zone")) + QStringLiteral(" »."), 3000,
-        window());
+        QStringLiteral("Abonné de la zone « ") + _zoneNom(enTexte::champ(a, "zone")) + QStringLiteral(" »."),
+        3000, window());
   lancerTache(_enregistrerPrestationDirecte(a), kTacheASS);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
   QPointer<AbonnesServiceScreen> self(this);
-  const double montant = nombreASS(abonne.value(QStringLiteral("cout_unit_prestation")));
+  const double montant = lecteurNombre::champ(abonne, "cout_unit_prestation");
   if (montants::centimes(montant) <= 0) {
     Avis::attention(QStringLiteral("Tarif par défaut absent : saisie manuelle."), 3000, window());
     co_await _addPrestation(abonne);
@@ -873,11 +861,12 @@ QCoro::Task<> AbonnesServiceScreen::_enregistrerPrestationDirecte(Row abonne) {
     co_return;
   }
   if (!self) co_return;
-  const Rows enAttente = co_await paiementsAbonnes::prestations(c, texteASS(abonne, "iu"), true);
+  const Rows enAttente = co_await paiementsAbonnes::prestations(c, enTexte::champ(abonne, "iu"), true);
   if (!self) co_return;
   lancerTache(_fetchData(), kTacheASS);
-  Avis::succes(QStringLiteral("Prestation enregistrée pour ") + texteASS(abonne, "nom") + QStringLiteral("."),
-               3000, window());
+  Avis::succes(
+      QStringLiteral("Prestation enregistrée pour ") + enTexte::champ(abonne, "nom") + QStringLiteral("."),
+      3000, window());
   ouvrirRecu(abonne, enAttente, iu, QStringLiteral("REÇU DE PRESTATIONS"));
 }
 
@@ -885,12 +874,13 @@ void AbonnesServiceScreen::_apresPaiement(const Row& abonne, const Rows& lignes,
   Avis::succes(QStringLiteral("Paiement enregistré avec succès."), 3000, window());
   lancerTache(_fetchData(), kTacheASS);
   if (lignes.isEmpty()) return;
-  ouvrirRecu(abonne, lignes, texteASS(lignes.first(), "iu"), QStringLiteral("FACTURE DE PAIEMENT"), mode);
+  ouvrirRecu(abonne, lignes, enTexte::champ(lignes.first(), "iu"), QStringLiteral("FACTURE DE PAIEMENT"),
+             mode);
 }
 
 QCoro::Task<> AbonnesServiceScreen::_showPayer(Row abonne) {
   QPointer<AbonnesServiceScreen> self(this);
-  const Rows services = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
+  const Rows services = co_await paiementsAbonnes::prestations(_c, enTexte::champ(abonne, "iu"), true);
   if (!self) co_return;
   if (services.isEmpty()) {
     Avis::attention(QStringLiteral("Aucune prestation à payer."), 3000, window());
@@ -935,7 +925,8 @@ QDialog* AbonnesServiceScreen::_showHistorique(const Row& abonne) {
   connect(f, &FeuilleHistoriquePrestations::annulee, this, [this] { lancerTache(_fetchData(), kTacheASS); });
   connect(f, &FeuilleHistoriquePrestations::reimprimer, this, [this, abonne](const Rows& enAttente) {
     if (enAttente.isEmpty()) return;
-    ouvrirRecu(abonne, enAttente, texteASS(enAttente.first(), "iu"), QStringLiteral("REÇU DE PRESTATIONS"));
+    ouvrirRecu(abonne, enAttente, enTexte::champ(enAttente.first(), "iu"),
+               QStringLiteral("REÇU DE PRESTATIONS"));
   });
   f->open();
   return f;
@@ -965,7 +956,7 @@ QDialog* AbonnesServiceScreen::_showPaiements(const Row& abonne) {
 
 QCoro::Task<> AbonnesServiceScreen::_genererFacture(Row abonne) {
   QPointer<AbonnesServiceScreen> self(this);
-  const Rows impayees = co_await paiementsAbonnes::prestations(_c, texteASS(abonne, "iu"), true);
+  const Rows impayees = co_await paiementsAbonnes::prestations(_c, enTexte::champ(abonne, "iu"), true);
   if (!self) co_return;
   if (impayees.isEmpty()) {
     Avis::attention(QStringLiteral("Aucune prestation impayée pour cet abonné."), 3000, window());
@@ -975,10 +966,10 @@ QCoro::Task<> AbonnesServiceScreen::_genererFacture(Row abonne) {
 }
 
 void AbonnesServiceScreen::_reimprimerPaiement(const Row& vente) {
-  const QString iuAbonne = texteASS(vente, "id_produit");
+  const QString iuAbonne = enTexte::champ(vente, "id_produit");
   Row abonne;
   for (const Row& a : _tous)
-    if (texteASS(a, "iu") == iuAbonne) {
+    if (enTexte::champ(a, "iu") == iuAbonne) {
       abonne = a;
       break;
     }
@@ -993,8 +984,8 @@ void AbonnesServiceScreen::_reimprimerPaiement(const Row& vente) {
                   {QStringLiteral("devise"), vente.value(QStringLiteral("devise"))},
                   {QStringLiteral("nom_user"), vente.value(QStringLiteral("user"))},
                   {QStringLiteral("iu"), vente.value(QStringLiteral("iu"))}};
-  ouvrirRecu(abonne, Rows{ligne}, texteASS(vente, "iu"), QStringLiteral("REÇU DE PAIEMENT"),
-             texteASS(vente, "mode_paiement"));
+  ouvrirRecu(abonne, Rows{ligne}, enTexte::champ(vente, "iu"), QStringLiteral("REÇU DE PAIEMENT"),
+             enTexte::champ(vente, "mode_paiement"));
 }
 
 namespace {
@@ -1121,7 +1112,7 @@ QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
   d->setWindowTitle(QStringLiteral("Importer dans quelle zone ?"));
   d->setMinimumWidth(360);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libelleASS(QStringLiteral("Importer dans quelle zone ?"), "titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Importer dans quelle zone ?"), d, "titre"));
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -1140,7 +1131,7 @@ QDialog* feuilleZoneImportASS(QWidget* fenetre, const Rows& zones,
     lp->addWidget(b);
   };
   ligne(QStringLiteral("Aucune zone (tout)"), QString(), QStringLiteral("⊘"));
-  for (const Row& z : zones) ligne(texteASS(z, "nom"), texteASS(z, "iu"), QStringLiteral("📍"));
+  for (const Row& z : zones) ligne(enTexte::champ(z, "nom"), enTexte::champ(z, "iu"), QStringLiteral("📍"));
   lp->addStretch(1);
   defile->setWidget(porteur);
   l->addWidget(defile, 1);

@@ -13,16 +13,9 @@
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
 namespace {
-QLabel* texteAIA(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QString champAIA(const QVariantMap& l, const char* cle) {
   return l.value(QString::fromLatin1(cle)).toString();
 }
@@ -45,13 +38,13 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   for (const QVariant& v : _rows)
     if (!importAbonnes::refus(v.toMap())) _total += importAbonnes::nombreLignes(v.toMap());
   auto* l = new QVBoxLayout(this);
-  l->addWidget(texteAIA(QStringLiteral("Aperçu de l'importation"), "titre", this));
-  auto* resume = texteAIA(
+  l->addWidget(libelle::enveloppe(QStringLiteral("Aperçu de l'importation"), this, "titre"));
+  auto* resume = libelle::enveloppe(
       QStringLiteral("Succursale : ") + nomSuccursale + QLatin1Char('\n') + QString::number(_rows.size()) +
           QStringLiteral(" abonné(s) • ") + QString::number(_total) +
           QStringLiteral(" prestation(s) à générer\n") +
           (entete ? QStringLiteral("En-tête reconnu") : QStringLiteral("Ordre des colonnes par défaut")),
-      nullptr, this);
+      this);
   resume->setObjectName(QStringLiteral("resumeImport"));
   resume->setAlignment(Qt::AlignHCenter);
   l->addWidget(resume);
@@ -74,12 +67,12 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
     ligne->setProperty("role", "carte");
     auto* h = new QHBoxLayout(ligne);
     h->setContentsMargins(10, 6, 10, 6);
-    auto* pastille = texteAIA(QString::number(rang), "badge", ligne);
+    auto* pastille = libelle::enveloppe(QString::number(rang), ligne, "badge");
     pastille->setAlignment(Qt::AlignCenter);
     pastille->setMinimumWidth(28);
     h->addWidget(pastille, 0, Qt::AlignTop);
     auto* textes = new QVBoxLayout;
-    auto* nom = texteAIA(champAIA(r, "nom"), nullptr, ligne);
+    auto* nom = libelle::enveloppe(champAIA(r, "nom"), ligne);
     QFont f = nom->font();
     f.setWeight(QFont::DemiBold);
     nom->setFont(f);
@@ -90,10 +83,10 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
     if (!champAIA(r, "cout_unit_prestation").isEmpty())
       parts << champAIA(r, "cout_unit_prestation") + QLatin1Char(' ') + champAIA(r, "devise");
     parts << QStringLiteral("Nb prest: ") + QString::number(importAbonnes::nombreLignes(r));
-    textes->addWidget(texteAIA(parts.join(QStringLiteral(" • ")), "discret", ligne));
+    textes->addWidget(libelle::enveloppe(parts.join(QStringLiteral(" • ")), ligne, "discret"));
     if (const std::optional<QString> raison = importAbonnes::refus(r)) {
       ++refusees;
-      auto* refus = texteAIA(QStringLiteral("Refusé : ") + *raison, "erreur", ligne);
+      auto* refus = libelle::enveloppe(QStringLiteral("Refusé : ") + *raison, ligne, "erreur");
       refus->setObjectName(QStringLiteral("refusImport"));
       textes->addWidget(refus);
     }
@@ -104,9 +97,9 @@ ApercuImportAbonnes::ApercuImportAbonnes(QVariantList rows, QString nomSuccursal
   defile->setWidget(porteur);
   l->addWidget(defile, 1);
   if (refusees > 0) {
-    auto* note =
-        texteAIA(QString::number(refusees) + QStringLiteral(" ligne(s) refusée(s) ne seront pas importées."),
-                 "attention", this);
+    auto* note = libelle::enveloppe(
+        QString::number(refusees) + QStringLiteral(" ligne(s) refusée(s) ne seront pas importées."), this,
+        "attention");
     note->setObjectName(QStringLiteral("noteRefus"));
     l->addWidget(note);
   }

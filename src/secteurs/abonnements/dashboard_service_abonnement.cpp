@@ -36,6 +36,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
@@ -89,13 +90,6 @@ std::optional<std::pair<QString, int>> pageDSA(const QString& cle, bool admin, b
     if (cle == QString::fromUtf8(e.cle) && e.page && visibleDSA(e, admin, enLigne))
       return std::make_pair(QString::fromLatin1(e.page), e.onglet);
   return std::nullopt;
-}
-
-QLabel* texteDSA(const QString& t, QWidget* parent, const QString& nom = {}) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (!nom.isEmpty()) l->setObjectName(nom);
-  return l;
 }
 
 // A click released on the card opens its screen.
@@ -162,13 +156,14 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
   lb->setContentsMargins(16, 6, 12, 6);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = texteDSA(_nomSuccursale, barre, QStringLiteral("titreEcran"));
+  auto* titre = libelle::simple(_nomSuccursale, barre);
+  titre->setObjectName(QStringLiteral("titreEcran"));
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPointSize(ft.pointSize() + 3);
   titre->setFont(ft);
   titres->addWidget(titre);
-  titres->addWidget(texteDSA(QStringLiteral("Tableau de bord"), barre));
+  titres->addWidget(libelle::simple(QStringLiteral("Tableau de bord"), barre));
   lb->addLayout(titres, 1);
   lb->addWidget(new SuccursaleSwitcher(
       [this](const QString&, const QString&) {
@@ -215,7 +210,8 @@ DashboardServiceAbonnement::DashboardServiceAbonnement(QWidget* parent)
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(16);
-  _bienvenue = texteDSA({}, contenu, QStringLiteral("bienvenue"));
+  _bienvenue = libelle::simple({}, contenu);
+  _bienvenue->setObjectName(QStringLiteral("bienvenue"));
   QFont fb = _bienvenue->font();
   fb.setBold(true);
   fb.setPointSize(fb.pointSize() + 8);
@@ -265,12 +261,14 @@ QFrame* DashboardServiceAbonnement::carte(const QString& nom, const QString& tit
           .arg(nom, couleur.name()));
   auto* g = new QGridLayout(c);
   g->setContentsMargins(12, 8, 8, 6);
-  auto* t = texteDSA(titre.toUpper(), c, QStringLiteral("titreCarte"));
+  auto* t = libelle::simple(titre.toUpper(), c);
+  t->setObjectName(QStringLiteral("titreCarte"));
   QFont f = t->font();
   f.setBold(true);
   t->setFont(f);
   g->addWidget(t, 0, 0, 1, 2, Qt::AlignTop);
-  auto* v = texteDSA({}, c, QStringLiteral("valeurCarte"));
+  auto* v = libelle::simple({}, c);
+  v->setObjectName(QStringLiteral("valeurCarte"));
   v->setWordWrap(true);
   QFont fv = v->font();
   fv.setBold(true);
@@ -278,7 +276,7 @@ QFrame* DashboardServiceAbonnement::carte(const QString& nom, const QString& tit
   v->setFont(fv);
   v->setMaximumHeight(QFontMetrics(fv).lineSpacing() * 2 + 2);
   g->addWidget(v, 1, 0, Qt::AlignTop);
-  auto* i = texteDSA(icone, c);
+  auto* i = libelle::simple(icone, c);
   QFont fi = i->font();
   fi.setPointSize(fi.pointSize() + 14);
   i->setFont(fi);

@@ -16,22 +16,7 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
-
-namespace {
-QLabel* libelleDPA(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-double montantDPA(const Row& s) {
-  bool ok = false;
-  const double d = s.value(QStringLiteral("montant")).toString().toDouble(&ok);
-  return ok ? d : 0;
-}
-}  // namespace
+#include "ui/libelle.h"
 
 DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbonnes::Contexte c,
                                          QWidget* parent)
@@ -41,8 +26,8 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
   setModal(true);
   setMinimumWidth(460);
   auto* l = new QVBoxLayout(this);
-  l->addWidget(libelleDPA(QStringLiteral("Confirmer le paiement"), "titre", this));
-  l->addWidget(libelleDPA(abonne.value(QStringLiteral("nom")).toString(), "sous-titre", this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Confirmer le paiement"), this, "titre"));
+  l->addWidget(libelle::enveloppe(abonne.value(QStringLiteral("nom")).toString(), this, "sous-titre"));
 
   auto* liste = new QWidget;
   auto* ll = new QVBoxLayout(liste);
@@ -51,14 +36,16 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
   for (const Row& s : services) {
     const QString d = paiementsAbonnes::deviseDe(s, c);
     if (!_dus.contains(d)) _devises << d;
-    _dus[d] = double(montants::centimes(_dus.value(d)) + montants::centimes(montantDPA(s))) / 100;
-    auto* ligne =
-        libelleDPA(QStringLiteral("%1. %2 %3 — %4 %5")
-                       .arg(++n)
-                       .arg(s.value(QStringLiteral("date_operation")).toString(),
-                            s.value(QStringLiteral("heure_operation")).toString(),
-                            montants::formatFr(montantDPA(s)), s.value(QStringLiteral("devise")).toString()),
-                   nullptr, liste);
+    _dus[d] =
+        double(montants::centimes(_dus.value(d)) + montants::centimes(lecteurNombre::champ(s, "montant"))) /
+        100;
+    auto* ligne = libelle::enveloppe(QStringLiteral("%1. %2 %3 — %4 %5")
+                                         .arg(++n)
+                                         .arg(s.value(QStringLiteral("date_operation")).toString(),
+                                              s.value(QStringLiteral("heure_operation")).toString(),
+                                              montants::formatFr(lecteurNombre::champ(s, "montant")),
+                                              s.value(QStringLiteral("devise")).toString()),
+                                     liste);
     ll->addWidget(ligne);
   }
   auto* defile = new QScrollArea(this);
@@ -68,7 +55,7 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
   defile->setMaximumHeight(180);
   l->addWidget(defile);
 
-  l->addWidget(libelleDPA(QStringLiteral("Mode de paiement"), nullptr, this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), this));
   _mode = new QComboBox(this);
   _mode->setObjectName(QStringLiteral("modePaiement"));
   _mode->addItems({QStringLiteral("Cash"), QStringLiteral("MPESA"), QStringLiteral("Orange Money"),
@@ -79,12 +66,12 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
   auto* grille = new QGridLayout;
   int r = 0;
   for (const QString& d : _devises) {
-    grille->addWidget(libelleDPA(QStringLiteral("Total à payer (") + d + QLatin1Char(')'), nullptr, this), r,
+    grille->addWidget(libelle::enveloppe(QStringLiteral("Total à payer (") + d + QLatin1Char(')'), this), r,
                       0);
-    auto* du = libelleDPA(montants::formatFr(_dus.value(d)) + QLatin1Char(' ') + d, "accent", this);
+    auto* du = libelle::enveloppe(montants::formatFr(_dus.value(d)) + QLatin1Char(' ') + d, this, "accent");
     du->setObjectName(QStringLiteral("du_") + d);
     grille->addWidget(du, r++, 1, Qt::AlignRight);
-    grille->addWidget(libelleDPA(QStringLiteral("Montant payé (") + d + QLatin1Char(')'), nullptr, this), r,
+    grille->addWidget(libelle::enveloppe(QStringLiteral("Montant payé (") + d + QLatin1Char(')'), this), r,
                       0);
     auto* champ = new QLineEdit(paiementsAbonnes::_plain(_dus.value(d)), this);
     champ->setObjectName(QStringLiteral("montant_") + d);
@@ -94,7 +81,7 @@ DialoguePayerAbonne::DialoguePayerAbonne(Row abonne, Rows services, paiementsAbo
     _champs.insert(d, champ);
   }
   l->addLayout(grille);
-  _note = libelleDPA(QString(), "discret", this);
+  _note = libelle::enveloppe(QString(), this, "discret");
   _note->setObjectName(QStringLiteral("notePaiement"));
   l->addWidget(_note);
 

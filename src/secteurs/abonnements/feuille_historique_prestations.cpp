@@ -11,30 +11,22 @@
 #include <QVBoxLayout>
 
 #include "clients/cadre_registre.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
 namespace {
-QString texteFHP(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* libelleFHP(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-bool payeeFHP(const Row& l) { return texteFHP(l, "status_paie") == QLatin1String("paid"); }
+bool payeeFHP(const Row& l) { return enTexte::champ(l, "status_paie") == QLatin1String("paid"); }
 
 QString montantFHP(const Row& l) {
-  return montants::formatFr(paiementsAbonnes::_parseAmount(texteFHP(l, "montant"))) + QLatin1Char(' ') +
-         texteFHP(l, "devise");
+  return montants::formatFr(paiementsAbonnes::_parseAmount(enTexte::champ(l, "montant"))) + QLatin1Char(' ') +
+         enTexte::champ(l, "devise");
 }
 
 // A small boxed state in the colour of its kind.
@@ -57,17 +49,17 @@ FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiements
                                                            bool admin, QWidget* parent)
     : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _admin(admin) {
   setObjectName(QStringLiteral("historiquePrestations"));
-  const QString titre = QStringLiteral("Prestations — ") + texteFHP(_abonne, "nom");
+  const QString titre = QStringLiteral("Prestations — ") + enTexte::champ(_abonne, "nom");
   setWindowTitle(titre);
   setModal(true);
   setMinimumWidth(480);
   if (parent) resize(520, std::max(420, parent->height() * 7 / 10));
   auto* l = new QVBoxLayout(this);
-  l->addWidget(libelleFHP(titre, "titre", this));
+  l->addWidget(libelle::enveloppe(titre, this, "titre"));
   _anneau = new Anneau(28, this);
   _anneau->setObjectName(QStringLiteral("chargementHistorique"));
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
-  _resume = libelleFHP({}, "discret", this);
+  _resume = libelle::enveloppe({}, this, "discret");
   _resume->setObjectName(QStringLiteral("resumeHistorique"));
   l->addWidget(_resume);
   _reimprimer = new QPushButton(QStringLiteral("Réimprimer les prestations en attente"), this);
@@ -90,7 +82,7 @@ FeuilleHistoriquePrestations::FeuilleHistoriquePrestations(Row abonne, paiements
   _cartes = new QVBoxLayout;
   _cartes->setSpacing(6);
   lp->addLayout(_cartes);
-  _vide = libelleFHP(QStringLiteral("Aucune prestation."), "discret", porteur);
+  _vide = libelle::enveloppe(QStringLiteral("Aucune prestation."), porteur, "discret");
   _vide->setObjectName(QStringLiteral("aucunePrestation"));
   lp->addWidget(_vide, 0, Qt::AlignHCenter);
   lp->addStretch(1);
@@ -121,7 +113,7 @@ QCoro::Task<> FeuilleHistoriquePrestations::charger() {
   const quint64 demande = ++_demande;
   _chargement = true;
   dessiner();
-  const Rows lignes = co_await paiementsAbonnes::prestations(_c, texteFHP(_abonne, "iu"), false);
+  const Rows lignes = co_await paiementsAbonnes::prestations(_c, enTexte::champ(_abonne, "iu"), false);
   if (!self || demande != _demande) co_return;
   _lignes = lignes;
   _chargement = false;
@@ -143,13 +135,13 @@ void FeuilleHistoriquePrestations::dessiner() {
 
 QWidget* FeuilleHistoriquePrestations::carte(const Row& l) {
   auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("prestation_") + texteFHP(l, "iu"));
+  c->setObjectName(QStringLiteral("prestation_") + enTexte::champ(l, "iu"));
   c->setProperty("role", "carte");
   auto* lc = new QVBoxLayout(c);
   lc->setContentsMargins(12, 8, 8, 8);
   lc->setSpacing(2);
   auto* haut = new QHBoxLayout;
-  auto* montant = libelleFHP(montantFHP(l), nullptr, c);
+  auto* montant = libelle::enveloppe(montantFHP(l), c);
   montant->setObjectName(QStringLiteral("montantPrestation"));
   QFont f = montant->font();
   f.setBold(true);
@@ -170,11 +162,13 @@ QWidget* FeuilleHistoriquePrestations::carte(const Row& l) {
     haut->addWidget(x);
   }
   lc->addLayout(haut);
-  QString quand = texteFHP(l, "date_operation") + QLatin1Char(' ') + texteFHP(l, "heure_operation");
-  if (!texteFHP(l, "nom_user").isEmpty()) quand += QStringLiteral(" · ") + texteFHP(l, "nom_user");
-  lc->addWidget(libelleFHP(quand, "discret", c));
-  if (!texteFHP(l, "observation").isEmpty())
-    lc->addWidget(libelleFHP(texteFHP(l, "observation"), "petit", c));
+  QString quand =
+      enTexte::champ(l, "date_operation") + QLatin1Char(' ') + enTexte::champ(l, "heure_operation");
+  if (!enTexte::champ(l, "nom_user").isEmpty())
+    quand += QStringLiteral(" · ") + enTexte::champ(l, "nom_user");
+  lc->addWidget(libelle::enveloppe(quand, c, "discret"));
+  if (!enTexte::champ(l, "observation").isEmpty())
+    lc->addWidget(libelle::enveloppe(enTexte::champ(l, "observation"), c, "petit"));
   return c;
 }
 
@@ -188,7 +182,7 @@ QCoro::Task<> FeuilleHistoriquePrestations::supprimer(Row ligne) {
   const bool oui = co_await questionConfirmation::demander(
       this, QStringLiteral("confirmationSuppressionPrestation"), QStringLiteral("Supprimer la prestation"),
       QStringLiteral("Supprimer la prestation de ") + montantFHP(ligne) + QStringLiteral(" du ") +
-          texteFHP(ligne, "date_operation") + QStringLiteral(" ?"),
+          enTexte::champ(ligne, "date_operation") + QStringLiteral(" ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   try {

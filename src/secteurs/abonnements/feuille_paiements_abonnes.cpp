@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "clients/cadre_registre.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -19,22 +20,14 @@
 #include "ui/avis.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
 namespace {
-QString texteFPA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* libelleFPA(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-double totalFPA(const Row& vente) { return paiementsAbonnes::_parseAmount(texteFPA(vente, "tot_pv")); }
+double totalFPA(const Row& vente) { return paiementsAbonnes::_parseAmount(enTexte::champ(vente, "tot_pv")); }
 
 QString deviseFPA(const Row& vente, const paiementsAbonnes::Contexte& c) {
-  const QString d = texteFPA(vente, "devise");
+  const QString d = enTexte::champ(vente, "devise");
   return d.isEmpty() ? c.devise : d;
 }
 
@@ -60,16 +53,16 @@ FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::C
   _debut = QDate(aujourdhui.year(), aujourdhui.month(), 1);
   _fin = aujourdhui;
   const QString titre = _abonne.isEmpty() ? QStringLiteral("Historique des paiements")
-                                          : QStringLiteral("Paiements — ") + texteFPA(_abonne, "nom");
+                                          : QStringLiteral("Paiements — ") + enTexte::champ(_abonne, "nom");
   setWindowTitle(titre);
   setModal(true);
   setMinimumWidth(500);
   if (parent) resize(560, std::max(440, parent->height() * 8 / 10));
   auto* l = new QVBoxLayout(this);
-  l->addWidget(libelleFPA(titre, "titre", this));
+  l->addWidget(libelle::simple(titre, this, "titre"));
   auto* dates = new QHBoxLayout;
   auto bouton = [this, dates](const char* nom, const QString& libelle, bool debut) {
-    dates->addWidget(libelleFPA(libelle, "discret", this));
+    dates->addWidget(libelle::simple(libelle, this, "discret"));
     auto* b = new QPushButton(this);
     b->setObjectName(QString::fromLatin1(nom));
     b->setProperty("role", "secondaire");
@@ -99,7 +92,7 @@ FeuillePaiementsAbonnes::FeuillePaiementsAbonnes(Row abonne, paiementsAbonnes::C
   _cartes = new QVBoxLayout;
   _cartes->setSpacing(6);
   lp->addLayout(_cartes);
-  _vide = libelleFPA(QStringLiteral("Aucun paiement sur cette période."), "discret", porteur);
+  _vide = libelle::simple(QStringLiteral("Aucun paiement sur cette période."), porteur, "discret");
   _vide->setObjectName(QStringLiteral("aucunPaiement"));
   lp->addWidget(_vide, 0, Qt::AlignHCenter);
   lp->addStretch(1);
@@ -141,7 +134,7 @@ QCoro::Task<> FeuillePaiementsAbonnes::charger() {
   const quint64 demande = ++_demande;
   _chargement = true;
   dessiner();
-  const Rows lignes = co_await paiementsAbonnes::paiements(_c, texteFPA(_abonne, "iu"),
+  const Rows lignes = co_await paiementsAbonnes::paiements(_c, enTexte::champ(_abonne, "iu"),
                                                            _debut.toString(QStringLiteral("yyyy-MM-dd")),
                                                            _fin.toString(QStringLiteral("yyyy-MM-dd")));
   if (!self || demande != _demande) co_return;  // a later period shows its own rows
@@ -170,9 +163,9 @@ void FeuillePaiementsAbonnes::dessiner() {
     sommes[d] += montants::centimes(totalFPA(v));
   }
   for (const QString& d : devises) {
-    auto* puce = libelleFPA(QStringLiteral("Encaissé ") + d + QStringLiteral(" : ") +
-                                montants::formatFr(double(sommes.value(d)) / 100),
-                            "badge", this);
+    auto* puce = libelle::simple(QStringLiteral("Encaissé ") + d + QStringLiteral(" : ") +
+                                     montants::formatFr(double(sommes.value(d)) / 100),
+                                 this, "badge");
     puce->setObjectName(QStringLiteral("encaisse_") + d);
     _totaux->addWidget(puce);
   }
@@ -182,33 +175,34 @@ void FeuillePaiementsAbonnes::dessiner() {
 
 QWidget* FeuillePaiementsAbonnes::carte(const Row& v) {
   auto* c = new QFrame;
-  c->setObjectName(QStringLiteral("paiement_") + texteFPA(v, "iu"));
+  c->setObjectName(QStringLiteral("paiement_") + enTexte::champ(v, "iu"));
   c->setProperty("role", "carte");
   auto* lc = new QHBoxLayout(c);
   lc->setContentsMargins(12, 8, 6, 8);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* client = libelleFPA({}, nullptr, c);
+  auto* client = libelle::simple({}, c);
   client->setObjectName(QStringLiteral("clientPaiement"));
   QFont f = client->font();
   f.setBold(true);
   client->setFont(f);
-  client->setText(client->fontMetrics().elidedText(texteFPA(v, "client"), Qt::ElideRight, 300));
-  client->setToolTip(texteFPA(v, "client"));
+  client->setText(client->fontMetrics().elidedText(enTexte::champ(v, "client"), Qt::ElideRight, 300));
+  client->setToolTip(enTexte::champ(v, "client"));
   textes->addWidget(client);
   auto* montant =
-      libelleFPA(montants::formatFr(totalFPA(v)) + QLatin1Char(' ') + deviseFPA(v, _c), "accent", c);
+      libelle::simple(montants::formatFr(totalFPA(v)) + QLatin1Char(' ') + deviseFPA(v, _c), c, "accent");
   montant->setObjectName(QStringLiteral("montantPaiement"));
   montant->setFont(f);
   textes->addWidget(montant);
-  const QString mode =
-      texteFPA(v, "mode_paiement").isEmpty() ? QStringLiteral("Cash") : texteFPA(v, "mode_paiement");
-  textes->addWidget(libelleFPA(QStringLiteral("Payé le ") + texteFPA(v, "date_operation") + QLatin1Char(' ') +
-                                   texteFPA(v, "heure") + QStringLiteral(" · ") + mode,
-                               "discret", c));
-  QString numero = QStringLiteral("N° ") + texteFPA(v, "iu");
-  if (!texteFPA(v, "user").isEmpty()) numero += QStringLiteral(" · ") + texteFPA(v, "user");
-  textes->addWidget(libelleFPA(numero, "petit", c));
+  const QString mode = enTexte::champ(v, "mode_paiement").isEmpty() ? QStringLiteral("Cash")
+                                                                    : enTexte::champ(v, "mode_paiement");
+  textes->addWidget(libelle::simple(QStringLiteral("Payé le ") + enTexte::champ(v, "date_operation") +
+                                        QLatin1Char(' ') + enTexte::champ(v, "heure") +
+                                        QStringLiteral(" · ") + mode,
+                                    c, "discret"));
+  QString numero = QStringLiteral("N° ") + enTexte::champ(v, "iu");
+  if (!enTexte::champ(v, "user").isEmpty()) numero += QStringLiteral(" · ") + enTexte::champ(v, "user");
+  textes->addWidget(libelle::simple(numero, c, "petit"));
   lc->addLayout(textes, 1);
   auto* imprimer =
       iconeFPA("reimprimerPaiement", QStringLiteral("🖨"), QStringLiteral("Réimprimer le reçu"), c);
@@ -235,7 +229,7 @@ QCoro::Task<bool> FeuillePaiementsAbonnes::supprimer(Row vente) {
               " sera annulé et les prestations qu'il a soldées repasseront « en attente ». Continuer ?"),
       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return false;
-  if (texteFPA(vente, "iu").isEmpty()) {
+  if (enTexte::champ(vente, "iu").isEmpty()) {
     Avis::erreur(QStringLiteral("Paiement sans numéro : suppression impossible."), 5000, this);
     co_return false;
   }

@@ -15,16 +15,7 @@
 #include "ui/avis.h"
 #include "ui/bouton_occupe.h"
 #include "ui/dialogue_date.h"
-
-namespace {
-QLabel* libelleFP(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-}  // namespace
+#include "ui/libelle.h"
 
 FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, QWidget* parent)
     : QDialog(parent), _abonne(std::move(abonne)), _c(std::move(c)), _date(horloge::maintenant().date()) {
@@ -33,30 +24,30 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
   setModal(true);
   setMinimumWidth(440);
   auto* l = new QVBoxLayout(this);
-  l->addWidget(libelleFP(QStringLiteral("Nouvelle prestation"), "titre", this));
-  l->addWidget(libelleFP(_abonne.value(QStringLiteral("nom")).toString(), "sous-titre", this));
-  l->addWidget(libelleFP(QStringLiteral("Date"), nullptr, this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Nouvelle prestation"), this, "titre"));
+  l->addWidget(libelle::enveloppe(_abonne.value(QStringLiteral("nom")).toString(), this, "sous-titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Date"), this));
   _boutonDate = new QPushButton(this);
   _boutonDate->setObjectName(QStringLiteral("datePrestation"));
   _boutonDate->setProperty("role", "secondaire");
   connect(_boutonDate, &QPushButton::clicked, this,
           [this] { lancerTache(choisirDate(), QStringLiteral("Date")); });
   l->addWidget(_boutonDate);
-  l->addWidget(libelleFP(QStringLiteral("Montant"), nullptr, this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Montant"), this));
   const QVariant cout = _abonne.value(QStringLiteral("cout_unit_prestation"));
   _montant = new QLineEdit(cout.isNull() ? QString() : cout.toString(), this);
   _montant->setObjectName(QStringLiteral("montantPrestation"));
   _montant->setAccessibleName(QStringLiteral("Montant"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(_montant);
-  l->addWidget(libelleFP(QStringLiteral("Devise"), nullptr, this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Devise"), this));
   _devise = new QComboBox(this);
   _devise->setObjectName(QStringLiteral("devisePrestation"));
   _devise->addItems(abonnes::kDevises);
   _devise->setCurrentText(paiementsAbonnes::deviseParDefaut(_abonne, _c));
   _devise->setFocusPolicy(Qt::StrongFocus);
   l->addWidget(_devise);
-  l->addWidget(libelleFP(QStringLiteral("Observation (facultatif)"), nullptr, this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Observation (facultatif)"), this));
   _observation = new QPlainTextEdit(this);
   _observation->setObjectName(QStringLiteral("observationPrestation"));
   _observation->setTabChangesFocus(true);
@@ -64,10 +55,10 @@ FeuillePrestation::FeuillePrestation(Row abonne, paiementsAbonnes::Contexte c, Q
   l->addWidget(_observation);
   // A subscriber created without a password has none to give: nothing is asked of him.
   const bool avecMotDePasse = !_abonne.value(QStringLiteral("password")).toString().isEmpty();
-  auto* consigne =
-      libelleFP(QStringLiteral("Remettez l'appareil à l'abonné pour qu'il saisisse son mot de passe."),
-                "discret", this);
-  auto* libelleMdp = libelleFP(QStringLiteral("Mot de passe de l'abonné"), nullptr, this);
+  auto* consigne = libelle::enveloppe(
+      QStringLiteral("Remettez l'appareil à l'abonné pour qu'il saisisse son mot de passe."), this,
+      "discret");
+  auto* libelleMdp = libelle::enveloppe(QStringLiteral("Mot de passe de l'abonné"), this);
   _motDePasse = new QLineEdit(this);
   _motDePasse->setObjectName(QStringLiteral("motDePasseAbonne"));
   _motDePasse->setEchoMode(QLineEdit::Password);

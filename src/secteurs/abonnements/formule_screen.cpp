@@ -31,6 +31,7 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 
@@ -39,20 +40,15 @@ const QString kTacheFS = QStringLiteral("Formules");
 constexpr int kDelaiEnvoiFS = 60000;
 constexpr int kDelaiImportFS = 10000;
 
-QLabel* libelleFS(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QString prefFS(const char* cle, const QString& defaut) {
   const QString v = PreferencesStore::instance().texte(QString::fromLatin1(cle));
   return v.isEmpty() ? defaut : v;
 }
 
 // The price as stored: a whole number keeps no decimals, as the cards show it.
-QString prixTexteFS(const QVariant& v) { return QString::number(v.toDouble(), 'g', 15); }
+QString prixTexteFS(const QVariant& v) {
+  return QString::number(lecteurNombre::valeur(v).value_or(0), 'g', 15);
+}
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 Row nouvelleFormuleFS(const QString& description, double prix, const QString& frequence,
@@ -144,7 +140,7 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
     const int i = ligne->indexOf(titre);
     ligne->removeWidget(titre);
     bloc->addWidget(titre);
-    _compte = libelleFS(QStringLiteral("0 enregistré·s"), "discret", barre);
+    _compte = libelle::simple(QStringLiteral("0 enregistré·s"), barre, "discret");
     _compte->setObjectName(QStringLiteral("compteFormules"));
     bloc->addWidget(_compte);
     ligne->insertLayout(i, bloc, 1);
@@ -169,7 +165,7 @@ FormuleScreen::FormuleScreen(QWidget* parent) : QWidget(parent) {
         vide->setObjectName(QStringLiteral("aucuneFormule"));
         auto* lv = new QVBoxLayout(vide);
         lv->setContentsMargins(0, 40, 0, 0);
-        _messageListe = libelleFS(QStringLiteral("Aucune formule enregistrée"), "discret", vide);
+        _messageListe = libelle::simple(QStringLiteral("Aucune formule enregistrée"), vide, "discret");
         _messageListe->setObjectName(QStringLiteral("messageListe"));
         _messageListe->setWordWrap(true);
         lv->addWidget(_messageListe, 0, Qt::AlignHCenter);
@@ -300,7 +296,7 @@ void FormuleScreen::dessiner() {
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(14, 10, 10, 8);
     auto* haut = new QHBoxLayout;
-    auto* desc = libelleFS(f.value(QStringLiteral("description")).toString(), nullptr, c);
+    auto* desc = libelle::simple(f.value(QStringLiteral("description")).toString(), c);
     desc->setObjectName(QStringLiteral("descriptionFormule"));
     desc->setWordWrap(true);
     desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
@@ -311,13 +307,13 @@ void FormuleScreen::dessiner() {
     QString devise = f.value(QStringLiteral("devise")).toString();
     if (devise.isEmpty()) devise = QStringLiteral("FCFA");
     auto* prix =
-        libelleFS(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, "lien", c);
+        libelle::simple(prixTexteFS(f.value(QStringLiteral("prix"))) + QLatin1Char(' ') + devise, c, "lien");
     prix->setObjectName(QStringLiteral("prixFormule"));
     prix->setFont(gras);
     prix->setStyleSheet(QStringLiteral("color: #1E6FD9;"));
     haut->addWidget(prix, 0, Qt::AlignTop);
     lc->addLayout(haut);
-    auto* freq = libelleFS(f.value(QStringLiteral("frequence")).toString(), "discret", c);
+    auto* freq = libelle::simple(f.value(QStringLiteral("frequence")).toString(), c, "discret");
     freq->setObjectName(QStringLiteral("frequenceFormule"));
     lc->addWidget(freq);
     auto* bas = new QHBoxLayout;
@@ -357,26 +353,26 @@ QWidget* FormuleScreen::formulaire(QWidget* parent, bool edition, const std::fun
   auto* w = new QWidget(parent);
   w->setObjectName(QStringLiteral("formulaireFormule"));
   auto* l = new QVBoxLayout(w);
-  l->addWidget(libelleFS(
-      edition ? QStringLiteral("Modifier la formule") : QStringLiteral("Ajouter une formule"), "titre", w));
-  l->addWidget(libelleFS(QStringLiteral("Description"), nullptr, w));
+  l->addWidget(libelle::simple(
+      edition ? QStringLiteral("Modifier la formule") : QStringLiteral("Ajouter une formule"), w, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Description"), w));
   auto* desc = new QLineEdit(_description, w);
   desc->setObjectName(QStringLiteral("description"));
   desc->setAccessibleName(QStringLiteral("Description"));
   l->addWidget(desc);
-  l->addWidget(libelleFS(QStringLiteral("Prix"), nullptr, w));
+  l->addWidget(libelle::simple(QStringLiteral("Prix"), w));
   auto* prix = new QLineEdit(_prix, w);
   prix->setObjectName(QStringLiteral("prix"));
   prix->setAccessibleName(QStringLiteral("Prix"));
   prix->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   l->addWidget(prix);
-  l->addWidget(libelleFS(QStringLiteral("Fréquence"), nullptr, w));
+  l->addWidget(libelle::simple(QStringLiteral("Fréquence"), w));
   auto* freq = new QComboBox(w);
   freq->setObjectName(QStringLiteral("frequence"));
   freq->addItems(frequences());
   freq->setCurrentText(_frequence);
   l->addWidget(freq);
-  l->addWidget(libelleFS(QStringLiteral("Devise"), nullptr, w));
+  l->addWidget(libelle::simple(QStringLiteral("Devise"), w));
   auto* dev = new QComboBox(w);
   dev->setObjectName(QStringLiteral("devise"));
   dev->addItems(devises());

@@ -16,6 +16,7 @@
 
 #include "core/chemins.h"
 #include "core/connexion_sqlite.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -48,16 +49,11 @@ struct EcritIA {
   QStringList abonnes;
   QStringList prestations;
 };
-
 }  // namespace detailIA
 using detailIA::ContexteIA;
 using detailIA::EcritIA;
 
 namespace {
-QString texteIA(const QVariantMap& l, const char* cle) {
-  return l.value(QString::fromLatin1(cle)).toString();
-}
-
 // A subscriber is known by name and telephone, whatever the case and the blanks.
 QString cleIA(const QString& nom, const QString& telephone) {
   QString tel = telephone;
@@ -66,16 +62,16 @@ QString cleIA(const QString& nom, const QString& telephone) {
 }
 
 QVariantMap abonneIA(const QVariantMap& l, ContexteIA& c, const QString& iu, const QString& hache) {
-  return {{QStringLiteral("categorie"), texteIA(l, "categorie")},
-          {QStringLiteral("nom"), texteIA(l, "nom").trimmed()},
-          {QStringLiteral("telephone"), texteIA(l, "telephone")},
-          {QStringLiteral("adresse"), texteIA(l, "adresse")},
-          {QStringLiteral("email"), texteIA(l, "email")},
+  return {{QStringLiteral("categorie"), enTexte::champ(l, "categorie")},
+          {QStringLiteral("nom"), enTexte::champ(l, "nom").trimmed()},
+          {QStringLiteral("telephone"), enTexte::champ(l, "telephone")},
+          {QStringLiteral("adresse"), enTexte::champ(l, "adresse")},
+          {QStringLiteral("email"), enTexte::champ(l, "email")},
           {QStringLiteral("nombre_prestation"), _num(l.value(QStringLiteral("nombre_prestation")))},
           {QStringLiteral("cout_unit_prestation"), _num(l.value(QStringLiteral("cout_unit_prestation")))},
-          {QStringLiteral("devise"), texteIA(l, "devise")},
+          {QStringLiteral("devise"), enTexte::champ(l, "devise")},
           {QStringLiteral("password"), hache},
-          {QStringLiteral("zone"), texteIA(l, "zone")},
+          {QStringLiteral("zone"), enTexte::champ(l, "zone")},
           {QStringLiteral("idm"), c.idm},
           {QStringLiteral("id_suc"), c.idSuc},
           {QStringLiteral("iu"), iu},
@@ -109,7 +105,7 @@ QVariantMap prestationIA(const QVariantMap& abonne, const ContexteIA& c, const Q
 // own: a hash costs tens of milliseconds and its memory, so a few at a time.
 QFuture<QString> hachesIA(const QVariantList& rows, QThreadPool* pool) {
   QStringList mdp;
-  for (const QVariant& v : rows) mdp << texteIA(v.toMap(), "password");
+  for (const QVariant& v : rows) mdp << enTexte::champ(v.toMap(), "password");
   pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
   return QtConcurrent::mapped(pool, mdp, [](const QString& m) {
     return m.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(m);
@@ -143,8 +139,8 @@ EcritIA ecrireLocalIA(QVariantList rows, ContexteIA c, QString chemin) {
   };
   for (qsizetype rang = 0; rang < rows.size(); ++rang) {
     const QVariantMap l = rows.at(rang).toMap();
-    if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QString cle = cleIA(texteIA(l, "nom"), texteIA(l, "telephone"));
+    if (enTexte::champ(l, "nom").trimmed().isEmpty() || refus(l)) continue;
+    const QString cle = cleIA(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
     if (connus.contains(cle)) {
       ++e.resultat.doublons;
       continue;
@@ -226,14 +222,14 @@ QCoro::Task<Resultat> envoyerEnLigneIA(QVariantList rows, ContexteIA c) {
   QSet<QString> vus;
   for (const QVariant& v : rows) {
     const QVariantMap l = v.toMap();
-    if (texteIA(l, "nom").trimmed().isEmpty() || refus(l)) continue;
-    const QString cle = cleIA(texteIA(l, "nom"), texteIA(l, "telephone"));
+    if (enTexte::champ(l, "nom").trimmed().isEmpty() || refus(l)) continue;
+    const QString cle = cleIA(enTexte::champ(l, "nom"), enTexte::champ(l, "telephone"));
     if (vus.contains(cle)) {
       ++res.doublons;
       continue;
     }
     vus.insert(cle);
-    const QString mdp = texteIA(l, "password");
+    const QString mdp = enTexte::champ(l, "password");
     const QVariantMap a =
         abonneIA(l, c, c.suivant(), mdp.isEmpty() ? QString() : AbonnesService::hacherMotDePasse(mdp));
     try {

@@ -26,6 +26,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/feuille_actions.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -40,10 +41,8 @@ Rows rowsIPA(const QVariant& v) {
 }
 
 QLabel* texteIPA(const QString& t, const char* nom, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
+  QLabel* l = libelle::enveloppe(t, parent);
   l->setObjectName(QString::fromLatin1(nom));
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
   return l;
 }
 

@@ -31,6 +31,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_recu_pdf.h"
@@ -42,6 +43,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 
@@ -78,15 +80,6 @@ void fusionnerPA(Executor& ex, const QString& idm, const QString& idSuc, const Q
   }
 }
 
-QLabel* libellePA(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QString prefPA(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 Row articlePA(const QString& description, double qte, const QDateTime& t, const QString& iuClient,
               const QString& formule, const QString& client, const QString& dateRetrait, const QString& idm,
@@ -98,8 +91,8 @@ Row articlePA(const QString& description, double qte, const QDateTime& t, const 
           {QStringLiteral("iu_formule"), QStringLiteral("FS") + t.toString(QStringLiteral("yyyyMMddHHmmss"))},
           {QStringLiteral("formule"), formule},
           {QStringLiteral("client"), client},
-          {QStringLiteral("user"), prefPA("nom")},
-          {QStringLiteral("id_user"), prefPA("email")},
+          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
+          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"))},
           {QStringLiteral("date_retrait"), dateRetrait},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc},
@@ -155,7 +148,7 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
     auto* bloc = new QVBoxLayout;
     bloc->setSpacing(0);
     bloc->addWidget(titre);
-    auto* nom = libellePA(_client, "discret", barre);
+    auto* nom = libelle::simple(_client, barre, "discret");
     nom->setObjectName(QStringLiteral("nomClient"));
     bloc->addWidget(nom);
     ligne->insertLayout(i, bloc, 1);
@@ -180,7 +173,7 @@ PaiementAbonneScreen::PaiementAbonneScreen(QString client, QString iuClient, QSt
         vide->setObjectName(QStringLiteral("aucunePrestation"));
         auto* lv = new QVBoxLayout(vide);
         lv->setContentsMargins(0, 40, 0, 0);
-        lv->addWidget(libellePA(QStringLiteral("Aucune prestation enregistrée"), "discret", vide), 0,
+        lv->addWidget(libelle::simple(QStringLiteral("Aucune prestation enregistrée"), vide, "discret"), 0,
                       Qt::AlignHCenter);
         return vide;
       },
@@ -236,8 +229,8 @@ PaiementAbonneScreen::Tableau PaiementAbonneScreen::tableau(const Rows& lignes) 
 
 QCoro::Task<> PaiementAbonneScreen::initialiser() {
   QPointer<PaiementAbonneScreen> self(this);
-  _idm = prefPA("idm");
-  _idSuc = prefPA("idsuc");
+  _idm = preference::texte(QStringLiteral("idm"));
+  _idSuc = preference::texte(QStringLiteral("idsuc"));
   try {
     co_await _loadDatesOperations();
   } catch (const std::exception& e) {
@@ -275,7 +268,7 @@ void PaiementAbonneScreen::dessiner() {
     auto* lc = new QVBoxLayout(c);
     lc->setContentsMargins(14, 10, 10, 10);
     auto* haut = new QHBoxLayout;
-    auto* d = libellePA(date, nullptr, c);
+    auto* d = libelle::simple(date, c);
     QFont f = d->font();
     f.setBold(true);
     d->setFont(f);
@@ -285,10 +278,10 @@ void PaiementAbonneScreen::dessiner() {
     detail->setProperty("role", "discret");
     haut->addWidget(detail);
     lc->addLayout(haut);
-    auto* u = libellePA(user, "discret", c);
+    auto* u = libelle::simple(user, c, "discret");
     u->setObjectName(QStringLiteral("userGroupe"));
     lc->addWidget(u);
-    auto* n = libellePA(QString::number(count) + QStringLiteral(" article(s)"), nullptr, c);
+    auto* n = libelle::simple(QString::number(count) + QStringLiteral(" article(s)"), c);
     n->setObjectName(QStringLiteral("countGroupe"));
     lc->addWidget(n);
     connect(detail, &QPushButton::clicked, this,
@@ -308,7 +301,7 @@ void PaiementAbonneScreen::_showAddPrestationModal() {
   d->setMinimumWidth(420);
   auto* l = new QVBoxLayout(d);
   auto champ = [d, l](const QString& libelle, const char* nom) {
-    l->addWidget(libellePA(libelle, nullptr, d));
+    l->addWidget(libelle::simple(libelle, d));
     auto* c = new QLineEdit(d);
     c->setObjectName(QString::fromLatin1(nom));
     c->setAccessibleName(libelle);
@@ -385,7 +378,7 @@ QCoro::Task<> PaiementAbonneScreen::_showCategoriesModal(QWidget* formulaire) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(QStringLiteral("Sélectionnez une catégorie"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libellePA(QStringLiteral("Sélectionnez une catégorie"), "titre", d));
+  l->addWidget(libelle::simple(QStringLiteral("Sélectionnez une catégorie"), d, "titre"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeCategories"));
   liste->addItems(noms);
@@ -461,16 +454,17 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
   }
   auto* v = qobject_cast<QVBoxLayout*>(l);
   if (lignes.isEmpty()) {
-    v->addWidget(libellePA(QStringLiteral("Aucune donnée disponible"), "discret", d), 0, Qt::AlignCenter);
+    v->addWidget(libelle::simple(QStringLiteral("Aucune donnée disponible"), d, "discret"), 0,
+                 Qt::AlignCenter);
     Q_EMIT detailsAffiches();
     co_return;
   }
-  auto* titre = libellePA(QStringLiteral("Détails pour le ") + date, "titre", d);
+  auto* titre = libelle::simple(QStringLiteral("Détails pour le ") + date, d, "titre");
   titre->setObjectName(QStringLiteral("titreDetails"));
   v->addWidget(titre);
-  auto* entete = libellePA(QStringLiteral("Utilisateur: ") + user + QStringLiteral(" | Total: ") +
-                               QString::number(count) + QStringLiteral(" opérations"),
-                           nullptr, d);
+  auto* entete = libelle::simple(QStringLiteral("Utilisateur: ") + user + QStringLiteral(" | Total: ") +
+                                     QString::number(count) + QStringLiteral(" opérations"),
+                                 d);
   entete->setObjectName(QStringLiteral("enteteDetails"));
   v->addWidget(entete);
   const Tableau t = tableau(lignes);
@@ -538,7 +532,7 @@ QCoro::Task<> PaiementAbonneScreen::remplirDetails(QDialog* dialogue, QString da
 QCoro::Task<> PaiementAbonneScreen::_deletePrestation(qint64 id, QString date, QString user, int count) {
   QPointer<PaiementAbonneScreen> self(this);
   bool fait = false;
-  if (prefPA("role") == QLatin1String("User")) {
+  if (preference::texte(QStringLiteral("role")) == QLatin1String("User")) {
     Avis::erreur(QStringLiteral("Vous n'êtes pas autorisé à effectuer cette action"), kDureePA, window());
   } else {
     try {
@@ -566,8 +560,8 @@ void PaiementAbonneScreen::setChargement(bool oui) {
 
 QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
   QPointer<PaiementAbonneScreen> self(this);
-  const QString idm = prefPA("idm");
-  const QString idSuc = prefPA("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   setChargement(true);
   try {
     Executor* db = co_await DatabaseService::instance().database();
@@ -605,8 +599,8 @@ QCoro::Task<> PaiementAbonneScreen::envoiPrestationsAbonnes() {
 QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
   QPointer<PaiementAbonneScreen> self(this);
   setChargement(true);
-  const QString idm = prefPA("idm");
-  const QString idSuc = prefPA("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty()) {
     Avis::toast(QStringLiteral("Erreur : ID manquant !"), Avis::Longueur::Courte, std::nullopt, window());
   } else {
@@ -645,7 +639,7 @@ QCoro::Task<> PaiementAbonneScreen::synchroniserPrestationsAbonnes() {
 
 QCoro::Task<> PaiementAbonneScreen::loadLogo() {
   QPointer<PaiementAbonneScreen> self(this);
-  const QString mention = prefPA("mention_proforma");
+  const QString mention = preference::texte(QStringLiteral("mention_proforma"));
   // Read off the interface thread: the documents folder may sit on slow storage.
   const QByteArray logo = co_await QtConcurrent::run(&blocsRecu::logoDocuments);
   if (!self) co_return;
@@ -664,10 +658,10 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   const Tableau t = tableau(lignes);
   e.categories = t.categories;
   e.totaux = t.totaux;
-  e.succursale = prefPA("nomsuccursale");
-  e.adresse = prefPA("adresse");
-  e.telephone = prefPA("telephone");
-  e.livreur = prefPA("nom");
+  e.succursale = preference::texte(QStringLiteral("nomsuccursale"));
+  e.adresse = preference::texte(QStringLiteral("adresse"));
+  e.telephone = preference::texte(QStringLiteral("telephone"));
+  e.livreur = preference::texte(QStringLiteral("nom"));
   e.mention = _mentionProforma;
   e.logo = _logo;
   const QString chemin = QDir(QDir::tempPath())
@@ -681,8 +675,8 @@ QCoro::Task<bool> PaiementAbonneScreen::_generatePdf(QString date, QString user,
   d->setWindowTitle(QStringLiteral("Fiche de prestation générée"));
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libellePA(QStringLiteral("Fiche de prestation générée"), "titre", d));
-  l->addWidget(libellePA(QStringLiteral("Choisissez une action pour ce fichier"), nullptr, d));
+  l->addWidget(libelle::simple(QStringLiteral("Fiche de prestation générée"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Choisissez une action pour ce fichier"), d));
   QString action;
   for (const auto& [texte, nom] :
        {std::pair{"Partager", "fichePartager"}, std::pair{"Afficher", "ficheAfficher"},

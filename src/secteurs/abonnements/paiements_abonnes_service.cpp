@@ -8,9 +8,11 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/abonnements/abonnes_service.h"
@@ -26,15 +28,6 @@ struct PartPA {
 };
 
 namespace {
-double nombrePA(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 0;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
-
-QString texteColPA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 abonnes::Contexte contexteAbonnesPA(const Contexte& c) { return {c.idm, c.idSuc}; }
 
 Rows lignesJsonPA(const QJsonArray& a) {
@@ -84,7 +77,7 @@ Rows lignesRecuPA(const QList<PartPA>& parts, const Contexte& c, const QString& 
 Row ventePA(const Contexte& c, const Row& abonne, const PartPA& p, const QString& mode, const QString& jour,
             const QString& heure) {
   const double total = double(p.centimesPayes) / 100;
-  const QString nom = texteColPA(abonne, "nom");
+  const QString nom = enTexte::champ(abonne, "nom");
   return {{QStringLiteral("produit"), QStringLiteral("Prestation abonnement - ") + nom},
           {QStringLiteral("id_produit"), abonne.value(QStringLiteral("iu"))},
           {QStringLiteral("qte"), 1},
@@ -136,7 +129,7 @@ QStringList ecrirePaiementPA(QList<PartPA>& parts, const Contexte& c, const Row&
                    {QStringLiteral("id_ligne"), a.p.value(QStringLiteral("id"))},
                    {QStringLiteral("montant"), a.paid},
                    {QStringLiteral("solde"), a.full ? 1 : 0}});
-        touchees << texteColPA(a.p, "iu");
+        touchees << enTexte::champ(a.p, "iu");
       }
       if (p.centimesPayes > 0) ex.insert(QStringLiteral("ventes"), ventePA(c, abonne, p, mode, jour, heure));
     }
@@ -158,17 +151,18 @@ void rendrePartsPA(Executor& ex, const Rows& parts, QStringList& touchees) {
       maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
     } else {
       maj.insert(QStringLiteral("montant"),
-                 double(montants::centimes(nombrePA(l.first().value(QStringLiteral("montant")))) +
-                        montants::centimes(nombrePA(part.value(QStringLiteral("montant"))))) /
+                 double(montants::centimes(
+                            lecteurNombre::valeur(l.first().value(QStringLiteral("montant"))).value_or(0)) +
+                        montants::centimes(lecteurNombre::champ(part, "montant"))) /
                      100);
     }
     ex.update(QStringLiteral("prestation_abonnes"), maj, QStringLiteral("id = ?"), {id});
-    touchees << texteColPA(l.first(), "iu");
+    touchees << enTexte::champ(l.first(), "iu");
   }
 }
 
 QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
-  const QString iu = texteColPA(vente, "iu");
+  const QString iu = enTexte::champ(vente, "iu");
   QStringList touchees;
   DatabaseService::instance().transaction([&](Executor& ex) {
     const Rows plusRecents = ex.rawQuery(
@@ -196,16 +190,15 @@ QStringList annulerPaiementPA(const Contexte& c, const Row& vente) {
                                                       "AND iu_vente = ?"),
                                        {c.idm, iu})
                          : Rows()) {
-      touchees << texteColPA(l, "iu");
-      const double reduit = nombrePA(l.value(QStringLiteral("montant_reduit")));
+      touchees << enTexte::champ(l, "iu");
+      const double reduit = lecteurNombre::champ(l, "montant_reduit");
       Row maj{{QStringLiteral("iu_vente"), QString()}, {QStringLiteral("etat"), QStringLiteral("no")}};
-      if (texteColPA(l, "status_paie") == QLatin1String("paid")) {
+      if (enTexte::champ(l, "status_paie") == QLatin1String("paid")) {
         maj.insert(QStringLiteral("status_paie"), QStringLiteral("pending"));
       } else if (montants::centimes(reduit) > 0) {
-        maj.insert(QStringLiteral("montant"),
-                   double(montants::centimes(nombrePA(l.value(QStringLiteral("montant")))) +
-                          montants::centimes(reduit)) /
-                       100);
+        maj.insert(QStringLiteral("montant"), double(montants::centimes(lecteurNombre::champ(l, "montant")) +
+                                                     montants::centimes(reduit)) /
+                                                  100);
         maj.insert(QStringLiteral("montant_reduit"), 0);
       } else {
         continue;
@@ -252,9 +245,9 @@ abonnes::PaiementAbonne demandePA(const Contexte& c, const Row& abonne,
                                   const QList<QPair<QString, double>>& sommes, const QString& mode,
                                   const QString& jour, const QString& heure) {
   abonnes::PaiementAbonne p;
-  p.iuClient = texteColPA(abonne, "iu");
-  p.nomClient = texteColPA(abonne, "nom");
-  p.telClient = texteColPA(abonne, "telephone");
+  p.iuClient = enTexte::champ(abonne, "iu");
+  p.nomClient = enTexte::champ(abonne, "nom");
+  p.telClient = enTexte::champ(abonne, "telephone");
   p.dateOperation = jour;
   p.heure = heure;
   p.user = c.nom;
@@ -301,7 +294,7 @@ QList<Allocation> _allocate(const Rows& services, double montant) {
   qint64 reste = montants::centimes(montant);
   for (const Row& s : services) {
     if (reste <= 0) break;
-    const double du = nombrePA(s.value(QStringLiteral("montant")));
+    const double du = lecteurNombre::champ(s, "montant");
     const qint64 centimesDus = montants::centimes(du);
     Allocation a;
     a.p = s;
@@ -320,12 +313,12 @@ QList<Allocation> _allocate(const Rows& services, double montant) {
 }
 
 QString deviseDe(const Row& service, const Contexte& c) {
-  const QString d = texteColPA(service, "devise");
+  const QString d = enTexte::champ(service, "devise");
   return d.isEmpty() ? c.devise : d;
 }
 
 QString deviseParDefaut(const Row& abonne, const Contexte& c) {
-  QString d = texteColPA(abonne, "devise");
+  QString d = enTexte::champ(abonne, "devise");
   if (d.isEmpty()) d = abonnes::kDevises.contains(c.devise) ? c.devise : QStringLiteral("USD");
   return abonnes::kDevises.contains(d) ? d : QStringLiteral("USD");
 }
@@ -346,12 +339,13 @@ QCoro::Task<QString> ajouterPrestation(Contexte c, Row abonne, QString date, QSt
 }
 
 QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
-  if (texteColPA(ligne, "status_paie") == QLatin1String("paid"))
+  if (enTexte::champ(ligne, "status_paie") == QLatin1String("paid"))
     throw ErreurMeruva(
         QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
-  const QString iu = texteColPA(ligne, "iu");
+  const QString iu = enTexte::champ(ligne, "iu");
   if (c.enLigne) {
-    co_await AbonnesService::instance().cancelPrestation(contexteAbonnesPA(c), texteColPA(ligne, "id"), iu);
+    co_await AbonnesService::instance().cancelPrestation(contexteAbonnesPA(c), enTexte::champ(ligne, "id"),
+                                                         iu);
     co_return;
   }
   Executor* db = co_await DatabaseService::instance().database();
@@ -359,7 +353,7 @@ QCoro::Task<> annulerPrestation(Contexte c, Row ligne) {
   const Rows actuelle =
       db->rawQuery(QStringLiteral("SELECT status_paie FROM prestation_abonnes WHERE id = ?"),
                    QVariantList() << ligne.value(QStringLiteral("id")));
-  if (!actuelle.isEmpty() && texteColPA(actuelle.first(), "status_paie") == QLatin1String("paid"))
+  if (!actuelle.isEmpty() && enTexte::champ(actuelle.first(), "status_paie") == QLatin1String("paid"))
     throw ErreurMeruva(
         QStringLiteral("Prestation déjà payée : supprimez d'abord le paiement correspondant."));
   db->update(QStringLiteral("prestation_abonnes"), annulationPA(), QStringLiteral("id = ?"),
@@ -408,8 +402,8 @@ QCoro::Task<QList<Total>> totauxEnAttente(Contexte c) {
   // Looked up by key: a branch has thousands of (subscriber, currency) pairs.
   QHash<QPair<QString, QString>, qsizetype> rangs;
   for (const Row& l : lignes) {
-    const QPair<QString, QString> cle(texteColPA(l, "iu_client"), deviseDe(l, c));
-    const qint64 n = montants::centimes(nombrePA(l.value(QStringLiteral("total"))));
+    const QPair<QString, QString> cle(enTexte::champ(l, "iu_client"), deviseDe(l, c));
+    const qint64 n = montants::centimes(lecteurNombre::champ(l, "total"));
     const auto it = rangs.constFind(cle);
     if (it != rangs.constEnd()) {
       totaux[*it].centimes += n;
@@ -452,7 +446,7 @@ QCoro::Task<Rows> payer(Contexte c, Row abonne, Rows services, QList<QPair<QStri
 }
 
 QCoro::Task<> supprimer(Contexte c, Row vente) {
-  const QString iu = texteColPA(vente, "iu");
+  const QString iu = enTexte::champ(vente, "iu");
   if (iu.isEmpty()) throw ErreurMeruva(QStringLiteral("Paiement sans numéro : suppression impossible."));
   if (c.enLigne) {
     co_await AbonnesService::instance().deletePaiement(contexteAbonnesPA(c), iu);

@@ -23,17 +23,11 @@
 #include "ui/barre_titre.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
 namespace {
 const QString kTacheZA = QStringLiteral("Zones des abonnés");
-
-QLabel* libelleZA(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // Built outside the coroutines: GCC 12 mishandles brace lists in a coroutine body.
 Row nouvelleZoneZA(const QString& nom, const QString& idm, const QString& idSuc, const QString& iu,
@@ -97,14 +91,14 @@ ZonesAbonnesScreen::ZonesAbonnesScreen(QWidget* parent) : QWidget(parent) {
         vide->setObjectName(QStringLiteral("aucuneZone"));
         auto* lv = new QVBoxLayout(vide);
         lv->setContentsMargins(0, 40, 0, 0);
-        auto* icone = libelleZA(QStringLiteral("🗺"), "discret", vide);
+        auto* icone = libelle::simple(QStringLiteral("🗺"), vide, "discret");
         QFont f = icone->font();
         f.setPixelSize(44);
         icone->setFont(f);
         lv->addWidget(icone, 0, Qt::AlignHCenter);
         lv->addWidget(
-            libelleZA(QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."), "discret", vide), 0,
-            Qt::AlignHCenter);
+            libelle::simple(QStringLiteral("Aucune zone. Ajoutez-en une avec le bouton +."), vide, "discret"),
+            0, Qt::AlignHCenter);
         return vide;
       },
       Qt::AlignHCenter);
@@ -171,8 +165,8 @@ void ZonesAbonnesScreen::dessiner() {
     c->setProperty("role", "carte");
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(14, 8, 8, 8);
-    lc->addWidget(libelleZA(QStringLiteral("📍"), nullptr, c));
-    auto* nom = libelleZA(z.value(QStringLiteral("nom")).toString(), nullptr, c);
+    lc->addWidget(libelle::simple(QStringLiteral("📍"), c));
+    auto* nom = libelle::simple(z.value(QStringLiteral("nom")).toString(), c);
     nom->setObjectName(QStringLiteral("nomZone"));
     QFont f = nom->font();
     f.setBold(true);
@@ -212,8 +206,8 @@ void ZonesAbonnesScreen::_ouvrirDialogue(const Row& zone) {
   d->setWindowTitle(titre);
   d->setMinimumWidth(380);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libelleZA(titre, "titre", d));
-  l->addWidget(libelleZA(QStringLiteral("Nom de la zone"), nullptr, d));
+  l->addWidget(libelle::simple(titre, d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Nom de la zone"), d));
   auto* champ = new QLineEdit(nouvelle ? QString() : zone.value(QStringLiteral("nom")).toString(), d);
   champ->setObjectName(QStringLiteral("nomZone"));
   champ->setAccessibleName(QStringLiteral("Nom de la zone"));

@@ -27,10 +27,12 @@
 #include "guide/menu_decrit.h"
 #include "notifications/notification_bell.h"
 #include "secteurs/banque_coop/accueil_banque_coop.h"
+#include "secteurs/banque_coop/feuille_coopec.h"
 #include "succursales/succursale_switcher.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
@@ -74,40 +76,6 @@ void pousserDC(Navigateur* nav, const char* page, const QVariantMap& args = {}) 
 }
 
 bool adminDC(const QString& role) { return role.toLower() == QLatin1String("admin"); }
-
-QLabel* etiquetteDC(const QString& texte, const QString& nom, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setObjectName(nom);
-  return l;
-}
-
-// A card that opens something on a tap or on Enter.
-class CarteDC : public QFrame {
- public:
-  CarteDC(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    if (_tap) {
-      setFocusPolicy(Qt::StrongFocus);
-      setCursor(Qt::PointingHandCursor);
-    }
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (_tap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (_tap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter))
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
 }  // namespace
 
 bool DashboardCoopecScreen::estHomme(const QString& civilite) {
@@ -167,13 +135,14 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   lb->setContentsMargins(16, 8, 8, 8);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  _titre = etiquetteDC(_nomEntreprise, QStringLiteral("nomEntreprise"), barre);
+  _titre = feuilleCoopec::libelleNomme(_nomEntreprise, QStringLiteral("nomEntreprise"), barre);
   QFont ft = _titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.25);
   _titre->setFont(ft);
   titres->addWidget(_titre);
-  titres->addWidget(etiquetteDC(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre"), barre));
+  titres->addWidget(
+      feuilleCoopec::libelleNomme(QStringLiteral("Tableau de bord"), QStringLiteral("sousTitre"), barre));
   lb->addLayout(titres, 1);
   lb->addWidget(new SuccursaleSwitcher([this](const QString&, const QString&) { refresh(); }, barre));
   lb->addWidget(new NotificationBell(barre, Qt::white));
@@ -192,13 +161,13 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   auto* vueErreur = new QWidget(_corps);
   auto* le = new QVBoxLayout(vueErreur);
   le->addStretch(1);
-  auto* icone = etiquetteDC(QStringLiteral("⚠"), QStringLiteral("iconeErreur"), vueErreur);
+  auto* icone = feuilleCoopec::libelleNomme(QStringLiteral("⚠"), QStringLiteral("iconeErreur"), vueErreur);
   icone->setProperty("role", "erreur");
   QFont fi = icone->font();
   fi.setPointSize(40);
   icone->setFont(fi);
   le->addWidget(icone, 0, Qt::AlignHCenter);
-  _erreur = etiquetteDC(QString(), QStringLiteral("erreurAccueil"), vueErreur);
+  _erreur = feuilleCoopec::libelleNomme(QString(), QStringLiteral("erreurAccueil"), vueErreur);
   _erreur->setWordWrap(true);
   _erreur->setAlignment(Qt::AlignCenter);
   le->addWidget(_erreur);
@@ -223,7 +192,7 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   racine->addWidget(_corps, 1);
 
   QPointer<DashboardCoopecScreen> self(this);
-  auto* membres = new CarteDC(
+  auto* membres = new CarteTouchable(
       [self] {
         if (self) Navigateur::de(self)->push(QStringLiteral("MembresCoopecScreen"));
       },
@@ -231,42 +200,43 @@ DashboardCoopecScreen::DashboardCoopecScreen(QWidget* parent)
   membres->setObjectName(QStringLiteral("carteMembres"));
   auto* lm = new QVBoxLayout(membres);
   lm->setContentsMargins(18, 14, 18, 14);
-  auto* tm = etiquetteDC(QStringLiteral("Nombre de membres"), QStringLiteral("titreMembres"), membres);
+  auto* tm = feuilleCoopec::libelleNomme(QStringLiteral("Nombre de membres"), QStringLiteral("titreMembres"),
+                                         membres);
   tm->setProperty("role", "sous-titre");
   lm->addWidget(tm);
-  _total = etiquetteDC(QStringLiteral("0"), QStringLiteral("totalMembres"), membres);
+  _total = feuilleCoopec::libelleNomme(QStringLiteral("0"), QStringLiteral("totalMembres"), membres);
   QFont fg = _total->font();
   fg.setBold(true);
   fg.setPointSize(30);
   _total->setFont(fg);
   lm->addWidget(_total);
   auto* hf = new QHBoxLayout;
-  _hommes = etiquetteDC(QString(), QStringLiteral("hommes"), membres);
-  _femmes = etiquetteDC(QString(), QStringLiteral("femmes"), membres);
+  _hommes = feuilleCoopec::libelleNomme(QString(), QStringLiteral("hommes"), membres);
+  _femmes = feuilleCoopec::libelleNomme(QString(), QStringLiteral("femmes"), membres);
   hf->addWidget(_hommes, 1);
   hf->addWidget(_femmes, 1);
   lm->addLayout(hf);
   col->addWidget(membres);
 
-  auto* operations = new CarteDC({}, contenu);
+  auto* operations = new CarteTouchable({}, contenu);
   operations->setObjectName(QStringLiteral("carteOperations"));
   auto* lo = new QVBoxLayout(operations);
   lo->setContentsMargins(18, 14, 18, 14);
   lo->setSpacing(8);
-  auto* to = etiquetteDC(QStringLiteral("Opérations du ") + _dateJour, QStringLiteral("titreOperations"),
-                         operations);
+  auto* to = feuilleCoopec::libelleNomme(QStringLiteral("Opérations du ") + _dateJour,
+                                         QStringLiteral("titreOperations"), operations);
   to->setProperty("role", "sous-titre");
   lo->addWidget(to);
   _lignesDevises = new QVBoxLayout;
   _lignesDevises->setSpacing(6);
   lo->addLayout(_lignesDevises);
-  _aucuneOperation = etiquetteDC(QStringLiteral("Aucune opération aujourd'hui"),
-                                 QStringLiteral("aucuneOperation"), operations);
+  _aucuneOperation = feuilleCoopec::libelleNomme(QStringLiteral("Aucune opération aujourd'hui"),
+                                                 QStringLiteral("aucuneOperation"), operations);
   _aucuneOperation->setProperty("role", "discret");
   lo->addWidget(_aucuneOperation);
   col->addWidget(operations);
 
-  _messageEnvoi = etiquetteDC(QString(), QStringLiteral("messageEnvoi"), contenu);
+  _messageEnvoi = feuilleCoopec::libelleNomme(QString(), QStringLiteral("messageEnvoi"), contenu);
   _messageEnvoi->setWordWrap(true);
   col->addWidget(_messageEnvoi);
   col->addStretch(1);
@@ -328,9 +298,10 @@ void DashboardCoopecScreen::afficher(const Chiffres& c) {
     ligne->setObjectName(QStringLiteral("ligneDevise"));
     auto* h = new QHBoxLayout(ligne);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(etiquetteDC(devise, QStringLiteral("devise"), ligne));
+    h->addWidget(feuilleCoopec::libelleNomme(devise, QStringLiteral("devise"), ligne));
     h->addStretch(1);
-    QLabel* montant = etiquetteDC(montants::formatFixe(somme), QStringLiteral("somme"), ligne);
+    QLabel* montant =
+        feuilleCoopec::libelleNomme(montants::formatFixe(somme), QStringLiteral("somme"), ligne);
     montant->setProperty("role", "succes");
     QFont f = montant->font();
     f.setBold(true);

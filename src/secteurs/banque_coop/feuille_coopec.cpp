@@ -9,6 +9,7 @@
 
 #include "core/taches.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace {
 QString texteDateFC(QDate d) { return QStringLiteral("📅  ") + d.toString(Qt::ISODate); }
@@ -24,6 +25,12 @@ QCoro::Task<> choisirDateFC(QPointer<QWidget> dlg, QPointer<QPushButton> bouton,
 }  // namespace
 
 namespace feuilleCoopec {
+QLabel* libelleNomme(const QString& texte, const QString& nom, QWidget* parent) {
+  QLabel* l = libelle::simple(texte, parent);
+  l->setObjectName(nom);
+  return l;
+}
+
 QVBoxLayout* preparer(QDialog* d, const char* nom) {
   d->setObjectName(QString::fromLatin1(nom));
   d->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

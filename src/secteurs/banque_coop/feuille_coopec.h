@@ -5,6 +5,7 @@
 #include <memory>
 
 class QDialog;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -20,6 +21,8 @@ QDialog* dialogue(QWidget* ecran, const char* nom, const QString& titre, QVBoxLa
 // "Annuler" (rejects) and the main button (accepts) at the bottom of the column; gives the latter.
 QPushButton* boutonsAnnulerEt(QDialog* d, QVBoxLayout* colonne, const QString& libelle, const char* nom,
                               const char* role);
+// The screens' plain-text label, with the object name the tests find it by.
+QLabel* libelleNomme(const QString& texte, const QString& nom, QWidget* parent);
 // A day of a period: "yyyy-MM-dd" with a calendar; a day picked between 1 January 2000 and `max`
 // replaces it, a dismissed picker changes nothing.
 QPushButton* ligneDate(QDialog* d, const char* nom, std::shared_ptr<QDate> date, QDate max);

@@ -24,19 +24,13 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
 namespace {
-QLabel* texteICS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* duplicataICS(QWidget* parent, const char* nom) {
-  auto* l = texteICS(QStringLiteral("DUPLICATA"), parent, "erreur");
+  auto* l = libelle::simple(QStringLiteral("DUPLICATA"), parent, "erreur");
   l->setObjectName(QString::fromLatin1(nom));
   l->setStyleSheet(QStringLiteral("font-weight: bold;"));
   return l;
@@ -126,7 +120,7 @@ void ImpressionCoopecScreen::initData() {
 
 void ImpressionCoopecScreen::construireRecap() {
   QWidget* carte = _carte->parentWidget();
-  auto* titre = texteICS(QStringLiteral("Récapitulatif"), carte, "sous-titre");
+  auto* titre = libelle::simple(QStringLiteral("Récapitulatif"), carte, "sous-titre");
   _carte->addWidget(titre);
   if (_estDuplicata) _carte->addWidget(duplicataICS(carte, "duplicataCarte"));
   auto* filet = new QFrame(carte);
@@ -146,9 +140,9 @@ void ImpressionCoopecScreen::construireRecap() {
   int i = 0;
   for (const auto& [libelle, v] : rangees) {
     auto* ligne = new QHBoxLayout;
-    auto* l = texteICS(QString::fromUtf8(libelle), carte);
+    auto* l = libelle::simple(QString::fromUtf8(libelle), carte);
     l->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto* val = texteICS(v, carte);
+    auto* val = libelle::simple(v, carte);
     val->setObjectName(QStringLiteral("recap_%1").arg(i++));
     val->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     val->setWordWrap(true);
@@ -209,7 +203,7 @@ void ImpressionCoopecScreen::showFormatDialog() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
-  auto* titre = texteICS(QStringLiteral("Format d'impression"), d, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Format d'impression"), d, "titre");
   l->addWidget(titre);
   const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (58mm)"},
                                                        {"a4", "Format A4"}};

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -24,46 +25,11 @@
 #include "secteurs/banque_coop/recevoir_membres_coopec.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
-
-namespace {
-QString texteMC(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* libelleMC(const QString& texte, const QString& nom, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setObjectName(nom);
-  return l;
-}
-
-// A tap (or Enter) on the card opens the member's detail.
-class CarteMembreMC : public QFrame {
- public:
-  CarteMembreMC(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
-}  // namespace
 
 MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MembresCoopecScreen"));
@@ -83,7 +49,7 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   retour->setToolTip(QStringLiteral("Retour"));
   connect(retour, &QToolButton::clicked, this, &MembresCoopecScreen::retourAccueil);
   haut->addWidget(retour);
-  auto* titre = libelleMC(QStringLiteral("Membres"), QStringLiteral("titre"), barre);
+  auto* titre = feuilleCoopec::libelleNomme(QStringLiteral("Membres"), QStringLiteral("titre"), barre);
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.3);
@@ -124,11 +90,12 @@ MembresCoopecScreen::MembresCoopecScreen(QWidget* parent) : QWidget(parent) {
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(40, attente), 0, Qt::AlignCenter);
   _corps->addWidget(attente);
-  _erreur = libelleMC(QString(), QStringLiteral("erreurMembres"), _corps);
+  _erreur = feuilleCoopec::libelleNomme(QString(), QStringLiteral("erreurMembres"), _corps);
   _erreur->setAlignment(Qt::AlignCenter);
   _erreur->setWordWrap(true);
   _corps->addWidget(_erreur);
-  auto* vide = libelleMC(QStringLiteral("Aucun membre trouvé"), QStringLiteral("aucunMembre"), _corps);
+  auto* vide = feuilleCoopec::libelleNomme(QStringLiteral("Aucun membre trouvé"),
+                                           QStringLiteral("aucunMembre"), _corps);
   vide->setAlignment(Qt::AlignCenter);
   vide->setProperty("role", "discret");
   _corps->addWidget(vide);
@@ -226,7 +193,7 @@ void MembresCoopecScreen::ajouterCartes() {
 QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   QPointer<MembresCoopecScreen> self(this);
   const qint64 id = m.value(QStringLiteral("id")).toLongLong();
-  auto* c = new CarteMembreMC(
+  auto* c = new CarteTouchable(
       [self, id] {
         if (self)
           Navigateur::de(self)->push(Pages::creer(QStringLiteral("DetailCoopecScreen"),
@@ -238,8 +205,9 @@ QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   l->setContentsMargins(16, 10, 8, 12);
   l->setSpacing(4);
   auto* haut = new QHBoxLayout;
-  auto* nom = libelleMC(
-      QStringList{texteMC(m, "nom"), texteMC(m, "postnom"), texteMC(m, "prenom")}.join(QLatin1Char(' ')),
+  auto* nom = feuilleCoopec::libelleNomme(
+      QStringList{enTexte::champ(m, "nom"), enTexte::champ(m, "postnom"), enTexte::champ(m, "prenom")}.join(
+          QLatin1Char(' ')),
       QStringLiteral("nomComplet"), c);
   QFont fn = nom->font();
   fn.setBold(true);
@@ -256,15 +224,17 @@ QWidget* MembresCoopecScreen::carte(const Row& m, int i) {
   supprimer->setObjectName(QStringLiteral("supprimer"));
   supprimer->setIcon(iconeDocument(IconeDocument::poubelle, [] { return QColor(0xD3, 0x2F, 0x2F); }));
   supprimer->setToolTip(QStringLiteral("Supprimer"));
-  const QString nomMembre = texteMC(m, "nom");
+  const QString nomMembre = enTexte::champ(m, "nom");
   connect(supprimer, &QToolButton::clicked, this,
           [this, id, nomMembre] { lancerTache(confirmDelete(id, nomMembre), QStringLiteral("Membres")); });
   haut->addWidget(supprimer, 0, Qt::AlignTop);
   l->addLayout(haut);
-  l->addWidget(libelleMC(QStringLiteral("Tél: ") + texteMC(m, "telephone"), QStringLiteral("telephone"), c));
-  l->addWidget(libelleMC(QStringLiteral("Compte: ") + texteMC(m, "tmp"), QStringLiteral("compte"), c));
-  l->addWidget(
-      libelleMC(QStringLiteral("Civilité: ") + texteMC(m, "civilite"), QStringLiteral("civilite"), c));
+  l->addWidget(feuilleCoopec::libelleNomme(QStringLiteral("Tél: ") + enTexte::champ(m, "telephone"),
+                                           QStringLiteral("telephone"), c));
+  l->addWidget(feuilleCoopec::libelleNomme(QStringLiteral("Compte: ") + enTexte::champ(m, "tmp"),
+                                           QStringLiteral("compte"), c));
+  l->addWidget(feuilleCoopec::libelleNomme(QStringLiteral("Civilité: ") + enTexte::champ(m, "civilite"),
+                                           QStringLiteral("civilite"), c));
   return c;
 }
 

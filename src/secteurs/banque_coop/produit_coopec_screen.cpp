@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "clients/cadre_registre.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -35,15 +36,6 @@
 namespace {
 constexpr int kDureePCS = 4000;
 const QString kContextePCS = QStringLiteral("Produits coopec");
-
-QString textePCS(const Row& p, const char* col) { return p.value(QString::fromLatin1(col)).toString(); }
-
-QLabel* libellePCS(const QString& texte, const QString& nom, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setObjectName(nom);
-  return l;
-}
 }  // namespace
 
 // ---- card ----
@@ -120,8 +112,8 @@ ProduitCoopecScreen::ProduitCoopecScreen(const DescripteurProduitCoopec& d, QWid
   const cadreRegistre::Liste liste = cadreRegistre::liste(
       this,
       [](QWidget* porteur) {
-        auto* vide =
-            libellePCS(QStringLiteral("Aucun produit trouvé"), QStringLiteral("aucunProduit"), porteur);
+        auto* vide = feuilleCoopec::libelleNomme(QStringLiteral("Aucun produit trouvé"),
+                                                 QStringLiteral("aucunProduit"), porteur);
         vide->setProperty("role", "discret");
         return vide;
       },
@@ -182,13 +174,13 @@ void ProduitCoopecScreen::dessiner() {
 
 QWidget* ProduitCoopecScreen::carte(const Row& p) {
   auto* c = new CarteProduitCoopec;
-  c->setObjectName(QStringLiteral("produit_") + textePCS(p, "id"));
+  c->setObjectName(QStringLiteral("produit_") + enTexte::champ(p, "id"));
   auto* lc = new QHBoxLayout(c);
   lc->setContentsMargins(12, 10, 12, 10);
   lc->setSpacing(12);
-  const QString nom = textePCS(p, "nom");
-  auto* badge =
-      libellePCS(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), QStringLiteral("badge"), c);
+  const QString nom = enTexte::champ(p, "nom");
+  auto* badge = feuilleCoopec::libelleNomme(nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(),
+                                            QStringLiteral("badge"), c);
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
   badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 20px; "
@@ -197,24 +189,26 @@ QWidget* ProduitCoopecScreen::carte(const Row& p) {
   lc->addWidget(badge, 0, Qt::AlignVCenter);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = libellePCS(nom, QStringLiteral("nomProduit"), c);
+  auto* titre = feuilleCoopec::libelleNomme(nom, QStringLiteral("nomProduit"), c);
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   titre->setWordWrap(true);
   textes->addWidget(titre);
   const QString taux = produitsCoopec::texteReel(p.value(QStringLiteral("taux_interet")));
-  auto* detail = libellePCS(_d.epargne ? QStringLiteral("Taux: ") + taux + QStringLiteral("% | Type: ") +
-                                             textePCS(p, "type_epargne")
-                                       : QStringLiteral("Taux: ") + taux + QStringLiteral("% | Durée: ") +
-                                             textePCS(p, "duree") + QStringLiteral(" mois"),
-                            QStringLiteral("detail"), c);
+  auto* detail = feuilleCoopec::libelleNomme(
+      _d.epargne
+          ? QStringLiteral("Taux: ") + taux + QStringLiteral("% | Type: ") + enTexte::champ(p, "type_epargne")
+          : QStringLiteral("Taux: ") + taux + QStringLiteral("% | Durée: ") + enTexte::champ(p, "duree") +
+                QStringLiteral(" mois"),
+      QStringLiteral("detail"), c);
   detail->setProperty("role", "discret");
   textes->addWidget(detail);
   lc->addLayout(textes, 1);
-  auto* droite = libellePCS(_d.epargne ? textePCS(p, "categorie") + QLatin1Char('\n') + textePCS(p, "role")
-                                       : textePCS(p, "categorie"),
-                            QStringLiteral("categorie"), c);
+  auto* droite = feuilleCoopec::libelleNomme(
+      _d.epargne ? enTexte::champ(p, "categorie") + QLatin1Char('\n') + enTexte::champ(p, "role")
+                 : enTexte::champ(p, "categorie"),
+      QStringLiteral("categorie"), c);
   droite->setProperty("role", "petit");
   droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lc->addWidget(droite);

@@ -13,6 +13,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
@@ -23,7 +24,6 @@ const QString kInvalidePC = QStringLiteral("Valeur numérique invalide.");
 const QString kErreurSyncPC = QStringLiteral("Erreur lors de la synchronisation : ");
 
 QString tablePCB(const DescripteurProduitCoopec& d) { return QString::fromLatin1(d.table); }
-QString prefPCB(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 QString sysPCB() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QStringList colonnesPCB(const DescripteurProduitCoopec& d) {
@@ -47,7 +47,6 @@ QVariant recuPCB(const QJsonObject& o, const QString& colonne, const QVariant& d
   if (v.isUndefined()) return defaut;
   return v.toVariant();
 }
-
 }  // namespace
 
 namespace produitsCoopec {
@@ -288,8 +287,8 @@ bool echangeEnCours(const DescripteurProduitCoopec& d) { return enCoursPCB().con
 QCoro::Task<IssueEchange> envoiProduits(const DescripteurProduitCoopec& d) {
   if (echangeEnCours(d)) co_return IssueEchange{};
   GardeEchangeProduitsCoopec garde(tablePCB(d));
-  const QString idm = prefPCB("idm");
-  const QString idsuc = prefPCB("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idsuc = preference::texte(QStringLiteral("idsuc"));
   QString echec;
   try {
     const Rows lignes = DatabaseService::instance().rawQuery(
@@ -364,8 +363,8 @@ void fusionner(const DescripteurProduitCoopec& d, const QJsonArray& data) {
 QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
   if (echangeEnCours(d)) co_return IssueEchange{};
   GardeEchangeProduitsCoopec garde(tablePCB(d));
-  const QString idm = prefPCB("idm");
-  const QString idsuc = prefPCB("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idsuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idsuc.isEmpty())
     co_return IssueEchange{QStringLiteral("Erreur : ID utilisateur ou succursale manquant !"), false, true};
   bool fusion = false;
@@ -397,5 +396,4 @@ QCoro::Task<IssueEchange> recevoirProduits(const DescripteurProduitCoopec& d) {
   if (!echec.isEmpty()) co_return IssueEchange{kErreurSyncPC + echec, false, false, fusion};
   co_return IssueEchange{d.succesImport, true, false, true};
 }
-
 }  // namespace produitsCoopec

@@ -10,6 +10,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "documents/fichiers_temporaires.h"
 #include "impression/blocs_pdf.h"
@@ -18,10 +19,6 @@
 
 namespace bureauChange {
 namespace {
-QString prefBC(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
 void ajouterSommesBC(QMap<QString, double>& soldes, const Rows& lignes, const QString& deviseTravail,
                      double signe) {
   for (const Row& l : lignes) {
@@ -100,11 +97,11 @@ StylePdf centreBC(double taille, bool gras = false) {
 
 QMap<QString, double> soldesDuJour() {
   auto& db = DatabaseService::instance();
-  const QString idm = prefBC("idm");
-  const QString idSuc = prefBC("idsuc");
-  const QString email = prefBC("email");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
+  const QString email = preference::texte(QStringLiteral("email"));
   const QString aujourdhui = horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd"));
-  QString deviseTravail = prefBC("devise").trimmed();
+  QString deviseTravail = preference::texte(QStringLiteral("devise")).trimmed();
   if (deviseTravail.isEmpty()) deviseTravail = ChangeReglages::deviseLocale();
 
   QMap<QString, double> soldes;
@@ -131,7 +128,7 @@ QMap<QString, double> soldesDuJour() {
       db.rawQuery(QStringLiteral("SELECT devise, SUM(montant) AS somme FROM depenses WHERE status = "
                                  "'0' AND date_operation = ? AND idm = ? AND id_suc = ? AND user = ? "
                                  "GROUP BY devise"),
-                  {aujourdhui, idm, idSuc, prefBC("nom")}),
+                  {aujourdhui, idm, idSuc, preference::texte(QStringLiteral("nom"))}),
       deviseTravail, -1);
   return soldes;
 }
@@ -160,10 +157,10 @@ QString enregistrer(const ChangeComptoir& c) {
   const QDateTime t = horloge::maintenant();
   // Both rows share the stamp; the tail keeps two devices' exchanges of one millisecond apart.
   const QString cachet = QString::number(t.toMSecsSinceEpoch()) + queueIu();
-  const QString idm = prefBC("idm");
-  const QString idSuc = prefBC("idsuc");
-  const QString email = prefBC("email");
-  const QString nom = prefBC("nom");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
+  const QString email = preference::texte(QStringLiteral("email"));
+  const QString nom = preference::texte(QStringLiteral("nom"));
   const QString texte = libelle(c);
   const Row entree{{QStringLiteral("date_operation"), c.date},
                    {QStringLiteral("montant"), c.montant},
@@ -207,10 +204,12 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
   // onto a second page: 1 cm there keeps the voucher on one.
   DocumentPdf doc(FormatPdf{595.28, 419.53}.avecMarges(56.69, 28.35, 56.69, 28.35));
   doc.setTitre(QStringLiteral("BON DE CHANGE"));
-  doc.ajouter<TextePdf>(prefBC("nomsuccursale"), centreBC(18, true));
-  doc.ajouter<TextePdf>(prefBC("adresse", QStringLiteral("Adresse non définie")), centreBC(12));
-  doc.ajouter<TextePdf>(QStringLiteral("Tel: ") + prefBC("telephone", QStringLiteral("000000000")),
+  doc.ajouter<TextePdf>(preference::texte(QStringLiteral("nomsuccursale")), centreBC(18, true));
+  doc.ajouter<TextePdf>(preference::texte(QStringLiteral("adresse"), QStringLiteral("Adresse non définie")),
                         centreBC(12));
+  doc.ajouter<TextePdf>(
+      QStringLiteral("Tel: ") + preference::texte(QStringLiteral("telephone"), QStringLiteral("000000000")),
+      centreBC(12));
   doc.ajouter<EspacePdf>(10);
   doc.ajouter<TextePdf>(QStringLiteral("BON DE CHANGE"), centreBC(16, true));
   doc.ajouter<FiletPdf>();
@@ -228,7 +227,7 @@ QByteArray bonDeChange(const ChangeComptoir& c, const QDateTime& instant) {
       {QStringLiteral("Taux"), montants::formatFr(c.taux, 2)},
       {QStringLiteral("À remettre"), montants::formatFr(c.aRemettre, 2) + QLatin1Char(' ') + c.restitution}});
   doc.ajouter<EspacePdf>(30);
-  doc.ajouter<SignatureBC>(prefBC("nom", QStringLiteral("Caissier")));
+  doc.ajouter<SignatureBC>(preference::texte(QStringLiteral("nom"), QStringLiteral("Caissier")));
   return doc.produire();
 }
 

@@ -11,16 +11,18 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
 const QString CaisseChangeService::kChemin = QStringLiteral("/meruva/mob/api_caisse_change.php");
 
 namespace {
-QString prefCC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-bool ouiCC(const char* cle) { return prefCC(cle) == QLatin1String("oui"); }
+bool ouiCC(const char* cle) { return preference::texte(QString::fromLatin1(cle)) == QLatin1String("oui"); }
 bool enLigneCC() { return ouiCC("internet_only"); }
-QString succursaleCC(const QString& idSuc) { return idSuc.isEmpty() ? prefCC("idsuc") : idSuc; }
+QString succursaleCC(const QString& idSuc) {
+  return idSuc.isEmpty() ? preference::texte(QStringLiteral("idsuc")) : idSuc;
+}
 
 // Tails already given in the current millisecond: CHANGE_IN and CHANGE_OUT are written back to
 // back and the server keeps one row per iu.
@@ -47,11 +49,11 @@ Row ligneCC(const QString& date, const QString& devise, const QString& idSuc, co
   return Row{
       // The clock alone could repeat within a millisecond on two devices: the tail keeps it unique.
       {QStringLiteral("iu"), idMouvementCC(t)},
-      {QStringLiteral("idm"), prefCC("idm")},
+      {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
       {QStringLiteral("id_suc"), succursaleCC(idSuc)},
-      {QStringLiteral("caissier_iu"), prefCC("email")},
-      {QStringLiteral("caissier_nom"), prefCC("nom")},
-      {QStringLiteral("user"), prefCC("nom")},
+      {QStringLiteral("caissier_iu"), preference::texte(QStringLiteral("email"))},
+      {QStringLiteral("caissier_nom"), preference::texte(QStringLiteral("nom"))},
+      {QStringLiteral("user"), preference::texte(QStringLiteral("nom"))},
       {QStringLiteral("devise"), devise},
       {QStringLiteral("sens"), sens},
       {QStringLiteral("montant"), montant},
@@ -76,10 +78,11 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
   try {
     const QString suc = succursaleCC(idSuc);
     if (enLigneCC()) {
-      const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("get_soldes")},
-                                    {QStringLiteral("idm"), prefCC("idm")},
-                                    {QStringLiteral("id_suc"), suc},
-                                    {QStringLiteral("caissier_iu"), prefCC("email")}};
+      const ChampsFormulaire champs{
+          {QStringLiteral("action"), QStringLiteral("get_soldes")},
+          {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
+          {QStringLiteral("id_suc"), suc},
+          {QStringLiteral("caissier_iu"), preference::texte(QStringLiteral("email"))}};
       ReponseServeur r = co_await posterCC(champs, 15000);
       if (!r.lireJson() || r.statutHttp != 200 || !serveur::status(r.json)) co_return 0.0;
       for (const QJsonValue& v : serveur::data(r.json).toArray()) {
@@ -90,7 +93,8 @@ QCoro::Task<double> CaisseChangeService::soldeDisponible(QString devise, QString
       co_return 0.0;
     }
     Executor* db = co_await DatabaseService::instance().database();
-    const QVariantList args{prefCC("idm"), suc, prefCC("email"), devise};
+    const QVariantList args{preference::texte(QStringLiteral("idm")), suc,
+                            preference::texte(QStringLiteral("email")), devise};
     const Rows r = db->rawQuery(
         QStringLiteral("SELECT COALESCE(SUM(CASE WHEN sens = 'entree' THEN montant ELSE 0 END), 0) - "
                        "COALESCE(SUM(CASE WHEN sens = 'sortie' THEN montant ELSE 0 END), 0) AS solde "
@@ -153,7 +157,7 @@ bool CaisseChangeService::annulerMouvement(Executor& executor, const QString& re
   executor.update(
       QStringLiteral("caisse_change"),
       {{QStringLiteral("status"), QStringLiteral("1")}, {QStringLiteral("etat"), QStringLiteral("no")}},
-      QStringLiteral("idm = ? AND reference = ?"), {prefCC("idm"), ref});
+      QStringLiteral("idm = ? AND reference = ?"), {preference::texte(QStringLiteral("idm")), ref});
   return true;
 }
 
@@ -163,7 +167,7 @@ QCoro::Task<> CaisseChangeService::annulerMouvement(QString reference) {
   try {
     if (enLigneCC()) {
       const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("delete_operation")},
-                                    {QStringLiteral("idm"), prefCC("idm")},
+                                    {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))},
                                     {QStringLiteral("reference"), reference}};
       co_await posterCC(champs, 20000);
       co_return;

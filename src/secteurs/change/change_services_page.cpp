@@ -37,18 +37,13 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
 const QColor kBleuEditionCSP{0x15, 0x65, 0xC0};
-
-QLabel* etiquetteCSP(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  if (role) l->setProperty("role", QString::fromLatin1(role));
-  return l;
-}
 
 QString devisesCSP(const QVariantMap& p) {
   return p.value(QStringLiteral("provenance")).toString() + QStringLiteral(" → ") +
@@ -63,7 +58,7 @@ void decimalCSP(QLineEdit* c) {
 
 QComboBox* choixCSP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
                     const QList<std::pair<QString, QString>>& choix, const QString& valeur) {
-  col->addWidget(etiquetteCSP(libelle, parent));
+  col->addWidget(libelle::simple(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -158,11 +153,11 @@ ChangeServicesPage::ChangeServicesPage(QWidget* parent) : QWidget(parent) {
   auto* videPage = new QWidget(_pile);
   auto* lv = new QVBoxLayout(videPage);
   lv->addStretch();
-  auto* icone = etiquetteCSP(QStringLiteral("💱"), videPage);
+  auto* icone = libelle::simple(QStringLiteral("💱"), videPage);
   icone->setStyleSheet(QStringLiteral("font-size: 64px;"));
   icone->setAlignment(Qt::AlignHCenter);
   lv->addWidget(icone);
-  _vide = etiquetteCSP(QString(), videPage, "discret");
+  _vide = libelle::simple(QString(), videPage, "discret");
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignHCenter);
   lv->addWidget(_vide);
@@ -309,10 +304,10 @@ void ChangeServicesPage::_dessiner() {
     auto* lc = new QHBoxLayout(carte);
     lc->setContentsMargins(16, 10, 8, 10);
     auto* textes = new QVBoxLayout;
-    auto* titre = etiquetteCSP(devisesCSP(p), carte);
+    auto* titre = libelle::simple(devisesCSP(p), carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     textes->addWidget(titre);
-    textes->addWidget(etiquetteCSP(
+    textes->addWidget(libelle::simple(
         QStringLiteral("Achat: ") + montants::formatSimple(p.value(QStringLiteral("taux_achat")).toDouble()) +
             QStringLiteral(" / Vente: ") +
             montants::formatSimple(p.value(QStringLiteral("taux_vente")).toDouble()),
@@ -390,9 +385,9 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   auto* col = new QVBoxLayout(d);
   col->setContentsMargins(22, 18, 22, 16);
   col->setSpacing(8);
-  col->addWidget(etiquetteCSP(titre, d, "titre"));
+  col->addWidget(libelle::simple(titre, d, "titre"));
   const auto champ = [&](const char* objet, const QString& libelle) {
-    col->addWidget(etiquetteCSP(libelle, d));
+    col->addWidget(libelle::simple(libelle, d));
     auto* ligne = new QHBoxLayout;
     auto* c = new QLineEdit(d);
     c->setObjectName(QString::fromLatin1(objet));
@@ -483,7 +478,7 @@ QCoro::Task<> ChangeServicesPage::_transferer(bool exporter, QDate debut, QDate 
   auto* la = new QHBoxLayout(attente);
   la->setContentsMargins(22, 18, 22, 18);
   la->addWidget(new Anneau(28, attente));
-  la->addWidget(etiquetteCSP(
+  la->addWidget(libelle::simple(
       exporter ? QStringLiteral("Export en cours...") : QStringLiteral("Import en cours..."), attente));
   QPointer<QDialog> garde(attente);
   attente->show();
@@ -661,9 +656,9 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   carte->setProperty("role", "carte");
   auto* lc = new QHBoxLayout(carte);
   lc->setContentsMargins(14, 10, 14, 10);
-  lc->addWidget(etiquetteCSP(devisesCSP(paire) + QStringLiteral("   ·   Taux"), carte, "discret"));
+  lc->addWidget(libelle::simple(devisesCSP(paire) + QStringLiteral("   ·   Taux"), carte, "discret"));
   lc->addStretch();
-  auto* taux = etiquetteCSP(montants::formatSimple(ServicesChange::tauxApplique(paire)), carte);
+  auto* taux = libelle::simple(montants::formatSimple(ServicesChange::tauxApplique(paire)), carte);
   taux->setObjectName(QStringLiteral("tauxApplique"));
   taux->setStyleSheet(QStringLiteral("font-weight: 700;"));
   lc->addWidget(taux);
@@ -682,9 +677,9 @@ void ChangeServicesPage::ouvrirOperation(const QVariantMap& paire) {
   lb->setContentsMargins(14, 10, 14, 10);
   const auto ligneResultat = [&](const QString& libelle, const char* nom) {
     auto* l = new QHBoxLayout;
-    l->addWidget(etiquetteCSP(libelle, boite));
+    l->addWidget(libelle::simple(libelle, boite));
     l->addStretch();
-    auto* v = etiquetteCSP(QString(), boite);
+    auto* v = libelle::simple(QString(), boite);
     v->setObjectName(QString::fromLatin1(nom));
     v->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     l->addWidget(v);
@@ -747,10 +742,10 @@ void ChangeServicesPage::_ouvrirClient(QPointer<QDialog> feuille, double montant
   auto* col = new QVBoxLayout(d);
   col->setContentsMargins(20, 18, 20, 16);
   col->setSpacing(8);
-  auto* titre = etiquetteCSP(QStringLiteral("Informations client"), d, "titre");
+  auto* titre = libelle::simple(QStringLiteral("Informations client"), d, "titre");
   col->addWidget(titre);
   const auto champ = [&](const char* nom, const QString& libelle) {
-    col->addWidget(etiquetteCSP(libelle, d));
+    col->addWidget(libelle::simple(libelle, d));
     auto* c = new QLineEdit(d);
     c->setObjectName(QString::fromLatin1(nom));
     c->setAccessibleName(libelle.trimmed());

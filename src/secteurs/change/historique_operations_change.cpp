@@ -17,16 +17,11 @@
 #include "ui/anneau.h"
 #include "ui/barre_filtre_periode.h"
 #include "ui/barre_message.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* texteHOC(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 QString valeurHOC(const QVariantMap& o, const char* cle) {
   return o.value(QString::fromLatin1(cle)).toString();
 }
@@ -50,7 +45,7 @@ HistoriqueOperationsChange::HistoriqueOperationsChange(bool enLigne, bool admin,
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* vide = texteHOC(QStringLiteral("Aucune opération trouvée"), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucune opération trouvée"), _pile, "discret");
   vide->setObjectName(QStringLiteral("aucuneOperation"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -120,8 +115,8 @@ void HistoriqueOperationsChange::_dessiner() {
     lc->setContentsMargins(12, 12, 12, 12);
     lc->setSpacing(4);
     auto* tete = new QHBoxLayout;
-    auto* titre =
-        texteHOC(valeurHOC(o, "provenance") + QStringLiteral(" → ") + valeurHOC(o, "restituer"), carte);
+    auto* titre = libelle::simple(
+        valeurHOC(o, "provenance") + QStringLiteral(" → ") + valeurHOC(o, "restituer"), carte);
     titre->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     tete->addWidget(titre, 1);
     if (_admin) {
@@ -141,9 +136,9 @@ void HistoriqueOperationsChange::_dessiner() {
     lc->addLayout(tete);
     const auto detail = [&](const QString& libelle, const QString& valeur, bool profit = false) {
       auto* l = new QHBoxLayout;
-      auto* g = texteHOC(libelle + QStringLiteral(" :"), carte, "discret");
+      auto* g = libelle::simple(libelle + QStringLiteral(" :"), carte, "discret");
       g->setFixedWidth(110);
-      auto* v = texteHOC(valeur, carte);
+      auto* v = libelle::simple(valeur, carte);
       if (profit) {
         v->setObjectName(QStringLiteral("profit"));
         v->setStyleSheet(QStringLiteral("font-weight: 700; color: #2E7D32;"));
@@ -170,7 +165,7 @@ void HistoriqueOperationsChange::_dessiner() {
     const QString client = valeurHOC(o, "client"), tel = valeurHOC(o, "tel_client");
     detail(QStringLiteral("Client"), client.isEmpty() ? QStringLiteral("Non spécifié") : client);
     detail(QStringLiteral("Téléphone"), tel.isEmpty() ? QStringLiteral("Non spécifié") : tel);
-    auto* agent = texteHOC(QStringLiteral("Agent: ") + ServicesChange::operateur(o), carte, "discret");
+    auto* agent = libelle::simple(QStringLiteral("Agent: ") + ServicesChange::operateur(o), carte, "discret");
     agent->setStyleSheet(QStringLiteral("font-size: 11px;"));
     lc->addWidget(agent);
     _liste->addWidget(carte);

@@ -19,6 +19,7 @@
 #include "core/chemins.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -33,6 +34,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
 
@@ -44,17 +46,16 @@ QString valeurITC(const QVariantMap& op, const char* cle) {
 QString operateurITC(const QVariantMap& op, const ImpressionTransactionChange::Entete& e) {
   return valeurITC(op, "nom_user").trimmed().isEmpty() ? e.nom : ServicesChange::operateur(op);
 }
-QString montantITC(const QVariantMap& op, const char* cle) {
-  return montants::formatFr(op.value(QString::fromLatin1(cle)).toDouble());
-}
 QString tauxITC(const QVariantMap& op) {
   return montants::formatSimple(op.value(QStringLiteral("taux_applique")).toDouble());
 }
 QString donneITC(const QVariantMap& op) {
-  return montantITC(op, "montant_recu") + QLatin1Char(' ') + valeurITC(op, "provenance");
+  return montants::formatFr(lecteurNombre::champ(op, "montant_recu")) + QLatin1Char(' ') +
+         valeurITC(op, "provenance");
 }
 QString recuITC(const QVariantMap& op) {
-  return montantITC(op, "montant_remis") + QLatin1Char(' ') + valeurITC(op, "restituer");
+  return montants::formatFr(lecteurNombre::champ(op, "montant_remis")) + QLatin1Char(' ') +
+         valeurITC(op, "restituer");
 }
 
 StylePdf styleITC(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
@@ -246,13 +247,6 @@ QByteArray logoITC() {
   }
   return {};
 }
-
-QLabel* texteEcranITC(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 }  // namespace
 
 ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, QWidget* parent)
@@ -299,7 +293,7 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   carte->setMaximumWidth(620);
   auto* lcar = new QVBoxLayout(carte);
   lcar->setContentsMargins(18, 16, 18, 16);
-  lcar->addWidget(texteEcranITC(QStringLiteral("Détail de l'opération"), carte, "sous-titre"));
+  lcar->addWidget(libelle::simple(QStringLiteral("Détail de l'opération"), carte, "sous-titre"));
   const auto filet = [&] {
     auto* f = new QFrame(carte);
     f->setFrameShape(QFrame::HLine);
@@ -312,9 +306,9 @@ ImpressionTransactionChange::ImpressionTransactionChange(QVariantMap operation, 
   int i = 0;
   const auto ligne = [&](const char* libelle, const QString& valeur) {
     auto* l = new QHBoxLayout;
-    auto* g = texteEcranITC(QString::fromUtf8(libelle), carte);
+    auto* g = libelle::simple(QString::fromUtf8(libelle), carte);
     g->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto* v = texteEcranITC(valeur, carte);
+    auto* v = libelle::simple(valeur, carte);
     v->setObjectName(QStringLiteral("detail_%1").arg(i++));
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setWordWrap(true);
@@ -414,7 +408,7 @@ void ImpressionTransactionChange::ouvrirFormat() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
-  l->addWidget(texteEcranITC(QStringLiteral("Format d'impression"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Format d'impression"), d, "titre"));
   const std::pair<const char*, const char*> choix[] = {{"thermique", "Format Thermique (80mm)"},
                                                        {"a4", "Format A4"}};
   auto* choisi = new QString(_format);

@@ -13,6 +13,7 @@
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/change/caisse_change_service.h"
 #include "secteurs/change/change_reglages.h"
@@ -21,18 +22,9 @@ const QString ServicesChange::kCheminPaires = QStringLiteral("/meruva/mob/api_pr
 const QString ServicesChange::kCheminOperations = QStringLiteral("/meruva/mob/api_operations_change.php");
 
 namespace {
-QString prefSCH(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-
 // Tails already given in the current second.
 QString secondeDerniereSCH;
 QSet<QString> queuesSCH;
-
-double nombreSCH(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0.0;
-}
 
 // A rate or an amount as typed: one decimal comma or point, no other text.
 std::optional<double> saisieSCH(const QString& texte) {
@@ -113,12 +105,14 @@ QVariantMap ServicesChange::normaliserPaire(QVariantMap paire) {
   const qint64 id = paire.value(QStringLiteral("id")).toString().trimmed().toLongLong(&ok);
   paire.insert(QStringLiteral("id"), ok ? id : 0);
   for (const char* c : {"taux_achat", "taux_vente"})
-    paire.insert(QString::fromLatin1(c), nombreSCH(paire.value(QString::fromLatin1(c))));
+    paire.insert(QString::fromLatin1(c),
+                 lecteurNombre::valeur(paire.value(QString::fromLatin1(c))).value_or(0));
   return paire;
 }
 
 QCoro::Task<QList<QVariantMap>> ServicesChange::chargerPaires(bool enLigne) {
-  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   QList<QVariantMap> paires;
   if (enLigne) {
     const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("list")},
@@ -154,7 +148,8 @@ QString ServicesChange::refusSaisie(const SaisiePaire& s) {
 }
 
 QCoro::Task<bool> ServicesChange::coupleExiste(SaisiePaire s, bool enLigne) {
-  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   if (enLigne) {
     ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("combination")},
                             {QStringLiteral("provenance"), s.provenance},
@@ -200,8 +195,9 @@ QCoro::Task<ServicesChange::Issue> ServicesChange::enregistrerPaire(SaisiePaire 
     }
     co_return Issue{QStringLiteral("Service change modifié"), QStringLiteral("bleu")};
   }
-  valeurs << std::pair<QString, QVariant>{QStringLiteral("idm"), prefSCH("idm")}
-          << std::pair<QString, QVariant>{QStringLiteral("id_suc"), prefSCH("idsuc")}
+  valeurs << std::pair<QString, QVariant>{QStringLiteral("idm"), preference::texte(QStringLiteral("idm"))}
+          << std::pair<QString, QVariant>{QStringLiteral("id_suc"),
+                                          preference::texte(QStringLiteral("idsuc"))}
           << std::pair<QString, QVariant>{QStringLiteral("status"), QStringLiteral("0")}
           << std::pair<QString, QVariant>{QStringLiteral("iu"), nouvelIu()};
   if (enLigne) {
@@ -234,7 +230,9 @@ QCoro::Task<> ServicesChange::supprimerPaire(qint64 id, bool enLigne) {
 
 double ServicesChange::tauxApplique(const QVariantMap& paire) {
   const bool vente = paire.value(QStringLiteral("type_taux")).toString() == QLatin1String("vente");
-  return nombreSCH(paire.value(vente ? QStringLiteral("taux_vente") : QStringLiteral("taux_achat")));
+  return lecteurNombre::valeur(
+             paire.value(vente ? QStringLiteral("taux_vente") : QStringLiteral("taux_achat")))
+      .value_or(0);
 }
 
 namespace {
@@ -250,8 +248,8 @@ double ServicesChange::montantRemis(const QVariantMap& paire, double recu) {
 }
 
 double ServicesChange::profit(const QVariantMap& paire, double recu) {
-  const double a = nombreSCH(paire.value(QStringLiteral("taux_achat")));
-  const double v = nombreSCH(paire.value(QStringLiteral("taux_vente")));
+  const double a = lecteurNombre::champ(paire, "taux_achat");
+  const double v = lecteurNombre::champ(paire, "taux_vente");
   if (diviseSCH(paire)) return std::abs(quotientSCH(recu, v) - quotientSCH(recu, a));
   return std::abs(recu * v - recu * a);
 }
@@ -264,9 +262,11 @@ double ServicesChange::lireMontant(const QString& texte) {
 QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVariantMap paire, double recu,
                                                                             QString client,
                                                                             QString telephone) {
-  const QString idm = prefSCH("idm"), idSuc = prefSCH("idsuc"), email = prefSCH("email"),
-                nom = prefSCH("nom");
-  const bool enLigne = prefSCH("internet_only") == QLatin1String("oui");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc")),
+                email = preference::texte(QStringLiteral("email")),
+                nom = preference::texte(QStringLiteral("nom"));
+  const bool enLigne = preference::texte(QStringLiteral("internet_only")) == QLatin1String("oui");
   Executor* db = co_await DatabaseService::instance().database();
   if (QString refus = co_await ChangeReglages::motifSiCapitalManquant(db, idm); !refus.isEmpty())
     co_return Operation{refus, {}};
@@ -332,7 +332,9 @@ QCoro::Task<ServicesChange::Operation> ServicesChange::enregistrerOperation(QVar
 }
 
 QString ServicesChange::scopeIdSuc() {
-  return prefSCH("role") == QLatin1String("Admin") ? QString() : prefSCH("idsuc");
+  return preference::texte(QStringLiteral("role")) == QLatin1String("Admin")
+             ? QString()
+             : preference::texte(QStringLiteral("idsuc"));
 }
 
 QString ServicesChange::operateur(const QVariantMap& operation) {
@@ -366,7 +368,7 @@ std::pair<QDate, QDate> ServicesChange::moisCourant() {
 QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, QDate fin, bool enLigne) {
   QList<QVariantMap> ops;
   try {
-    const QString idm = prefSCH("idm");
+    const QString idm = preference::texte(QStringLiteral("idm"));
     const QString jour = QStringLiteral("yyyy-MM-dd");
     if (enLigne) {
       const ChampsFormulaire champs{
@@ -383,7 +385,7 @@ QCoro::Task<QList<QVariantMap>> ServicesChange::chargerOperations(QDate debut, Q
     Executor* db = co_await DatabaseService::instance().database();
     QString sql =
         QStringLiteral("SELECT * FROM operations_changes WHERE status = '0' AND idm = ? AND id_suc = ?");
-    QVariantList args{idm, prefSCH("idsuc")};
+    QVariantList args{idm, preference::texte(QStringLiteral("idsuc"))};
     if (debut.isValid()) {
       sql += QStringLiteral(" AND date_operation >= ?");
       args << debut.toString(jour);
@@ -421,7 +423,7 @@ QCoro::Task<> ServicesChange::supprimerOperation(qint64 id, QString iu, bool enL
 }
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::importerOperations(QDate debut, QDate fin) {
-  const QString idm = prefSCH("idm");
+  const QString idm = preference::texte(QStringLiteral("idm"));
   const QString jour = QStringLiteral("yyyy-MM-dd");
   const ChampsFormulaire champs{{QStringLiteral("action"), QStringLiteral("sync_import")},
                                 {QStringLiteral("idm"), idm},
@@ -488,7 +490,7 @@ int compteSCH(const QJsonValue& v) {
 }  // namespace
 
 QCoro::Task<ServicesChange::Transfert> ServicesChange::exporterOperations(QDate debut, QDate fin) {
-  const QString idm = prefSCH("idm");
+  const QString idm = preference::texte(QStringLiteral("idm"));
   const QString jour = QStringLiteral("yyyy-MM-dd");
   Executor* db = co_await DatabaseService::instance().database();
   const QVariantList args{idm, debut.toString(jour), fin.addDays(1).toString(jour)};

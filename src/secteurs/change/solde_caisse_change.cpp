@@ -14,6 +14,7 @@
 #include "core/horloge.h"
 #include "core/iu_util.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "secteurs/change/caisse_change_service.h"
@@ -24,8 +25,6 @@ const QString SoldeCaisseChange::kBanque = QStringLiteral("__BANQUE__");
 namespace {
 const QString kTableSCC = QStringLiteral("caisse_change");
 bool panneInitialSCC = false;
-
-QString prefSCC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 QCoro::Task<ReponseServeur> posterSCC(ChampsFormulaire champs, int delaiMs) {
   co_return co_await ServeurClient::instance().postFormulaire(CaisseChangeService::kChemin, champs,
@@ -141,17 +140,17 @@ int entierSCC(const QJsonValue& v) {
 
 ContexteSoldeCaisse ContexteSoldeCaisse::lire() {
   ContexteSoldeCaisse c;
-  c.enLigne = prefSCC("internet_only") == QLatin1String("oui");
-  c.reglesFonds = prefSCC("solde_conditionne_sortie") == QLatin1String("oui");
-  c.idm = prefSCC("idm");
-  c.idSuc = prefSCC("idsuc");
-  c.role = prefSCC("role");
-  c.nom = prefSCC("nom");
-  c.email = prefSCC("email");
-  c.nomSuccursale = prefSCC("nomsuccursale");
-  c.entreprise = prefSCC("entreprise");
-  c.adresse = prefSCC("adresse");
-  c.telephone = prefSCC("telephone");
+  c.enLigne = preference::texte(QStringLiteral("internet_only")) == QLatin1String("oui");
+  c.reglesFonds = preference::texte(QStringLiteral("solde_conditionne_sortie")) == QLatin1String("oui");
+  c.idm = preference::texte(QStringLiteral("idm"));
+  c.idSuc = preference::texte(QStringLiteral("idsuc"));
+  c.role = preference::texte(QStringLiteral("role"));
+  c.nom = preference::texte(QStringLiteral("nom"));
+  c.email = preference::texte(QStringLiteral("email"));
+  c.nomSuccursale = preference::texte(QStringLiteral("nomsuccursale"));
+  c.entreprise = preference::texte(QStringLiteral("entreprise"));
+  c.adresse = preference::texte(QStringLiteral("adresse"));
+  c.telephone = preference::texte(QStringLiteral("telephone"));
   return c;
 }
 

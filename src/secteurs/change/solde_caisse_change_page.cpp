@@ -39,6 +39,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -50,15 +51,8 @@ const QColor kOrangeSCP{0xE6, 0x51, 0x00};
 const QColor kGrisBleuSCP{0x54, 0x6E, 0x7A};
 SoldeCaisseChangePage::ChoixPeriode choixPeriodeSCP;
 
-QLabel* etiquetteSCP(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", QString::fromLatin1(role));
-  return l;
-}
-
 QLabel* grasSCP(const QString& texte, QWidget* parent, int taille = 0) {
-  auto* l = etiquetteSCP(texte, parent);
+  auto* l = libelle::simple(texte, parent);
   l->setStyleSheet(QStringLiteral("font-weight: 700;") +
                    (taille ? QStringLiteral(" font-size: %1px;").arg(taille) : QString()));
   return l;
@@ -97,7 +91,7 @@ QWidget* pucesSCP(QWidget* parent, const QStringList& textes) {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(6);
   for (const QString& t : textes) {
-    auto* p = etiquetteSCP(t, w);
+    auto* p = libelle::simple(t, w);
     p->setProperty("role", QStringLiteral("puce"));
     p->setStyleSheet(
         QStringLiteral("border: 1px solid palette(mid); border-radius: 10px; padding: 3px 10px;"));
@@ -138,26 +132,26 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
   w->setObjectName(QStringLiteral("mouvement"));
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(4, 6, 4, 6);
-  auto* fleche = etiquetteSCP(entree ? QStringLiteral("↙") : QStringLiteral("↗"), w);
+  auto* fleche = libelle::simple(entree ? QStringLiteral("↙") : QStringLiteral("↗"), w);
   fleche->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 700;")
                             .arg((theme::estSombre() ? couleur.lighter(150) : couleur).name()));
   l->addWidget(fleche);
   auto* col = new QVBoxLayout;
   const QString libelle = enTexte::champ(r, "libelle").trimmed();
   auto* titre =
-      etiquetteSCP(libelle.isEmpty() ? SoldeCaisseChange::typeFr(enTexte::champ(r, "type")) : libelle, w);
+      libelle::simple(libelle.isEmpty() ? SoldeCaisseChange::typeFr(enTexte::champ(r, "type")) : libelle, w);
   titre->setObjectName(QStringLiteral("libelleMouvement"));
   col->addWidget(titre);
   QString quand = enTexte::champ(r, "date_operation");
   if (!enTexte::champ(r, "heure").isEmpty()) quand += QStringLiteral(" · ") + enTexte::champ(r, "heure");
-  auto* date = etiquetteSCP(quand, w, "discret");
+  auto* date = libelle::simple(quand, w, "discret");
   date->setObjectName(QStringLiteral("dateMouvement"));
   col->addWidget(date);
   l->addLayout(col, 1);
-  auto* montant = etiquetteSCP((entree ? QStringLiteral("+") : QStringLiteral("-")) +
-                                   puceSCP(SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant"))),
-                                           enTexte::champ(r, "devise")),
-                               w);
+  auto* montant = libelle::simple((entree ? QStringLiteral("+") : QStringLiteral("-")) +
+                                      puceSCP(SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant"))),
+                                              enTexte::champ(r, "devise")),
+                                  w);
   montant->setObjectName(QStringLiteral("montantMouvement"));
   montant->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;")
                              .arg((theme::estSombre() ? couleur.lighter(150) : couleur).name()));
@@ -167,7 +161,7 @@ QWidget* ligneMouvementSCP(QWidget* parent, const Row& r) {
 
 QPushButton* boutonChampSCP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
                             const QString& icone) {
-  col->addWidget(etiquetteSCP(icone + QLatin1Char(' ') + libelle, parent));
+  col->addWidget(libelle::simple(icone + QLatin1Char(' ') + libelle, parent));
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(nom));
   b->setAccessibleName(libelle);
@@ -179,7 +173,7 @@ QPushButton* boutonChampSCP(QVBoxLayout* col, QWidget* parent, const char* nom, 
 
 QComboBox* listeSCP(QVBoxLayout* col, QWidget* parent, const char* nom, const QString& libelle,
                     const QString& icone) {
-  col->addWidget(etiquetteSCP(icone + QLatin1Char(' ') + libelle, parent));
+  col->addWidget(libelle::simple(icone + QLatin1Char(' ') + libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(QString::fromLatin1(nom));
   c->setAccessibleName(libelle);
@@ -494,7 +488,7 @@ QWidget* SoldeCaisseChangePage::_mesSoldesCard(QWidget* parent) {
       puces << puceSCP(SoldeCaisseChange::toDouble(r.value(QStringLiteral("solde"))),
                        enTexte::champ(r, "devise"));
   if (puces.isEmpty()) {
-    auto* vide = etiquetteSCP(QStringLiteral("Aucun solde pour le moment"), carte, "discret");
+    auto* vide = libelle::simple(QStringLiteral("Aucun solde pour le moment"), carte, "discret");
     vide->setObjectName(QStringLiteral("videSoldes"));
     l->addWidget(vide);
   } else {
@@ -510,7 +504,7 @@ QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(8);
   if (_soldes.isEmpty()) {
-    auto* vide = etiquetteSCP(QStringLiteral("Aucun solde enregistré"), w, "discret");
+    auto* vide = libelle::simple(QStringLiteral("Aucun solde enregistré"), w, "discret");
     vide->setObjectName(QStringLiteral("videSoldes"));
     l->addWidget(vide);
     return w;
@@ -522,7 +516,7 @@ QWidget* SoldeCaisseChangePage::_soldesAdmin(QWidget* parent) {
     carte->setProperty("role", "carte");
     auto* lc = new QHBoxLayout(carte);
     lc->setContentsMargins(14, 10, 14, 10);
-    lc->addWidget(etiquetteSCP(QStringLiteral("👤"), carte));
+    lc->addWidget(libelle::simple(QStringLiteral("👤"), carte));
     auto* col = new QVBoxLayout;
     auto* titre = grasSCP(libelle, carte);
     titre->setObjectName(QStringLiteral("libelleCaissier"));
@@ -545,17 +539,17 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
     carte->setProperty("role", "carte");
     auto* l = new QHBoxLayout(carte);
     l->setContentsMargins(16, 12, 16, 12);
-    l->addWidget(etiquetteSCP(QStringLiteral("🏦"), carte));
+    l->addWidget(libelle::simple(QStringLiteral("🏦"), carte));
     auto* col = new QVBoxLayout;
     col->addWidget(grasSCP(QStringLiteral("Capital de départ"), carte, 15));
     auto* texte =
-        etiquetteSCP(QStringLiteral("Pour un bureau agréé : enregistrez le capital déposé en banque. Vous "
-                                    "pourrez ensuite en retirer vers vos agences et y redéposer."),
-                     carte, "discret");
+        libelle::simple(QStringLiteral("Pour un bureau agréé : enregistrez le capital déposé en banque. Vous "
+                                       "pourrez ensuite en retirer vers vos agences et y redéposer."),
+                        carte, "discret");
     texte->setWordWrap(true);
     col->addWidget(texte);
     l->addLayout(col, 1);
-    l->addWidget(etiquetteSCP(QStringLiteral("➕"), carte));
+    l->addWidget(libelle::simple(QStringLiteral("➕"), carte));
     return carte;
   }
   auto* carte = new QFrame(parent);
@@ -585,18 +579,18 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
   auto* lb = new QHBoxLayout(banque);
   lb->setContentsMargins(12, 8, 12, 8);
   auto* cb = new QVBoxLayout;
-  cb->addWidget(etiquetteSCP(QStringLiteral("En banque"), banque, "discret"));
+  cb->addWidget(libelle::simple(QStringLiteral("En banque"), banque, "discret"));
   auto* montantBanque = grasSCP(SoldeCaisseChange::montants(_niveaux.banque), banque);
   montantBanque->setObjectName(QStringLiteral("montantBanque"));
   cb->addWidget(montantBanque);
   lb->addLayout(cb, 1);
-  lb->addWidget(etiquetteSCP(QStringLiteral("🕘"), banque));
+  lb->addWidget(libelle::simple(QStringLiteral("🕘"), banque));
   l->addWidget(banque);
 
   l->addWidget(grasSCP(QStringLiteral("Dans les agences"), carte));
   if (_niveaux.agences.isEmpty()) {
     auto* rien =
-        etiquetteSCP(QStringLiteral("Rien n'a encore été retiré vers une agence."), carte, "discret");
+        libelle::simple(QStringLiteral("Rien n'a encore été retiré vers une agence."), carte, "discret");
     rien->setObjectName(QStringLiteral("rienEnAgence"));
     l->addWidget(rien);
   }
@@ -610,13 +604,13 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
     QBoxLayout* la = large ? static_cast<QBoxLayout*>(new QHBoxLayout(ligne)) : new QVBoxLayout(ligne);
     la->setContentsMargins(4, 6, 4, 6);
     auto* nom =
-        etiquetteSCP((ouverte ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + _nomSuccursale(id), ligne);
+        libelle::simple((ouverte ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + _nomSuccursale(id), ligne);
     la->addWidget(nom, 1);
-    la->addWidget(etiquetteSCP(SoldeCaisseChange::montants(montantsAgence), ligne));
+    la->addWidget(libelle::simple(SoldeCaisseChange::montants(montantsAgence), ligne));
     l->addWidget(ligne);
     if (ouverte) {
       if (_detenteursOuverts.isEmpty()) {
-        auto* aucun = etiquetteSCP(QStringLiteral("Aucun détenteur"), carte, "discret");
+        auto* aucun = libelle::simple(QStringLiteral("Aucun détenteur"), carte, "discret");
         aucun->setObjectName(QStringLiteral("aucunDetenteur"));
         aucun->setContentsMargins(28, 0, 0, 0);
         l->addWidget(aucun);
@@ -627,11 +621,11 @@ QWidget* SoldeCaisseChangePage::_carteOuEstArgent(QWidget* parent) {
         h->setObjectName(QStringLiteral("detenteur"));
         auto* lh = new QHBoxLayout(h);
         lh->setContentsMargins(28, 4, 4, 4);
-        lh->addWidget(etiquetteSCP(QStringLiteral("👤 ") + d.libelle(), h), 1);
-        auto* m = etiquetteSCP(SoldeCaisseChange::montants(d.soldes), h);
+        lh->addWidget(libelle::simple(QStringLiteral("👤 ") + d.libelle(), h), 1);
+        auto* m = libelle::simple(SoldeCaisseChange::montants(d.soldes), h);
         m->setStyleSheet(QStringLiteral("font-weight: 600;"));
         lh->addWidget(m);
-        lh->addWidget(etiquetteSCP(QStringLiteral("🕘"), h));
+        lh->addWidget(libelle::simple(QStringLiteral("🕘"), h));
         l->addWidget(h);
       }
     }
@@ -713,13 +707,13 @@ void SoldeCaisseChangePage::_ouvrirHistoriqueDetenteur(const QString& iu, const 
           if (!page || !f || n != e->demande) co_return;
           viderSCP(z);
           if (!erreur.isEmpty()) {
-            auto* l = etiquetteSCP(QStringLiteral("Erreur : ") + erreur, parent);
+            auto* l = libelle::simple(QStringLiteral("Erreur : ") + erreur, parent);
             l->setObjectName(QStringLiteral("erreurHistorique"));
             l->setWordWrap(true);
             l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
             z->addWidget(l);
           } else if (lignes.isEmpty()) {
-            auto* l = etiquetteSCP(QStringLiteral("Aucun mouvement sur cette période"), parent, "discret");
+            auto* l = libelle::simple(QStringLiteral("Aucun mouvement sur cette période"), parent, "discret");
             l->setObjectName(QStringLiteral("videHistorique"));
             z->addWidget(l);
           }
@@ -910,7 +904,7 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     QWidget* c = col->parentWidget();
     d->setProperty("idSuc", ctx.idSuc);
     if (!aide.isEmpty()) {
-      auto* l = etiquetteSCP(aide, c, "discret");
+      auto* l = libelle::simple(aide, c, "discret");
       l->setWordWrap(true);
       col->addWidget(l);
     }
@@ -958,14 +952,14 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
         invite->setObjectName(QStringLiteral("inviteCompteTreso"));
         invite->setFrameShape(QFrame::StyledPanel);
         auto* li = new QHBoxLayout(invite);
-        li->addWidget(etiquetteSCP(QStringLiteral("🏦"), invite));
-        auto* t =
-            etiquetteSCP(QStringLiteral("Aucun compte de trésorerie. Touchez ici pour en créer un (coffre, "
-                                        "banque, flottant) et suivre d'où vient l'argent de chaque caisse."),
-                         invite, "discret");
+        li->addWidget(libelle::simple(QStringLiteral("🏦"), invite));
+        auto* t = libelle::simple(
+            QStringLiteral("Aucun compte de trésorerie. Touchez ici pour en créer un (coffre, "
+                           "banque, flottant) et suivre d'où vient l'argent de chaque caisse."),
+            invite, "discret");
         t->setWordWrap(true);
         li->addWidget(t, 1);
-        li->addWidget(etiquetteSCP(QStringLiteral("›"), invite));
+        li->addWidget(libelle::simple(QStringLiteral("›"), invite));
         col->addWidget(invite);
       } else {
         compte =
@@ -976,14 +970,14 @@ QCoro::Task<> SoldeCaisseChangePage::_ouvrirFormulaire(QString quoi) {
     QComboBox* devise = listeSCP(col, c, "devise", QStringLiteral("Devise"), QStringLiteral("💵"));
     devise->addItems(devises);
     champDateSCP(col, d, "date", QStringLiteral("Date"), horloge::maintenant().date());
-    col->addWidget(etiquetteSCP(QStringLiteral("🔢 Montant"), c));
+    col->addWidget(libelle::simple(QStringLiteral("🔢 Montant"), c));
     auto* ligneMontant = new QHBoxLayout;
     auto* montant = new QLineEdit(c);
     montant->setObjectName(QStringLiteral("montant"));
     montant->setAccessibleName(QStringLiteral("Montant"));
     montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     ligneMontant->addWidget(montant, 1);
-    auto* code = etiquetteSCP(devise->currentText(), c);
+    auto* code = libelle::simple(devise->currentText(), c);
     code->setObjectName(QStringLiteral("codeDevise"));
     ligneMontant->addWidget(code);
     col->addLayout(ligneMontant);
@@ -1200,7 +1194,7 @@ void SoldeCaisseChangePage::_showHistorySheet() {
           viderSCP(z);
           f->setProperty("lignes", int(lignes.size()));
           if (!erreur.isEmpty()) {
-            auto* l = etiquetteSCP(QStringLiteral("Erreur : ") + erreur, parent);
+            auto* l = libelle::simple(QStringLiteral("Erreur : ") + erreur, parent);
             l->setObjectName(QStringLiteral("erreurHistorique"));
             l->setWordWrap(true);
             l->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kRougeErreur.name()));
@@ -1208,7 +1202,7 @@ void SoldeCaisseChangePage::_showHistorySheet() {
             co_return;
           }
           if (lignes.isEmpty()) {
-            auto* l = etiquetteSCP(QStringLiteral("Aucune opération"), parent, "discret");
+            auto* l = libelle::simple(QStringLiteral("Aucune opération"), parent, "discret");
             l->setObjectName(QStringLiteral("videHistorique"));
             z->addWidget(l);
           }
@@ -1227,7 +1221,7 @@ void SoldeCaisseChangePage::_showHistorySheet() {
             tuile->setProperty("role", "carte");
             auto* lt = new QHBoxLayout(tuile);
             lt->setContentsMargins(12, 8, 12, 8);
-            auto* badge = etiquetteSCP(icone, tuile);
+            auto* badge = libelle::simple(icone, tuile);
             badge->setFixedSize(36, 36);
             badge->setAlignment(Qt::AlignCenter);
             badge->setStyleSheet(
@@ -1239,22 +1233,23 @@ void SoldeCaisseChangePage::_showHistorySheet() {
             lt->addWidget(badge);
             auto* c = new QVBoxLayout;
             c->addWidget(grasSCP(SoldeCaisseChange::typeFr(type), tuile));
-            auto* lib = etiquetteSCP(r.contains(QStringLiteral("libelle")) ? enTexte::champ(r, "libelle")
-                                                                           : SoldeCaisseChange::typeFr(type),
-                                     tuile);
+            auto* lib =
+                libelle::simple(r.contains(QStringLiteral("libelle")) ? enTexte::champ(r, "libelle")
+                                                                      : SoldeCaisseChange::typeFr(type),
+                                tuile);
             lib->setWordWrap(true);
             lib->setMaximumHeight(lib->fontMetrics().lineSpacing() * 2 + 2);
             c->addWidget(lib);
-            auto* info = etiquetteSCP(enTexte::champ(r, "caissier_nom") + QStringLiteral(" • ") +
-                                          enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
-                                          enTexte::champ(r, "heure"),
-                                      tuile, "discret");
+            auto* info = libelle::simple(enTexte::champ(r, "caissier_nom") + QStringLiteral(" • ") +
+                                             enTexte::champ(r, "date_operation") + QLatin1Char(' ') +
+                                             enTexte::champ(r, "heure"),
+                                         tuile, "discret");
             info->setStyleSheet(QStringLiteral("font-size: 11px;"));
             c->addWidget(info);
             lt->addLayout(c, 1);
             auto* droite = new QVBoxLayout;
             const double montant = SoldeCaisseChange::toDouble(r.value(QStringLiteral("montant")));
-            auto* m = etiquetteSCP(puceSCP(montant, enTexte::champ(r, "devise")), tuile);
+            auto* m = libelle::simple(puceSCP(montant, enTexte::champ(r, "devise")), tuile);
             // The type's colour is too dark on the dark theme's cards.
             const QColor texte = theme::estSombre() ? couleur.lighter(170) : couleur;
             m->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(texte.name()));
@@ -1342,7 +1337,7 @@ QDialog* attenteTransfertSCP(QWidget* page, const QString& texte) {
   auto* l = new QHBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 18);
   l->addWidget(new Anneau(28, d));
-  l->addWidget(etiquetteSCP(texte, d));
+  l->addWidget(libelle::simple(texte, d));
   d->show();
   return d;
 }

@@ -26,6 +26,7 @@
 #include "core/horloge.h"
 #include "core/minuterie.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -36,7 +37,9 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/carte_touchable.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme_provider.h"
 
@@ -44,8 +47,6 @@ namespace {
 constexpr int kPeriodeDP = 3000;
 constexpr int kEspacementEnLigneS = 30;
 constexpr int kDelaiStatsMs = 20000;
-
-QString prefDP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 void ajouterDP(MontantsDevises& m, const QString& devise, double montant) {
   for (auto& [d, v] : m)
@@ -110,37 +111,6 @@ const QList<EntreeMenuDP>& entreesDP() {
 }
 
 bool adminDP(const QString& role) { return role.toLower() == QLatin1String("admin"); }
-
-// A card that opens its screen on a tap or on Enter.
-class CarteDP : public QFrame {
- public:
-  CarteDP(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
-
-QLabel* texteDP(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  return l;
-}
 
 // The firm's logo into the documents' img folder, with this home's messages.
 QCoro::Task<> telechargerLogoDP(QPointer<QWidget> ecran) {
@@ -212,12 +182,12 @@ QCoro::Task<> DashboardController::tic() {
 
 void DashboardController::_loadUserInfo() {
   try {
-    idm = prefDP("idm");
-    idsuc = prefDP("idsuc");
-    email = prefDP("email");
-    entreprise = prefDP("entreprise");
-    secteur = prefDP("secteur");
-    role = prefDP("role");
+    idm = preference::texte(QStringLiteral("idm"));
+    idsuc = preference::texte(QStringLiteral("idsuc"));
+    email = preference::texte(QStringLiteral("email"));
+    entreprise = preference::texte(QStringLiteral("entreprise"));
+    secteur = preference::texte(QStringLiteral("secteur"));
+    role = preference::texte(QStringLiteral("role"));
     modeEnLigne = PreferencesStore::instance().texte(QStringLiteral("internet_only"),
                                                      QStringLiteral("non")) == QLatin1String("oui");
   } catch (const std::exception& e) {
@@ -258,8 +228,8 @@ QCoro::Task<> DashboardController::_loadDashboardData1() {
 
 void DashboardController::_loadTotalMembres() {
   try {
-    idm = prefDP("idm");
-    idsuc = prefDP("idsuc");
+    idm = preference::texte(QStringLiteral("idm"));
+    idsuc = preference::texte(QStringLiteral("idsuc"));
     const Rows l = DatabaseService::instance().rawQuery(
         QStringLiteral(
             "SELECT COUNT(*) AS n FROM membres_epargne WHERE status = '0' AND idm = ? AND id_suc = ?"),
@@ -367,14 +337,14 @@ DashboardPage::DashboardPage(QWidget* parent)
   lb->setContentsMargins(16, 8, 8, 8);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  _titre = texteDP(_controleur->entreprise, barre);
+  _titre = libelle::simple(_controleur->entreprise, barre);
   _titre->setObjectName(QStringLiteral("nomEntreprise"));
   QFont ft = _titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.25);
   _titre->setFont(ft);
   titres->addWidget(_titre);
-  titres->addWidget(texteDP(QStringLiteral("Tableau de bord"), barre));
+  titres->addWidget(libelle::simple(QStringLiteral("Tableau de bord"), barre));
   lb->addLayout(titres, 1);
   lb->addWidget(new SuccursaleSwitcher([](const QString&, const QString&) {}, barre));
   lb->addWidget(new ImageTheme(QStringLiteral("assets/images/logomeruva.png"), QSize(46, 40), barre));
@@ -415,7 +385,7 @@ DashboardPage::DashboardPage(QWidget* parent)
                 {"carteSolde", "Solde", "⚖", QColor(0xEF, 0x6C, 0x00), "RapportCaisseScreenFinances"}};
   for (const auto& c : cartes) {
     const QString cible = QString::fromLatin1(c.cible);
-    auto* carte = new CarteDP(
+    auto* carte = new CarteTouchable(
         [this, cible] {
           if (auto* nav = Navigateur::de(this)) nav->replace(Pages::creer(cible));
         },
@@ -426,18 +396,18 @@ DashboardPage::DashboardPage(QWidget* parent)
                              .arg(QString::fromLatin1(c.nom), c.couleur.name()));
     auto* lc = new QVBoxLayout(carte);
     lc->setContentsMargins(14, 12, 14, 12);
-    auto* icone = texteDP(QString::fromUtf8(c.icone), carte);
+    auto* icone = libelle::simple(QString::fromUtf8(c.icone), carte);
     icone->setAlignment(Qt::AlignCenter);
     QFont fi = icone->font();
     fi.setPointSizeF(fi.pointSizeF() * 1.8);
     icone->setFont(fi);
     lc->addWidget(icone);
-    auto* titre = texteDP(QString::fromUtf8(c.titre), carte);
+    auto* titre = libelle::simple(QString::fromUtf8(c.titre), carte);
     titre->setAlignment(Qt::AlignCenter);
     titre->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(c.couleur.name()));
     lc->addWidget(titre);
     if (cible == u"MembresEpargneScreen") {
-      _membres = texteDP(QStringLiteral("0"), carte);
+      _membres = libelle::simple(QStringLiteral("0"), carte);
       _membres->setObjectName(QStringLiteral("totalMembres"));
       _membres->setAlignment(Qt::AlignCenter);
       QFont fm = _membres->font();
@@ -506,7 +476,7 @@ void DashboardPage::redessiner() {
     }
     const QColor couleur = porteur->property("couleur").value<QColor>();
     for (const auto& [devise, montant] : *listes[i]) {
-      auto* ligne = texteDP(montants::formatFr(montant) + QLatin1Char(' ') + devise, porteur);
+      auto* ligne = libelle::simple(montants::formatFr(montant) + QLatin1Char(' ') + devise, porteur);
       ligne->setObjectName(QStringLiteral("ligne_") + devise);
       ligne->setAlignment(Qt::AlignCenter);
       ligne->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(couleur.name()));

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "documents/icones_documents.h"
@@ -21,18 +22,11 @@
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
 constexpr int kDiametrePhotoFM = 80;
-
-QString texteFM(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* libelleFM(const QString& texte, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setProperty("role", "discret");
-  return l;
-}
 
 QComboBox* listeFM(const QString& nom, const QStringList& valeurs, const QString& actuelle, QWidget* parent,
                    QString* cible) {
@@ -93,17 +87,17 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   setAttribute(Qt::WA_DeleteOnClose);
   setProperty("role", "feuille");
   setModal(true);
-  _civilite = texteFM(_membre, "civilite");
-  _typeMembre = texteFM(_membre, "type_membre");
-  _dateNaissance = QDate::fromString(texteFM(_membre, "date_naissance"), QStringLiteral("yyyy-MM-dd"));
-  _dateEntree = QDate::fromString(texteFM(_membre, "date_entree"), QStringLiteral("yyyy-MM-dd"));
+  _civilite = enTexte::champ(_membre, "civilite");
+  _typeMembre = enTexte::champ(_membre, "type_membre");
+  _dateNaissance = QDate::fromString(enTexte::champ(_membre, "date_naissance"), QStringLiteral("yyyy-MM-dd"));
+  _dateEntree = QDate::fromString(enTexte::champ(_membre, "date_entree"), QStringLiteral("yyyy-MM-dd"));
   const Row branche = [&] {
     if (_ajout) return parDefaut;
     for (const Row& s : _succursales)
-      if (texteFM(s, "id_suc") == texteFM(_membre, "id_suc")) return s;
+      if (enTexte::champ(s, "id_suc") == enTexte::champ(_membre, "id_suc")) return s;
     return Row{};
   }();
-  _idSucChoisi = texteFM(branche, "id_suc");
+  _idSucChoisi = enTexte::champ(branche, "id_suc");
 
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
@@ -117,8 +111,8 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   auto* le = new QHBoxLayout(entete);
   le->setContentsMargins(20, 14, 12, 14);
   auto* titre = new QLabel(_ajout ? QStringLiteral("Ajouter un Membre")
-                                  : QStringLiteral("Modifier: ") + texteFM(_membre, "nom") +
-                                        QLatin1Char(' ') + texteFM(_membre, "postnom"),
+                                  : QStringLiteral("Modifier: ") + enTexte::champ(_membre, "nom") +
+                                        QLatin1Char(' ') + enTexte::champ(_membre, "postnom"),
                            entete);
   titre->setObjectName(QStringLiteral("titreFeuille"));
   titre->setTextFormat(Qt::PlainText);
@@ -152,12 +146,12 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   auto* civ = new QWidget(porteur);
   auto* lc = new QVBoxLayout(civ);
   lc->setContentsMargins(0, 0, 0, 0);
-  lc->addWidget(libelleFM(QStringLiteral("Civilité"), civ));
+  lc->addWidget(libelle::simple(QStringLiteral("Civilité"), civ, "discret"));
   lc->addWidget(listeFM(QStringLiteral("civilite"), civilites(), _civilite, civ, &_civilite));
   auto* typ = new QWidget(porteur);
   auto* lt = new QVBoxLayout(typ);
   lt->setContentsMargins(0, 0, 0, 0);
-  lt->addWidget(libelleFM(QStringLiteral("Type Membre"), typ));
+  lt->addWidget(libelle::simple(QStringLiteral("Type Membre"), typ, "discret"));
   lt->addWidget(listeFM(QStringLiteral("typeMembre"), typesMembre(), _typeMembre, typ, &_typeMembre));
   col->addWidget(paire(civ, typ));
 
@@ -165,7 +159,7 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
     auto* w = new QWidget(porteur);
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    champ(libelle, nom, w, l)->setText(texteFM(_membre, cle));
+    champ(libelle, nom, w, l)->setText(enTexte::champ(_membre, cle));
     return w;
   };
   col->addWidget(paire(simple(QStringLiteral("Nom"), QStringLiteral("nom"), "nom"),
@@ -197,15 +191,15 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
   QLineEdit* suc = nullptr;
   col->addWidget(ligneChoix(QStringLiteral("Succursale"), QStringLiteral("succursale"), &suc, [this] {
     QStringList noms;
-    for (const Row& s : _succursales) noms << texteFM(s, "nom_succursal");
-    choisirDans(
-        QStringLiteral("Sélectionnez une succursale"), QStringLiteral("choixSuccursale"), noms,
-        [this](int i) {
-          _idSucChoisi = texteFM(_succursales.at(i), "id_suc");
-          _champs.value(QStringLiteral("succursale"))->setText(texteFM(_succursales.at(i), "nom_succursal"));
-        });
+    for (const Row& s : _succursales) noms << enTexte::champ(s, "nom_succursal");
+    choisirDans(QStringLiteral("Sélectionnez une succursale"), QStringLiteral("choixSuccursale"), noms,
+                [this](int i) {
+                  _idSucChoisi = enTexte::champ(_succursales.at(i), "id_suc");
+                  _champs.value(QStringLiteral("succursale"))
+                      ->setText(enTexte::champ(_succursales.at(i), "nom_succursal"));
+                });
   }));
-  suc->setText(texteFM(branche, "nom_succursal"));
+  suc->setText(enTexte::champ(branche, "nom_succursal"));
   col->addStretch(1);
   defile->setWidget(porteur);
   racine->addWidget(defile, 1);
@@ -228,7 +222,7 @@ FeuilleMembre::FeuilleMembre(QWidget* ecran, Rows succursales, const Row& parDef
 
 QLineEdit* FeuilleMembre::champ(const QString& libelle, const QString& nom, QWidget* parent,
                                 QVBoxLayout* col) {
-  col->addWidget(libelleFM(libelle, parent));
+  col->addWidget(libelle::simple(libelle, parent, "discret"));
   auto* e = new QLineEdit(parent);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);
@@ -253,9 +247,9 @@ QWidget* FeuilleMembre::ligneDate(const QString& libelle, const QString& nom, bo
   auto* w = new QWidget(this);
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(libelleFM(libelle, w));
+  col->addWidget(libelle::simple(libelle, w, "discret"));
   auto* ligne = new QHBoxLayout;
-  auto* e = new QLineEdit(texteFM(_membre, naissance ? "date_naissance" : "date_entree"), w);
+  auto* e = new QLineEdit(enTexte::champ(_membre, naissance ? "date_naissance" : "date_entree"), w);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);
   e->setReadOnly(true);
@@ -277,7 +271,7 @@ QWidget* FeuilleMembre::ligneChoix(const QString& libelle, const QString& nom, Q
   auto* w = new QWidget(this);
   auto* col = new QVBoxLayout(w);
   col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(libelleFM(libelle, w));
+  col->addWidget(libelle::simple(libelle, w, "discret"));
   auto* ligne = new QHBoxLayout;
   auto* e = new QLineEdit(w);
   e->setObjectName(nom);

@@ -30,7 +30,6 @@
 namespace {
 namespace so = suiviOperations;
 
-QString texteFO(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
 QString ouNA(const QString& t) { return t.isEmpty() ? QStringLiteral("N/A") : t; }
 
 QColor couleurTypeFO(const QString& type) {
@@ -49,7 +48,7 @@ QString iconeOperationFO(const QString& op) {
 
 QString montantFO(const Row& r) {
   return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QStringLiteral("montant")))) +
-         QLatin1Char(' ') + texteFO(r, "devise");
+         QLatin1Char(' ') + enTexte::champ(r, "devise");
 }
 
 constexpr int kHauteurCarteFO = 150;
@@ -77,7 +76,7 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
     const Row& l = _modele->ligne(i.row());
     const auto& c = theme::couleurs();
-    const QColor teinte = couleurTypeFO(texteFO(l, "type"));
+    const QColor teinte = couleurTypeFO(enTexte::champ(l, "type"));
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect carte = o.rect.adjusted(4, 5, -4, -5);
@@ -104,17 +103,18 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
     gras.setBold(true);
     p->setPen(teinte);
     p->setFont(gras);
-    const QString op = texteFO(l, "operation");
+    const QString op = enTexte::champ(l, "operation");
     p->drawText(badge, Qt::AlignCenter, iconeOperationFO(op));
     p->drawText(QRect(carte.left() + 52, carte.top() + 6, carte.width() - 220, 18),
                 Qt::AlignLeft | Qt::AlignVCenter, operationsCooperative::libelleOperation(op).toUpper());
     p->setFont(f);
     p->setPen(c.discret);
     p->drawText(QRect(carte.left() + 52, carte.top() + 24, carte.width() - 220, 18),
-                Qt::AlignLeft | Qt::AlignVCenter, texteFO(l, "date_operation"));
+                Qt::AlignLeft | Qt::AlignVCenter, enTexte::champ(l, "date_operation"));
     p->setPen(teinte);
-    p->drawText(QRect(carte.right() - 170, carte.top() + 8, 158, 30), Qt::AlignRight | Qt::AlignVCenter,
-                QFontMetrics(f).elidedText(QStringLiteral("#") + texteFO(l, "iu"), Qt::ElideMiddle, 158));
+    p->drawText(
+        QRect(carte.right() - 170, carte.top() + 8, 158, 30), Qt::AlignRight | Qt::AlignVCenter,
+        QFontMetrics(f).elidedText(QStringLiteral("#") + enTexte::champ(l, "iu"), Qt::ElideMiddle, 158));
     // Body.
     const auto paire = [&](int x, int y, int largeur, const QString& titre, const QString& valeur,
                            bool droite) {
@@ -128,18 +128,18 @@ class DelegueHistoriqueFO : public QStyledItemDelegate {
                   QFontMetrics(gras).elidedText(valeur, Qt::ElideRight, largeur));
     };
     const int moitie = (carte.width() - 28) / 2;
-    paire(carte.left() + 14, carte.top() + 52, moitie, QStringLiteral("Type"), ouNA(texteFO(l, "type")),
-          false);
+    paire(carte.left() + 14, carte.top() + 52, moitie, QStringLiteral("Type"),
+          ouNA(enTexte::champ(l, "type")), false);
     p->setFont(gras);
     p->setPen(teinte);
     p->drawText(QRect(carte.left() + 14 + moitie, carte.top() + 54, moitie, 30),
                 Qt::AlignRight | Qt::AlignVCenter, montantFO(l));
     paire(carte.left() + 14, carte.top() + 86, moitie, QStringLiteral("N° Compte"),
-          ouNA(texteFO(l, "numero_compte")), false);
+          ouNA(enTexte::champ(l, "numero_compte")), false);
     paire(carte.left() + 14 + moitie, carte.top() + 86, moitie, QStringLiteral("Produit"),
-          ouNA(texteFO(l, "nom_produit")), true);
+          ouNA(enTexte::champ(l, "nom_produit")), true);
     p->setFont(f);
-    if (const QString mode = texteFO(l, "mode_paiement"); !mode.isEmpty()) {
+    if (const QString mode = enTexte::champ(l, "mode_paiement"); !mode.isEmpty()) {
       p->setPen(c.discret);
       p->drawText(QRect(carte.left() + 14, carte.bottom() - 34, moitie, 26), Qt::AlignLeft | Qt::AlignVCenter,
                   QStringLiteral("💳 Mode: ") + mode);
@@ -242,8 +242,8 @@ FeuilleHistoriqueOperations::FeuilleHistoriqueOperations(OperationsScreen* ecran
       QStringLiteral("iu"),
       [](const Row& r, int, int role) -> QVariant {
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-          return operationsCooperative::libelleOperation(texteFO(r, "operation")) + QStringLiteral(", ") +
-                 montantFO(r);
+          return operationsCooperative::libelleOperation(enTexte::champ(r, "operation")) +
+                 QStringLiteral(", ") + montantFO(r);
         return {};
       },
       this);
@@ -358,7 +358,7 @@ void FeuilleHistoriqueOperations::confirmerSuppression(const Row& ligne) {
   QPointer<FeuilleHistoriqueOperations> self(this);
   QPointer<OperationsScreenState> etat = _ecran ? _ecran->etat() : nullptr;
   const QString texte = QStringLiteral("Voulez-vous vraiment supprimer cette opération ?\n\nOpération: ") +
-                        operationsCooperative::libelleOperation(texteFO(ligne, "operation")) +
+                        operationsCooperative::libelleOperation(enTexte::champ(ligne, "operation")) +
                         QStringLiteral("\nMontant: ") + montantFO(ligne);
   lancerTache(
       [](QPointer<FeuilleHistoriqueOperations> f, QPointer<OperationsScreenState> e, Row l,
@@ -433,9 +433,9 @@ QTableWidget* tableauSituationFO(QWidget* parent, const Rows& lignes, const QStr
     const auto montant = [&](const char* c) {
       return OperationsScreen::_formatMontant(operationsCooperative::nombre(r.value(QString::fromLatin1(c))));
     };
-    const QStringList cellules{texteFO(r, "numero_compte"),
-                               texteFO(r, "nom_produit"),
-                               texteFO(r, "devise"),
+    const QStringList cellules{enTexte::champ(r, "numero_compte"),
+                               enTexte::champ(r, "nom_produit"),
+                               enTexte::champ(r, "devise"),
                                montant(entree),
                                montant(sortie),
                                OperationsScreen::_formatMontant(solde(r))};

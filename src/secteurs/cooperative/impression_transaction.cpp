@@ -14,6 +14,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -39,9 +40,6 @@ const QColor kVertIT(0x4C, 0xAF, 0x50);
 QString valeurIT(const QVariantMap& t, const char* cle) {
   return enTexte::valeur(t.value(QString::fromLatin1(cle)));
 }
-double montantIT(const QVariantMap& t) {
-  return operationsCooperative::nombre(t.value(QStringLiteral("montant")));
-}
 
 StylePdf styleIT(double taille, bool gras = false, QColor couleur = Qt::black,
                  AlignementPdf a = AlignementPdf::gauche, bool italique = false) {
@@ -66,11 +64,14 @@ bool retraitAvecFraisIT(const QVariantMap& t) {
          valeurIT(t, "operation") == QLatin1String("retrait") && montants::centimes(fraisIT(t)) > 0;
 }
 double totalDebiteIT(const QVariantMap& t) {
-  return double(montants::centimes(montantIT(t)) + montants::centimes(fraisIT(t))) / 100.0;
+  return double(montants::centimes(lecteurNombre::champ(t, "montant")) + montants::centimes(fraisIT(t))) /
+         100.0;
 }
 
 // The amount as stored: its plain decimal text.
-QString montantBrutIT(const QVariantMap& t) { return montants::formatSimple(montantIT(t)); }
+QString montantBrutIT(const QVariantMap& t) {
+  return montants::formatSimple(lecteurNombre::champ(t, "montant"));
+}
 }  // namespace
 
 RecuTransaction RecuTransaction::depuisPreferences(QVariantMap transaction) {
@@ -178,7 +179,7 @@ QByteArray pdfA4(const RecuTransaction& r) {
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT TOTAL");
   boite.sLegende = styleIT(16, true, kBleuIT, AlignementPdf::centre);
-  boite.montant = montants::formatFixe(montantIT(t));
+  boite.montant = montants::formatFixe(lecteurNombre::champ(t, "montant"));
   boite.sMontant = styleIT(36, true, kVertIT);
   boite.devise = valeurIT(t, "devise");
   boite.sDevise = styleIT(24, true, kVertIT);
@@ -301,7 +302,7 @@ QByteArray pdfThermique(const RecuTransaction& r) {
   auto& boite = doc.ajouter<BoiteMontantPdf>();
   boite.legende = QStringLiteral("MONTANT");
   boite.sLegende = centre(9, true);
-  boite.montant = montants::formatFr(montantIT(t));
+  boite.montant = montants::formatFr(lecteurNombre::champ(t, "montant"));
   boite.sMontant = styleIT(14, true);
   boite.devise = valeurIT(t, "devise");
   boite.sDevise = styleIT(12, true);

@@ -19,6 +19,7 @@
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
@@ -31,9 +32,11 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/carte_touchable.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -41,43 +44,10 @@ namespace {
 constexpr int kDureeME = 4000;
 constexpr int kDiametreAvatarME = 56;
 
-QString texteME(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 QString nomCompletME(const Row& m) {
-  return QStringList{texteME(m, "nom"), texteME(m, "postnom"), texteME(m, "prenom")}.join(QLatin1Char(' '));
+  return QStringList{enTexte::champ(m, "nom"), enTexte::champ(m, "postnom"), enTexte::champ(m, "prenom")}
+      .join(QLatin1Char(' '));
 }
-
-QLabel* texteSimpleME(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-// A member's card: a tap (or Enter) on it opens the member's operations.
-class CarteMembreME : public QFrame {
- public:
-  CarteMembreME(std::function<void()> tap, QWidget* parent) : QFrame(parent), _tap(std::move(tap)) {
-    setProperty("role", "carte");
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) _tap();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      _tap();
-    else
-      QFrame::keyPressEvent(e);
-  }
-
- private:
-  std::function<void()> _tap;
-};
 
 QString messageErreurME(const std::exception& e) { return texteErreur(e); }
 
@@ -103,7 +73,7 @@ QCoro::Task<> envoiUnME(QString iu, QString& sortie) {
 Row MembresEpargneScreenState::succursaleParDefaut() const {
   const QString suc = PreferencesStore::instance().texte(QStringLiteral("idsuc"));
   for (const Row& s : _succursales)
-    if (texteME(s, "id_suc") == suc) return s;
+    if (enTexte::champ(s, "id_suc") == suc) return s;
   return {};
 }
 
@@ -202,7 +172,7 @@ void MembresEpargneScreenState::compterOperations() {
     const Rows n = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT COUNT(*) AS n FROM operations WHERE idm=? AND id_suc=?"), {idm, suc});
     qInfo().noquote() << QStringLiteral("📊 Total des opérations: ") +
-                             (n.isEmpty() ? QStringLiteral("0") : texteME(n.first(), "n"));
+                             (n.isEmpty() ? QStringLiteral("0") : enTexte::champ(n.first(), "n"));
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Erreur comptage opérations: ") + messageErreurME(e);
   }
@@ -216,17 +186,17 @@ std::pair<int, int> MembresEpargneScreenState::pagesVisibles(int courante, int n
 
 QVariantMap MembresEpargneScreenState::argumentsOperations(const Row& m) const {
   QString succursale;
-  const QString suc = texteME(m, "id_suc");
+  const QString suc = enTexte::champ(m, "id_suc");
   if (!suc.isEmpty())
     for (const Row& s : _succursales)
-      if (texteME(s, "id_suc") == suc) {
-        succursale = texteME(s, "nom_succursal");
+      if (enTexte::champ(s, "id_suc") == suc) {
+        succursale = enTexte::champ(s, "nom_succursal");
         break;
       }
-  return {{QStringLiteral("iu"), texteME(m, "iu")},
-          {QStringLiteral("telephone"), texteME(m, "telephone")},
+  return {{QStringLiteral("iu"), enTexte::champ(m, "iu")},
+          {QStringLiteral("telephone"), enTexte::champ(m, "telephone")},
           {QStringLiteral("nom"), nomCompletME(m)},
-          {QStringLiteral("type_membre"), texteME(m, "type_membre")},
+          {QStringLiteral("type_membre"), enTexte::champ(m, "type_membre")},
           {QStringLiteral("secteur"), _secteur},
           {QStringLiteral("id_suc"), suc},
           {QStringLiteral("nom_succursal"), succursale}};
@@ -290,7 +260,7 @@ MembresEpargneScreen::MembresEpargneScreen(QWidget* parent)
   auto* icone = new QLabel(vide);
   icone->setPixmap(photoMembre::personneGrise(120));
   lv->addWidget(icone, 0, Qt::AlignHCenter);
-  auto* texteVide = texteSimpleME(QStringLiteral("Aucun membre trouvé"), "discret", vide);
+  auto* texteVide = libelle::simple(QStringLiteral("Aucun membre trouvé"), vide, "discret");
   QFont fv = texteVide->font();
   fv.setPointSizeF(fv.pointSizeF() * 1.2);
   texteVide->setFont(fv);
@@ -368,13 +338,13 @@ QFrame* MembresEpargneScreen::_buildAppBar() {
   ln->addWidget(retour);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(0);
-  auto* titre = texteSimpleME(QStringLiteral("Membres"), nullptr, normal);
+  auto* titre = libelle::simple(QStringLiteral("Membres"), normal);
   QFont ft = titre->font();
   ft.setBold(true);
   ft.setPointSizeF(ft.pointSizeF() * 1.3);
   titre->setFont(ft);
   textes->addWidget(titre);
-  _compte = texteSimpleME(QString(), nullptr, normal);
+  _compte = libelle::simple(QString(), normal);
   _compte->setObjectName(QStringLiteral("compteMembres"));
   QFont fc = _compte->font();
   fc.setPointSizeF(fc.pointSizeF() * 0.85);
@@ -492,8 +462,8 @@ void MembresEpargneScreen::dessiner() {
 }
 
 QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
-  auto* c = new CarteMembreME([this, m] { ouvrirOperations(m); }, nullptr);
-  c->setObjectName(QStringLiteral("carte") + texteME(m, "id"));
+  auto* c = new CarteTouchable([this, m] { ouvrirOperations(m); }, nullptr);
+  c->setObjectName(QStringLiteral("carte") + enTexte::champ(m, "id"));
   c->setAccessibleName(nomCompletME(m));
   auto* lc = new QHBoxLayout(c);
   lc->setContentsMargins(12, 10, 6, 10);
@@ -505,16 +475,17 @@ QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
   lc->addWidget(avatar);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = texteSimpleME(nomCompletME(m), nullptr, c);
+  auto* titre = libelle::simple(nomCompletME(m), c);
   titre->setObjectName(QStringLiteral("nomMembre"));
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
   textes->addWidget(titre);
-  textes->addWidget(texteSimpleME(texteME(m, "civilite") + QStringLiteral(" • ") + texteME(m, "type_membre"),
-                                  "discret", c));
-  textes->addWidget(
-      texteSimpleME(texteME(m, "telephone") + QStringLiteral(" • ") + texteME(m, "iu"), "discret", c));
+  textes->addWidget(libelle::simple(
+      enTexte::champ(m, "civilite") + QStringLiteral(" • ") + enTexte::champ(m, "type_membre"), c,
+      "discret"));
+  textes->addWidget(libelle::simple(
+      enTexte::champ(m, "telephone") + QStringLiteral(" • ") + enTexte::champ(m, "iu"), c, "discret"));
   lc->addLayout(textes, 1);
   auto* menu = new QToolButton(c);
   menu->setObjectName(QStringLiteral("menuMembre"));
@@ -529,7 +500,7 @@ QWidget* MembresEpargneScreen::_buildMemberCard(const Row& m) {
   QAction* supprimer = m2->addAction(QStringLiteral("🗑  Supprimer"));
   supprimer->setObjectName(QStringLiteral("supprimerMembre"));
   const qint64 id = m.value(QStringLiteral("id")).toLongLong();
-  const QString nom = texteME(m, "nom") + QLatin1Char(' ') + texteME(m, "postnom");
+  const QString nom = enTexte::champ(m, "nom") + QLatin1Char(' ') + enTexte::champ(m, "postnom");
   connect(supprimer, &QAction::triggered, this,
           [this, id, nom] { lancerTache(deleteMember(id, nom), QStringLiteral("Membres")); });
   menu->setMenu(m2);
@@ -714,7 +685,7 @@ void MembresEpargneScreen::_showPhotoModal(const Row& m) {
   auto* col = new QVBoxLayout(d);
   col->setContentsMargins(20, 18, 20, 18);
   col->setSpacing(14);
-  auto* nom = texteSimpleME(nomCompletME(m), nullptr, d);
+  auto* nom = libelle::simple(nomCompletME(m), d);
   nom->setObjectName(QStringLiteral("nomVisionneuse"));
   QFont f = nom->font();
   f.setBold(true);

@@ -23,7 +23,6 @@ QString prefOC(const char* cle, const QString& defaut) {
   const auto v = PreferencesStore::instance().getString(QString::fromLatin1(cle));
   return v && !v->isEmpty() ? *v : defaut;
 }
-QString texteOC(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
 QString maintenantOC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 double sommeOC(const Rows& l, const char* cle) {
   return l.isEmpty() ? 0 : operationsCooperative::nombre(l.first().value(QString::fromLatin1(cle)));
@@ -41,12 +40,12 @@ QString premierEpargneOC(Executor& ex, const QString& membre) {
       QStringLiteral(
           "SELECT numero_compte FROM comptes_epargne WHERE iu_membre = ? AND status = '0' LIMIT 1"),
       {membre});
-  return l.isEmpty() ? QString() : texteOC(l.first(), "numero_compte");
+  return l.isEmpty() ? QString() : enTexte::champ(l.first(), "numero_compte");
 }
 QString nomProduitOC(Executor& ex, const char* table, const QString& iu) {
   const Rows l = ex.rawQuery(
       QStringLiteral("SELECT produit FROM %1 WHERE iu = ? LIMIT 1").arg(QLatin1String(table)), {iu});
-  const QString n = l.isEmpty() ? QString() : texteOC(l.first(), "produit");
+  const QString n = l.isEmpty() ? QString() : enTexte::champ(l.first(), "produit");
   return n.isEmpty() ? QStringLiteral(" ") : n;
 }
 // A repeated currency keeps its last item.
@@ -202,8 +201,8 @@ void mettreAJourCompteEpargneTout(Executor& ex, const QString& membre) {
                  {QStringLiteral("id_suc"), suc}},
                 kCleCompteOC, cle);
       qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): entrée %4, sortie %5, solde %6")
-                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
-                                    texteOC(c, "devise"), montants::formatEspaces(entree),
+                               .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
+                                    enTexte::champ(c, "devise"), montants::formatEspaces(entree),
                                     montants::formatEspaces(sortie),
                                     montants::formatEspaces(entree - sortie));
     }
@@ -255,8 +254,8 @@ void mettreAJourCompteCreditTout(Executor& ex, const QString& membre) {
                  {QStringLiteral("id_suc"), suc}},
                 kCleCompteOC, cle);
       qInfo().noquote() << QStringLiteral("Compte %1 (%2, %3): solde %4, compte lié %5")
-                               .arg(texteOC(c, "numero_compte"), texteOC(c, "iu_produit"),
-                                    texteOC(c, "devise"),
+                               .arg(enTexte::champ(c, "numero_compte"), enTexte::champ(c, "iu_produit"),
+                                    enTexte::champ(c, "devise"),
                                     montants::formatEspaces(soldePret(octroi, taux, rembours, penalite)),
                                     epargne.isEmpty() ? QStringLiteral("Aucun") : epargne);
     }
@@ -280,7 +279,7 @@ std::pair<QList<StatEpargne>, QList<StatCredit>> statsLocales(const QString& mem
                "SELECT devise, operation, SUM(montant) AS s FROM operations WHERE iu_membre = ? AND "
                "status = '0' GROUP BY numero_compte, iu_produit, devise, type, operation"),
            {membre})) {
-    const QString devise = texteOC(l, "devise"), op = texteOC(l, "operation");
+    const QString devise = enTexte::champ(l, "devise"), op = enTexte::champ(l, "operation");
     const double v = nombre(l.value("s"));
     StatEpargne& se = e[devise];
     StatCredit& sc = c[devise];
@@ -417,7 +416,7 @@ void OperationsScreenState::_loadPaymentModes() {
     for (const Row& r : DatabaseService::instance().rawQuery(
              QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
              {_idmFirme, QStringLiteral("0")}))
-      modes << texteOC(r, "compte");
+      modes << enTexte::champ(r, "compte");
     _modesPaiement = modes.isEmpty() ? QStringList{QStringLiteral("Cash")} : modes;
     emit change();
   } catch (const std::exception& e) {
@@ -450,10 +449,10 @@ QCoro::Task<> OperationsScreenState::_chargerComptesMembre() {
     }
     _comptesEpargneMembre = epargne;
     _numeroCompteEpargne =
-        epargne.isEmpty() ? _genererNumeroCompte() : texteOC(epargne.first(), "numero_compte");
+        epargne.isEmpty() ? _genererNumeroCompte() : enTexte::champ(epargne.first(), "numero_compte");
     _comptesCreditMembre = credit;
     _numeroCompteCredit =
-        credit.isEmpty() ? _genererNumeroCompte() : texteOC(credit.first(), "numero_compte");
+        credit.isEmpty() ? _genererNumeroCompte() : enTexte::champ(credit.first(), "numero_compte");
     _compteEpargneController = _numeroCompteEpargne.value_or(QString());
     _compteCreditController = _numeroCompteCredit.value_or(QString());
     emit change();
@@ -482,12 +481,12 @@ QCoro::Task<> OperationsScreenState::_chargerStatistiques() {
       if (!self) co_return;
       QList<StatEpargne> e;
       for (const Row& l : _apiListe(r.value(QStringLiteral("epargne"))))
-        placerOC(e, StatEpargne{texteOC(l, "devise"), oc::nombre(l.value("total_depot")),
+        placerOC(e, StatEpargne{enTexte::champ(l, "devise"), oc::nombre(l.value("total_depot")),
                                 oc::nombre(l.value("total_retrait")), oc::nombre(l.value("solde"))});
       _statsEpargne = e;
       QList<StatCredit> c;
       for (const Row& l : _apiListe(r.value(QStringLiteral("credit"))))
-        placerOC(c, StatCredit{texteOC(l, "devise"), oc::nombre(l.value("total_octroi")),
+        placerOC(c, StatCredit{enTexte::champ(l, "devise"), oc::nombre(l.value("total_octroi")),
                                oc::nombre(l.value("total_rembours")), oc::nombre(l.value("total_penalite")),
                                oc::nombre(l.value("solde"))});
       _statsCredit = c;
@@ -527,7 +526,7 @@ void OperationsScreenState::_onTypeOperationChange(const QString& kind) {
 }
 
 void OperationsScreenState::choisirProduit(const Row& produit) {
-  _nomProduitChoisi = texteOC(produit, "produit");
+  _nomProduitChoisi = enTexte::champ(produit, "produit");
   _produitChoisi = produit;
   _operationChoisie = _getOperationsList().first();
   _produitController = *_nomProduitChoisi;
@@ -624,7 +623,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
                 jour = t.toString(QStringLiteral("yyyy-MM-dd"));
   const QString reference = oc::referenceOperation();
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
-  const QString iuProduit = texteOC(*_produitChoisi, "iu");
+  const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
   const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
   const bool credit = type == QLatin1String("Credit");
   double frais = 0;
@@ -656,7 +655,8 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
                   "AND status = '0' LIMIT 1")
                   .arg(QLatin1String(table)),
               {membreIu, devise, iuProduit});
-          numero = existant.isEmpty() ? _genererNumeroCompte() : texteOC(existant.first(), "numero_compte");
+          numero =
+              existant.isEmpty() ? _genererNumeroCompte() : enTexte::champ(existant.first(), "numero_compte");
         }
       }
       if (retraitEpargne) {
@@ -762,7 +762,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   QPointer<OperationsScreenState> self(this);
   const QString idm = prefOC("idm", QStringLiteral("no")), email = prefOC("email", QStringLiteral("no"));
   const QString type = _typeOperation, devise = *_deviseChoisie, operation = *_operationChoisie;
-  const QString iuProduit = texteOC(*_produitChoisi, "iu");
+  const QString iuProduit = enTexte::champ(*_produitChoisi, "iu");
   const bool epargne = type == QLatin1String("Epargne") || type == QLatin1String("Cotisation");
   const bool credit = type == QLatin1String("Credit");
   QString numero;
@@ -780,7 +780,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
     const Rows& liste = retraitEpargne ? _produitsEpargne : _produitsCredit;
     const Row* produit = nullptr;
     for (const Row& p : liste)
-      if (texteOC(p, "iu") == iuProduit) {
+      if (enTexte::champ(p, "iu") == iuProduit) {
         produit = &p;
         break;
       }
@@ -936,7 +936,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
   try {
     if (_modeEnLigne) {
       for (const Row& c : credit ? _comptesCreditMembre : _comptesEpargneMembre)
-        if (texteOC(c, "devise") == devise && texteOC(c, "iu_produit") == iuProduit)
+        if (enTexte::champ(c, "devise") == devise && enTexte::champ(c, "iu_produit") == iuProduit)
           refus = QStringLiteral("Un compte existe déjà pour ce produit et cette devise !");
       if (refus.isEmpty())
         (credit ? _comptesCreditMembre : _comptesEpargneMembre)
@@ -993,7 +993,7 @@ QCoro::Task<QString> OperationsScreenState::creerCompte(QString kind, QString nu
   else
     _numeroCompteEpargne = numero;
   _nomProduitChoisi = produit;
-  if (!_produitChoisi || texteOC(*_produitChoisi, "iu") != iuProduit)
+  if (!_produitChoisi || enTexte::champ(*_produitChoisi, "iu") != iuProduit)
     _produitChoisi = Row{{QStringLiteral("iu"), iuProduit}};
   _deviseChoisie = devise;
   _produitController = produit;

@@ -20,12 +20,11 @@
 #include "secteurs/cooperative/suivi_operations.h"
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-QString texteOS(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
-
 // A sheet anchored to the bottom of the window, `part` of its height.
 QDialog* feuilleOS(QWidget* ecran, const QString& nom, double part) {
   auto* d = new QDialog(ecran->window(), Qt::FramelessWindowHint | Qt::Dialog);
@@ -72,8 +71,7 @@ void viderOS(QLayout* l) {
 }
 
 QLabel* libelleOS(QWidget* parent, const QString& t) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(t, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -452,20 +450,20 @@ void OperationsScreen::remplirFeuille() {
         QStringList entrees;
         int ici = -1;
         for (const Row& c : cs) {
-          QString t = texteOS(c, "numero_compte") + QLatin1Char('\n') + texteOS(c, "nom_produit") +
-                      QStringLiteral(" - ") + texteOS(c, "devise");
+          QString t = enTexte::champ(c, "numero_compte") + QLatin1Char('\n') +
+                      enTexte::champ(c, "nom_produit") + QStringLiteral(" - ") + enTexte::champ(c, "devise");
           if (credit)
             t += QStringLiteral("\nSolde: ") +
                  montants::formatSimple(oc::nombre(c.value("octroi")) - oc::nombre(c.value("rembours"))) +
-                 QLatin1Char(' ') + texteOS(c, "devise");
-          if (texteOS(c, "numero_compte") == courant) ici = int(entrees.size());
+                 QLatin1Char(' ') + enTexte::champ(c, "devise");
+          if (enTexte::champ(c, "numero_compte") == courant) ici = int(entrees.size());
           entrees << t;
         }
         choixOS(this, QStringLiteral("choixCompte"),
                 credit ? QStringLiteral("Compte crédit") : QStringLiteral("Comptes"), entrees, ici,
                 [this, credit](int i) {
                   const Rows& cs2 = credit ? _etat->_comptesCreditMembre : _etat->_comptesEpargneMembre;
-                  const QString n = texteOS(cs2.value(i), "numero_compte");
+                  const QString n = enTexte::champ(cs2.value(i), "numero_compte");
                   credit ? _etat->choisirCompteCredit(n) : _etat->choisirCompteEpargne(n);
                 });
       });
@@ -478,9 +476,9 @@ void OperationsScreen::remplirFeuille() {
     QStringList entrees;
     int ici = -1;
     for (const Row& p : liste) {
-      if (_etat->_nomProduitChoisi && texteOS(p, "produit") == *_etat->_nomProduitChoisi)
+      if (_etat->_nomProduitChoisi && enTexte::champ(p, "produit") == *_etat->_nomProduitChoisi)
         ici = int(entrees.size());
-      entrees << texteOS(p, "produit");
+      entrees << enTexte::champ(p, "produit");
     }
     choixOS(
         this, QStringLiteral("choixProduit"), QStringLiteral("Produit ou catégorie"), entrees, ici,
@@ -538,7 +536,9 @@ void OperationsScreen::remplirFeuille() {
     auto reel = [&](const char* c) {
       return p.contains(c) ? montants::formatSimple(oc::nombre(p.value(c))) : QStringLiteral("-");
     };
-    auto texte = [&](const char* c) { return texteOS(p, c).isEmpty() ? QStringLiteral("-") : texteOS(p, c); };
+    auto texte = [&](const char* c) {
+      return enTexte::champ(p, c).isEmpty() ? QStringLiteral("-") : enTexte::champ(p, c);
+    };
     const QList<QPair<QString, QString>> lignes =
         e.typeEpargne()
             ? QList<QPair<QString, QString>>{{QStringLiteral("📈 DAT:"), reel("pourcentage_dat") + "%"},
@@ -588,7 +588,7 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
   saisie->produits = OperationsScreenState::produitsOuverture(kind);
   if (_etat->_nomProduitChoisi && _etat->_produitChoisi) {
     saisie->produit = *_etat->_nomProduitChoisi;
-    saisie->iu = texteOS(*_etat->_produitChoisi, "iu");
+    saisie->iu = enTexte::champ(*_etat->_produitChoisi, "iu");
   }
   saisie->devise = _etat->_deviseChoisie.value_or(QString());
   QDialog* d = feuilleOS(this, QStringLiteral("feuilleOuvertureCompte"), 0.7);
@@ -639,13 +639,13 @@ void OperationsScreen::_showAjouterCompteBottomSheet(const QString& kind) {
     QStringList entrees;
     int ici = -1;
     for (const Row& p : saisie->produits) {
-      if (texteOS(p, "produit") == saisie->produit) ici = int(entrees.size());
-      entrees << texteOS(p, "produit");
+      if (enTexte::champ(p, "produit") == saisie->produit) ici = int(entrees.size());
+      entrees << enTexte::champ(p, "produit");
     }
     choixOS(d, QStringLiteral("choixProduitCompte"), QStringLiteral("Sélectionner un produit"), entrees, ici,
             [saisie, rafraichir](int i) {
-              saisie->produit = texteOS(saisie->produits[i], "produit");
-              saisie->iu = texteOS(saisie->produits[i], "iu");
+              saisie->produit = enTexte::champ(saisie->produits[i], "produit");
+              saisie->iu = enTexte::champ(saisie->produits[i], "iu");
               rafraichir();
             });
   });

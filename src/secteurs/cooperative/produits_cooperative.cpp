@@ -9,6 +9,7 @@
 
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -40,8 +41,6 @@ QString sysPC() { return horloge::maintenant().toString(QStringLiteral("yyyy-MM-
 std::optional<double> nombrePC(const Row& saisie, const QString& cle) {
   return lecteurNombre::lire(saisie.value(cle).toString());
 }
-
-QString textePC(const Row& r, const QString& cle) { return r.value(cle).toString(); }
 
 // A field that holds text but no number: the refusal says so, rather than "fill in every field".
 QString nonLuPC(const Row& saisie, const QString& cle, const char* libelle) {
@@ -149,7 +148,7 @@ void ajouterColonnesProduitEpargne() {
   try {
     QStringList colonnes;
     for (const Row& c : db.rawQuery(QStringLiteral("PRAGMA table_info(produit_epargne);")))
-      colonnes << textePC(c, QStringLiteral("name"));
+      colonnes << enTexte::champ(c, QStringLiteral("name"));
     if (!colonnes.contains(kCotisationPC)) {
       db.execute(QStringLiteral("ALTER TABLE produit_epargne ADD COLUMN montant_cotisation REAL;"));
       qInfo().noquote() << QStringLiteral("✅ Colonne montant_cotisation ajoutée.");
@@ -191,10 +190,10 @@ QStringList champsVidesPour(const QString& c) {
 }
 
 std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
-  const QString nom = textePC(s, QStringLiteral("produit"));
-  const QString categorie = textePC(s, QStringLiteral("categorie"));
+  const QString nom = enTexte::champ(s, QStringLiteral("produit"));
+  const QString categorie = enTexte::champ(s, QStringLiteral("categorie"));
   if (!d.epargne) {
-    const QString mode = textePC(s, QStringLiteral("mode_remboursement"));
+    const QString mode = enTexte::champ(s, QStringLiteral("mode_remboursement"));
     const auto taux = nombrePC(s, QStringLiteral("taux"));
     const auto penalite = nombrePC(s, QStringLiteral("pourcentage_penalite"));
     // An unreadable rate is refused, never stored as a loan at 0 %.
@@ -224,12 +223,12 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
     if (QString refus = nonLuPC(s, kCotisationPC, "Montant de cotisation"); !refus.isEmpty()) return refus;
     if (!m) return QStringLiteral("Veuillez saisir le montant de cotisation !");
     v.insert(kCotisationPC, *m);
-    v.insert(kDevisePC, textePC(s, kDevisePC));
+    v.insert(kDevisePC, enTexte::champ(s, kDevisePC));
   } else if (categorie == kDat) {
     const auto dat = nombrePC(s, kDat_);
     const auto retrait = nombrePC(s, kRetraitPC);
     // An empty stored frequency counts as none chosen.
-    const QString frequence = textePC(s, kFrequencePC);
+    const QString frequence = enTexte::champ(s, kFrequencePC);
     for (const QString& refus :
          {nonLuPC(s, kDat_, "Pourcentage DAT"), nonLuPC(s, kRetraitPC, "Pourcentage de retrait")})
       if (!refus.isEmpty()) return refus;
@@ -247,9 +246,9 @@ std::variant<Row, QString> valider(const DescripteurProduits& d, const Row& s) {
 }
 
 QString addProduit(const DescripteurProduits& d, const Row& valeurs, const Rows& affiches) {
-  const QString nom = textePC(valeurs, QStringLiteral("produit"));
+  const QString nom = enTexte::champ(valeurs, QStringLiteral("produit"));
   for (const Row& r : affiches)
-    if (textePC(r, QStringLiteral("produit")) == nom) return {};
+    if (enTexte::champ(r, QStringLiteral("produit")) == nom) return {};
   Row l = valeurs;
   const QString iu = generateRandomIU();
   l.insert(QStringLiteral("iu"), iu);
@@ -285,14 +284,14 @@ QString texteReel(const QVariant& v) {
 }
 
 QStringList buildProductSubtitle(const Row& l) {
-  const QString c = textePC(l, QStringLiteral("categorie"));
+  const QString c = enTexte::champ(l, QStringLiteral("categorie"));
   if (c == kFermee)
     return {QStringLiteral("💰 ") + texteReel(l.value(kCotisationPC)) + QLatin1Char(' ') +
-            textePC(l, kDevisePC)};
+            enTexte::champ(l, kDevisePC)};
   if (c == kDat)
     return {QStringLiteral("📈 DAT: ") + texteReel(l.value(kDat_)) + QLatin1Char('%'),
             QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%'),
-            QStringLiteral("🔄 Fréquence: ") + textePC(l, kFrequencePC)};
+            QStringLiteral("🔄 Fréquence: ") + enTexte::champ(l, kFrequencePC)};
   if (c == kTottine || c == kCourant)
     return {QStringLiteral("💰 Retrait: ") + texteReel(l.value(kRetraitPC)) + QLatin1Char('%')};
   return {};
@@ -325,7 +324,7 @@ QCoro::Task<> envoiProduits(const DescripteurProduits& d, QString iu) {
     // Every column, in the table's order, as stored.
     for (const Row& c :
          DatabaseService::instance().rawQuery(QStringLiteral("PRAGMA table_info(%1)").arg(tablePC(d))))
-      j.membre(textePC(c, QStringLiteral("name")), l.value(textePC(c, QStringLiteral("name"))));
+      j.membre(enTexte::champ(c, QStringLiteral("name")), l.value(enTexte::champ(c, QStringLiteral("name"))));
     j.finObjet();
   }
   j.finTableau();
@@ -392,5 +391,4 @@ QCoro::Task<ResultatRecuperation> recevoirProduits(const DescripteurProduits& d)
                                    false};
   }
 }
-
 }  // namespace produitsCooperative

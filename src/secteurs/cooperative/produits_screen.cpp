@@ -20,27 +20,20 @@
 
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/cooperative/produits_cooperative.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 constexpr int kDureePS = 4000;
 const QString kContextePS = QStringLiteral("Produits coopérative");
-
-QString textePS(const Row& l, const char* col) { return l.value(QString::fromLatin1(col)).toString(); }
-
-QLabel* libellePS(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 enum class IconePS { argent, tendance, groupe, banque, carte };
 
@@ -177,7 +170,7 @@ ProduitsCoopScreen::ProduitsCoopScreen(const DescripteurProduits& d, QWidget* pa
   const cadreRegistre::Liste liste = cadreRegistre::liste(
       this,
       [](QWidget* porteur) {
-        auto* vide = libellePS(QStringLiteral("Aucun produit trouvé"), "discret", porteur);
+        auto* vide = libelle::simple(QStringLiteral("Aucun produit trouvé"), porteur, "discret");
         vide->setObjectName(QStringLiteral("aucunProduit"));
         return vide;
       },
@@ -244,8 +237,8 @@ void ProduitsCoopScreen::dessiner() {
 
 QWidget* ProduitsCoopScreen::carte(const Row& l) {
   auto* c = new CarteProduit;
-  c->setObjectName(QStringLiteral("carte") + textePS(l, "id"));
-  const QString categorie = textePS(l, "categorie");
+  c->setObjectName(QStringLiteral("carte") + enTexte::champ(l, "id"));
+  const QString categorie = enTexte::champ(l, "categorie");
   const QColor couleur(_d.epargne ? produitsCooperative::getCategoryColor(categorie)
                                   : QStringLiteral("#1A73E8"));
   if (_d.epargne) {
@@ -262,7 +255,7 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   lc->addWidget(badge, 0, Qt::AlignTop);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* titre = libellePS(textePS(l, "produit"), nullptr, c);
+  auto* titre = libelle::simple(enTexte::champ(l, "produit"), c);
   titre->setObjectName(QStringLiteral("nomProduit"));
   QFont f = titre->font();
   f.setBold(true);
@@ -270,18 +263,18 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
   textes->addWidget(titre);
   const QStringList sous =
       _d.epargne ? produitsCooperative::buildProductSubtitle(l)
-                 : QStringList{textePS(l, "iu"),
+                 : QStringList{enTexte::champ(l, "iu"),
                                QStringLiteral("Taux: ") +
                                    produitsCooperative::texteReel(l.value(QStringLiteral("taux"))) +
                                    QLatin1Char('%')};
   if (!sous.isEmpty()) {
-    auto* s = libellePS(sous.join(QLatin1Char('\n')), "discret", c);
+    auto* s = libelle::simple(sous.join(QLatin1Char('\n')), c, "discret");
     s->setObjectName(QStringLiteral("sousTitre"));
     textes->addWidget(s);
   }
   lc->addLayout(textes, 1);
   if (_d.epargne) {
-    auto* tag = libellePS(categorie, nullptr, c);
+    auto* tag = libelle::simple(categorie, c);
     tag->setObjectName(QStringLiteral("tagCategorie"));
     QColor pale = couleur;
     pale.setAlpha(40);
@@ -292,17 +285,17 @@ QWidget* ProduitsCoopScreen::carte(const Row& l) {
     lc->addWidget(tag, 0, Qt::AlignVCenter);
   } else {
     auto* droite =
-        libellePS(QStringLiteral("Pénalité: ") +
-                      produitsCooperative::texteReel(l.value(QStringLiteral("pourcentage_penalite"))) +
-                      QStringLiteral("%\n") + textePS(l, "mode_remboursement"),
-                  "discret", c);
+        libelle::simple(QStringLiteral("Pénalité: ") +
+                            produitsCooperative::texteReel(l.value(QStringLiteral("pourcentage_penalite"))) +
+                            QStringLiteral("%\n") + enTexte::champ(l, "mode_remboursement"),
+                        c, "discret");
     droite->setObjectName(QStringLiteral("penalite"));
     droite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lc->addWidget(droite);
   }
   connect(c, &CarteProduit::modifier, this, [this, l] { showEditDialog(l); });
   const qint64 id = l.value(QStringLiteral("id")).toLongLong();
-  const QString nom = textePS(l, "produit");
+  const QString nom = enTexte::champ(l, "produit");
   connect(c, &CarteProduit::supprimer, this,
           [this, id, nom] { lancerTache(showDeleteDialog(id, nom), kContextePS); });
   return c;
@@ -318,7 +311,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
   d->setModal(true);
   d->setWindowTitle(titre);
   auto* ld = new QVBoxLayout(d);
-  ld->addWidget(libellePS(titre, "titre", d));
+  ld->addWidget(libelle::simple(titre, d, "titre"));
   const bool ajout = l.isEmpty();
   const auto champ = [&](const QString& libelle, const QString& objet, const QString& valeur, bool nombre) {
     auto* bloc = new QWidget(d);
@@ -326,7 +319,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     auto* lb = new QVBoxLayout(bloc);
     lb->setContentsMargins(0, 0, 0, 0);
     lb->setSpacing(2);
-    lb->addWidget(libellePS(libelle, nullptr, bloc));
+    lb->addWidget(libelle::simple(libelle, bloc));
     auto* e = new QLineEdit(valeur, bloc);
     e->setObjectName(objet);
     e->setAccessibleName(libelle);
@@ -339,14 +332,14 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     return ajout ? QString() : produitsCooperative::texteReel(l.value(QString::fromLatin1(col)));
   };
   champ(ajout && _d.epargne ? QStringLiteral("Nom du Produit ou libellé") : QStringLiteral("Nom du Produit"),
-        QStringLiteral("produit"), textePS(l, "produit"), false);
+        QStringLiteral("produit"), enTexte::champ(l, "produit"), false);
   auto* blocCat = new QWidget(d);
   auto* lcat = new QVBoxLayout(blocCat);
   lcat->setContentsMargins(0, 0, 0, 0);
   lcat->setSpacing(2);
-  lcat->addWidget(libellePS(QStringLiteral("Catégorie"), nullptr, blocCat));
+  lcat->addWidget(libelle::simple(QStringLiteral("Catégorie"), blocCat));
   QComboBox* categorie =
-      listePS(QStringLiteral("categorie"), _d.categories, textePS(l, "categorie"), blocCat);
+      listePS(QStringLiteral("categorie"), _d.categories, enTexte::champ(l, "categorie"), blocCat);
   lcat->addWidget(categorie);
   ld->addWidget(blocCat);
   const auto liste = [&](const QString& valeur) {
@@ -356,19 +349,19 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     auto* lb = new QVBoxLayout(bloc);
     lb->setContentsMargins(0, 0, 0, 0);
     lb->setSpacing(2);
-    lb->addWidget(libellePS(_d.libelleListe, nullptr, bloc));
+    lb->addWidget(libelle::simple(_d.libelleListe, bloc));
     lb->addWidget(listePS(col, _d.valeursListe, valeur, bloc));
     return bloc;
   };
   if (_d.epargne) {
     champ(QStringLiteral("Montant de cotisation"), QStringLiteral("montant_cotisation"),
           reel("montant_cotisation"), true);
-    champ(QStringLiteral("Devise"), QStringLiteral("devise"), textePS(l, "devise"), false);
+    champ(QStringLiteral("Devise"), QStringLiteral("devise"), enTexte::champ(l, "devise"), false);
     champ(QStringLiteral("Pourcentage DAT (%)"), QStringLiteral("pourcentage_dat"), reel("pourcentage_dat"),
           true);
     champ(QStringLiteral("Pourcentage Retrait (%)"), QStringLiteral("pourcentage_retrait"),
           reel("pourcentage_retrait"), true);
-    ld->addWidget(liste(textePS(l, "frequence_interet")));
+    ld->addWidget(liste(enTexte::champ(l, "frequence_interet")));
     const auto montrer = [d](const QString& cat) {
       const QStringList vus = produitsCooperative::champsCategorie(cat);
       for (const char* c :
@@ -390,7 +383,7 @@ QDialog* ProduitsCoopScreen::dialogue(const QString& nom, const QString& titre, 
     champ(QStringLiteral("Taux d'intérêt (%)"), QStringLiteral("taux"), reel("taux"), true);
     champ(QStringLiteral("Pourcentage Pénalité (%)"), QStringLiteral("pourcentage_penalite"),
           reel("pourcentage_penalite"), true);
-    ld->addWidget(liste(textePS(l, "mode_remboursement")));
+    ld->addWidget(liste(enTexte::champ(l, "mode_remboursement")));
   }
   ld->addStretch(1);
   auto* boutons = new QHBoxLayout;
@@ -418,7 +411,7 @@ void ProduitsCoopScreen::showAddDialog() {
 }
 
 void ProduitsCoopScreen::showEditDialog(const Row& ligne) {
-  dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier : ") + textePS(ligne, "produit"),
+  dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier : ") + enTexte::champ(ligne, "produit"),
            QStringLiteral("Modifier"), ligne)
       ->open();
 }

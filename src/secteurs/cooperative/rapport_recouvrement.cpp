@@ -20,10 +20,6 @@ TravailleurBase& travailleurRR() {
   return fil;
 }
 
-double nombreRR(const Row& l, const char* cle) {
-  return operationsCooperative::nombre(l.value(QString::fromLatin1(cle)));
-}
-
 const char* const kTotauxRR[] = {
     "totalDepot",       "totalRetrait",           "totalOctroi",     "totalRembours",   "totalSolde",
     "totalCotisation",  "totalResteApresRetrait", "totalResteTotal", "totalValeurTaux", "totalCreditTotal",
@@ -81,12 +77,13 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
   for (const Row& source : lignes) {
     Row l = source;
     if (type == kEpargne) {
-      const double depot = nombreRR(l, "total_depot"), retrait = nombreRR(l, "total_retrait");
+      const double depot = lecteurNombre::champ(l, "total_depot"),
+                   retrait = lecteurNombre::champ(l, "total_retrait");
       ajouter("totalDepot", depot);
       ajouter("totalRetrait", retrait);
-      ajouter("totalSolde", nombreRR(l, "solde"));
+      ajouter("totalSolde", lecteurNombre::champ(l, "solde"));
       if (unProduit) {
-        ajouter("totalCotisation", nombreRR(l, "montant_cotisation"));
+        ajouter("totalCotisation", lecteurNombre::champ(l, "montant_cotisation"));
         if (d.estCotisation) {
           l.insert(QStringLiteral("reste_apres_retrait"), montantCotisation - retrait);
           l.insert(QStringLiteral("reste_total"), montantCotisation - depot);
@@ -95,12 +92,13 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
         }
       }
     } else {
-      const double octroi = nombreRR(l, "total_octroi"), rembours = nombreRR(l, "total_rembours");
+      const double octroi = lecteurNombre::champ(l, "total_octroi"),
+                   rembours = lecteurNombre::champ(l, "total_rembours");
       // The interest is what was booked with the grants, as on the member's screens: the same
       // balance everywhere.
-      const double interet = nombreRR(l, "interet");
+      const double interet = lecteurNombre::champ(l, "interet");
       const double solde =
-          operationsCooperative::soldePret(octroi, interet, rembours, nombreRR(l, "penalite"));
+          operationsCooperative::soldePret(octroi, interet, rembours, lecteurNombre::champ(l, "penalite"));
       l.insert(QStringLiteral("solde"), solde);
       ajouter("totalOctroi", octroi);
       ajouter("totalRembours", rembours);
@@ -118,7 +116,6 @@ Donnees calculer(const Rows& lignes, const QString& type, const QString& iuProdu
   }
   return d;
 }
-
 }  // namespace rapportRecouvrement
 
 // Coroutine frames hold the job: it needs a name outside the file's anonymous namespace.
@@ -135,7 +132,7 @@ struct Lecture {
       if (!p.isEmpty()) {
         cotisation =
             p.first().value(QStringLiteral("categorie")).toString() == QLatin1String("COTISATION FERMEE");
-        montant = nombreRR(p.first(), "montant_cotisation");
+        montant = lecteurNombre::champ(p.first(), "montant_cotisation");
       }
     }
     return rapportRecouvrement::calculer(
@@ -217,5 +214,4 @@ QCoro::Task<Donnees> donneesLocales(QString type, QString devise, QString iuProd
   qInfo().noquote() << QStringLiteral("Nombre de membres: %1").arg(d.membres.size());
   co_return d;
 }
-
 }  // namespace rapportRecouvrement

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "rapports/rapport_genere.h"
@@ -26,16 +27,15 @@
 namespace {
 const QString kContexteRMS = QStringLiteral("RecouvrementMembresScreen");
 
-QString prefRMS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 ChampsFormulaireRR champsProduitsRMS(const char* type, const QString& idm, const QString& idSuc) {
   return {{QStringLiteral("action"), QStringLiteral("get_produits")},
           {QStringLiteral("type"), QString::fromLatin1(type)},
           {QStringLiteral("idm"), idm},
           {QStringLiteral("id_suc"), idSuc}};
 }
-bool enLigneRMS() { return prefRMS("internet_only", QStringLiteral("non")) == QLatin1String("oui"); }
+bool enLigneRMS() {
+  return preference::texte(QStringLiteral("internet_only"), QStringLiteral("non")) == QLatin1String("oui");
+}
 
 QPushButton* grandBoutonRMS(const QString& nom, const QString& titre, const QString& sous,
                             const char* couleur, QWidget* parent) {
@@ -93,7 +93,7 @@ QPushButton* ligneRMS(QWidget* parent, const QString& nom, const QString& badge,
 
 RecouvrementMembresScreen::RecouvrementMembresScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("RecouvrementMembresScreen"));
-  _secteur = prefRMS("secteur");
+  _secteur = preference::texte(QStringLiteral("secteur"));
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
@@ -191,7 +191,8 @@ void RecouvrementMembresScreen::montrerChoix() {
 
 QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
   QPointer<RecouvrementMembresScreen> moi = this;
-  const QString idm = prefRMS("idm"), idSuc = prefRMS("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   try {
     QStringList devises;
     if (enLigneRMS()) {
@@ -218,7 +219,8 @@ QCoro::Task<> RecouvrementMembresScreen::_loadDevises() {
 
 QCoro::Task<> RecouvrementMembresScreen::_loadProduits() {
   QPointer<RecouvrementMembresScreen> moi = this;
-  const QString idm = prefRMS("idm"), idSuc = prefRMS("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   try {
     Rows epargne, credit;
     if (enLigneRMS()) {
@@ -307,10 +309,11 @@ QCoro::Task<> RecouvrementMembresScreen::_generateReport(QString type, QString d
   montrerChoix();
   try {
     rapportRecouvrement::Entreprise e;
-    e.nom = prefRMS("entreprise", QStringLiteral("Entreprise"));
-    e.adresse = prefRMS("adresse");
-    e.telephone = prefRMS("telephone");
-    const QString idm = prefRMS("idm"), idSuc = prefRMS("idsuc");
+    e.nom = preference::texte(QStringLiteral("entreprise"), QStringLiteral("Entreprise"));
+    e.adresse = preference::texte(QStringLiteral("adresse"));
+    e.telephone = preference::texte(QStringLiteral("telephone"));
+    const QString idm = preference::texte(QStringLiteral("idm")),
+                  idSuc = preference::texte(QStringLiteral("idsuc"));
     rapportRecouvrement::Donnees d;
     if (enLigneRMS())
       d = co_await rapportRecouvrement::donneesEnLigne(type, devise, iuProduit, idm, idSuc);

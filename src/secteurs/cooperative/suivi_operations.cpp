@@ -11,6 +11,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "secteurs/cooperative/operations_cooperative.h"
@@ -18,9 +19,6 @@
 
 namespace {
 namespace oc = operationsCooperative;
-
-QString texteSO(const Row& r, const char* cle) { return enTexte::valeur(r.value(QString::fromLatin1(cle))); }
-QString prefSO(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 // One fetch and one send at a time: two interleaved fetches would both insert the same new rows.
 bool& receptionEnCoursSO() {
@@ -62,8 +60,8 @@ QCoro::Task<QString> envoiOperations(QString membreIu, QString iu) {
 }
 
 QCoro::Task<QString> envoyerSO(QString membreIu, QString iu) {
-  const QString idm = prefSO("idm");
-  const QString idSuc = prefSO("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   EnvoiManuel e;
   e.table = QStringLiteral("operations");
   e.selection = iu.isEmpty() ? QStringLiteral("idm = ? AND id_suc = ? AND iu_membre = ?")
@@ -102,7 +100,7 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
   auto& db = DatabaseService::instance();
   QStringList ids;
   for (const Row& r : serveur)
-    if (const QString iu = texteSO(r, "iu"); !iu.isEmpty()) ids << iu;
+    if (const QString iu = enTexte::champ(r, "iu"); !iu.isEmpty()) ids << iu;
   // The local statuses, read once before the writes, by slices the database accepts.
   QHash<QString, QString> locaux;
   for (qsizetype debut = 0; debut < ids.size(); debut += kIdentifiantsParRequete) {
@@ -115,15 +113,16 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
          db.rawQuery(QStringLiteral("SELECT iu, status FROM operations WHERE iu IN (") +
                          marques.join(QLatin1Char(',')) + QStringLiteral(") AND idm = ? AND id_suc = ?"),
                      args))
-      locaux.insert(texteSO(l, "iu"), texteSO(l, "status"));
+      locaux.insert(enTexte::champ(l, "iu"), enTexte::champ(l, "status"));
   }
   for (const Row& r : serveur) {
-    const QString iu = texteSO(r, "iu");
+    const QString iu = enTexte::champ(r, "iu");
     if (iu.isEmpty()) continue;
     // A value the answer leaves out, or sends as null, takes its default.
-    const QString rIdm = texteSO(r, "idm").isEmpty() ? idm : texteSO(r, "idm");
-    const QString rSuc = texteSO(r, "id_suc").isEmpty() ? idSuc : texteSO(r, "id_suc");
-    const QString statut = texteSO(r, "status").isEmpty() ? QStringLiteral("0") : texteSO(r, "status");
+    const QString rIdm = enTexte::champ(r, "idm").isEmpty() ? idm : enTexte::champ(r, "idm");
+    const QString rSuc = enTexte::champ(r, "id_suc").isEmpty() ? idSuc : enTexte::champ(r, "id_suc");
+    const QString statut =
+        enTexte::champ(r, "status").isEmpty() ? QStringLiteral("0") : enTexte::champ(r, "status");
     const auto it = locaux.constFind(iu);
     if (it != locaux.constEnd()) {
       if (*it == statut) {
@@ -142,7 +141,8 @@ Fusion fusionner(const Rows& serveur, const QString& idm, const QString& idSuc) 
     nouvelle.insert(QStringLiteral("idm"), rIdm);
     nouvelle.insert(QStringLiteral("id_suc"), rSuc);
     nouvelle.insert(QStringLiteral("status"), statut);
-    if (texteSO(r, "devise").isEmpty()) nouvelle.insert(QStringLiteral("devise"), QStringLiteral("USD"));
+    if (enTexte::champ(r, "devise").isEmpty())
+      nouvelle.insert(QStringLiteral("devise"), QStringLiteral("USD"));
     db.insert(QStringLiteral("operations"), nouvelle, Conflit::Replace);
     // A reference twice in one answer is inserted once.
     locaux.insert(iu, statut);
@@ -170,8 +170,8 @@ QCoro::Task<Reception> recevoirOperations(QString membreIu) {
 
 QCoro::Task<Reception> recevoirSO(QString membreIu) {
   Reception res;
-  const QString idm = prefSO("idm");
-  const QString idSuc = prefSO("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"));
+  const QString idSuc = preference::texte(QStringLiteral("idsuc"));
   if (idm.isEmpty() || idSuc.isEmpty()) {
     res.message = QStringLiteral("Erreur : ID utilisateur ou succursale manquant !");
     co_return res;
@@ -256,9 +256,9 @@ QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Ro
   // The button is hidden from the others; the deletion checks it again.
   if (etat->_role != QLatin1String("Admin"))
     throw ErreurMeruva(QStringLiteral("Seul un administrateur peut supprimer une opération"));
-  const QString iu = texteSO(ligne, "iu");
-  const QString op = texteSO(ligne, "operation");
-  const QString type = texteSO(ligne, "type");
+  const QString iu = enTexte::champ(ligne, "iu");
+  const QString op = enTexte::champ(ligne, "operation");
+  const QString type = enTexte::champ(ligne, "type");
   // The fee of a withdrawal and the interest of a grant go with it.
   QString compagnon;
   if (op == QLatin1String("retrait") && type == QLatin1String("Epargne"))
@@ -266,14 +266,14 @@ QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Ro
   else if (op == QLatin1String("octroi"))
     compagnon = oc::referenceCompagnon(QLatin1Char('I'), iu);
   if (etat->_modeEnLigne) {
-    const QList<QPair<QString, QString>> champs =
-        champsSO(QStringLiteral("action"), QStringLiteral("delete_operation"), QStringLiteral("idm"),
-                 etat->_idmFirme, QStringLiteral("id"), texteSO(ligne, "id"), QStringLiteral("iu"), iu);
+    const QList<QPair<QString, QString>> champs = champsSO(
+        QStringLiteral("action"), QStringLiteral("delete_operation"), QStringLiteral("idm"), etat->_idmFirme,
+        QStringLiteral("id"), enTexte::champ(ligne, "id"), QStringLiteral("iu"), iu);
     co_await etat->_apiEpargnePost(champs);
     co_return;
   }
-  const QString id = texteSO(ligne, "id");
-  const QString membre = texteSO(ligne, "iu_membre");
+  const QString id = enTexte::champ(ligne, "id");
+  const QString membre = enTexte::champ(ligne, "iu_membre");
   DatabaseService::instance().transaction([&](Executor& ex) {
     ex.rawUpdate(QStringLiteral("UPDATE operations SET status = '1' WHERE id = ?"), {id});
     if (!compagnon.isEmpty() && iu.size() > 1)
@@ -285,21 +285,22 @@ QCoro::Task<> supprimerOperationHybride(QPointer<OperationsScreenState> etat, Ro
 
 QVariantMap transactionReimpression(const Row& o, const QString& succursaleNom) {
   auto& db = DatabaseService::instance();
-  const QString type = texteSO(o, "type");
+  const QString type = enTexte::champ(o, "type");
   Row membre;
-  if (const QString m = texteSO(o, "iu_membre"); !m.isEmpty()) {
+  if (const QString m = enTexte::champ(o, "iu_membre"); !m.isEmpty()) {
     const Rows l = db.rawQuery(QStringLiteral("SELECT * FROM membres_epargne WHERE iu = ? LIMIT 1"), {m});
     if (!l.isEmpty()) membre = l.first();
   }
   QString client;
   if (!membre.isEmpty())
-    client = (texteSO(membre, "nom") + QLatin1Char(' ') + texteSO(membre, "postnom") + QLatin1Char(' ') +
-              texteSO(membre, "prenom"))
+    client = (enTexte::champ(membre, "nom") + QLatin1Char(' ') + enTexte::champ(membre, "postnom") +
+              QLatin1Char(' ') + enTexte::champ(membre, "prenom"))
                  .trimmed();
   else
-    client = texteSO(o, "depose_par").isEmpty() ? QStringLiteral("Client") : texteSO(o, "depose_par");
+    client = enTexte::champ(o, "depose_par").isEmpty() ? QStringLiteral("Client")
+                                                       : enTexte::champ(o, "depose_par");
   Row produit;
-  if (const QString p = texteSO(o, "iu_produit"); !p.isEmpty()) {
+  if (const QString p = enTexte::champ(o, "iu_produit"); !p.isEmpty()) {
     const QString table = type == QLatin1String("Credit") ? QStringLiteral("produit_credit")
                                                           : QStringLiteral("produit_epargne");
     const Rows l =
@@ -308,22 +309,23 @@ QVariantMap transactionReimpression(const Row& o, const QString& succursaleNom) 
   }
   const double montant = oc::nombre(o.value(QStringLiteral("montant")));
   double frais = 0;
-  if (texteSO(o, "operation") == QLatin1String("retrait") && type == QLatin1String("Epargne"))
+  if (enTexte::champ(o, "operation") == QLatin1String("retrait") && type == QLatin1String("Epargne"))
     frais = montant * oc::nombre(produit.value(QStringLiteral("pourcentage_retrait"))) / 100;
-  return {{QStringLiteral("type"), type},
-          {QStringLiteral("produit"), texteSO(o, "nom_produit")},
-          {QStringLiteral("operation"), texteSO(o, "operation")},
-          {QStringLiteral("montant"), montant},
-          {QStringLiteral("devise"), texteSO(o, "devise")},
-          {QStringLiteral("client"), client},
-          {QStringLiteral("type_client"), membre.isEmpty() ? QString() : texteSO(membre, "type_membre")},
-          {QStringLiteral("numero_compte"), texteSO(o, "numero_compte")},
-          {QStringLiteral("frais"), frais},
-          {QStringLiteral("mode_paiement"), texteSO(o, "mode_paiement")},
-          {QStringLiteral("succursaleNom"), succursaleNom},
-          {QStringLiteral("date"), texteSO(o, "date_operation")},
-          {QStringLiteral("iu"), texteSO(o, "iu")},
-          {QStringLiteral("produit_details"), QVariantMap(produit)}};
+  return {
+      {QStringLiteral("type"), type},
+      {QStringLiteral("produit"), enTexte::champ(o, "nom_produit")},
+      {QStringLiteral("operation"), enTexte::champ(o, "operation")},
+      {QStringLiteral("montant"), montant},
+      {QStringLiteral("devise"), enTexte::champ(o, "devise")},
+      {QStringLiteral("client"), client},
+      {QStringLiteral("type_client"), membre.isEmpty() ? QString() : enTexte::champ(membre, "type_membre")},
+      {QStringLiteral("numero_compte"), enTexte::champ(o, "numero_compte")},
+      {QStringLiteral("frais"), frais},
+      {QStringLiteral("mode_paiement"), enTexte::champ(o, "mode_paiement")},
+      {QStringLiteral("succursaleNom"), succursaleNom},
+      {QStringLiteral("date"), enTexte::champ(o, "date_operation")},
+      {QStringLiteral("iu"), enTexte::champ(o, "iu")},
+      {QStringLiteral("produit_details"), QVariantMap(produit)}};
 }
 
 QCoro::Task<std::pair<Rows, Rows>> chargerSituationComptes(QPointer<OperationsScreenState> etat) {
@@ -368,7 +370,7 @@ double soldeCredit(const Row& c) {
 QList<std::pair<QString, double>> totauxParDevise(const Rows& comptes, double (*solde)(const Row&)) {
   QList<std::pair<QString, double>> totaux;
   const auto ajouter = [&](const Row& r, double solde) {
-    QString devise = texteSO(r, "devise");
+    QString devise = enTexte::champ(r, "devise");
     if (devise.isEmpty()) devise = QStringLiteral("N/A");
     for (auto& [d, t] : totaux)
       if (d == devise) {

@@ -10,6 +10,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
@@ -25,9 +26,6 @@ const QString kTacheAS = QStringLiteral("Années scolaires");
 const QString kEchecAnneeAS = QStringLiteral("Erreur : La requête a échoué.");
 
 QString anneeMinAS() { return Terms::annee().toLower(); }
-QString prefAS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
 
 // What a year lacks to be saved: its name, and on an add its code too (pupils' entry years name it).
 QString manqueAS(const QString& nom, const std::optional<QString>& code) {
@@ -64,9 +62,9 @@ struct AnneesScreen::Case {
 
 AnneesScreen::AnneesScreen(QWidget* parent) : ListeEcoleScreen(parent) {
   setObjectName(QStringLiteral("AnneesScreen"));
-  _anneeCourante = prefAS("annee");
+  _anneeCourante = preference::texte(QStringLiteral("annee"));
   _data.refresh();
-  Terms::setSecteur(prefAS("secteur"));
+  Terms::setSecteur(preference::texte(QStringLiteral("secteur")));
   const QString pluriel =
       Terms::isUniversite() ? QStringLiteral("Années académiques") : QStringLiteral("Années Scolaires");
   construire(
@@ -155,8 +153,8 @@ QCoro::Task<> AnneesScreen::deleteClass(qint64 id) { return supprimerParId(id); 
 
 QCoro::Task<bool> AnneesScreen::demanderAnneeCourante(QString nom) {
   ChampsFormulaire champs;
-  champs.append({QStringLiteral("idm"), prefAS("idm", QStringLiteral("no"))});
-  champs.append({QStringLiteral("idsuc"), prefAS("idsuc", QStringLiteral("no"))});
+  champs.append({QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no"))});
+  champs.append({QStringLiteral("idsuc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
   champs.append({QStringLiteral("nom"), nom});
   const ReponseServeur r = co_await ServeurClient::instance().postFormulaire(kCheminAnnee, champs,
                                                                              horloge::delaiMs(kDelaiAnneeMs));
@@ -239,7 +237,7 @@ QCoro::Task<> AnneesScreen::definirDepuisAjout(Dialogue d, QString nom, QString 
 }
 
 void AnneesScreen::ouvrirModification(const Row& ligne) {
-  const QString courante = prefAS("annee");
+  const QString courante = preference::texte(QStringLiteral("annee"));
   const QString ancien = enTexte::champ(ligne, "nom");
   const qint64 id = ligne.value(QStringLiteral("id")).toLongLong();
   Dialogue d = dialogue(QStringLiteral("dialogueModification"), QStringLiteral("Modifier ") + Terms::annee(),

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/minuterie.h"
 #include "core/preferences_store.h"
@@ -51,17 +52,15 @@
 #include "ui/voile.h"
 
 namespace {
-QString texteAP(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 QString nomCompletAP(const Row& r) {
-  return (texteAP(r, "nom") + QLatin1Char(' ') + texteAP(r, "postnom") + QLatin1Char(' ') +
-          texteAP(r, "prenom"))
+  return (enTexte::champ(r, "nom") + QLatin1Char(' ') + enTexte::champ(r, "postnom") + QLatin1Char(' ') +
+          enTexte::champ(r, "prenom"))
       .simplified();
 }
 
 QString placementAP(const Row& r) {
-  return QStringList{texteAP(r, "section"), texteAP(r, "optiona"), texteAP(r, "classe")}.join(
-      QStringLiteral(" / "));
+  return QStringList{enTexte::champ(r, "section"), enTexte::champ(r, "optiona"), enTexte::champ(r, "classe")}
+      .join(QStringLiteral(" / "));
 }
 
 // Closed by the bulk card read only.
@@ -214,9 +213,9 @@ class DelegueApprenants : public QStyledItemDelegate {
     p->drawText(QRect(x, carte.top() + 32, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
                 option.fontMetrics.elidedText(placementAP(ligne), Qt::ElideRight, largeur));
     p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                texteAP(ligne, "code"));
+                enTexte::champ(ligne, "code"));
     p->drawText(QRect(x, carte.top() + 52, largeur, 20), Qt::AlignRight | Qt::AlignVCenter,
-                texteAP(ligne, "tel_tutaire"));
+                enTexte::champ(ligne, "tel_tutaire"));
     QFont petit = option.font;
     petit.setPointSizeF(9);
     p->setFont(petit);
@@ -313,11 +312,11 @@ ApprenantsScreen::ApprenantsScreen(QWidget* parent) : QWidget(parent) {
                                  case 1:
                                    return nomCompletAP(r);
                                  case 2:
-                                   return texteAP(r, "code");
+                                   return enTexte::champ(r, "code");
                                  case 3:
                                    return placementAP(r);
                                  case 4:
-                                   return texteAP(r, "tel_tutaire");
+                                   return enTexte::champ(r, "tel_tutaire");
                                  default:
                                    return {};
                                }
@@ -859,15 +858,15 @@ QDialog* ApprenantsScreen::showMyModal(const QString& message) {
 }
 
 ApprenantsScreen::SourceAvatar ApprenantsScreen::sourceAvatar(const Row& ligne) {
-  if (!texteAP(ligne, "photo_url").isEmpty()) return SourceAvatar::reseau;
-  const QString photo = texteAP(ligne, "photo");
+  if (!enTexte::champ(ligne, "photo_url").isEmpty()) return SourceAvatar::reseau;
+  const QString photo = enTexte::champ(ligne, "photo");
   if (!photo.isEmpty() && photo != QLatin1String("no") && QFileInfo(photo).isFile())
     return SourceAvatar::fichier;
   return SourceAvatar::initiales;
 }
 
 QString ApprenantsScreen::initialesApprenant(const Row& ligne) {
-  const QString n = texteAP(ligne, "nom").trimmed(), p = texteAP(ligne, "prenom").trimmed();
+  const QString n = enTexte::champ(ligne, "nom").trimmed(), p = enTexte::champ(ligne, "prenom").trimmed();
   const QString i = (n.left(1) + p.left(1)).toUpper();
   return i.isEmpty() ? QStringLiteral("?") : i;
 }
@@ -876,7 +875,7 @@ QPixmap ApprenantsScreen::_apprenantAvatar(const Row& ligne, int radius) {
   QPixmap image;
   switch (sourceAvatar(ligne)) {
     case SourceAvatar::reseau: {
-      const QString url = texteAP(ligne, "photo_url");
+      const QString url = enTexte::champ(ligne, "photo_url");
       auto& cache = imagesReseauAP();
       if (cache.contains(url)) {
         image = cache.value(url);
@@ -898,7 +897,7 @@ QPixmap ApprenantsScreen::_apprenantAvatar(const Row& ligne, int radius) {
       break;
     }
     case SourceAvatar::fichier:
-      image.load(texteAP(ligne, "photo"));
+      image.load(enTexte::champ(ligne, "photo"));
       break;
     case SourceAvatar::initiales:
       break;

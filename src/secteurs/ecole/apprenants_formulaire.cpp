@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -33,8 +34,6 @@
 #include "ui/voile.h"
 
 namespace {
-QString texteFA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 // Columns of the form in the order of the sheet: the text ones are written as typed.
 struct ChampFA {
   const char* colonne;
@@ -146,8 +145,9 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
   form->setSpacing(6);
 
   _avatar = new PhotoPickerAvatar(
-      texteFA(_ligne, "photo_url"), texteFA(_ligne, "photo"), ApprenantsScreen::initialesApprenant(_ligne),
-      46, [this](const QString& f) { _photoChoisie = f; }, corps);
+      enTexte::champ(_ligne, "photo_url"), enTexte::champ(_ligne, "photo"),
+      ApprenantsScreen::initialesApprenant(_ligne), 46, [this](const QString& f) { _photoChoisie = f; },
+      corps);
   _avatar->setObjectName(QStringLiteral("photoApprenant"));
   form->addWidget(_avatar, 0, Qt::AlignHCenter);
   auto* legende = new QLabel(QStringLiteral("Touchez pour ajouter / modifier la photo"), corps);
@@ -165,8 +165,9 @@ FormulaireApprenant::FormulaireApprenant(ApprenantsScreen* registre, const std::
     form->addWidget(e);
     if (colonne == QLatin1String("code")) {
       // The class placement comes right after the matricule.
-      _selecteur = new SectionOptionClasseSelector(
-          true, texteFA(_ligne, "section"), texteFA(_ligne, "optiona"), texteFA(_ligne, "classe"), corps);
+      _selecteur = new SectionOptionClasseSelector(true, enTexte::champ(_ligne, "section"),
+                                                   enTexte::champ(_ligne, "optiona"),
+                                                   enTexte::champ(_ligne, "classe"), corps);
       _selecteur->setObjectName(QStringLiteral("selecteurFormulaire"));
       for (const char* n : {"section", "optiona", "classe"}) {
         auto* cache = ajouterChamp(QString::fromLatin1(n), QString(), true);
@@ -260,7 +261,7 @@ QLineEdit* FormulaireApprenant::ajouterChamp(const QString& colonne, const QStri
 void FormulaireApprenant::majInitiales() {
   Row r{{QStringLiteral("nom"), _champs.value(QStringLiteral("nom"))->text()},
         {QStringLiteral("prenom"), _champs.value(QStringLiteral("prenom"))->text()}};
-  _avatar->setParametres(texteFA(_ligne, "photo_url"), texteFA(_ligne, "photo"),
+  _avatar->setParametres(enTexte::champ(_ligne, "photo_url"), enTexte::champ(_ligne, "photo"),
                          ApprenantsScreen::initialesApprenant(r));
 }
 
@@ -357,8 +358,9 @@ QCoro::Task<> FormulaireApprenant::choisirAnneeEntree() {
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeAnnees"));
   for (const Row& a : annees) {
-    auto* it = new QListWidgetItem(texteFA(a, "code") + QStringLiteral(" - ") + texteFA(a, "nom"), liste);
-    it->setData(Qt::UserRole, texteFA(a, "code"));
+    auto* it = new QListWidgetItem(
+        enTexte::champ(a, "code") + QStringLiteral(" - ") + enTexte::champ(a, "nom"), liste);
+    it->setData(Qt::UserRole, enTexte::champ(a, "code"));
   }
   connect(liste, &QListWidget::itemClicked, d, [champ, d](QListWidgetItem* it) {
     champ->setText(it->data(Qt::UserRole).toString());
@@ -398,7 +400,8 @@ std::optional<Row> FormulaireApprenant::valeurs() {
     v.insert(QString::fromLatin1(n), lu.value_or(0.0));
   }
   QString matricule = t("code").trimmed();
-  if (matricule.isEmpty()) matricule = _edition ? texteFA(_ligne, "code") : ApprenantsScreen::_genMatricule();
+  if (matricule.isEmpty())
+    matricule = _edition ? enTexte::champ(_ligne, "code") : ApprenantsScreen::_genMatricule();
   v.insert(QStringLiteral("code"), matricule);
   return v;
 }
@@ -428,7 +431,7 @@ QCoro::Task<> FormulaireApprenant::enregistrer() {
     attente = d;
     d->open();
   }
-  QString photo = texteFA(_ligne, "photo");
+  QString photo = enTexte::champ(_ligne, "photo");
   if (photo.isEmpty()) photo = QStringLiteral("no");
   if (!_photoChoisie.isEmpty()) {
     try {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -21,8 +22,6 @@
 #include "ui/voile.h"
 
 namespace {
-QString texteAR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 // Closed by the report only.
 class ChargementPdfAR : public QDialog {
  public:
@@ -70,8 +69,8 @@ struct ChoixFiltresApprenants {
 };
 
 QString ApprenantsScreen::_nomTri(const Row& ligne) {
-  const QString nom = texteAR(ligne, "nom");
-  return (nom.isEmpty() ? texteAR(ligne, "nom_complet") : nom).toLower();
+  const QString nom = enTexte::champ(ligne, "nom");
+  return (nom.isEmpty() ? enTexte::champ(ligne, "nom_complet") : nom).toLower();
 }
 
 QDialog* ApprenantsScreen::showListeDialog() {
@@ -143,10 +142,10 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
         this, QStringLiteral("Aucune ") + Terms::anneeScolaire().toLower() + QStringLiteral(" enregistrée."));
     co_return;
   }
-  QString choisie = texteAR(annees.first(), "code");
+  QString choisie = enTexte::champ(annees.first(), "code");
   for (const Row& a : annees)
-    if (texteAR(a, "nom") == annee) {
-      choisie = texteAR(a, "code");
+    if (enTexte::champ(a, "nom") == annee) {
+      choisie = enTexte::champ(a, "code");
       break;
     }
   QDialog* d = dialogueFiltresAR(this, QStringLiteral("dialogueNouveauxInscrits"),
@@ -156,8 +155,8 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
   auto* listeAnnees = new QComboBox(d);
   listeAnnees->setObjectName(QStringLiteral("anneeNouveaux"));
   for (const Row& a : annees) {
-    const QString nom = texteAR(a, "nom");
-    listeAnnees->addItem(nom.isEmpty() ? texteAR(a, "code") : nom, texteAR(a, "code"));
+    const QString nom = enTexte::champ(a, "nom");
+    listeAnnees->addItem(nom.isEmpty() ? enTexte::champ(a, "code") : nom, enTexte::champ(a, "code"));
   }
   listeAnnees->setCurrentIndex(std::max(0, listeAnnees->findData(choisie)));
   d->layout()->addWidget(listeAnnees);
@@ -182,8 +181,8 @@ QCoro::Task<> ApprenantsScreen::showNouveauxInscritsDialog() {
     const QString code = listeAnnees->currentData().toString();
     QString nom = code;
     for (const Row& a : annees)
-      if (texteAR(a, "code") == code && !texteAR(a, "nom").isEmpty()) {
-        nom = texteAR(a, "nom");
+      if (enTexte::champ(a, "code") == code && !enTexte::champ(a, "nom").isEmpty()) {
+        nom = enTexte::champ(a, "nom");
         break;
       }
     d->accept();
@@ -222,7 +221,7 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
     Rows nouvelles;
     const Rows inscrites = co_await _inscriptions.getInscriptions(f);
     for (const Row& i : inscrites)
-      if (texteAR(i, "type_inscription") == QLatin1String("nouveau")) nouvelles.append(i);
+      if (enTexte::champ(i, "type_inscription") == QLatin1String("nouveau")) nouvelles.append(i);
     Rows eleves;
     if (nouvelles.isEmpty())
       eleves = co_await _ecole.getApprenants(classe, option, section);
@@ -231,18 +230,19 @@ QCoro::Task<> ApprenantsScreen::_openNouveauxInscritsReport(QString anneeCode, Q
     Rows lignes;
     if (!nouvelles.isEmpty()) {
       QHash<QString, Row> parCode;
-      for (const Row& a : eleves) parCode.insert(texteAR(a, "code"), a);
+      for (const Row& a : eleves) parCode.insert(enTexte::champ(a, "code"), a);
       for (const Row& i : nouvelles) {
-        Row r = parCode.value(texteAR(i, "matricule"));
+        Row r = parCode.value(enTexte::champ(i, "matricule"));
         r.insert(QStringLiteral("code"), i.value(QStringLiteral("matricule")));
         for (const char* c : {"classe", "section", "optiona", "nom_complet"})
           r.insert(QString::fromLatin1(c), i.value(QString::fromLatin1(c)));
-        if (!texteAR(i, "sexe").isEmpty()) r.insert(QStringLiteral("sexe"), i.value(QStringLiteral("sexe")));
+        if (!enTexte::champ(i, "sexe").isEmpty())
+          r.insert(QStringLiteral("sexe"), i.value(QStringLiteral("sexe")));
         lignes.append(r);
       }
     } else {
       for (const Row& a : eleves) {
-        const QString entree = texteAR(a, "annee_entree").trimmed();
+        const QString entree = enTexte::champ(a, "annee_entree").trimmed();
         if (!entree.isEmpty() && (entree == anneeCode || entree == anneeNom)) lignes.append(a);
       }
     }

@@ -28,18 +28,11 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* etiquetteBFA(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // A stored value as the line's field shows it: numbers in their plain writing (15000.0).
 QString texteChampBFA(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
@@ -128,23 +121,24 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   auto* l1 = new QVBoxLayout(carte1);
   l1->setContentsMargins(16, 14, 16, 14);
   l1->setSpacing(8);
-  l1->addWidget(
-      etiquetteBFA(QStringLiteral("Renseignez les montants TELS QU'ILS ÉTAIENT cette année-là. L'") +
-                       Terms::anneeScolaire().toLower() +
-                       QStringLiteral(" en cours enregistre son barème automatiquement : cet écran sert aux "
-                                      "années passées."),
-                   carte1, "discret"));
-  l1->addWidget(etiquetteBFA(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte1, "petit"));
+  l1->addWidget(libelle::enveloppe(
+      QStringLiteral("Renseignez les montants TELS QU'ILS ÉTAIENT cette année-là. L'") +
+          Terms::anneeScolaire().toLower() +
+          QStringLiteral(" en cours enregistre son barème automatiquement : cet écran sert aux "
+                         "années passées."),
+      carte1, "discret"));
+  l1->addWidget(libelle::enveloppe(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte1, "petit"));
   _listeAnnees = new QComboBox(carte1);
   _listeAnnees->setObjectName(QStringLiteral("anneeBareme"));
   _listeAnnees->setFocusPolicy(Qt::StrongFocus);
   connect(_listeAnnees, &QComboBox::activated, this,
           [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
   l1->addWidget(_listeAnnees);
-  auto* limite = etiquetteBFA(QStringLiteral("Limiter à une ") + Terms::classeMin() +
-                                  QStringLiteral(" (facultatif — utile si les montants diffèrent selon la ") +
-                                  Terms::classeMin() + QLatin1Char(')'),
-                              carte1, "petit");
+  auto* limite =
+      libelle::enveloppe(QStringLiteral("Limiter à une ") + Terms::classeMin() +
+                             QStringLiteral(" (facultatif — utile si les montants diffèrent selon la ") +
+                             Terms::classeMin() + QLatin1Char(')'),
+                         carte1, "petit");
   limite->setStyleSheet(QStringLiteral("font-weight: bold;"));
   l1->addWidget(limite);
   _selecteur = new SectionOptionClasseSelector(true, {}, {}, {}, carte1);
@@ -152,7 +146,7 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
           [this](const QString&, const QString&, const QString& classe) { choisirClasse(classe); });
   l1->addWidget(_selecteur);
-  _comptes = etiquetteBFA(QString(), carte1, "discret");
+  _comptes = libelle::enveloppe(QString(), carte1, "discret");
   _comptes->setObjectName(QStringLiteral("comptesBareme"));
   l1->addWidget(_comptes);
   _ecraser = new QCheckBox(QStringLiteral("Remplacer les barèmes existants"), carte1);
@@ -160,7 +154,7 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   _ecraser->setChecked(true);
   connect(_ecraser, &QCheckBox::toggled, this, [this] { afficher(); });
   l1->addWidget(_ecraser);
-  _sousTitreEcraser = etiquetteBFA(QString(), carte1, "discret");
+  _sousTitreEcraser = libelle::enveloppe(QString(), carte1, "discret");
   l1->addWidget(_sousTitreEcraser);
   lc->addWidget(carte1);
 
@@ -170,16 +164,17 @@ BaremesFraisAnneeScreen::BaremesFraisAnneeScreen(QWidget* parent)
   l2->setContentsMargins(16, 14, 16, 14);
   l2->setSpacing(8);
   auto* entete = new QHBoxLayout;
-  entete->addWidget(etiquetteBFA(QStringLiteral("Frais de l'année"), carte2, "sous-titre"), 1);
+  entete->addWidget(libelle::enveloppe(QStringLiteral("Frais de l'année"), carte2, "sous-titre"), 1);
   auto* ajouter = new QPushButton(QStringLiteral("＋  Ajouter"), carte2);
   ajouter->setObjectName(QStringLiteral("ajouterLigne"));
   ajouter->setProperty("role", "secondaire");
   connect(ajouter, &QPushButton::clicked, this, [this] { ajouterLigne(); });
   entete->addWidget(ajouter);
   l2->addLayout(entete);
-  l2->addWidget(etiquetteBFA(QStringLiteral("Laissez le montant vide pour un frais qui n'existait pas cette "
-                                            "année-là : il ne sera pas enregistré."),
-                             carte2, "discret"));
+  l2->addWidget(
+      libelle::enveloppe(QStringLiteral("Laissez le montant vide pour un frais qui n'existait pas cette "
+                                        "année-là : il ne sera pas enregistré."),
+                         carte2, "discret"));
   _attente = new QProgressBar(carte2);
   _attente->setObjectName(QStringLiteral("chargementBareme"));
   _attente->setRange(0, 0);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/calcul_hors_fil.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -10,9 +11,6 @@
 #include "rapports/rapport_pdf.h"
 
 namespace blocsPdfEcole {
-namespace {
-QString texteBE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-}  // namespace
 
 std::unique_ptr<DocumentPdf> document(const QString& titre, bool paysage) {
   return rapportPdf::document(titre, QStringLiteral("MERUVA par Quovane  -  Page %1/%2"), paysage);
@@ -40,7 +38,7 @@ std::unique_ptr<BlocPdf> _pdfTotals(const Paires& paires) { return rapportPdf::t
 QString nomDeCode(const Rows& references, const QString& code) {
   for (const Row& r : references)
     if (r.value(QStringLiteral("code")).toString() == code) {
-      const QString nom = texteBE(r, "nom");
+      const QString nom = enTexte::champ(r, "nom");
       return nom.isEmpty() ? code : nom;
     }
   return code;
@@ -51,7 +49,7 @@ QString dateImpression() { return horloge::maintenant().toString(QStringLiteral(
 QPair<int, int> compterSexes(const Rows& lignes) {
   int g = 0, f = 0;
   for (const Row& r : lignes) {
-    const QString s = texteBE(r, "sexe");
+    const QString s = enTexte::champ(r, "sexe");
     if (s == QLatin1String("M")) ++g;
     if (s == QLatin1String("F")) ++f;
   }
@@ -82,8 +80,9 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteListe& entete, int
   lignes.reserve(eleves.size());
   int n = 0;
   for (const Row& r : eleves)
-    lignes.append({QString::number(++n), texteBE(r, "code"), texteBE(r, "nom"), texteBE(r, "postnom"),
-                   texteBE(r, "prenom"), texteBE(r, "sexe"), texteBE(r, "tel_tutaire")});
+    lignes.append({QString::number(++n), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
+                   enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
+                   enTexte::champ(r, "tel_tutaire")});
   const QString titre = QStringLiteral("Liste des ") + Terms::etudiants();
   auto doc = document(titre);
   doc->ajouterBloc(
@@ -106,10 +105,12 @@ QByteArray nouveauxInscritsPdf(const Rows& rows, const Rows& classes, const Ente
   QList<QStringList> lignes;
   int n = 0;
   for (const Row& r : rows) {
-    const QString nom = texteBE(r, "nom").isEmpty() ? texteBE(r, "nom_complet") : texteBE(r, "nom");
-    lignes.append({QString::number(++n), texteBE(r, "code"), nom, texteBE(r, "postnom"), texteBE(r, "prenom"),
-                   texteBE(r, "sexe"), texteBE(r, "date_naissance"), texteBE(r, "date_entree"),
-                   nomDeCode(classes, texteBE(r, "classe")), texteBE(r, "tel_tutaire")});
+    const QString nom =
+        enTexte::champ(r, "nom").isEmpty() ? enTexte::champ(r, "nom_complet") : enTexte::champ(r, "nom");
+    lignes.append({QString::number(++n), enTexte::champ(r, "code"), nom, enTexte::champ(r, "postnom"),
+                   enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
+                   enTexte::champ(r, "date_naissance"), enTexte::champ(r, "date_entree"),
+                   nomDeCode(classes, enTexte::champ(r, "classe")), enTexte::champ(r, "tel_tutaire")});
   }
   const QString titre = QStringLiteral("Liste des nouveaux inscrits - ") + entete.annee;
   auto doc = document(titre, true);

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -20,7 +21,6 @@
 #include "ui/theme.h"
 
 namespace {
-QString texteCA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 bool renseigneCA(const QString& v) { return !v.isEmpty() && v != QLatin1String("no"); }
 
 QLabel* labelCA(const QString& texte, QWidget* parent, const char* role = nullptr) {
@@ -188,9 +188,9 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(12);
 
-  const QString nom =
-      (texteCA(r, "nom") + QLatin1Char(' ') + texteCA(r, "postnom") + QLatin1Char(' ') + texteCA(r, "prenom"))
-          .simplified();
+  const QString nom = (enTexte::champ(r, "nom") + QLatin1Char(' ') + enTexte::champ(r, "postnom") +
+                       QLatin1Char(' ') + enTexte::champ(r, "prenom"))
+                          .simplified();
   auto* identite = new QFrame(w);
   identite->setProperty("role", "carte");
   auto* li = new QHBoxLayout(identite);
@@ -204,9 +204,9 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   ln->setObjectName(QStringLiteral("nomApprenant"));
   lc->addWidget(ln);
   auto* h = new QHBoxLayout;
-  auto* code = labelCA(texteCA(r, "code"), identite, "badge");
+  auto* code = labelCA(enTexte::champ(r, "code"), identite, "badge");
   h->addWidget(code);
-  const bool garcon = texteCA(r, "sexe") == QLatin1String("M");
+  const bool garcon = enTexte::champ(r, "sexe") == QLatin1String("M");
   auto* sexe = labelCA(garcon ? QStringLiteral("♂ Masculin") : QStringLiteral("♀ Féminin"), identite);
   sexe->setObjectName(QStringLiteral("sexeApprenant"));
   sexe->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: bold; }")
@@ -221,23 +221,24 @@ QWidget* ChercherApprenantScreen::carteResultat(const Row& r) {
   QVBoxLayout* corps = nullptr;
   auto* academique = carteCA(QStringLiteral("🎓"), QStringLiteral("Informations académiques"), w, &corps);
   academique->setObjectName(QStringLiteral("carteAcademique"));
-  if (!texteCA(r, "section").isEmpty())
-    ligneCA(corps, QStringLiteral("Section"), texteCA(r, "section"), QStringLiteral("section"));
-  if (!texteCA(r, "classe").isEmpty())
-    ligneCA(corps, QStringLiteral("Classe"), texteCA(r, "classe"), QStringLiteral("classe"));
-  if (renseigneCA(texteCA(r, "optiona")))
-    ligneCA(corps, QStringLiteral("Option"), texteCA(r, "optiona"), QStringLiteral("option"));
-  if (renseigneCA(texteCA(r, "date_naissance")))
-    ligneCA(corps, QStringLiteral("Date de naissance"), texteCA(r, "date_naissance"),
+  if (!enTexte::champ(r, "section").isEmpty())
+    ligneCA(corps, QStringLiteral("Section"), enTexte::champ(r, "section"), QStringLiteral("section"));
+  if (!enTexte::champ(r, "classe").isEmpty())
+    ligneCA(corps, QStringLiteral("Classe"), enTexte::champ(r, "classe"), QStringLiteral("classe"));
+  if (renseigneCA(enTexte::champ(r, "optiona")))
+    ligneCA(corps, QStringLiteral("Option"), enTexte::champ(r, "optiona"), QStringLiteral("option"));
+  if (renseigneCA(enTexte::champ(r, "date_naissance")))
+    ligneCA(corps, QStringLiteral("Date de naissance"), enTexte::champ(r, "date_naissance"),
             QStringLiteral("naissance"));
   l->addWidget(academique);
 
-  if (renseigneCA(texteCA(r, "tutaire"))) {
+  if (renseigneCA(enTexte::champ(r, "tutaire"))) {
     auto* tuteur = carteCA(QStringLiteral("👪"), QStringLiteral("Tuteur / Parent"), w, &corps);
     tuteur->setObjectName(QStringLiteral("carteTuteur"));
-    ligneCA(corps, QStringLiteral("Nom"), texteCA(r, "tutaire"), QStringLiteral("tuteur"));
-    if (renseigneCA(texteCA(r, "tel_tutaire")))
-      ligneCA(corps, QStringLiteral("Téléphone"), texteCA(r, "tel_tutaire"), QStringLiteral("telTuteur"));
+    ligneCA(corps, QStringLiteral("Nom"), enTexte::champ(r, "tutaire"), QStringLiteral("tuteur"));
+    if (renseigneCA(enTexte::champ(r, "tel_tutaire")))
+      ligneCA(corps, QStringLiteral("Téléphone"), enTexte::champ(r, "tel_tutaire"),
+              QStringLiteral("telTuteur"));
     l->addWidget(tuteur);
   }
 

@@ -12,17 +12,10 @@
 #include "core/taches.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* texteCF(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 void barrerCF(QLabel* l) {
   QFont f = l->font();
   f.setStrikeOut(true);
@@ -45,8 +38,8 @@ ChoixFraisDialog::ChoixFraisDialog(fraisEleve::Choix donnees, Row apprenant, boo
   if (parent) resize(std::max(parent->window()->width() - 40, 420), int(parent->window()->height() * 0.7));
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(16, 14, 16, 14);
-  l->addWidget(texteCF(QStringLiteral("Choisissez le libellé de Frais"), this, "titre"));
-  _sousTitre = texteCF(QString(), this, "discret");
+  l->addWidget(libelle::enveloppe(QStringLiteral("Choisissez le libellé de Frais"), this, "titre"));
+  _sousTitre = libelle::enveloppe(QString(), this, "discret");
   _sousTitre->setObjectName(QStringLiteral("sousTitreChoix"));
   l->addWidget(_sousTitre);
   _bascule = new QPushButton(this);
@@ -84,9 +77,10 @@ void ChoixFraisDialog::construire() {
     auto* w = new QWidget;
     auto* l = new QHBoxLayout(w);
     l->setContentsMargins(10, 6, 10, 6);
-    l->addWidget(texteCF(QStringLiteral("Frais Scolaire : ") +
-                             _apprenant.value(QStringLiteral("tot_frais")).toString() + _donnees.deviseFirme,
-                         w),
+    l->addWidget(libelle::enveloppe(QStringLiteral("Frais Scolaire : ") +
+                                        _apprenant.value(QStringLiteral("tot_frais")).toString() +
+                                        _donnees.deviseFirme,
+                                    w),
                  1);
     ajouter(w);
     for (const Row& f : _donnees.catalogue) {
@@ -99,13 +93,13 @@ void ChoixFraisDialog::construire() {
       auto* e = new QWidget;
       auto* l = new QHBoxLayout(e);
       l->setContentsMargins(10, 6, 10, 6);
-      auto* titre =
-          texteCF(code + QStringLiteral(" - ") + f.value(QStringLiteral("nom")).toString() +
-                      QStringLiteral(" - Montant: ") + f.value(QStringLiteral("montant")).toString() + devise,
-                  e);
+      auto* titre = libelle::enveloppe(
+          code + QStringLiteral(" - ") + f.value(QStringLiteral("nom")).toString() +
+              QStringLiteral(" - Montant: ") + f.value(QStringLiteral("montant")).toString() + devise,
+          e);
       if (solde) barrerCF(titre);
       l->addWidget(titre, 1);
-      if (solde) l->addWidget(texteCF(QStringLiteral("✔"), e, "succes"));
+      if (solde) l->addWidget(libelle::enveloppe(QStringLiteral("✔"), e, "succes"));
       ajouter(e);
     }
     return;
@@ -117,18 +111,19 @@ void ChoixFraisDialog::construire() {
     auto* l = new QHBoxLayout(e);
     l->setContentsMargins(10, 6, 10, 6);
     auto* col = new QVBoxLayout;
-    auto* titre = texteCF(d.code + QStringLiteral(" - ") + d.nom, e);
+    auto* titre = libelle::enveloppe(d.code + QStringLiteral(" - ") + d.nom, e);
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
     if (d.solde) barrerCF(titre);
     col->addWidget(titre);
     if (!d.remise.isEmpty()) {
-      auto* r = texteCF(d.detailRemise(), e, "accent");
+      auto* r = libelle::enveloppe(d.detailRemise(), e, "accent");
       r->setObjectName(QStringLiteral("remiseLigne"));
       col->addWidget(r);
     }
-    col->addWidget(texteCF(d.detailMontants(), e, montants::centimes(d.reste) > 0 ? "erreur" : "succes"));
+    col->addWidget(
+        libelle::enveloppe(d.detailMontants(), e, montants::centimes(d.reste) > 0 ? "erreur" : "succes"));
     l->addLayout(col, 1);
     if (_admin) {
       auto* cadeau = new QToolButton(e);
@@ -140,7 +135,7 @@ void ChoixFraisDialog::construire() {
               [this, i] { lancerTache(ouvrirRemise(i), QStringLiteral("Bourse / réduction")); });
       l->addWidget(cadeau);
     }
-    if (d.solde) l->addWidget(texteCF(QStringLiteral("✔"), e, "succes"));
+    if (d.solde) l->addWidget(libelle::enveloppe(QStringLiteral("✔"), e, "succes"));
     ajouter(e);
   }
 }

@@ -25,6 +25,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/dialogue_heure.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace cpe {
@@ -196,7 +197,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(20, 16, 20, 14);
   l->setSpacing(10);
-  auto* titre = cpe::etiquetteCPE(d->windowTitle(), d, "titre");
+  auto* titre = libelle::enveloppe(d->windowTitle(), d, "titre");
   titre->setObjectName(QStringLiteral("titreFeuilleProfil"));
   l->addWidget(titre);
   auto* nom = new QLineEdit(cpe::texteCPE(r, "nom"), d);
@@ -225,7 +226,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     const auto refaire = [redessiner] {
       if (auto f = redessiner.lock()) (*f)();
     };
-    lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Portée"), c, "sous-titre"));
+    lc->addWidget(libelle::enveloppe(QStringLiteral("Portée"), c, "sous-titre"));
     auto* portees = new QHBoxLayout;
     for (const auto& [valeur, texte, nomPuce] : {std::tuple{"toutes", "Toutes les classes", "porteeToutes"},
                                                  std::tuple{"selection", "Sélection", "porteeSelection"}}) {
@@ -260,7 +261,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
       }
       lc->addLayout(grille);
     }
-    lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Vacation"), c, "sous-titre"));
+    lc->addWidget(libelle::enveloppe(QStringLiteral("Vacation"), c, "sous-titre"));
     auto* vacations = new QHBoxLayout;
     for (const auto& [valeur, texte, nomPuce] :
          {std::tuple{"jour", "Jour", "vacationJour"}, std::tuple{"soir", "Soir", "vacationSoir"}}) {
@@ -275,7 +276,7 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
     }
     vacations->addStretch(1);
     lc->addLayout(vacations);
-    lc->addWidget(cpe::etiquetteCPE(QStringLiteral("Jours ouvrables & heures"), c, "sous-titre"));
+    lc->addWidget(libelle::enveloppe(QStringLiteral("Jours ouvrables & heures"), c, "sous-titre"));
     for (int j = 1; j <= 7; ++j) {
       const QString jour = PresenceConfig::nomJour(j);
       QJsonObject* o = jourGrilleCPP(etat->grille, jour);
@@ -311,10 +312,10 @@ QDialog* ConfigPresenceEcoleScreen::feuilleProfil(const std::optional<Row>& prof
                 QStringLiteral("Heure"));
           });
           ligne->addWidget(b);
-          if (quelle[0] == 'd') ligne->addWidget(cpe::etiquetteCPE(QStringLiteral("→"), c));
+          if (quelle[0] == 'd') ligne->addWidget(libelle::enveloppe(QStringLiteral("→"), c));
         }
       } else {
-        auto* ferme = cpe::etiquetteCPE(QStringLiteral("Fermé"), c, "discret");
+        auto* ferme = libelle::enveloppe(QStringLiteral("Fermé"), c, "discret");
         ferme->setObjectName(QStringLiteral("ferme_") + jour);
         ligne->addWidget(ferme);
       }

@@ -30,6 +30,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -345,7 +346,7 @@ QDialog* ConfigPresenceEcoleScreen::dialogueFerie() {
   auto* annuel = new QCheckBox(QStringLiteral("Reconduire chaque année"), d);
   annuel->setObjectName(QStringLiteral("reconduireFerie"));
   l->addWidget(annuel);
-  l->addWidget(cpe::etiquetteCPE(
+  l->addWidget(libelle::enveloppe(
       QStringLiteral("Même jour/mois cette année et les suivantes (ex. 1er janvier)."), d, "petit"));
   QPushButton* ajouter = cpe::boutonsFormCPE(d, "ferie");
   connect(ajouter, &QPushButton::clicked, d, [this, d, ajouter, date, libelle, annuel] {
@@ -374,7 +375,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
     for (const Row& a : _annees) combo->addItem(cpe::texteCPE(a, "nom"));
     combo->setCurrentIndex(ligne ? combo->findText(cpe::texteCPE(*ligne, "nom")) : -1);
     connect(combo, &QComboBox::activated, this, [this, combo](int i) { choisirAnnee(combo->itemText(i)); });
-    auto* e = cpe::etiquetteCPE(Terms::anneeScolaire(), page, "petit");
+    auto* e = libelle::enveloppe(Terms::anneeScolaire(), page, "petit");
     e->setObjectName(QStringLiteral("libelleAnneeConfig"));
     e->setBuddy(combo);
     l->addWidget(e);
@@ -385,10 +386,10 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   carte->setProperty("role", "carte");
   auto* lc = new QVBoxLayout(carte);
   lc->setSpacing(6);
-  auto* titre = cpe::etiquetteCPE(QStringLiteral("Délimitation de l'") + motAnnee(), carte, "sous-titre");
+  auto* titre = libelle::enveloppe(QStringLiteral("Délimitation de l'") + motAnnee(), carte, "sous-titre");
   titre->setObjectName(QStringLiteral("titreBornes"));
   lc->addWidget(titre);
-  lc->addWidget(cpe::etiquetteCPE(
+  lc->addWidget(libelle::enveloppe(
       QStringLiteral("Bornes du décompte de présence : du premier au dernier jour de l'année."), carte,
       "petit"));
   auto* dates = new QHBoxLayout;
@@ -409,7 +410,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
   lc->addLayout(dates);
   if (!ligne) {
     auto* avis =
-        cpe::etiquetteCPE(QStringLiteral("Choisissez une ") + motAnnee() + QStringLiteral("."), carte);
+        libelle::enveloppe(QStringLiteral("Choisissez une ") + motAnnee() + QStringLiteral("."), carte);
     avis->setObjectName(QStringLiteral("avisAnnee"));
     avis->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kOrangeAvertissement.name()));
     lc->addWidget(avis);
@@ -418,7 +419,7 @@ QWidget* ConfigPresenceEcoleScreen::_tabAnnee() {
 
   const QString annee = _annee.value_or(QString());
   auto* entete = new QHBoxLayout;
-  auto* titreVac = cpe::etiquetteCPE(QStringLiteral("Vacances de ") + annee, page, "sous-titre");
+  auto* titreVac = libelle::enveloppe(QStringLiteral("Vacances de ") + annee, page, "sous-titre");
   titreVac->setObjectName(QStringLiteral("titreVacances"));
   entete->addWidget(titreVac, 1);
   auto* ajouter = new QPushButton(QStringLiteral("+  Ajouter"), page);

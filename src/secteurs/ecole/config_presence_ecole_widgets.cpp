@@ -14,6 +14,7 @@
 #include "secteurs/ecole/config_presence_ecole_screen.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace cpe {
 
@@ -23,16 +24,8 @@ QString texteCPE(const Row& r, const char* cle) {
   return serveur::texte(QJsonValue::fromVariant(v));
 }
 
-QLabel* etiquetteCPE(const QString& texte, QWidget* parent, const char* role) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* videCPE(const QString& texte, QWidget* parent) {
-  auto* l = etiquetteCPE(texte, parent, "discret");
+  auto* l = libelle::enveloppe(texte, parent, "discret");
   l->setObjectName(QStringLiteral("listeVide"));
   l->setAlignment(Qt::AlignCenter);
   return l;
@@ -45,15 +38,15 @@ QWidget* carteCPE(const QString& icone, const QString& titre, const QString& lig
   carte->setProperty("role", "carte");
   auto* l = new QHBoxLayout(carte);
   l->setContentsMargins(12, 8, 8, 8);
-  auto* i = etiquetteCPE(icone, carte);
+  auto* i = libelle::enveloppe(icone, carte);
   i->setWordWrap(false);
   l->addWidget(i);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* t = etiquetteCPE(titre, carte, "sous-titre");
+  auto* t = libelle::enveloppe(titre, carte, "sous-titre");
   t->setObjectName(QStringLiteral("titreCarte"));
   textes->addWidget(t);
-  auto* s = etiquetteCPE(ligne, carte, "petit");
+  auto* s = libelle::enveloppe(ligne, carte, "petit");
   s->setObjectName(QStringLiteral("ligneCarte"));
   textes->addWidget(s);
   l->addLayout(textes, 1);
@@ -87,7 +80,7 @@ QDialog* dialogueCPE(QWidget* ecran, const char* nom, const QString& titre) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
   l->setSpacing(12);
-  l->addWidget(etiquetteCPE(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
   return d;
 }
 
@@ -135,5 +128,4 @@ QCoro::Task<> enregistrerCPE(QPointer<ConfigPresenceEcoleScreen> ecran, QPointer
   if (d) d->accept();
   if (ecran) co_await ecran->_recharger();
 }
-
 }  // namespace cpe

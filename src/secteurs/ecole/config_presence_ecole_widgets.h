@@ -18,7 +18,6 @@ class QWidget;
 namespace cpe {
 // A missing value reads as "", a number 1 and a text "1" alike.
 QString texteCPE(const Row& r, const char* cle);
-QLabel* etiquetteCPE(const QString& texte, QWidget* parent, const char* role = nullptr);
 // The centred grey text of an empty list.
 QLabel* videCPE(const QString& texte, QWidget* parent);
 // A row's card: icon, title, second line and a red delete button.

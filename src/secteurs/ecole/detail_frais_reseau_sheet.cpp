@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/ecole/registre_local_service.h"
@@ -30,8 +31,6 @@ QTableWidgetItem* celluleDFR(const QString& texte, bool gras = false, const QCol
   if (couleur.isValid()) it->setForeground(couleur);
   return it;
 }
-
-double nombreDFR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toDouble(); }
 }  // namespace
 
 DetailFraisReseauSheet::DetailFraisReseauSheet(QWidget* ecran, Row apprenant)
@@ -141,7 +140,7 @@ void DetailFraisReseauSheet::remplir() {
   double du = 0, paye = 0;
   for (int i = 0; i < _lignes.size(); ++i) {
     const Row& l = _lignes[i];
-    const double a = nombreDFR(l, "totalAPayer"), p = nombreDFR(l, "totalPaye");
+    const double a = lecteurNombre::champ(l, "totalAPayer"), p = lecteurNombre::champ(l, "totalPaye");
     du += a;
     paye += p;
     _table->setItem(i + 1, 0, celluleDFR(l.value(QStringLiteral("libelle")).toString()));

@@ -20,18 +20,11 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* texteDF(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QHash<QString, QString> nomsParCodeDF(const Rows& lignes) {
   QHash<QString, QString> noms;
   for (const Row& r : lignes)
@@ -64,7 +57,7 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(20, 10, 20, 14);
   auto* haut = new QHBoxLayout;
-  auto* poignee = texteDF(QString(), feuille, "poignee");
+  auto* poignee = libelle::enveloppe(QString(), feuille, "poignee");
   poignee->setFixedSize(40, 5);
   haut->addStretch();
   haut->addWidget(poignee);
@@ -78,27 +71,28 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   });
   haut->addWidget(fermer);
   l->addLayout(haut);
-  auto* titre =
-      texteDF(QStringLiteral("Détails des frais - ") + _apprenant.value(QStringLiteral("nom")).toString() +
-                  QLatin1Char(' ') + _apprenant.value(QStringLiteral("postnom")).toString(),
-              feuille, "titre");
+  auto* titre = libelle::enveloppe(QStringLiteral("Détails des frais - ") +
+                                       _apprenant.value(QStringLiteral("nom")).toString() + QLatin1Char(' ') +
+                                       _apprenant.value(QStringLiteral("postnom")).toString(),
+                                   feuille, "titre");
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   auto* ligneAnnee = new QHBoxLayout;
-  ligneAnnee->addWidget(texteDF(QStringLiteral("📅 ") + Terms::anneeScolaire(), feuille));
+  ligneAnnee->addWidget(libelle::enveloppe(QStringLiteral("📅 ") + Terms::anneeScolaire(), feuille));
   _choixAnnee = new QComboBox(feuille);
   _choixAnnee->setObjectName(QStringLiteral("anneeDetail"));
   _choixAnnee->setFocusPolicy(Qt::StrongFocus);
   ligneAnnee->addWidget(_choixAnnee, 1);
   l->addLayout(ligneAnnee);
-  _ligneInscription = texteDF(QString(), feuille);
+  _ligneInscription = libelle::enveloppe(QString(), feuille);
   _ligneInscription->setObjectName(QStringLiteral("ligneInscription"));
   _ligneInscription->setAlignment(Qt::AlignCenter);
   l->addWidget(_ligneInscription);
   _anneau = new Anneau(22, feuille);
   l->addWidget(_anneau, 0, Qt::AlignHCenter);
-  _vide = texteDF(QStringLiteral("Aucun frais trouvé pour cette ") + Terms::anneeScolaire().toLower(),
-                  feuille, "discret");
+  _vide =
+      libelle::enveloppe(QStringLiteral("Aucun frais trouvé pour cette ") + Terms::anneeScolaire().toLower(),
+                         feuille, "discret");
   _vide->setObjectName(QStringLiteral("videDetail"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->hide();

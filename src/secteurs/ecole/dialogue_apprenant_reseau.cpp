@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/ecole/registre_reseau_screen.h"
@@ -75,10 +76,6 @@ ReferenceDAR referenceDAR(const QString& colonne) {
   if (colonne == QLatin1String("optiona"))
     return {"optionsEcole", "Choisissez une option", "Aucune option disponible."};
   return {"classes", "Choisissez une classe", "Aucune classe disponible."};
-}
-
-QString prefDAR(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
 }
 
 // The text form a stored amount starts from.
@@ -233,7 +230,8 @@ Rows DialogueApprenantReseau::lignesReference(const QString& colonne, const QStr
   const ReferenceDAR r = referenceDAR(colonne);
   QString sql = QStringLiteral("SELECT * FROM ") + QLatin1String(r.table) +
                 QStringLiteral(" WHERE idm = ? AND id_suc = ? AND status=0");
-  QVariantList args{prefDAR("idm"), prefDAR("idsuc")};
+  QVariantList args{preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                    preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))};
   if (colonne == QLatin1String("optiona") && !section.isEmpty()) {
     sql += QStringLiteral(" AND section = ?");
     args << section;

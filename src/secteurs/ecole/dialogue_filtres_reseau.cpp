@@ -15,6 +15,7 @@
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "secteurs/ecole/dialogue_apprenant_reseau.h"
@@ -23,9 +24,6 @@
 #include "ui/clavier.h"
 
 namespace {
-QString prefNoDFR(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
-}
 const QStringList& categoriesDFR() {
   static const QStringList c{QStringLiteral("Ceux qui ont payé la totalité"),
                              QStringLiteral("Ceux qui n ont pas payé la totalité"),
@@ -210,7 +208,8 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
     if (frais)
       lignes = DatabaseService::instance().rawQuery(
           QStringLiteral("SELECT * FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status=0"),
-          {prefNoDFR("idm"), prefNoDFR("idsuc")});
+          {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+           preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
     else
       lignes = DialogueApprenantReseau::lignesReference(
           nom == QLatin1String("annee") ? QStringLiteral("annee_entree") : nom,
@@ -234,7 +233,7 @@ QDialog* DialogueFiltresReseau::choisir(const QString& nom) {
     titre = QStringLiteral("Choisissez le libellé de Frais à recouvrer");
     entrees.append({QStringLiteral("Frais Scolaire :"), QStringLiteral("FRSC")});
     entrees.append({QStringLiteral("──────────"), QString()});
-    const QString devise = prefNoDFR("devise");
+    const QString devise = preference::texte(QStringLiteral("devise"), QStringLiteral("no"));
     for (const Row& r : lignes)
       entrees.append({r.value(QStringLiteral("code")).toString() + QStringLiteral(" - ") +
                           r.value(QStringLiteral("nom")).toString() + QStringLiteral(" - Montant: ") +

@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/blocs_pdf.h"
@@ -32,18 +34,8 @@
 #include "ui/partage.h"
 
 namespace {
-QString prefDPR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-QString prefNoDPR(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
-}
-QString texteDPR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-double nombreDPR(const QVariant& v) {
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  return ok ? d : 0;
-}
 // The choosers' plain amount: 150 reads 150.0.
-QString simpleDPR(const QVariant& v) { return montants::formatSimple(nombreDPR(v)); }
+QString simpleDPR(const QVariant& v) { return montants::formatSimple(lecteurNombre::valeur(v).value_or(0)); }
 
 QLineEdit* champDPR(QWidget* parent, QFormLayout* f, const QString& nom, const QString& libelle,
                     bool choisi) {
@@ -87,8 +79,8 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   g.setBold(true);
   nom->setFont(g);
   col->addWidget(nom);
-  auto* classe = new QLabel(QStringLiteral("Classe / Section : ") + texteDPR(_apprenant, "classe") +
-                                QStringLiteral(" / ") + texteDPR(_apprenant, "section"),
+  auto* classe = new QLabel(QStringLiteral("Classe / Section : ") + enTexte::champ(_apprenant, "classe") +
+                                QStringLiteral(" / ") + enTexte::champ(_apprenant, "section"),
                             this);
   classe->setTextFormat(Qt::PlainText);
   col->addWidget(classe);
@@ -102,11 +94,11 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   _date = champDPR(this, f, QStringLiteral("datePaiementReseau"), QStringLiteral("Date"), true);
   _date->setText(horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));
   _payePar = champDPR(this, f, QStringLiteral("payeParPaiementReseau"), QStringLiteral("Payé par"), false);
-  _payePar->setText(texteDPR(_apprenant, "tutaire"));
+  _payePar->setText(enTexte::champ(_apprenant, "tutaire"));
   _telephone =
       champDPR(this, f, QStringLiteral("telephonePaiementReseau"), QStringLiteral("Téléphone"), false);
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  _telephone->setText(texteDPR(_apprenant, "tel_tutaire"));
+  _telephone->setText(enTexte::champ(_apprenant, "tel_tutaire"));
   _modes = new QComboBox(this);
   _modes->setObjectName(QStringLiteral("modePaiementReseau"));
   _modes->addItems(modesPaiement());
@@ -126,9 +118,9 @@ DialoguePaiementReseau::DialoguePaiementReseau(RegistreReseauScreen* registre, R
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (int i = 0; i < _historique.size(); ++i) {
     const Row& h = _historique[i];
-    _table->setItem(i, 0, new QTableWidgetItem(texteDPR(h, "date_operation")));
-    _table->setItem(i, 1, new QTableWidgetItem(texteDPR(h, "produit")));
-    _table->setItem(i, 2, new QTableWidgetItem(texteDPR(h, "tot_pv")));
+    _table->setItem(i, 0, new QTableWidgetItem(enTexte::champ(h, "date_operation")));
+    _table->setItem(i, 1, new QTableWidgetItem(enTexte::champ(h, "produit")));
+    _table->setItem(i, 2, new QTableWidgetItem(enTexte::champ(h, "tot_pv")));
   }
   _table->setMinimumHeight(140);
   col->addWidget(_table, 1);
@@ -200,12 +192,13 @@ QDialog* DialoguePaiementReseau::feuille(const QString& nom, const QString& titr
 }
 
 QDialog* DialoguePaiementReseau::choisirFrais() {
-  const QString devise = prefDPR("devise");
+  const QString devise = preference::texte(QStringLiteral("devise"));
   Rows catalogue;
   try {
     catalogue = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT * FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
-        {prefNoDPR("idm"), prefNoDPR("idsuc")});
+        {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+         preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
   }
@@ -229,12 +222,12 @@ QDialog* DialoguePaiementReseau::choisirFrais() {
   trait->setFrameShape(QFrame::HLine);
   liste->setItemWidget(separation, trait);
   for (const Row& r : catalogue) {
-    auto* it = new QListWidgetItem(texteDPR(r, "code") + QStringLiteral(" - ") + texteDPR(r, "nom") +
-                                       QStringLiteral(" - Montant: ") +
+    auto* it = new QListWidgetItem(enTexte::champ(r, "code") + QStringLiteral(" - ") +
+                                       enTexte::champ(r, "nom") + QStringLiteral(" - Montant: ") +
                                        simpleDPR(r.value(QStringLiteral("montant"))) + devise,
                                    liste);
-    it->setData(Qt::UserRole, texteDPR(r, "code"));
-    it->setData(Qt::UserRole + 1, texteDPR(r, "nom"));
+    it->setData(Qt::UserRole, enTexte::champ(r, "code"));
+    it->setData(Qt::UserRole + 1, enTexte::champ(r, "nom"));
     it->setData(Qt::UserRole + 2, simpleDPR(r.value(QStringLiteral("montant"))));
   }
   d->layout()->addWidget(liste);
@@ -262,7 +255,8 @@ QDialog* DialoguePaiementReseau::choisirAnnee() {
   try {
     annees = DatabaseService::instance().rawQuery(
         QStringLiteral("SELECT * FROM anneescolaire WHERE idm = ? AND id_suc = ? AND status = 0"),
-        {prefNoDPR("idm"), prefNoDPR("idsuc")});
+        {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+         preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
   } catch (const std::exception& e) {
     qInfo().noquote() << texteErreur(e);
   }
@@ -273,7 +267,7 @@ QDialog* DialoguePaiementReseau::choisirAnnee() {
   QDialog* d = feuille(QStringLiteral("feuilleAnneeReseau"), QStringLiteral("Choisissez une année scolaire"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeAnneesReseau"));
-  for (const Row& r : annees) liste->addItem(texteDPR(r, "nom"));
+  for (const Row& r : annees) liste->addItem(enTexte::champ(r, "nom"));
   d->layout()->addWidget(liste);
   const auto choisir = [this, d](QListWidgetItem* it) {
     _annee->setText(it->text());
@@ -291,7 +285,7 @@ QDialog* DialoguePaiementReseau::choisirAnnee() {
 
 QCoro::Task<> DialoguePaiementReseau::choisirDate() {
   QPointer<DialoguePaiementReseau> self(this);
-  const bool libre = prefDPR("modifier_date") == QLatin1String("oui");
+  const bool libre = preference::texte(QStringLiteral("modifier_date")) == QLatin1String("oui");
   const QDate aujourdhui = horloge::maintenant().date();
   const auto d = co_await dialogueDate::choisir(this, QStringLiteral("Date"), aujourdhui, QDate(2000, 1, 1),
                                                 QDate(2101, 1, 1));
@@ -321,19 +315,19 @@ QCoro::Task<> DialoguePaiementReseau::enregistrer() {
   s.codeFrais = _code->text();
   s.libelleFrais = _libelle->text();
   s.montant = *montant;
-  s.devise = prefDPR("devise");
+  s.devise = preference::texte(QStringLiteral("devise"));
   s.date = _date->text();
   s.payePar = _payePar->text();
   s.telephone = _telephone->text();
   s.modePaiement = _modes->currentText();
   s.anneeScolaire = _annee->text();
-  s.idm = prefDPR("idm");
-  s.idSuc = prefDPR("idsuc");
-  s.user = prefDPR("nom");
-  s.email = prefDPR("email");
-  const Row ligne =
-      PaiementScolaire::ligneVente(s, PaiementScolaire::horodater(horloge::maintenant()),
-                                   texteDPR(_apprenant, "classe"), texteDPR(_apprenant, "section"));
+  s.idm = preference::texte(QStringLiteral("idm"));
+  s.idSuc = preference::texte(QStringLiteral("idsuc"));
+  s.user = preference::texte(QStringLiteral("nom"));
+  s.email = preference::texte(QStringLiteral("email"));
+  const Row ligne = PaiementScolaire::ligneVente(s, PaiementScolaire::horodater(horloge::maintenant()),
+                                                 enTexte::champ(_apprenant, "classe"),
+                                                 enTexte::champ(_apprenant, "section"));
   _enregistrer->setEnabled(false);
   QPointer<RegistreReseauScreen> registre = _registre;
   const bool ecrit = co_await registre->enregistrerPaiement(ligne, _anneeCourante);
@@ -341,7 +335,7 @@ QCoro::Task<> DialoguePaiementReseau::enregistrer() {
   _enregistrer->setEnabled(true);
   Q_EMIT enregistrementFini(ecrit);
   if (!ecrit || !registre) co_return;
-  PaiementScolaire::remettreRecu(texteDPR(ligne, "facture"), s.modePaiement,
+  PaiementScolaire::remettreRecu(enTexte::champ(ligne, "facture"), s.modePaiement,
                                  PaiementScolaire::nomComplet(_apprenant), s.anneeScolaire);
   registre->_playClickSound();
   accept();
@@ -353,14 +347,15 @@ QByteArray DialoguePaiementReseau::historiquePdf(const Rows& historique, const R
   doc.setTitre(QStringLiteral("Historique de paiement"));
   doc.ajouter<TextePdf>(QStringLiteral("Historique de paiement"), StylePdf{16, true});
   doc.ajouter<TextePdf>(PaiementScolaire::nomComplet(apprenant), StylePdf{11});
-  doc.ajouter<TextePdf>(QStringLiteral("Classe/Section: ") + texteDPR(apprenant, "classe") +
-                            QLatin1Char('/') + texteDPR(apprenant, "section"),
+  doc.ajouter<TextePdf>(QStringLiteral("Classe/Section: ") + enTexte::champ(apprenant, "classe") +
+                            QLatin1Char('/') + enTexte::champ(apprenant, "section"),
                         StylePdf{11});
   doc.ajouter<FiletPdf>();
   auto& t = doc.ajouter<TableauPdf>(std::vector<ColonnePdf>{
       {QStringLiteral("Date")}, {QStringLiteral("Libellé"), 0, 2}, {QStringLiteral("Montant")}});
   for (const Row& h : historique)
-    t.ajouterLigne({texteDPR(h, "date_operation"), texteDPR(h, "produit"), texteDPR(h, "tot_pv")});
+    t.ajouterLigne(
+        {enTexte::champ(h, "date_operation"), enTexte::champ(h, "produit"), enTexte::champ(h, "tot_pv")});
   QByteArray octets = doc.produire();
   if (pages) *pages = doc.nombrePages();
   return octets;

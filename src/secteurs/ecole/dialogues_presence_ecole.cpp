@@ -17,17 +17,10 @@
 #include "core/taches.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* etiquetteDPE(const QString& texte, QWidget* parent, const char* nom = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
-
 QPushButton* boutonDPE(const QString& texte, const char* nom, const char* role, QWidget* parent) {
   auto* b = new QPushButton(texte, parent);
   b->setObjectName(QString::fromLatin1(nom));
@@ -64,7 +57,7 @@ QCoro::Task<std::optional<QString>> choisirHeure(QWidget* ecran, QTime depart) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 20, 22, 16);
   l->setSpacing(14);
-  auto* t = etiquetteDPE(d->windowTitle(), d);
+  auto* t = libelle::enveloppe(d->windowTitle(), d);
   t->setProperty("role", "titre");
   l->addWidget(t);
   auto* champ = new QTimeEdit(depart, d);
@@ -117,7 +110,8 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   defile->setWidget(contenu);
   racine->addWidget(defile);
 
-  auto* titre = etiquetteDPE(d->windowTitle(), contenu, "titreSortiePresence");
+  auto* titre = libelle::enveloppe(d->windowTitle(), contenu);
+  titre->setObjectName(QStringLiteral("titreSortiePresence"));
   titre->setProperty("role", "titre");
   col->addWidget(titre);
   auto heure = std::make_shared<QString>(maintenant.toString(QStringLiteral("HH:mm")));
@@ -127,14 +121,14 @@ QCoro::Task<std::optional<Sortie>> feuilleSortie(QWidget* ecran, QString nomComp
   auto* precoce = new QCheckBox(QStringLiteral("Retour prématuré"), contenu);
   precoce->setObjectName(QStringLiteral("retourPremature"));
   col->addWidget(precoce);
-  auto* aide =
-      etiquetteDPE(QStringLiteral("Sortie avant l'heure normale (maladie, imprévu officiel…)"), contenu);
+  auto* aide = libelle::enveloppe(QStringLiteral("Sortie avant l'heure normale (maladie, imprévu officiel…)"),
+                                  contenu);
   aide->setProperty("role", "petit");
   col->addWidget(aide);
   auto* blocMotif = new QWidget(contenu);
   auto* lm = new QVBoxLayout(blocMotif);
   lm->setContentsMargins(0, 0, 0, 0);
-  auto* libelleMotif = etiquetteDPE(QStringLiteral("Motif"), blocMotif);
+  auto* libelleMotif = libelle::enveloppe(QStringLiteral("Motif"), blocMotif);
   auto* motif = new QComboBox(blocMotif);
   motif->setObjectName(QStringLiteral("motifSortie"));
   motif->setFocusPolicy(Qt::StrongFocus);
@@ -198,7 +192,8 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 22, 24, 16);
   l->setSpacing(10);
-  auto* icone = etiquetteDPE(complet ? QStringLiteral("ℹ") : QStringLiteral("✓"), d, "iconeScan");
+  auto* icone = libelle::enveloppe(complet ? QStringLiteral("ℹ") : QStringLiteral("✓"), d);
+  icone->setObjectName(QStringLiteral("iconeScan"));
   icone->setAlignment(Qt::AlignCenter);
   icone->setFixedSize(72, 72);
   icone->setStyleSheet(
@@ -206,7 +201,8 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
                      "font-weight: bold; }")
           .arg(couleur.name()));
   l->addWidget(icone, 0, Qt::AlignHCenter);
-  auto* n = etiquetteDPE(nom, d, "nomScan");
+  auto* n = libelle::enveloppe(nom, d);
+  n->setObjectName(QStringLiteral("nomScan"));
   n->setAlignment(Qt::AlignCenter);
   QFont f = n->font();
   f.setBold(true);
@@ -214,12 +210,14 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
   n->setFont(f);
   l->addWidget(n);
   if (!classe.isEmpty()) {
-    auto* c = etiquetteDPE(Terms::classe() + QStringLiteral(" : ") + classe, d, "classeScan");
+    auto* c = libelle::enveloppe(Terms::classe() + QStringLiteral(" : ") + classe, d);
+    c->setObjectName(QStringLiteral("classeScan"));
     c->setAlignment(Qt::AlignCenter);
     c->setProperty("role", "discret");
     l->addWidget(c);
   }
-  auto* p = etiquetteDPE(phrase, d, "phraseScan");
+  auto* p = libelle::enveloppe(phrase, d);
+  p->setObjectName(QStringLiteral("phraseScan"));
   p->setAlignment(Qt::AlignCenter);
   p->setProperty("role", complet ? "attention" : "succes");
   l->addWidget(p);
@@ -245,5 +243,4 @@ QDialog* resultatScan(QWidget* ecran, const QString& nom, const QString& classe,
       QStringLiteral("Résultat du scan"));
   return d;
 }
-
 }  // namespace dialoguesPresence

@@ -3,36 +3,34 @@
 #include <QDir>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/format_pdf.h"
 #include "recus/blocs_recu.h"
 
 namespace {
-QString texteDRR(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-QString prefDRR(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-double nombreDRR(const Row& r, const char* cle) {
-  bool ok = false;
-  const double d = r.value(QString::fromLatin1(cle)).toDouble(&ok);
-  return ok ? d : 0;
-}
 QString deuxDRR(double v) { return montants::formatFixe(v, 2); }
 
 // The heading both class reports print once: the firm, the branch and the title, a rule, the context.
 void enteteClasseDRR(DocumentPdf& doc, const QString& titre, const QStringList& lignes) {
-  doc.ajouter<TextePdf>(prefDRR("entreprise"), StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
-  doc.ajouter<TextePdf>(
-      QStringLiteral("Succursale : ") + prefDRR("nomsuccursale") + QLatin1Char('\n') + titre,
-      StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")),
+                        StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
+  doc.ajouter<TextePdf>(QStringLiteral("Succursale : ") + preference::texte(QStringLiteral("nomsuccursale")) +
+                            QLatin1Char('\n') + titre,
+                        StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
   for (const QString& l : lignes) doc.ajouter<TextePdf>(l, StylePdf{10});
   doc.ajouter<EspacePdf>(10);
 }
 
 QStringList contexteDRR(const QDateTime& maintenant, const QString& annee) {
-  return {QStringLiteral("Adresse: ") + prefDRR("adresse"),
-          QStringLiteral("Téléphone: ") + prefDRR("telephone"), QStringLiteral("Agent: ") + prefDRR("nom"),
+  return {QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")),
+          QStringLiteral("Téléphone: ") + preference::texte(QStringLiteral("telephone")),
+          QStringLiteral("Agent: ") + preference::texte(QStringLiteral("nom")),
           QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
           QStringLiteral("Année : ") + annee};
 }
@@ -47,28 +45,32 @@ std::vector<ColonnePdf> colonnesDRR(const QList<QPair<const char*, double>>& c) 
 namespace documentsRegistreReseau {
 
 QString nomsEleve(const Row& a) {
-  return texteDRR(a, "nom") + QLatin1Char(' ') + texteDRR(a, "postnom") + QLatin1Char(' ') +
-         texteDRR(a, "prenom");
+  return enTexte::champ(a, "nom") + QLatin1Char(' ') + enTexte::champ(a, "postnom") + QLatin1Char(' ') +
+         enTexte::champ(a, "prenom");
 }
 
 QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDateTime& maintenant,
                            int* pages) {
   double du = 0, paye = 0;
   for (const Row& l : lignes) {
-    du += nombreDRR(l, "totalAPayer");
-    paye += nombreDRR(l, "totalPaye");
+    du += lecteurNombre::champ(l, "totalAPayer");
+    paye += lecteurNombre::champ(l, "totalPaye");
   }
   DocumentPdf doc(FormatPdf::a4(20));
   doc.setTitre(QStringLiteral("Détail des frais"));
   auto gauche = std::make_unique<GroupePdf>();
-  gauche->ajouter<TextePdf>(prefDRR("entreprise"), StylePdf{16, true});
+  gauche->ajouter<TextePdf>(preference::texte(QStringLiteral("entreprise")), StylePdf{16, true});
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouter<TextePdf>(QStringLiteral("Succursale: ") + prefDRR("nomsuccursale"), StylePdf{12});
+  gauche->ajouter<TextePdf>(
+      QStringLiteral("Succursale: ") + preference::texte(QStringLiteral("nomsuccursale")), StylePdf{12});
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouter<TextePdf>(QStringLiteral("Adresse: ") + prefDRR("adresse"), StylePdf{10});
+  gauche->ajouter<TextePdf>(QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")),
+                            StylePdf{10});
   gauche->ajouter<EspacePdf>(5);
-  gauche->ajouter<TextePdf>(QStringLiteral("Téléphone: ") + prefDRR("telephone"), StylePdf{10});
-  gauche->ajouter<TextePdf>(QStringLiteral("Agent: ") + prefDRR("nom"), StylePdf{10});
+  gauche->ajouter<TextePdf>(QStringLiteral("Téléphone: ") + preference::texte(QStringLiteral("telephone")),
+                            StylePdf{10});
+  gauche->ajouter<TextePdf>(QStringLiteral("Agent: ") + preference::texte(QStringLiteral("nom")),
+                            StylePdf{10});
   gauche->ajouter<TextePdf>(
       QStringLiteral("Date: ") + maintenant.toString(QStringLiteral("yyyy-MM-dd H:m:s")), StylePdf{10});
   const StylePdf droite14{14, true, false, Qt::black, AlignementPdf::droite};
@@ -77,9 +79,9 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
   droite->ajouter<TextePdf>(QStringLiteral("Détail des frais"), droite14);
   droite->ajouter<TextePdf>(nomsEleve(apprenant), droite14);
   droite->ajouter<EspacePdf>(5);
-  droite->ajouter<TextePdf>(QStringLiteral("Code : ") + texteDRR(apprenant, "code"), droite10);
+  droite->ajouter<TextePdf>(QStringLiteral("Code : ") + enTexte::champ(apprenant, "code"), droite10);
   droite->ajouter<EspacePdf>(5);
-  droite->ajouter<TextePdf>(QStringLiteral("Classe: ") + texteDRR(apprenant, "classe"), droite10);
+  droite->ajouter<TextePdf>(QStringLiteral("Classe: ") + enTexte::champ(apprenant, "classe"), droite10);
   auto& entete = doc.ajouter<LignePdf>(12);
   entete.colonne(std::move(gauche)).colonne(std::move(droite));
   doc.ajouter<FiletPdf>(1.5);
@@ -90,8 +92,8 @@ QByteArray fraisDetailsPdf(const Rows& lignes, const Row& apprenant, const QDate
                               {QStringLiteral("Payé"), 0, 2, AlignementPdf::droite},
                               {QStringLiteral("Solde"), 0, 2, AlignementPdf::droite}});
   for (const Row& l : lignes) {
-    const double a = nombreDRR(l, "totalAPayer"), p = nombreDRR(l, "totalPaye");
-    t.ajouterLigne({texteDRR(l, "libelle"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
+    const double a = lecteurNombre::champ(l, "totalAPayer"), p = lecteurNombre::champ(l, "totalPaye");
+    t.ajouterLigne({enTexte::champ(l, "libelle"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
   }
   t.ajouterLigne({QStringLiteral("TOTAL"), deuxDRR(du), deuxDRR(paye), deuxDRR(du - paye)});
   doc.ajouter<EspacePdf>(20);
@@ -134,11 +136,11 @@ QByteArray listeApprenantsPdf(const Rows& eleves, const EnteteClasse& e, bool av
   double du = 0, paye = 0, solde = 0;
   for (int i = 0; i < eleves.size(); ++i) {
     const Row& r = eleves[i];
-    QStringList l{QString::number(i + 1),    texteDRR(r, "code"),   texteDRR(r, "nom"),
-                  texteDRR(r, "postnom"),    texteDRR(r, "prenom"), texteDRR(r, "sexe"),
-                  texteDRR(r, "tel_tutaire")};
+    QStringList l{QString::number(i + 1),          enTexte::champ(r, "code"),   enTexte::champ(r, "nom"),
+                  enTexte::champ(r, "postnom"),    enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
+                  enTexte::champ(r, "tel_tutaire")};
     if (avecFrais) {
-      const double a = nombreDRR(r, "tot_frais"), p = nombreDRR(r, "paye");
+      const double a = lecteurNombre::champ(r, "tot_frais"), p = lecteurNombre::champ(r, "paye");
       du += a;
       paye += p;
       solde += a - p;
@@ -175,13 +177,13 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
   double du = 0, paye = 0, solde = 0;
   for (int i = 0; i < eleves.size(); ++i) {
     const Row& r = eleves[i];
-    const double a = nombreDRR(r, "tot_frais"), p = nombreDRR(r, "paye");
+    const double a = lecteurNombre::champ(r, "tot_frais"), p = lecteurNombre::champ(r, "paye");
     du += a;
     paye += p;
     solde += a - p;
-    t.ajouterLigne({QString::number(i + 1), texteDRR(r, "code"), texteDRR(r, "nom"), texteDRR(r, "postnom"),
-                    texteDRR(r, "prenom"), texteDRR(r, "sexe"), texteDRR(r, "tel_tutaire"), deuxDRR(a),
-                    deuxDRR(p), deuxDRR(a - p)});
+    t.ajouterLigne({QString::number(i + 1), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
+                    enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
+                    enTexte::champ(r, "tel_tutaire"), deuxDRR(a), deuxDRR(p), deuxDRR(a - p)});
   }
   t.ajouterLigne(
       {QStringLiteral("Totaux"), {}, {}, {}, {}, {}, {}, deuxDRR(du), deuxDRR(paye), deuxDRR(solde)});
@@ -189,5 +191,4 @@ QByteArray recouvrementPdf(const Rows& eleves, const EnteteClasse& e, const QDat
   if (pages) *pages = doc.nombrePages();
   return octets;
 }
-
 }  // namespace documentsRegistreReseau

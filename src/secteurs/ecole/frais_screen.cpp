@@ -20,6 +20,7 @@
 #include "core/taches.h"
 #include "ui/avis.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 
 namespace {
 const QString kTacheFS = QStringLiteral("Frais");
@@ -27,13 +28,6 @@ const QString kTacheFS = QStringLiteral("Frais");
 QString montantFS(const Row& l) {
   return montants::formatSimple(EcoleDataService::_d(l.value(QStringLiteral("montant")))) +
          enTexte::champ(l, "devise");
-}
-
-QLabel* texteFS(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 bool colonneDeviseFS() {
@@ -174,7 +168,7 @@ QStringList FraisScreen::decouperPortee(const QString& portee) {
 }
 
 QComboBox* FraisScreen::_champsCiblage(Dialogue& d, Selection selection, QString publicCible) {
-  d.corps->addWidget(texteFS(QStringLiteral("Concerne"), "discret", d.zone));
+  d.corps->addWidget(libelle::simple(QStringLiteral("Concerne"), d.zone, "discret"));
   auto* concerne = new QComboBox(d.zone);
   concerne->setObjectName(QStringLiteral("concerne"));
   concerne->setAccessibleName(QStringLiteral("Concerne"));
@@ -196,9 +190,10 @@ QComboBox* FraisScreen::_champsCiblage(Dialogue& d, Selection selection, QString
                                 }),
                 kTacheFS);
   });
-  auto* aide = texteFS(QStringLiteral("Laissez « Toutes » et « Tous » pour un frais qui concerne tout "
-                                      "l'établissement (comportement par défaut)."),
-                       "petit", d.zone);
+  auto* aide =
+      libelle::simple(QStringLiteral("Laissez « Toutes » et « Tous » pour un frais qui concerne tout "
+                                     "l'établissement (comportement par défaut)."),
+                      d.zone, "petit");
   aide->setWordWrap(true);
   d.corps->addWidget(aide);
   return concerne;
@@ -225,7 +220,7 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
                                        std::function<void()> apres) {
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(this, QStringLiteral("choixClasses"), &corps);
-  auto* titre = texteFS({}, "sous-titre", f);
+  auto* titre = libelle::simple({}, f, "sous-titre");
   titre->setObjectName(QStringLiteral("titreClasses"));
   corps->addWidget(titre);
   auto* boutons = new QHBoxLayout;
@@ -261,7 +256,7 @@ void FraisScreen::ouvrirFeuilleClasses(const Rows& classes, Selection selection,
       majTitre();
     });
     ll->addWidget(c);
-    auto* petit = texteFS(code, "petit", ligne);
+    auto* petit = libelle::simple(code, ligne, "petit");
     petit->setContentsMargins(28, 0, 0, 0);
     ll->addWidget(petit);
     corps->addWidget(ligne);
@@ -337,7 +332,7 @@ void FraisScreen::ouvrirAjout() {
   QLineEdit* code = champ(d, QStringLiteral("Code"), "code");
   QLineEdit* montant = champ(d, QStringLiteral("Montant"), "montant");
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  d.corps->addWidget(texteFS(QStringLiteral("Devise"), "discret", d.zone));
+  d.corps->addWidget(libelle::simple(QStringLiteral("Devise"), d.zone, "discret"));
   auto* devise = new QComboBox(d.zone);
   devise->setObjectName(QStringLiteral("devise"));
   devise->setAccessibleName(QStringLiteral("Devise"));

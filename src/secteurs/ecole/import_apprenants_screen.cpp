@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "secteurs/ecole/section_option_classe_selector.h"
@@ -49,8 +50,6 @@ QIcon badgeIA(int n) {
   pe.drawText(QRect(0, 0, 30, 30), Qt::AlignCenter, QString::number(n));
   return QIcon(p);
 }
-
-QString texteIA(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 }  // namespace
 
 void ImportApprenantsScreen::setChoixFichier(ChoisirFichier f) { choixFichierIA() = std::move(f); }
@@ -310,12 +309,13 @@ void ImportApprenantsScreen::afficher() {
   const int pages = std::max(1, int((_rows.size() + kParPage - 1) / kParPage));
   for (int i = _page * kParPage; i < std::min(int(_rows.size()), (_page + 1) * kParPage); ++i) {
     const Row& r = _rows.at(i);
-    const QString titre = QStringList{texteIA(r, "nom"), texteIA(r, "postnom"), texteIA(r, "prenom")}
-                              .join(QLatin1Char(' '))
-                              .trimmed();
-    const QString sous =
-        QStringList{texteIA(r, "sexe"), texteIA(r, "date_naissance"), texteIA(r, "ecole_provenance")}.join(
-            QStringLiteral(" • "));
+    const QString titre =
+        QStringList{enTexte::champ(r, "nom"), enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom")}
+            .join(QLatin1Char(' '))
+            .trimmed();
+    const QString sous = QStringList{enTexte::champ(r, "sexe"), enTexte::champ(r, "date_naissance"),
+                                     enTexte::champ(r, "ecole_provenance")}
+                             .join(QStringLiteral(" • "));
     new QListWidgetItem(badgeIA(i + 1), titre + QLatin1Char('\n') + sous, _apercu);
   }
   _pager->setVisible(_rows.size() > kParPage);

@@ -34,6 +34,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -44,9 +45,7 @@ const QString kTacheLE = QStringLiteral("Liste école");
 enum PageLE { kAttenteLE, kErreurLE, kVideLE, kCartesLE, kTableLE };
 
 QLabel* texteLE(const QString& texte, const char* role, QWidget* parent, bool gras = false) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role && *role) l->setProperty("role", role);
+  QLabel* l = libelle::simple(texte, parent, role && *role ? role : nullptr);
   if (gras) {
     QFont f = l->font();
     f.setBold(true);

@@ -17,12 +17,6 @@ const QString kPrefixeNotif = QStringLiteral("PAIEMENT ▶ ");
 void journalNotif(const QString& texte) { qInfo().noquote() << kPrefixeNotif + texte; }
 
 // A stored value as a number: numbers as they are, text read (a comma counts as the point), else 0.
-double nombreNotif(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-  return ok ? d : 0;
-}
 
 QVariant premiereValeurNotif(const QString& sql, const QVariantList& args, const char* colonne) {
   const Rows r = DatabaseService::instance().rawQuery(sql, args);
@@ -131,7 +125,8 @@ QCoro::Task<> notifierPaiementParentEcole(AvisPaiementEcole a) {
         {QStringLiteral("idm"), a.idm},
         {QStringLiteral("tel"), QStringLiteral("243") + tel.right(9)},
         {QStringLiteral("message"), notifPaiementEcole::textePush(a.nomEleve, a.montant, a.devise, quand,
-                                                                  nombreNotif(du), nombreNotif(paye))},
+                                                                  lecteurNombre::valeur(du).value_or(0),
+                                                                  lecteurNombre::valeur(paye).value_or(0))},
         {QStringLiteral("route"), QStringLiteral("notifications")}};
     const QString corps = co_await posterPush(std::move(champs));
     journalNotif(QStringLiteral("notif offline reponse: ") + corps);
@@ -163,19 +158,22 @@ QCoro::Task<> _smsPaiementFraisParent(AvisPaiementEcole a) {
             break;
           }
         if (libelle.isEmpty()) libelle = frais.value(QStringLiteral("nom")).toString().trimmed();
-        total = nombreNotif(frais.value(QStringLiteral("montant")));
+        total = lecteurNombre::champ(frais, "montant");
       } catch (const std::exception&) {
         total = 0;
       }
       if (libelle.isEmpty()) libelle = a.codeFrais;
     } else {
       if (libelle.isEmpty()) libelle = QStringLiteral("Frais Scolaire");
-      total = nombreNotif(a.totFrais);
+      total = lecteurNombre::valeur(a.totFrais).value_or(0);
       if (total <= 0) {
         try {
-          total = nombreNotif(premiereValeurNotif(
-              QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
-              {a.matricule, a.idm}, "tot_frais"));
+          total =
+              lecteurNombre::valeur(
+                  premiereValeurNotif(
+                      QStringLiteral("SELECT tot_frais FROM apprenants WHERE code = ? AND idm = ? LIMIT 1"),
+                      {a.matricule, a.idm}, "tot_frais"))
+                  .value_or(0);
         } catch (const std::exception&) {
           // the own fee stays as given
         }

@@ -20,6 +20,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -36,17 +37,10 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
-QLabel* textePF(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLineEdit* champPF(const QString& nom, const QString& texte, bool lecture, QWidget* parent) {
   auto* c = new QLineEdit(texte, parent);
   c->setObjectName(nom);
@@ -63,8 +57,6 @@ void brancherListeAnnees(QListWidget* liste, QLineEdit* champ, QDialog* d) {
   QObject::connect(liste, &QListWidget::itemClicked, d, prendre);
   QObject::connect(liste, &QListWidget::itemActivated, d, prendre);
 }
-
-QString prefPF(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 }  // namespace
 
 DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* parent) : PageReponse(parent) {
@@ -82,7 +74,7 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   l->setContentsMargins(20, 14, 20, 14);
 
   auto* entete = new QHBoxLayout;
-  entete->addWidget(textePF(QStringLiteral("Paiement des Frais"), feuille, "titre"), 1);
+  entete->addWidget(libelle::enveloppe(QStringLiteral("Paiement des Frais"), feuille, "titre"), 1);
   auto* fermer = new QToolButton(feuille);
   fermer->setObjectName(QStringLiteral("fermerPaiement"));
   fermer->setText(QStringLiteral("✕"));
@@ -92,12 +84,12 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
   });
   entete->addWidget(fermer);
   l->addLayout(entete);
-  auto* nom = textePF(PaiementScolaire::nomComplet(_apprenant), feuille, "sous-titre");
+  auto* nom = libelle::enveloppe(PaiementScolaire::nomComplet(_apprenant), feuille, "sous-titre");
   nom->setObjectName(QStringLiteral("nomApprenant"));
   l->addWidget(nom);
-  l->addWidget(
-      textePF(QStringLiteral("Classe / Section : ") + t("classe") + QStringLiteral(" / ") + t("section"),
-              feuille, "discret"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Classe / Section : ") + t("classe") + QStringLiteral(" / ") + t("section"), feuille,
+      "discret"));
 
   auto* defile = new QScrollArea(feuille);
   defile->setWidgetResizable(true);
@@ -123,7 +115,7 @@ DialoguePaiementFrais::DialoguePaiementFrais(const QVariantMap& args, QWidget* p
     h->addWidget(fleche);
     return w;
   };
-  _annee = champPF(QStringLiteral("champAnnee"), prefPF("annee"), true, corps);
+  _annee = champPF(QStringLiteral("champAnnee"), preference::texte(QStringLiteral("annee")), true, corps);
   _frais = champPF(QStringLiteral("champFrais"), QString(), true, corps);
   form->addRow(Terms::anneeScolaire(), avecFleche(_annee, _anneauAnnee, _flecheAnnee, "choisirAnnee"));
   form->addRow(QStringLiteral("Frais à payer"),
@@ -204,7 +196,7 @@ bool DialoguePaiementFrais::eventFilter(QObject* o, QEvent* e) {
 QCoro::Task<> DialoguePaiementFrais::ouvrir() {
   QPointer<DialoguePaiementFrais> self(this);
   const QString code = _apprenant.value(QStringLiteral("code")).toString();
-  co_await PaiementScolaire::rafraichirPaye(_ecole, code, prefPF("annee"));
+  co_await PaiementScolaire::rafraichirPaye(_ecole, code, preference::texte(QStringLiteral("annee")));
   if (!self) co_return;
   try {
     _ecole.refresh();
@@ -230,7 +222,7 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
   w->setObjectName(QStringLiteral("historiquePaiements"));
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 12, 0, 0);
-  l->addWidget(textePF(QStringLiteral("Historique des paiements"), w, "sous-titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Historique des paiements"), w, "sous-titre"));
   auto* table = new QTableWidget(int(_historique.size()), 4, w);
   table->setObjectName(QStringLiteral("tableHistorique"));
   table->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Libellé"),
@@ -255,8 +247,8 @@ QWidget* DialoguePaiementFrais::construireHistorique(QWidget* parent) {
   auto* puces = new QHBoxLayout;
   puces->addStretch();
   for (const auto& [devise, total] : fraisEleve::totauxParDevise(_historique)) {
-    auto* p = textePF(QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + fraisEleve::deux(total),
-                      w, "badge");
+    auto* p = libelle::enveloppe(
+        QStringLiteral("Total payé ") + devise + QStringLiteral(": ") + fraisEleve::deux(total), w, "badge");
     p->setObjectName(QStringLiteral("totalHistorique"));
     puces->addWidget(p);
   }
@@ -285,7 +277,7 @@ void DialoguePaiementFrais::choisir(const QString& code, const QString& libelle,
                                     std::optional<double> montantPropose) {
   _frais->setText(libelle);
   _code->setText(code);
-  _devise->setText(devise.isEmpty() ? prefPF("devise") : devise);
+  _devise->setText(devise.isEmpty() ? preference::texte(QStringLiteral("devise")) : devise);
   _montant->setText(montantPropose && montants::centimes(*montantPropose) > 0
                         ? fraisEleve::deux(*montantPropose)
                         : QString());
@@ -312,7 +304,7 @@ QCoro::Task<> DialoguePaiementFrais::ouvrirChoixFrais() {
     BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur);
     co_return;
   }
-  const bool admin = prefPF("role") == QLatin1String("Admin");
+  const bool admin = preference::texte(QStringLiteral("role")) == QLatin1String("Admin");
   const QString matricule = _apprenant.value(QStringLiteral("code")).toString();
   const QString annee = donnees->annee;
   ChoixFraisDialog::Remise remise = [self, matricule, annee](Row ligne,
@@ -365,7 +357,8 @@ QCoro::Task<> DialoguePaiementFrais::ouvrirChoixAnnee() {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->resize(std::max(window()->width() - 60, 360), int(window()->height() * 0.6));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(textePF(QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), d, "titre"));
+  l->addWidget(
+      libelle::enveloppe(QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), d, "titre"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("listeAnnees"));
   for (const Row& a : annees) liste->addItem(a.value(QStringLiteral("nom")).toString());
@@ -382,7 +375,8 @@ QCoro::Task<> DialoguePaiementFrais::choisirDate() {
                                                       QDate(2000, 1, 1), QDate(2101, 1, 1));
   if (!self || !choisie) co_return;
   // Only a user allowed to change dates back-dates a payment.
-  const QDate d = prefPF("modifier_date") == QLatin1String("oui") ? *choisie : aujourdhui;
+  const QDate d =
+      preference::texte(QStringLiteral("modifier_date")) == QLatin1String("oui") ? *choisie : aujourdhui;
   _date->setText(d.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -394,8 +388,8 @@ QDialog* DialoguePaiementFrais::information(const QString& message) {
   d->setModal(true);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(20, 16, 20, 16);
-  l->addWidget(textePF(QStringLiteral("Information"), d, "titre"));
-  auto* texte = textePF(message, d);
+  l->addWidget(libelle::enveloppe(QStringLiteral("Information"), d, "titre"));
+  auto* texte = libelle::enveloppe(message, d);
   texte->setObjectName(QStringLiteral("texteInformation"));
   l->addWidget(texte);
   auto* ok = new QPushButton(QStringLiteral("OK"), d);
@@ -438,10 +432,10 @@ void DialoguePaiementFrais::enregistrer() {
   s.telephone = _telephone->text();
   s.modePaiement = _mode->currentText().isEmpty() ? QStringLiteral("Cash") : _mode->currentText();
   s.anneeScolaire = _annee->text();
-  s.idm = prefPF("idm");
-  s.idSuc = prefPF("idsuc");
-  s.user = prefPF("nom");
-  s.email = prefPF("email");
+  s.idm = preference::texte(QStringLiteral("idm"));
+  s.idSuc = preference::texte(QStringLiteral("idsuc"));
+  s.user = preference::texte(QStringLiteral("nom"));
+  s.email = preference::texte(QStringLiteral("email"));
   const PaiementScolaire::Horodatage h = PaiementScolaire::horodater(horloge::maintenant());
   if (PaiementScolaire::estModeMobileMoney(s.modePaiement)) {
     QVariantMap args{{QStringLiteral("modePaiement"), s.modePaiement},

@@ -1,5 +1,6 @@
 #include "secteurs/ecole/paiement_mobile_ecole.h"
 
+#include "core/en_texte.h"
 #include "core/montants.h"
 #include "core/sector_terms.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -8,9 +9,6 @@
 #include "ui/avis.h"
 
 namespace {
-QString texteMME(const QVariantMap& a, const char* cle) {
-  return a.value(QString::fromLatin1(cle)).toString();
-}
 QString ouNA(const QString& v) { return v.isEmpty() ? QStringLiteral("N/A") : v; }
 }  // namespace
 
@@ -26,17 +24,18 @@ double PaiementMobileEcoleScreen::montantDansDeviseFrais(double montant, const Q
 
 QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
   const Row apprenant = args.value(QStringLiteral("apprenant")).toMap();
-  const QString devise = texteMME(args, "devise");
+  const QString devise = enTexte::champ(args, "devise");
   const double montant = args.value(QStringLiteral("montant")).toDouble();
-  const QString libelle = texteMME(args, "libelle");
-  QVariantList lignes{QStringList{Terms::etudiant() + QLatin1Char(':'), texteMME(args, "nomClient")},
-                      QStringList{QStringLiteral("Mode de paiement:"), texteMME(args, "modePaiement")},
-                      QStringList{QStringLiteral("Frais:"), texteMME(args, "codeFrais")},
-                      QStringList{Terms::anneeScolaire() + QLatin1Char(':'), texteMME(args, "anneeScolaire")},
-                      QStringList{QStringLiteral("Montant initial:"),
-                                  montants::formatFixe(montant, 2) + QLatin1Char(' ') + devise}};
+  const QString libelle = enTexte::champ(args, "libelle");
+  QVariantList lignes{
+      QStringList{Terms::etudiant() + QLatin1Char(':'), enTexte::champ(args, "nomClient")},
+      QStringList{QStringLiteral("Mode de paiement:"), enTexte::champ(args, "modePaiement")},
+      QStringList{QStringLiteral("Frais:"), enTexte::champ(args, "codeFrais")},
+      QStringList{Terms::anneeScolaire() + QLatin1Char(':'), enTexte::champ(args, "anneeScolaire")},
+      QStringList{QStringLiteral("Montant initial:"),
+                  montants::formatFixe(montant, 2) + QLatin1Char(' ') + devise}};
   if (!libelle.isEmpty()) lignes.append(QStringList{QStringLiteral("Détails:"), libelle});
-  lignes << QStringList{QStringLiteral("Date:"), texteMME(args, "dateOperation")}
+  lignes << QStringList{QStringLiteral("Date:"), enTexte::champ(args, "dateOperation")}
          << QStringList{Terms::classe() + QLatin1Char(':'),
                         ouNA(apprenant.value(QStringLiteral("classe")).toString())}
          << QStringList{QStringLiteral("Section:"),
@@ -47,22 +46,22 @@ QVariantMap PaiementMobileEcoleScreen::argumentsEcole(QVariantMap args) {
 
   PaiementScolaire::Saisie s;
   s.apprenant = apprenant;
-  s.codeFrais = texteMME(args, "codeFrais");
-  s.libelleFrais = texteMME(args, "libelleFrais");
+  s.codeFrais = enTexte::champ(args, "codeFrais");
+  s.libelleFrais = enTexte::champ(args, "libelleFrais");
   s.montant = montant;
   s.devise = devise;
-  s.date = texteMME(args, "dateOperation");
-  s.payePar = texteMME(args, "nomClient");  // the payer's name is not handed over: the pupil's stands
-  s.telephone = texteMME(args, "telephone");
-  s.modePaiement = texteMME(args, "modePaiement");
-  s.anneeScolaire = texteMME(args, "anneeScolaire");
-  s.idm = texteMME(args, "idm");
-  s.idSuc = texteMME(args, "idsuc");
-  s.user = texteMME(args, "nom");
-  s.email = texteMME(args, "email");
+  s.date = enTexte::champ(args, "dateOperation");
+  s.payePar = enTexte::champ(args, "nomClient");  // the payer's name is not handed over: the pupil's stands
+  s.telephone = enTexte::champ(args, "telephone");
+  s.modePaiement = enTexte::champ(args, "modePaiement");
+  s.anneeScolaire = enTexte::champ(args, "anneeScolaire");
+  s.idm = enTexte::champ(args, "idm");
+  s.idSuc = enTexte::champ(args, "idsuc");
+  s.user = enTexte::champ(args, "nom");
+  s.email = enTexte::champ(args, "email");
   // Built once by the desk: a second try after a failed recording writes the same row, never two.
-  const PaiementScolaire::Horodatage h{texteMME(args, "mois"), texteMME(args, "anneeCivile"),
-                                       texteMME(args, "iu"), texteMME(args, "facture")};
+  const PaiementScolaire::Horodatage h{enTexte::champ(args, "mois"), enTexte::champ(args, "anneeCivile"),
+                                       enTexte::champ(args, "iu"), enTexte::champ(args, "facture")};
   const ActionPaiementMobile action = [s, h](double envoye, QString deviseEnvoyee) -> QCoro::Task<bool> {
     PaiementScolaire::Saisie saisie = s;
     saisie.montant = montantDansDeviseFrais(envoye, deviseEnvoyee, s.devise, PaiementMobileScreen::taux());

@@ -5,6 +5,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/iu_util.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "core/une_fois_par_base.h"
@@ -14,10 +15,6 @@
 #include "vente/service_produit_en_attente.h"
 
 namespace {
-QString prefPaiementScolaire(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle));
-}
-
 bool factureConnueLocalement(const QString& facture) {
   try {
     return !DatabaseService::instance()
@@ -44,7 +41,7 @@ QStringList PaiementScolaire::modesPaiement(const QStringList& precedents) {
     QStringList modes;
     for (const Row& r : DatabaseService::instance().rawQuery(
              QStringLiteral("SELECT compte FROM compte_tresorerie WHERE idm = ? AND status = ?"),
-             {prefPaiementScolaire("idm"), QStringLiteral("0")})) {
+             {preference::texte(QStringLiteral("idm")), QStringLiteral("0")})) {
       const QString m = r.value(QStringLiteral("compte")).toString();
       if (!m.trimmed().isEmpty() && !modes.contains(m)) modes << m;
     }
@@ -115,7 +112,7 @@ QCoro::Task<std::pair<QString, QString>> PaiementScolaire::classeEtSection(
   QString section = apprenant.value(QStringLiteral("section")).toString();
   try {
     inscriptions.refresh();
-    if (annee != prefPaiementScolaire("annee")) {
+    if (annee != preference::texte(QStringLiteral("annee"))) {
       const auto ins =
           co_await inscriptions.getInscription(annee, apprenant.value(QStringLiteral("code")).toString());
       if (ins) {

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "secteurs/ecole/ecole_data_service.h"
@@ -15,15 +17,9 @@
 
 namespace parcoursEleve {
 namespace {
-QString textePE(const Row& r, const char* cle) {
-  const QVariant v = r.value(QString::fromLatin1(cle));
-  return v.isNull() ? QString() : v.toString();
-}
-double montantPE(const QVariant& v) { return EcoleDataService::_d(v); }
-
 QHash<QString, QString> nomsPE(const Rows& lignes) {
   QHash<QString, QString> n;
-  for (const Row& r : lignes) n.insert(textePE(r, "code"), textePE(r, "nom"));
+  for (const Row& r : lignes) n.insert(enTexte::champ(r, "code"), enTexte::champ(r, "nom"));
   return n;
 }
 
@@ -31,25 +27,28 @@ QHash<QString, QString> nomsPE(const Rows& lignes) {
 QHash<QString, QList<Row>> payesPE(const Rows& paiements) {
   QHash<QString, QList<Row>> parAnnee;
   for (const Row& p : paiements) {
-    const QString statut = textePE(p, "status");
+    const QString statut = enTexte::champ(p, "status");
     if (statut != QLatin1String("0") && statut != QLatin1String("0.0")) continue;
-    const QString annee = textePE(p, "operation"), code = textePE(p, "id_categorie");
+    const QString annee = enTexte::champ(p, "operation"), code = enTexte::champ(p, "id_categorie");
     if (annee.isEmpty() || code.isEmpty()) continue;
     QList<Row>& entrees = parAnnee[annee];
     auto it = std::find_if(entrees.begin(), entrees.end(),
-                           [&](const Row& e) { return textePE(e, "code") == code; });
+                           [&](const Row& e) { return enTexte::champ(e, "code") == code; });
     if (it == entrees.end()) {
       entrees.append({{QStringLiteral("code"), code},
                       {QStringLiteral("montant"), 0.0},
-                      {QStringLiteral("libelle"), textePE(p, "produit")},
-                      {QStringLiteral("devise"), textePE(p, "devise")}});
+                      {QStringLiteral("libelle"), enTexte::champ(p, "produit")},
+                      {QStringLiteral("devise"), enTexte::champ(p, "devise")}});
       it = entrees.end() - 1;
     }
     Row& e = *it;
     e.insert(QStringLiteral("montant"),
-             montantPE(e.value(QStringLiteral("montant"))) + montantPE(p.value(QStringLiteral("pv"))));
-    if (textePE(e, "libelle").isEmpty()) e.insert(QStringLiteral("libelle"), textePE(p, "produit"));
-    if (textePE(e, "devise").isEmpty()) e.insert(QStringLiteral("devise"), textePE(p, "devise"));
+             lecteurNombre::valeur(e.value(QStringLiteral("montant"))).value_or(0) +
+                 lecteurNombre::valeur(p.value(QStringLiteral("pv"))).value_or(0));
+    if (enTexte::champ(e, "libelle").isEmpty())
+      e.insert(QStringLiteral("libelle"), enTexte::champ(p, "produit"));
+    if (enTexte::champ(e, "devise").isEmpty())
+      e.insert(QStringLiteral("devise"), enTexte::champ(p, "devise"));
   }
   return parAnnee;
 }
@@ -59,32 +58,32 @@ QList<_LigneFrais> lignesPE(const Rows& affichees, const QList<Row>& payes) {
   QSet<QString> pris;
   const auto paye = [&](const QString& code) -> const Row* {
     for (const Row& e : payes)
-      if (textePE(e, "code") == code) return &e;
+      if (enTexte::champ(e, "code") == code) return &e;
     return nullptr;
   };
   for (const Row& l : affichees) {
-    const QString code = textePE(l, "code");
+    const QString code = enTexte::champ(l, "code");
     if (code.isEmpty() || pris.contains(code)) continue;
     pris.insert(code);
     const Row* p = paye(code);
     _LigneFrais f;
     f.code = code;
-    f.libelle = textePE(l, "libelle").isEmpty() ? code : textePE(l, "libelle");
-    f.aPayer = montantPE(l.value(QStringLiteral("montant")));
-    f.paye = p ? montantPE(p->value(QStringLiteral("montant"))) : 0;
-    f.devise = textePE(l, "devise");
-    if (f.devise.isEmpty() && p) f.devise = textePE(*p, "devise");
+    f.libelle = enTexte::champ(l, "libelle").isEmpty() ? code : enTexte::champ(l, "libelle");
+    f.aPayer = lecteurNombre::valeur(l.value(QStringLiteral("montant"))).value_or(0);
+    f.paye = p ? lecteurNombre::valeur(p->value(QStringLiteral("montant"))).value_or(0) : 0;
+    f.devise = enTexte::champ(l, "devise");
+    if (f.devise.isEmpty() && p) f.devise = enTexte::champ(*p, "devise");
     lignes << f;
   }
   for (const Row& p : payes) {
-    const QString code = textePE(p, "code");
+    const QString code = enTexte::champ(p, "code");
     if (pris.contains(code)) continue;
     pris.insert(code);
     _LigneFrais f;
     f.code = code;
-    f.libelle = textePE(p, "libelle").isEmpty() ? code : textePE(p, "libelle");
-    f.paye = montantPE(p.value(QStringLiteral("montant")));
-    f.devise = textePE(p, "devise");
+    f.libelle = enTexte::champ(p, "libelle").isEmpty() ? code : enTexte::champ(p, "libelle");
+    f.paye = lecteurNombre::valeur(p.value(QStringLiteral("montant"))).value_or(0);
+    f.devise = enTexte::champ(p, "devise");
     lignes << f;
   }
   return lignes;
@@ -102,7 +101,7 @@ QHash<QString, int> joursPresencePE(const QString& idm, const QString& matricule
                  "idm=? AND matricule=? AND status='0' AND heure_arrivee IS NOT NULL AND heure_arrivee "
                  "<> '' GROUP BY annee_scolaire"),
              {idm, matricule}))
-      jours.insert(textePE(r, "annee_scolaire"), textePE(r, "n").toInt());
+      jours.insert(enTexte::champ(r, "annee_scolaire"), enTexte::champ(r, "n").toInt());
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("Jours de présence illisibles : ") + texteErreur(e);
   }
@@ -134,8 +133,8 @@ _StatsPresence statsAnneePE(const PresenceConfig& calendrier, const QString& idm
                                          "annee_scolaire=? AND status='0'"),
                           {idm, idSuc, a.classe, a.annee})
                   .value(0);
-  std::optional<QDate> debut = debutAnnee ? debutAnnee : datePE(textePE(etendue, "d1"));
-  std::optional<QDate> fin = datePE(textePE(etendue, "d2"));
+  std::optional<QDate> debut = debutAnnee ? debutAnnee : datePE(enTexte::champ(etendue, "d1"));
+  std::optional<QDate> fin = datePE(enTexte::champ(etendue, "d2"));
   if (!estCourante && finAnnee) fin = finAnnee;
   if (!debut || !fin) return {};
   if (estCourante) {
@@ -150,9 +149,9 @@ _StatsPresence statsAnneePE(const PresenceConfig& calendrier, const QString& idm
   int echantillons = 0;
   long long retards = 0;
   for (const Row& j : jours) {
-    const QString arrivee = textePE(j, "heure_arrivee");
+    const QString arrivee = enTexte::champ(j, "heure_arrivee");
     if (arrivee.isEmpty() || arrivee == QLatin1String("null")) continue;
-    const QString date = textePE(j, "date_presence");
+    const QString date = enTexte::champ(j, "date_presence");
     presents.insert(date);
     const std::optional<int> m = _minutes(arrivee);
     if (!m) continue;
@@ -258,8 +257,9 @@ Parcours::Parcours(Row apprenant)
     : _apprenant(std::move(apprenant)),
       _ecole(std::make_unique<EcoleDataService>()),
       _inscriptions(std::make_unique<InscriptionEcoleService>()) {
-  _matricule = textePE(_apprenant, "code");
-  QStringList noms{textePE(_apprenant, "nom"), textePE(_apprenant, "postnom"), textePE(_apprenant, "prenom")};
+  _matricule = enTexte::champ(_apprenant, "code");
+  QStringList noms{enTexte::champ(_apprenant, "nom"), enTexte::champ(_apprenant, "postnom"),
+                   enTexte::champ(_apprenant, "prenom")};
   noms.removeAll(QString());
   _nomComplet = noms.join(QLatin1Char(' '));
 }
@@ -292,7 +292,7 @@ QCoro::Task<> Parcours::_charger() {
   if (!_enLigne)
     jours = joursPresencePE(PreferencesStore::instance().texte(QStringLiteral("idm")), _matricule);
   QStringList noms;
-  for (const Row& i : inscriptions) noms << textePE(i, "annee_scolaire");
+  for (const Row& i : inscriptions) noms << enTexte::champ(i, "annee_scolaire");
   noms << payes.keys();
   noms.removeAll(QString());
   noms.removeDuplicates();
@@ -306,33 +306,35 @@ QCoro::Task<_AnneeParcours> Parcours::annee(QString nom, Rows inscriptions, Rows
                                             QHash<QString, QList<Row>> payes, QHash<QString, int> jours) {
   Row ins;
   for (const Row& i : inscriptions)
-    if (textePE(i, "annee_scolaire") == nom) {
+    if (enTexte::champ(i, "annee_scolaire") == nom) {
       ins = i;
       break;
     }
   const bool courante = nom == _anneeCourante;
-  double propre = montantPE(ins.value(QStringLiteral("frais_total")));
-  if (!(propre > 0)) propre = courante ? montantPE(_apprenant.value(QStringLiteral("tot_frais"))) : 0;
+  double propre = lecteurNombre::valeur(ins.value(QStringLiteral("frais_total"))).value_or(0);
+  if (!(propre > 0))
+    propre = courante ? lecteurNombre::valeur(_apprenant.value(QStringLiteral("tot_frais"))).value_or(0) : 0;
   std::optional<Rows> catalogueCourant;
   if (courante) catalogueCourant = catalogue;
   const Rows bareme = co_await _inscriptions->baremeAnnee(nom, catalogueCourant, _matricule, propre);
-  QString classe = textePE(ins, "classe");
-  if (classe.isEmpty()) classe = textePE(_apprenant, "classe");
-  const bool nouveau = textePE(ins, "type_inscription") == QLatin1String("nouveau");
+  QString classe = enTexte::champ(ins, "classe");
+  if (classe.isEmpty()) classe = enTexte::champ(_apprenant, "classe");
+  const bool nouveau = enTexte::champ(ins, "type_inscription") == QLatin1String("nouveau");
   const QSet<QString> alias = co_await _inscriptions->aliasClasse(classe);
   const QList<Row> payesAnnee = payes.value(nom);
   QMap<QString, double> paye;
   for (const Row& e : payesAnnee)
-    paye.insert(textePE(e, "code"), montantPE(e.value(QStringLiteral("montant"))));
+    paye.insert(enTexte::champ(e, "code"),
+                lecteurNombre::valeur(e.value(QStringLiteral("montant"))).value_or(0));
   const Rows affichees =
       InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue, nouveau, paye, false);
   _AnneeParcours a;
   a.annee = nom;
-  a.classe = textePE(ins, "classe");
-  a.section = textePE(ins, "section");
-  a.option = textePE(ins, "optiona");
-  a.statut = ouPE(textePE(ins, "statut"), QStringLiteral("inscrit"));
-  a.typeInscription = textePE(ins, "type_inscription");
+  a.classe = enTexte::champ(ins, "classe");
+  a.section = enTexte::champ(ins, "section");
+  a.option = enTexte::champ(ins, "optiona");
+  a.statut = ouPE(enTexte::champ(ins, "statut"), QStringLiteral("inscrit"));
+  a.typeInscription = enTexte::champ(ins, "type_inscription");
   a.joursPresence = jours.value(nom, 0);
   a.frais = lignesPE(affichees, payesAnnee);
   a.baremeEnregistre = !bareme.isEmpty();

@@ -29,6 +29,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -36,14 +37,6 @@ using parcoursEleve::_AnneeParcours;
 using parcoursEleve::_LigneFrais;
 
 namespace {
-QLabel* textePES(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QString deuxPES(double v) { return montants::formatFixe(v, 2); }
 
 QFrame* cartePES(QWidget* parent) {
@@ -62,7 +55,7 @@ QColor teintePES(const QColor& c) {
 }
 
 QLabel* badgePES(const QString& texte, const QColor& couleur, QWidget* parent) {
-  auto* b = textePES(texte, parent);
+  auto* b = libelle::enveloppe(texte, parent);
   b->setObjectName(QStringLiteral("badgeStatut"));
   b->setWordWrap(false);
   b->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,40); border-radius: 10px; "
@@ -77,7 +70,7 @@ QLabel* badgePES(const QString& texte, const QColor& couleur, QWidget* parent) {
 // A balance in cents: red when something is owed, green otherwise.
 QLabel* soldePES(double aPayer, double paye, QWidget* parent) {
   const qint64 reste = montants::centimes(aPayer) - montants::centimes(paye);
-  auto* l = textePES(deuxPES(double(reste) / 100), parent, reste > 0 ? "erreur" : "succes");
+  auto* l = libelle::enveloppe(deuxPES(double(reste) / 100), parent, reste > 0 ? "erreur" : "succes");
   l->setAlignment(Qt::AlignCenter);
   return l;
 }
@@ -128,11 +121,11 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   l->addWidget(_poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
   auto* titres = new QVBoxLayout;
-  auto* titre = textePES(QStringLiteral("Parcours — ") + _parcours->nomComplet(), _feuille);
+  auto* titre = libelle::enveloppe(QStringLiteral("Parcours — ") + _parcours->nomComplet(), _feuille);
   titre->setAlignment(Qt::AlignCenter);
   titre->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 15px;"));
   titres->addWidget(titre);
-  auto* mat = textePES(QStringLiteral("Mat. ") + _parcours->matricule(), _feuille, "discret");
+  auto* mat = libelle::enveloppe(QStringLiteral("Mat. ") + _parcours->matricule(), _feuille, "discret");
   mat->setAlignment(Qt::AlignCenter);
   titres->addWidget(mat);
   entete->addLayout(titres, 1);
@@ -153,7 +146,7 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   la->addWidget(new Anneau(28, attente), 0, Qt::AlignCenter);
   la->addStretch(1);
   _etats->addWidget(attente);
-  _texteErreur = textePES(QString(), _etats);
+  _texteErreur = libelle::enveloppe(QString(), _etats);
   _texteErreur->setObjectName(QStringLiteral("erreurParcours"));
   _texteErreur->setAlignment(Qt::AlignCenter);
   _etats->addWidget(_texteErreur);
@@ -163,9 +156,9 @@ ParcoursEleveSheet::ParcoursEleveSheet(const QVariantMap& args, QWidget* parent)
   _onglets->tabBar()->setExpanding(false);
   _onglets->setDocumentMode(true);
   _etats->addWidget(_onglets);
-  _vide = textePES(QStringLiteral("Aucune inscription ni paiement enregistré pour cet ") +
-                       Terms::etudiantMin() + QLatin1Char('.'),
-                   _etats, "discret");
+  _vide = libelle::enveloppe(QStringLiteral("Aucune inscription ni paiement enregistré pour cet ") +
+                                 Terms::etudiantMin() + QLatin1Char('.'),
+                             _etats, "discret");
   _vide->setObjectName(QStringLiteral("videParcours"));
   _vide->setAlignment(Qt::AlignCenter);
   _etats->addWidget(_vide);
@@ -303,20 +296,20 @@ QWidget* ParcoursEleveSheet::_enteteAnnee(const _AnneeParcours& a) {
   c->setObjectName(QStringLiteral("enteteAnnee"));
   auto* l = static_cast<QVBoxLayout*>(c->layout());
   auto* ligne = new QHBoxLayout;
-  auto* annee = textePES(a.annee, c);
+  auto* annee = libelle::enveloppe(a.annee, c);
   annee->setStyleSheet(QStringLiteral("font-weight: bold;"));
   ligne->addWidget(annee, 1);
   const parcoursEleve::StatutAffiche s = parcoursEleve::_statutAffiche(a, _parcours->anneeCourante());
   ligne->addWidget(badgePES(s.texte, s.couleur, c));
   l->addLayout(ligne);
-  l->addWidget(textePES(
+  l->addWidget(libelle::enveloppe(
       Terms::classe() + QStringLiteral(" : ") + parcoursEleve::_nomRef(_parcours->classes(), a.classe), c));
-  l->addWidget(
-      textePES(QStringLiteral("Section : ") + parcoursEleve::_nomRef(_parcours->sections(), a.section), c));
-  l->addWidget(
-      textePES(QStringLiteral("Option : ") + parcoursEleve::_nomRef(_parcours->options(), a.option), c));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Section : ") + parcoursEleve::_nomRef(_parcours->sections(), a.section), c));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Option : ") + parcoursEleve::_nomRef(_parcours->options(), a.option), c));
   if (a.typeInscription == QLatin1String("nouveau"))
-    l->addWidget(textePES(QStringLiteral("Nouvel inscrit cette année"), c, "discret"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Nouvel inscrit cette année"), c, "discret"));
   return c;
 }
 
@@ -326,7 +319,7 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   if (lignes.isEmpty()) {
-    auto* t = textePES(QStringLiteral("Aucun frais pour cette période."), w, "discret");
+    auto* t = libelle::enveloppe(QStringLiteral("Aucun frais pour cette période."), w, "discret");
     t->setAlignment(Qt::AlignCenter);
     l->addWidget(t);
     return w;
@@ -343,13 +336,13 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   if (avecAnnees) entetes << QStringLiteral("Années");
   const int poids[] = {30, 20, 20, 20, 14, 12};
   for (int c = 0; c < entetes.size(); ++c) {
-    auto* h = textePES(entetes.at(c), cadre, "sous-titre");
+    auto* h = libelle::enveloppe(entetes.at(c), cadre, "sous-titre");
     h->setAlignment(Qt::AlignCenter);
     g->addWidget(h, 0, c);
     g->setColumnStretch(c, poids[c]);
   }
   const auto cellule = [cadre](const QString& t, const char* role = nullptr) {
-    auto* x = textePES(t, cadre, role);
+    auto* x = libelle::enveloppe(t, cadre, role);
     x->setAlignment(Qt::AlignCenter);
     return x;
   };
@@ -379,11 +372,11 @@ QWidget* ParcoursEleveSheet::_tableauFrais(const QList<_LigneFrais>& lignes, boo
   }
   l->addWidget(cadre);
   if (!bareme) {
-    auto* note =
-        textePES(QStringLiteral("Le barème de cette année n'a pas été enregistré : seuls les montants "
-                                "réellement payés sont certains. Les frais actuels ne sont pas appliqués "
-                                "rétroactivement, ils seraient faux."),
-                 w, "attention");
+    auto* note = libelle::enveloppe(
+        QStringLiteral("Le barème de cette année n'a pas été enregistré : seuls les montants "
+                       "réellement payés sont certains. Les frais actuels ne sont pas appliqués "
+                       "rétroactivement, ils seraient faux."),
+        w, "attention");
     note->setObjectName(QStringLiteral("noteBareme"));
     l->addWidget(note);
   }
@@ -410,18 +403,19 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
     delete it->widget();
     delete it;
   }
-  auto* titre = textePES(QStringLiteral("🗓  Présence"), bloc);
+  auto* titre = libelle::enveloppe(QStringLiteral("🗓  Présence"), bloc);
   titre->setStyleSheet(QStringLiteral("font-weight: bold;"));
   l->addWidget(titre);
   if (!_stats.contains(annee)) {
-    l->addWidget(textePES(QStringLiteral("Calcul en cours…"), bloc, "discret"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Calcul en cours…"), bloc, "discret"));
     return;
   }
   const parcoursEleve::_StatsPresence s = _stats.value(annee);
   if (s.joursOuvres == 0) {
-    l->addWidget(textePES(QStringLiteral("Aucune présence enregistrée pour cette ") + Terms::classeMin() +
-                              QStringLiteral(" cette ") + Terms::anneeScolaire().toLower() + QLatin1Char('.'),
-                          bloc, "discret"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Aucune présence enregistrée pour cette ") +
+                                        Terms::classeMin() + QStringLiteral(" cette ") +
+                                        Terms::anneeScolaire().toLower() + QLatin1Char('.'),
+                                    bloc, "discret"));
     return;
   }
   auto* tuiles = new QGridLayout;
@@ -436,11 +430,11 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
                          .arg(fond.alpha()));
     auto* lt = new QVBoxLayout(t);
     lt->setContentsMargins(8, 6, 8, 6);
-    auto* v = textePES(valeur, t);
+    auto* v = libelle::enveloppe(valeur, t);
     v->setObjectName(QStringLiteral("valeurTuile"));
     v->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: %1;").arg(couleur.name()));
     lt->addWidget(v);
-    lt->addWidget(textePES(libelle, t, "discret"));
+    lt->addWidget(libelle::enveloppe(libelle, t, "discret"));
     return t;
   };
   tuiles->addWidget(
@@ -455,15 +449,15 @@ void ParcoursEleveSheet::remplirPresence(QWidget* bloc, const QString& annee) {
                     1, 1);
   l->addLayout(tuiles);
   auto* ligne = new QHBoxLayout;
-  ligne->addWidget(textePES(QStringLiteral("Appréciation : "), bloc));
+  ligne->addWidget(libelle::enveloppe(QStringLiteral("Appréciation : "), bloc));
   auto* badge = badgePES(s.appreciation, theme::accent(), bloc);
   badge->setObjectName(QStringLiteral("appreciation"));
   ligne->addWidget(badge);
   ligne->addStretch(1);
   l->addLayout(ligne);
-  l->addWidget(textePES(QStringLiteral("Jours ouvrés selon la configuration horaire de la ") +
-                            Terms::classeMin() + QStringLiteral(", hors jours fériés."),
-                        bloc, "discret"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Jours ouvrés selon la configuration horaire de la ") +
+                                      Terms::classeMin() + QStringLiteral(", hors jours fériés."),
+                                  bloc, "discret"));
 }
 
 QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
@@ -488,10 +482,10 @@ QWidget* ParcoursEleveSheet::_blocDetails(const _AnneeParcours& a) {
                                    bool toujours) {
     if (!toujours && !valeurUtilePES(valeur)) return;
     auto* h = new QHBoxLayout;
-    auto* lib = textePES(libelle, corps, "discret");
+    auto* lib = libelle::enveloppe(libelle, corps, "discret");
     lib->setFixedWidth(130);
     h->addWidget(lib);
-    h->addWidget(textePES(valeur, corps), 1);
+    h->addWidget(libelle::enveloppe(valeur, corps), 1);
     cible->addLayout(h);
   };
   auto* haut = new QHBoxLayout;
@@ -562,21 +556,22 @@ QWidget* ParcoursEleveSheet::_vueTotal() {
   l->setSpacing(10);
   QFrame* c = cartePES(v);
   auto* lc = static_cast<QVBoxLayout*>(c->layout());
-  auto* titre = textePES(QStringLiteral("Total général"), c);
+  auto* titre = libelle::enveloppe(QStringLiteral("Total général"), c);
   titre->setStyleSheet(QStringLiteral("font-weight: bold;"));
   lc->addWidget(titre);
   QStringList noms;
   for (const _AnneeParcours& a : _parcours->annees()) noms << a.annee;
-  auto* cumul = textePES(QStringLiteral("Cumul de ") + QString::number(noms.size()) + QLatin1Char(' ') +
+  auto* cumul =
+      libelle::enveloppe(QStringLiteral("Cumul de ") + QString::number(noms.size()) + QLatin1Char(' ') +
                              Terms::anneeScolaire().toLower() + QStringLiteral("(s) : ") +
                              noms.join(QStringLiteral(", ")) + QLatin1Char('.'),
                          c);
   cumul->setObjectName(QStringLiteral("cumulAnnees"));
   lc->addWidget(cumul);
-  lc->addWidget(
-      textePES(QStringLiteral("Un frais qui n'existait pas une année donnée n'y est pas compté ; la colonne "
-                              "« Années » indique combien d'années chaque frais totalise."),
-               c, "discret"));
+  lc->addWidget(libelle::enveloppe(
+      QStringLiteral("Un frais qui n'existait pas une année donnée n'y est pas compté ; la colonne "
+                     "« Années » indique combien d'années chaque frais totalise."),
+      c, "discret"));
   l->addWidget(c);
   l->addWidget(_tableauFrais(parcoursEleve::_totalGeneral(_parcours->annees()), true, true));
   auto* exporter = new QPushButton(QStringLiteral("🖨  Exporter le total général (PDF)"), v);

@@ -7,6 +7,7 @@
 #include "core/chemins.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
@@ -17,7 +18,6 @@
 
 namespace parcoursEleve {
 namespace {
-QString prefPEP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 QString champPEP(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 QString deuxPEP(double v) { return montants::formatFixe(v, 2); }
 const QString kNoteBaremePEP =
@@ -132,10 +132,11 @@ bool valeurUtilePEP(const QString& v) {
 QByteArray fraisPdf(const Parcours& p, const _AnneeParcours* a, int* pages) {
   const QString titre = a ? QStringLiteral("Frais - ") + a->annee : QStringLiteral("Frais - total general");
   auto doc = blocsPdfEcole::document(titre);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefPEP("entreprise"), prefPEP("nomsuccursale"), titre));
-  blocsPdfEcole::Paires infos{{QStringLiteral("Adresse"), prefPEP("adresse")},
-                              {QStringLiteral("Tél"), prefPEP("telephone")},
-                              {QStringLiteral("Agent"), prefPEP("nom")},
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
+                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+  blocsPdfEcole::Paires infos{{QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
+                              {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
+                              {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
                               {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
                               {Terms::etudiant(), p.nomComplet()},
                               {QStringLiteral("Matricule"), p.matricule()}};
@@ -169,10 +170,12 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
   const Row& e = p.apprenant();
   const QString titre = QStringLiteral("Fiche ") + Terms::etudiantMin() + QStringLiteral(" - ") + a.annee;
   auto doc = blocsPdfEcole::document(titre);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefPEP("entreprise"), prefPEP("nomsuccursale"), titre));
-  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock({{QStringLiteral("Établissement"), prefPEP("entreprise")},
-                                                 {QStringLiteral("Adresse"), prefPEP("adresse")},
-                                                 {QStringLiteral("Tél"), prefPEP("telephone")}}));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
+                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
+      {{QStringLiteral("Établissement"), preference::texte(QStringLiteral("entreprise"))},
+       {QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
+       {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))}}));
   const QImage image = QImage::fromData(photo);
   if (!image.isNull()) doc->ajouter<PhotoPEP>(image);
   doc->ajouter<EspacePdf>(6);
@@ -216,7 +219,7 @@ QByteArray fichePdf(const Parcours& p, const _AnneeParcours& a, const QByteArray
   doc->ajouter<EspacePdf>(10);
   doc->ajouter<TextePdf>(QStringLiteral("Fiche générée le ") +
                              horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                             QStringLiteral(" par ") + prefPEP("nom"),
+                             QStringLiteral(" par ") + preference::texte(QStringLiteral("nom")),
                          stylePEP(8, false, QColor(117, 117, 117)));
   QByteArray octets = doc->produire();
   if (pages) *pages = doc->nombrePages();

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -29,6 +30,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -38,19 +40,9 @@ const QStringList PassageClasseScreen::kDecisions{QStringLiteral("promu"), QStri
 namespace {
 const char* const kTitresEtapesPass[] = {"Départ", "Décision", "Validation"};
 
-QString textePass(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* etiquettePass(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // The help box of a step: an info sign beside its text.
 QLabel* aidePass(const QString& texte, QWidget* parent) {
-  auto* l = etiquettePass(QStringLiteral("ℹ  ") + texte, parent, "encadre");
+  auto* l = libelle::enveloppe(QStringLiteral("ℹ  ") + texte, parent, "encadre");
   return l;
 }
 
@@ -79,18 +71,18 @@ QString ouPass(const QString& valeur, const QString& defaut) { return valeur.isE
 Row depuisInscriptionPass(const Row& i) {
   Row r;
   for (const char* c : {"matricule", "nom_complet", "sexe", "classe", "section", "optiona", "statut"})
-    r.insert(QString::fromLatin1(c), textePass(i, c));
+    r.insert(QString::fromLatin1(c), enTexte::champ(i, c));
   return r;
 }
 
 Row depuisFichePass(const Row& a) {
-  QStringList noms{textePass(a, "nom"), textePass(a, "postnom"), textePass(a, "prenom")};
+  QStringList noms{enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"), enTexte::champ(a, "prenom")};
   noms.removeAll(QString());
   Row r;
-  r.insert(QStringLiteral("matricule"), textePass(a, "code"));
+  r.insert(QStringLiteral("matricule"), enTexte::champ(a, "code"));
   r.insert(QStringLiteral("nom_complet"), noms.join(QLatin1Char(' ')));
   for (const char* c : {"sexe", "classe", "section", "optiona"})
-    r.insert(QString::fromLatin1(c), textePass(a, c));
+    r.insert(QString::fromLatin1(c), enTexte::champ(a, c));
   r.insert(QStringLiteral("statut"), QStringLiteral("inscrit"));
   return r;
 }
@@ -126,7 +118,6 @@ QCoro::Task<> ecrireFichePass(std::shared_ptr<EcoleDataService> ecole, QString m
                              texteErreur(e);
   }
 }
-
 }  // namespace
 
 // What one application or cancellation writes (named: it lives in the screen's coroutine frames).
@@ -140,18 +131,17 @@ struct PassageEcrit {
 using passageClasseEcole::PassageEcrit;
 
 namespace {
-
 // Saved after every application, whatever the decision; a cancellation never writes them.
 void memoriserReinscriptionPass(const Row& reglages) {
   PreferencesStore& prefs = PreferencesStore::instance();
   prefs.setBool(QStringLiteral("ecole_reins_actif"), reglages.value(QStringLiteral("actif")).toBool());
   for (const char* c : {"code", "libelle", "montant", "devise"})
-    prefs.setString(QStringLiteral("ecole_reins_") + QLatin1String(c), textePass(reglages, c));
+    prefs.setString(QStringLiteral("ecole_reins_") + QLatin1String(c), enTexte::champ(reglages, c));
 }
 
 void trierPass(Rows& lignes) {
   std::stable_sort(lignes.begin(), lignes.end(), [](const Row& a, const Row& b) {
-    return textePass(a, "nom_complet").toLower() < textePass(b, "nom_complet").toLower();
+    return enTexte::champ(a, "nom_complet").toLower() < enTexte::champ(b, "nom_complet").toLower();
   });
 }
 
@@ -167,7 +157,7 @@ QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
                                             p.lignes, p.optionArrivee, p.sectionArrivee, p.decision, prog);
       if (p.decision == QLatin1String("promu"))
         for (const Row& e : p.eleves)
-          ficheLocalePass(tx, *ecole, textePass(e, "matricule"), p.classeArrivee, p.sectionArrivee,
+          ficheLocalePass(tx, *ecole, enTexte::champ(e, "matricule"), p.classeArrivee, p.sectionArrivee,
                           p.optionArrivee);
       return k;
     });
@@ -179,7 +169,7 @@ QCoro::Task<int> ecrirePassagePass(std::shared_ptr<InscriptionEcoleService> ins,
   memoriserReinscriptionPass(p.reglages);
   if (p.decision == QLatin1String("promu"))
     for (const Row& e : p.eleves)
-      co_await ecrireFichePass(ecole, textePass(e, "matricule"), p.classeArrivee, p.sectionArrivee,
+      co_await ecrireFichePass(ecole, enTexte::champ(e, "matricule"), p.classeArrivee, p.sectionArrivee,
                                p.optionArrivee);
   co_return n;
 }
@@ -192,15 +182,15 @@ QCoro::Task<int> ecrireAnnulationPass(std::shared_ptr<InscriptionEcoleService> i
     co_return DatabaseService::instance().transaction([&](Executor& tx) {
       const int k = ins->annulerPassageLocal(tx, p.anneeArrivee, p.anneeDepart, p.eleves, prog);
       for (const Row& e : p.eleves)
-        ficheLocalePass(tx, *ecole, textePass(e, "matricule"), textePass(e, "classe"),
-                        textePass(e, "section"), textePass(e, "optiona"));
+        ficheLocalePass(tx, *ecole, enTexte::champ(e, "matricule"), enTexte::champ(e, "classe"),
+                        enTexte::champ(e, "section"), enTexte::champ(e, "optiona"));
       return k;
     });
   }
   const int n = co_await ins->annulerPassage(p.anneeArrivee, p.anneeDepart, p.eleves, prog);
   for (const Row& e : p.eleves)
-    co_await ecrireFichePass(ecole, textePass(e, "matricule"), textePass(e, "classe"),
-                             textePass(e, "section"), textePass(e, "optiona"));
+    co_await ecrireFichePass(ecole, enTexte::champ(e, "matricule"), enTexte::champ(e, "classe"),
+                             enTexte::champ(e, "section"), enTexte::champ(e, "optiona"));
   co_return n;
 }
 }  // namespace
@@ -304,8 +294,8 @@ QWidget* PassageClasseScreen::construireDepart() {
                    QStringLiteral(" avaient, puis « Charger » : la liste s'affiche à l'étape Validation "
                                   "(tous cochés par défaut — décochez les exceptions)."),
                w));
-  l->addWidget(etiquettePass(QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"), w,
-                             "petit"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" de départ"), w, "petit"));
   _listeDepart = new QComboBox(w);
   _listeDepart->setObjectName(QStringLiteral("anneeDepart"));
   _listeDepart->setFocusPolicy(Qt::StrongFocus);
@@ -323,7 +313,7 @@ QWidget* PassageClasseScreen::construireDepart() {
   connect(_boutonCharger, &QPushButton::clicked, this,
           [this] { lancerTache(_charger(), QStringLiteral("Chargement du passage")); });
   l->addWidget(_boutonCharger);
-  _charges = etiquettePass(QString(), w, "succes");
+  _charges = libelle::enveloppe(QString(), w, "succes");
   _charges->setObjectName(QStringLiteral("elevesCharges"));
   l->addWidget(_charges);
   return w;
@@ -355,8 +345,8 @@ QWidget* PassageClasseScreen::construireDecision() {
   _blocArrivee = new QWidget(w);
   auto* la = new QVBoxLayout(_blocArrivee);
   la->setContentsMargins(0, 0, 0, 0);
-  la->addWidget(etiquettePass(QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"),
-                              _blocArrivee, "petit"));
+  la->addWidget(libelle::enveloppe(
+      QStringLiteral("📅  ") + Terms::anneeScolaire() + QStringLiteral(" d'arrivée"), _blocArrivee, "petit"));
   _listeArrivee = new QComboBox(_blocArrivee);
   _listeArrivee->setObjectName(QStringLiteral("anneeArrivee"));
   _listeArrivee->setFocusPolicy(Qt::StrongFocus);
@@ -369,11 +359,11 @@ QWidget* PassageClasseScreen::construireDecision() {
   _placeSelecteur = new QVBoxLayout(_blocClasseArrivee);
   _placeSelecteur->setContentsMargins(0, 0, 0, 0);
   _placeSelecteur->addWidget(
-      etiquettePass(Terms::classe() + QStringLiteral(" d'arrivée"), _blocClasseArrivee, "sous-titre"));
+      libelle::enveloppe(Terms::classe() + QStringLiteral(" d'arrivée"), _blocClasseArrivee, "sous-titre"));
   l->addWidget(_blocClasseArrivee);
   recreerSelecteurArrivee();
 
-  _noteRedoublant = etiquettePass(QString(), w, "discret");
+  _noteRedoublant = libelle::enveloppe(QString(), w, "discret");
   _noteRedoublant->setObjectName(QStringLiteral("noteRedoublant"));
   l->addWidget(_noteRedoublant);
 
@@ -389,7 +379,7 @@ QWidget* PassageClasseScreen::construireDecision() {
   _facturer->setObjectName(QStringLiteral("facturerReinscription"));
   connect(_facturer, &QCheckBox::toggled, this, [this] { afficher(); });
   lr->addWidget(_facturer);
-  _sousTitreFacturer = etiquettePass(QString(), _blocReinscription, "discret");
+  _sousTitreFacturer = libelle::enveloppe(QString(), _blocReinscription, "discret");
   lr->addWidget(_sousTitreFacturer);
   _champsReinscription = new QWidget(_blocReinscription);
   auto* lf = new QVBoxLayout(_champsReinscription);
@@ -419,9 +409,9 @@ QWidget* PassageClasseScreen::construireDecision() {
   l2->addWidget(_devise, 2);
   lf->addLayout(l2);
   lf->addWidget(
-      etiquettePass(QStringLiteral("Le montant devient un solde à payer : il s'encaisse ensuite comme "
-                                   "n'importe quel frais, depuis le bouton Payer."),
-                    _champsReinscription, "discret"));
+      libelle::enveloppe(QStringLiteral("Le montant devient un solde à payer : il s'encaisse ensuite comme "
+                                        "n'importe quel frais, depuis le bouton Payer."),
+                         _champsReinscription, "discret"));
   lr->addWidget(_champsReinscription);
   l->addWidget(_blocReinscription);
   return w;
@@ -433,16 +423,16 @@ QWidget* PassageClasseScreen::construireEleves() {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(8, 4, 8, 4);
   l->setSpacing(8);
-  _videEleves = etiquettePass(QStringLiteral("Revenez à l'étape Départ et chargez les ") +
-                                  Terms::etudiantsMin() + QStringLiteral("."),
-                              w, "discret");
+  _videEleves = libelle::enveloppe(QStringLiteral("Revenez à l'étape Départ et chargez les ") +
+                                       Terms::etudiantsMin() + QStringLiteral("."),
+                                   w, "discret");
   _videEleves->setObjectName(QStringLiteral("elevesVide"));
   l->addWidget(_videEleves);
   _blocEleves = new QWidget(w);
   auto* lb = new QVBoxLayout(_blocEleves);
   lb->setContentsMargins(0, 0, 0, 0);
   auto* entete = new QHBoxLayout;
-  _enteteEleves = etiquettePass(QString(), _blocEleves, "sous-titre");
+  _enteteEleves = libelle::enveloppe(QString(), _blocEleves, "sous-titre");
   _enteteEleves->setObjectName(QStringLiteral("enteteEleves"));
   entete->addWidget(_enteteEleves, 1);
   auto* tous = new QPushButton(QStringLiteral("Tout cocher"), _blocEleves);
@@ -473,7 +463,7 @@ QWidget* PassageClasseScreen::construireEleves() {
   connect(_annulerPassage, &QPushButton::clicked, this,
           [this] { lancerTache(_annuler(), QStringLiteral("Annulation du passage")); });
   lb->addWidget(_annulerPassage);
-  lb->addWidget(etiquettePass(
+  lb->addWidget(libelle::enveloppe(
       QStringLiteral("Annuler : retire l'inscription de l'année d'arrivée, remet ces ") +
           Terms::etudiantsMin() + QStringLiteral(" en « inscrit » sur l'année de départ et restaure leur ") +
           Terms::classeMin() + QStringLiteral("."),
@@ -557,7 +547,7 @@ QCoro::Task<> PassageClasseScreen::_init() {
 QStringList PassageClasseScreen::_nomsAnnees(const Rows& annees) const {
   QStringList noms;
   for (const Row& a : annees) {
-    const QString n = textePass(a, "nom");
+    const QString n = enTexte::champ(a, "nom");
     if (!n.trimmed().isEmpty() && !noms.contains(n)) noms << n;
   }
   std::sort(noms.begin(), noms.end());
@@ -574,9 +564,9 @@ void PassageClasseScreen::remplirPucesFrais() {
   for (int k = 0; k < _catalogue.size(); ++k) {
     const Row f = _catalogue.at(k);
     auto* b = new QPushButton(
-        textePass(f, "nom") + QStringLiteral(" (") + textePass(f, "montant") + QLatin1Char(')'),
+        enTexte::champ(f, "nom") + QStringLiteral(" (") + enTexte::champ(f, "montant") + QLatin1Char(')'),
         _champsReinscription);
-    b->setObjectName(QStringLiteral("fraisCatalogue_") + textePass(f, "code"));
+    b->setObjectName(QStringLiteral("fraisCatalogue_") + enTexte::champ(f, "code"));
     b->setProperty("role", "puce");
     connect(b, &QPushButton::clicked, this, [this, f] { prendreFraisCatalogue(f); });
     _pucesFrais->addWidget(b, k / 2, k % 2);
@@ -591,10 +581,10 @@ InscriptionEcoleService::Progression PassageClasseScreen::suivi() {
 }
 
 void PassageClasseScreen::prendreFraisCatalogue(const Row& f) {
-  _code->setText(textePass(f, "code"));
-  _libelle->setText(textePass(f, "nom"));
-  _montant->setText(textePass(f, "montant"));
-  if (!textePass(f, "devise").isEmpty()) _devise->setText(textePass(f, "devise"));
+  _code->setText(enTexte::champ(f, "code"));
+  _libelle->setText(enTexte::champ(f, "nom"));
+  _montant->setText(enTexte::champ(f, "montant"));
+  if (!enTexte::champ(f, "devise").isEmpty()) _devise->setText(enTexte::champ(f, "devise"));
 }
 
 QCoro::Task<> PassageClasseScreen::_charger() {
@@ -635,7 +625,7 @@ QCoro::Task<> PassageClasseScreen::_charger() {
   if (!self) co_return;
   if (!erreur.isNull()) message(QStringLiteral("Erreur de chargement : ") + erreur, theme::kRougeErreur);
   _eleves = lignes;
-  for (const Row& r : _eleves) _coches.insert(textePass(r, "matricule"));
+  for (const Row& r : _eleves) _coches.insert(enTexte::champ(r, "matricule"));
   _chargement = false;
   remplirEleves();
   afficher();
@@ -677,9 +667,9 @@ QString PassageClasseScreen::_resume(int n) const {
   const Rows lignes = _lignesReinscription();
   if (!lignes.isEmpty()) {
     const Row& l = lignes.first();
-    t += QStringLiteral("\n\nFrais de réinscription : ") + textePass(l, "libelle") + QLatin1Char(' ') +
+    t += QStringLiteral("\n\nFrais de réinscription : ") + enTexte::champ(l, "libelle") + QLatin1Char(' ') +
          montants::formatSimple(l.value(QStringLiteral("montant")).toDouble()) + QLatin1Char(' ') +
-         textePass(l, "devise") + QStringLiteral(" — porté au barème de ") + _anneeArrivee +
+         enTexte::champ(l, "devise") + QStringLiteral(" — porté au barème de ") + _anneeArrivee +
          QStringLiteral(" pour ces ") + QString::number(n) + QLatin1Char(' ') + e + QLatin1Char('.');
   }
   return t;
@@ -688,7 +678,7 @@ QString PassageClasseScreen::_resume(int n) const {
 Rows PassageClasseScreen::selection() const {
   Rows s;
   for (const Row& r : _eleves)
-    if (_coches.contains(textePass(r, "matricule"))) s << r;
+    if (_coches.contains(enTexte::champ(r, "matricule"))) s << r;
   return s;
 }
 
@@ -816,8 +806,8 @@ QCoro::Task<> PassageClasseScreen::_majFicheCourante(QString matricule) {
 }
 
 QCoro::Task<> PassageClasseScreen::_restaurerFiche(Row eleve) {
-  return ecrireFichePass(_ecole, textePass(eleve, "matricule"), textePass(eleve, "classe"),
-                         textePass(eleve, "section"), textePass(eleve, "optiona"));
+  return ecrireFichePass(_ecole, enTexte::champ(eleve, "matricule"), enTexte::champ(eleve, "classe"),
+                         enTexte::champ(eleve, "section"), enTexte::champ(eleve, "optiona"));
 }
 
 void PassageClasseScreen::suivant() {
@@ -904,7 +894,7 @@ void PassageClasseScreen::cocher(const QString& matricule, bool oui) {
 void PassageClasseScreen::toutCocher(bool oui) {
   _coches.clear();
   if (oui)
-    for (const Row& r : _eleves) _coches.insert(textePass(r, "matricule"));
+    for (const Row& r : _eleves) _coches.insert(enTexte::champ(r, "matricule"));
   for (QCheckBox* c : std::as_const(_cases)) {
     const QSignalBlocker b(c);
     c->setChecked(_coches.contains(c->property("matricule").toString()));
@@ -921,11 +911,11 @@ void PassageClasseScreen::remplirEleves() {
   }
   for (int i = 0; i < _eleves.size(); ++i) {
     const Row& r = _eleves.at(i);
-    const QString matricule = textePass(r, "matricule");
-    const QString statut = textePass(r, "statut");
+    const QString matricule = enTexte::champ(r, "matricule");
+    const QString statut = enTexte::champ(r, "statut");
     QString sous = QStringLiteral("Mat. ") + matricule;
     if (!statut.isEmpty() && statut != QLatin1String("inscrit")) sous += QStringLiteral("  •  ") + statut;
-    auto* c = new QCheckBox(textePass(r, "nom_complet") + QStringLiteral("\n") + sous, _blocEleves);
+    auto* c = new QCheckBox(enTexte::champ(r, "nom_complet") + QStringLiteral("\n") + sous, _blocEleves);
     c->setObjectName(QStringLiteral("eleve_%1").arg(i));
     c->setProperty("matricule", matricule);
     c->setChecked(_coches.contains(matricule));

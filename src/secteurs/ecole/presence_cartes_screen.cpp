@@ -19,18 +19,12 @@
 #include "core/taches.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
 namespace {
-QLabel* etiquettePCS(const QString& texte, QWidget* parent, const char* nom = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  return l;
-}
-
 // The whole card is the button: a flat push button holding the tile's row.
 class TuilePCS : public QPushButton {
  public:
@@ -54,10 +48,12 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   lb->setContentsMargins(16, 4, 12, 4);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  auto* titre = etiquettePCS(QStringLiteral("Présence & Cartes"), barre, "titreEcran");
+  auto* titre = libelle::simple(QStringLiteral("Présence & Cartes"), barre);
+  titre->setObjectName(QStringLiteral("titreEcran"));
   titre->setProperty("role", "titre");
   titres->addWidget(titre);
-  _titreEntreprise = etiquettePCS({}, barre, "titreEntreprise");
+  _titreEntreprise = libelle::simple({}, barre);
+  _titreEntreprise->setObjectName(QStringLiteral("titreEntreprise"));
   _titreEntreprise->setProperty("role", "petit");
   _titreEntreprise->setMinimumWidth(40);
   titres->addWidget(_titreEntreprise);
@@ -83,7 +79,8 @@ PresenceCartesScreen::PresenceCartesScreen(QWidget* parent) : QWidget(parent) {
   auto* lc = new QVBoxLayout(colonne);
   lc->setContentsMargins(16, 24, 16, 24);
   lc->setSpacing(14);
-  _nomUtilisateur = etiquettePCS({}, colonne, "nomUtilisateur");
+  _nomUtilisateur = libelle::simple({}, colonne);
+  _nomUtilisateur->setObjectName(QStringLiteral("nomUtilisateur"));
   _nomUtilisateur->setAlignment(Qt::AlignCenter);
   _nomUtilisateur->setProperty("role", "sous-titre");
   lc->addWidget(_nomUtilisateur);
@@ -129,7 +126,7 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   auto* h = new QHBoxLayout(t);
   h->setContentsMargins(14, 14, 14, 14);
   h->setSpacing(14);
-  auto* i = etiquettePCS(icone, t);
+  auto* i = libelle::simple(icone, t);
   i->setFixedSize(64, 64);
   i->setAlignment(Qt::AlignCenter);
   i->setStyleSheet(
@@ -142,13 +139,15 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   h->addWidget(i);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(4);
-  auto* lt = etiquettePCS(titre, t, "titreTuile");
+  auto* lt = libelle::simple(titre, t);
+  lt->setObjectName(QStringLiteral("titreTuile"));
   QFont f = lt->font();
   f.setPointSize(18);
   f.setBold(true);
   lt->setFont(f);
   lt->setWordWrap(true);
-  auto* ls = etiquettePCS(sousTitre, t, "sousTitreTuile");
+  auto* ls = libelle::simple(sousTitre, t);
+  ls->setObjectName(QStringLiteral("sousTitreTuile"));
   ls->setProperty("role", "discret");
   QFont fs = ls->font();
   fs.setPointSize(13);
@@ -158,7 +157,7 @@ QWidget* PresenceCartesScreen::_tile(const QColor& couleur, const QString& icone
   textes->addWidget(lt);
   textes->addWidget(ls);
   h->addLayout(textes, 1);
-  auto* chevron = etiquettePCS(QStringLiteral("›"), t);
+  auto* chevron = libelle::simple(QStringLiteral("›"), t);
   chevron->setProperty("role", "discret");
   QFont fc = chevron->font();
   fc.setPointSize(22);

@@ -26,6 +26,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/liste_responsive.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
@@ -39,10 +40,8 @@ QString champPSE(const Row& r, const char* cle) {
 
 QLabel* etiquettePSE(const QString& texte, QWidget* parent, const char* nom = nullptr,
                      const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(texte, parent, role);
   if (nom) l->setObjectName(QString::fromLatin1(nom));
-  if (role) l->setProperty("role", role);
   return l;
 }
 

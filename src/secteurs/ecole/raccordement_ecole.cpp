@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/sector_terms.h"
 #include "recus/contexte_secteurs.h"
@@ -35,7 +36,6 @@
 #include "ui/navigateur.h"
 
 namespace {
-QString texteEcole(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 double nombreEcole(const Row& r, const char* cle) { return nombreFacture(r.value(QString::fromLatin1(cle))); }
 
 // The pupil's class, section and option, and the fee's due, paid and balance in its currency: the
@@ -47,25 +47,25 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
                      "WHERE facture = ? AND idm = ? AND id_suc = ? ORDER BY id LIMIT 1"),
       {facture, idm, idSuc});
   if (v.isEmpty()) return std::nullopt;
-  const QString code = texteEcole(v, "id_categorie");
-  const QString annee = texteEcole(v, "operation");
-  const QString matricule = texteEcole(v, "barcode");
-  c.classeApprenant = texteEcole(
+  const QString code = enTexte::champ(v, "id_categorie");
+  const QString annee = enTexte::champ(v, "operation");
+  const QString matricule = enTexte::champ(v, "barcode");
+  c.classeApprenant = enTexte::champ(
       contexteSecteurs::premiereLigne(QStringLiteral("SELECT nom FROM classes WHERE code = ? LIMIT 1"),
-                                      {texteEcole(v, "print_rired")}),
+                                      {enTexte::champ(v, "print_rired")}),
       "nom");
-  c.sectionApprenant = texteEcole(
+  c.sectionApprenant = enTexte::champ(
       contexteSecteurs::premiereLigne(QStringLiteral("SELECT nom FROM sections WHERE code = ? LIMIT 1"),
-                                      {texteEcole(v, "tableid")}),
+                                      {enTexte::champ(v, "tableid")}),
       "nom");
-  const QString option =
-      texteEcole(contexteSecteurs::premiereLigne(
-                     QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"), {matricule}),
-                 "optiona");
+  const QString option = enTexte::champ(
+      contexteSecteurs::premiereLigne(QStringLiteral("SELECT optiona FROM apprenants WHERE code = ? LIMIT 1"),
+                                      {matricule}),
+      "optiona");
   c.optionApprenant =
-      texteEcole(contexteSecteurs::premiereLigne(
-                     QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}),
-                 "nom");
+      enTexte::champ(contexteSecteurs::premiereLigne(
+                         QStringLiteral("SELECT nom FROM optionsEcole WHERE code = ? LIMIT 1"), {option}),
+                     "nom");
 
   QString deviseFrais;
   bool dansBareme = false;
@@ -75,7 +75,7 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
                        "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
                        "ORDER BY id DESC LIMIT 1"),
         {matricule, annee, idm, idSuc});
-    const Rows bareme = InscriptionEcoleService::decoderBareme(texteEcole(ins, "frais_detail"));
+    const Rows bareme = InscriptionEcoleService::decoderBareme(enTexte::champ(ins, "frais_detail"));
     if (const auto net = InscriptionEcoleService::netDansBareme(bareme, code)) {
       c.totalAPayer = *net;
       deviseFrais = InscriptionEcoleService::deviseDansBareme(bareme, code);
@@ -102,7 +102,7 @@ std::optional<FraisPaye> lireContexteEcole(FactureContext& c, const QString& fac
                 "SELECT montant, devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
             {code, idm});
       c.totalAPayer = nombreEcole(frais, "montant");
-      deviseFrais = texteEcole(frais, "devise");
+      deviseFrais = enTexte::champ(frais, "devise");
     }
   }
   deviseFrais = deviseFrais.trimmed().toUpper();

@@ -25,6 +25,7 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -34,13 +35,6 @@ QString jourRPS(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QString titreDateRPS(int lequel) {
   if (lequel == 0) return QStringLiteral("Date");
   return lequel == 1 ? QStringLiteral("Date de début") : QStringLiteral("Date de fin");
-}
-
-QLabel* etiquetteRPS(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 QPushButton* champDateRPS(const char* nom, QWidget* parent) {
@@ -57,7 +51,7 @@ QWidget* colonneRPS(const QString& libelle, QWidget* champ, QWidget* parent) {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
-  auto* e = etiquetteRPS(libelle, w, "petit");
+  auto* e = libelle::simple(libelle, w, "petit");
   e->setBuddy(champ);
   l->addWidget(e);
   l->addWidget(champ);

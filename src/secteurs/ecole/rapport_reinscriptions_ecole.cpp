@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
@@ -27,19 +28,10 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
-QString texteRRE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
-QLabel* etiquetteRRE(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // Closed by the report only.
 class AttentePdfRRE : public QDialog {
  public:
@@ -63,7 +55,7 @@ QPointer<QDialog> ouvrirAttenteRRE(QWidget* ecran) {
 
 QString libelleFraisRRE(const Rows& catalogue, const QString& code) {
   for (const Row& f : catalogue)
-    if (texteRRE(f, "code") == code) return code + QStringLiteral(" - ") + texteRRE(f, "nom");
+    if (enTexte::champ(f, "code") == code) return code + QStringLiteral(" - ") + enTexte::champ(f, "nom");
   return code;
 }
 
@@ -97,14 +89,14 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   auto* lf = new QVBoxLayout(carte);
   lf->setContentsMargins(16, 14, 16, 14);
   lf->setSpacing(8);
-  lf->addWidget(etiquetteRRE(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte, "petit"));
+  lf->addWidget(libelle::enveloppe(QStringLiteral("📅  ") + Terms::anneeScolaire(), carte, "petit"));
   _listeAnnees = new QComboBox(carte);
   _listeAnnees->setObjectName(QStringLiteral("anneeImpayes"));
   _listeAnnees->setFocusPolicy(Qt::StrongFocus);
   connect(_listeAnnees, &QComboBox::activated, this,
           [this](int i) { choisirAnnee(_listeAnnees->itemText(i)); });
   lf->addWidget(_listeAnnees);
-  lf->addWidget(etiquetteRRE(QStringLiteral("🧾  Frais concerné"), carte, "petit"));
+  lf->addWidget(libelle::enveloppe(QStringLiteral("🧾  Frais concerné"), carte, "petit"));
   _listeFrais = new QComboBox(carte);
   _listeFrais->setObjectName(QStringLiteral("fraisImpayes"));
   _listeFrais->setFocusPolicy(Qt::StrongFocus);
@@ -121,7 +113,7 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   _soldes->setChecked(true);
   connect(_soldes, &QCheckBox::toggled, this, [this] { afficher(); });
   lf->addWidget(_soldes);
-  _sousTitreSoldes = etiquetteRRE(QString(), carte, "discret");
+  _sousTitreSoldes = libelle::enveloppe(QString(), carte, "discret");
   lf->addWidget(_sousTitreSoldes);
   _boutonRechercher = new QPushButton(carte);
   _boutonRechercher->setObjectName(QStringLiteral("rechercherImpayes"));
@@ -137,7 +129,7 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   _attente->setTextVisible(false);
   _attente->setFixedHeight(6);
   lc->addWidget(_attente);
-  _effectif = etiquetteRRE(QString(), corps, "sous-titre");
+  _effectif = libelle::enveloppe(QString(), corps, "sous-titre");
   _effectif->setObjectName(QStringLiteral("effectifImpayes"));
   lc->addWidget(_effectif);
   _cartes = new QVBoxLayout;
@@ -150,7 +142,7 @@ RapportReinscriptionsScreen::RapportReinscriptionsScreen(QWidget* parent)
   connect(_generer, &QPushButton::clicked, this,
           [this] { lancerTache(_exporter(), QStringLiteral("Frais non payés")); });
   lc->addWidget(_generer);
-  _aucun = etiquetteRRE(QStringLiteral("Aucun résultat."), corps, "discret");
+  _aucun = libelle::enveloppe(QStringLiteral("Aucun résultat."), corps, "discret");
   _aucun->setObjectName(QStringLiteral("aucunResultat"));
   _aucun->setAlignment(Qt::AlignCenter);
   lc->addWidget(_aucun);
@@ -177,7 +169,7 @@ QCoro::Task<> RapportReinscriptionsScreen::_init() {
   try {
     const Rows annees = co_await ecole->getAnnees();
     for (const Row& a : annees) {
-      const QString n = texteRRE(a, "nom");
+      const QString n = enTexte::champ(a, "nom");
       if (!n.trimmed().isEmpty() && !noms.contains(n)) noms << n;
     }
     try {
@@ -201,14 +193,14 @@ QCoro::Task<> RapportReinscriptionsScreen::_init() {
     _annee = _annees.value(0);
   _frais.clear();
   for (const Row& f : _catalogue)
-    if (texteRRE(f, "nom").toLower().contains(QStringLiteral("inscription"))) {
-      _frais = texteRRE(f, "code");
+    if (enTexte::champ(f, "nom").toLower().contains(QStringLiteral("inscription"))) {
+      _frais = enTexte::champ(f, "code");
       break;
     }
   _listeFrais->clear();
   for (const Row& f : _catalogue)
-    _listeFrais->addItem(texteRRE(f, "code") + QStringLiteral(" - ") + texteRRE(f, "nom"),
-                         texteRRE(f, "code"));
+    _listeFrais->addItem(enTexte::champ(f, "code") + QStringLiteral(" - ") + enTexte::champ(f, "nom"),
+                         enTexte::champ(f, "code"));
   _pret = true;
   afficher();
 }
@@ -300,21 +292,22 @@ QWidget* RapportReinscriptionsScreen::_carte(const Row& r) {
   auto* l = new QHBoxLayout(c);
   l->setContentsMargins(14, 10, 14, 10);
   auto* gauche = new QVBoxLayout;
-  auto* titre = etiquetteRRE(texteRRE(r, "nom_complet"), c, "sous-titre");
+  auto* titre = libelle::enveloppe(enTexte::champ(r, "nom_complet"), c, "sous-titre");
   gauche->addWidget(titre);
-  gauche->addWidget(etiquetteRRE(QStringLiteral("Mat. ") + texteRRE(r, "matricule") +
-                                     QStringLiteral("   •   ") + Terms::classe() + QStringLiteral(" : ") +
-                                     texteRRE(r, "classe"),
-                                 c, "discret"));
+  gauche->addWidget(libelle::enveloppe(QStringLiteral("Mat. ") + enTexte::champ(r, "matricule") +
+                                           QStringLiteral("   •   ") + Terms::classe() +
+                                           QStringLiteral(" : ") + enTexte::champ(r, "classe"),
+                                       c, "discret"));
   l->addLayout(gauche, 1);
   auto* droite = new QVBoxLayout;
   const double solde = r.value(QStringLiteral("solde")).toDouble();
-  auto* s = etiquetteRRE(montants::formatFixe(solde, 2) + QLatin1Char(' ') + texteRRE(r, "devise"), c,
+  auto* s =
+      libelle::enveloppe(montants::formatFixe(solde, 2) + QLatin1Char(' ') + enTexte::champ(r, "devise"), c,
                          montants::centimes(solde) > 0 ? "erreur" : "succes");
   s->setObjectName(QStringLiteral("soldeImpaye"));
   s->setAlignment(Qt::AlignRight);
   droite->addWidget(s);
-  auto* p = etiquetteRRE(
+  auto* p = libelle::enveloppe(
       QStringLiteral("payé ") + montants::formatFixe(r.value(QStringLiteral("paye")).toDouble(), 2), c,
       "discret");
   p->setAlignment(Qt::AlignRight);

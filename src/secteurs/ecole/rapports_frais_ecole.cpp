@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "impression/blocs_pdf.h"
@@ -14,12 +16,7 @@
 
 namespace rapportsFraisEcole {
 namespace {
-QString texteRFE(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-double nombreRFE(const Row& r, const char* cle) {
-  return EcoleDataService::_d(r.value(QString::fromLatin1(cle)));
-}
 QString deuxRFE(double v) { return montants::formatFixe(v, 2); }
-QString prefRFE(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 QHash<int, blocsPdfEcole::Alignement> droiteRFE(std::initializer_list<int> colonnes) {
   QHash<int, blocsPdfEcole::Alignement> a;
@@ -66,9 +63,9 @@ QList<TotalDevise> totauxParDevise(const Rows& lignes, const QString& cleDevise)
       totaux.append({d});
     }
     TotalDevise& t = totaux[*it];
-    t.du += nombreRFE(l, "du");
-    t.paye += nombreRFE(l, "paye");
-    t.solde += nombreRFE(l, "solde");
+    t.du += lecteurNombre::champ(l, "du");
+    t.paye += lecteurNombre::champ(l, "paye");
+    t.solde += lecteurNombre::champ(l, "solde");
   }
   return totaux;
 }
@@ -77,34 +74,35 @@ Rows impayes(const Rows& inscriptions, const QHash<QString, QHash<QString, doubl
              const QString& codeFrais, bool soldesSeuls) {
   Rows lignes;
   for (const Row& i : inscriptions) {
-    const Rows bareme = InscriptionEcoleService::decoderBareme(texteRFE(i, "frais_detail"));
+    const Rows bareme = InscriptionEcoleService::decoderBareme(enTexte::champ(i, "frais_detail"));
     const Row* ligne = nullptr;
     for (const Row& l : bareme)
-      if (texteRFE(l, "code") == codeFrais) {
+      if (enTexte::champ(l, "code") == codeFrais) {
         ligne = &l;
         break;
       }
     if (!ligne) continue;
-    const QString matricule = texteRFE(i, "matricule");
-    const double du = nombreRFE(*ligne, "montant");
-    const QString devise =
-        texteRFE(*ligne, "devise").isEmpty() ? prefRFE("devise") : texteRFE(*ligne, "devise");
+    const QString matricule = enTexte::champ(i, "matricule");
+    const double du = lecteurNombre::champ(*ligne, "montant");
+    const QString devise = enTexte::champ(*ligne, "devise").isEmpty()
+                               ? preference::texte(QStringLiteral("devise"))
+                               : enTexte::champ(*ligne, "devise");
     const double paye = EcoleDataService::payeEn(payes, matricule, devise);
     // In cents: 33.3 + 33.3 + 33.4 paid on 100 owes nothing.
     const qint64 reste = montants::centimes(du) - montants::centimes(paye);
     if (soldesSeuls && reste <= 0) continue;
     Row r;
     r.insert(QStringLiteral("matricule"), matricule);
-    r.insert(QStringLiteral("nom_complet"), texteRFE(i, "nom_complet"));
-    r.insert(QStringLiteral("classe"), texteRFE(i, "classe"));
+    r.insert(QStringLiteral("nom_complet"), enTexte::champ(i, "nom_complet"));
+    r.insert(QStringLiteral("classe"), enTexte::champ(i, "classe"));
     r.insert(QStringLiteral("du"), du);
     r.insert(QStringLiteral("paye"), paye);
     r.insert(QStringLiteral("solde"), double(reste) / 100);
-    r.insert(QStringLiteral("devise"), texteRFE(*ligne, "devise"));
+    r.insert(QStringLiteral("devise"), enTexte::champ(*ligne, "devise"));
     lignes << r;
   }
   std::stable_sort(lignes.begin(), lignes.end(), [](const Row& a, const Row& b) {
-    return texteRFE(a, "nom_complet").toLower() < texteRFE(b, "nom_complet").toLower();
+    return enTexte::champ(a, "nom_complet").toLower() < enTexte::champ(b, "nom_complet").toLower();
   });
   return lignes;
 }
@@ -113,11 +111,12 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
   const QString titre =
       e.soldesSeuls ? QStringLiteral("Frais non payes") : QStringLiteral("Situation d'un frais");
   auto doc = blocsPdfEcole::document(titre);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefRFE("entreprise"), prefRFE("nomsuccursale"), titre));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
+                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
   doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock(
-      {{QStringLiteral("Adresse"), prefRFE("adresse")},
-       {QStringLiteral("Tél"), prefRFE("telephone")},
-       {QStringLiteral("Agent"), prefRFE("nom")},
+      {{QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
+       {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
+       {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
        {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
        {Terms::annee(), e.annee},
        {QStringLiteral("Frais"), e.frais},
@@ -127,9 +126,10 @@ QByteArray fraisNonPayesPdf(const Rows& lignes, const EnteteImpayes& e, int* pag
   rangs.reserve(lignes.size());
   int n = 0;
   for (const Row& r : lignes)
-    rangs.append({QString::number(++n), texteRFE(r, "matricule"), texteRFE(r, "nom_complet"),
-                  texteRFE(r, "classe"), deuxRFE(nombreRFE(r, "du")), deuxRFE(nombreRFE(r, "paye")),
-                  deuxRFE(nombreRFE(r, "solde")), texteRFE(r, "devise")});
+    rangs.append({QString::number(++n), enTexte::champ(r, "matricule"), enTexte::champ(r, "nom_complet"),
+                  enTexte::champ(r, "classe"), deuxRFE(lecteurNombre::champ(r, "du")),
+                  deuxRFE(lecteurNombre::champ(r, "paye")), deuxRFE(lecteurNombre::champ(r, "solde")),
+                  enTexte::champ(r, "devise")});
   doc->ajouterBloc(blocsPdfEcole::_pdfTable(
       rangs,
       {QStringLiteral("#"), QStringLiteral("Matricule"), QStringLiteral("Nom complet"),
@@ -150,8 +150,8 @@ Rows selectionRecouvrement(const Rows& lignes, const QString& critere) {
   const qint64 seuil = minimum ? montants::centimes(lecteurNombre::lire(critere).value_or(0)) : 0;
   const int liste = int(kListesRecouvrement.indexOf(critere));
   for (const Row& r : lignes) {
-    const qint64 du = montants::centimes(nombreRFE(r, "tot_frais"));
-    const qint64 paye = montants::centimes(nombreRFE(r, "paye"));
+    const qint64 du = montants::centimes(lecteurNombre::champ(r, "tot_frais"));
+    const qint64 paye = montants::centimes(lecteurNombre::champ(r, "paye"));
     bool garder = false;
     if (minimum)
       garder = paye >= seuil;
@@ -167,36 +167,38 @@ Rows selectionRecouvrement(const Rows& lignes, const QString& critere) {
 }
 
 QString deviseRecouvrement(const Row& ligne, const EnteteRecouvrement& e) {
-  QString d =
-      e.codeFrais == InscriptionEcoleService::kFraisScolaire ? texteRFE(ligne, "devise") : e.deviseFrais;
+  QString d = e.codeFrais == InscriptionEcoleService::kFraisScolaire ? enTexte::champ(ligne, "devise")
+                                                                     : e.deviseFrais;
   return d.isEmpty() ? e.deviseDefaut : d;
 }
 
 QByteArray recouvrementPdf(const Rows& gardees, const EnteteRecouvrement& e, int* pages) {
   const QString titre = QStringLiteral("Recouvrement - ") + e.libelleFrais;
   auto doc = blocsPdfEcole::document(titre);
-  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(prefRFE("entreprise"), prefRFE("nomsuccursale"), titre));
-  doc->ajouterBloc(blocsPdfEcole::_pdfInfoBlock({{QStringLiteral("Adresse"), prefRFE("adresse")},
-                                                 {QStringLiteral("Tél"), prefRFE("telephone")},
-                                                 {QStringLiteral("Agent"), prefRFE("nom")},
-                                                 {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
-                                                 {Terms::annee(), e.annee},
-                                                 {QStringLiteral("Section"), e.section},
-                                                 {QStringLiteral("Option"), e.option},
-                                                 {Terms::classe(), e.classe},
-                                                 {QStringLiteral("Catégorie"), e.critere},
-                                                 {Terms::etudiants(), QString::number(gardees.size())}}));
+  doc->ajouterBloc(blocsPdfEcole::_pdfTitleBar(preference::texte(QStringLiteral("entreprise")),
+                                               preference::texte(QStringLiteral("nomsuccursale")), titre));
+  doc->ajouterBloc(
+      blocsPdfEcole::_pdfInfoBlock({{QStringLiteral("Adresse"), preference::texte(QStringLiteral("adresse"))},
+                                    {QStringLiteral("Tél"), preference::texte(QStringLiteral("telephone"))},
+                                    {QStringLiteral("Agent"), preference::texte(QStringLiteral("nom"))},
+                                    {QStringLiteral("Date"), blocsPdfEcole::dateImpression()},
+                                    {Terms::annee(), e.annee},
+                                    {QStringLiteral("Section"), e.section},
+                                    {QStringLiteral("Option"), e.option},
+                                    {Terms::classe(), e.classe},
+                                    {QStringLiteral("Catégorie"), e.critere},
+                                    {Terms::etudiants(), QString::number(gardees.size())}}));
   QList<QStringList> rangs;
   Rows montantsParDevise;
   int n = 0;
   for (const Row& r : gardees) {
-    const double du = nombreRFE(r, "tot_frais");
-    const double paye = nombreRFE(r, "paye");
+    const double du = lecteurNombre::champ(r, "tot_frais");
+    const double paye = lecteurNombre::champ(r, "paye");
     const double solde = double(montants::centimes(du) - montants::centimes(paye)) / 100;
     const QString devise = deviseRecouvrement(r, e);
-    rangs.append({QString::number(++n), texteRFE(r, "code"), texteRFE(r, "nom"), texteRFE(r, "postnom"),
-                  texteRFE(r, "prenom"), texteRFE(r, "sexe"), texteRFE(r, "tel_tutaire"), deuxRFE(du),
-                  deuxRFE(paye), deuxRFE(solde), devise});
+    rangs.append({QString::number(++n), enTexte::champ(r, "code"), enTexte::champ(r, "nom"),
+                  enTexte::champ(r, "postnom"), enTexte::champ(r, "prenom"), enTexte::champ(r, "sexe"),
+                  enTexte::champ(r, "tel_tutaire"), deuxRFE(du), deuxRFE(paye), deuxRFE(solde), devise});
     montantsParDevise.append({{QStringLiteral("devise"), devise},
                               {QStringLiteral("du"), du},
                               {QStringLiteral("paye"), paye},

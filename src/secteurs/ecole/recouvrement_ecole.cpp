@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
@@ -27,20 +28,19 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
-QString texteRec(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 int gRapportsFinisRec = 0;
 QByteArray gDernierPdfRec;
 
 // `nameOf`: the name of the row with that code, empty when none.
 QString nomDeRec(const Rows& lignes, const QString& code) {
   for (const Row& r : lignes)
-    if (texteRec(r, "code") == code) return texteRec(r, "nom");
+    if (enTexte::champ(r, "code") == code) return enTexte::champ(r, "nom");
   return {};
 }
 
@@ -64,14 +64,6 @@ QPointer<QDialog> ouvrirAttenteRec(QWidget* ecran) {
   l->addWidget(new QLabel(QStringLiteral("Génération du document en cours..."), d));
   d->open();
   return d;
-}
-
-QLabel* etiquetteRec(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
 }
 
 QLineEdit* champLectureRec(const char* nom, QWidget* parent) {
@@ -131,10 +123,10 @@ QCoro::Task<Donnees> lire(Criteres c) {
     e.libelleFrais = c.frais;
     const Rows tousFrais = co_await ecole->getFrais();
     for (const Row& f : tousFrais)
-      if (texteRec(f, "code") == c.frais) {
+      if (enTexte::champ(f, "code") == c.frais) {
         montantFrais = EcoleDataService::_d(f.value(QStringLiteral("montant")));
-        e.libelleFrais = texteRec(f, "nom");
-        e.deviseFrais = texteRec(f, "devise");
+        e.libelleFrais = enTexte::champ(f, "nom");
+        e.deviseFrais = enTexte::champ(f, "devise");
         break;
       }
   }
@@ -145,7 +137,7 @@ QCoro::Task<Donnees> lire(Criteres c) {
   for (Row r : eleves) {
     const double du = scolaire ? EcoleDataService::_d(r.value(QStringLiteral("tot_frais"))) : montantFrais;
     r.insert(QStringLiteral("tot_frais"), du);
-    r.insert(QStringLiteral("paye"), EcoleDataService::payeEn(payes, texteRec(r, "code"), deviseFrais));
+    r.insert(QStringLiteral("paye"), EcoleDataService::payeEn(payes, enTexte::champ(r, "code"), deviseFrais));
     d.lignes << r;
   }
   try {
@@ -158,12 +150,13 @@ QCoro::Task<Donnees> lire(Criteres c) {
     const Rows inscriptions = co_await ins->getInscriptions(f);
     for (const Row& i : inscriptions) {
       const auto net = InscriptionEcoleService::netDansBareme(
-          InscriptionEcoleService::decoderBareme(texteRec(i, "frais_detail")), c.frais);
-      if (net && !nets.contains(texteRec(i, "matricule"))) nets.insert(texteRec(i, "matricule"), *net);
+          InscriptionEcoleService::decoderBareme(enTexte::champ(i, "frais_detail")), c.frais);
+      if (net && !nets.contains(enTexte::champ(i, "matricule")))
+        nets.insert(enTexte::champ(i, "matricule"), *net);
     }
     for (Row& r : d.lignes)
-      if (nets.contains(texteRec(r, "code")))
-        r.insert(QStringLiteral("tot_frais"), nets.value(texteRec(r, "code")));
+      if (nets.contains(enTexte::champ(r, "code")))
+        r.insert(QStringLiteral("tot_frais"), nets.value(enTexte::champ(r, "code")));
   } catch (const std::exception& err) {
     // The frozen scales only refine the amounts due: the catalogue's or the file's stand.
     qInfo().noquote() << QStringLiteral("Barèmes du recouvrement ignorés : ") + texteErreur(err);
@@ -223,7 +216,7 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   auto* lc = new QVBoxLayout(carte);
   lc->setContentsMargins(20, 16, 20, 14);
   lc->setSpacing(8);
-  lc->addWidget(etiquetteRec(QStringLiteral("Imprimer la liste pour Recouvrer"), carte, "titre"));
+  lc->addWidget(libelle::enveloppe(QStringLiteral("Imprimer la liste pour Recouvrer"), carte, "titre"));
   auto* defile = new QScrollArea(carte);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -232,7 +225,7 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
   auto* l = new QVBoxLayout(corps);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(6);
-  l->addWidget(etiquetteRec(QStringLiteral("Type de recouvrement"), corps, "petit"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Type de recouvrement"), corps, "petit"));
   _listeType = new QComboBox(corps);
   _listeType->setObjectName(QStringLiteral("typeRecouvrement"));
   _listeType->setFocusPolicy(Qt::StrongFocus);
@@ -251,7 +244,7 @@ DialogueRecouvrement::DialogueRecouvrement(QWidget* parent) : QWidget(parent) {
     auto* lw = new QVBoxLayout(w);
     lw->setContentsMargins(0, 0, 0, 0);
     lw->setSpacing(4);
-    auto* e = etiquetteRec(libelle, w, "petit");
+    auto* e = libelle::enveloppe(libelle, w, "petit");
     e->setBuddy(champ);
     lw->addWidget(e);
     champ->setParent(w);
@@ -347,7 +340,7 @@ QDialog* DialogueRecouvrement::feuille(const QString& nom, const QString& titre,
   cadre->addWidget(f);
   auto* l = new QVBoxLayout(f);
   l->setContentsMargins(18, 14, 18, 12);
-  auto* t = etiquetteRec(titre, f, "titre");
+  auto* t = libelle::enveloppe(titre, f, "titre");
   t->setStyleSheet(QStringLiteral("font-size: 18pt; font-weight: bold;"));
   l->addWidget(t);
   // Anchored to the bottom of the window, full width.
@@ -413,9 +406,9 @@ QCoro::Task<> DialogueRecouvrement::choisirFrais() {
   separateurRec(liste);
   for (const Row& f : catalogue)
     entreeRec(liste,
-              texteRec(f, "code") + QStringLiteral(" - ") + texteRec(f, "nom") +
-                  QStringLiteral(" - Montant: ") + texteRec(f, "montant") + devise,
-              texteRec(f, "code"));
+              enTexte::champ(f, "code") + QStringLiteral(" - ") + enTexte::champ(f, "nom") +
+                  QStringLiteral(" - Montant: ") + enTexte::champ(f, "montant") + devise,
+              enTexte::champ(f, "code"));
   brancherListeRec(liste, _frais, d);
   boutonAnnulerRec(d);
   co_await dialogueDate::attendre(d);
@@ -441,7 +434,7 @@ QCoro::Task<> DialogueRecouvrement::choisirAnnee() {
   QDialog* d = feuille(QStringLiteral("feuilleAnnee"),
                        QStringLiteral("Choisissez une ") + Terms::anneeScolaire().toLower(), 0.8);
   QListWidget* liste = listeFeuilleRec(d, "listeAnnees");
-  for (const Row& a : annees) entreeRec(liste, texteRec(a, "nom"), texteRec(a, "nom"));
+  for (const Row& a : annees) entreeRec(liste, enTexte::champ(a, "nom"), enTexte::champ(a, "nom"));
   brancherListeRec(liste, _annee, d);
   boutonAnnulerRec(d);
   co_await dialogueDate::attendre(d);

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "core/ecrivain_json.h"
+#include "core/lecteur_nombre.h"
 #include "core/serveur_client.h"
 #include "secteurs/ecole/registre_local_service.h"
 #include "vente/ventes_client_service.h"
@@ -19,12 +20,6 @@ QString cheminRC(const char* debut, const QStringList& valeurs) {
     c += rlcRC::segment(valeurs[i]);
   }
   return c;
-}
-
-double nombreRC(const QVariant& v) {
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  return ok ? d : 0;
 }
 }  // namespace
 
@@ -56,7 +51,7 @@ QByteArray corpsApprenant(const Row& apprenant, bool edition) {
     if (edition && (c == QLatin1String("photo") || c == QLatin1String("paye"))) continue;
     j.cle(c);
     if (c == QLatin1String("tot_frais") || c == QLatin1String("paye"))
-      j.reel(nombreRC(apprenant.value(c)));
+      j.reel(lecteurNombre::valeur(apprenant.value(c)).value_or(0));
     else
       j.chaine(apprenant.value(c).toString());
   }
@@ -97,5 +92,4 @@ QString texteToast(const ReponseServeur& r) {
   const QString texte = rlcRC::texteEchec(r);
   return rlcRC::genre(r) == rlcRC::Genre::Autre ? QStringLiteral("Erreur: ") + texte : texte;
 }
-
 }  // namespace registreClient

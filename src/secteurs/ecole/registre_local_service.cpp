@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/lecteur_nombre.h"
@@ -15,14 +16,7 @@
 #include "secteurs/ecole/inscription_ecole_service.h"
 
 namespace {
-QString texteRL(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 // A stored amount: a number as it is, text read with a point, anything else 0.
-double nombreRL(const QVariant& v) {
-  bool ok = false;
-  const double d = v.toDouble(&ok);
-  return ok ? d : 0;
-}
 
 Row garderRL(const Row& source, const QStringList& cles) {
   Row r;
@@ -57,7 +51,7 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
                                   "AND annee_scolaire = ? AND idm = ? AND id_suc = ? AND status = '0' "
                                   "ORDER BY id DESC LIMIT 1"),
                    {matricule, annee, idm, idSuc});
-    const Rows bareme = InscriptionEcoleService::decoderBareme(texteRL(ins, "frais_detail"));
+    const Rows bareme = InscriptionEcoleService::decoderBareme(enTexte::champ(ins, "frais_detail"));
     if (InscriptionEcoleService::netDansBareme(bareme, code)) {
       devise = InscriptionEcoleService::deviseDansBareme(bareme, code);
       dansBareme = true;
@@ -74,7 +68,7 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
       frais = premiereRL(
           ex, QStringLiteral("SELECT devise FROM fraisAutres WHERE code = ? AND idm = ? ORDER BY id LIMIT 1"),
           {code, idm});
-    devise = texteRL(frais, "devise");
+    devise = enTexte::champ(frais, "devise");
   }
   devise = devise.trimmed().toUpper();
   return devise.isEmpty() ? contexteSecteurs::deviseTravail() : devise;
@@ -82,7 +76,7 @@ QString deviseFraisRL(Ex& ex, const QString& code, const QString& annee, const Q
 
 double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
   const Rows r = ex.rawQuery(sql, args);
-  return r.isEmpty() ? 0 : nombreRL(r.first().value(QStringLiteral("s")));
+  return r.isEmpty() ? 0 : lecteurNombre::valeur(r.first().value(QStringLiteral("s"))).value_or(0);
 }
 
 void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
@@ -205,8 +199,8 @@ QString inserer(const Row& apprenant) {
   Row r = garderRL(apprenant, clesApprenant() << QStringLiteral("idm") << QStringLiteral("id_suc"));
   auto& db = DatabaseService::instance();
   const QString code = db.transaction([&](Executor& ex) {
-    QString c = texteRL(r, "code");
-    const QString idm = texteRL(r, "idm");
+    QString c = enTexte::champ(r, "code");
+    const QString idm = enTexte::champ(r, "idm");
     // A code made of the clock repeats within a second, on one post or on two.
     QDateTime t = QDateTime::fromString(QStringLiteral("20") + c, QStringLiteral("yyyyMMddHHmmss"));
     while (t.isValid() && codePrisRL(ex, c, idm)) {
@@ -264,18 +258,19 @@ Rows ventes(Executor& ex, const QString& code, const QString& idm, const QString
 bool insererVente(const Row& ligne, const QString& anneeCourante) {
   const Row r = garderRL(ligne, clesVente());
   auto& db = DatabaseService::instance();
-  const QString iu = texteRL(r, "iu");
+  const QString iu = enTexte::champ(r, "iu");
   const bool nouvelle = db.transaction([&](Executor& ex) {
     // A post that did not hear the answer sends its payment again. Every row is the host firm's, and
     // the firm leads the index that finds a merge key.
     if (!iu.isEmpty() && !ex.rawQuery(QStringLiteral("SELECT 1 FROM ventes WHERE idm = ? AND iu = ? LIMIT 1"),
-                                      {texteRL(r, "idm"), iu})
+                                      {enTexte::champ(r, "idm"), iu})
                               .isEmpty())
       return false;
     ex.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(ex, QStringLiteral("ventes"), r),
               Conflit::Replace);
-    if (texteRL(r, "id_categorie") == QLatin1String("FRSC"))
-      majPayeRL(ex, texteRL(r, "barcode"), texteRL(r, "idm"), texteRL(r, "id_suc"), anneeCourante);
+    if (enTexte::champ(r, "id_categorie") == QLatin1String("FRSC"))
+      majPayeRL(ex, enTexte::champ(r, "barcode"), enTexte::champ(r, "idm"), enTexte::champ(r, "id_suc"),
+                anneeCourante);
     return true;
   });
   if (!nouvelle) return false;
@@ -293,7 +288,7 @@ double totalPayeRL(Ex& ex, const QString& categorie, const QString& operation, c
                      "AND barcode = ? AND idm = ? AND id_suc = ? AND status = '0' "
                      "AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
       {categorie, operation, barcode, idm, idSuc, devise});
-  return r.isEmpty() ? 0 : nombreRL(r.first().value(QStringLiteral("s")));
+  return r.isEmpty() ? 0 : lecteurNombre::valeur(r.first().value(QStringLiteral("s"))).value_or(0);
 }
 
 double totalPaye(const QString& categorie, const QString& operation, const QString& barcode,
@@ -345,9 +340,9 @@ Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee
           "SELECT code, nom, montant FROM fraisAutres WHERE idm = ? AND id_suc = ? AND status = 0"),
       {idm, idSuc});
   for (const Row& f : catalogue)
-    lignes.append({{QStringLiteral("libelle"), texteRL(f, "nom")},
+    lignes.append({{QStringLiteral("libelle"), enTexte::champ(f, "nom")},
                    {QStringLiteral("totalAPayer"), du(f.value(QStringLiteral("montant")))},
-                   {QStringLiteral("totalPaye"), paye(texteRL(f, "code"))}});
+                   {QStringLiteral("totalPaye"), paye(enTexte::champ(f, "code"))}});
   return lignes;
 }
 
@@ -407,7 +402,7 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
     const Rows f =
         db.rawQuery(QStringLiteral("SELECT nom, montant FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
     if (!f.isEmpty()) {
-      total = nombreRL(f.first().value(QStringLiteral("montant")));
+      total = lecteurNombre::valeur(f.first().value(QStringLiteral("montant"))).value_or(0);
       r.nomFrais = f.first().value(QStringLiteral("nom")).toString();
     }
     lignes =
@@ -419,15 +414,16 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
          db.rawQuery(QStringLiteral("SELECT barcode, SUM(pv) AS s FROM ventes WHERE status = 0 AND "
                                     "id_categorie = ? AND operation = ? GROUP BY barcode"),
                      {frais, annee}))
-      sommes.insert(s.value(QStringLiteral("barcode")).toString(), nombreRL(s.value(QStringLiteral("s"))));
+      sommes.insert(s.value(QStringLiteral("barcode")).toString(),
+                    lecteurNombre::valeur(s.value(QStringLiteral("s"))).value_or(0));
     for (Row& l : lignes) {
       l.insert(QStringLiteral("paye"), sommes.value(l.value(QStringLiteral("code")).toString(), 0));
       l.insert(QStringLiteral("tot_frais"), total);
     }
   }
   for (const Row& l : std::as_const(lignes))
-    if (retenuRecouvrement(critere, nombreRL(l.value(QStringLiteral("tot_frais"))),
-                           nombreRL(l.value(QStringLiteral("paye")))))
+    if (retenuRecouvrement(critere, lecteurNombre::valeur(l.value(QStringLiteral("tot_frais"))).value_or(0),
+                           lecteurNombre::valeur(l.value(QStringLiteral("paye"))).value_or(0)))
       r.eleves.append(l);
   const auto nom = [&](const char* table, const QString& code) {
     return db
@@ -443,5 +439,4 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
   r.nomOption = nom("optionsEcole", option);
   return r;
 }
-
 }  // namespace registreLocal

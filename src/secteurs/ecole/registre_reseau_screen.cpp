@@ -28,9 +28,11 @@
 #include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/ecrivain_json.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -63,10 +65,6 @@ namespace rlcRS = reseauLocalClient;
 constexpr int kDureeToastRS = 5000;
 constexpr int kSeuilGlissementRS = 60;
 
-QString texteRS(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-QString prefRS(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
-}
 void journalRS(const QString& t) { qInfo().noquote() << t; }
 
 void echecClientRS(const QPointer<RegistreReseauScreen>& ecran, const ReponseServeur& r) {
@@ -76,8 +74,8 @@ void echecClientRS(const QPointer<RegistreReseauScreen>& ecran, const ReponseSer
 }
 
 QString nomCompletRS(const Row& r) {
-  return texteRS(r, "nom") + QLatin1Char(' ') + texteRS(r, "postnom") + QLatin1Char(' ') +
-         texteRS(r, "prenom");
+  return enTexte::champ(r, "nom") + QLatin1Char(' ') + enTexte::champ(r, "postnom") + QLatin1Char(' ') +
+         enTexte::champ(r, "prenom");
 }
 
 // The columns an import writes into a pupil's row.
@@ -167,14 +165,14 @@ class DelegueRegistreReseau : public QStyledItemDelegate {
     p->setFont(option.font);
     p->setPen(th.discret);
     p->drawText(QRect(x, carte.top() + 30, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(texteRS(ligne, "section") + QStringLiteral(" / ") +
-                                                  texteRS(ligne, "optiona") + QStringLiteral(" / ") +
-                                                  texteRS(ligne, "classe"),
+                option.fontMetrics.elidedText(enTexte::champ(ligne, "section") + QStringLiteral(" / ") +
+                                                  enTexte::champ(ligne, "optiona") + QStringLiteral(" / ") +
+                                                  enTexte::champ(ligne, "classe"),
                                               Qt::ElideRight, largeur));
     p->drawText(QRect(x, carte.top() + 50, largeur, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                option.fontMetrics.elidedText(
-                    texteRS(ligne, "code") + QStringLiteral("   ") + texteRS(ligne, "tel_tutaire"),
-                    Qt::ElideRight, largeur));
+                option.fontMetrics.elidedText(enTexte::champ(ligne, "code") + QStringLiteral("   ") +
+                                                  enTexte::champ(ligne, "tel_tutaire"),
+                                              Qt::ElideRight, largeur));
     QFont petit = option.font;
     petit.setPointSizeF(9);
     p->setFont(petit);
@@ -389,7 +387,9 @@ QCoro::Task<> RegistreReseauScreen::refreshData() {
 
 QCoro::Task<> RegistreReseauScreen::refreshServeur() {
   try {
-    _rows = registreLocal::rechercher(prefRS("idm"), prefRS("idsuc"), _searchText, false);
+    _rows = registreLocal::rechercher(preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                                      preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")),
+                                      _searchText, false);
   } catch (const std::exception& e) {
     journalRS(texteErreur(e));
   }
@@ -401,7 +401,9 @@ QCoro::Task<> RegistreReseauScreen::refreshServeur() {
 QCoro::Task<> RegistreReseauScreen::refreshClient() {
   QPointer<RegistreReseauScreen> self(this);
   const int demande = ++_demande;
-  const QString route = registreClient::routeApprenants(prefRS("idm"), prefRS("idsuc"), _searchText);
+  const QString route = registreClient::routeApprenants(
+      preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+      preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), _searchText);
   ReponseServeur r = co_await rlcRS::get(_serverUrl, route);
   if (!self) co_return;
   // Typing sends one request per key: an older answer may come after a newer one.
@@ -509,12 +511,13 @@ QCoro::Task<> RegistreReseauScreen::addOrUpdateApprenant(Row apprenant, bool isU
 }
 
 void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
-  const QString idm = prefRS("idm"), idSuc = prefRS("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString code = registreLocal::codeDe(horloge::maintenant());
   try {
     if (!isUpdate) {
-      if (!registreLocal::memesNoms(texteRS(a, "nom"), texteRS(a, "postnom"), texteRS(a, "prenom"), idm,
-                                    idSuc)
+      if (!registreLocal::memesNoms(enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"),
+                                    enTexte::champ(a, "prenom"), idm, idSuc)
                .isEmpty()) {
         message(QStringLiteral("Un apprenant avec ces informations existe déjà."));
         return;
@@ -525,7 +528,8 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
       registreLocal::inserer(a);
       message(QStringLiteral("Apprenant enregistré avec succès!"));
     } else {
-      if (!registreLocal::memeCode(texteRS(a, "code"), idm, idSuc, texteRS(a, "id")).isEmpty()) {
+      if (!registreLocal::memeCode(enTexte::champ(a, "code"), idm, idSuc, enTexte::champ(a, "id"))
+               .isEmpty()) {
         message(QStringLiteral("Le code existe déjà."));
         return;
       }
@@ -543,13 +547,14 @@ void RegistreReseauScreen::enregistrerServeur(Row a, bool isUpdate) {
 
 QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   QPointer<RegistreReseauScreen> self(this);
-  const QString idm = prefRS("idm"), idSuc = prefRS("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString code = registreLocal::codeDe(horloge::maintenant());
   const QString adresse = _serverUrl;
   if (!isUpdate) {
     ReponseServeur r = co_await rlcRS::get(
-        adresse, registreClient::routeExistsApprenant(texteRS(a, "nom"), texteRS(a, "postnom"),
-                                                      texteRS(a, "prenom"), idm, idSuc));
+        adresse, registreClient::routeExistsApprenant(enTexte::champ(a, "nom"), enTexte::champ(a, "postnom"),
+                                                      enTexte::champ(a, "prenom"), idm, idSuc));
     if (!self) co_return;
     if (r.ok()) journalRS(r.texte());
     QList<Row> doublons;
@@ -576,8 +581,8 @@ QCoro::Task<> RegistreReseauScreen::enregistrerClient(Row a, bool isUpdate) {
   } else {
     const qint64 id = a.value(QStringLiteral("id")).toLongLong();
     journalRS(QStringLiteral("Existing code Query"));
-    ReponseServeur r =
-        co_await rlcRS::get(adresse, registreClient::routeExistsCode(texteRS(a, "code"), idm, idSuc, id));
+    ReponseServeur r = co_await rlcRS::get(
+        adresse, registreClient::routeExistsCode(enTexte::champ(a, "code"), idm, idSuc, id));
     if (!self) co_return;
     if (r.ok()) journalRS(r.texte());
     QList<Row> doublons;
@@ -696,8 +701,9 @@ QCoro::Task<> RegistreReseauScreen::_printFraisDetails(QPointer<QWidget> context
 
 QCoro::Task<QDialog*> RegistreReseauScreen::showPaymentDialog(Row apprenant) {
   QPointer<RegistreReseauScreen> self(this);
-  const QString idm = prefRS("idm"), idSuc = prefRS("idsuc");
-  const QString code = texteRS(apprenant, "code");
+  const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
+  const QString code = enTexte::champ(apprenant, "code");
   const QString annee = PreferencesStore::instance().texte(QStringLiteral("annee"));
   Rows historique;
   if (!client()) {
@@ -741,8 +747,9 @@ QCoro::Task<bool> RegistreReseauScreen::enregistrerPaiement(Row ligne, QString a
       message(QStringLiteral("Erreur ") + texteErreur(e));
       co_return false;
     }
-    if (texteRS(ligne, "id_categorie") == QLatin1String("FRSC")) {
-      const bool nouveau = co_await serviceProduitEnAttente().fonctionVerification(texteRS(ligne, "barcode"));
+    if (enTexte::champ(ligne, "id_categorie") == QLatin1String("FRSC")) {
+      const bool nouveau =
+          co_await serviceProduitEnAttente().fonctionVerification(enTexte::champ(ligne, "barcode"));
       journalRS(nouveau ? QStringLiteral("Barcode inséré avec succès")
                         : QStringLiteral("Barcode existe déjà ou erreur"));
     }
@@ -1052,7 +1059,9 @@ QStringList RegistreReseauScreen::entreesMenu() const {
 
 QString RegistreReseauScreen::adresseMessages() const {
   QUrlQuery q;
-  for (const char* cle : {"secteur", "idm", "idsuc"}) q.addQueryItem(QString::fromLatin1(cle), prefRS(cle));
+  for (const char* cle : {"secteur", "idm", "idsuc"})
+    q.addQueryItem(QString::fromLatin1(cle),
+                   preference::texte(QString::fromLatin1(cle), QStringLiteral("no")));
   q.addQueryItem(QStringLiteral("categorie"), QStringLiteral("parents"));
   QUrl u = ServeurClient::url(QStringLiteral("/meruva/mob/connexion_envoisms.php"));
   u.setQuery(q);

@@ -16,22 +16,15 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace {
-QLabel* texteRD(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLineEdit* valeurRD(const QString& nom, const QString& suffixe, QWidget* bloc, QHBoxLayout* h) {
   auto* c = new QLineEdit(bloc);
   c->setObjectName(nom);
   c->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   h->addWidget(c, 1);
-  h->addWidget(texteRD(suffixe, bloc, "discret"));
+  h->addWidget(libelle::enveloppe(suffixe, bloc, "discret"));
   return c;
 }
 
@@ -56,10 +49,10 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
 
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(20, 16, 20, 16);
-  l->addWidget(texteRD(QStringLiteral("Bourse / réduction — ") + libelle, this, "titre"));
-  l->addWidget(
-      texteRD(QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise,
-              this, "discret"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Bourse / réduction — ") + libelle, this, "titre"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Prix plein (payé par les autres) : ") + fraisEleve::deux(_plein) + _devise, this,
+      "discret"));
   _types = new QButtonGroup(this);
   const QStringList libelles{QStringLiteral("Aucune (plein tarif)"), QStringLiteral("Pourcentage (%)"),
                              QStringLiteral("Montant fixe déduit"), QStringLiteral("Gratuité totale")};
@@ -104,14 +97,14 @@ DialogueRemise::DialogueRemise(const Row& ligne, QWidget* parent) : QDialog(pare
   connect(_types, &QButtonGroup::idClicked, this,
           [this](int id) { choix(QString::fromLatin1(kTypesRD[id])); });
 
-  l->addWidget(texteRD(QStringLiteral("Motif (ex. Enfant du personnel, bourse…)"), this));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Motif (ex. Enfant du personnel, bourse…)"), this));
   _motif = new QLineEdit(ligne.value(QStringLiteral("motif")).toString(), this);
   _motif->setObjectName(QStringLiteral("motifRemise"));
   l->addWidget(_motif);
   auto* boite = new QFrame(this);
   boite->setProperty("role", "panneau");
   auto* hb = new QHBoxLayout(boite);
-  _net = texteRD(QString(), boite);
+  _net = libelle::enveloppe(QString(), boite);
   _net->setObjectName(QStringLiteral("netAPayer"));
   QFont f = _net->font();
   f.setBold(true);

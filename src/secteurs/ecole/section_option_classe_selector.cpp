@@ -9,25 +9,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "ui/theme.h"
 
 namespace {
-QString texteSelecteur(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
-
 // The rows whose parent code is the chosen one (none when nothing is chosen).
 Rows enfantsSelecteur(const Rows& lignes, const char* parent, const QString& choisi) {
   Rows r;
   if (choisi.isNull()) return r;
   for (const Row& l : lignes)
-    if (texteSelecteur(l, parent) == choisi) r << l;
+    if (enTexte::champ(l, parent) == choisi) r << l;
   return r;
 }
 
 bool contientCodeSelecteur(const Rows& lignes, const QString& code) {
   for (const Row& l : lignes)
-    if (texteSelecteur(l, "code") == code) return true;
+    if (enTexte::champ(l, "code") == code) return true;
   return false;
 }
 }  // namespace
@@ -153,8 +152,8 @@ void SectionOptionClasseSelector::remplir(QComboBox* c, const Rows& lignes, cons
   const QSignalBlocker bloque(c);
   c->clear();
   for (const Row& l : lignes) {
-    const QString code = texteSelecteur(l, "code");
-    const QString nom = texteSelecteur(l, "nom");
+    const QString code = enTexte::champ(l, "code");
+    const QString nom = enTexte::champ(l, "nom");
     c->addItem(nom.isEmpty() ? code : nom, code);
     c->setItemData(c->count() - 1, nom.isEmpty() ? code : nom, Qt::ToolTipRole);
   }

@@ -33,6 +33,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -94,8 +95,7 @@ double soldeDEC(const QVariant& v) {
 }
 
 QLabel* etiquetteDEC(const QString& texte, QWidget* parent, const QString& nom = {}) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(texte, parent);
   if (!nom.isEmpty()) l->setObjectName(nom);
   return l;
 }

@@ -105,12 +105,6 @@ QJsonObject objetECS(const QJsonValue& reponse) {
 }
 
 // A number, or text that reads as one, else 0.
-double nombreECS(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double d = v.toString().trimmed().toDouble(&ok);
-  return ok ? d : 0.0;
-}
 
 Row soldeECS(double depot, double retrait, double frais) {
   return Row{{QStringLiteral("depot"), depot},
@@ -323,8 +317,7 @@ QCoro::Task<QString> EpargneCarteService::addCarte(Row valeurs, QString devisePr
   if (prix > 0) {
     vente = ligneOperation(valeurs.value(QStringLiteral("date_operation")).toString(), devise, iu,
                            valeurs.value(QStringLiteral("iu_membre")).toString(), nomMembre,
-                           nombreECS(valeurs.value(QStringLiteral("mise"))), prix, 0, QStringLiteral("carte"),
-                           sys);
+                           lecteurNombre::champ(valeurs, "mise"), prix, 0, QStringLiteral("carte"), sys);
   }
   co_await DatabaseService::instance().database();
   refuserCarteEnDoubleECS(_idm, valeurs.value(QStringLiteral("numero")).toString());
@@ -341,7 +334,7 @@ QCoro::Task<bool> EpargneCarteService::hasDepot(QString iuCarte) {
   refresh();
   if (online()) {
     const QJsonValue r = co_await _post(QStringLiteral("has_depot"), champsECS("iu_carte", iuCarte));
-    co_return nombreECS(objetECS(r).value(QStringLiteral("count")).toVariant()) > 0;
+    co_return lecteurNombre::valeur(objetECS(r).value(QStringLiteral("count")).toVariant()).value_or(0) > 0;
   }
   Executor* db = co_await DatabaseService::instance().database();
   co_return epargneSql::aDepot(*db, contexte(), iuCarte);
@@ -384,9 +377,8 @@ QCoro::Task<Row> EpargneCarteService::getSolde(QString iuCarte) {
     Executor* db = co_await DatabaseService::instance().database();
     sommes = epargneSql::sommesCarte(*db, contexte(), iuCarte);
   }
-  co_return soldeECS(nombreECS(sommes.value(QStringLiteral("depot"))),
-                     nombreECS(sommes.value(QStringLiteral("retrait"))),
-                     nombreECS(sommes.value(QStringLiteral("frais"))));
+  co_return soldeECS(lecteurNombre::champ(sommes, "depot"), lecteurNombre::champ(sommes, "retrait"),
+                     lecteurNombre::champ(sommes, "frais"));
 }
 
 QCoro::Task<Rows> EpargneCarteService::getOperationsCarte(QString iuCarte) {
@@ -489,7 +481,7 @@ QCoro::Task<int> EpargneCarteService::exportVersServeur(QString debut, QString f
   Executor* db = co_await DatabaseService::instance().database();
   const Row champs = formulaireTransfertECS(epargneSql::lignesPeriode(*db, contexte(), debut, fin));
   const QJsonValue r = co_await _post(QStringLiteral("sync_import"), champs);
-  co_return int(nombreECS(objetECS(r).value(QStringLiteral("count")).toVariant()));
+  co_return int(lecteurNombre::valeur(objetECS(r).value(QStringLiteral("count")).toVariant()).value_or(0));
 }
 
 QCoro::Task<int> EpargneCarteService::importerDepuisServeur(QString debut, QString fin) {

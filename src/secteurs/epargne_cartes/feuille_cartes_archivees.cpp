@@ -27,6 +27,7 @@
 #include "secteurs/epargne_cartes/epargne_carte_service.h"
 #include "secteurs/epargne_cartes/membres_epargne_carte_screen.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace {
 using carnetEpargne::montant;
@@ -81,8 +82,7 @@ class TuileFCA : public QFrame {
 };
 
 QLabel* texteFCA(const QString& t, QWidget* parent, const char* nom = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(t, parent);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (nom) l->setObjectName(QString::fromLatin1(nom));
   return l;

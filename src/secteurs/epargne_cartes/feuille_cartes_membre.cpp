@@ -13,6 +13,7 @@
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
 namespace {
 // A card tile: the whole surface is one button, for the mouse and the keyboard.
@@ -35,8 +36,7 @@ class TuileFCM : public QFrame {
 };
 
 QLabel* texteFCM(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
+  QLabel* l = libelle::simple(t, parent);
   l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return l;
 }

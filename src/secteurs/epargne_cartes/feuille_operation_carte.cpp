@@ -13,14 +13,9 @@
 #include "depenses/feuille_saisie.h"
 #include "secteurs/epargne_cartes/carnet_epargne.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
 namespace {
-QLabel* texteFOC(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 QPushButton* puceFOC(const QString& texte, const char* nom, QWidget* parent) {
   auto* b = new QPushButton(texte, parent);
   b->setObjectName(QString::fromLatin1(nom));
@@ -36,8 +31,9 @@ QWidget* FeuilleOperationCarte::_soldeLine(QWidget* parent, const QString& label
   auto* w = new QWidget(parent);
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 2, 0, 2);
-  auto* g = texteFOC(label, w);
-  auto* d = texteFOC(montants::formatFr(montant) + QLatin1Char(' ') + devise, w, bold ? "accent" : nullptr);
+  auto* g = libelle::simple(label, w);
+  auto* d =
+      libelle::simple(montants::formatFr(montant) + QLatin1Char(' ') + devise, w, bold ? "accent" : nullptr);
   d->setObjectName(QStringLiteral("valeurSolde"));
   QFont fg = g->font(), fd = d->font();
   fg.setBold(bold);
@@ -70,8 +66,8 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   const QString nom =
       (carnetEpargne::texte(_membre, "nom") + QLatin1Char(' ') + carnetEpargne::texte(_membre, "prenom"))
           .trimmed();
-  auto* sous = texteFOC(nom + QStringLiteral("  •  Mise : ") + carnetEpargne::montant(_mise, _devise),
-                        contenu, "discret");
+  auto* sous = libelle::simple(nom + QStringLiteral("  •  Mise : ") + carnetEpargne::montant(_mise, _devise),
+                               contenu, "discret");
   sous->setObjectName(QStringLiteral("sousTitreOperation"));
   col->addWidget(sous);
 
@@ -94,7 +90,7 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   auto* ld = new QVBoxLayout(_zoneDepot);
   ld->setContentsMargins(0, 4, 0, 0);
   ld->setSpacing(6);
-  _libelleCases = texteFOC(QString(), _zoneDepot);
+  _libelleCases = libelle::simple(QString(), _zoneDepot);
   _cases = new QLineEdit(_zoneDepot);
   _cases->setObjectName(QStringLiteral("champCases"));
   _cases->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -106,16 +102,16 @@ FeuilleOperationCarte::FeuilleOperationCarte(QWidget* parent, Row membre, Row ca
   boite->setProperty("role", "panneau");
   auto* lb = new QHBoxLayout(boite);
   lb->setContentsMargins(12, 12, 12, 12);
-  lb->addWidget(texteFOC(QStringLiteral("Montant total"), boite));
+  lb->addWidget(libelle::simple(QStringLiteral("Montant total"), boite));
   lb->addStretch(1);
-  _total = texteFOC(QString(), boite, "accent");
+  _total = libelle::simple(QString(), boite, "accent");
   _total->setObjectName(QStringLiteral("montantTotal"));
   QFont ft = _total->font();
   ft.setBold(true);
   _total->setFont(ft);
   lb->addWidget(_total);
   ld->addWidget(boite);
-  auto* deja = texteFOC(
+  auto* deja = libelle::simple(
       QStringLiteral("Cases déjà déposées : ") + QString::number(_casesUtilisees) + QStringLiteral(" / 31"),
       _zoneDepot, "petit");
   deja->setObjectName(QStringLiteral("casesDeposees"));

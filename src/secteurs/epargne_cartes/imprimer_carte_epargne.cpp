@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -43,27 +44,21 @@
 namespace {
 const QColor kBleuICE{0x0D, 0x47, 0xA1};
 
-QString texteICE(const QVariantMap& d, const char* cle) { return d.value(QLatin1String(cle)).toString(); }
-double nombreICE(const QVariantMap& d, const char* cle) {
-  const QVariant v = d.value(QLatin1String(cle));
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  bool ok = false;
-  const double x = v.toString().trimmed().toDouble(&ok);
-  return ok ? x : 0.0;
-}
 QString typeICE(const QVariantMap& d) {
-  return d.contains(QStringLiteral("type")) ? texteICE(d, "type") : QStringLiteral("depot");
+  return d.contains(QStringLiteral("type")) ? enTexte::champ(d, "type") : QStringLiteral("depot");
 }
 QString titreICE(const QVariantMap& d) {
-  return d.contains(QStringLiteral("titre")) ? texteICE(d, "titre") : QStringLiteral("Opération");
+  return d.contains(QStringLiteral("titre")) ? enTexte::champ(d, "titre") : QStringLiteral("Opération");
 }
 QString enteteRecuICE(const QVariantMap& d) {
   return QStringLiteral("REÇU - ") + QLocale(QLocale::French).toUpper(titreICE(d));
 }
 QString argentICE(const QVariantMap& d, const char* cle) {
-  return montants::formatFr(nombreICE(d, cle)) + QLatin1Char(' ') + texteICE(d, "devise");
+  return montants::formatFr(lecteurNombre::champ(d, cle)) + QLatin1Char(' ') + enTexte::champ(d, "devise");
 }
-QString casesICE(const QVariantMap& d) { return QString::number(qint64(nombreICE(d, "nombre_case"))); }
+QString casesICE(const QVariantMap& d) {
+  return QString::number(qint64(lecteurNombre::champ(d, "nombre_case")));
+}
 
 StylePdf styleICE(double taille, bool gras = false, AlignementPdf a = AlignementPdf::gauche,
                   bool italique = false, QColor couleur = Qt::black) {
@@ -152,7 +147,7 @@ ImprimerCarteEpargne::Entete ImprimerCarteEpargne::lireEntete(const QVariantMap&
   e.telephone = p.texte(QStringLiteral("telephone"));
   e.mention = p.texte(QStringLiteral("mention_facture"));
   e.meruva = p.texte(QStringLiteral("meruva"));
-  e.agent = texteICE(donnees, "user");
+  e.agent = enTexte::champ(donnees, "user");
   if (e.agent.isEmpty()) e.agent = p.texte(QStringLiteral("nom"));
   e.logo = logoICE();
   return e;
@@ -160,27 +155,28 @@ ImprimerCarteEpargne::Entete ImprimerCarteEpargne::lireEntete(const QVariantMap&
 
 ImprimerCarteEpargne::Lignes ImprimerCarteEpargne::_lignes(const QVariantMap& d, const QString& agent) {
   Lignes l;
-  l.append({QStringLiteral("Membre"), texteICE(d, "membre")});
-  if (!texteICE(d, "telephone").isEmpty()) l.append({QStringLiteral("Téléphone"), texteICE(d, "telephone")});
+  l.append({QStringLiteral("Membre"), enTexte::champ(d, "membre")});
+  if (!enTexte::champ(d, "telephone").isEmpty())
+    l.append({QStringLiteral("Téléphone"), enTexte::champ(d, "telephone")});
   l.append({QStringLiteral("Opération"), titreICE(d)});
-  l.append({QStringLiteral("N° Carte"), texteICE(d, "numero")});
+  l.append({QStringLiteral("N° Carte"), enTexte::champ(d, "numero")});
   l.append({QStringLiteral("Mise"), argentICE(d, "mise")});
-  if (!texteICE(d, "mois").isEmpty() || !texteICE(d, "annee").isEmpty())
+  if (!enTexte::champ(d, "mois").isEmpty() || !enTexte::champ(d, "annee").isEmpty())
     l.append({QStringLiteral("Période"),
-              (texteICE(d, "mois") + QLatin1Char(' ') + texteICE(d, "annee")).trimmed()});
+              (enTexte::champ(d, "mois") + QLatin1Char(' ') + enTexte::champ(d, "annee")).trimmed()});
   if (typeICE(d) == QLatin1String("depot")) l.append({QStringLiteral("Nombre de cases"), casesICE(d)});
   l.append({QStringLiteral("Montant"), argentICE(d, "montant")});
   l.append({QStringLiteral("Solde"), argentICE(d, "solde")});
-  l.append({QStringLiteral("Date"), texteICE(d, "date_operation")});
+  l.append({QStringLiteral("Date"), enTexte::champ(d, "date_operation")});
   l.append({QStringLiteral("Agent"), agent});
-  l.append({QStringLiteral("N° Reçu"), texteICE(d, "iu")});
+  l.append({QStringLiteral("N° Reçu"), enTexte::champ(d, "iu")});
   return l;
 }
 
 QByteArray ImprimerCarteEpargne::_createPdfA4(const QVariantMap& d, const Entete& e,
                                               const QDateTime& edition) {
   DocumentPdf doc(FormatPdf::a4(28));
-  const QString iu = texteICE(d, "iu");
+  const QString iu = enTexte::champ(d, "iu");
   auto gauche = std::make_unique<PilePdf>();
   if (!e.logo.isEmpty()) {
     gauche->ajouterBloc(ImagePdf::depuisOctets(e.logo, 60, AlignementPdf::gauche));
@@ -245,7 +241,7 @@ QByteArray ImprimerCarteEpargne::_createPdfThermique(const QVariantMap& d, const
     doc.ajouter<EspacePdf>(1);
   }
   doc.ajouter<FiletPdf>(0.5, Qt::black, false, 1);
-  doc.ajouterBloc(qrICE(texteICE(d, "iu"), 50));
+  doc.ajouterBloc(qrICE(enTexte::champ(d, "iu"), 50));
   if (!e.mention.isEmpty() && e.mention != QLatin1String("null")) {
     doc.ajouter<EspacePdf>(8);
     doc.ajouterBloc(texteBlocICE(e.mention, centre(8, false, true)));
@@ -261,14 +257,14 @@ QByteArray ImprimerCarteEpargne::_createPdfThermique(const QVariantMap& d, const
 QString ImprimerCarteEpargne::textePartage(const QVariantMap& d, const Entete& e) {
   const QString tirets(19, QLatin1Char('-'));
   QStringList l{enteteRecuICE(d) + QStringLiteral(" — ") + e.entreprise, tirets,
-                QStringLiteral("Membre : ") + texteICE(d, "membre"),
-                QStringLiteral("N° Carte : ") + texteICE(d, "numero"),
+                QStringLiteral("Membre : ") + enTexte::champ(d, "membre"),
+                QStringLiteral("N° Carte : ") + enTexte::champ(d, "numero"),
                 QStringLiteral("Mise : ") + argentICE(d, "mise")};
   if (typeICE(d) == QLatin1String("depot")) l << QStringLiteral("Nombre de cases : ") + casesICE(d);
   l << QStringLiteral("Montant : ") + argentICE(d, "montant")
     << QStringLiteral("Solde : ") + argentICE(d, "solde")
-    << QStringLiteral("Date : ") + texteICE(d, "date_operation") << QStringLiteral("Agent : ") + e.agent
-    << QStringLiteral("N° Reçu : ") + texteICE(d, "iu") << tirets
+    << QStringLiteral("Date : ") + enTexte::champ(d, "date_operation") << QStringLiteral("Agent : ") + e.agent
+    << QStringLiteral("N° Reçu : ") + enTexte::champ(d, "iu") << tirets
     << QStringLiteral("Merci de votre confiance");
   return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -456,7 +452,7 @@ void ImprimerCarteEpargne::_showFormatDialog() {
 void ImprimerCarteEpargne::_partager() {
   const QString texte = textePartage(_donnees, _entete);
   const QString fichier = QDir::temp().filePath(chemins::nomFichierSur(
-      QStringLiteral("recu_epargne_") + texteICE(_donnees, "iu") + QStringLiteral(".txt")));
+      QStringLiteral("recu_epargne_") + enTexte::champ(_donnees, "iu") + QStringLiteral(".txt")));
   QSaveFile f(fichier);
   if (f.open(QIODevice::WriteOnly)) {
     f.write(texte.toUtf8());

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -63,8 +64,6 @@ class CarteMembreMEC : public QFrame {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && touchee) touchee();
   }
 };
-
-QString texteMEC(const Row& m, const char* cle) { return m.value(QLatin1String(cle)).toString(); }
 
 QComboBox* choixMEC(QWidget* parent, const QString& nom, const QStringList& valeurs) {
   auto* c = new QComboBox(parent);
@@ -237,7 +236,7 @@ const QStringList& MembresEpargneCarteScreen::relations() {
 }
 
 QString MembresEpargneCarteScreen::_nomComplet(const Row& m) {
-  return (texteMEC(m, "nom") + QLatin1Char(' ') + texteMEC(m, "prenom")).trimmed();
+  return (enTexte::champ(m, "nom") + QLatin1Char(' ') + enTexte::champ(m, "prenom")).trimmed();
 }
 
 MembresEpargneCarteScreen::MembresEpargneCarteScreen(QWidget* parent) : QWidget(parent) {
@@ -458,9 +457,9 @@ QWidget* MembresEpargneCarteScreen::_membreCard(const Row& membre) {
   QFont f = titre->font();
   f.setBold(true);
   titre->setFont(f);
-  QString sous = texteMEC(membre, "telephone");
-  if (!texteMEC(membre, "profession").isEmpty())
-    sous += QStringLiteral(" • ") + texteMEC(membre, "profession");
+  QString sous = enTexte::champ(membre, "telephone");
+  if (!enTexte::champ(membre, "profession").isEmpty())
+    sous += QStringLiteral(" • ") + enTexte::champ(membre, "profession");
   auto* sousTitre = new QLabel(sous, carte);
   sousTitre->setObjectName(QStringLiteral("sousTitreMembre"));
   sousTitre->setTextFormat(Qt::PlainText);
@@ -517,7 +516,7 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
   QWidget* contenu = col->parentWidget();
   const auto champ = [&](const char* nom, const char* libelle, const char* cle) {
     QLineEdit* c = feuilleSaisie::champ(col, QString::fromLatin1(nom), QString::fromUtf8(libelle), false);
-    c->setText(texteMEC(membre, cle));
+    c->setText(enTexte::champ(membre, cle));
     return c;
   };
   champ("champNom", "Nom", "nom");
@@ -531,7 +530,7 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
   col->addLayout(rangProfession);
   QLineEdit* preciser = champ("champPreciserProfession", "Préciser la profession", "profession");
   QWidget* lignePreciser = contenu->findChild<QWidget*>(QStringLiteral("ligne_champPreciserProfession"));
-  const QString stockee = texteMEC(membre, "profession");
+  const QString stockee = enTexte::champ(membre, "profession");
   if (stockee.isEmpty()) {
     profession->setCurrentIndex(-1);
     preciser->clear();
@@ -549,17 +548,17 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
   auto* rangCivil = new QHBoxLayout;
   choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixCivilite"),
                                      QStringLiteral("Civilité"), civilites()),
-                     texteMEC(membre, "civilite"));
+                     enTexte::champ(membre, "civilite"));
   choisirOuDefautMEC(choixLibelleMEC(rangCivil, contenu, QStringLiteral("choixEtatCivil"),
                                      QStringLiteral("État civil"), etatsCivils()),
-                     texteMEC(membre, "etat_civil"));
+                     enTexte::champ(membre, "etat_civil"));
   col->addLayout(rangCivil);
   champ("champAxe", "Axe", "axe");
   champ("champNomParrain", "Nom du parrain", "nom_parrain");
   auto* rangRelation = new QHBoxLayout;
   choisirOuDefautMEC(choixLibelleMEC(rangRelation, contenu, QStringLiteral("choixRelation"),
                                      QStringLiteral("Relation avec le parrain"), relations()),
-                     texteMEC(membre, "relation_parrain"));
+                     enTexte::champ(membre, "relation_parrain"));
   col->addLayout(rangRelation);
 
   auto* enregistrer = new QPushButton(QStringLiteral("💾  Enregistrer"), contenu);
@@ -569,7 +568,7 @@ QDialog* MembresEpargneCarteScreen::_showMembreForm(const Row& membre) {
   col->addSpacing(8);
   col->addWidget(enregistrer);
   col->addStretch();
-  const QString iu = texteMEC(membre, "iu");
+  const QString iu = enTexte::champ(membre, "iu");
   QPointer<QDialog> feuille(d);
   connect(enregistrer, &QPushButton::clicked, this, [this, feuille, iu] {
     lancerTache(_enregistrer(feuille, iu), QStringLiteral("Enregistrement membre"));
@@ -743,7 +742,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_showCartesOperation(Row membre) {
   QPointer<MembresEpargneCarteScreen> self(this);
   Rows cartes;
   try {
-    cartes = co_await EpargneCarteService::instance().getCartes(texteMEC(membre, "iu"));
+    cartes = co_await EpargneCarteService::instance().getCartes(enTexte::champ(membre, "iu"));
   } catch (const std::exception& e) {
     if (self) message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
     co_return;
@@ -805,7 +804,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
   const QDateTime moment = horloge::maintenant();
   const QString date = moment.toString(QStringLiteral("yyyy-MM-dd"));
   const Row membre = feuille->membre();
-  const Row carte{{QStringLiteral("iu_membre"), texteMEC(membre, "iu")},
+  const Row carte{{QStringLiteral("iu_membre"), enTexte::champ(membre, "iu")},
                   {QStringLiteral("date_operation"), date},
                   {QStringLiteral("mise"), mise},
                   {QStringLiteral("devise"), feuille->devise()},
@@ -834,7 +833,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerCarte(QPointer<FeuilleNouve
 
 QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
   QPointer<MembresEpargneCarteScreen> self(this);
-  const QString iuCarte = texteMEC(carte, "iu");
+  const QString iuCarte = enTexte::champ(carte, "iu");
   Row totaux;
   int casesUtilisees = 0;
   try {
@@ -843,7 +842,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_showOperation(Row membre, Row carte) {
     const Rows operations = co_await s.getOperationsCarte(iuCarte);
     // The fee row's box is not counted.
     for (const Row& op : operations)
-      if (texteMEC(op, "operation") == QLatin1String("depot"))
+      if (enTexte::champ(op, "operation") == QLatin1String("depot"))
         casesUtilisees += int(carnetEpargne::nombre(op.value(QStringLiteral("nombre_case"))));
   } catch (const std::exception& e) {
     if (self) message(QStringLiteral("Erreur : ") + texteErreur(e), Genre::Erreur);
@@ -870,7 +869,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_enregistrerOperation(QPointer<FeuilleO
   if (!feuille || feuille->occupe()) co_return;
   const QString date = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd"));
   const Row membre = feuille->membre(), carte = feuille->carte();
-  const QString iuCarte = texteMEC(carte, "iu"), iuMembre = texteMEC(membre, "iu");
+  const QString iuCarte = enTexte::champ(carte, "iu"), iuMembre = enTexte::champ(membre, "iu");
   const QString devise = feuille->devise(), nom = _nomComplet(membre);
   const double mise = feuille->mise();
   EpargneCarteService& s = EpargneCarteService::instance();
@@ -929,11 +928,11 @@ QVariantMap MembresEpargneCarteScreen::donneesRecu(const QString& type, const QS
   return {{QStringLiteral("type"), type},
           {QStringLiteral("titre"), titre},
           {QStringLiteral("membre"), _nomComplet(membre)},
-          {QStringLiteral("telephone"), texteMEC(membre, "telephone")},
-          {QStringLiteral("numero"), texteMEC(carte, "numero")},
-          {QStringLiteral("devise"), texteMEC(carte, "devise")},
-          {QStringLiteral("mois"), texteMEC(carte, "mois")},
-          {QStringLiteral("annee"), texteMEC(carte, "annee")},
+          {QStringLiteral("telephone"), enTexte::champ(membre, "telephone")},
+          {QStringLiteral("numero"), enTexte::champ(carte, "numero")},
+          {QStringLiteral("devise"), enTexte::champ(carte, "devise")},
+          {QStringLiteral("mois"), enTexte::champ(carte, "mois")},
+          {QStringLiteral("annee"), enTexte::champ(carte, "annee")},
           {QStringLiteral("mise"), carnetEpargne::nombre(carte.value(QStringLiteral("mise")))},
           {QStringLiteral("date_operation"), date},
           {QStringLiteral("montant"), montant},
@@ -958,7 +957,7 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnet(Row membre, Row carte) {
   _showLoader();
   try {
     const Rows operations =
-        co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(carte, "iu"));
+        co_await EpargneCarteService::instance().getOperationsCarte(enTexte::champ(carte, "iu"));
     if (!self) co_return;
     std::shared_ptr<DocumentPdf> doc =
         carnetEpargne::documentCarnet(contextePdf(), membre, carte, operations);
@@ -1171,7 +1170,8 @@ QCoro::Task<> MembresEpargneCarteScreen::_genCarnetArchive(Row card) {
   QPointer<MembresEpargneCarteScreen> self(this);
   _showLoader();
   try {
-    const Rows operations = co_await EpargneCarteService::instance().getOperationsCarte(texteMEC(card, "iu"));
+    const Rows operations =
+        co_await EpargneCarteService::instance().getOperationsCarte(enTexte::champ(card, "iu"));
     if (!self) co_return;
     std::shared_ptr<DocumentPdf> doc =
         archivesEpargne::documentCarnetArchive(contextePdf(), card, operations);

@@ -4,15 +4,14 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/hopital/tables_hopital.h"
 
 namespace {
-QString prefCL(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
+bool estAdminCL() {
+  return preference::texte(QStringLiteral("role"), QStringLiteral("no")) == QLatin1String("Admin");
 }
-
-bool estAdminCL() { return prefCL("role") == QLatin1String("Admin"); }
 
 void exigerLigneCL(int changees) {
   if (changees == 0)
@@ -28,7 +27,8 @@ Rows chargerChambres(const QString& recherche) {
       {{},
        QStringLiteral(
            "idm = ? AND id_suc = ? AND status = ? AND (description LIKE ? OR code LIKE ? OR type LIKE ?)"),
-       {prefCL("idm"), prefCL("idsuc"), 0, motif, motif, motif}});
+       {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+        preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), 0, motif, motif, motif}});
 }
 
 QList<OccupationChambre> fetchCountsForClasses(const Rows& chambres) {
@@ -36,7 +36,8 @@ QList<OccupationChambre> fetchCountsForClasses(const Rows& chambres) {
   const Rows comptes = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT code_chambre, COUNT(*) AS count FROM patients WHERE status = 0 AND idm = ? AND "
                      "id_suc = ? GROUP BY code_chambre"),
-      {prefCL("idm"), prefCL("idsuc")});
+      {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))});
   QHash<QString, int> parCode;
   for (const Row& c : comptes)
     parCode.insert(c.value(QStringLiteral("code_chambre")).toString(),
@@ -58,16 +59,17 @@ bool codeAffiche(const Rows& affichees, const QString& code) {
 
 QCoro::Task<qint64> ajouterChambre(FicheChambre f) {
   co_await DatabaseService::instance().database();
-  co_return DatabaseService::instance().insert(QStringLiteral("chambresHopital"),
-                                               {{QStringLiteral("description"), f.description},
-                                                {QStringLiteral("type"), f.type},
-                                                {QStringLiteral("code"), f.code},
-                                                {QStringLiteral("idm"), prefCL("idm")},
-                                                {QStringLiteral("id_suc"), prefCL("idsuc")},
-                                                {QStringLiteral("tarif"), f.tarif},
-                                                {QStringLiteral("iu"), identifiantHopital()},
-                                                {QStringLiteral("nombre_max"), f.nombreMax}},
-                                               Conflit::Replace);
+  co_return DatabaseService::instance().insert(
+      QStringLiteral("chambresHopital"),
+      {{QStringLiteral("description"), f.description},
+       {QStringLiteral("type"), f.type},
+       {QStringLiteral("code"), f.code},
+       {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no"))},
+       {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))},
+       {QStringLiteral("tarif"), f.tarif},
+       {QStringLiteral("iu"), identifiantHopital()},
+       {QStringLiteral("nombre_max"), f.nombreMax}},
+      Conflit::Replace);
 }
 
 QCoro::Task<> modifierChambre(qint64 id, FicheChambre f) {
@@ -91,7 +93,10 @@ QCoro::Task<bool> supprimerChambre(qint64 id) {
 Rows chambresLibres() {
   return DatabaseService::instance().query(
       QStringLiteral("chambresHopital"),
-      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status=0"), {prefCL("idm"), prefCL("idsuc")}});
+      {{},
+       QStringLiteral("idm = ? AND id_suc = ? AND status=0"),
+       {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+        preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))}});
 }
 
 Rows chargerLits(const QString& recherche) {
@@ -100,7 +105,8 @@ Rows chargerLits(const QString& recherche) {
       QStringLiteral("admissionHopital"),
       {{},
        QStringLiteral("idm = ? AND id_suc = ? AND status = ? AND (description LIKE ? OR code LIKE ?)"),
-       {prefCL("idm"), prefCL("idsuc"), 0, motif, motif}});
+       {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+        preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), 0, motif, motif}});
 }
 
 QCoro::Task<AjoutLit> ajouterLit(Rows affichees, QString description, QString code, QString chambre) {
@@ -121,8 +127,8 @@ QCoro::Task<AjoutLit> ajouterLit(Rows affichees, QString description, QString co
   db.insert(QStringLiteral("admissionHopital"),
             {{QStringLiteral("description"), description},
              {QStringLiteral("code"), code},
-             {QStringLiteral("idm"), prefCL("idm")},
-             {QStringLiteral("id_suc"), prefCL("idsuc")},
+             {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no"))},
+             {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))},
              {QStringLiteral("codechambre"), chambre},
              {QStringLiteral("iu"), identifiantHopital()}},
             Conflit::Replace);

@@ -18,10 +18,12 @@
 
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
@@ -36,28 +38,11 @@ constexpr int kSeuilCL = 80;    // pixels of drag that trigger the edit or the d
 constexpr int kHauteurCL = 96;  // a card and its margins
 const QColor kBleuCL(0x00, 0x20, 0x60);
 
-QString texteCL(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-
 const QString& refusCL() {
   static const QString t = QStringLiteral(
       "Vous n'êtes pas autorisé à supprimer, seul un utilisateur avec le rôle Admin peut supprimer.");
   return t;
 }
-
-// Calls back when the read-only field it watches is clicked.
-class ClicCL : public QObject {
- public:
-  ClicCL(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
-    champ->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) _action();
-    return false;
-  }
-
- private:
-  std::function<void()> _action;
-};
 
 QCoro::Task<> envoyerCL(const EnvoiHopital* e, QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(*e, ecran, std::move(occupe));
@@ -379,10 +364,10 @@ void ChambreHopitalScreen::refreshClasses() {
     const Row& l = r[i];
     const int n = i < _occupation.size() ? _occupation[i].count : 0;
     cartes.append(
-        {texteCL(l, "code"), texteCL(l, "description"),
+        {enTexte::champ(l, "code"), enTexte::champ(l, "description"),
          QString::number(n) + QStringLiteral(" Patient(s) / ") +
              QString::number(l.value(QStringLiteral("nombre_max")).toLongLong()) + QStringLiteral(" lit(s)"),
-         texteCL(l, "type"),
+         enTexte::champ(l, "type"),
          montants::formatSimple(l.value(QStringLiteral("tarif")).toDouble()) + QStringLiteral(" / jour"),
          n > 0});
   }
@@ -392,9 +377,9 @@ void ChambreHopitalScreen::refreshClasses() {
 void ChambreHopitalScreen::toucher(const Row& l) {
   Navigateur::de(this)->push(
       QStringLiteral("DetailLit"),
-      {{QStringLiteral("descriptionChambre"), texteCL(l, "description")},
+      {{QStringLiteral("descriptionChambre"), enTexte::champ(l, "description")},
        {QStringLiteral("tarifJournalier"), l.value(QStringLiteral("tarif")).toDouble()},
-       {QStringLiteral("codeChambre"), texteCL(l, "code")}});
+       {QStringLiteral("codeChambre"), enTexte::champ(l, "code")}});
 }
 
 void ChambreHopitalScreen::choisirCategorie(QLineEdit* champ) {
@@ -434,7 +419,7 @@ void ChambreHopitalScreen::showAddDialog() {
       ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QLineEdit* cat = champ(d, QStringLiteral("Catégorie"), QStringLiteral("type"));
   cat->setReadOnly(true);
-  new ClicCL(cat, [this, cat] { choisirCategorie(cat); });
+  new ChampChoixHopital(cat, [this, cat] { choisirCategorie(cat); });
   QPointer<QDialog> pd(d);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this,
           [this, pd] { lancerTache(addClass(pd), QStringLiteral("Ajout de chambre")); });
@@ -445,12 +430,12 @@ void ChambreHopitalScreen::showAddDialog() {
 void ChambreHopitalScreen::showEditDialog(const Row& l) {
   QDialog* d =
       dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), QStringLiteral("Modifier"));
-  champ(d, QStringLiteral("Description"), QStringLiteral("description"), texteCL(l, "description"));
+  champ(d, QStringLiteral("Description"), QStringLiteral("description"), enTexte::champ(l, "description"));
   champ(d, QStringLiteral("Nombre maximum de Patients"), QStringLiteral("nombre_max"),
         QString::number(l.value(QStringLiteral("nombre_max")).toLongLong()));
-  QLineEdit* cat = champ(d, QStringLiteral("Catégorie"), QStringLiteral("type"), texteCL(l, "type"));
+  QLineEdit* cat = champ(d, QStringLiteral("Catégorie"), QStringLiteral("type"), enTexte::champ(l, "type"));
   cat->setReadOnly(true);
-  new ClicCL(cat, [this, cat] { choisirCategorie(cat); });
+  new ChampChoixHopital(cat, [this, cat] { choisirCategorie(cat); });
   champ(d, QStringLiteral("Tarif (en chiffres)"), QStringLiteral("tarif"),
         montants::formatSimple(l.value(QStringLiteral("tarif")).toDouble()));
   QPointer<QDialog> pd(d);
@@ -561,7 +546,11 @@ void LitScreen::refreshClasses() {
   }
   QList<CarteCL> cartes;
   for (const Row& l : r)
-    cartes.append({texteCL(l, "code"), texteCL(l, "description"), {}, texteCL(l, "codechambre"), {}});
+    cartes.append({enTexte::champ(l, "code"),
+                   enTexte::champ(l, "description"),
+                   {},
+                   enTexte::champ(l, "codechambre"),
+                   {}});
   _modele->remplacer(std::move(r), std::move(cartes));
 }
 
@@ -582,9 +571,9 @@ void LitScreen::choisirChambre(QLineEdit* champ) {
   auto* liste = new QListWidget(f);
   liste->setObjectName(QStringLiteral("chambres"));
   for (const Row& c : chambres) {
-    auto* it =
-        new QListWidgetItem(texteCL(c, "code") + QStringLiteral(" - ") + texteCL(c, "description"), liste);
-    it->setData(Qt::UserRole, texteCL(c, "code"));
+    auto* it = new QListWidgetItem(
+        enTexte::champ(c, "code") + QStringLiteral(" - ") + enTexte::champ(c, "description"), liste);
+    it->setData(Qt::UserRole, enTexte::champ(c, "code"));
   }
   lf->addWidget(liste, 1);
   QPointer<QLineEdit> cible(champ);
@@ -603,7 +592,7 @@ void LitScreen::showAddDialog() {
   champ(d, QStringLiteral("Code"), QStringLiteral("code"));
   QLineEdit* ch = champ(d, QStringLiteral("Chambre"), QStringLiteral("codechambre"));
   ch->setReadOnly(true);
-  new ClicCL(ch, [this, ch] { choisirChambre(ch); });
+  new ChampChoixHopital(ch, [this, ch] { choisirChambre(ch); });
   QPointer<QDialog> pd(d);
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this,
           [this, pd] { lancerTache(addClass(pd), QStringLiteral("Ajout de lit")); });
@@ -613,11 +602,11 @@ void LitScreen::showAddDialog() {
 void LitScreen::showEditDialog(const Row& l) {
   QDialog* d =
       dialogue(QStringLiteral("dialogueModif"), QStringLiteral("Modifier"), QStringLiteral("Modifier"));
-  champ(d, QStringLiteral("Description"), QStringLiteral("description"), texteCL(l, "description"));
+  champ(d, QStringLiteral("Description"), QStringLiteral("description"), enTexte::champ(l, "description"));
   QLineEdit* ch =
-      champ(d, QStringLiteral("Chambre"), QStringLiteral("codechambre"), texteCL(l, "codechambre"));
+      champ(d, QStringLiteral("Chambre"), QStringLiteral("codechambre"), enTexte::champ(l, "codechambre"));
   ch->setReadOnly(true);
-  new ClicCL(ch, [this, ch] { choisirChambre(ch); });
+  new ChampChoixHopital(ch, [this, ch] { choisirChambre(ch); });
   QPointer<QDialog> pd(d);
   const qint64 id = l.value(QStringLiteral("id")).toLongLong();
   connect(d->findChild<QPushButton*>(QStringLiteral("valider")), &QPushButton::clicked, this,

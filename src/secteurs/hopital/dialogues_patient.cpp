@@ -17,10 +17,12 @@
 
 #include "clients/feuilles_clients.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/rendez_vous.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -30,42 +32,12 @@
 #include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
 constexpr int kDureeDP = 4000;
-
-// Calls back when the read-only field it watches is clicked or gets Enter or Space.
-class ClicDP : public QObject {
- public:
-  ClicDP(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
-    champ->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) _action();
-    if (e->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-        _action();
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> _action;
-};
-
-QLabel* libelleDP(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QString texteDP(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
 
 // A dialog of the register: a bold title, a scrolling body, the buttons at the foot.
 QDialog* dialogueDP(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
@@ -75,7 +47,7 @@ QDialog* dialogueDP(QWidget* ecran, const QString& nom, const QString& titre, QV
   d->setWindowTitle(titre);
   d->setModal(true);
   auto* ld = new QVBoxLayout(d);
-  auto* t = libelleDP(titre, d, "titre");
+  auto* t = libelle::simple(titre, d, "titre");
   t->setAlignment(Qt::AlignCenter);
   t->setWordWrap(true);
   ld->addWidget(t);
@@ -99,7 +71,7 @@ QDialog* dialogueDP(QWidget* ecran, const QString& nom, const QString& titre, QV
 
 QLineEdit* champDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                    bool lectureSeule = false) {
-  corps->addWidget(libelleDP(libelle, parent));
+  corps->addWidget(libelle::simple(libelle, parent));
   auto* e = new QLineEdit(parent);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);
@@ -111,7 +83,7 @@ QLineEdit* champDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, 
 
 QComboBox* listeDP(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                    const QStringList& choix, const QString& initial) {
-  corps->addWidget(libelleDP(libelle, parent));
+  corps->addWidget(libelle::simple(libelle, parent));
   auto* c = new QComboBox(parent);
   c->setObjectName(nom);
   c->setAccessibleName(libelle);
@@ -134,7 +106,7 @@ void choisirDP(QWidget* sur, const QString& nom, const QString& titre, const Row
                const std::function<QString(const Row&)>& libelle, std::function<void(const Row&)> choix) {
   QVBoxLayout* corps = nullptr;
   QDialog* f = feuillesClients::feuille(sur, nom, &corps);
-  auto* t = libelleDP(titre, f, "titre");
+  auto* t = libelle::simple(titre, f, "titre");
   corps->addWidget(t);
   for (int i = 0; i < lignes.size(); ++i) {
     auto* b = new QPushButton(libelle(lignes.at(i)), f);
@@ -180,14 +152,14 @@ void choisirChambreDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineE
   choisirDP(
       sur, QStringLiteral("feuilleChambres"), QStringLiteral("Choisissez une chambre"), *r,
       [tarif](const Row& l) {
-        QString t = texteDP(l, "code") + QStringLiteral(" - ") + texteDP(l, "description");
+        QString t = enTexte::champ(l, "code") + QStringLiteral(" - ") + enTexte::champ(l, "description");
         if (tarif)
           t += QStringLiteral(" (") + montants::formatPlain(l.value(QStringLiteral("tarif")).toDouble()) +
                QStringLiteral("/jr)");
         return t;
       },
       [chambre, lit](const Row& l) {
-        if (chambre) chambre->setText(texteDP(l, "code"));
+        if (chambre) chambre->setText(enTexte::champ(l, "code"));
         if (lit) lit->clear();
       });
 }
@@ -199,9 +171,11 @@ void choisirLitDP(QWidget* sur, QPointer<QLineEdit> chambre, QPointer<QLineEdit>
   if (!r) return;
   choisirDP(
       sur, QStringLiteral("feuilleLits"), QStringLiteral("Choisissez un Lit"), *r,
-      [](const Row& l) { return texteDP(l, "code") + QStringLiteral(" - ") + texteDP(l, "description"); },
+      [](const Row& l) {
+        return enTexte::champ(l, "code") + QStringLiteral(" - ") + enTexte::champ(l, "description");
+      },
       [lit](const Row& l) {
-        if (lit) lit->setText(texteDP(l, "code"));
+        if (lit) lit->setText(enTexte::champ(l, "code"));
       });
 }
 
@@ -218,7 +192,7 @@ QCoro::Task<> choisirHeureDP(QPointer<QWidget> sur, QPointer<QLineEdit> champ) {
   d->setWindowTitle(QStringLiteral("Heure de rendez-vous prochain"));
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 20, 22, 16);
-  l->addWidget(libelleDP(d->windowTitle(), d, "titre"));
+  l->addWidget(libelle::simple(d->windowTitle(), d, "titre"));
   auto* heure = new QTimeEdit(horloge::maintenant().time(), d);
   heure->setObjectName(QStringLiteral("champHeure"));
   heure->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -343,14 +317,21 @@ void FormulaireConsultationDP::construire(QVBoxLayout* corps, QHBoxLayout* pied)
   QDialog* d = _d;
   QPointer<QLineEdit> chambre(_chambre), lit(_lit), medecin(_medecin), id(_idMedecin), date(_date),
       heure(_heure);
-  new ClicDP(_chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, false); });
-  new ClicDP(_lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); });
-  new ClicDP(_medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); });
-  new ClicDP(_date, [d, date] {
-    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
-                QStringLiteral("Consultation"));
-  });
-  new ClicDP(_heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); });
+  new ChampChoixHopital(
+      _chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, false); }, true);
+  new ChampChoixHopital(
+      _lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
+  new ChampChoixHopital(
+      _medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
+  new ChampChoixHopital(
+      _date,
+      [d, date] {
+        lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                    QStringLiteral("Consultation"));
+      },
+      true);
+  new ChampChoixHopital(
+      _heure, [d, heure] { lancerTache(choisirHeureDP(d, heure), QStringLiteral("Consultation")); }, true);
   _enregistrer = boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   connect(_enregistrer, &QPushButton::clicked, this,
           [this] { lancerTache(enregistrer(), QStringLiteral("Consultation")); });
@@ -427,7 +408,7 @@ ChampClinique::ChampClinique(const QString& libelle, const QString& colonne, QWi
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(2);
-  l->addWidget(libelleDP(libelle, this));
+  l->addWidget(libelle::simple(libelle, this));
   _editeur = new QPlainTextEdit(this);
   _editeur->setObjectName(colonne);
   _editeur->setAccessibleName(libelle);
@@ -516,7 +497,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
                           QStringLiteral("Paiement - ") + nom + QLatin1Char(' ') + prenom, &corps, &pied);
   d->resize(d->width(), qMin(d->height(), 360));
   QWidget* p = corps->parentWidget();
-  auto* titre = libelleDP(QStringLiteral("Consultation"), p, "accent");
+  auto* titre = libelle::simple(QStringLiteral("Consultation"), p, "accent");
   titre->setAlignment(Qt::AlignCenter);
   corps->addWidget(titre);
   const double reste = double(montants::centimes(cout) - montants::centimes(paye)) / 100.0;
@@ -524,7 +505,7 @@ QCoro::Task<> paiement(QWidget* ecran, QString nom, QString prenom, QString cons
        {std::pair{QStringLiteral("Total à payer : ") + montants::formatPlain(cout), "totalAPayer"},
         std::pair{QStringLiteral("Total Payé : ") + montants::formatPlain(paye), "totalPaye"},
         std::pair{QStringLiteral("Reste : ") + montants::formatPlain(reste), "reste"}}) {
-    auto* l = libelleDP(texte, p, "discret");
+    auto* l = libelle::simple(texte, p, "discret");
     l->setObjectName(QString::fromLatin1(nomL));
     l->setAlignment(Qt::AlignCenter);
     corps->addWidget(l);
@@ -579,11 +560,16 @@ QCoro::Task<bool> hospitaliser(QWidget* ecran, QString nom, QString prenom, QStr
   QPointer<QLineEdit> debut =
       champDP(p, corps, QStringLiteral("Date debut"), QStringLiteral("dateDebut"), true);
   corps->addStretch(1);
-  new ClicDP(chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); });
-  new ClicDP(lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); });
-  new ClicDP(debut, [d, debut] {
-    lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
-  });
+  new ChampChoixHopital(
+      chambre, [d, chambre, lit] { choisirChambreDP(d, chambre, lit, true); }, true);
+  new ChampChoixHopital(
+      lit, [d, chambre, lit] { choisirLitDP(d, chambre, lit); }, true);
+  new ChampChoixHopital(
+      debut,
+      [d, debut] {
+        lancerTache(choisirDateDP(d, debut, QStringLiteral("Date debut")), QStringLiteral("Hospitaliser"));
+      },
+      true);
   BoutonOccupe* enregistrer =
       boutonsDP(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"));
   auto admis = std::make_shared<bool>(false);
@@ -616,9 +602,12 @@ void choisirMedecin(QWidget* sur, const QString& titre, const QString& separateu
   if (!r) return;
   choisirDP(
       sur, QStringLiteral("feuilleMedecins"), titre, *r,
-      [separateur](const Row& l) { return texteDP(l, "nom") + separateur + texteDP(l, "prenom"); },
+      [separateur](const Row& l) {
+        return enTexte::champ(l, "nom") + separateur + enTexte::champ(l, "prenom");
+      },
       [choix = std::move(choix)](const Row& l) {
-        choix(texteDP(l, "nom") + QLatin1Char(' ') + texteDP(l, "prenom"), texteDP(l, "iu"));
+        choix(enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"),
+              enTexte::champ(l, "iu"));
       });
 }
 
@@ -639,20 +628,27 @@ QCoro::Task<> rendezvous(QWidget* ecran, QString telephone, QString nom, QString
   QPointer<QLineEdit> medecin = champDP(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"), true);
   QPointer<QLineEdit> id = champDP(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("idMedecin"));
   corps->addStretch(1);
-  new ClicDP(date, [d, date] {
-    lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
-                QStringLiteral("Rendez-vous"));
-  });
-  new ClicDP(heure, [d, heure] {
-    lancerTache(
-        [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
-          const std::optional<QTime> t = co_await dialogueHeure::choisir(
-              sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
-          if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
-        }(d, heure),
-        QStringLiteral("Rendez-vous"));
-  });
-  new ClicDP(medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); });
+  new ChampChoixHopital(
+      date,
+      [d, date] {
+        lancerTache(choisirDateDP(d, date, QStringLiteral("Date de rendez-vous prochain")),
+                    QStringLiteral("Rendez-vous"));
+      },
+      true);
+  new ChampChoixHopital(
+      heure,
+      [d, heure] {
+        lancerTache(
+            [](QPointer<QDialog> sur, QPointer<QLineEdit> champ) -> QCoro::Task<> {
+              const std::optional<QTime> t = co_await dialogueHeure::choisir(
+                  sur, QStringLiteral("Heure de rendez-vous prochain"), horloge::maintenant().time());
+              if (t && champ) champ->setText(t->toString(QStringLiteral("HH:mm")));
+            }(d, heure),
+            QStringLiteral("Rendez-vous"));
+      },
+      true);
+  new ChampChoixHopital(
+      medecin, [d, medecin, id] { choisirMedecinDP(d, medecin, id); }, true);
   BoutonOccupe* confirmer = boutonsDP(d, pied, QStringLiteral("Confirmer"), QStringLiteral("confirmer"));
   QPointer<QDialog> pd(d);
   QObject::connect(confirmer, &QPushButton::clicked, d, [=] {

@@ -3,21 +3,17 @@
 #include <QFontMetricsF>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/polices_pdf.h"
 #include "secteurs/hopital/soins_patient.h"
 
 namespace {
-QString prefDS(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QString texteDS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-
 StylePdf centreDS(double taille, bool gras = false) {
   return StylePdf{taille, gras, false, Qt::black, AlignementPdf::centre};
 }
@@ -49,8 +45,8 @@ TableauPdf& tableauDS(DocumentPdf& doc, std::vector<ColonnePdf> colonnes, double
 
 // Description, form and dosage on three lines of one cell.
 QString descriptionDS(const Row& s) {
-  return texteDS(s, "description") + QLatin1Char('\n') + texteDS(s, "forme_pharmac") + QLatin1Char('\n') +
-         texteDS(s, "dosage");
+  return enTexte::champ(s, "description") + QLatin1Char('\n') + enTexte::champ(s, "forme_pharmac") +
+         QLatin1Char('\n') + enTexte::champ(s, "dosage");
 }
 
 struct DeviseDS {
@@ -63,20 +59,23 @@ struct DeviseDS {
 
 DeviseDS deviseDS() {
   DeviseDS d;
-  const std::optional<double> t = lecteurNombre::lire(prefDS("taux", QStringLiteral("1")));
+  const std::optional<double> t =
+      lecteurNombre::lire(preference::texte(QStringLiteral("taux"), QStringLiteral("1")));
   d.taux = t ? *t : 1;
-  d.convertir =
-      prefDS("convertir_enfc", QStringLiteral("non")).toLower() == QLatin1String("oui") && d.taux > 0;
-  d.unite = d.convertir ? QStringLiteral("FC") : prefDS("devise", QStringLiteral("USD"));
+  d.convertir = preference::texte(QStringLiteral("convertir_enfc"), QStringLiteral("non")).toLower() ==
+                    QLatin1String("oui") &&
+                d.taux > 0;
+  d.unite =
+      d.convertir ? QStringLiteral("FC") : preference::texte(QStringLiteral("devise"), QStringLiteral("USD"));
   return d;
 }
 
 SoinsSejour soinsDS(const QString& titre, const Row& p, const QDateTime& moment) {
   SoinsSejour s;
   s.entete = documentsSejour::enTete(titre, moment);
-  s.patient = texteDS(p, "nom") + QLatin1Char(' ') + texteDS(p, "prenom");
-  s.dateNaissance = texteDS(p, "date_naissance");
-  s.genre = texteDS(p, "genre");
+  s.patient = enTexte::champ(p, "nom") + QLatin1Char(' ') + enTexte::champ(p, "prenom");
+  s.dateNaissance = enTexte::champ(p, "date_naissance");
+  s.genre = enTexte::champ(p, "genre");
   return s;
 }
 
@@ -112,19 +111,19 @@ void fermer(DocumentPdf& doc, const EnTeteSejour& e) {
 }
 
 EnTeteSejour enTete(const QString& titre, const QDateTime& moment) {
-  return {prefDS("entreprise"),
+  return {preference::texte(QStringLiteral("entreprise")),
           titre,
-          prefDS("adresse"),
-          prefDS("telephone"),
+          preference::texte(QStringLiteral("adresse")),
+          preference::texte(QStringLiteral("telephone")),
           moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")),
-          prefDS("meruva") == QLatin1String("oui")};
+          preference::texte(QStringLiteral("meruva")) == QLatin1String("oui")};
 }
 
 std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& moment) {
   auto& db = DatabaseService::instance();
   const std::optional<Row> p = patientDS(lit.idPatient);
   if (!p) return std::nullopt;
-  const std::optional<int> jours = sejourHopital::joursDepuis(texteDS(*p, "date_debut"), moment);
+  const std::optional<int> jours = sejourHopital::joursDepuis(enTexte::champ(*p, "date_debut"), moment);
   if (!jours) throw RefusHopital(QStringLiteral("Date de début d'hospitalisation invalide."));
   const DeviseDS d = deviseDS();
   const QString idm = sejourHopital::idm(), idSuc = sejourHopital::idSuc();
@@ -141,17 +140,17 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
 
   FactureSejour f;
   f.entete = enTete(kTitreFacture, moment);
-  f.patient =
-      texteDS(*p, "genre") + QLatin1Char(' ') + texteDS(*p, "nom") + QLatin1Char(' ') + texteDS(*p, "prenom");
-  f.dateNaissance = texteDS(*p, "date_naissance");
-  f.dateDebut = texteDS(*p, "date_debut");
+  f.patient = enTexte::champ(*p, "genre") + QLatin1Char(' ') + enTexte::champ(*p, "nom") + QLatin1Char(' ') +
+              enTexte::champ(*p, "prenom");
+  f.dateNaissance = enTexte::champ(*p, "date_naissance");
+  f.dateDebut = enTexte::champ(*p, "date_debut");
   double soins = 0;
   int n = 0;
   for (const Row& l : lignes) {
     const double prix = d.en(l.value(QStringLiteral("prix")).toDouble());
     soins += prix;
-    f.soins << QStringList{QString::number(++n), texteDS(l, "date_operation"), texteDS(l, "designation"),
-                           d.fixe(prix)};
+    f.soins << QStringList{QString::number(++n), enTexte::champ(l, "date_operation"),
+                           enTexte::champ(l, "designation"), d.fixe(prix)};
   }
   const double hebergement = d.en(*jours * lit.tarifJournalier);
   f.soins << QStringList{
@@ -166,8 +165,8 @@ std::optional<FactureSejour> lireFacture(const LitSejour& lit, const QDateTime& 
   for (const Row& l : paiements) {
     const double pv = d.en(l.value(QStringLiteral("pv")).toDouble());
     paye += pv;
-    f.paiements << QStringList{QString::number(++n), texteDS(l, "date_operation"), texteDS(l, "produit"),
-                               montants::formatPlain(pv)};
+    f.paiements << QStringList{QString::number(++n), enTexte::champ(l, "date_operation"),
+                               enTexte::champ(l, "produit"), montants::formatPlain(pv)};
   }
   f.paiements << QStringList{{}, {}, QStringLiteral("Total payé"), d.fixe(paye)};
   f.solde = d.fixe(aPayer - paye);
@@ -182,12 +181,13 @@ std::optional<SoinsSejour> lireDetail(const LitSejour& lit, const QDateTime& mom
   for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
     s.lignes << QStringList{QString::number(++n),
                             descriptionDS(l),
-                            texteDS(l, "quantite"),
-                            texteDS(l, "heures"),
-                            texteDS(l, "duree") + QStringLiteral(" jour(s)\ndu ") + texteDS(l, "date_debut") +
-                                QStringLiteral("\nau") + texteDS(l, "date_fin"),
-                            texteDS(l, "medecin"),
-                            texteDS(l, "frequence")};
+                            enTexte::champ(l, "quantite"),
+                            enTexte::champ(l, "heures"),
+                            enTexte::champ(l, "duree") + QStringLiteral(" jour(s)\ndu ") +
+                                enTexte::champ(l, "date_debut") + QStringLiteral("\nau") +
+                                enTexte::champ(l, "date_fin"),
+                            enTexte::champ(l, "medecin"),
+                            enTexte::champ(l, "frequence")};
   return s;
 }
 
@@ -204,13 +204,13 @@ std::optional<SoinsSejour> lireOrdonnance(const LitSejour& lit, const QString& i
   if (!p) return std::nullopt;
   SoinsSejour s = soinsDS(kTitreOrdonnance, *p, moment);
   const Row& d = m.first();
-  s.medecin = texteDS(d, "nom") + QLatin1Char(' ') + texteDS(d, "prenom");
-  s.specialisation = texteDS(d, "specialisation");
-  s.email = texteDS(d, "email");
+  s.medecin = enTexte::champ(d, "nom") + QLatin1Char(' ') + enTexte::champ(d, "prenom");
+  s.specialisation = enTexte::champ(d, "specialisation");
+  s.email = enTexte::champ(d, "email");
   int n = 0;
   for (const Row& l : sejourHopital::soinsDuLit(lit.codeChambre, lit.codeLit))
-    s.lignes << QStringList{QString::number(++n), descriptionDS(l), texteDS(l, "quantite"),
-                            texteDS(l, "frequence")};
+    s.lignes << QStringList{QString::number(++n), descriptionDS(l), enTexte::champ(l, "quantite"),
+                            enTexte::champ(l, "frequence")};
   return s;
 }
 

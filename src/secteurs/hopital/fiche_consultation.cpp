@@ -3,16 +3,16 @@
 #include <QPainter>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "recus/totaux_facture.h"
 #include "secteurs/hopital/soins_patient.h"
 
 namespace {
-QString prefFC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-
 // Label and value side by side, widths 1 to 2, every border ruled.
 class TableauFicheFC : public BlocPdf {
  public:
@@ -43,8 +43,6 @@ class TableauFicheFC : public BlocPdf {
  private:
   QList<std::pair<QString, QString>> _lignes;
 };
-
-QString texteFC(const Row& r, const char* col) { return r.value(QString::fromLatin1(col)).toString(); }
 }  // namespace
 
 namespace ficheConsultation {
@@ -63,7 +61,9 @@ Montants montants(double cout, double paye, const QString& devise, const QString
 
 std::optional<FicheConsultation> lire(const QDateTime& moment) {
   auto& db = DatabaseService::instance();
-  const QString facture = prefFC("facture"), idm = prefFC("idm"), idSuc = prefFC("idsuc");
+  const QString facture = preference::texte(QStringLiteral("facture")),
+                idm = preference::texte(QStringLiteral("idm")),
+                idSuc = preference::texte(QStringLiteral("idsuc"));
   const Rows c = db.rawQuery(
       QStringLiteral(
           "SELECT  id_patient,iu, nom, prenom, cout_consultation AS total, montant_paye, medecin, "
@@ -82,43 +82,45 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   const Row& pa = p.first();
 
   FicheConsultation f;
-  f.entreprise = prefFC("entreprise");
-  f.succursale = prefFC("nomsuccursale");
-  f.info = prefFC("info");
-  f.adresse = prefFC("adresse");
-  f.telephone = prefFC("telephone");
-  f.agent = prefFC("nom");
+  f.entreprise = preference::texte(QStringLiteral("entreprise"));
+  f.succursale = preference::texte(QStringLiteral("nomsuccursale"));
+  f.info = preference::texte(QStringLiteral("info"));
+  f.adresse = preference::texte(QStringLiteral("adresse"));
+  f.telephone = preference::texte(QStringLiteral("telephone"));
+  f.agent = preference::texte(QStringLiteral("nom"));
   f.date = moment.toString(QStringLiteral("yyyy-MM-dd H:m:s"));
   f.numero = facture;
-  f.medecin = texteFC(k, "medecin");
-  f.pied = prefFC("meruva") == QLatin1String("oui");
-  const Montants m = montants(k.value(QStringLiteral("total")).toDouble(),
-                              k.value(QStringLiteral("montant_paye")).toDouble(), prefFC("devise"),
-                              prefFC("convertir_enfc"), prefFC("taux"));
+  f.medecin = enTexte::champ(k, "medecin");
+  f.pied = preference::texte(QStringLiteral("meruva")) == QLatin1String("oui");
+  const Montants m = montants(
+      k.value(QStringLiteral("total")).toDouble(), k.value(QStringLiteral("montant_paye")).toDouble(),
+      preference::texte(QStringLiteral("devise")), preference::texte(QStringLiteral("convertir_enfc")),
+      preference::texte(QStringLiteral("taux")));
   const auto somme = [&m](double v) { return montants::formatPlain(v) + QLatin1Char(' ') + m.devise; };
   f.lignes = {
-      {QStringLiteral("Patient(e) : "), texteFC(pa, "nom") + QLatin1Char(' ') + texteFC(pa, "prenom")},
-      {QStringLiteral("Civilité : "), texteFC(pa, "genre")},
-      {QStringLiteral("Date de naissance : "), texteFC(pa, "date_naissance")},
-      {QStringLiteral("Téléphone : "), texteFC(pa, "telephone")},
-      {QStringLiteral("Date de la Consultation: "), texteFC(k, "date_consultation")},
-      {QStringLiteral("Motif de la Consultation : "), texteFC(k, "motif_consultation")},
-      {QStringLiteral("Antécédents Médicaux : "), texteFC(k, "antecedents")},
-      {QStringLiteral("Symptômes Actuels: "), texteFC(k, "symptomes")},
-      {QStringLiteral("Examens Cliniques"), texteFC(k, "examens_cliniques")},
-      {QStringLiteral("Examens Physique"), texteFC(k, "examens_physique")},
-      {QStringLiteral("Diagnostic"), texteFC(k, "diagnostic")},
-      {QStringLiteral("Traitement proposé"), texteFC(k, "traitement")},
-      {QStringLiteral("Examens Complémentaires"), texteFC(k, "examens_complementaires")},
-      {QStringLiteral("Type de Consultation"), texteFC(k, "type_consultation")},
-      {QStringLiteral("Observations"), texteFC(k, "observations")},
-      {QStringLiteral("Date de Prochaine Consultation"), texteFC(k, "prochaine_consultation")},
-      {QStringLiteral("Heure de Prochain RDV"), texteFC(k, "heure_prochain")},
+      {QStringLiteral("Patient(e) : "),
+       enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom")},
+      {QStringLiteral("Civilité : "), enTexte::champ(pa, "genre")},
+      {QStringLiteral("Date de naissance : "), enTexte::champ(pa, "date_naissance")},
+      {QStringLiteral("Téléphone : "), enTexte::champ(pa, "telephone")},
+      {QStringLiteral("Date de la Consultation: "), enTexte::champ(k, "date_consultation")},
+      {QStringLiteral("Motif de la Consultation : "), enTexte::champ(k, "motif_consultation")},
+      {QStringLiteral("Antécédents Médicaux : "), enTexte::champ(k, "antecedents")},
+      {QStringLiteral("Symptômes Actuels: "), enTexte::champ(k, "symptomes")},
+      {QStringLiteral("Examens Cliniques"), enTexte::champ(k, "examens_cliniques")},
+      {QStringLiteral("Examens Physique"), enTexte::champ(k, "examens_physique")},
+      {QStringLiteral("Diagnostic"), enTexte::champ(k, "diagnostic")},
+      {QStringLiteral("Traitement proposé"), enTexte::champ(k, "traitement")},
+      {QStringLiteral("Examens Complémentaires"), enTexte::champ(k, "examens_complementaires")},
+      {QStringLiteral("Type de Consultation"), enTexte::champ(k, "type_consultation")},
+      {QStringLiteral("Observations"), enTexte::champ(k, "observations")},
+      {QStringLiteral("Date de Prochaine Consultation"), enTexte::champ(k, "prochaine_consultation")},
+      {QStringLiteral("Heure de Prochain RDV"), enTexte::champ(k, "heure_prochain")},
       {QStringLiteral("Coût de consultation "), somme(m.cout)},
       {QStringLiteral("Total payé "), somme(m.paye)},
       {QStringLiteral("Reste à payer "), somme(m.reste)},
-      {QStringLiteral("Statut de Paiement"), texteFC(k, "statut_paiement")},
-      {QStringLiteral("Mode de Paiement"), texteFC(k, "mode_paiement")},
+      {QStringLiteral("Statut de Paiement"), enTexte::champ(k, "statut_paiement")},
+      {QStringLiteral("Mode de Paiement"), enTexte::champ(k, "mode_paiement")},
   };
   return f;
 }

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
@@ -32,6 +33,7 @@
 #include "core/preferences_store.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
+#include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/historique_consultations.h"
 #include "secteurs/hopital/rapports_consultations.h"
@@ -44,6 +46,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
@@ -51,10 +54,6 @@
 namespace {
 constexpr int kDureeHC = 4000;
 constexpr int kSeuilGlisseHC = CarteGlissable::kSeuil;  // as on the registers' cards
-
-QString texteHC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
-double nombreHC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toDouble(); }
-QString montantHC(const Row& l, const char* c) { return montants::formatFixe(nombreHC(l, c)); }
 
 QRect carteHC(const QRect& cellule) { return cellule.adjusted(12, 5, -12, -5); }
 QRect boutonImprimerHC(const QRect& cellule) {
@@ -93,28 +92,6 @@ QIcon iconeHC(char genre) {
     }
   });
 }
-
-// Calls back when the read-only field it watches is clicked or gets Enter or Space.
-class ClicHC : public QObject {
- public:
-  ClicHC(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
-    champ->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) _action();
-    if (e->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-        _action();
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> _action;
-};
 
 // The cards, painted: four lines, each with a left and a right part.
 class DelegueConsultations : public QStyledItemDelegate {
@@ -171,14 +148,16 @@ class DelegueConsultations : public QStyledItemDelegate {
       p->setPen(couleurDroite);
       if (!adroite.isEmpty()) p->drawText(rd, Qt::AlignRight | Qt::AlignVCenter, adroite);
     };
-    ligne(0, texteHC(l, "nom") + QLatin1Char(' ') + texteHC(l, "prenom"), {}, c.texte, true);
+    ligne(0, enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"), {}, c.texte, true);
     dessinerImprimanteHC(*p, boutonImprimerHC(o.rect), c.lien);
-    ligne(1, texteHC(l, "iu"), QStringLiteral("Total : ") + montantHC(l, "cout_consultation"), c.texte,
-          false);
-    ligne(2, texteHC(l, "date_consultation"), montantHC(l, "montant_paye"), c.texte, false);
-    ligne(3, texteHC(l, "medecin"),
-          QStringLiteral("Reste : ") +
-              montants::formatFixe(nombreHC(l, "cout_consultation") - nombreHC(l, "montant_paye")),
+    ligne(1, enTexte::champ(l, "iu"),
+          QStringLiteral("Total : ") + montants::formatFixe(lecteurNombre::champ(l, "cout_consultation")),
+          c.texte, false);
+    ligne(2, enTexte::champ(l, "date_consultation"),
+          montants::formatFixe(lecteurNombre::champ(l, "montant_paye")), c.texte, false);
+    ligne(3, enTexte::champ(l, "medecin"),
+          QStringLiteral("Reste : ") + montants::formatFixe(lecteurNombre::champ(l, "cout_consultation") -
+                                                            lecteurNombre::champ(l, "montant_paye")),
           c.erreur, false);
     p->restore();
   }
@@ -188,13 +167,6 @@ class DelegueConsultations : public QStyledItemDelegate {
   Decalage _decalage;
 };
 
-QLabel* libelleHC(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // A dialog with a bold title, a scrolling body and its buttons at the foot.
 QDialog* dialogueHC(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
                     QHBoxLayout** pied, int hauteur) {
@@ -203,7 +175,7 @@ QDialog* dialogueHC(QWidget* ecran, const QString& nom, const QString& titre, QV
   d->setWindowTitle(titre);
   d->setModal(true);
   auto* ld = new QVBoxLayout(d);
-  auto* t = libelleHC(titre, d, "titre");
+  auto* t = libelle::simple(titre, d, "titre");
   t->setWordWrap(true);
   ld->addWidget(t);
   auto* defile = new QScrollArea(d);
@@ -226,7 +198,7 @@ QDialog* dialogueHC(QWidget* ecran, const QString& nom, const QString& titre, QV
 
 QLineEdit* champHC(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                    const QString& valeur, bool lectureSeule = false) {
-  corps->addWidget(libelleHC(libelle, parent));
+  corps->addWidget(libelle::simple(libelle, parent));
   auto* e = new QLineEdit(valeur, parent);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);
@@ -266,11 +238,14 @@ QLineEdit* champDateRapportHC(QDialog* d, QVBoxLayout* corps, const QString& lib
   e->addAction(iconeHC('c'), QLineEdit::TrailingPosition);
   QPointer<QLineEdit> pe(e);
   QPointer<QDialog> pd(d);
-  new ClicHC(e, [pd, pe, libelle, cible] {
-    lancerTache(choisirDateHC(pd.data(), pe, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1),
-                              [cible](QDate j) { *cible = j; }),
-                QStringLiteral("Rapport des consultations"));
-  });
+  new ChampChoixHopital(
+      e,
+      [pd, pe, libelle, cible] {
+        lancerTache(choisirDateHC(pd.data(), pe, libelle, QDate(2020, 1, 1), QDate(3100, 1, 1),
+                                  [cible](QDate j) { *cible = j; }),
+                    QStringLiteral("Rapport des consultations"));
+      },
+      true);
   return e;
 }
 // What the edit dialog holds, in the order it is written.
@@ -314,8 +289,8 @@ int ModeleConsultations::rowCount(const QModelIndex& parent) const {
 QVariant ModeleConsultations::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::AccessibleTextRole) return {};
   const Row& l = ligne(index.row());
-  return texteHC(l, "nom") + QLatin1Char(' ') + texteHC(l, "prenom") + QStringLiteral(", ") +
-         texteHC(l, "iu");
+  return enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom") + QStringLiteral(", ") +
+         enTexte::champ(l, "iu");
 }
 
 // ---- screen ----
@@ -342,8 +317,8 @@ HistoriqueConsulationsScreen::HistoriqueConsulationsScreen(QWidget* parent) : QW
   lb->addWidget(retour);
   auto* titres = new QVBoxLayout;
   titres->setSpacing(0);
-  titres->addWidget(libelleHC(QStringLiteral("Consultations"), barre, "titre"));
-  _total = libelleHC(QStringLiteral("Total : ") + montants::formatFixe(0), barre);
+  titres->addWidget(libelle::simple(QStringLiteral("Consultations"), barre, "titre"));
+  _total = libelle::simple(QStringLiteral("Total : ") + montants::formatFixe(0), barre);
   _total->setObjectName(QStringLiteral("totalJour"));
   titres->addWidget(_total);
   lb->addLayout(titres, 1);
@@ -519,8 +494,8 @@ QCoro::Task<> HistoriqueConsulationsScreen::demanderSuppression(Row ligne) {
 }
 
 void HistoriqueConsulationsScreen::reimprimer(const Row& ligne) {
-  soinsPatient::remettreFiche(texteHC(ligne, "iu"),
-                              texteHC(ligne, "nom") + QLatin1Char(' ') + texteHC(ligne, "prenom"));
+  soinsPatient::remettreFiche(enTexte::champ(ligne, "iu"), enTexte::champ(ligne, "nom") + QLatin1Char(' ') +
+                                                               enTexte::champ(ligne, "prenom"));
   Navigateur::de(this)->push(QStringLiteral("ImprimerConsultationScreen"));
 }
 
@@ -622,20 +597,21 @@ bool HistoriqueConsulationsScreen::eventFilter(QObject* objet, QEvent* evenement
 QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran, const Row& ligne) {
   QVBoxLayout* corps = nullptr;
   QHBoxLayout* pied = nullptr;
-  QDialog* d = dialogueHC(
-      ecran, QStringLiteral("dialogueModifConsultation"),
-      QStringLiteral("Consultation : ") + texteHC(ligne, "nom") + QLatin1Char(' ') + texteHC(ligne, "prenom"),
-      &corps, &pied, 760);
+  QDialog* d = dialogueHC(ecran, QStringLiteral("dialogueModifConsultation"),
+                          QStringLiteral("Consultation : ") + enTexte::champ(ligne, "nom") +
+                              QLatin1Char(' ') + enTexte::champ(ligne, "prenom"),
+                          &corps, &pied, 760);
   QWidget* p = corps->parentWidget();
-  champHC(p, corps, QStringLiteral("Téléphobe"), QStringLiteral("telephone"), texteHC(ligne, "telephone"));
+  champHC(p, corps, QStringLiteral("Téléphobe"), QStringLiteral("telephone"),
+          enTexte::champ(ligne, "telephone"));
   for (const auto& [libelle, colonne] :
        {std::pair{"Motif", "motif_consultation"}, std::pair{"Antécédents", "antecedents"},
         std::pair{"Symptômes", "symptomes"}, std::pair{"Examen Clinique", "examens_cliniques"},
         std::pair{"Examen Physique", "examens_physique"}, std::pair{"Diagnostic", "diagnostic"},
         std::pair{"Traitement", "traitement"}, std::pair{"Examen complémentaire", "examens_complementaires"},
         std::pair{"Observations", "observations"}}) {
-    corps->addWidget(libelleHC(QString::fromUtf8(libelle), p));
-    auto* e = new QPlainTextEdit(texteHC(ligne, colonne), p);
+    corps->addWidget(libelle::simple(QString::fromUtf8(libelle), p));
+    auto* e = new QPlainTextEdit(enTexte::champ(ligne, colonne), p);
     e->setObjectName(QString::fromLatin1(colonne));
     e->setAccessibleName(QString::fromUtf8(libelle));
     e->setTabChangesFocus(true);
@@ -646,39 +622,48 @@ QDialog* HistoriqueConsulationsScreen::showEditConsultationDialog(QWidget* ecran
   }
   QPointer<QLineEdit> prochaine =
       champHC(p, corps, QStringLiteral("Date prochain rendez-vous"), QStringLiteral("prochaine_consultation"),
-              texteHC(ligne, "prochaine_consultation"), true);
+              enTexte::champ(ligne, "prochaine_consultation"), true);
   QPointer<QLineEdit> heure =
       champHC(p, corps, QStringLiteral("Heure du prochain rendez-vous"), QStringLiteral("heure_prochain"),
-              texteHC(ligne, "heure_prochain"), true);
+              enTexte::champ(ligne, "heure_prochain"), true);
   QPointer<QLineEdit> medecin = champHC(p, corps, QStringLiteral("Medecin"), QStringLiteral("medecin"),
-                                        texteHC(ligne, "medecin"), true);
+                                        enTexte::champ(ligne, "medecin"), true);
   QPointer<QLineEdit> id = champHC(p, corps, QStringLiteral("ID Médécin"), QStringLiteral("id_medecin"),
-                                   texteHC(ligne, "id_medecin"));
+                                   enTexte::champ(ligne, "id_medecin"));
   QLineEdit* cout = champHC(p, corps, QStringLiteral("Coût"), QStringLiteral("cout_consultation"),
-                            texteHC(ligne, "cout_consultation"));
+                            enTexte::champ(ligne, "cout_consultation"));
   cout->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   QLineEdit* paye = champHC(p, corps, QStringLiteral("Montant Payé"), QStringLiteral("montant_paye"),
-                            texteHC(ligne, "montant_paye"));
+                            enTexte::champ(ligne, "montant_paye"));
   paye->setEnabled(false);
   corps->addStretch(1);
   QPointer<QDialog> pd(d);
-  new ClicHC(prochaine, [pd, prochaine] {
-    lancerTache(choisirDateHC(pd.data(), prochaine, QStringLiteral("Date prochain rendez-vous"),
-                              QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
-                QStringLiteral("Historique des consultations"));
-  });
-  new ClicHC(heure, [pd, heure] {
-    lancerTache(choisirHeureHC(pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
-                QStringLiteral("Historique des consultations"));
-  });
-  new ClicHC(medecin, [pd, medecin, id] {
-    if (!pd) return;
-    patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
-                                    [medecin, id](const QString& nom, const QString& iu) {
-                                      if (medecin) medecin->setText(nom);
-                                      if (id) id->setText(iu);
-                                    });
-  });
+  new ChampChoixHopital(
+      prochaine,
+      [pd, prochaine] {
+        lancerTache(choisirDateHC(pd.data(), prochaine, QStringLiteral("Date prochain rendez-vous"),
+                                  QDate(2000, 1, 1), QDate(2101, 1, 1), {}),
+                    QStringLiteral("Historique des consultations"));
+      },
+      true);
+  new ChampChoixHopital(
+      heure,
+      [pd, heure] {
+        lancerTache(choisirHeureHC(pd.data(), heure, QStringLiteral("Heure du prochain rendez-vous")),
+                    QStringLiteral("Historique des consultations"));
+      },
+      true);
+  new ChampChoixHopital(
+      medecin,
+      [pd, medecin, id] {
+        if (!pd) return;
+        patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médécin"), QStringLiteral(" - "),
+                                        [medecin, id](const QString& nom, const QString& iu) {
+                                          if (medecin) medecin->setText(nom);
+                                          if (id) id->setText(iu);
+                                        });
+      },
+      true);
   QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   QPushButton* modifier = boutonHC(d, pied, QStringLiteral("Modifier"), QStringLiteral("modifier"), "succes");
   modifier->setDefault(true);
@@ -699,7 +684,7 @@ QCoro::Task<> HistoriqueConsulationsScreen::enregistrerEdition(QDialog* dialogue
   co_await DatabaseService::instance().database();
   if (!self || !d) co_return;
   try {
-    const int n = historiqueConsultations::modifier(texteHC(ligne, "iu"), e);
+    const int n = historiqueConsultations::modifier(enTexte::champ(ligne, "iu"), e);
     if (n < 1) {
       Avis::erreur(QStringLiteral("Échec de la mise à jour"), kDureeHC, fenetre);
     } else {
@@ -766,15 +751,18 @@ QDialog* HistoriqueConsulationsScreen::_selectDateRangeRDV() {
   id->hide();
   corps->addStretch(1);
   QPointer<QDialog> pd(d);
-  new ClicHC(medecin, [pd, medecin, id, choix] {
-    if (!pd) return;
-    patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
-                                    [medecin, id, choix](const QString& nom, const QString& iu) {
-                                      *choix = {nom, iu};
-                                      if (medecin) medecin->setText(nom);
-                                      if (id) id->setText(iu);
-                                    });
-  });
+  new ChampChoixHopital(
+      medecin,
+      [pd, medecin, id, choix] {
+        if (!pd) return;
+        patientsHopital::choisirMedecin(pd, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
+                                        [medecin, id, choix](const QString& nom, const QString& iu) {
+                                          *choix = {nom, iu};
+                                          if (medecin) medecin->setText(nom);
+                                          if (id) id->setText(iu);
+                                        });
+      },
+      true);
   QPushButton* annuler = boutonHC(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   QPushButton* valider = boutonHC(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
   valider->setDefault(true);

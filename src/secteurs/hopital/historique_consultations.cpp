@@ -2,25 +2,25 @@
 
 #include "core/database_service.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/hopital/soins_patient.h"
 
 namespace historiqueConsultations {
-namespace {
-QString prefHC(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-}  // namespace
 
 Rows charger() {
   return DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT * FROM consultations WHERE status = ? AND idm=? and id_suc=? ORDER BY id DESC"),
-      {QStringLiteral("0"), prefHC("idm"), prefHC("idsuc")});
+      {QStringLiteral("0"), preference::texte(QStringLiteral("idm")),
+       preference::texte(QStringLiteral("idsuc"))});
 }
 
 double totalDuJour(const QDate& jour) {
   const Rows r = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT SUM(montant_paye) as count FROM consultations WHERE status = ? AND idm = ? AND "
                      "id_suc = ? AND date_consultation = ?"),
-      {QStringLiteral("0"), prefHC("idm"), prefHC("idsuc"), jour.toString(QStringLiteral("yyyy-MM-dd"))});
+      {QStringLiteral("0"), preference::texte(QStringLiteral("idm")),
+       preference::texte(QStringLiteral("idsuc")), jour.toString(QStringLiteral("yyyy-MM-dd"))});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
 }
 

@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
@@ -33,6 +34,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -42,16 +44,6 @@ constexpr int kMargeLH = 12;
 constexpr int kEcartLH = 8;
 constexpr int kBadgeLH = 44;
 constexpr int kDureeLH = 4000;
-
-QString texteLH(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-
-QLabel* libelleLH(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // A warning sign in white on the grey badge.
 void avertissementLH(QPainter& p, const QRectF& r) {
@@ -73,7 +65,7 @@ QDialog* dialogueLH(QWidget* ecran, const QString& nom, const QString& titre, QV
   d->setWindowTitle(titre);
   d->setModal(true);
   auto* ld = new QVBoxLayout(d);
-  auto* t = libelleLH(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setAlignment(Qt::AlignCenter);
   ld->addWidget(t);
   auto* defile = new QScrollArea(d);
@@ -168,13 +160,13 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     p->setFont(fn);
     p->setPen(th.texte);
     p->drawText(QRect(x, y, largeur, fmn.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fmn.elidedText(texteLH(l, "patient"), Qt::ElideRight, largeur));
+                fmn.elidedText(enTexte::champ(l, "patient"), Qt::ElideRight, largeur));
     y += fmn.height() + 2;
     p->setFont(o.font);
     p->setPen(th.discret);
     const int large = carte.right() - kMargeLH - x;
     p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fm.elidedText(texteLH(l, "telephone"), Qt::ElideRight, large));
+                fm.elidedText(enTexte::champ(l, "telephone"), Qt::ElideRight, large));
     y += fm.height() + 2;
     const QString devise = _e->_devise;
     const double montant = l.value(QStringLiteral("montant")).toDouble();
@@ -332,7 +324,8 @@ QMenu* LitigeHopitalScreen::menuLigne(int rang) {
   m->setAttribute(Qt::WA_DeleteOnClose);
   m->setProperty("role", "suppression");
   m->addAction(QStringLiteral("Imprimer Bon de Sortie"), this, [this, l] {
-    lancerTache(_openBonsdeSortie(texteLH(l, "idpatient"), texteLH(l, "iu_hospital"), texteLH(l, "iu")),
+    lancerTache(_openBonsdeSortie(enTexte::champ(l, "idpatient"), enTexte::champ(l, "iu_hospital"),
+                                  enTexte::champ(l, "iu")),
                 QStringLiteral("Bon de Sortie"));
   });
   m->addAction(QStringLiteral("Payer"), this, [this, l] { _openPayer(l); });
@@ -360,11 +353,12 @@ QDialog* LitigeHopitalScreen::_openPayer(const Row& litige) {
   QDialog* d = dialogueLH(this, QStringLiteral("dialoguePayerLitige"), QStringLiteral("Payer litige "),
                           &corps, &pied, 300);
   QWidget* p = corps->parentWidget();
-  auto* nom = libelleLH(QStringLiteral("Patient(e): ") + texteLH(litige, "patient"), p, "sous-titre");
+  auto* nom =
+      libelle::enveloppe(QStringLiteral("Patient(e): ") + enTexte::champ(litige, "patient"), p, "sous-titre");
   nom->setObjectName(QStringLiteral("patient"));
   corps->addWidget(nom);
   corps->addSpacing(15);
-  corps->addWidget(libelleLH(QStringLiteral("Montant"), p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Montant"), p));
   auto* montant = new QLineEdit(montants::formatFixe(sortieHopital::solde(litige), 2), p);
   montant->setObjectName(QStringLiteral("montant"));
   montant->setAccessibleName(QStringLiteral("Montant"));
@@ -414,8 +408,8 @@ QDialog* LitigeHopitalScreen::_confirmDelete(qint64 id) {
   QHBoxLayout* pied = nullptr;
   QDialog* d = dialogueLH(this, QStringLiteral("dialogueSupprimerLitige"), QStringLiteral("Supprimer"),
                           &corps, &pied, 220);
-  corps->addWidget(libelleLH(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
-                             corps->parentWidget()));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Voulez-vous vraiment supprimer cet enregistrement ?"),
+                                      corps->parentWidget()));
   corps->addStretch(1);
   auto* annuler = boutonLH(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   annuler->setDefault(true);
@@ -454,11 +448,11 @@ QDialog* LitigeHopitalScreen::_showDetailDialog(const Row& litige) {
   int rang = 0;
   for (const auto& [colonne, valeur] :
        sortieHopital::detailLitige(litige.value(QStringLiteral("id")).toLongLong())) {
-    auto* c = libelleLH(colonne + QLatin1Char(':'), p);
+    auto* c = libelle::enveloppe(colonne + QLatin1Char(':'), p);
     QFont f = c->font();
     f.setBold(true);
     c->setFont(f);
-    auto* v = libelleLH(valeur, p);
+    auto* v = libelle::enveloppe(valeur, p);
     v->setObjectName(QStringLiteral("valeur_") + colonne);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);

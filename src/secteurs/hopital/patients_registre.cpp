@@ -3,19 +3,14 @@
 #include <QUrlQuery>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "secteurs/hopital/tables_hopital.h"
-
-namespace {
-QString prefPR(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
-}
-QString textePR(const Row& r, const char* col) { return r.value(QString::fromLatin1(col)).toString(); }
-}  // namespace
 
 namespace patientsRegistre {
 LignesBrutes charger(const QString& recherche) {
@@ -26,7 +21,8 @@ LignesBrutes charger(const QString& recherche) {
           "groupe_sanguin, code_chambre, code_lit, date_sortie, type, tutaire, tel_tutaire, iu, "
           "iu_hospital, derniere_consultation FROM patients WHERE idm=? AND id_suc=? AND status=? AND "
           "(nom LIKE ? OR prenom LIKE ?)"),
-      {prefPR("idm"), prefPR("idsuc"), 0, motif, motif});
+      {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), 0, motif, motif});
 }
 
 std::optional<Row> doublon(const QString& nom, const QString& prenom) {
@@ -38,17 +34,17 @@ std::optional<Row> doublon(const QString& nom, const QString& prenom) {
 }
 
 QString questionDoublon(const Row& e) {
-  return QStringLiteral("Un patient avec le nom ") + textePR(e, "nom") + QLatin1Char(' ') +
-         textePR(e, "prenom") + QStringLiteral(" et le numéro de téléphone ") + textePR(e, "telephone") +
-         QStringLiteral(" existe déjà. Voulez-vous insérer quand même ?");
+  return QStringLiteral("Un patient avec le nom ") + enTexte::champ(e, "nom") + QLatin1Char(' ') +
+         enTexte::champ(e, "prenom") + QStringLiteral(" et le numéro de téléphone ") +
+         enTexte::champ(e, "telephone") + QStringLiteral(" existe déjà. Voulez-vous insérer quand même ?");
 }
 
 Row nouveau(Row s) {
   s.insert(QStringLiteral("type"), QString());
   for (const char* c : {"code_chambre", "code_lit", "date_sortie"})
     s.insert(QString::fromLatin1(c), QStringLiteral("no"));
-  s.insert(QStringLiteral("idm"), prefPR("idm"));
-  s.insert(QStringLiteral("id_suc"), prefPR("idsuc"));
+  s.insert(QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no")));
+  s.insert(QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")));
   // Two patients added in one second keep distinct keys.
   s.insert(QStringLiteral("iu"), identifiantHopital(QStringLiteral("P")));
   return s;
@@ -86,18 +82,20 @@ void supprimer(qint64 id) {
 
 QStringList entreesMenu(const Row& p) {
   QStringList e{QStringLiteral("Consultation")};
-  if (textePR(p, "code_chambre") == QLatin1String("no")) e << QStringLiteral("Hospitaliser");
+  if (enTexte::champ(p, "code_chambre") == QLatin1String("no")) e << QStringLiteral("Hospitaliser");
   if (montants::centimes(p.value(QStringLiteral("total_paye")).toDouble()) <
       montants::centimes(p.value(QStringLiteral("total_facture")).toDouble()))
     e << QStringLiteral("Paiement");
   e << QStringLiteral("Rendez-vous") << QStringLiteral("Modifier");
-  if (textePR(p, "derniere_consultation") != QLatin1String("no")) e << QStringLiteral("Imprimer");
+  if (enTexte::champ(p, "derniere_consultation") != QLatin1String("no")) e << QStringLiteral("Imprimer");
   return e;
 }
 
 QUrl adresseMessages() {
   QUrlQuery q;
-  for (const char* cle : {"secteur", "idm", "idsuc"}) q.addQueryItem(QString::fromLatin1(cle), prefPR(cle));
+  for (const char* cle : {"secteur", "idm", "idsuc"})
+    q.addQueryItem(QString::fromLatin1(cle),
+                   preference::texte(QString::fromLatin1(cle), QStringLiteral("no")));
   q.addQueryItem(QStringLiteral("categorie"), QStringLiteral("patients"));
   QUrl u = ServeurClient::url(QStringLiteral("/meruva/mob/connexion_envoisms.php"));
   u.setQuery(q);

@@ -18,10 +18,12 @@
 
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "core/taches.h"
+#include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/patients_registre.h"
@@ -30,6 +32,7 @@
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -38,8 +41,6 @@ constexpr int kSeuilPS = 80;    // pixels of drag that trigger the edit or the d
 constexpr int kHauteurPS = 96;  // a card and its margins
 constexpr int kMenuPS = 48;     // the menu button's width at the card's right end
 const QColor kBleuPS(0x00, 0x20, 0x60);
-
-QString textePS(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
 }  // namespace
 
 // The shown rows; the dragged one carries its offset for the painter.
@@ -160,13 +161,6 @@ class DelegatePatientsPS : public QStyledItemDelegate {
   ModelePatientsPS* _m;
 };
 
-QLabel* libellePS(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // A dialog of labelled fields in a scrolled column, "Annuler" and a green "Enregistrer" under them;
 // a click beside it does not close it.
 QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** champs) {
@@ -176,7 +170,7 @@ QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QV
   d->setModal(true);
   d->setWindowTitle(titre);
   auto* ld = new QVBoxLayout(d);
-  QLabel* t = libellePS(titre, "titre", d);
+  QLabel* t = libelle::simple(titre, d, "titre");
   QFont f = t->font();
   f.setBold(true);
   t->setFont(f);
@@ -208,7 +202,7 @@ QDialog* dialoguePS(QWidget* ecran, const QString& nom, const QString& titre, QV
 
 QLineEdit* champPS(QVBoxLayout* l, const QString& libelle, const QString& objet, const QString& valeur = {}) {
   QWidget* p = l->parentWidget();
-  l->addWidget(libellePS(libelle, nullptr, p));
+  l->addWidget(libelle::simple(libelle, p));
   auto* e = new QLineEdit(valeur, p);
   e->setObjectName(objet);
   e->setAccessibleName(libelle);
@@ -218,7 +212,7 @@ QLineEdit* champPS(QVBoxLayout* l, const QString& libelle, const QString& objet,
 
 QComboBox* listePS(QVBoxLayout* l, const QString& libelle, const QString& objet, const QStringList& valeurs) {
   QWidget* p = l->parentWidget();
-  l->addWidget(libellePS(libelle, nullptr, p));
+  l->addWidget(libelle::simple(libelle, p));
   auto* c = new QComboBox(p);
   c->setObjectName(objet);
   c->setAccessibleName(libelle);
@@ -233,21 +227,6 @@ QCoro::Task<> choisirDatePS(QPointer<QWidget> ecran, QPointer<QLineEdit> champ) 
       ecran, QStringLiteral("Date de naissance"), aujourdhui, QDate(1900, 1, 1), QDate(2101, 1, 1));
   if (d && champ) champ->setText(d->toString(QStringLiteral("yyyy-MM-dd")));
 }
-
-// Calls back when the read-only field it watches is clicked.
-class ClicPS : public QObject {
- public:
-  ClicPS(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
-    champ->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) _action();
-    return false;
-  }
-
- private:
-  std::function<void()> _action;
-};
 
 QCoro::Task<> envoyerPS(QPointer<QWidget> ecran, std::function<void(bool)> occupe) {
   co_await envoisHopital::envoyer(envoisHopital::kPatients, ecran, std::move(occupe));
@@ -369,8 +348,8 @@ void PatientsScreen::showAddDialog() {
   naissance->setReadOnly(true);
   QPointer<QLineEdit> pn(naissance);
   QPointer<QWidget> self(this);
-  new ClicPS(naissance,
-             [self, pn] { lancerTache(choisirDatePS(self, pn), QStringLiteral("Date de naissance")); });
+  new ChampChoixHopital(
+      naissance, [self, pn] { lancerTache(choisirDatePS(self, pn), QStringLiteral("Date de naissance")); });
   listePS(l, QStringLiteral("Civilité"), QStringLiteral("genre"),
           {QStringLiteral("Mr."), QStringLiteral("Mme"), QStringLiteral("Mlle")});
   champPS(l, QStringLiteral("Adresse"), QStringLiteral("adresse"));
@@ -497,7 +476,8 @@ QMenu* PatientsScreen::menuPatient(const Row& ligne) {
   auto* m = new QMenu(this);
   m->setObjectName(QStringLiteral("menuPatient"));
   m->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* titre = m->addAction(textePS(ligne, "nom") + QLatin1Char(' ') + textePS(ligne, "prenom"));
+  QAction* titre =
+      m->addAction(enTexte::champ(ligne, "nom") + QLatin1Char(' ') + enTexte::champ(ligne, "prenom"));
   titre->setEnabled(false);
   QFont f = m->font();
   f.setBold(true);
@@ -518,22 +498,23 @@ QMenu* PatientsScreen::menuPatient(const Row& ligne) {
 }
 
 void PatientsScreen::choisir(const QString& v, const Row& r) {
-  const QString nom = textePS(r, "nom"), prenom = textePS(r, "prenom"), iu = textePS(r, "iu");
+  const QString nom = enTexte::champ(r, "nom"), prenom = enTexte::champ(r, "prenom"),
+                iu = enTexte::champ(r, "iu");
   if (v == QLatin1String("Modifier")) {
     showEditDialog(r);
   } else if (v == QLatin1String("Consultation")) {
-    patientsHopital::AlertConsultations(this, iu, nom, prenom, textePS(r, "telephone"));
+    patientsHopital::AlertConsultations(this, iu, nom, prenom, enTexte::champ(r, "telephone"));
   } else if (v == QLatin1String("Paiement")) {
-    lancerTache(patientsHopital::paiement(this, nom, prenom, textePS(r, "derniere_consultation"), iu,
+    lancerTache(patientsHopital::paiement(this, nom, prenom, enTexte::champ(r, "derniere_consultation"), iu,
                                           r.value(QStringLiteral("total_facture")).toDouble(),
                                           r.value(QStringLiteral("total_paye")).toDouble()),
                 QStringLiteral("Paiement de consultation"));
   } else if (v == QLatin1String("Rendez-vous")) {
-    lancerTache(patientsHopital::rendezvous(this, textePS(r, "telephone"), nom, prenom, iu),
+    lancerTache(patientsHopital::rendezvous(this, enTexte::champ(r, "telephone"), nom, prenom, iu),
                 QStringLiteral("Rendez-vous"));
   } else if (v == QLatin1String("Imprimer")) {
     auto& p = PreferencesStore::instance();
-    p.setString(QStringLiteral("facture"), textePS(r, "derniere_consultation"));
+    p.setString(QStringLiteral("facture"), enTexte::champ(r, "derniere_consultation"));
     p.setString(QStringLiteral("client"), nom + QLatin1Char(' ') + prenom);
     Navigateur::de(this)->push(QStringLiteral("ImprimerConsultationScreen"), {});
   } else if (v == QLatin1String("Hospitaliser")) {

@@ -1,7 +1,9 @@
 #include "secteurs/hopital/rapports_consultations.h"
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
@@ -15,8 +17,6 @@ namespace {
 constexpr double kMargeRC = 10;
 
 QString jourRC(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString texteRC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toString(); }
-double nombreRC(const Row& l, const char* c) { return l.value(QString::fromLatin1(c)).toDouble(); }
 
 void enteteRC(DocumentPdf& doc, const EnteteRapportConsultations& e, const QString& titre) {
   doc.ajouter<TextePdf>(e.entreprise, StylePdf{18, true, false, Qt::black, AlignementPdf::centre});
@@ -119,18 +119,19 @@ QByteArray pdfConsultations(const EnteteRapportConsultations& e, const Rows& lig
   double couts = 0, payes = 0, restes = 0;
   int rang = 0;
   for (const Row& l : lignes) {
-    const double cout = nombreRC(l, "cout_consultation"), paye = nombreRC(l, "montant_paye");
+    const double cout = lecteurNombre::champ(l, "cout_consultation"),
+                 paye = lecteurNombre::champ(l, "montant_paye");
     couts += cout;
     payes += paye;
     restes += cout - paye;
     LigneTableauRapidePdf r;
     r.cellules = {QString::number(++rang),
-                  texteRC(l, "date_consultation"),
-                  texteRC(l, "nom") + QLatin1Char(' ') + texteRC(l, "prenom") + QChar(QChar::LineSeparator) +
-                      texteRC(l, "telephone"),
-                  texteRC(l, "iu"),
-                  texteRC(l, "motif_consultation"),
-                  texteRC(l, "medecin"),
+                  enTexte::champ(l, "date_consultation"),
+                  enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom") +
+                      QChar(QChar::LineSeparator) + enTexte::champ(l, "telephone"),
+                  enTexte::champ(l, "iu"),
+                  enTexte::champ(l, "motif_consultation"),
+                  enTexte::champ(l, "medecin"),
                   montants::formatFixe(cout),
                   montants::formatFixe(paye),
                   montants::formatFixe(cout - paye)};
@@ -167,11 +168,11 @@ QByteArray pdfRendezVous(const EnteteRapportConsultations& e, const Rows& lignes
   for (const Row& l : lignes) {
     LigneTableauRapidePdf r;
     r.cellules = {QString::number(++rang),
-                  texteRC(l, "nom") + QLatin1Char(' ') + texteRC(l, "prenom"),
-                  texteRC(l, "telephone"),
-                  texteRC(l, "motif_consultation"),
-                  texteRC(l, "prochaine_consultation"),
-                  texteRC(l, "heure_prochain")};
+                  enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"),
+                  enTexte::champ(l, "telephone"),
+                  enTexte::champ(l, "motif_consultation"),
+                  enTexte::champ(l, "prochaine_consultation"),
+                  enTexte::champ(l, "heure_prochain")};
     corps.append(std::move(r));
   }
   doc.ajouterBloc(

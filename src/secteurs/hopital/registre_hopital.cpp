@@ -2,15 +2,12 @@
 
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 
 namespace {
-QString prefRH(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
-}
-
 Row valeursRH(const RegistreHopital& r, const FicheHopital& f) {
   return {{QStringLiteral("nom"), f.nom},         {QStringLiteral("prenom"), f.prenom},
           {QStringLiteral("salaire"), f.salaire}, {QString::fromLatin1(r.metier), f.metier},
@@ -34,7 +31,15 @@ QCoro::Task<Rows> charger(const RegistreHopital& r, QString recherche) {
                 "idm = ? AND id_suc = ? AND status = ? AND (nom LIKE ? OR iu LIKE ? OR prenom LIKE ? OR "
                 "tel LIKE ? OR email LIKE ? OR ") +
             QString::fromLatin1(r.metier) + QStringLiteral(" LIKE ?)");
-  q.whereArgs = {prefRH("idm"), prefRH("idsuc"), 0, motif, motif, motif, motif, motif, motif};
+  q.whereArgs = {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                 preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")),
+                 0,
+                 motif,
+                 motif,
+                 motif,
+                 motif,
+                 motif,
+                 motif};
   co_return db->query(QString::fromLatin1(r.table), q);
 }
 
@@ -48,8 +53,8 @@ bool telephoneAffiche(const Rows& affichees, const QString& tel) {
 QCoro::Task<qint64> ajouter(const RegistreHopital& r, FicheHopital f) {
   co_await DatabaseService::instance().database();
   Row v = valeursRH(r, f);
-  v.insert(QStringLiteral("idm"), prefRH("idm"));
-  v.insert(QStringLiteral("id_suc"), prefRH("idsuc"));
+  v.insert(QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no")));
+  v.insert(QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")));
   v.insert(QStringLiteral("iu"), identifiantHopital());
   v.insert(QStringLiteral("status"), 0);
   v.insert(QStringLiteral("etat"), QStringLiteral("no"));
@@ -64,7 +69,8 @@ QCoro::Task<> modifier(const RegistreHopital& r, qint64 id, FicheHopital f) {
 }
 
 QCoro::Task<bool> supprimer(const RegistreHopital& r, qint64 id) {
-  if (prefRH("role") != QLatin1String("Admin")) co_return false;
+  if (preference::texte(QStringLiteral("role"), QStringLiteral("no")) != QLatin1String("Admin"))
+    co_return false;
   co_await DatabaseService::instance().database();
   DatabaseService::instance().update(QString::fromLatin1(r.table), {{QStringLiteral("status"), 1}},
                                      QStringLiteral("id = ?"), {id});

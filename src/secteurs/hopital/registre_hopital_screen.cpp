@@ -19,45 +19,25 @@
 
 #include "clients/cadre_registre.h"
 #include "clients/feuilles_clients.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
+#include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace {
 constexpr int kDureeRH = 4000;
-
-// Calls back when the read-only field it watches is clicked.
-class ClicRH : public QObject {
- public:
-  ClicRH(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
-    champ->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) _action();
-    return false;
-  }
-
- private:
-  std::function<void()> _action;
-};
-
-QLabel* libelleRH(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
-QString texteRH(const Row& l, const char* col) { return l.value(QString::fromLatin1(col)).toString(); }
 
 // The green disc with a person drawn in white that opens each card.
 QPixmap disquePersonneRH() {
@@ -186,7 +166,7 @@ RegistreHopitalScreen::RegistreHopitalScreen(VueRegistreHopital vue, QWidget* pa
   const cadreRegistre::Liste liste = cadreRegistre::liste(
       this,
       [](QWidget* porteur) {
-        auto* vide = libelleRH(QStringLiteral("Aucun enregistrement"), "discret", porteur);
+        auto* vide = libelle::simple(QStringLiteral("Aucun enregistrement"), porteur, "discret");
         vide->setObjectName(QStringLiteral("aucuneLigne"));
         return vide;
       },
@@ -239,21 +219,22 @@ void RegistreHopitalScreen::dessiner() {
   cadreRegistre::vider(_cartes);
   for (const Row& l : _lignes) {
     auto* c = new CarteGlissable;
-    c->setObjectName(QStringLiteral("carte") + texteRH(l, "id"));
+    c->setObjectName(QStringLiteral("carte") + enTexte::champ(l, "id"));
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 10, 12, 10);
     auto* disque = new QLabel(c);
     disque->setPixmap(disquePersonneRH());
     lc->addWidget(disque);
     auto* textes = new QVBoxLayout;
-    auto* nom = libelleRH(texteRH(l, "nom") + QLatin1Char(' ') + texteRH(l, "prenom"), "accent", c);
+    auto* nom = libelle::simple(enTexte::champ(l, "nom") + QLatin1Char(' ') + enTexte::champ(l, "prenom"), c,
+                                "accent");
     QFont f = nom->font();
     f.setBold(true);
     nom->setFont(f);
     textes->addWidget(nom);
-    textes->addWidget(libelleRH(texteRH(l, "email"), "discret", c));
+    textes->addWidget(libelle::simple(enTexte::champ(l, "email"), c, "discret"));
     lc->addLayout(textes, 1);
-    auto* tel = libelleRH(texteRH(l, "tel"), _vue.telephoneGris ? "discret" : nullptr, c);
+    auto* tel = libelle::simple(enTexte::champ(l, "tel"), c, _vue.telephoneGris ? "discret" : nullptr);
     tel->setFont(f);
     lc->addWidget(tel);
     connect(c, &CarteGlissable::modifier, this, [this, l] { showEditDialog(l); });
@@ -308,7 +289,7 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   d->setWindowTitle(titre);
   d->setMaximumHeight(window()->height() * 9 / 10);
   auto* ld = new QVBoxLayout(d);
-  ld->addWidget(libelleRH(titre, "titre", d));
+  ld->addWidget(libelle::simple(titre, d, "titre"));
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);
@@ -318,20 +299,20 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   lp->setContentsMargins(4, 0, 14, 0);
   const QString metier = QString::fromLatin1(_vue.registre->metier);
   const auto champ = [&](const QString& libelle, const char* objet, const QString& valeur) {
-    lp->addWidget(libelleRH(libelle, nullptr, porteur));
+    lp->addWidget(libelle::simple(libelle, porteur));
     auto* e = new QLineEdit(valeur, porteur);
     e->setObjectName(QString::fromLatin1(objet));
     e->setAccessibleName(libelle.trimmed());
     lp->addWidget(e);
     return e;
   };
-  champ(ajout ? _vue.libelleNom : QStringLiteral("Nom"), "nom", texteRH(l, "nom"));
-  champ(QStringLiteral("Prénom"), "prenom", texteRH(l, "prenom"));
-  QLineEdit* genre = champ(QStringLiteral("Genre"), "genre", texteRH(l, "genre"));
+  champ(ajout ? _vue.libelleNom : QStringLiteral("Nom"), "nom", enTexte::champ(l, "nom"));
+  champ(QStringLiteral("Prénom"), "prenom", enTexte::champ(l, "prenom"));
+  QLineEdit* genre = champ(QStringLiteral("Genre"), "genre", enTexte::champ(l, "genre"));
   genre->setReadOnly(true);
-  new ClicRH(genre, [this, genre] { choisirGenre(genre); });
-  QLineEdit* tel = champ(QStringLiteral("Téléphone"), "tel", texteRH(l, "tel"));
-  QLineEdit* email = champ(QStringLiteral("Email"), "email", texteRH(l, "email"));
+  new ChampChoixHopital(genre, [this, genre] { choisirGenre(genre); });
+  QLineEdit* tel = champ(QStringLiteral("Téléphone"), "tel", enTexte::champ(l, "tel"));
+  QLineEdit* email = champ(QStringLiteral("Email"), "email", enTexte::champ(l, "email"));
   if (_vue.metierChoisi || ajout) {
     tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -344,7 +325,7 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
     else
       _specialiteModif = champMetier->text();
     champMetier->setReadOnly(true);
-    new ClicRH(champMetier, [this, champMetier] {
+    new ChampChoixHopital(champMetier, [this, champMetier] {
       _champSpecialite = champMetier;
       _selectCategorie();
     });
@@ -352,7 +333,7 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   champ(QStringLiteral("Salaire"), "salaire",
         ajout ? QString() : montants::formatSimple(l.value(QStringLiteral("salaire")).toDouble()))
       ->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  champ(QStringLiteral("Adresse"), "adresse", texteRH(l, "adresse"));
+  champ(QStringLiteral("Adresse"), "adresse", enTexte::champ(l, "adresse"));
   lp->addStretch(1);
   defile->setWidget(porteur);
   ld->addWidget(defile, 1);
@@ -396,7 +377,7 @@ void RegistreHopitalScreen::choisirGenre(QLineEdit* genre) {
   f->setAttribute(Qt::WA_DeleteOnClose);
   f->setProperty("role", "feuille");
   auto* lf = new QVBoxLayout(f);
-  lf->addWidget(libelleRH(QStringLiteral("Choisissez le genre"), "titre", f));
+  lf->addWidget(libelle::simple(QStringLiteral("Choisissez le genre"), f, "titre"));
   QPointer<QLineEdit> cible(genre);
   for (const auto& [texte, icone, objet] :
        {std::tuple{"Mr.", "♂", "genreMr"}, std::tuple{"Mme", "♀", "genreMme"}}) {
@@ -418,7 +399,7 @@ void RegistreHopitalScreen::_selectCategorie() {
   d->setObjectName(QStringLiteral("choixSpecialite"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   auto* ld = new QVBoxLayout(d);
-  ld->addWidget(libelleRH(QStringLiteral("Choisissez la spécialisation"), "titre", d));
+  ld->addWidget(libelle::simple(QStringLiteral("Choisissez la spécialisation"), d, "titre"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("specialites"));
   liste->addItems(specialites());

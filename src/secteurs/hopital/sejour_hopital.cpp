@@ -3,10 +3,12 @@
 #include <QDebug>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "depenses/immobilisation.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -14,13 +16,7 @@
 #include "sync/auto_sync_service.h"
 
 namespace {
-QString prefSH(const char* cle, const QString& defaut = QStringLiteral("no")) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
 QString jourSH(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-QString texteSH(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
 
 void signalerSH(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
@@ -100,8 +96,8 @@ const QString& patientIntrouvableSH() {
 }  // namespace
 
 namespace sejourHopital {
-QString idm() { return prefSH("idm"); }
-QString idSuc() { return prefSH("idsuc"); }
+QString idm() { return preference::texte(QStringLiteral("idm"), QStringLiteral("no")); }
+QString idSuc() { return preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")); }
 
 Rows soinsDuLit(const QString& codeChambre, const QString& codeLit) {
   return DatabaseService::instance().query(
@@ -117,7 +113,7 @@ Rows filtrerSoins(const Rows& soins, const QString& texte) {
   Rows r;
   for (const Row& l : soins)
     for (const char* c : {"description", "frequence", "dosage", "date_debut", "date_fin"})
-      if (texteSH(l, c).toLower().contains(t)) {
+      if (enTexte::champ(l, c).toLower().contains(t)) {
         r << l;
         break;
       }
@@ -125,9 +121,10 @@ Rows filtrerSoins(const Rows& soins, const QString& texte) {
 }
 
 QString statutSoin(const Row& soin, const QDate& aujourdhui) {
-  const QString admi = texteSH(soin, "date_admi");
+  const QString admi = enTexte::champ(soin, "date_admi");
   if (admi == QLatin1String("no")) return kEnAttente;
-  const QDate debut = dateSH(texteSH(soin, "date_debut")), fin = dateSH(texteSH(soin, "date_fin"));
+  const QDate debut = dateSH(enTexte::champ(soin, "date_debut")),
+              fin = dateSH(enTexte::champ(soin, "date_fin"));
   // A start or end that is no date cannot frame today: the line waits.
   if (debut.isValid() && fin.isValid() && aujourdhui >= debut && aujourdhui <= fin &&
       dateSH(admi) == aujourdhui)
@@ -154,11 +151,11 @@ ChiffresSejour chiffresSejour(Executor& t, const LitSejour& lit, const QDateTime
           "SELECT telephone, date_debut FROM patients WHERE iu = ? AND idm = ? AND id_suc = ? LIMIT 1"),
       {lit.idPatient, idm(), idSuc()});
   if (p.isEmpty()) return c;
-  const std::optional<int> jours = joursDepuis(texteSH(p.first(), "date_debut"), moment);
+  const std::optional<int> jours = joursDepuis(enTexte::champ(p.first(), "date_debut"), moment);
   if (!jours) return c;
   c.trouve = true;
-  c.dateDebut = texteSH(p.first(), "date_debut");
-  c.telephonePatient = texteSH(p.first(), "telephone");
+  c.dateDebut = enTexte::champ(p.first(), "date_debut");
+  c.telephonePatient = enTexte::champ(p.first(), "telephone");
   c.nbreJours = *jours;
   c.fraisHebergement = c.nbreJours * lit.tarifJournalier;
   c.totalAPayer = sommeSH(t, sqlFacturesSH(), {lit.idPatient, idm(), idSuc()}) + c.fraisHebergement;
@@ -360,7 +357,7 @@ Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital,
           {QStringLiteral("date_operation"), jourSH(moment.date())},
           {QStringLiteral("remise"), 0},
           {QStringLiteral("tva"), 0},
-          {QStringLiteral("user"), prefSH("nom")},
+          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
           {QStringLiteral("status"), QStringLiteral("0")},
           {QStringLiteral("idm"), idm()},
           {QStringLiteral("id_suc"), idSuc()},
@@ -369,11 +366,11 @@ Row ligneVenteHospitalisation(const QString& produit, const QString& iuHospital,
           {QStringLiteral("mode_paiement"), QStringLiteral("Cash")},
           {QStringLiteral("tel_client"), telephone},
           {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), prefSH("email")},
+          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("barcode"), iu},
           {QStringLiteral("nature"), QStringLiteral("HOSPITALISATION")},
-          {QStringLiteral("devise"), prefSH("devise", QStringLiteral("FC"))}};
+          {QStringLiteral("devise"), preference::texte(QStringLiteral("devise"), QStringLiteral("FC"))}};
 }
 
 PaiementSejour payer(const LitSejour& lit, double montant) {
@@ -388,7 +385,7 @@ PaiementSejour payer(const LitSejour& lit, double montant) {
                               {lit.idPatient, idm(), idSuc()});
     if (p.isEmpty()) throw RefusHopital(patientIntrouvableSH());
     const Row& pa = p.first();
-    const QString client = texteSH(pa, "nom") + QLatin1Char(' ') + texteSH(pa, "prenom");
+    const QString client = enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom");
     const Row vente = ligneVenteHospitalisation(kProduitPaiement, lit.iuHospital, montant, client,
                                                 pa.value(QStringLiteral("telephone")), r.iu, moment);
     t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),

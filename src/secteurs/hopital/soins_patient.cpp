@@ -5,16 +5,13 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "secteurs/hopital/tables_hopital.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
-QString prefSP(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), QStringLiteral("no"));
-}
-
 QString jourSP(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void signalerSP(std::initializer_list<const char*> tables) {
@@ -37,16 +34,16 @@ Row venteSP(const QString& consultation, const QString& iu, const QString& factu
           {QStringLiteral("date_operation"), jourSP(moment.date())},
           {QStringLiteral("remise"), 0},
           {QStringLiteral("tva"), 0},
-          {QStringLiteral("user"), prefSP("nom")},
+          {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
           {QStringLiteral("status"), QStringLiteral("0")},
-          {QStringLiteral("idm"), prefSP("idm")},
-          {QStringLiteral("id_suc"), prefSP("idsuc")},
+          {QStringLiteral("idm"), preference::texte(QStringLiteral("idm"), QStringLiteral("no"))},
+          {QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))},
           {QStringLiteral("tot_pa"), 0},
           {QStringLiteral("tot_pv"), montant},
           {QStringLiteral("mode_paiement"), mode},
           {QStringLiteral("tel_client"), tel},
           {QStringLiteral("operation"), QStringLiteral("Sortie")},
-          {QStringLiteral("id_user"), prefSP("email")},
+          {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
           {QStringLiteral("iu"), iu},
           {QStringLiteral("barcode"), iu},
           {QStringLiteral("etat"), QStringLiteral("no")},
@@ -67,7 +64,9 @@ bool occuperLitSP(Executor& t, const QString& lit, const Row& valeurs) {
   v.insert(QStringLiteral("etat"), QStringLiteral("no"));
   return t.update(QStringLiteral("admissionHopital"), v,
                   QStringLiteral("code = ? AND idm = ? AND id_suc = ? AND codepatient = ?"),
-                  {lit, prefSP("idm"), prefSP("idsuc"), QStringLiteral("no")}) > 0;
+                  {lit, preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                   preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), QStringLiteral("no")}) >
+         0;
 }
 
 const QString& litPrisSP() {
@@ -174,20 +173,26 @@ int lireJours(const QString& texte) {
 
 Rows medecins() {
   return DatabaseService::instance().query(
-      QStringLiteral("medecins"),
-      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status=0"), {prefSP("idm"), prefSP("idsuc")}});
+      QStringLiteral("medecins"), {{},
+                                   QStringLiteral("idm = ? AND id_suc = ? AND status=0"),
+                                   {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                                    preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))}});
 }
 
 Rows chambres() {
   return DatabaseService::instance().query(
       QStringLiteral("chambresHopital"),
-      {{}, QStringLiteral("idm = ? AND id_suc = ? AND status=0"), {prefSP("idm"), prefSP("idsuc")}});
+      {{},
+       QStringLiteral("idm = ? AND id_suc = ? AND status=0"),
+       {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+        preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"))}});
 }
 
 Rows litsLibres(const QString& chambre) {
   Requete q{{},
             QStringLiteral("idm = ? AND id_suc = ? AND codepatient=? AND status=0 "),
-            {prefSP("idm"), prefSP("idsuc"), QStringLiteral("no")}};
+            {preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+             preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), QStringLiteral("no")}};
   if (!chambre.isEmpty()) {
     q.where += QStringLiteral(" AND codechambre = ?");
     q.whereArgs << chambre;
@@ -209,38 +214,40 @@ ConsultationEnregistree enregistrerConsultation(const SaisieConsultation& s) {
   const QString sortie = jourSP(moment.date().addDays(jours));
   r.iu = identifiantHopital();
   r.facture = QStringLiteral("FS") + r.iu;
-  const QString idm = prefSP("idm"), idSuc = prefSP("idsuc");
+  const QString idm = preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+                idSuc = preference::texte(QStringLiteral("idsuc"), QStringLiteral("no"));
   const QString client = s.nom + QLatin1Char(' ') + s.prenom;
 
-  const Row consultation{{QStringLiteral("id_patient"), s.iuPatient},
-                         {QStringLiteral("nom"), s.nom},
-                         {QStringLiteral("prenom"), s.prenom},
-                         {QStringLiteral("idm"), idm},
-                         {QStringLiteral("id_suc"), idSuc},
-                         {QStringLiteral("iu"), r.iu},
-                         {QStringLiteral("id_medecin"), s.idMedecin},
-                         {QStringLiteral("medecin"), s.medecin},
-                         {QStringLiteral("heure_prochain"), s.heureProchaine},
-                         {QStringLiteral("date_consultation"), aujourdhui},
-                         {QStringLiteral("motif_consultation"), s.motif},
-                         {QStringLiteral("antecedents"), s.antecedents},
-                         {QStringLiteral("symptomes"), s.symptomes},
-                         {QStringLiteral("examens_cliniques"), s.examensCliniques},
-                         {QStringLiteral("examens_physique"), s.examensPhysique},
-                         {QStringLiteral("diagnostic"), s.diagnostic},
-                         {QStringLiteral("traitement"), s.traitement},
-                         {QStringLiteral("examens_complementaires"), s.examensComplementaires},
-                         {QStringLiteral("type_consultation"), s.type},
-                         {QStringLiteral("cout_consultation"), r.cout},
-                         {QStringLiteral("montant_paye"), r.paye},
-                         {QStringLiteral("statut_paiement"), r.statut},
-                         {QStringLiteral("mode_paiement"), s.mode},
-                         {QStringLiteral("observations"), s.observations},
-                         {QStringLiteral("telephone"), s.telephone},
-                         {QStringLiteral("user"), prefSP("nom")},
-                         {QStringLiteral("iduser"), prefSP("email")},
-                         {QStringLiteral("prochaine_consultation"), s.dateProchaine},
-                         {QStringLiteral("etat"), QStringLiteral("no")}};
+  const Row consultation{
+      {QStringLiteral("id_patient"), s.iuPatient},
+      {QStringLiteral("nom"), s.nom},
+      {QStringLiteral("prenom"), s.prenom},
+      {QStringLiteral("idm"), idm},
+      {QStringLiteral("id_suc"), idSuc},
+      {QStringLiteral("iu"), r.iu},
+      {QStringLiteral("id_medecin"), s.idMedecin},
+      {QStringLiteral("medecin"), s.medecin},
+      {QStringLiteral("heure_prochain"), s.heureProchaine},
+      {QStringLiteral("date_consultation"), aujourdhui},
+      {QStringLiteral("motif_consultation"), s.motif},
+      {QStringLiteral("antecedents"), s.antecedents},
+      {QStringLiteral("symptomes"), s.symptomes},
+      {QStringLiteral("examens_cliniques"), s.examensCliniques},
+      {QStringLiteral("examens_physique"), s.examensPhysique},
+      {QStringLiteral("diagnostic"), s.diagnostic},
+      {QStringLiteral("traitement"), s.traitement},
+      {QStringLiteral("examens_complementaires"), s.examensComplementaires},
+      {QStringLiteral("type_consultation"), s.type},
+      {QStringLiteral("cout_consultation"), r.cout},
+      {QStringLiteral("montant_paye"), r.paye},
+      {QStringLiteral("statut_paiement"), r.statut},
+      {QStringLiteral("mode_paiement"), s.mode},
+      {QStringLiteral("observations"), s.observations},
+      {QStringLiteral("telephone"), s.telephone},
+      {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
+      {QStringLiteral("iduser"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
+      {QStringLiteral("prochaine_consultation"), s.dateProchaine},
+      {QStringLiteral("etat"), QStringLiteral("no")}};
 
   DatabaseService::instance().transaction([&](Executor& t) {
     t.insert(QStringLiteral("consultations"), consultation, Conflit::Replace);
@@ -290,7 +297,8 @@ double dejaPaye(const QString& consultation) {
   const Rows r = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
                      "id_produit = ?"),
-      {QStringLiteral("0"), prefSP("idm"), prefSP("idsuc"), consultation});
+      {QStringLiteral("0"), preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+       preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), consultation});
   return r.isEmpty() ? 0 : r.first().value(QStringLiteral("count")).toDouble();
 }
 
@@ -306,7 +314,8 @@ PaiementEnregistre payer(const SaisiePaiement& s) {
     const Rows somme = t.rawQuery(
         QStringLiteral("SELECT SUM(pv) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND "
                        "id_produit = ?"),
-        {QStringLiteral("0"), prefSP("idm"), prefSP("idsuc"), s.consultation});
+        {QStringLiteral("0"), preference::texte(QStringLiteral("idm"), QStringLiteral("no")),
+         preference::texte(QStringLiteral("idsuc"), QStringLiteral("no")), s.consultation});
     const double avant = somme.isEmpty() ? 0 : somme.first().value(QStringLiteral("count")).toDouble();
     // What was paid before counts: two payments together may not pass the cost.
     if (montants::centimes(avant) + montants::centimes(r.montant) > montants::centimes(s.cout))

@@ -1,10 +1,12 @@
 #include "secteurs/hopital/sortie_hopital.h"
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "impression/blocs_pdf.h"
 #include "impression/format_pdf.h"
@@ -14,12 +16,6 @@
 #include "sync/auto_sync_service.h"
 
 namespace {
-QString prefSO(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle), defaut);
-}
-
-QString texteSO(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-
 QString jourSO(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 void signalerSO(std::initializer_list<const char*> tables) {
@@ -59,8 +55,8 @@ SortieEnregistree sortir(const LitSejour& lit, const QDateTime& moment) {
               {QStringLiteral("telephone"), c.telephonePatient},
               {QStringLiteral("idpatient"), lit.idPatient},
               {QStringLiteral("nbrejours"), c.nbreJours},
-              {QStringLiteral("user"), prefSO("nom", QStringLiteral("no"))},
-              {QStringLiteral("id_user"), prefSO("email", QStringLiteral("no"))},
+              {QStringLiteral("user"), preference::texte(QStringLiteral("nom"), QStringLiteral("no"))},
+              {QStringLiteral("id_user"), preference::texte(QStringLiteral("email"), QStringLiteral("no"))},
               {QStringLiteral("status"), 0},
               {QStringLiteral("idm"), idm},
               {QStringLiteral("id_suc"), idSuc},
@@ -105,17 +101,17 @@ std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHosp
   if (p.isEmpty() || l.isEmpty()) return std::nullopt;
   const Row& pa = p.first();
   const Row& li = l.first();
-  const QString devise = QLatin1Char(' ') + prefSO("devise");
+  const QString devise = QLatin1Char(' ') + preference::texte(QStringLiteral("devise"));
   const double montant = li.value(QStringLiteral("montant")).toDouble();
   const double paye = li.value(QStringLiteral("paye")).toDouble();
   BonSortie b;
   b.entete = documentsSejour::enTete(QStringLiteral("Bon de Sortie"), moment);
-  b.patient = texteSO(pa, "nom") + QLatin1Char(' ') + texteSO(pa, "prenom");
-  b.telephone = texteSO(li, "telephone");
-  b.genre = texteSO(pa, "genre");
-  b.dateNaissance = texteSO(pa, "date_naissance");
-  b.dateDebut = texteSO(li, "date_debut");
-  b.dateSortie = texteSO(li, "date_sortie");
+  b.patient = enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom");
+  b.telephone = enTexte::champ(li, "telephone");
+  b.genre = enTexte::champ(pa, "genre");
+  b.dateNaissance = enTexte::champ(pa, "date_naissance");
+  b.dateDebut = enTexte::champ(li, "date_debut");
+  b.dateSortie = enTexte::champ(li, "date_sortie");
   if (avecDuree) b.duree = li.value(QStringLiteral("nbrejours")).toInt();
   b.totalFacture = montants::formatPlain(montant) + devise;
   b.totalPaye = montants::formatPlain(paye) + devise;
@@ -188,7 +184,7 @@ Rows filtrerLitiges(const Rows& litiges, const QString& texte) {
   Rows r;
   for (const Row& l : litiges)
     for (const char* c : {"patient", "date_debut", "date_sortie", "iu_hospital", "iu"})
-      if (texteSO(l, c).toLower().contains(t)) {
+      if (enTexte::champ(l, c).toLower().contains(t)) {
         r << l;
         break;
       }
@@ -214,7 +210,8 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
   if (montants::centimes(*v) <= 0) throw RefusHopital(requisSO());
   PaiementLitige r;
   r.montant = *v;
-  const QString idPatient = texteSO(litige, "idpatient"), sejour = texteSO(litige, "iu_hospital");
+  const QString idPatient = enTexte::champ(litige, "idpatient"),
+                sejour = enTexte::champ(litige, "iu_hospital");
   const double montant = litige.value(QStringLiteral("montant")).toDouble();
   const QString iu = identifiantHopital();
   r.facture = QStringLiteral("FS") + iu;
@@ -225,7 +222,7 @@ PaiementLitige payer(const Row& litige, const QString& texte) {
                                   "WHERE iu = ? AND idm=? AND id_suc=? LIMIT 1"),
                    {idPatient, sejourHopital::idm(), sejourHopital::idSuc()});
     const Row pa = p.isEmpty() ? Row{} : p.first();
-    r.client = texteSO(pa, "nom") + QLatin1Char(' ') + texteSO(pa, "prenom");
+    r.client = enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom");
     const Row vente = sejourHopital::ligneVenteHospitalisation(
         kProduitLitige, sejour, r.montant, r.client, pa.value(QStringLiteral("telephone")), iu, moment);
     t.insert(QStringLiteral("ventes"), DatabaseService::filtrerColonnes(t, QStringLiteral("ventes"), vente),
@@ -261,7 +258,7 @@ Rows soinsAAdministrer(const QDate& jour) {
       QStringLiteral(
           "SELECT * FROM soins WHERE idm=? AND id_suc=? AND date_fin>=? AND IFNULL(status, '') <> '1' "
           "AND IFNULL(etat, '') <> 'archive' ORDER BY codechambre ASC"),
-      {prefSO("idm"), prefSO("idsuc"), jourSO(jour)});
+      {preference::texte(QStringLiteral("idm")), preference::texte(QStringLiteral("idsuc")), jourSO(jour)});
 }
 
 QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {
@@ -271,9 +268,9 @@ QByteArray pdfListeSoins(const Rows& soins, const QDateTime& moment) {
                         StylePdf{16, true, false, Qt::black, AlignementPdf::centre});
   doc.ajouter<FiletPdf>();
   doc.ajouter<TextePdf>(QStringLiteral("Date: ") + moment.toString(QStringLiteral("yyyy-MM-dd H:m:s")));
-  doc.ajouter<TextePdf>(QStringLiteral("Établissement: ") + prefSO("entreprise"));
-  doc.ajouter<TextePdf>(QStringLiteral("Adresse: ") + prefSO("adresse"));
-  doc.ajouter<TextePdf>(QStringLiteral("Tél: ") + prefSO("telephone"));
+  doc.ajouter<TextePdf>(QStringLiteral("Établissement: ") + preference::texte(QStringLiteral("entreprise")));
+  doc.ajouter<TextePdf>(QStringLiteral("Adresse: ") + preference::texte(QStringLiteral("adresse")));
+  doc.ajouter<TextePdf>(QStringLiteral("Tél: ") + preference::texte(QStringLiteral("telephone")));
   doc.ajouter<EspacePdf>(10);
   std::vector<ColonnePdf> colonnes;
   const std::pair<const char*, double> entetes[] = {{"N°", 0.6},        {"Patient", 2},  {"Chambre", 1.2},

@@ -18,6 +18,7 @@
 #include <QWidgetAction>
 
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/montants.h"
@@ -43,18 +44,16 @@ constexpr int kEcartTP = 8;
 constexpr int kBoutonTP = 34;
 const QColor kBleuTP(0x15, 0x65, 0xC0);
 
-QString texteTP(const Row& r, const char* c) { return r.value(QString::fromLatin1(c)).toString(); }
-
 // The card's lines under its bold title, as shown.
 QStringList lignesCarteTP(const Row& s) {
-  return {
-      QStringLiteral("Posologie: ") + texteTP(s, "frequence"),
-      QStringLiteral("Heures : ") + texteTP(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
-      QStringLiteral("Dosage: ") + texteTP(s, "dosage"),
-      QStringLiteral("Date début: ") + texteTP(s, "date_debut"),
-      QStringLiteral("Date fin: ") + texteTP(s, "date_fin"),
-      QStringLiteral("Coût: ") + montants::formatPlain(s.value(QStringLiteral("cout")).toDouble()),
-      texteTP(s, "medecin")};
+  return {QStringLiteral("Posologie: ") + enTexte::champ(s, "frequence"),
+          QStringLiteral("Heures : ") +
+              enTexte::champ(s, "heures").split(QLatin1Char('\n')).join(QStringLiteral(" - ")),
+          QStringLiteral("Dosage: ") + enTexte::champ(s, "dosage"),
+          QStringLiteral("Date début: ") + enTexte::champ(s, "date_debut"),
+          QStringLiteral("Date fin: ") + enTexte::champ(s, "date_fin"),
+          QStringLiteral("Coût: ") + montants::formatPlain(s.value(QStringLiteral("cout")).toDouble()),
+          enTexte::champ(s, "medecin")};
 }
 
 void glyphePoubelleTP(QPainter& p, const QRectF& r) {
@@ -174,7 +173,7 @@ class DelegueSoinsTP : public QStyledItemDelegate {
     p->setFont(gras);
     p->setPen(th.texte);
     p->drawText(QRect(x, y, largeur, fmg.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                fmg.elidedText(texteTP(s, "description"), Qt::ElideRight, largeur));
+                fmg.elidedText(enTexte::champ(s, "description"), Qt::ElideRight, largeur));
     y += fmg.height() + 2;
     p->setFont(o.font);
     for (const QString& l : lignesCarteTP(s)) {

@@ -22,6 +22,7 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
+#include "secteurs/hopital/champ_choix_hopital.h"
 #include "secteurs/hopital/dialogues_patient.h"
 #include "secteurs/hopital/envoi_hopital.h"
 #include "secteurs/hopital/soins_patient.h"
@@ -33,6 +34,7 @@
 #include "ui/dialogue_heure.h"
 #include "ui/erreur_champ.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 #include "ui/theme.h"
 
@@ -62,36 +64,6 @@ class ModeleSuggestionsTP : public QAbstractListModel {
 namespace {
 constexpr int kDureeTPD = 4000;
 
-// Calls back when the field it watches is clicked or gets Enter or Space (read-only pickers).
-class ClicTPD : public QObject {
- public:
-  ClicTPD(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
-    champ->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonRelease) _action();
-    if (e->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent*>(e)->key();
-      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-        _action();
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> _action;
-};
-
-QLabel* libelleTPD(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // A dialog of the file: a bold title, a scrolling body, the buttons at the foot.
 QDialog* dialogueTPD(QWidget* ecran, const QString& nom, const QString& titre, QVBoxLayout** corps,
                      QHBoxLayout** pied, int hauteurMax = 720) {
@@ -100,7 +72,7 @@ QDialog* dialogueTPD(QWidget* ecran, const QString& nom, const QString& titre, Q
   d->setWindowTitle(titre);
   d->setModal(true);
   auto* ld = new QVBoxLayout(d);
-  auto* t = libelleTPD(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   t->setAlignment(Qt::AlignCenter);
   ld->addWidget(t);
   auto* defile = new QScrollArea(d);
@@ -123,7 +95,7 @@ QDialog* dialogueTPD(QWidget* ecran, const QString& nom, const QString& titre, Q
 
 QLineEdit* champTPD(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom,
                     const QString& texte, bool lectureSeule = false) {
-  corps->addWidget(libelleTPD(libelle, parent));
+  corps->addWidget(libelle::enveloppe(libelle, parent));
   auto* e = new QLineEdit(texte, parent);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);
@@ -206,7 +178,7 @@ QDialog* listeChoixTPD(QWidget* sur, const QString& nom, const QString& titre, c
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(libelleTPD(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
   auto* liste = new QListWidget(d);
   liste->setObjectName(QStringLiteral("choix"));
   liste->addItems(entrees);
@@ -264,7 +236,7 @@ ChampsSoinTPD champsSoinTPD(QWidget* p, QVBoxLayout* corps, const SaisieSoin& s,
   for (QLineEdit* e : {c.prix, c.quantite, c.jours}) e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   c.dosage = champTPD(p, corps, QStringLiteral("Dosage"), QStringLiteral("dosage"), s.dosage);
   c.posologie = champTPD(p, corps, QStringLiteral("Posologie"), QStringLiteral("posologie"), s.posologie);
-  corps->addWidget(libelleTPD(QStringLiteral("Heures"), p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Heures"), p));
   auto* ligne = new QHBoxLayout;
   c.heures = new QPlainTextEdit(s.heures, p);
   c.heures->setObjectName(QStringLiteral("heures"));
@@ -409,7 +381,8 @@ QDialog* Traitementpatient::_showModal() {
           [this, heures] { _ajout.heures = heures->toPlainText(); });
   connect(c.horloge, &QToolButton::clicked, this,
           [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
-  new ClicTPD(c.forme, [this] { _selectForme(); });
+  new ChampChoixHopital(
+      c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
   connect(
       boutonChampTPD(c.date, calendrierTPD, QStringLiteral("Choisir la date"), QStringLiteral("choisirDate")),
@@ -467,10 +440,13 @@ QDialog* Traitementpatient::_showupdateConfirmationDialog(const Row& soin) {
   QPlainTextEdit* heures = c.heures;
   connect(c.horloge, &QToolButton::clicked, this,
           [d, heures] { lancerTache(ajouterHeureTPD(d, heures), QStringLiteral("Heures")); });
-  new ClicTPD(c.forme, [this] { _selectForme(); });
+  new ChampChoixHopital(
+      c.forme, [this] { _selectForme(); }, true);
   QPointer<QLineEdit> date(c.date), infirmier(c.infirmier), id(c.id);
-  new ClicTPD(c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); });
-  new ClicTPD(c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); });
+  new ChampChoixHopital(
+      c.date, [d, date] { lancerTache(choisirDateTPD(d, date), QStringLiteral("Date début")); }, true);
+  new ChampChoixHopital(
+      c.infirmier, [this, infirmier, id] { choisirInfirmier(infirmier, id); }, true);
   auto* enregistrer =
       boutonTPD(d, pied, QStringLiteral("Enregistrer"), QStringLiteral("enregistrer"), "succes");
   enregistrer->setDefault(true);
@@ -536,11 +512,11 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   QDialog* d = dialogueTPD(this, QStringLiteral("dialogueAdministration"),
                            QStringLiteral("Traitement journalier"), &corps, &pied, 420);
   QWidget* p = corps->parentWidget();
-  auto* titre = libelleTPD(s.description, p, "sous-titre");
+  auto* titre = libelle::enveloppe(s.description, p, "sous-titre");
   titre->setObjectName(QStringLiteral("description"));
   corps->addWidget(titre);
-  corps->addWidget(libelleTPD(QStringLiteral("Patient(e): ") + s.patient, p));
-  auto* fraisL = libelleTPD(QStringLiteral("Frais : ") + montants::formatPlain(frais), p);
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Patient(e): ") + s.patient, p));
+  auto* fraisL = libelle::enveloppe(QStringLiteral("Frais : ") + montants::formatPlain(frais), p);
   fraisL->setObjectName(QStringLiteral("frais"));
   corps->addWidget(fraisL);
   QLineEdit* montant = champTPD(p, corps, QStringLiteral("Montant à payer"), QStringLiteral("montant"),
@@ -549,24 +525,27 @@ QDialog* Traitementpatient::pointer(const Row& soin) {
   QPointer<QLineEdit> paiement =
       champTPD(p, corps, QStringLiteral("Paiement"), QStringLiteral("paiement"), QString(), true);
   corps->addStretch(1);
-  new ClicTPD(paiement, [d, paiement] {
-    QVBoxLayout* c = nullptr;
-    QDialog* f = feuillesClients::feuille(d, QStringLiteral("feuillePaiement"), &c);
-    auto* t = libelleTPD(QStringLiteral("Paiement"), f, "titre");
-    c->addWidget(t);
-    int n = 0;
-    for (const QString& choix : {sejourHopital::kAjouterFacture, sejourHopital::kExterne}) {
-      auto* b = new QPushButton(choix, f);
-      b->setObjectName(QStringLiteral("choix") + QString::number(n++));
-      b->setProperty("role", "secondaire");
-      QObject::connect(b, &QPushButton::clicked, f, [f, paiement, choix] {
-        if (paiement) paiement->setText(choix);
-        f->accept();
-      });
-      c->addWidget(b);
-    }
-    feuillesClients::montrer(f, d);
-  });
+  new ChampChoixHopital(
+      paiement,
+      [d, paiement] {
+        QVBoxLayout* c = nullptr;
+        QDialog* f = feuillesClients::feuille(d, QStringLiteral("feuillePaiement"), &c);
+        auto* t = libelle::enveloppe(QStringLiteral("Paiement"), f, "titre");
+        c->addWidget(t);
+        int n = 0;
+        for (const QString& choix : {sejourHopital::kAjouterFacture, sejourHopital::kExterne}) {
+          auto* b = new QPushButton(choix, f);
+          b->setObjectName(QStringLiteral("choix") + QString::number(n++));
+          b->setProperty("role", "secondaire");
+          QObject::connect(b, &QPushButton::clicked, f, [f, paiement, choix] {
+            if (paiement) paiement->setText(choix);
+            f->accept();
+          });
+          c->addWidget(b);
+        }
+        feuillesClients::montrer(f, d);
+      },
+      true);
   auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* enregistrer =
@@ -622,7 +601,7 @@ QDialog* Traitementpatient::_openPayer() {
       {QStringLiteral("Solde : ") + montants::formatPlain(c.solde) + devise, "solde", "erreur"},
   };
   for (const auto& l : lignes) {
-    auto* e = libelleTPD(l.texte, p, l.role);
+    auto* e = libelle::enveloppe(l.texte, p, l.role);
     e->setObjectName(QString::fromLatin1(l.nom));
     corps->addWidget(e);
   }
@@ -680,13 +659,16 @@ QDialog* Traitementpatient::_selectDateRangeRDV() {
   corps->itemAt(corps->count() - 2)->widget()->hide();
   id->hide();
   corps->addStretch(1);
-  new ClicTPD(medecin, [d, medecin, id] {
-    patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
-                                    [medecin, id](const QString& nom, const QString& iu) {
-                                      if (medecin) medecin->setText(nom);
-                                      if (id) id->setText(iu);
-                                    });
-  });
+  new ChampChoixHopital(
+      medecin,
+      [d, medecin, id] {
+        patientsHopital::choisirMedecin(d, QStringLiteral("Choisissez un médecin"), QStringLiteral(" "),
+                                        [medecin, id](const QString& nom, const QString& iu) {
+                                          if (medecin) medecin->setText(nom);
+                                          if (id) id->setText(iu);
+                                        });
+      },
+      true);
   auto* annuler = boutonTPD(d, pied, QStringLiteral("Annuler"), QStringLiteral("annuler"), "discret");
   connect(annuler, &QPushButton::clicked, d, &QDialog::reject);
   auto* valider = boutonTPD(d, pied, QStringLiteral("Valider"), QStringLiteral("valider"), "succes");
@@ -727,7 +709,7 @@ QDialog* Traitementpatient::_openSortie() {
       {QStringLiteral("Solde : ") + montants::formatFixe(c.solde, 2) + devise, "solde", "erreur"},
   };
   for (const auto& l : lignes) {
-    auto* e = libelleTPD(l.texte, p, l.role);
+    auto* e = libelle::enveloppe(l.texte, p, l.role);
     e->setObjectName(QString::fromLatin1(l.nom));
     corps->addWidget(e);
   }

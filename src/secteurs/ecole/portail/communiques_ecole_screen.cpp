@@ -26,6 +26,7 @@
 #include "secteurs/ecole/section_option_classe_selector.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/question_confirmation.h"
 
 const QString CommuniquesEcoleScreen::kChemin = QStringLiteral("/meruva/mob/api_communiques_ecole.php");
@@ -33,14 +34,6 @@ const QString CommuniquesEcoleScreen::kChemin = QStringLiteral("/meruva/mob/api_
 namespace {
 constexpr int kDelaiListeCommuniques = 15'000;
 constexpr int kDelaiPublication = 60'000;
-
-QLabel* texteBureauCommuniques(const QString& t, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QCoro::Task<ReponsePortail> posterBureauCommuniques(ChampsFormulaire champs, int delaiMs) {
   const ReponseServeur r =
@@ -87,17 +80,9 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   menuBouton->setMenu(menu);
   droite->addWidget(menuBouton);
 
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget;
-  fond->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(fond);
-  auto* colonne = new QWidget;
-  colonne->setMaximumWidth(760);
-  auto* col = new QVBoxLayout(colonne);
-  col->setSpacing(10);
-  col->addWidget(texteBureauCommuniques(QStringLiteral("Nouveau communiqué"), "sous-titre"));
+  QVBoxLayout* col = nullptr;
+  auto* zone = portailVues::colonneDefilante(nullptr, &col);
+  col->addWidget(libelle::enveloppe(QStringLiteral("Nouveau communiqué"), nullptr, "sous-titre"));
 
   auto* segments = new QHBoxLayout;
   _segGroupe = new QPushButton(QStringLiteral("À un groupe"));
@@ -125,7 +110,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _blocMatricule = new QWidget;
   auto* lm = new QVBoxLayout(_blocMatricule);
   lm->setContentsMargins(0, 0, 0, 0);
-  lm->addWidget(texteBureauCommuniques(QStringLiteral("Matricule de l'apprenant")));
+  lm->addWidget(libelle::enveloppe(QStringLiteral("Matricule de l'apprenant")));
   _matricule = new QLineEdit;
   _matricule->setObjectName(QStringLiteral("matriculeCible"));
   connect(_matricule, &QLineEdit::textChanged, this, [this] { _scheduleCount(); });
@@ -135,8 +120,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _blocGroupe = new QWidget;
   auto* lg = new QVBoxLayout(_blocGroupe);
   lg->setContentsMargins(0, 0, 0, 0);
-  lg->addWidget(texteBureauCommuniques(
-      QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"), "discret"));
+  lg->addWidget(libelle::enveloppe(QStringLiteral("Laissez vide pour toute l'école, ou précisez la cible :"),
+                                   nullptr, "discret"));
   _selecteur = new SectionOptionClasseSelector(false);
   _selecteur->setObjectName(QStringLiteral("selecteurCible"));
   connect(_selecteur, &SectionOptionClasseSelector::selectionChangee, this,
@@ -149,11 +134,11 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   lg->addWidget(_selecteur);
   col->addWidget(_blocGroupe);
 
-  col->addWidget(texteBureauCommuniques(QStringLiteral("Titre (optionnel)")));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Titre (optionnel)")));
   _titre = new QLineEdit;
   _titre->setObjectName(QStringLiteral("titreCommunique"));
   col->addWidget(_titre);
-  col->addWidget(texteBureauCommuniques(QStringLiteral("Message")));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Message")));
   _message = new QPlainTextEdit;
   _message->setObjectName(QStringLiteral("messageCommunique"));
   _message->setTabChangesFocus(true);
@@ -168,7 +153,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
     redessiner();
   });
   col->addWidget(_message);
-  _restants = texteBureauCommuniques(QString(), "petit");
+  _restants = libelle::enveloppe(QString(), nullptr, "petit");
   _restants->setObjectName(QStringLiteral("caracteresRestants"));
   col->addWidget(_restants);
 
@@ -176,7 +161,7 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   _boiteDestinataires->setObjectName(QStringLiteral("boiteDestinataires"));
   _boiteDestinataires->setProperty("role", "etat");
   auto* lb = new QHBoxLayout(_boiteDestinataires);
-  _texteDestinataires = texteBureauCommuniques(QString(), "etat-texte");
+  _texteDestinataires = libelle::enveloppe(QString(), nullptr, "etat-texte");
   _texteDestinataires->setObjectName(QStringLiteral("texteDestinataires"));
   lb->addWidget(_texteDestinataires);
   col->addWidget(_boiteDestinataires);
@@ -195,8 +180,8 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
     redessiner();
   });
   col->addWidget(_interrupteurSms);
-  col->addWidget(texteBureauCommuniques(
-      QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), "petit"));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("Le contenu est envoyé aux tuteurs concernés (coché par défaut)"), nullptr, "petit"));
 
   _publierBouton = new BoutonOccupe(QString());
   _publierBouton->setObjectName(QStringLiteral("publierCommunique"));
@@ -204,22 +189,18 @@ CommuniquesEcoleScreen::CommuniquesEcoleScreen(QWidget* parent) : QWidget(parent
   connect(_publierBouton, &QPushButton::clicked, this,
           [this] { lancerTache(_publier(), QStringLiteral("publication")); });
   col->addWidget(_publierBouton);
-  _ligneCredit = texteBureauCommuniques(
-      QStringLiteral("Achetez des SMS ou décochez « Envoyer par SMS » pour publier."), "attention");
+  _ligneCredit = libelle::enveloppe(
+      QStringLiteral("Achetez des SMS ou décochez « Envoyer par SMS » pour publier."), nullptr, "attention");
   _ligneCredit->setObjectName(QStringLiteral("ligneCreditCourt"));
   col->addWidget(_ligneCredit);
 
   auto* sep = new QFrame;
   sep->setFrameShape(QFrame::HLine);
   col->addWidget(sep);
-  col->addWidget(texteBureauCommuniques(QStringLiteral("Communiqués publiés"), "sous-titre"));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Communiqués publiés"), nullptr, "sous-titre"));
   _liste = new QVBoxLayout;
   col->addLayout(_liste);
   col->addStretch();
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  zone->setWidget(fond);
   racine->addWidget(zone, 1);
 
   clavier::retour(this);
@@ -290,7 +271,7 @@ void CommuniquesEcoleScreen::redessinerListe() {
     delete i;
   }
   if (_rows.isEmpty()) {
-    auto* vide = texteBureauCommuniques(QStringLiteral("Aucun communiqué."), "discret");
+    auto* vide = libelle::enveloppe(QStringLiteral("Aucun communiqué."), nullptr, "discret");
     vide->setObjectName(QStringLiteral("aucunCommunique"));
     vide->setAlignment(Qt::AlignCenter);
     _liste->addWidget(vide);
@@ -306,7 +287,7 @@ QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
   auto* l = new QVBoxLayout(c);
   auto* haut = new QHBoxLayout;
   const QString titre = portail::texte(row, QStringLiteral("titre")).trimmed();
-  auto* t = texteBureauCommuniques(titre.isEmpty() ? QStringLiteral("Communiqué") : titre);
+  auto* t = libelle::enveloppe(titre.isEmpty() ? QStringLiteral("Communiqué") : titre);
   t->setObjectName(QStringLiteral("titreCarte"));
   QFont f = t->font();
   f.setBold(true);
@@ -329,8 +310,8 @@ QWidget* CommuniquesEcoleScreen::_communiqueCard(const QJsonObject& row) {
           [this, row] { lancerTache(_supprimer(row), QStringLiteral("suppression")); });
   haut->addWidget(supprimer);
   l->addLayout(haut);
-  l->addWidget(texteBureauCommuniques(portail::texte(row, QStringLiteral("message"))));
-  l->addWidget(texteBureauCommuniques(portail::texte(row, QStringLiteral("date_creation")), "petit"));
+  l->addWidget(libelle::enveloppe(portail::texte(row, QStringLiteral("message"))));
+  l->addWidget(libelle::enveloppe(portail::texte(row, QStringLiteral("date_creation")), nullptr, "petit"));
   return c;
 }
 

@@ -19,17 +19,8 @@
 #include "ui/theme.h"
 
 namespace {
-QLabel* texteFeuilleFrais(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* ligneCouleurFeuilleFrais(const QString& t, const char* nom, QColor c, bool gras = false) {
-  auto* l = texteFeuilleFrais(t, nom);
+  auto* l = portailVues::texte(t, nom);
   l->setStyleSheet(
       QStringLiteral("color: %1;%2").arg(c.name(), gras ? QStringLiteral(" font-weight: bold;") : QString()));
   return l;
@@ -53,7 +44,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   l->setContentsMargins(22, 14, 22, 18);
   l->setSpacing(10);
   auto* tete = new QHBoxLayout;
-  auto* titre = texteFeuilleFrais(QStringLiteral("Payer un frais"), "titreFeuille", "titre");
+  auto* titre = portailVues::texte(QStringLiteral("Payer un frais"), "titreFeuille", "titre");
   tete->addWidget(titre, 1);
   auto* x = new QPushButton(QStringLiteral("✕"));
   x->setObjectName(QStringLiteral("fermerFeuille"));
@@ -70,13 +61,13 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   auto* b = new QVBoxLayout(boite);
   b->setContentsMargins(14, 10, 14, 10);
   b->setSpacing(4);
-  auto* lib = texteFeuilleFrais(f.libelle, "libelleFrais");
+  auto* lib = portailVues::texte(f.libelle, "libelleFrais");
   QFont gras = lib->font();
   gras.setBold(true);
   lib->setFont(gras);
   b->addWidget(lib);
-  b->addWidget(texteFeuilleFrais(QStringLiteral("Élève : ") + f.nom, "eleveFrais"));
-  _anneeLigne = texteFeuilleFrais(QString(), "anneeFrais");
+  b->addWidget(portailVues::texte(QStringLiteral("Élève : ") + f.nom, "eleveFrais"));
+  _anneeLigne = portailVues::texte(QString(), "anneeFrais");
   b->addWidget(_anneeLigne);
   _solde = new QVBoxLayout;
   _solde->setSpacing(2);
@@ -84,7 +75,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   l->addWidget(boite);
 
   if (!_annees.isEmpty()) {
-    l->addWidget(texteFeuilleFrais(QStringLiteral("Année scolaire"), nullptr, "petit"));
+    l->addWidget(portailVues::texte(QStringLiteral("Année scolaire"), nullptr, "petit"));
     _annee = new QComboBox;
     _annee->setObjectName(QStringLiteral("anneeFeuille"));
     _annee->addItems(_annees);
@@ -92,7 +83,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
     connect(_annee, &QComboBox::activated, this, [this](int i) { _suivi->choisirAnnee(_annees.value(i)); });
     l->addWidget(_annee);
   }
-  l->addWidget(texteFeuilleFrais(QStringLiteral("Réseau Mobile Money"), nullptr, "petit"));
+  l->addWidget(portailVues::texte(QStringLiteral("Réseau Mobile Money"), nullptr, "petit"));
   _reseau = new QComboBox;
   _reseau->setObjectName(QStringLiteral("reseau"));
   _reseau->addItems(
@@ -100,7 +91,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   connect(_reseau, &QComboBox::activated, this, [this](int) { _suivi->setReseau(_reseau->currentText()); });
   l->addWidget(_reseau);
 
-  l->addWidget(texteFeuilleFrais(
+  l->addWidget(portailVues::texte(
       QStringLiteral("Montant à payer (") + SuiviPaiementFrais::codePasserelle(f.devise) + QLatin1Char(')'),
       "libelleMontant", "petit"));
   _montant = new QLineEdit(_suivi->montantTexte());
@@ -111,7 +102,7 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   connect(_montant, &QLineEdit::textChanged, this, [this](const QString& t) { _suivi->setMontantTexte(t); });
   l->addWidget(_montant);
 
-  l->addWidget(texteFeuilleFrais(QStringLiteral("Numéro Mobile Money (qui paie)"), nullptr, "petit"));
+  l->addWidget(portailVues::texte(QStringLiteral("Numéro Mobile Money (qui paie)"), nullptr, "petit"));
   _payeur = new QLineEdit(_suivi->payeur());
   _payeur->setObjectName(QStringLiteral("payeur"));
   _payeur->setPlaceholderText(QStringLiteral("Peut être différent de votre numéro"));
@@ -119,14 +110,14 @@ FeuillePaiementFrais::FeuillePaiementFrais(QWidget* ecran, QStringList annees, F
   connect(_payeur, &QLineEdit::textChanged, this, [this](const QString& t) { _suivi->setPayeur(t); });
   l->addWidget(_payeur);
   l->addWidget(
-      texteFeuilleFrais(QStringLiteral("La demande de PIN arrivera sur ce numéro."), nullptr, "discret"));
+      portailVues::texte(QStringLiteral("La demande de PIN arrivera sur ce numéro."), nullptr, "discret"));
 
   _statutLigne = new QWidget;
   auto* s = new QHBoxLayout(_statutLigne);
   s->setContentsMargins(0, 4, 0, 4);
   _anneau = new Anneau(16);
   s->addWidget(_anneau);
-  _statut = texteFeuilleFrais(QString(), "statut");
+  _statut = portailVues::texte(QString(), "statut");
   s->addWidget(_statut, 1);
   l->addWidget(_statutLigne);
 
@@ -213,7 +204,7 @@ void FeuillePaiementFrais::redessinerSolde() {
       v->addWidget(ligneCouleurFeuilleFrais(
           QStringLiteral("Plein ") + m(_suivi->plein()) + QStringLiteral("  •  ") + _suivi->remise(),
           "pleinFeuille", QColor(0x95, 0x75, 0xCD)));
-    v->addWidget(texteFeuilleFrais(QStringLiteral("Total à payer : ") + m(_suivi->du()), "totalFeuille"));
+    v->addWidget(portailVues::texte(QStringLiteral("Total à payer : ") + m(_suivi->du()), "totalFeuille"));
     v->addWidget(
         ligneCouleurFeuilleFrais(QStringLiteral("Déjà payé : ") + m(_suivi->paye()), "dejaPaye", vert));
     const bool reste = montants::centimes(_suivi->reste()) > 0;

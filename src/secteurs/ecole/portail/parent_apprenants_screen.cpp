@@ -19,18 +19,11 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
-QLabel* texteApprenants(const QString& t, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QWidget* attenteApprenants() {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
@@ -209,13 +202,13 @@ QWidget* ParentApprenantsScreen::_errorView() {
   w->setObjectName(QStringLiteral("vueErreur"));
   auto* l = new QVBoxLayout(w);
   l->addStretch();
-  auto* icone = texteApprenants(QStringLiteral("🔍"), "discret");
+  auto* icone = libelle::enveloppe(QStringLiteral("🔍"), nullptr, "discret");
   QFont f = icone->font();
   f.setPixelSize(56);
   icone->setFont(f);
   icone->setAlignment(Qt::AlignCenter);
   l->addWidget(icone);
-  auto* m = texteApprenants(_message, "discret");
+  auto* m = libelle::enveloppe(_message, nullptr, "discret");
   m->setObjectName(QStringLiteral("messageEnfants"));
   m->setAlignment(Qt::AlignCenter);
   m->setMaximumWidth(520);
@@ -242,16 +235,16 @@ QWidget* ParentApprenantsScreen::_content() {
   liste->setProperty("role", "transparent");
   auto* col = new QVBoxLayout(liste);
   col->setContentsMargins(16, 16, 16, 16);
-  auto* entete = texteApprenants(QStringLiteral("👪 ") + QString::number(_nombreEnfants) +
-                                 QStringLiteral(" enfant(s) lié(s) à ce numéro"));
+  auto* entete = libelle::enveloppe(QStringLiteral("👪 ") + QString::number(_nombreEnfants) +
+                                    QStringLiteral(" enfant(s) lié(s) à ce numéro"));
   entete->setObjectName(QStringLiteral("enteteEnfants"));
   QFont f = entete->font();
   f.setBold(true);
   entete->setFont(f);
   col->addWidget(entete);
   // Anyone may type a number: names, classes and photos wait for the code.
-  auto* avantCode =
-      texteApprenants(QStringLiteral("Saisissez le code de connexion pour voir vos enfants."), "discret");
+  auto* avantCode = libelle::enveloppe(
+      QStringLiteral("Saisissez le code de connexion pour voir vos enfants."), nullptr, "discret");
   avantCode->setObjectName(QStringLiteral("avantCodeEnfants"));
   col->addWidget(avantCode);
   col->addStretch();
@@ -270,28 +263,29 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
   bouton->setObjectName(QStringLiteral("boutonCode"));
   bouton->setProperty("role", "primaire");
   if (_byEmail()) {
-    auto* s = texteApprenants(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") +
-                                  _email + QStringLiteral("."),
-                              "succes");
+    auto* s =
+        libelle::enveloppe(QStringLiteral("✉ Connexion gratuite : votre code sera envoyé par email à ") +
+                               _email + QStringLiteral("."),
+                           nullptr, "succes");
     s->setObjectName(QStringLiteral("statutForfait"));
     l->addWidget(s);
     bouton->setLibelle(QStringLiteral("🔑 Recevoir mon code par email (gratuit)"));
     connect(bouton, &QPushButton::clicked, this,
             [this] { lancerTache(_recevoirCode(), QStringLiteral("code")); });
     l->addWidget(bouton);
-    l->addWidget(
-        texteApprenants(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."), "petit"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Vérifiez aussi votre dossier spam/courrier indésirable."),
+                                    nullptr, "petit"));
   } else {
-    auto* s = texteApprenants(
+    auto* s = libelle::enveloppe(
         _credit > 0
             ? QStringLiteral("✔ Vous disposez de ") + QString::number(_credit) +
                   QStringLiteral(" SMS. Vous pouvez recevoir votre code de connexion.")
             : QStringLiteral("⚠ Vous n'avez pas de crédit SMS. Achetez un forfait pour recevoir votre code "
                              "de connexion (OTP)."),
-        _credit > 0 ? "succes" : "attention");
+        nullptr, _credit > 0 ? "succes" : "attention");
     s->setObjectName(QStringLiteral("statutForfait"));
     l->addWidget(s);
-    l->addWidget(texteApprenants(QStringLiteral("Votre numéro")));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Votre numéro")));
     auto* numero = new QLineEdit(_telParent);
     numero->setObjectName(QStringLiteral("numeroParent"));
     numero->setReadOnly(true);
@@ -308,8 +302,8 @@ QWidget* ParentApprenantsScreen::_forfaitBar() {
               [this] { lancerTache(_acheter(), QStringLiteral("achat SMS")); });
     }
     l->addWidget(bouton);
-    l->addWidget(
-        texteApprenants(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."), "petit"));
+    l->addWidget(libelle::enveloppe(QStringLiteral("Paiement par M-Pesa, Orange Money ou Airtel Money."),
+                                    nullptr, "petit"));
   }
   bouton->setOccupe(_sending);
   return b;
@@ -326,9 +320,9 @@ DialogueCodeParent::DialogueCodeParent(ParentApprenantsScreen* ecran, const QStr
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(14);
-  auto* titre = texteApprenants(QStringLiteral("Code de connexion"), "titre");
+  auto* titre = libelle::enveloppe(QStringLiteral("Code de connexion"), nullptr, "titre");
   l->addWidget(titre);
-  auto* t = texteApprenants(texte);
+  auto* t = libelle::enveloppe(texte);
   t->setObjectName(QStringLiteral("texteCode"));
   l->addWidget(t);
   _code = new QLineEdit;

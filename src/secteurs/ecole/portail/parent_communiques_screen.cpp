@@ -12,16 +12,7 @@
 #include "secteurs/ecole/portail/portail_parent_client.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/clavier.h"
-
-namespace {
-QLabel* texteCommuniquesParent(const QString& t, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-}  // namespace
+#include "ui/libelle.h"
 
 ParentCommuniquesScreen::ParentCommuniquesScreen(const QString& telephone, const QString& idm,
                                                  const QString& ecole, QWidget* parent)
@@ -87,15 +78,16 @@ void ParentCommuniquesScreen::redessiner() {
     auto* l = new QVBoxLayout(v);
     l->addStretch();
     if (_message.isEmpty()) {
-      auto* icone = texteCommuniquesParent(QStringLiteral("📣"), "discret");
+      auto* icone = libelle::enveloppe(QStringLiteral("📣"), nullptr, "discret");
       QFont f = icone->font();
       f.setPixelSize(56);
       icone->setFont(f);
       icone->setAlignment(Qt::AlignCenter);
       l->addWidget(icone);
     }
-    auto* m = texteCommuniquesParent(
-        _message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message, "discret");
+    auto* m =
+        libelle::enveloppe(_message.isEmpty() ? QStringLiteral("Aucun communiqué pour le moment.") : _message,
+                           nullptr, "discret");
     m->setObjectName(QStringLiteral("messageCommuniques"));
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(m);
@@ -103,23 +95,10 @@ void ParentCommuniquesScreen::redessiner() {
   } else {
     auto* l = new QVBoxLayout(v);
     l->setContentsMargins(0, 0, 0, 0);
-    auto* zone = new QScrollArea;
-    zone->setObjectName(QStringLiteral("listeCommuniques"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget;
-    fond->setProperty("role", "transparent");
-    auto* centre = new QHBoxLayout(fond);
-    auto* colonne = new QWidget;
-    colonne->setMaximumWidth(760);
-    auto* col = new QVBoxLayout(colonne);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    auto* zone = portailVues::colonneDefilante("listeCommuniques", &col);
     for (const QJsonObject& c : _communiques) col->addWidget(_card(c));
     col->addStretch();
-    centre->addStretch();
-    centre->addWidget(colonne, 100);
-    centre->addStretch();
-    zone->setWidget(fond);
     l->addWidget(zone);
   }
   _vue = v;
@@ -134,7 +113,7 @@ QWidget* ParentCommuniquesScreen::_card(const QJsonObject& c) {
   auto* l = new QVBoxLayout(carte);
   l->setContentsMargins(16, 12, 16, 12);
   const QString titre = portail::texte(c, QStringLiteral("titre")).trimmed();
-  auto* t = texteCommuniquesParent(QStringLiteral("📣 ") + (titre.isEmpty() ? _ecole : titre));
+  auto* t = libelle::enveloppe(QStringLiteral("📣 ") + (titre.isEmpty() ? _ecole : titre));
   t->setObjectName(QStringLiteral("titreCommunique"));
   QFont f = t->font();
   f.setBold(true);
@@ -151,7 +130,7 @@ QWidget* ParentCommuniquesScreen::_card(const QJsonObject& c) {
   l->addWidget(m);
   const QString date = portail::texte(c, QStringLiteral("date_creation"));
   if (!date.isEmpty()) {
-    auto* d = texteCommuniquesParent(date, "petit");
+    auto* d = libelle::enveloppe(date, nullptr, "petit");
     d->setObjectName(QStringLiteral("dateCommunique"));
     l->addWidget(d);
   }

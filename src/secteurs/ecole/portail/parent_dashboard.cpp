@@ -24,21 +24,14 @@
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
-QLabel* texteAccueilParent(const QString& t, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasAccueilParent(const QString& t) {
-  auto* l = texteAccueilParent(t);
+  auto* l = libelle::enveloppe(t);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -267,7 +260,7 @@ void ParentDashboard::_selectEcole() {
   feuille->setProperty("role", "feuille");
   auto* l = new QVBoxLayout(feuille);
   l->setContentsMargins(20, 16, 20, 16);
-  l->addWidget(texteAccueilParent(QStringLiteral("Choisir une école"), "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Choisir une école"), nullptr, "titre"));
   for (const GroupeEcoleParent& g : _groupes) {
     auto* b = new QPushButton(QStringLiteral("🏫 ") + g.nom + QStringLiteral(" — ") +
                               QString::number(g.enfants.size()) + QStringLiteral(" enfant(s)") +
@@ -348,22 +341,13 @@ void ParentDashboard::redessiner() {
   } else if (!_message.isEmpty()) {
     v = new QWidget;
     auto* l = new QVBoxLayout(v);
-    auto* m = texteAccueilParent(_message, "discret");
+    auto* m = libelle::enveloppe(_message, nullptr, "discret");
     m->setObjectName(QStringLiteral("messageAccueil"));
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(m, 0, Qt::AlignCenter);
   } else {
-    auto* zone = new QScrollArea;
-    zone->setObjectName(QStringLiteral("listeAccueil"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget;
-    fond->setProperty("role", "transparent");
-    auto* centre = new QHBoxLayout(fond);
-    auto* colonne = new QWidget;
-    colonne->setMaximumWidth(760);
-    auto* col = new QVBoxLayout(colonne);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    auto* zone = portailVues::colonneDefilante("listeAccueil", &col);
     auto* cartes = new QHBoxLayout;
     cartes->addWidget(
         _actionCard(QStringLiteral("Communiqués"), QStringLiteral("de l'école"), QStringLiteral("📣"),
@@ -390,10 +374,6 @@ void ParentDashboard::redessiner() {
     for (const QJsonObject& e : enfants) col->addWidget(_enfantTile(e));
     col->addWidget(_situationSection());
     col->addStretch();
-    centre->addStretch();
-    centre->addWidget(colonne, 100);
-    centre->addStretch();
-    zone->setWidget(fond);
     v = zone;
   }
   _vue = v;
@@ -429,7 +409,7 @@ QWidget* ParentDashboard::_actionCard(const QString& titre, const QString& sousT
   t->setWordWrap(false);
   t->setStyleSheet(QStringLiteral("color: palette(link);"));
   textes->addWidget(t);
-  textes->addWidget(texteAccueilParent(sousTitre, "discret"));
+  textes->addWidget(libelle::enveloppe(sousTitre, nullptr, "discret"));
   l->addLayout(textes, 1);
   return c;
 }
@@ -454,7 +434,7 @@ QWidget* ParentDashboard::_enfantTile(const QJsonObject& enfant) {
   n->setObjectName(QStringLiteral("nomEnfant"));
   textes->addWidget(n);
   const QString sous = portail::ligneClasse(enfant);
-  if (!sous.isEmpty()) textes->addWidget(texteAccueilParent(sous, "discret"));
+  if (!sous.isEmpty()) textes->addWidget(libelle::enveloppe(sous, nullptr, "discret"));
   l->addLayout(textes, 1);
   l->addWidget(new QLabel(QStringLiteral("›")));
   return c;
@@ -491,7 +471,7 @@ QWidget* ParentDashboard::_situationSection() {
       l->addWidget(_deviseGroup(d, lignes));
     }
   } else {
-    auto* vide = texteAccueilParent(QStringLiteral("Aucun frais payé pour le moment."), "encadre");
+    auto* vide = libelle::enveloppe(QStringLiteral("Aucun frais payé pour le moment."), nullptr, "encadre");
     vide->setObjectName(QStringLiteral("aucunFrais"));
     l->addWidget(vide);
   }
@@ -568,10 +548,10 @@ QWidget* ParentDashboard::_deviseGroup(const QString& devise, const QList<QJsonO
   }
   if (lignes.size() > 1) {
     auto* pied =
-        texteAccueilParent(QStringLiteral("Total — Dû ") + portailVues::montant(du, QString()).trimmed() +
+        libelle::enveloppe(QStringLiteral("Total — Dû ") + portailVues::montant(du, QString()).trimmed() +
                                QStringLiteral(" · Payé ") + portailVues::montant(paye, QString()).trimmed() +
                                QStringLiteral(" · Reste ") + portailVues::montant(du - paye, devise),
-                           "discret");
+                           nullptr, "discret");
     pied->setObjectName(QStringLiteral("piedDevise"));
     pied->setContentsMargins(12, 0, 12, 0);
     l->addWidget(pied);
@@ -584,7 +564,7 @@ QWidget* ParentDashboard::_miniStat(const QString& legende, const QString& valeu
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(0);
-  l->addWidget(texteAccueilParent(legende, "petit"));
+  l->addWidget(libelle::enveloppe(legende, nullptr, "petit"));
   auto* v = new QLabel(valeur);
   v->setObjectName(QStringLiteral("stat") + legende);
   v->setStyleSheet(QStringLiteral("color:%1;font-weight:600;").arg(couleur.name()));

@@ -38,17 +38,8 @@ QString orangeEnfant() { return teinteEnfant("#EF6C00", "#FFB74D"); }
 QString grisBleuEnfant() { return teinteEnfant("#607D8B", "#B0BEC5"); }
 QString violetEnfant() { return teinteEnfant("#9575CD", "#B39DDB"); }
 
-QLabel* texteEnfant(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasEnfant(const QString& t, const char* nom = nullptr) {
-  auto* l = texteEnfant(t, nom);
+  auto* l = portailVues::texte(t, nom);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -64,26 +55,6 @@ void retirerVueEnfant(QWidget* vue) {
 }
 
 QString deuxDecimalesEnfant(double v) { return montants::formatFixe(v, 2); }
-
-// A column at most 760 wide, centred, in a scrolling area.
-QScrollArea* colonneEnfant(const char* nom, QVBoxLayout** col) {
-  auto* zone = new QScrollArea;
-  zone->setObjectName(QString::fromLatin1(nom));
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget;
-  fond->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(fond);
-  auto* colonne = new QWidget;
-  colonne->setMaximumWidth(760);
-  *col = new QVBoxLayout(colonne);
-  (*col)->setSpacing(10);
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  zone->setWidget(fond);
-  return zone;
-}
 
 QWidget* centreEnfant(QWidget* w) {
   auto* v = new QWidget;
@@ -351,7 +322,7 @@ QCoro::Task<> ParentEnfantScreen::_choisirEtPayerFrais() {
   choix->setModal(true);
   auto* l = new QVBoxLayout(choix);
   l->setContentsMargins(20, 16, 20, 16);
-  l->addWidget(texteEnfant(QStringLiteral("☰  Choisir le frais à payer"), "titreChoix", "titre"));
+  l->addWidget(portailVues::texte(QStringLiteral("☰  Choisir le frais à payer"), "titreChoix", "titre"));
   auto* zone = new QScrollArea;
   zone->setWidgetResizable(true);
   zone->setFrameShape(QFrame::NoFrame);
@@ -407,7 +378,7 @@ void ParentEnfantScreen::redessinerFrais() {
   if (_situationLoading) {
     v = attenteEnfant("chargementFrais");
   } else if (!_situationMessage.isEmpty()) {
-    auto* m = texteEnfant(_situationMessage, "messageFrais", "discret");
+    auto* m = portailVues::texte(_situationMessage, "messageFrais", "discret");
     m->setAlignment(Qt::AlignCenter);
     v = centreEnfant(m);
   } else {
@@ -420,7 +391,7 @@ void ParentEnfantScreen::redessinerFrais() {
 
 QWidget* ParentEnfantScreen::_situationTab() {
   QVBoxLayout* col = nullptr;
-  auto* zone = colonneEnfant("listeFrais", &col);
+  auto* zone = portailVues::colonneDefilante("listeFrais", &col);
   auto* ligne = new QHBoxLayout;
   if (!_annees.isEmpty())
     ligne->addWidget(_anneeSelector(), 1);
@@ -441,8 +412,8 @@ QWidget* ParentEnfantScreen::_situationTab() {
           [this] { lancerTache(_choisirEtPayerFrais(), QStringLiteral("choix d'un frais")); });
   col->addWidget(payer);
   if (_frais.isEmpty()) {
-    auto* vide =
-        texteEnfant(QStringLiteral("Aucun frais enregistré pour cet apprenant."), "aucunFrais", "discret");
+    auto* vide = portailVues::texte(QStringLiteral("Aucun frais enregistré pour cet apprenant."),
+                                    "aucunFrais", "discret");
     vide->setAlignment(Qt::AlignCenter);
     col->addSpacing(24);
     col->addWidget(vide);
@@ -502,7 +473,7 @@ QWidget* ParentEnfantScreen::_fraisStat(const QString& legende, const QString& v
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(2);
-  l->addWidget(texteEnfant(legende, nullptr, "petit"));
+  l->addWidget(portailVues::texte(legende, nullptr, "petit"));
   auto* v = grasEnfant(valeur, "chiffreFrais");
   v->setStyleSheet(QStringLiteral("color: %1;").arg(couleur));
   l->addWidget(v);
@@ -523,7 +494,7 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
                                                        : QStringLiteral("Frais"),
                  "libelleFrais"),
       1);
-  auto* puce = texteEnfant(c.regle ? QStringLiteral("Réglé") : QStringLiteral("Reste"), "puceFrais");
+  auto* puce = portailVues::texte(c.regle ? QStringLiteral("Réglé") : QStringLiteral("Reste"), "puceFrais");
   puce->setStyleSheet(
       QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 10px; "
                      "font-weight: 600;")
@@ -533,7 +504,7 @@ QWidget* ParentEnfantScreen::_fraisCard(const QJsonObject& f) {
   l->addLayout(tete);
   const QString remise = portail::texte(f, QStringLiteral("remise"));
   if (!remise.isEmpty()) {
-    auto* r = texteEnfant(
+    auto* r = portailVues::texte(
         QStringLiteral("🎁 ") + (c.plein ? QStringLiteral("Plein ") + portailVues::montant(*c.plein, devise) +
                                               QStringLiteral("  •  ") + remise
                                         : remise),
@@ -593,16 +564,17 @@ QWidget* ParentEnfantScreen::_presenceTab() {
   if (_presenceLoading) {
     l->addWidget(attenteEnfant("chargementPresences"), 1);
   } else if (!_presenceMessage.isEmpty()) {
-    auto* m = texteEnfant(_presenceMessage, "messagePresences", "discret");
+    auto* m = portailVues::texte(_presenceMessage, "messagePresences", "discret");
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(centreEnfant(m), 1);
   } else if (_presences.isEmpty()) {
-    auto* m = texteEnfant(QStringLiteral("Aucune présence sur cette période."), "aucunePresence", "discret");
+    auto* m =
+        portailVues::texte(QStringLiteral("Aucune présence sur cette période."), "aucunePresence", "discret");
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(centreEnfant(m), 1);
   } else {
     QVBoxLayout* col = nullptr;
-    auto* zone = colonneEnfant("listePresences", &col);
+    auto* zone = portailVues::colonneDefilante("listePresences", &col);
     for (const QJsonObject& p : _presences) col->addWidget(_presenceCard(p));
     col->addStretch();
     l->addWidget(zone, 1);
@@ -622,7 +594,7 @@ QWidget* ParentEnfantScreen::_stat(const QString& legende, int valeur, const QSt
   n->setAlignment(Qt::AlignCenter);
   n->setStyleSheet(QStringLiteral("color: %1;").arg(couleur));
   l->addWidget(n);
-  auto* c = texteEnfant(legende, nullptr, "discret");
+  auto* c = portailVues::texte(legende, nullptr, "discret");
   c->setAlignment(Qt::AlignCenter);
   l->addWidget(c);
   return t;
@@ -650,11 +622,12 @@ QWidget* ParentEnfantScreen::_presenceCard(const QJsonObject& p) {
   auto* textes = new QVBoxLayout;
   textes->addWidget(grasEnfant(portail::texte(p, QStringLiteral("date_presence")), "datePresence"));
   const QString tiret = QStringLiteral("—");
-  textes->addWidget(texteEnfant(QStringLiteral("Arrivée ") + (arrivee.isEmpty() ? tiret : arrivee) +
-                                    QStringLiteral("   •   Sortie ") + (sortie.isEmpty() ? tiret : sortie),
-                                "heuresPresence"));
+  textes->addWidget(portailVues::texte(QStringLiteral("Arrivée ") + (arrivee.isEmpty() ? tiret : arrivee) +
+                                           QStringLiteral("   •   Sortie ") +
+                                           (sortie.isEmpty() ? tiret : sortie),
+                                       "heuresPresence"));
   if (prematuree) {
-    auto* r = texteEnfant(
+    auto* r = portailVues::texte(
         QStringLiteral("Retour prématuré") +
             (!motif.isEmpty() && motif != QLatin1String("no") ? QStringLiteral(" — ") + motif : QString()),
         "sortiePrematuree");
@@ -688,7 +661,7 @@ QWidget* ParentEnfantScreen::_carteTab() {
     l->addWidget(t);
   };
   centrer(grasEnfant(_ecole, "ecoleCarte"));
-  auto* sous = texteEnfant(QStringLiteral("Carte de l'apprenant"), "sousTitreCarte");
+  auto* sous = portailVues::texte(QStringLiteral("Carte de l'apprenant"), "sousTitreCarte");
   sous->setStyleSheet(QStringLiteral("font-size: 11px; color: rgba(255,255,255,0.8);"));
   centrer(sous);
   auto* photo = new AvatarEnfant(_enfant, 46);
@@ -697,11 +670,11 @@ QWidget* ParentEnfantScreen::_carteTab() {
   const QString nom = portail::texte(_enfant, QStringLiteral("nom_complet"));
   centrer(grasEnfant(nom, "nomCarte"));
   const QString classe = portail::ligneClasse(_enfant);
-  if (!classe.isEmpty()) centrer(texteEnfant(classe, "classeCarte"));
+  if (!classe.isEmpty()) centrer(portailVues::texte(classe, "classeCarte"));
   const QString genre = portail::texte(_enfant, QStringLiteral("genre"));
-  if (!genre.isEmpty()) centrer(texteEnfant(genre, "genreCarte"));
+  if (!genre.isEmpty()) centrer(portailVues::texte(genre, "genreCarte"));
   l->addWidget(new QrEnfant(_matricule()), 0, Qt::AlignCenter);
-  centrer(texteEnfant(QStringLiteral("Matricule : ") + _matricule(), "matriculeCarte"));
+  centrer(portailVues::texte(QStringLiteral("Matricule : ") + _matricule(), "matriculeCarte"));
   centre->addWidget(carte, 0, Qt::AlignHCenter | Qt::AlignTop);
   centre->addStretch();
   zone->setWidget(fond);

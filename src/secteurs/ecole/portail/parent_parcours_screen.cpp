@@ -22,17 +22,8 @@
 #include "ui/theme.h"
 
 namespace {
-QLabel* texteParcours(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasParcours(const QString& t, const char* nom = nullptr) {
-  auto* l = texteParcours(t, nom);
+  auto* l = portailVues::texte(t, nom);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -42,7 +33,7 @@ QLabel* grasParcours(const QString& t, const char* nom = nullptr) {
 QString txtParcours(const Row& r, const char* cle) { return r.value(QString::fromLatin1(cle)).toString(); }
 
 QLabel* _chip(const QString& texte, QColor c, const char* nom) {
-  auto* l = texteParcours(texte, nom);
+  auto* l = portailVues::texte(texte, nom);
   l->setWordWrap(false);
   l->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 9px; "
                                   "padding: 2px 9px; font-size: 11px; font-weight: 600;")
@@ -64,7 +55,7 @@ QWidget* _stat(const QString& legende, const QString& valeur, QColor c, const ch
   v->setAlignment(Qt::AlignCenter);
   v->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
   l->addWidget(v);
-  auto* t = texteParcours(legende, nullptr, "discret");
+  auto* t = portailVues::texte(legende, nullptr, "discret");
   t->setAlignment(Qt::AlignCenter);
   l->addWidget(t);
   return w;
@@ -329,8 +320,8 @@ void ParentParcoursScreen::redessiner() {
     c->setSpacing(10);
     if (QWidget* cal = _calendrierCard()) c->addWidget(cal);
     if (_inscriptions.isEmpty()) {
-      auto* vide =
-          texteParcours(QStringLiteral("Aucune année enregistrée pour cet élève."), "aucuneAnnee", "discret");
+      auto* vide = portailVues::texte(QStringLiteral("Aucune année enregistrée pour cet élève."),
+                                      "aucuneAnnee", "discret");
       vide->setAlignment(Qt::AlignCenter);
       c->addWidget(vide);
     }
@@ -352,13 +343,13 @@ QWidget* ParentParcoursScreen::_errView() {
   auto* v = new QWidget;
   auto* l = new QVBoxLayout(v);
   l->addStretch();
-  auto* icone = texteParcours(QStringLiteral("📡"), nullptr, "discret");
+  auto* icone = portailVues::texte(QStringLiteral("📡"), nullptr, "discret");
   QFont f = icone->font();
   f.setPixelSize(56);
   icone->setFont(f);
   icone->setAlignment(Qt::AlignCenter);
   l->addWidget(icone);
-  auto* m = texteParcours(_message, "messageParcours", "discret");
+  auto* m = portailVues::texte(_message, "messageParcours", "discret");
   m->setAlignment(Qt::AlignCenter);
   l->addWidget(m);
   auto* b = new QPushButton(QStringLiteral("Réessayer"));
@@ -379,7 +370,7 @@ QWidget* ParentParcoursScreen::_entete() {
                      "QFrame#enteteParcours QLabel { color: white; background: transparent; }"));
   auto* l = new QHBoxLayout(bloc);
   l->setContentsMargins(20, 14, 20, 16);
-  auto* icone = texteParcours(QStringLiteral("👤"));
+  auto* icone = portailVues::texte(QStringLiteral("👤"));
   QFont f = icone->font();
   f.setPixelSize(28);
   icone->setFont(f);
@@ -387,7 +378,7 @@ QWidget* ParentParcoursScreen::_entete() {
   auto* textes = new QVBoxLayout;
   const QString nom = portail::texte(_enfant, QStringLiteral("nom_complet"));
   textes->addWidget(grasParcours(nom.isEmpty() ? QStringLiteral("Apprenant") : nom, "nomParcours"));
-  textes->addWidget(texteParcours(
+  textes->addWidget(portailVues::texte(
       _ecole + QStringLiteral("  •  Matricule ") + portail::texte(_enfant, QStringLiteral("matricule")),
       "ecoleParcours"));
   l->addLayout(textes, 1);
@@ -411,9 +402,10 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
   auto* t = new QVBoxLayout(tete);
   t->setContentsMargins(0, 0, 0, 0);
   t->addWidget(grasParcours(QStringLiteral("📅 Calendrier de l'école"), "titreCalendrier"));
-  t->addWidget(texteParcours(QString::number(vacances.size()) + QStringLiteral(" période(s) de congé  •  ") +
-                                 QString::number(feries.size()) + QStringLiteral(" jour(s) férié(s)"),
-                             "sousTitreCalendrier", "discret"));
+  t->addWidget(portailVues::texte(QString::number(vacances.size()) +
+                                      QStringLiteral(" période(s) de congé  •  ") +
+                                      QString::number(feries.size()) + QStringLiteral(" jour(s) férié(s)"),
+                                  "sousTitreCalendrier", "discret"));
   auto* corps = new QWidget;
   auto* c = new QVBoxLayout(corps);
   c->setContentsMargins(0, 6, 0, 0);
@@ -421,10 +413,10 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
     c->addWidget(grasParcours(QStringLiteral("Vacances & congés")));
     for (const Row& r : vacances) {
       const QString lib = _libFerieVac(r);
-      c->addWidget(texteParcours(QStringLiteral("Du ") + txtParcours(r, "date_debut") +
-                                     QStringLiteral(" au ") + txtParcours(r, "date_fin") +
-                                     (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
-                                 "ligneVacances"));
+      c->addWidget(portailVues::texte(QStringLiteral("Du ") + txtParcours(r, "date_debut") +
+                                          QStringLiteral(" au ") + txtParcours(r, "date_fin") +
+                                          (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
+                                      "ligneVacances"));
     }
   }
   if (!feries.isEmpty()) {
@@ -432,9 +424,9 @@ QWidget* ParentParcoursScreen::_calendrierCard() {
     for (const Row& r : feries) {
       auto* ligne = new QHBoxLayout;
       const QString lib = _libFerieVac(r);
-      ligne->addWidget(texteParcours(txtParcours(r, "date_ferie") +
-                                         (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
-                                     "ligneFerie"),
+      ligne->addWidget(portailVues::texte(txtParcours(r, "date_ferie") +
+                                              (lib.isEmpty() ? QString() : QStringLiteral("  —  ") + lib),
+                                          "ligneFerie"),
                        1);
       if (txtParcours(r, "annuel") == QLatin1String("1"))
         ligne->addWidget(_chip(QStringLiteral("chaque année"), QColor(0xF4, 0x43, 0x36), "chaqueAnnee"));
@@ -473,7 +465,7 @@ QWidget* ParentParcoursScreen::_anneeCard(const Row& ins, bool ouverte) {
     if (s.moisRestants > 0 || s.joursRestants > 0)
       ligne += QStringLiteral("  •  il reste ") + QString::number(s.moisRestants) + QStringLiteral(" mois ") +
                QString::number(s.joursRestants) + QStringLiteral(" j");
-    c->addWidget(texteParcours(ligne, "progression"));
+    c->addWidget(portailVues::texte(ligne, "progression"));
     auto* barre = new QProgressBar;
     barre->setObjectName(QStringLiteral("barreProgression"));
     barre->setRange(0, 1000);
@@ -497,7 +489,7 @@ QWidget* ParentParcoursScreen::_anneeCard(const Row& ins, bool ouverte) {
   c->addLayout(chiffres);
   c->addWidget(grasParcours(QStringLiteral("Frais")));
   const QJsonArray frais = _fraisResume.value(annee).toArray();
-  if (frais.isEmpty()) c->addWidget(texteParcours(QStringLiteral("—"), "aucunFraisAnnee", "discret"));
+  if (frais.isEmpty()) c->addWidget(portailVues::texte(QStringLiteral("—"), "aucunFraisAnnee", "discret"));
   for (const QJsonValue& f : frais) c->addWidget(_fraisLigne(f.toObject()));
   return carteRepliableParcours("carteAnnee", tete, corps, ouverte);
 }
@@ -515,11 +507,11 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   l->setContentsMargins(0, 4, 0, 4);
   l->setSpacing(1);
   auto* tete = new QHBoxLayout;
-  auto* lib = texteParcours(portail::texte(f, QStringLiteral("libelle")), "libelleFraisAnnee");
+  auto* lib = portailVues::texte(portail::texte(f, QStringLiteral("libelle")), "libelleFraisAnnee");
   lib->setStyleSheet(QStringLiteral("font-weight: 600;"));
   tete->addWidget(lib, 1);
   auto* reste =
-      texteParcours(QStringLiteral("Reste ") + m(solde) + QLatin1Char(' ') + devise, "resteFraisAnnee");
+      portailVues::texte(QStringLiteral("Reste ") + m(solde) + QLatin1Char(' ') + devise, "resteFraisAnnee");
   reste->setWordWrap(false);
   const bool du0 = montants::centimes(solde) > 0;
   reste->setStyleSheet(
@@ -531,7 +523,7 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
   l->addLayout(tete);
   const QString remise = portail::texte(f, QStringLiteral("remise"));
   if (!remise.isEmpty()) {
-    auto* r = texteParcours(
+    auto* r = portailVues::texte(
         (plein ? QStringLiteral("Plein ") + m(*plein) + QLatin1Char(' ') + devise + QStringLiteral("  •  ")
                : QString()) +
             remise,
@@ -539,7 +531,7 @@ QWidget* ParentParcoursScreen::_fraisLigne(const QJsonObject& f) {
     r->setStyleSheet(QStringLiteral("color: #9575CD;"));
     l->addWidget(r);
   }
-  l->addWidget(texteParcours(
+  l->addWidget(portailVues::texte(
       QStringLiteral("Dû ") + m(du) + QStringLiteral("  •  Payé ") + m(paye) + QLatin1Char(' ') + devise,
       "duPayeAnnee", "discret"));
   return w;

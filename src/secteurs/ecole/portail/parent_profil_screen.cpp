@@ -83,16 +83,8 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
   le->addStretch();
   _pile->addWidget(_echec);
 
-  auto* zone = new QScrollArea;
-  zone->setWidgetResizable(true);
-  zone->setFrameShape(QFrame::NoFrame);
-  auto* fond = new QWidget;
-  fond->setProperty("role", "transparent");
-  auto* centre = new QHBoxLayout(fond);
-  auto* colonne = new QWidget;
-  colonne->setMaximumWidth(520);
-  auto* col = new QVBoxLayout(colonne);
-  col->setSpacing(12);
+  QVBoxLayout* col = nullptr;
+  auto* zone = portailVues::colonneDefilante(nullptr, &col, 520, 12);
   auto* avatar = new QLabel(QStringLiteral("👤"));
   avatar->setAlignment(Qt::AlignCenter);
   avatar->setFixedSize(84, 84);
@@ -124,10 +116,6 @@ ParentProfilScreen::ParentProfilScreen(const QString& telephone, QWidget* parent
           [this] { lancerTache(_save(), QStringLiteral("profil parent")); });
   col->addWidget(_enregistrer);
   col->addStretch();
-  centre->addStretch();
-  centre->addWidget(colonne, 100);
-  centre->addStretch();
-  zone->setWidget(fond);
   _formulaire = zone;
   _pile->addWidget(_formulaire);
 

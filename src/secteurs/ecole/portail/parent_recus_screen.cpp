@@ -25,15 +25,6 @@
 #include "ui/voile.h"
 
 namespace {
-QLabel* texteRecus(const QString& t, const char* nom = nullptr, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (nom) l->setObjectName(QString::fromLatin1(nom));
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 // The waiting dialog of a reprint: neither a click outside nor the back key closes it.
 class AttenteRecu : public QDialog {
  public:
@@ -143,29 +134,17 @@ void ParentRecusScreen::redessiner() {
     b->setMaximumWidth(240);
     l->addWidget(b, 0, Qt::AlignCenter);
   } else if (!_message.isEmpty() || _recus.isEmpty()) {
-    auto* m = texteRecus(_message.isEmpty() ? QStringLiteral("Aucun reçu pour cet apprenant.") : _message,
-                         "messageRecus", "discret");
+    auto* m =
+        portailVues::texte(_message.isEmpty() ? QStringLiteral("Aucun reçu pour cet apprenant.") : _message,
+                           "messageRecus", "discret");
     m->setAlignment(Qt::AlignCenter);
     l->addWidget(m, 0, Qt::AlignCenter);
   } else {
     l->setContentsMargins(0, 0, 0, 0);
-    auto* zone = new QScrollArea;
-    zone->setObjectName(QStringLiteral("listeRecus"));
-    zone->setWidgetResizable(true);
-    zone->setFrameShape(QFrame::NoFrame);
-    auto* fond = new QWidget;
-    fond->setProperty("role", "transparent");
-    auto* centre = new QHBoxLayout(fond);
-    auto* colonne = new QWidget;
-    colonne->setMaximumWidth(760);
-    auto* col = new QVBoxLayout(colonne);
-    col->setSpacing(10);
+    QVBoxLayout* col = nullptr;
+    auto* zone = portailVues::colonneDefilante("listeRecus", &col);
     for (const RecuParent& r : _recus) col->addWidget(_recuCard(r));
     col->addStretch();
-    centre->addStretch();
-    centre->addWidget(colonne, 100);
-    centre->addStretch();
-    zone->setWidget(fond);
     l->addWidget(zone);
   }
   _vue = v;
@@ -181,7 +160,7 @@ QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
   l->setContentsMargins(16, 12, 16, 12);
   auto* textes = new QVBoxLayout;
   auto* tete = new QHBoxLayout;
-  auto* numero = texteRecus(QStringLiteral("🧾 Reçu N° ") + r.facture, "numeroRecu");
+  auto* numero = portailVues::texte(QStringLiteral("🧾 Reçu N° ") + r.facture, "numeroRecu");
   QFont gras = numero->font();
   gras.setBold(true);
   numero->setFont(gras);
@@ -189,17 +168,17 @@ QWidget* ParentRecusScreen::_recuCard(const RecuParent& r) {
   QStringList totaux;
   for (const auto& [devise, total] : r.totaux())
     totaux << montants::formatFixe(total, 2) + QLatin1Char(' ') + devise;
-  auto* somme = texteRecus(totaux.join(QStringLiteral(" + ")), "totauxRecu");
+  auto* somme = portailVues::texte(totaux.join(QStringLiteral(" + ")), "totauxRecu");
   somme->setWordWrap(false);
   somme->setFont(gras);
   somme->setStyleSheet(QStringLiteral("color: %1;")
                            .arg(theme::estSombre() ? QStringLiteral("#81C784") : QStringLiteral("#388E3C")));
   tete->addWidget(somme);
   textes->addLayout(tete);
-  textes->addWidget(texteRecus(r.dateAffichee() + QStringLiteral("   •   ") + r.mode +
-                                   QStringLiteral("   •   ") + QString::number(r.lignes.size()) +
-                                   QStringLiteral(" frais"),
-                               "detailRecu", "discret"));
+  textes->addWidget(portailVues::texte(r.dateAffichee() + QStringLiteral("   •   ") + r.mode +
+                                           QStringLiteral("   •   ") + QString::number(r.lignes.size()) +
+                                           QStringLiteral(" frais"),
+                                       "detailRecu", "discret"));
   l->addLayout(textes, 1);
   auto* b = new QPushButton(QStringLiteral("🖨 Réimprimer"));
   b->setObjectName(QStringLiteral("reimprimer"));

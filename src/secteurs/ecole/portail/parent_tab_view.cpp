@@ -13,25 +13,18 @@
 #include "auth/connexion_parent.h"
 #include "secteurs/ecole/portail/portail_vues.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace {
-QLabel* texteOngletParent(const QString& t, const char* role = nullptr) {
-  auto* l = new QLabel(t);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QWidget* champOngletParent(const QString& libelle, QLineEdit* champ, const QString& note = {}) {
   auto* w = new QWidget;
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
-  l->addWidget(texteOngletParent(libelle));
+  l->addWidget(libelle::enveloppe(libelle));
   l->addWidget(champ);
-  if (!note.isEmpty()) l->addWidget(texteOngletParent(note, "petit"));
+  if (!note.isEmpty()) l->addWidget(libelle::enveloppe(note, nullptr, "petit"));
   return w;
 }
 }  // namespace
@@ -51,11 +44,11 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   const QSizeF n = images::existe(logo) ? images::tailleNaturelle(logo) : QSizeF(60, 60);
   col->addWidget(new ImageTheme(logo, QSize(n.height() > 0 ? qRound(60 * n.width() / n.height()) : 60, 60)),
                  0, Qt::AlignHCenter);
-  auto* titre = texteOngletParent(QStringLiteral("Espace Parent"), "titre");
+  auto* titre = libelle::enveloppe(QStringLiteral("Espace Parent"), nullptr, "titre");
   titre->setAlignment(Qt::AlignCenter);
   titre->setStyleSheet(QStringLiteral("color: palette(link);"));
   col->addWidget(titre);
-  auto* intro = texteOngletParent(QStringLiteral(
+  auto* intro = libelle::enveloppe(QStringLiteral(
       "Vos enfants étudient dans une école qui utilise MERUVA ? Connectez-vous pour suivre leurs "
       "activités en temps réel : historique des paiements, communiqués, présence, conduite, cotation…"));
   intro->setAlignment(Qt::AlignCenter);
@@ -66,7 +59,7 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   _boiteEnregistree->setProperty("role", "etat");
   _boiteEnregistree->setProperty("genre", "succes");
   auto* boite = new QVBoxLayout(_boiteEnregistree);
-  _texteEnregistre = texteOngletParent(QString(), "etat-texte");
+  _texteEnregistre = libelle::enveloppe(QString(), nullptr, "etat-texte");
   boite->addWidget(_texteEnregistre);
   auto* continuer = new QPushButton(QStringLiteral("Continuer"));
   continuer->setObjectName(QStringLiteral("continuerEnregistre"));
@@ -121,8 +114,8 @@ ParentTabView::ParentTabView(QWidget* parent) : QWidget(parent) {
   voir->setAutoDefault(false);
   connect(voir, &QPushButton::clicked, this, [this] { _email ? _continueEmail() : _continue(); });
   col->addWidget(voir);
-  col->addWidget(texteOngletParent(
-      QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), "discret"));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("🔒 Accès sécurisé : vous ne verrez que vos propres enfants."), nullptr, "discret"));
   col->addStretch();
   zone->setWidget(contenu);
   auto* racine = new QVBoxLayout(this);

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "core/montants.h"
 #include "core/serveur_client.h"
@@ -15,6 +17,7 @@
 #include "ui/barre_message.h"
 #include "ui/barre_titre.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace portailVues {
@@ -43,6 +46,31 @@ QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout
     if (n.height() > 0) taille.setWidth(std::min(qRound(hauteurLogo * n.width() / n.height()), 120));
   }
   return barreTitre(ecran, titre, droite, taille);
+}
+
+QLabel* texte(const QString& t, const char* nom, const char* role) {
+  QLabel* l = libelle::enveloppe(t, nullptr, role);
+  if (nom) l->setObjectName(QString::fromLatin1(nom));
+  return l;
+}
+
+QScrollArea* colonneDefilante(const char* nom, QVBoxLayout** col, int largeur, int espace) {
+  auto* zone = new QScrollArea;
+  if (nom) zone->setObjectName(QString::fromLatin1(nom));
+  zone->setWidgetResizable(true);
+  zone->setFrameShape(QFrame::NoFrame);
+  auto* fond = new QWidget;
+  fond->setProperty("role", "transparent");
+  auto* centre = new QHBoxLayout(fond);
+  auto* colonne = new QWidget;
+  colonne->setMaximumWidth(largeur);
+  *col = new QVBoxLayout(colonne);
+  (*col)->setSpacing(espace);
+  centre->addStretch();
+  centre->addWidget(colonne, 100);
+  centre->addStretch();
+  zone->setWidget(fond);
+  return zone;
 }
 
 QString montant(double valeur, const QString& devise) {

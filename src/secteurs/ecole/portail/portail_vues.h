@@ -9,6 +9,8 @@
 class QAbstractButton;
 class QFrame;
 class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // What the portal's screens share: the navy title bar with the logo at a given height, the
@@ -18,6 +20,11 @@ enum class Ton { Succes, Attention, Erreur };
 QColor couleur(Ton ton);
 void snack(QWidget* ecran, const QString& texte, Ton ton);
 QFrame* barre(QWidget* ecran, const QString& titre, int hauteurLogo, QHBoxLayout** droite = nullptr);
+// The portal's plain-text label, breaking its lines, with the object name the tests find it by.
+QLabel* texte(const QString& t, const char* nom = nullptr, const char* role = nullptr);
+// A scrolling area whose content is one column, at most `largeur` wide and centred; gives the
+// column's layout in `col`.
+QScrollArea* colonneDefilante(const char* nom, QVBoxLayout** col, int largeur = 760, int espace = 10);
 // "1500.00 USD": two decimals, a point, no thousands separator.
 QString montant(double valeur, const QString& devise);
 // The "Rafraîchir" button (F5) of a list that reloads.
