@@ -496,11 +496,13 @@ TEST_F(GuichetFrais, EnLigneSansHistoriqueRienNeSOuvre) {
 // dollars, and two sub-cent remainders never make a cent.
 TEST(FraisPayes, ChaqueDeviseSeLitSeule) {
   const auto ligne = [](const char* code, double pv, const char* devise) {
-    return Row{{"id_categorie", code}, {"pv", pv}, {"devise", devise}, {"operation", "2026-2027"}, {"status", "0"}};
+    return Row{
+        {"id_categorie", code}, {"pv", pv}, {"devise", devise}, {"operation", "2026-2027"}, {"status", "0"}};
   };
-  const Rows paiements{ligne("BUS", 5, "USD"),      ligne("BUS", -4000, "FC"), ligne("TEN", 0.004, "USD"),
-                       ligne("TEN", 0.004, "FC"),   ligne("FRSC", 0, ""),      ligne("CAN", 20, "")};
-  const QMap<QString, double> payes = fraisEleve::fraisPayes(fraisEleve::payesParDevise(paiements, "2026-2027", "FC"));
+  const Rows paiements{ligne("BUS", 5, "USD"),    ligne("BUS", -4000, "FC"), ligne("TEN", 0.004, "USD"),
+                       ligne("TEN", 0.004, "FC"), ligne("FRSC", 0, ""),      ligne("CAN", 20, "")};
+  const QMap<QString, double> payes =
+      fraisEleve::fraisPayes(fraisEleve::payesParDevise(paiements, "2026-2027", "FC"));
   EXPECT_EQ(payes.keys(), (QStringList{"BUS", "CAN"}));
   EXPECT_DOUBLE_EQ(payes.value("BUS"), 5);
 }

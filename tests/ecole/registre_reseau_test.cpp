@@ -152,8 +152,8 @@ TEST_F(RegistreLocal, LesPayesNeComptentQueLaDeviseDuFrais) {
   EXPECT_DOUBLE_EQ(l[1].value("totalPaye").toDouble(), 30);
 
   registreLocal::majPaye("260101000001", "M1", "S1", "2026-2027");
-  EXPECT_DOUBLE_EQ(sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(),
-                   60);
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 60);
 
   const auto r = registreLocal::recouvrement("M1", "S1", "O1", "S-A", "C1", "0", "UNI", "2026-2027");
   const auto it = std::find_if(r.eleves.cbegin(), r.eleves.cend(),

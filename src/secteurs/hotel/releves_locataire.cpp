@@ -126,8 +126,8 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
   if (a < de) std::swap(de, a);
   const Rows mois = moisEntre(loyers, de, a);
   // Per currency: a month written before the tenant's currency changed keeps its own.
-  const QString deviseLoc = enTexte::champ(loc, "devise").isEmpty() ? QStringLiteral("FC")
-                                                                     : enTexte::champ(loc, "devise");
+  const QString deviseLoc =
+      enTexte::champ(loc, "devise").isEmpty() ? QStringLiteral("FC") : enTexte::champ(loc, "devise");
   struct Cumul {
     QString devise;
     qint64 du = 0;
@@ -139,8 +139,7 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
                  QStringLiteral("Dont garantie"), QStringLiteral("Date paiement"), QStringLiteral("Statut")},
                 2);
   for (const Row& m : mois) {
-    const QString devise =
-        enTexte::champ(m, "devise").isEmpty() ? deviseLoc : enTexte::champ(m, "devise");
+    const QString devise = enTexte::champ(m, "devise").isEmpty() ? deviseLoc : enTexte::champ(m, "devise");
     auto c = std::find_if(cumuls.begin(), cumuls.end(), [&](const Cumul& x) { return x.devise == devise; });
     if (c == cumuls.end()) c = cumuls.insert(cumuls.end(), Cumul{devise});
     c->du += montants::centimes(nombreRV(m, "montant_du"));
