@@ -95,7 +95,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
   const Montants m = montants(k.value(QStringLiteral("total")).toDouble(),
                               k.value(QStringLiteral("montant_paye")).toDouble(), prefFC("devise"),
                               prefFC("convertir_enfc"), prefFC("taux"));
-  const auto somme = [&m](double v) { return montants::formatPlain(v) + QLatin1Char(' ') + m.devise; };
+  const auto somme = [&m](double v) { return montants::formatFr(v) + QLatin1Char(' ') + m.devise; };
   f.lignes = {
       {QStringLiteral("Patient(e) : "), texteFC(pa, "nom") + QLatin1Char(' ') + texteFC(pa, "prenom")},
       {QStringLiteral("Civilité : "), texteFC(pa, "genre")},
