@@ -1,10 +1,12 @@
 #include "secteurs/hopital/registre_hopital_screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/icone_theme.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -37,14 +40,36 @@ namespace {
 constexpr int kDureeRH = 4000;
 
 // Calls back when the read-only field it watches is clicked.
+// A read-only field that is a picker: it shows a chevron, and a click, Enter, Space, Alt+Down or a
+// typed letter opens the picker (typing is never silently dropped).
 class ClicRH : public QObject {
  public:
   ClicRH(QLineEdit* champ, std::function<void()> action) : QObject(champ), _action(std::move(action)) {
     champ->installEventFilter(this);
+    champ->setCursor(Qt::PointingHandCursor);
+    QAction* ouvrir = champ->addAction(
+        iconeTheme([](QPainter& p, const QSizeF& t, const QColor& c) {
+          QPen stylo(c, 1.6);
+          stylo.setCapStyle(Qt::RoundCap);
+          p.setPen(stylo);
+          const qreal x = t.width() / 2, y = t.height() / 2;
+          p.drawPolyline(QPolygonF({QPointF(x - 4, y - 2), QPointF(x, y + 2), QPointF(x + 4, y - 2)}));
+        }),
+        QLineEdit::TrailingPosition);
+    ouvrir->setObjectName(QStringLiteral("ouvrirChoix"));
+    connect(ouvrir, &QAction::triggered, this, [this] { _action(); });
   }
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::MouseButtonRelease) _action();
-    return false;
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool ouvre = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space ||
+                       (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) ||
+                       (!k->text().trimmed().isEmpty() && k->text().at(0).isPrint() &&
+                        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+    if (!ouvre) return false;
+    _action();
+    return true;
   }
 
  private:
