@@ -25,6 +25,7 @@
 #include "support/fixtures.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -425,6 +426,15 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   EXPECT_EQ(enfant<QLabel>(f, "ligneInscription")->text(), "Classe : C1   •   Section : SA   •   Option : -");
   EXPECT_TRUE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
   capturer("detail");
+  // "Générer" shows its wait while the PDF is made, then offers it.
+  auto* generer = enfant<BoutonOccupe>(f, "genererDetail");
+  ASSERT_TRUE(generer);
+  generer->click();
+  EXPECT_TRUE(generer->estOccupe());
+  ASSERT_TRUE(attendreQue([] { return dialogue("RapportGenere") != nullptr; }));
+  EXPECT_FALSE(generer->estOccupe());
+  EXPECT_TRUE(generer->isEnabled());
+  fermerDialogues();
 
   // Last year: no stored scale, only what was paid, without a due amount, newest payment first.
   payer("TEN", 20, "USD", "2025-2026", "2026-06-20");
