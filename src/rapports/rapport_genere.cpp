@@ -11,6 +11,7 @@
 
 #include "core/autorisations.h"
 #include "core/chemins.h"
+#include "core/erreur.h"
 #include "core/taches.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
@@ -189,9 +190,20 @@ QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options op
     case Partager:
       partage::partager(Partage{copieTravail, {}, options.textePartage});
       break;
-    case Afficher:
-      ouvrirLecteurRapport(ecran, copieTravail);
+    case Afficher: {
+      if (!options.copieAffichee) {
+        ouvrirLecteurRapport(ecran, copieTravail);
+        break;
+      }
+      try {
+        const QString copie = options.copieAffichee(copieTravail);
+        if (copie.isEmpty()) throw ErreurMeruva(QStringLiteral("la copie n'a pas pu être écrite"));
+        ouvrirLecteurRapport(ecran, copie);
+      } catch (const std::exception& e) {
+        BarreMessage::montrer(ecran, options.echecAffichage + texteErreur(e), 4000, theme::kRougeErreur);
+      }
       break;
+    }
     case Sauvegarder: {
       const bool accordee = co_await Autorisations::accordee(Permission::Stockage);
       if (!accordee || !ecran) co_return;

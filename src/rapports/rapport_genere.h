@@ -37,6 +37,10 @@ struct Options {
   QString textePartage;
   // Saves as "Quovane/<nomCopie>.pdf"; it returns the copy's path or throws, and the copy opens.
   std::function<QString(const QString& copieTravail)> sauvegarde;
+  // When set, "Afficher" opens the copy this makes (a dated copy in the documents); a failure shows
+  // `echecAffichage` followed by the failure's text, in red.
+  std::function<QString(const QString& copieTravail)> copieAffichee;
+  QString echecAffichage = QStringLiteral("Impossible d'ouvrir le rapport : ");
 };
 QCoro::Task<> proposer(QPointer<QWidget> ecran, QString copieTravail, Options options);
 }  // namespace rapportGenere

@@ -1,5 +1,6 @@
 #include "tresorerie/elements_tresorerie.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -112,8 +113,13 @@ QLineEdit* champCliquable(QVBoxLayout* col, QWidget* parent, const QString& libe
   auto* l = new QLabel(libelle, parent);
   l->setProperty("role", "sous-titre");
   col->addWidget(l);
-  auto* c = new ChampCliquableET(nom, std::move(action), parent);
-  c->addAction(icone, QLineEdit::TrailingPosition);
+  auto* c = new ChampCliquableET(nom, action, parent);
+  // The icon inside the field opens the picker too: a click on it never reaches the field.
+  QAction* ouvrir = c->addAction(icone, QLineEdit::TrailingPosition);
+  ouvrir->setObjectName(nom + QStringLiteral("Icone"));
+  QObject::connect(ouvrir, &QAction::triggered, c, [action = std::move(action)] {
+    if (action) action();
+  });
   col->addWidget(c);
   return c;
 }

@@ -203,4 +203,13 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   co_return std::make_pair(*debut, *fin);
 }
 
+std::optional<QDate> lireSaisie(const QString& texte) {
+  const QString t = texte.trimmed();
+  for (const char* forme : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy"}) {
+    const QDate d = QDate::fromString(t, QString::fromLatin1(forme));
+    if (d.isValid()) return d;
+  }
+  return std::nullopt;
+}
+
 }  // namespace dialogueDate

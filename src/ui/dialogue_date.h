@@ -20,6 +20,10 @@ QCoro::Task<int> attendre(QDialog* dialogue);
 QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate initiale, QDate min,
                                           QDate max);
 
+// A date typed in a field beside a picker: "2026-12-21", "21/12/2026" or "1/2/2026"; nothing for
+// anything else.
+std::optional<QDate> lireSaisie(const QString& texte);
+
 // One calendar: the first date clicked starts the period, the second ends it (an earlier one starts
 // it again). It opens on `initiale` (the screen's current period), chosen already; without one, on
 // today with nothing chosen. The button, `libelleOk`, is enabled once both ends are.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "core/chemins.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/filtre_periode.h"
@@ -30,6 +34,7 @@
 #include "ui/barre_message.h"
 #include "ui/erreur_champ.h"
 #include "ui/navigateur.h"
+#include "ui/partage.h"
 #include "ui/theme.h"
 
 namespace {
@@ -520,10 +525,73 @@ TEST_F(OperationChangeTest, TheHistoryReloadsOnAPeriodChangeOnlyAndShowsProfitAn
       h->filtrer(FiltrePeriode(Periode::tout));
       ASSERT_TRUE(attendreQue([&] { return h->charge(); }));
       capturer(QStringLiteral("historique"));
+      // A deletion says so twice: at once, then once the list has come back.
+      h->findChildren<QPushButton*>(QStringLiteral("supprimerOperation")).first()->click();
+      QDialog* oui = nullptr;
+      ASSERT_TRUE(attendreQue([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->objectName() == "confirmationOperation" && w->isVisible()) oui = qobject_cast<QDialog*>(w);
+        return oui != nullptr;
+      }));
+      oui->findChild<QPushButton*>(QStringLiteral("oui"))->click();
+      ASSERT_TRUE(
+          attendreQue([&] { return BarreMessage::dernier() == QStringLiteral("Opération supprimée"); }));
+      EXPECT_EQ(h->operations().size(), 2);
     }
     h->close();
     _fenetre.reset();
   }
+}
+
+// The report's dialog: its text, the share text, and "Afficher" opening a dated copy in the documents.
+TEST_F(OperationChangeTest, TheReportIsSharedWithItsTextAndShownFromADatedCopy) {
+  chemins::setDossierDocuments(dossier() + QStringLiteral("/Documents"));
+  QString ouvert;
+  Pages::enregistrer(QStringLiteral("LirePDF"), [&ouvert](const QVariantMap& a) {
+    ouvert = a.value(QStringLiteral("chemin")).toString();
+    return new QWidget;
+  });
+  QString partage;
+  partage::setAction([&](const Partage& p) {
+    partage = p.texte;
+    return true;
+  });
+  fonds(1000000, QStringLiteral("FC"));
+  operer(100, QStringLiteral("Mme Bahati"));
+  const auto dialogueRapport = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "RapportGenere" && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return static_cast<QDialog*>(nullptr);
+  };
+  auto* e = ouvrir();
+  ASSERT_NE(e, nullptr);
+  for (const char* bouton : {"partager", "afficher"}) {
+    SCOPED_TRACE(bouton);
+    e->ouvrirEntree(QStringLiteral("Rapport"));
+    QDialog* d = feuille("datesRapport");
+    ASSERT_NE(d, nullptr);
+    d->findChild<QLineEdit*>(QStringLiteral("dateDebut"))->setText(QStringLiteral("2024-03-01"));
+    d->findChild<QLineEdit*>(QStringLiteral("dateFin"))->setText(QStringLiteral("20/03/2024"));
+    d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
+    ASSERT_TRUE(attendreQue([&] { return dialogueRapport() != nullptr; }));
+    QDialog* r = dialogueRapport();
+    QStringList textes;
+    for (QLabel* l : r->findChildren<QLabel*>()) textes << l->text();
+    EXPECT_TRUE(textes.contains(QStringLiteral("Choisissez une action pour ce fichier")))
+        << textes.join('|').toStdString();
+    EXPECT_EQ(r->findChildren<QPushButton*>().size(), 2);
+    r->findChild<QPushButton*>(QString::fromLatin1(bouton))->click();
+    pomper(50);
+  }
+  EXPECT_EQ(partage, QStringLiteral("Rapport des opérations de change"));
+  ASSERT_TRUE(attendreQue([&] { return !ouvert.isEmpty(); }));
+  EXPECT_TRUE(
+      QFileInfo(ouvert).fileName().contains(QRegularExpression("^rapport_change_\\d{6}_\\d{6}\\.pdf$")))
+      << ouvert.toStdString();
+  EXPECT_TRUE(ouvert.contains(QStringLiteral("/Documents/Quovane/")));
+  EXPECT_TRUE(QFile::exists(ouvert));
+  partage::setAction({});
+  Pages::retirer(QStringLiteral("LirePDF"));
 }
 
 TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPeriodWritesNoFile) {
@@ -587,7 +655,15 @@ TEST_F(OperationChangeTest, TheReportTotalsEachCurrencyInTheOrderMetAndAnEmptyPe
   d->findChild<QLineEdit*>(QStringLiteral("dateDebut"))->setText(QStringLiteral("2024-03-01"));
   d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
   EXPECT_EQ(BarreMessage::dernier(), QStringLiteral("Veuillez sélectionner les deux dates"));
-  d->findChild<QLineEdit*>(QStringLiteral("dateFin"))->setText(QStringLiteral("2024-03-31"));
+  // Typed dates are read, in either writing; text that is no date keeps the sheet open.
+  auto* fin = d->findChild<QLineEdit*>(QStringLiteral("dateFin"));
+  EXPECT_FALSE(fin->isReadOnly());
+  fin->setText(QStringLiteral("31 mars"));
+  d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
+  EXPECT_EQ(BarreMessage::dernier(),
+            QStringLiteral("« 31 mars » n'est pas une date (aaaa-mm-jj ou jj/mm/aaaa)."));
+  EXPECT_TRUE(d->isVisible());
+  fin->setText(QStringLiteral("31/03/2024"));
   d->findChild<QPushButton*>(QStringLiteral("validerDates"))->click();
   EXPECT_TRUE(attendreQue([&] {
     return BarreMessage::dernier() == QStringLiteral("Aucune opération de change pour cette période.");

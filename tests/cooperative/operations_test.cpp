@@ -147,7 +147,7 @@ TEST_F(OperationsCoop, RetraitsEtSolde) {
        "PE2",
        "100",
        true,
-       "Frais de retrait appliqués: 2.0 USD"},
+       "Frais de retrait appliqués: 2,00 USD"},
       {"un centime de trop",
        {"101.99"},
        "PE2",
@@ -190,7 +190,7 @@ TEST_F(OperationsCoop, FraisEtInteretsNonArrondis) {
   EXPECT_EQ(g[1].value("operation").toString(), "Taux interet");
   EXPECT_DOUBLE_EQ(g[1].value("montant").toDouble(), 100.0);
   EXPECT_TRUE(g[1].value("iu").toString().startsWith("I"));
-  EXPECT_TRUE(messages.contains("Intérêts appliqués: 100.0 USD"));
+  EXPECT_TRUE(messages.contains("Intérêts appliqués: 100,00 USD"));
   const Rows cc = comptes("comptes_credit");
   ASSERT_EQ(cc.size(), 1);
   EXPECT_DOUBLE_EQ(cc[0].value("octroi").toDouble(), 1000);
@@ -393,7 +393,7 @@ TEST_F(OperationsCoopEnLigne, EnregistrementEtLectures) {
   ASSERT_EQ(s.size(), 3);
   EXPECT_EQ(s[2].value("operation").toString(), "frais");
   EXPECT_DOUBLE_EQ(s[2].value("montant").toDouble(), 2.0);
-  EXPECT_TRUE(messages.contains("Frais de retrait appliqués: 2.0 USD"));
+  EXPECT_TRUE(messages.contains("Frais de retrait appliqués: 2,00 USD"));
 
   messages.clear();
   EXPECT_FALSE(saisir(*e, "Epargne", "PE2", "retrait", "47.5"));  // 47.5 + 0.95 > 48

@@ -202,7 +202,7 @@ TEST_P(EcoleDonnees, PaiementsFRSCVivantsSeulement) {
   EXPECT_EQ(paiements.first().value("date_operation").toString(), "2026-12-01");
 
   CaptureJournal journal;
-  const auto parCategorie = attendre(ecole.getPayesParCategorie("MAT1", "2026-2027"));
+  const auto parCategorie = attendre(ecole.getPayesParCategorie("MAT1", "2026-2027", "FC"));
   EXPECT_EQ(parCategorie.keys(), (QStringList{"FRSC", "UNIF"}));
   EXPECT_DOUBLE_EQ(parCategorie.value("FRSC"), 150.5);
   EXPECT_EQ(journal.compte("[SOLDE-DIAG]"), 1);

@@ -25,6 +25,7 @@
 #include "support/fixtures.h"
 #include "ui/attente_page.h"
 #include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
 #include "ui/lecteur_son.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -425,6 +426,15 @@ TEST_F(GuichetFrais, FicheDetailDesFraisParAnnee) {
   EXPECT_EQ(enfant<QLabel>(f, "ligneInscription")->text(), "Classe : C1   •   Section : SA   •   Option : -");
   EXPECT_TRUE(enfant<QWidget>(f, "genererDetail")->isVisibleTo(f));
   capturer("detail");
+  // "Générer" shows its wait while the PDF is made, then offers it.
+  auto* generer = enfant<BoutonOccupe>(f, "genererDetail");
+  ASSERT_TRUE(generer);
+  generer->click();
+  EXPECT_TRUE(generer->estOccupe());
+  ASSERT_TRUE(attendreQue([] { return dialogue("RapportGenere") != nullptr; }));
+  EXPECT_FALSE(generer->estOccupe());
+  EXPECT_TRUE(generer->isEnabled());
+  fermerDialogues();
 
   // Last year: no stored scale, only what was paid, without a due amount, newest payment first.
   payer("TEN", 20, "USD", "2025-2026", "2026-06-20");
@@ -490,4 +500,19 @@ TEST_F(GuichetFrais, EnLigneSansHistoriqueRienNeSOuvre) {
   ASSERT_TRUE(attendreQue([&] { return nav->profondeur() == 1; }));
   EXPECT_TRUE(BarreMessage::dernier().startsWith("Erreur : ")) << BarreMessage::dernier().toStdString();
   EXPECT_NE(BarreMessage::dernier().indexOf("Serveur en maintenance"), -1);
+}
+
+// Which fees were paid at all, currency by currency: a refund in francs never hides a payment in
+// dollars, and two sub-cent remainders never make a cent.
+TEST(FraisPayes, ChaqueDeviseSeLitSeule) {
+  const auto ligne = [](const char* code, double pv, const char* devise) {
+    return Row{
+        {"id_categorie", code}, {"pv", pv}, {"devise", devise}, {"operation", "2026-2027"}, {"status", "0"}};
+  };
+  const Rows paiements{ligne("BUS", 5, "USD"),    ligne("BUS", -4000, "FC"), ligne("TEN", 0.004, "USD"),
+                       ligne("TEN", 0.004, "FC"), ligne("FRSC", 0, ""),      ligne("CAN", 20, "")};
+  const QMap<QString, double> payes =
+      fraisEleve::fraisPayes(fraisEleve::payesParDevise(paiements, "2026-2027", "FC"));
+  EXPECT_EQ(payes.keys(), (QStringList{"BUS", "CAN"}));
+  EXPECT_DOUBLE_EQ(payes.value("BUS"), 5);
 }

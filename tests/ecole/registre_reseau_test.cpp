@@ -134,6 +134,34 @@ TEST_F(RegistreLocal, LaFicheDeFraisLitLeFraisScolaireEtLeCatalogueDeLAnneeCoura
   EXPECT_TRUE(registreLocal::fraisDetails("M1", "S1", "2026-2027", "inconnu").isEmpty());
 }
 
+// The file's, the fee sheet's and the recovery's paid figures count a fee's own currency and lines
+// written without one, never francs as dollars.
+TEST_F(RegistreLocal, LesPayesNeComptentQueLaDeviseDuFrais) {
+  PreferencesStore::instance().setString("devise", "USD");
+  DatabaseService::instance().update("apprenants", {{"tot_frais", 100.0}}, "code = '260101000001'");
+  ligne("fraisAutres", {{"code", "UNI"}, {"nom", "Uniforme"}, {"montant", 25.0}, {"devise", "USD"}});
+  paiement("260101000001", "FRSC", 60);
+  paiement("260101000001", "FRSC", 5000, "2026-2027", {{"devise", "FC"}});
+  paiement("260101000001", "UNI", 20, "2026-2027", {{"devise", "usd "}});
+  paiement("260101000001", "UNI", 10);
+  paiement("260101000001", "UNI", 2000, "2026-2027", {{"devise", "FC"}});
+
+  const Rows l = registreLocal::fraisDetails("M1", "S1", "2026-2027", "260101000001");
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_DOUBLE_EQ(l[0].value("totalPaye").toDouble(), 60);
+  EXPECT_DOUBLE_EQ(l[1].value("totalPaye").toDouble(), 30);
+
+  registreLocal::majPaye("260101000001", "M1", "S1", "2026-2027");
+  EXPECT_DOUBLE_EQ(
+      sql("SELECT paye FROM apprenants WHERE code = '260101000001'").value(0).value("paye").toDouble(), 60);
+
+  const auto r = registreLocal::recouvrement("M1", "S1", "O1", "S-A", "C1", "0", "UNI", "2026-2027");
+  const auto it = std::find_if(r.eleves.cbegin(), r.eleves.cend(),
+                               [](const Row& e) { return e.value("code") == "260101000001"; });
+  ASSERT_NE(it, r.eleves.cend());
+  EXPECT_DOUBLE_EQ(it->value("paye").toDouble(), 30);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Over HTTP
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -356,6 +357,33 @@ TEST_F(ChambresLitsHopital, DetailColonnesRechercheEtOuverture) {
                                  {"idPatient", "P2025ab"},
                                  {"nomPatient", "Kabila Alice"},
                                  {"iuHospital", "UH1"}}));
+}
+
+// An empty list says so, in both themes, and gives way to its cards once one exists or a search finds one.
+TEST_F(ChambresLitsHopital, ListesVidesLeDisent) {
+  for (bool sombre : {false, true}) {
+    theme::appliquer(sombre);
+    const QString suffixe = "_vide";
+    auto* c = ouvrir<ChambreHopitalScreen>(0);
+    auto* vide = c->findChild<QLabel*>("aucunChambres");
+    ASSERT_TRUE(attendreQue([vide] { return vide && vide->isVisible(); }));
+    EXPECT_EQ(vide->text(), "Aucune chambre trouvée");
+    EXPECT_FALSE(c->liste()->isVisible());
+    capturerCLT(c, "chambres" + suffixe);
+    auto* l = ouvrir<LitScreen>(0);
+    auto* aucunLit = l->findChild<QLabel*>("aucunLits");
+    ASSERT_TRUE(attendreQue([aucunLit] { return aucunLit && aucunLit->isVisible(); }));
+    EXPECT_EQ(aucunLit->text(), "Aucun lit trouvé");
+    capturerCLT(l, "lits" + suffixe);
+  }
+  semer("chambresHopital", {{"code", "V1"}, {"description", "Suite"}, {"type", "VIP"}, {"nombre_max", 4}});
+  auto* c = ouvrir<ChambreHopitalScreen>(1);
+  EXPECT_TRUE(c->liste()->isVisible());
+  EXPECT_FALSE(c->findChild<QLabel*>("aucunChambres")->isVisible());
+  c->findChild<QLineEdit*>()->setText("rien");
+  ASSERT_TRUE(attendreQue([c] { return c->findChild<QLabel*>("aucunChambres")->isVisible(); }));
+  c->findChild<QLineEdit*>()->clear();
+  ASSERT_TRUE(attendreQue([c] { return c->liste()->isVisible(); }));
 }
 
 TEST_F(ChambresLitsHopital, CapturesSombres) {

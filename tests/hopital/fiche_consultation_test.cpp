@@ -98,9 +98,9 @@ TEST_F(FicheConsultationTest, LesVingtDeuxLignesEtLEnTete) {
       {"Observations", "RAS"},
       {"Date de Prochaine Consultation", "2025-03-09"},
       {"Heure de Prochain RDV", "08:30"},
-      {"Coût de consultation ", "10.0 USD"},
-      {"Total payé ", "4.0 USD"},
-      {"Reste à payer ", "6.0 USD"},
+      {"Coût de consultation ", "10,00 USD"},
+      {"Total payé ", "4,00 USD"},
+      {"Reste à payer ", "6,00 USD"},
       {"Statut de Paiement", "Incomplet"},
       {"Mode de Paiement", "Cash"},
   };
@@ -139,8 +139,8 @@ TEST_F(FicheConsultationTest, ConversionEnFrancsAuTauxUtilisable) {
   PreferencesStore::instance().setString("taux", "2500");
   const std::optional<FicheConsultation> f = ficheConsultation::lire(horloge::maintenant());
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->lignes.at(17).second, "25000.0 FC");
-  EXPECT_EQ(f->lignes.at(19).second, "15000.0 FC");
+  EXPECT_EQ(f->lignes.at(17).second, "25\u202F000,00 FC");
+  EXPECT_EQ(f->lignes.at(19).second, "15\u202F000,00 FC");
 }
 
 // The branch line only when its name differs from the firm's (an empty one too); the footer only for "oui".

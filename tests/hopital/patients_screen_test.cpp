@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -105,6 +106,22 @@ TEST_F(PatientsHopital, RechercheEtLignesVivantes) {
     pomper(10);
     EXPECT_EQ(nomsPST(e->lignes()), c.attendus) << c.recherche.toStdString();
   }
+}
+
+// No patient, or none found: the list says so; a patient found takes its place again.
+TEST_F(PatientsHopital, ListeVideLeDit) {
+  PatientsScreen* e = ouvrir();
+  auto* vide = e->findChild<QLabel*>("aucunPatient");
+  ASSERT_TRUE(attendreQue([vide] { return vide && vide->isVisible(); }));
+  EXPECT_EQ(vide->text(), "Aucun patient trouvé");
+  EXPECT_FALSE(e->liste()->isVisible());
+  essaiHopital::capturer(e, "patients_vide");
+  semer({{"nom", "Kabila"}, {"prenom", "Alice"}});
+  e->findChild<QLineEdit*>()->setText("kab");
+  ASSERT_TRUE(attendreQue([e] { return e->liste()->isVisible(); }));
+  EXPECT_FALSE(vide->isVisible());
+  e->findChild<QLineEdit*>()->setText("zzz");
+  ASSERT_TRUE(attendreQue([vide] { return vide->isVisible(); }));
 }
 
 // A new patient: the typed values as they are, the room "no", its own key; the duplicate question only

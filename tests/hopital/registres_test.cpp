@@ -125,7 +125,15 @@ TEST_F(RegistresHopital, AjoutDUnMedecinChampsRequisSalaireEtEnvoi) {
   EXPECT_EQ(nombre("medecins"), 0);
 
   remplir(d, {{"nom", "Mukendi"}, {"salaire", "1 500,50"}});
-  QTest::mouseClick(d->findChild<QLineEdit*>("metier"), Qt::LeftButton);
+  // The pickers look like pickers and open on a typed letter instead of dropping it.
+  for (const char* nom : {"genre", "metier"})
+    EXPECT_TRUE(d->findChild<QLineEdit*>(nom)->findChild<QAction*>("ouvrirChoix")) << nom;
+  QTest::keyClick(d->findChild<QLineEdit*>("genre"), Qt::Key_M);
+  ASSERT_TRUE(attendreQue([] { return dialogueRH("feuilleGenre") != nullptr; }));
+  dialogueRH("feuilleGenre")->reject();
+  ASSERT_TRUE(attendreQue([] { return dialogueRH("feuilleGenre") == nullptr; }));
+  EXPECT_EQ(d->findChild<QLineEdit*>("genre")->text(), "Mr.");
+  QTest::keyClick(d->findChild<QLineEdit*>("metier"), Qt::Key_C);
   ASSERT_TRUE(attendreQue([] { return dialogueRH("choixSpecialite") != nullptr; }));
   auto* liste = dialogueRH("choixSpecialite")->findChild<QListWidget*>("specialites");
   ASSERT_EQ(liste->count(), 23);

@@ -193,12 +193,12 @@ TEST_F(TraitementPatientTest, OuvertureDepuisLeLitEtMenu) {
   for (QAction* a : m->actions()) entrees << a->text();
   EXPECT_EQ(entrees, QStringList({"Exporter les Soins", "Importer les Soins", "Générer Ordonnance",
                                   "Détail Traitement", "Imprimer Facture", "Payer",
-                                  "Marquer la Sortie\nSolde : 150.00 USD"}));
+                                  "Marquer la Sortie\nSolde : 150,00 USD"}));
   // Conversion never changes what the file shows.
   PreferencesStore::instance().setString("convertir_enfc", "oui");
   PreferencesStore::instance().setString("taux", "2000");
   m = _ecran->construireMenu();
-  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150.00 USD");
+  EXPECT_EQ(m->findChild<QLabel*>("soldeMenu")->text(), "Solde : 150,00 USD");
   m->actions().at(1)->trigger();
   EXPECT_EQ(_nav->courant()->objectName(), "SyncStatsScreen");
 }
@@ -381,7 +381,7 @@ TEST_F(TraitementPatientTest, PaiementEtFactureImprimee) {
   QDialog* d = _ecran->_openPayer();
   ASSERT_TRUE(attendreDialogueTPT("dialoguePayer"));
   EXPECT_EQ(d->findChild<QLabel*>("jours")->text(), "Nombre de Jours : 3");
-  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150.0 USD");
+  EXPECT_EQ(d->findChild<QLabel*>("solde")->text(), "Solde : 150,00 USD");
   EXPECT_EQ(champTPT(d, "montant"), "150.0");
   essaiHopital::capturer(d, "payer_frais");
   for (const auto& [texte, message] : {std::pair{QString(""), QString("Veuillez remplir tous les champs.")},

@@ -501,6 +501,17 @@ TEST_F(HotelArgentLocataires, HistoriqueDesLoyersEntreDeuxMois) {
     EXPECT_TRUE(t.contains(QString::fromUtf8(attendu))) << attendu << "\n" << t.toStdString();
   EXPECT_FALSE(t.contains("999"));
   capturePdfAL(pdf, "historique_loyers");
+  // A month in francs (before the tenant's currency changed) is totalled apart, never as dollars.
+  Rows deuxDevises = loyers;
+  deuxDevises.append({{"periode", "2025-02"},
+                      {"montant_du", 500},
+                      {"montant_paye", 200},
+                      {"devise", "FC"},
+                      {"statut", "partiel"}});
+  const QString releve =
+      textePdfAL(relevesLocataire::documentHistorique(loc, deuxDevises, "2025-02", "2025-04")->produire());
+  for (const char* attendu : {"200,00 USD · 500,00 FC", "140,00 USD · 200,00 FC", "60,00 USD · 300,00 FC"})
+    EXPECT_TRUE(releve.contains(QString::fromUtf8(attendu))) << attendu << "\n" << releve.toStdString();
 
   // From the file: the range starts on 1 January and today; a date picked shows its month at once.
   const QString iu = locataire("Imani", 100, "2025-01-01");

@@ -47,7 +47,9 @@ TEST(HotelActivite, ChiffresDuSejour) {
   EXPECT_EQ(a.dejaPaye, 100);
   EXPECT_EQ(parDeviseHC(a.totalParDevise), "FC=12500 USD=500");
   EXPECT_EQ(parDeviseHC(a.resteParDevise), "FC=2500 USD=500");
-  EXPECT_EQ(montants::centimes(a.totalGeneral), 13000);
+  // The single figures stay in francs: 5 dollars are never 5 francs more.
+  EXPECT_EQ(montants::centimes(a.totalConso), 2500);
+  EXPECT_EQ(montants::centimes(a.totalGeneral), 12500);
   autre.insert("montant_paye", 500.0);
   a = HotelService::activiteDepuis(autre, kConfig24hHC, {consoHC(5, "USD")}, kMaintenantHC);
   EXPECT_EQ(parDeviseHC(a.resteParDevise), "USD=500");

@@ -138,6 +138,10 @@ TEST_F(HotelLocataires, RegistreEtCautionLocalEtEnLigne) {
       EXPECT_EQ(valeur("SELECT motif FROM depenses WHERE categorie = 'Restitution garantie'"),
                 "Restitution de garantie - Solde");
       EXPECT_EQ(valeur("SELECT COUNT(*) FROM depenses WHERE status = '0'").toInt(), 1);
+      // A deposit in francs is no part of a dollar tenant's balance.
+      attendre(s.addGarantie(solde, "depot", "FC", "Caution en francs", 300000));
+      EXPECT_EQ(montants::centimes(attendre(s.soldeGarantie(solde))), 15000);
+      attendre(s.annulerGarantie(attendre(s.getGaranties(solde)).first().value("iu").toString()));
     }
 
     // A cancelled month starts afresh.

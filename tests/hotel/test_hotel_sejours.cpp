@@ -325,7 +325,8 @@ TEST_F(HotelSejours, ResumeDuDepartParDevise) {
                 {"acompte", 30.0}};
   const Rows consos{{{"montant", 10.0}, {"devise", "USD"}},
                     {{"montant", 7.0}, {"devise", ""}},
-                    {{"montant", 3.0}, {"devise", "FC"}, {"paye", 3.0}}};
+                    {{"montant", 3.0}, {"devise", "FC"}, {"paye", 3.0}},
+                    {{"montant", 4.0}, {"devise", "USD"}, {"paye", 4.0}}};
   const Row i = HotelService::checkoutInfoAvecConsos(sej, config, consos);
   EXPECT_EQ(cHSJ(i.value("deja_paye")), 5000);
   EXPECT_EQ(cHSJ(i.value("total")), 8700);
@@ -335,8 +336,9 @@ TEST_F(HotelSejours, ResumeDuDepartParDevise) {
   EXPECT_EQ(reste.at(0).toList().at(0), "FC");
   EXPECT_EQ(montants::centimes(reste.at(0).toList().at(1).toDouble()), 3700);
   EXPECT_EQ(reste.at(1).toList().at(0), "USD");
+  // The single consumption figures are the stay's francs only.
   EXPECT_EQ(cHSJ(i.value("conso_deja_reglee")), 300);
-  EXPECT_EQ(cHSJ(i.value("total_conso")), 2000);
+  EXPECT_EQ(cHSJ(i.value("total_conso")), 1000);
   // 0.1 + 0.2 - 0.3 owes nothing.
   const Row juste{{"date_entree", "2025-03-06T11:00:00"},
                   {"date_sortie_prevue", "2025-03-07T11:00:00"},

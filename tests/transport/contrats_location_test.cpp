@@ -184,8 +184,8 @@ TEST_P(ContratsLocation, NouveauContratSansPaiement) {
   f->setDebut(QDateTime(QDate(2025, 3, 10), QTime(8, 0)));
   f->findChild<QLineEdit*>("payeMaintenant")->setText("25,5");
   EXPECT_EQ(f->findChild<QLabel*>("dateFinPrevue")->text(), "13/03/2025 08:00");
-  EXPECT_EQ(f->findChild<QLabel*>("totalPrevu")->text(), "Total prévu: 60.00 USD");
-  EXPECT_EQ(f->findChild<QLabel*>("reste")->text(), "Reste: 34.50 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("totalPrevu")->text(), "Total prévu: 60,00 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("reste")->text(), "Reste: 34,50 USD");
   capturer(f, "contrat_nouveau_" + mode());
   f->findChild<QLineEdit*>("payeMaintenant")->setText("abc");
   f->findChild<QPushButton*>("enregistrerContrat")->click();
@@ -226,7 +226,7 @@ TEST_P(ContratsLocation, PaiementRecuEtCloture) {
   EXPECT_TRUE(f->findChild<QLineEdit*>("nomClient")->isReadOnly());
   EXPECT_EQ(f->findChild<QLineEdit*>("nomClient")->text(), "Kabeya");
   f->findChild<QLineEdit*>("payeMaintenant")->setText("50");
-  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150.0 USD");
+  EXPECT_EQ(f->findChild<QLabel*>("totalApres")->text(), "Total payé après ce paiement: 150,00 USD");
   capturer(f, "contrat_existant_" + mode());
   f->findChild<QPushButton*>("enregistrerContrat")->click();
   ASSERT_TRUE(attendreQue([this] {

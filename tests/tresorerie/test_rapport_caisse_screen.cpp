@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDialog>
@@ -118,6 +119,24 @@ TEST_F(RapportCaisseScreenTest, EndDateNeverBeforeStart) {
   EXPECT_EQ(Avis::dernier(), "La date de fin ne peut pas être avant la date de début");
   EXPECT_TRUE(champ(e.get(), "champFin")->text().isEmpty());
   EXPECT_EQ(champ(e.get(), "champDebut")->text(), "2024-03-12");
+}
+
+// The calendar icon inside a date field opens the picker, as the field does.
+TEST_F(RapportCaisseScreenTest, DateIconOpensThePicker) {
+  auto e = ouvrir();
+  const auto picker = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "selecteurDateCaisse" && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return static_cast<QDialog*>(nullptr);
+  };
+  for (const char* nom : {"champDebut", "champFin"}) {
+    QAction* icone = champ(e.get(), nom)->findChild<QAction*>(QString(nom) + "Icone");
+    ASSERT_TRUE(icone) << nom;
+    icone->trigger();
+    ASSERT_TRUE(attendreQue([&] { return picker() != nullptr; })) << nom;
+    picker()->reject();
+    ASSERT_TRUE(attendreQue([&] { return picker() == nullptr; })) << nom;
+  }
 }
 
 TEST_F(RapportCaisseScreenTest, BranchOnlyForAdminInAnyCase) {

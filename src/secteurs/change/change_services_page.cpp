@@ -392,7 +392,7 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
     auto* c = new QLineEdit(d);
     c->setObjectName(QString::fromLatin1(objet));
     c->setAccessibleName(libelle);
-    c->setReadOnly(true);
+    // Typed or picked: the field reads what either gives.
     c->setPlaceholderText(QStringLiteral("aaaa-mm-jj"));
     auto* cal = new QToolButton(d);
     cal->setObjectName(QString::fromLatin1(objet) + QStringLiteral("Calendrier"));
@@ -405,9 +405,8 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
     connect(cal, &QToolButton::clicked, d, [d, c, libelle] {
       lancerTache(
           [](QPointer<QDialog> dialogue, QPointer<QLineEdit> champ, QString titre) -> QCoro::Task<> {
-            const QDate initiale = champ->text().isEmpty()
-                                       ? horloge::maintenant().date()
-                                       : QDate::fromString(champ->text(), QStringLiteral("yyyy-MM-dd"));
+            const QDate initiale =
+                dialogueDate::lireSaisie(champ->text()).value_or(horloge::maintenant().date());
             const auto choisie = co_await dialogueDate::choisir(dialogue, titre, initiale, QDate(2020, 1, 1),
                                                                 QDate(2100, 1, 1));
             if (choisie && champ) champ->setText(choisie->toString(QStringLiteral("yyyy-MM-dd")));
@@ -431,14 +430,22 @@ void ChangeServicesPage::_choisirDeuxDates(const QString& nom, const QString& ti
   col->addLayout(boutons);
   connect(annuler, &QPushButton::clicked, d, &QDialog::close);
   connect(valider, &QPushButton::clicked, this, [this, d, debut, fin, refus, suite] {
-    const QDate a = QDate::fromString(debut->text(), QStringLiteral("yyyy-MM-dd"));
-    const QDate b = QDate::fromString(fin->text(), QStringLiteral("yyyy-MM-dd"));
-    if (!a.isValid() || !b.isValid()) {
+    if (debut->text().trimmed().isEmpty() || fin->text().trimmed().isEmpty()) {
       message(refus, theme::kOrangeAvertissement);
       return;
     }
+    const std::optional<QDate> a = dialogueDate::lireSaisie(debut->text());
+    const std::optional<QDate> b = dialogueDate::lireSaisie(fin->text());
+    if (!a || !b) {
+      QLineEdit* faux = a ? fin : debut;
+      message(QStringLiteral("« ") + faux->text().trimmed() +
+                  QStringLiteral(" » n'est pas une date (aaaa-mm-jj ou jj/mm/aaaa)."),
+              theme::kOrangeAvertissement);
+      faux->setFocus();
+      return;
+    }
     d->close();
-    suite(a, b);
+    suite(*a, *b);
   });
   d->show();
 }
@@ -461,9 +468,14 @@ QCoro::Task<> ChangeServicesPage::_generateChangeOperationsReport(QDate debut, Q
     const QString chemin = rapportGenere::ecrireCopieTravail(pdf, QStringLiteral("rapport_change"));
     if (chemin.isEmpty()) throw ErreurMeruva(QStringLiteral("fichier impossible à écrire"));
     _dernierRapport = chemin;
-    co_await rapportGenere::proposer(
-        this, chemin, QStringLiteral("rapport_change"),
-        rapportGenere::Actions(rapportGenere::Partager) | rapportGenere::Afficher);
+    rapportGenere::Options o;
+    o.texte = QStringLiteral("Choisissez une action pour ce fichier");
+    o.boutons = {rapportGenere::Partager, rapportGenere::Afficher};
+    o.textePartage = QStringLiteral("Rapport des opérations de change");
+    o.copieAffichee = [](const QString& travail) {
+      return rapportGenere::sauvegarder(travail, QStringLiteral("rapport_change"));
+    };
+    co_await rapportGenere::proposer(this, chemin, std::move(o));
   } catch (const std::exception& ex) {
     if (self) message(QStringLiteral("Erreur rapport : ") + texteErreur(ex), theme::kRougeErreur);
   }

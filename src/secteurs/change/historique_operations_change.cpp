@@ -181,15 +181,20 @@ QCoro::Task<> HistoriqueOperationsChange::supprimer(QVariantMap operation) {
       QStringLiteral("Supprimer cette opération ?"), QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
   if (!self || !oui) co_return;
   QWidget* ecran = parentWidget();
+  bool supprimee = false;
   try {
     co_await ServicesChange::supprimerOperation(operation.value(QStringLiteral("id")).toLongLong(),
                                                 operation.value(QStringLiteral("iu")).toString(), _enLigne);
     if (!self) co_return;
     BarreMessage::montrer(ecran, QStringLiteral("Opération supprimée avec succès"), 4000, theme::kVertSucces);
+    supprimee = true;
   } catch (const std::exception& e) {
     if (!self) co_return;
     BarreMessage::montrer(ecran, QStringLiteral("Erreur lors de la suppression: ") + texteErreur(e), 4000,
                           theme::kRougeErreur);
   }
-  if (self) co_await _charger();
+  if (!self) co_return;
+  co_await _charger();
+  if (self && supprimee && isVisible())
+    BarreMessage::montrer(this, QStringLiteral("Opération supprimée"), 4000, theme::kVertSucces);
 }

@@ -726,7 +726,7 @@ bool OperationsScreenState::enregistrerLocal(double montant, QVariantMap& transa
         ex.insert(QStringLiteral("operations"), second, Conflit::Replace);
         toasts << (retraitEpargne ? QStringLiteral("Frais de retrait appliqués: ")
                                   : QStringLiteral("Intérêts appliqués: ")) +
-                      montants::formatSimple(frais) + QLatin1Char(' ') + devise;
+                      montants::formatFr(frais) + QLatin1Char(' ') + devise;
       }
       if (epargne) oc::mettreAJourCompteEpargne(ex, membreIu, numero, iuProduit, devise, membreIdSuc);
       if (credit) oc::mettreAJourCompteCredit(ex, membreIu, numero, iuProduit, devise, type, membreIdSuc);
@@ -884,7 +884,7 @@ QCoro::Task<bool> OperationsScreenState::_enregistrerOperationEnLigne(double mon
   if (frais > 0)
     avis((fraisOperation == QLatin1String("frais") ? QStringLiteral("Frais de retrait appliqués: ")
                                                    : QStringLiteral("Intérêts appliqués: ")) +
-             montants::formatSimple(frais) + QLatin1Char(' ') + devise,
+             montants::formatFr(frais) + QLatin1Char(' ') + devise,
          Genre::Info);
   co_await _chargerStatistiques();
   if (!self) co_return true;

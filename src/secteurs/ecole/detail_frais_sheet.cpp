@@ -19,6 +19,7 @@
 #include "secteurs/ecole/frais_eleve.h"
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
+#include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/libelle.h"
 #include "ui/navigateur.h"
@@ -107,7 +108,7 @@ DetailFraisSheet::DetailFraisSheet(const QVariantMap& args, QWidget* parent) : P
   _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   _table->hide();
   l->addWidget(_table, 1);
-  _generer = new QPushButton(QStringLiteral("🖨  Générer"), feuille);
+  _generer = new BoutonOccupe(QStringLiteral("🖨  Générer"), feuille);
   _generer->setObjectName(QStringLiteral("genererDetail"));
   _generer->setProperty("role", "primaire");
   _generer->hide();
@@ -254,7 +255,7 @@ QCoro::Task<> DetailFraisSheet::generer() {
     e.section = noms->at(1);
     e.option = noms->at(2);
   }
-  _generer->setEnabled(false);  // one document at a time
+  _generer->setOccupe(true);  // one document at a time, and the wait shows
   QByteArray pdf;
   QString erreur;
   try {
@@ -263,7 +264,7 @@ QCoro::Task<> DetailFraisSheet::generer() {
     erreur = texteErreur(ex);
   }
   if (!self) co_return;
-  _generer->setEnabled(true);
+  _generer->setOccupe(false);
   if (!erreur.isNull()) {
     BarreMessage::montrer(this, QStringLiteral("Erreur : ") + erreur);
     co_return;

@@ -12,6 +12,7 @@
 class Anneau;
 class QComboBox;
 class QLabel;
+class BoutonOccupe;
 class QPushButton;
 class QTableWidget;
 
@@ -59,5 +60,5 @@ class DetailFraisSheet : public PageReponse {
   Anneau* _anneau;
   QLabel* _vide;
   QTableWidget* _table;
-  QPushButton* _generer;
+  BoutonOccupe* _generer;
 };

@@ -69,8 +69,8 @@ class EcoleDataService {
   static double payeEn(const PayesParDevise& payes, const QString& matricule, const QString& devise);
   QCoro::Task<double> getPayeEleve(QString matricule, QString annee, QString devise);
   QCoro::Task<Rows> getPaiementsEleve(QString matricule);
-  QCoro::Task<QMap<QString, double>> getPayesParCategorie(QString matricule, QString annee,
-                                                          QString devise = {});
+  // Per fee, what was paid in `devise` (lines without a currency count in every one).
+  QCoro::Task<QMap<QString, double>> getPayesParCategorie(QString matricule, QString annee, QString devise);
   QCoro::Task<> addPaiementScolaireOnline(Row vente);
 
   // ID-card templates ("ecole" pupils, "service" workers and subscribers).

@@ -46,6 +46,17 @@ double payeEn(const PayesDevise& payes, const QString& code, const QString& devi
   return payes.value(code).value(devise.trimmed().toUpper(), 0);
 }
 
+QMap<QString, double> fraisPayes(const PayesDevise& payes) {
+  QMap<QString, double> m;
+  for (auto it = payes.cbegin(); it != payes.cend(); ++it)
+    for (auto d = it.value().cbegin(); d != it.value().cend(); ++d)
+      if (montants::centimes(d.value()) > 0) {
+        m.insert(it.key(), d.value());
+        break;
+      }
+  return m;
+}
+
 LigneDue ligneDue(const Row& ligne, const PayesDevise& payes, const QString& deviseFirme) {
   LigneDue l;
   l.ligne = ligne;
@@ -90,9 +101,9 @@ QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant,
     const double propre = nombre(apprenant.value(QStringLiteral("tot_frais")));
     bareme = co_await inscriptions.baremeAnnee(c.annee, c.catalogue, code, propre);
     c.dus = bareme;  // unfiltered if what follows fails
-    c.payes = co_await ecole.getPayesParCategorie(code, c.annee);
     const Rows paiements = co_await ecole.getPaiementsEleve(code);
     c.payesDevise = payesParDevise(paiements, c.annee, c.deviseFirme);
+    c.payes = fraisPayes(c.payesDevise);
     const auto ins = co_await inscriptions.getInscription(c.annee, code);
     QString classe = ins ? ins->value(QStringLiteral("classe")).toString() : QString();
     if (classe.isEmpty()) classe = apprenant.value(QStringLiteral("classe")).toString();
@@ -165,7 +176,6 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   const QString devisePref = PreferencesStore::instance().texte(QStringLiteral("devise"));
   const std::optional<Row> eleve = co_await ecole.getApprenantByMatricule(matricule);
   const Rows catalogue = co_await ecole.getFrais();
-  const QMap<QString, double> payes = co_await ecole.getPayesParCategorie(matricule, annee);
   const Rows paiements = co_await ecole.getPaiementsEleve(matricule);
   inscriptions.refresh();
   const Row fiche = eleve.value_or(Row{});
@@ -179,9 +189,10 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
   const bool nouveau =
       ins && ins->value(QStringLiteral("type_inscription")).toString() == QLatin1String("nouveau");
   const QSet<QString> alias = co_await inscriptions.aliasClasse(classe);
-  const Rows gardees =
-      InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue, nouveau, payes, true);
   PayesDevise parDevise = payesParDevise(paiements, annee, deviseRepli);
+  const QStringList payes = parDevise.keys();
+  const Rows gardees = InscriptionEcoleService::filtrerBaremeAffichage(bareme, alias, classe, catalogue,
+                                                                       nouveau, fraisPayes(parDevise), true);
   Rows lignes;
   QSet<QString> pris;
   for (const Row& l : gardees) {
@@ -207,7 +218,7 @@ QCoro::Task<Rows> detailsFrais(InscriptionEcoleService& inscriptions, QString an
     const QString c = v.value(QStringLiteral("id_categorie")).toString();
     if (!ordre.contains(c)) ordre << c;
   }
-  for (const QString& c : payes.keys())
+  for (const QString& c : payes)
     if (!ordre.contains(c)) ordre << c;
   // Also, per currency, what a fee of the scale was paid in another currency than its own.
   for (const QString& code : ordre) {

@@ -21,6 +21,9 @@ namespace fraisEleve {
 using PayesDevise = QMap<QString, QMap<QString, double>>;
 PayesDevise payesParDevise(const Rows& paiements, const QString& annee, const QString& deviseFirme);
 double payeEn(const PayesDevise& payes, const QString& code, const QString& devise);
+// The fees paid at all: a fee is in when one of its currencies holds a payment (the value is that
+// currency's figure; only its sign matters). Currencies are never added together.
+QMap<QString, double> fraisPayes(const PayesDevise& payes);
 
 // One entry of the due list: the scale line with what was paid on its code that year in its currency.
 struct LigneDue {
@@ -41,7 +44,7 @@ struct Choix {
   QString annee;
   Rows catalogue;
   Rows dus;
-  QMap<QString, double> payes;  // any currency: which fees were paid at all
+  QMap<QString, double> payes;  // which fees were paid at all (fraisPayes)
   PayesDevise payesDevise;
 };
 QCoro::Task<Choix> charger(InscriptionEcoleService& inscriptions, Row apprenant, QString annee);

@@ -81,12 +81,14 @@ double sommeRL(Executor& ex, const QString& sql, const QVariantList& args) {
 
 void majPayeRL(Executor& ex, const QString& code, const QString& idm, const QString& idSuc,
                const QString& annee) {
+  // The pupil's file holds the school fee in its own currency: a payment in another one is no part of it.
+  const QString devise = deviseFraisRL(ex, QStringLiteral("FRSC"), annee, code, idm, idSuc);
   const double paye =
       sommeRL(ex,
               QStringLiteral("SELECT SUM(pv) AS s FROM ventes WHERE idm = ? AND id_suc = ? AND "
                              "id_categorie = 'FRSC' AND status = '0' AND operation = ? AND "
-                             "barcode = ?"),
-              {idm, idSuc, annee, code});
+                             "barcode = ? AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')"),
+              {idm, idSuc, annee, code, devise});
   ex.update(QStringLiteral("apprenants"), {{QStringLiteral("paye"), paye}, {QStringLiteral("etat"), "no"}},
             QStringLiteral("code = ? AND idm = ? AND id_suc = ?"), {code, idm, idSuc});
 }
@@ -310,9 +312,11 @@ Rows fraisDetails(const QString& idm, const QString& idSuc, const QString& annee
   auto& db = DatabaseService::instance();
   const QString sqlPaye = QStringLiteral(
       "SELECT SUM(tot_pv) as totalPaye FROM ventes WHERE barcode = ? AND status = 0 AND id_categorie = ? AND "
-      "operation = ? AND idm = ? AND id_suc = ?");
+      "operation = ? AND idm = ? AND id_suc = ? AND UPPER(TRIM(COALESCE(devise, ''))) IN (?, '')");
+  // Each fee's paid figure in the fee's own currency, as the post's total answers it.
   const auto paye = [&](const QString& frais) {
-    const Rows r = db.rawQuery(sqlPaye, {code, frais, annee, idm, idSuc});
+    const QString devise = deviseFraisRL(db, frais, annee, code, idm, idSuc);
+    const Rows r = db.rawQuery(sqlPaye, {code, frais, annee, idm, idSuc, devise});
     const QVariant v = r.isEmpty() ? QVariant() : r.first().value(QStringLiteral("totalPaye"));
     if (v.isNull()) return 0.0;
     bool ok = false;
@@ -399,23 +403,27 @@ Recouvrement recouvrement(const QString& idm, const QString& idSuc, const QStrin
         args);
   } else {
     double total = 0;
-    const Rows f =
-        db.rawQuery(QStringLiteral("SELECT nom, montant FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
+    QString devise;
+    const Rows f = db.rawQuery(
+        QStringLiteral("SELECT nom, montant, devise FROM fraisAutres WHERE code = ? LIMIT 1"), {frais});
     if (!f.isEmpty()) {
       total = lecteurNombre::valeur(f.first().value(QStringLiteral("montant"))).value_or(0);
       r.nomFrais = f.first().value(QStringLiteral("nom")).toString();
+      devise = enTexte::champ(f.first(), "devise").trimmed().toUpper();
     }
+    if (devise.isEmpty()) devise = contexteSecteurs::deviseTravail();
     lignes =
         db.rawQuery(QStringLiteral("SELECT code, nom, postnom, prenom, sexe, tel_tutaire") + eleves, args);
     // Every pupil's sum in one pass over the fee's payments of the year (no firm or branch, as the
-    // report has always counted them): a query per pupil read the whole sales table each time.
+    // report has always counted them): a query per pupil read the whole sales table each time. The due
+    // amount is the catalogue's, so only payments in its currency (or none) set against it.
     QHash<QString, double> sommes;
     for (const Row& s :
          db.rawQuery(QStringLiteral("SELECT barcode, SUM(pv) AS s FROM ventes WHERE status = 0 AND "
-                                    "id_categorie = ? AND operation = ? GROUP BY barcode"),
-                     {frais, annee}))
-      sommes.insert(s.value(QStringLiteral("barcode")).toString(),
-                    lecteurNombre::valeur(s.value(QStringLiteral("s"))).value_or(0));
+                                    "id_categorie = ? AND operation = ? AND "
+                                    "UPPER(TRIM(COALESCE(devise, ''))) IN (?, '') GROUP BY barcode"),
+                     {frais, annee, devise}))
+      sommes.insert(s.value(QStringLiteral("barcode")).toString(), lecteurNombre::valeur(s.value(QStringLiteral("s"))).value_or(0));
     for (Row& l : lignes) {
       l.insert(QStringLiteral("paye"), sommes.value(l.value(QStringLiteral("code")).toString(), 0));
       l.insert(QStringLiteral("tot_frais"), total);

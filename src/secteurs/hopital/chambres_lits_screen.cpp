@@ -29,6 +29,7 @@
 #include "ui/anneau.h"
 #include "ui/avis.h"
 #include "ui/bouton_ajouter.h"
+#include "ui/liste_vide.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -189,7 +190,8 @@ class DelegateCL : public QStyledItemDelegate {
 // ---- the shared list ----
 
 ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indication, const QString& pluriel,
-                                       const QString& ajout, const EnvoiHopital& envoi, QWidget* parent)
+                                       const QString& ajout, const QString& vide, const EnvoiHopital& envoi,
+                                       QWidget* parent)
     : QWidget(parent), _table(QString::fromLatin1(envoi.table)), _envoi(envoi) {
   setObjectName(nom);
   auto* racine = new QVBoxLayout(this);
@@ -232,7 +234,7 @@ ListeCartesHopital::ListeCartesHopital(const QString& nom, const QString& indica
     m->popup(_vue->viewport()->mapToGlobal(pos));
   });
   _vue->installEventFilter(this);
-  racine->addWidget(_vue, 1);
+  racine->addWidget(listeVide::envelopper(_vue, vide, QStringLiteral("aucun") + pluriel, this), 1);
 
   _anneau = new Anneau(36, this);
   _anneau->setObjectName(QStringLiteral("envoiEnCours"));
@@ -339,7 +341,7 @@ QLineEdit* ListeCartesHopital::champ(QDialog* d, const QString& libelle, const Q
 ChambreHopitalScreen::ChambreHopitalScreen(QWidget* parent)
     : ListeCartesHopital(QStringLiteral("ChambreHopitalScreen"), QStringLiteral("Rechercher Chambre..."),
                          QStringLiteral("Chambres"), QStringLiteral("Ajouter une Chambre"),
-                         envoisHopital::kChambres, parent) {
+                         QStringLiteral("Aucune chambre trouvée"), envoisHopital::kChambres, parent) {
   _modele->chambres = true;
   QPointer<ChambreHopitalScreen> self(this);
   lancerTache(
@@ -524,8 +526,8 @@ QCoro::Task<> ChambreHopitalScreen::showDeleteDialog(qint64 id) {
 
 LitScreen::LitScreen(QWidget* parent)
     : ListeCartesHopital(QStringLiteral("LitScreen"), QStringLiteral("Rechercher Lit..."),
-                         QStringLiteral("Lits"), QStringLiteral("Ajouter un lit"), envoisHopital::kAdmissions,
-                         parent) {
+                         QStringLiteral("Lits"), QStringLiteral("Ajouter un lit"),
+                         QStringLiteral("Aucun lit trouvé"), envoisHopital::kAdmissions, parent) {
   _modele->chambres = false;
   QPointer<LitScreen> self(this);
   lancerTache(

@@ -30,8 +30,9 @@ class ListeCartesHopital : public QWidget {
   virtual void refreshClasses() = 0;
 
  protected:
+  // `vide`: what the list says when it has no card.
   ListeCartesHopital(const QString& nom, const QString& indication, const QString& pluriel,
-                     const QString& ajout, const EnvoiHopital& envoi, QWidget* parent);
+                     const QString& ajout, const QString& vide, const EnvoiHopital& envoi, QWidget* parent);
   void resizeEvent(QResizeEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
   virtual void toucher(const Row&) {}

@@ -96,7 +96,7 @@ std::optional<FicheConsultation> lire(const QDateTime& moment) {
       k.value(QStringLiteral("total")).toDouble(), k.value(QStringLiteral("montant_paye")).toDouble(),
       preference::texte(QStringLiteral("devise")), preference::texte(QStringLiteral("convertir_enfc")),
       preference::texte(QStringLiteral("taux")));
-  const auto somme = [&m](double v) { return montants::formatPlain(v) + QLatin1Char(' ') + m.devise; };
+  const auto somme = [&m](double v) { return montants::formatFr(v) + QLatin1Char(' ') + m.devise; };
   f.lignes = {
       {QStringLiteral("Patient(e) : "),
        enTexte::champ(pa, "nom") + QLatin1Char(' ') + enTexte::champ(pa, "prenom")},

@@ -168,12 +168,12 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(enTexte::champ(l, "telephone"), Qt::ElideRight, large));
     y += fm.height() + 2;
-    const QString devise = _e->_devise;
+    const QString devise = QLatin1Char(' ') + _e->_devise;
     const double montant = l.value(QStringLiteral("montant")).toDouble();
     const double paye = l.value(QStringLiteral("paye")).toDouble();
     p->setPen(th.texte);
-    for (const QString& t : {QStringLiteral("Total Facture : ") + montants::formatPlain(montant) + devise,
-                             QStringLiteral("Payé : ") + montants::formatPlain(paye) + devise}) {
+    for (const QString& t : {QStringLiteral("Total Facture : ") + montants::formatFr(montant) + devise,
+                             QStringLiteral("Payé : ") + montants::formatFr(paye) + devise}) {
       p->drawText(QRect(x, y, large, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                   fm.elidedText(t, Qt::ElideRight, large));
       y += fm.height() + 2;
@@ -184,7 +184,7 @@ class DelegueLitigesLH : public QStyledItemDelegate {
     p->setFont(gras);
     p->setPen(doit ? th.erreur : th.succes);
     p->drawText(QRect(x, y, large, fm.height() + 2), Qt::AlignLeft | Qt::AlignVCenter,
-                QStringLiteral("Solde : ") + montants::formatFixe(montant - paye, 2) + devise);
+                QStringLiteral("Solde : ") + montants::formatFr(montant - paye) + devise);
     p->restore();
   }
 
@@ -308,7 +308,9 @@ void LitigeHopitalScreen::_getSalesCount() {
   _modele->redessiner();
 }
 
-void LitigeHopitalScreen::afficherTotal() { _totalL->setText(montants::formatFixe(_total, 2) + _devise); }
+void LitigeHopitalScreen::afficherTotal() {
+  _totalL->setText(montants::formatFr(_total) + QLatin1Char(' ') + _devise);
+}
 
 void LitigeHopitalScreen::_filterLitiges() {
   const Rows r = sortieHopital::filtrerLitiges(_tous, _recherche->text());

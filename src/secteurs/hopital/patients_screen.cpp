@@ -33,6 +33,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/dialogue_date.h"
 #include "ui/libelle.h"
+#include "ui/liste_vide.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -268,7 +269,9 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     const QModelIndex i = _vue->indexAt(pos);
     if (i.isValid()) menuPatient(_modele->ligne(i.row()))->popup(_vue->viewport()->mapToGlobal(pos));
   });
-  racine->addWidget(_vue, 1);
+  racine->addWidget(listeVide::envelopper(_vue, QStringLiteral("Aucun patient trouvé"),
+                                          QStringLiteral("aucunPatient"), this),
+                    1);
 
   _anneau = new Anneau(36, this);
   _anneau->setObjectName(QStringLiteral("envoiEnCours"));

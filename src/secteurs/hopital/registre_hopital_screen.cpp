@@ -1,10 +1,12 @@
 #include "secteurs/hopital/registre_hopital_screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -310,7 +312,7 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
   champ(QStringLiteral("Prénom"), "prenom", enTexte::champ(l, "prenom"));
   QLineEdit* genre = champ(QStringLiteral("Genre"), "genre", enTexte::champ(l, "genre"));
   genre->setReadOnly(true);
-  new ChampChoixHopital(genre, [this, genre] { choisirGenre(genre); });
+  ChampChoixHopital::commeUneListe(genre, [this, genre] { choisirGenre(genre); });
   QLineEdit* tel = champ(QStringLiteral("Téléphone"), "tel", enTexte::champ(l, "tel"));
   QLineEdit* email = champ(QStringLiteral("Email"), "email", enTexte::champ(l, "email"));
   if (_vue.metierChoisi || ajout) {
@@ -325,7 +327,7 @@ QDialog* RegistreHopitalScreen::dialogue(const QString& nom, const QString& titr
     else
       _specialiteModif = champMetier->text();
     champMetier->setReadOnly(true);
-    new ChampChoixHopital(champMetier, [this, champMetier] {
+    ChampChoixHopital::commeUneListe(champMetier, [this, champMetier] {
       _champSpecialite = champMetier;
       _selectCategorie();
     });

@@ -113,9 +113,9 @@ std::optional<BonSortie> lireBon(const QString& idPatient, const QString& iuHosp
   b.dateDebut = enTexte::champ(li, "date_debut");
   b.dateSortie = enTexte::champ(li, "date_sortie");
   if (avecDuree) b.duree = li.value(QStringLiteral("nbrejours")).toInt();
-  b.totalFacture = montants::formatPlain(montant) + devise;
-  b.totalPaye = montants::formatPlain(paye) + devise;
-  b.solde = montants::formatFixe(montant - paye, 2) + devise;
+  b.totalFacture = montants::formatFr(montant) + devise;
+  b.totalPaye = montants::formatFr(paye) + devise;
+  b.solde = montants::formatFr(montant - paye) + devise;
   return b;
 }
 

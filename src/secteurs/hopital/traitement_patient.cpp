@@ -375,7 +375,7 @@ QMenu* Traitementpatient::construireMenu() {
   l->setContentsMargins(12, 6, 12, 6);
   l->setSpacing(2);
   auto* titre = new QLabel(QStringLiteral("Marquer la Sortie"), cadre);
-  auto* solde = new QLabel(QStringLiteral("Solde : ") + montants::formatFixe(_chiffres.solde, 2) +
+  auto* solde = new QLabel(QStringLiteral("Solde : ") + montants::formatFr(_chiffres.solde) +
                                QLatin1Char(' ') + _chiffres.deviseFirme,
                            cadre);
   solde->setObjectName(QStringLiteral("soldeMenu"));

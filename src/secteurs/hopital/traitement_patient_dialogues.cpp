@@ -595,10 +595,10 @@ QDialog* Traitementpatient::_openPayer() {
   } lignes[] = {
       {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
       {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", nullptr},
-      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer",
+      {QStringLiteral("Total à payer : ") + montants::formatFr(c.totalAPayer) + devise, "totalAPayer",
        nullptr},
-      {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", nullptr},
-      {QStringLiteral("Solde : ") + montants::formatPlain(c.solde) + devise, "solde", "erreur"},
+      {QStringLiteral("Total payé : ") + montants::formatFr(c.totalPaye) + devise, "totalPaye", nullptr},
+      {QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur"},
   };
   for (const auto& l : lignes) {
     auto* e = libelle::enveloppe(l.texte, p, l.role);
@@ -703,10 +703,10 @@ QDialog* Traitementpatient::_openSortie() {
       {QStringLiteral("Patient(e): ") + _lit.nomPatient, "patient", "sous-titre"},
       {QStringLiteral("Date debut : ") + c.dateDebut, "dateDebut", "discret"},
       {QStringLiteral("Nombre de Jours : ") + QString::number(c.nbreJours), "jours", "discret"},
-      {QStringLiteral("Total à payer : ") + montants::formatPlain(c.totalAPayer) + devise, "totalAPayer",
+      {QStringLiteral("Total à payer : ") + montants::formatFr(c.totalAPayer) + devise, "totalAPayer",
        "discret"},
-      {QStringLiteral("Total payé : ") + montants::formatPlain(c.totalPaye) + devise, "totalPaye", "discret"},
-      {QStringLiteral("Solde : ") + montants::formatFixe(c.solde, 2) + devise, "solde", "erreur"},
+      {QStringLiteral("Total payé : ") + montants::formatFr(c.totalPaye) + devise, "totalPaye", "discret"},
+      {QStringLiteral("Solde : ") + montants::formatFr(c.solde) + devise, "solde", "erreur"},
   };
   for (const auto& l : lignes) {
     auto* e = libelle::enveloppe(l.texte, p, l.role);

@@ -88,11 +88,12 @@ struct ActiviteSejourHotel {
   double unitesFacturees = 0;
   QString mode;
   Rows consommations;
+  // In the stay's currency; the others stand in consoParDevise only.
   double totalConso = 0;
   QList<QPair<QString, double>> consoParDevise;
   QList<QPair<QString, double>> totalParDevise;
   QList<QPair<QString, double>> resteParDevise;
-  double totalGeneral = 0;
+  double totalGeneral = 0;  // the room and totalConso: the stay's currency
   double acompte = 0;
   double dejaPaye = 0;
   double reste = 0;

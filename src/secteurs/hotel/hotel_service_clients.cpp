@@ -44,8 +44,9 @@ ActiviteSejourHotel HotelService::activiteDepuis(const Row& s, const Row& config
   a.consommations = consos;
   for (const Row& c : consos) {
     const double m = lecteurNombre::champ(c, "montant");
-    a.totalConso += m;
-    ajouterHCL(a.consoParDevise, enTexte::champOu(c, "devise", a.devise), m);
+    const QString devise = enTexte::champOu(c, "devise", a.devise);
+    if (devise == a.devise) a.totalConso += m;
+    ajouterHCL(a.consoParDevise, devise, m);
   }
   a.totalParDevise.append({a.devise, a.montantChambre});
   for (const auto& [d, v] : a.consoParDevise) ajouterHCL(a.totalParDevise, d, v);

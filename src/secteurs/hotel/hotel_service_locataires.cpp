@@ -51,12 +51,14 @@ const QString kSqlGarantiesHL = parBrancheHL(
 const QString kSqlMoisHL = QStringLiteral(
     "SELECT id, montant_paye, deduit_garantie, paiements_json FROM hotel_loyers WHERE idm = ? AND "
     "id_locataire = ? AND periode = ? AND status = '0' ORDER BY id LIMIT 1");
+// The balance is in the tenant's currency: a movement written before the currency was changed stays out.
 const QString kSqlSoldeHL = parBrancheHL(
     "hotel_garanties",
     "SELECT COALESCE(SUM(CASE WHEN type = 'depot' THEN COALESCE(montant, 0) ELSE -COALESCE(montant, 0) END), "
     "0) "
     "FROM hotel_garanties WHERE idm = ?1 AND id_suc IN (SELECT s FROM sucs WHERE s IS NOT NULL) AND "
-    "id_locataire = ?2 AND status = '0'");
+    "id_locataire = ?2 AND status = '0' AND UPPER(TRIM(devise)) = (SELECT UPPER(TRIM(devise)) FROM "
+    "hotel_locataires WHERE id = ?2)");
 const QString kSqlIdLocataireHL =
     QStringLiteral("SELECT id FROM hotel_locataires WHERE idm = ? AND iu = ? ORDER BY id LIMIT 1");
 

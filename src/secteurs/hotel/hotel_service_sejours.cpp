@@ -452,10 +452,12 @@ Row HotelService::checkoutInfoAvecConsos(const Row& sejour, const Row& config, c
     const double montant = lecteurNombre::champ(c, "montant");
     const QString d = enTexte::champOu(c, "devise", dev);
     ajouterHSJ(parDevise, d, montant);
-    totalConso += montant;
-    if (consoReglee(c))
-      dejaReglee += montant;
-    else
+    // The single figures are the stay's currency; the others stand in the lists per currency.
+    const bool deLaDevise = d == dev;
+    if (deLaDevise) totalConso += montant;
+    if (consoReglee(c)) {
+      if (deLaDevise) dejaReglee += montant;
+    } else
       ajouterHSJ(dues, d, montant);
   }
   QList<QPair<QString, double>> total{{dev, info.value(QStringLiteral("montant_chambre")).toDouble()}};

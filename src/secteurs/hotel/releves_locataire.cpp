@@ -125,19 +125,29 @@ Rows moisEntre(const Rows& loyers, const QString& de, const QString& a) {
 std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loyers, QString de, QString a) {
   if (a < de) std::swap(de, a);
   const Rows mois = moisEntre(loyers, de, a);
-  qint64 du = 0;
-  qint64 paye = 0;
+  // Per currency: a month written before the tenant's currency changed keeps its own.
+  const QString deviseLoc =
+      enTexte::champ(loc, "devise").isEmpty() ? QStringLiteral("FC") : enTexte::champ(loc, "devise");
+  struct Cumul {
+    QString devise;
+    qint64 du = 0;
+    qint64 paye = 0;
+  };
+  QList<Cumul> cumuls{{deviseLoc}};
   auto table =
       tableauRV({QStringLiteral("Période"), QStringLiteral("Dû"), QStringLiteral("Payé"),
                  QStringLiteral("Dont garantie"), QStringLiteral("Date paiement"), QStringLiteral("Statut")},
                 2);
   for (const Row& m : mois) {
-    du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
-    paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
-    table->ajouterLigne(
-        {enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
-         fmtRV(lecteurNombre::champ(m, "montant_paye")), fmtRV(lecteurNombre::champ(m, "deduit_garantie")),
-         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0), enTexte::champ(m, "statut")});
+    const QString devise = enTexte::champ(m, "devise").isEmpty() ? deviseLoc : enTexte::champ(m, "devise");
+    auto c = std::find_if(cumuls.begin(), cumuls.end(), [&](const Cumul& x) { return x.devise == devise; });
+    if (c == cumuls.end()) c = cumuls.insert(cumuls.end(), Cumul{devise});
+    c->du += montants::centimes(lecteurNombre::champ(m, "montant_du"));
+    c->paye += montants::centimes(lecteurNombre::champ(m, "montant_paye"));
+    table->ajouterLigne({enTexte::champ(m, "periode"), fmtRV(lecteurNombre::champ(m, "montant_du")),
+                         fmtRV(lecteurNombre::champ(m, "montant_paye")), fmtRV(lecteurNombre::champ(m, "deduit_garantie")),
+                         enTexte::champ(m, "date_paiement").section(QLatin1Char('T'), 0, 0),
+                         enTexte::champ(m, "statut")});
   }
   auto doc = std::make_unique<DocumentPdf>(FormatPdf::a4(kMargeRV));
   doc->ajouterBloc(recusLocataires::_enteteRecu(QStringLiteral("HISTORIQUE DES LOYERS"), loc));
@@ -146,12 +156,19 @@ std::unique_ptr<DocumentPdf> documentHistorique(const Row& loc, const Rows& loye
   doc->ajouter<EspacePdf>(8);
   doc->ajouterBloc(std::move(table));
   doc->ajouter<EspacePdf>(8);
+  const auto parDevise = [&](const std::function<qint64(const Cumul&)>& figure) {
+    QStringList t;
+    for (const Cumul& c : cumuls)
+      if (&c == &cumuls.first() || c.du != 0 || c.paye != 0)
+        t << montants::formatMontant(figure(c) / 100.0, c.devise, QStringLiteral(" "));
+    return t.join(QStringLiteral(" · "));
+  };
   doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Total dû"),
-                                            recusLocataires::montantTexte(du / 100.0, loc), true));
+                                            parDevise([](const Cumul& c) { return c.du; }), true));
   doc->ajouterBloc(recusLocataires::_kvRecu(QStringLiteral("Total payé"),
-                                            recusLocataires::montantTexte(paye / 100.0, loc), true));
+                                            parDevise([](const Cumul& c) { return c.paye; }), true));
   doc->ajouterBloc(recusLocataires::_kvRecu(
-      QStringLiteral("Reste"), recusLocataires::montantTexte(std::max<qint64>(0, du - paye) / 100.0, loc),
+      QStringLiteral("Reste"), parDevise([](const Cumul& c) { return std::max<qint64>(0, c.du - c.paye); }),
       true));
   doc->setTitre(QStringLiteral("HISTORIQUE DES LOYERS"));
   return doc;

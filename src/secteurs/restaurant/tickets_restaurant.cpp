@@ -611,7 +611,7 @@ QByteArray pdfTicketTable(const ContenuTicket& c, const QString& titre, const Fo
     t.ajouterLigne({r.produit, quantiteBrute(r.qte), deuxTR(r.pv * f), deuxTR(r.total * f)});
   }
   doc.ajouter<EspacePdf>(10);
-  totauxTicketTR(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n"));
+  totauxTicketTR(doc, c, tailles.totaux, tailles.ttc, enLigne ? QString() : QStringLiteral("\n\n"));
   piedTableTR(doc, e, tailles.mention, tailles.credit);
   return doc.produire();
 }

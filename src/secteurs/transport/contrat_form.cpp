@@ -305,15 +305,15 @@ void ContratForm::_calculateTotal() {
   _montants =
       cl::calculer(_item, cl::quantite(_quantite->text()), deja, cl::montantSaisi(_paye->text()).value_or(0));
   const QString devise = QLatin1Char(' ') + enTexte::champ(_item, "devise");
-  _totalPrevu->setText(QStringLiteral("Total prévu: ") + montants::formatFixe(_montants.totalPrevu) + devise);
-  _reste->setText(QStringLiteral("Reste: ") + montants::formatFixe(_montants.reste) + devise);
+  _totalPrevu->setText(QStringLiteral("Total prévu: ") + montants::formatFr(_montants.totalPrevu) + devise);
+  _reste->setText(QStringLiteral("Reste: ") + montants::formatFr(_montants.reste) + devise);
   _reste->setProperty("role", montants::centimes(_montants.reste) > 0 ? "erreur" : "succes");
   _reste->style()->unpolish(_reste);
   _reste->style()->polish(_reste);
   if (_deja) _deja->setText(montants::formatFixe(_montants.dejaPaye));
   if (_apres)
     _apres->setText(QStringLiteral("Total payé après ce paiement: ") +
-                    montants::formatSimple(_montants.totalApres) + devise);
+                    montants::formatFr(_montants.totalApres) + devise);
 }
 
 cl::Saisie ContratForm::saisie() const {
