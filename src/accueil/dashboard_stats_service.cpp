@@ -11,7 +11,6 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"

@@ -25,7 +25,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "stock/stock_service.h"

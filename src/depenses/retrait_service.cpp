@@ -11,7 +11,6 @@
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
 #include "impression/blocs_pdf.h"

@@ -16,7 +16,6 @@
 #include "core/montants.h"
 #include "core/options_tenant.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"

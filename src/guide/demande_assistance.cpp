@@ -17,7 +17,6 @@
 #include "core/ecrivain_json.h"
 #include "core/horloge.h"
 #include "core/preference.h"
-#include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
