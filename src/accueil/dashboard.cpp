@@ -27,6 +27,7 @@
 #include "core/autorisations.h"
 #include "core/connexion_sqlite.h"
 #include "core/database_service.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
 #include "core/taches.h"
@@ -45,9 +46,6 @@
 #include "ui/theme.h"
 
 namespace {
-QString prefDashboard(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
-}
 constexpr int kMargeCorps = 16;
 constexpr int kAppuiLongMs = 600;
 
@@ -286,24 +284,24 @@ void Dashboard::_construire() {
 }
 
 void Dashboard::_loadBusinessName() {
-  _reglages.secteur = prefDashboard("secteur", QStringLiteral("secteur"));
-  _reglages.role = prefDashboard("role", QStringLiteral("role"));
-  _reglages.caissier = prefDashboard("caissier");
-  _reglages.voirVenteJour = prefDashboard("voir_vente_jour");
-  _reglages.ajouterStock = prefDashboard("ajouter_stock");
-  _reglages.ajouterProduit = prefDashboard("ajouter_produit");
-  _reglages.accesCaisse = prefDashboard("acces_caisse");
-  _reglages.faireVente = prefDashboard("faire_vente");
-  _reglages.reservationFacture = prefDashboard("reservation_facture");
-  _reglages.fideliteReseau = prefDashboard("fidelite_reseau_active") == QStringLiteral("oui");
-  _reglages.idm = prefDashboard("idm");
-  _reglages.scillageBois = prefDashboard("scillage_bois", QStringLiteral("non"));
-  _reglages.serviceAbonnement = prefDashboard("service_abonnement");
-  _reglages.colonneEmplacement = prefDashboard("colonne_emplacement_produit");
-  _reglages.ecoleCommerce = prefDashboard("ecole_commerce", QStringLiteral("non"));
-  _nomSuccursale = prefDashboard("nomsuccursale");
-  _internetOnly = prefDashboard("internet_only", QStringLiteral("non"));
-  _nom = prefDashboard("nom");
+  _reglages.secteur = preference::texte("secteur", QStringLiteral("secteur"));
+  _reglages.role = preference::texte("role", QStringLiteral("role"));
+  _reglages.caissier = preference::texte("caissier");
+  _reglages.voirVenteJour = preference::texte("voir_vente_jour");
+  _reglages.ajouterStock = preference::texte("ajouter_stock");
+  _reglages.ajouterProduit = preference::texte("ajouter_produit");
+  _reglages.accesCaisse = preference::texte("acces_caisse");
+  _reglages.faireVente = preference::texte("faire_vente");
+  _reglages.reservationFacture = preference::texte("reservation_facture");
+  _reglages.fideliteReseau = preference::texte("fidelite_reseau_active") == QStringLiteral("oui");
+  _reglages.idm = preference::texte("idm");
+  _reglages.scillageBois = preference::texte("scillage_bois", QStringLiteral("non"));
+  _reglages.serviceAbonnement = preference::texte("service_abonnement");
+  _reglages.colonneEmplacement = preference::texte("colonne_emplacement_produit");
+  _reglages.ecoleCommerce = preference::texte("ecole_commerce", QStringLiteral("non"));
+  _nomSuccursale = preference::texte("nomsuccursale");
+  _internetOnly = preference::texte("internet_only", QStringLiteral("non"));
+  _nom = preference::texte("nom");
   Terms::setSecteur(_reglages.secteur);
 
   _majTitre();
@@ -387,9 +385,9 @@ bool Dashboard::eventFilter(QObject* o, QEvent* e) {
 
 QCoro::Task<> Dashboard::_showSuccursaleSelector() {
   QPointer<Dashboard> self(this);
-  const QString idsuc = prefDashboard("idsuc");
+  const QString idsuc = preference::texte("idsuc");
   const auto lignes =
-      co_await _loadSuccursalesList(&DatabaseService::instance(), prefDashboard("idm"), _internetOnly);
+      co_await _loadSuccursalesList(&DatabaseService::instance(), preference::texte("idm"), _internetOnly);
   if (!self) co_return;
   const QString courant = _vueIdSuc.value_or(idsuc);
   const auto choix = co_await succursales::feuille(this, lignes, courant);
@@ -431,8 +429,8 @@ void Dashboard::showEvent(QShowEvent* e) {
 }
 
 void Dashboard::_checkNetworkPreferenceAndRedirect() {
-  const QString cible = dashboardDemarrage::cibleSecteur(prefDashboard("role"), prefDashboard("secteur"),
-                                                         prefDashboard("hotel_ancienne_config"));
+  const QString cible = dashboardDemarrage::cibleSecteur(
+      preference::texte("role"), preference::texte("secteur"), preference::texte("hotel_ancienne_config"));
   if (cible.isEmpty()) return;
   auto* nav = Navigateur::de(this);
   if (nav && nav->courant() == this) nav->replace(cible);
@@ -464,21 +462,21 @@ QCoro::Task<> colonnesSurFilDB(QString email, QString nom) {
 
 QCoro::Task<> Dashboard::inittt() {
   QPointer<Dashboard> self(this);
-  const QString idm = prefDashboard("idm");
+  const QString idm = preference::texte("idm");
   Executor* db = co_await DatabaseService::instance().database();
   dashboardDemarrage::insertDefaultComptes(*db, idm);
   dashboardDemarrage::insertDefaultUnites(*db, idm);
   // Once on the device: a firm that chose "Annuler" is not asked again at every return home.
   if (self &&
       !PreferencesStore::instance().getBool(QStringLiteral("invite_categories_vue")).value_or(false) &&
-      dashboardDemarrage::inviteCategoriesPour(prefDashboard("role"), prefDashboard("secteur"),
-                                               prefDashboard("hotel_ancienne_config")) &&
+      dashboardDemarrage::inviteCategoriesPour(preference::texte("role"), preference::texte("secteur"),
+                                               preference::texte("hotel_ancienne_config")) &&
       dashboardDemarrage::categoriesVides(*db))
     lancerTache(self->showCategoriesAlertDialog(), QStringLiteral("Invite des catégories"));
   // Once per database opened: a column once added stays, and the rows written since carry their
   // payment lines.
   if (!premiereFoisParBase(QStringLiteral("colonnes de l'accueil"))) co_return;
-  co_await colonnesSurFilDB(prefDashboard("email"), prefDashboard("nom"));
+  co_await colonnesSurFilDB(preference::texte("email"), preference::texte("nom"));
 }
 
 QCoro::Task<> Dashboard::showCategoriesAlertDialog() {
@@ -490,7 +488,7 @@ QCoro::Task<> Dashboard::showCategoriesAlertDialog() {
   const QStringList boutons{QString::fromUtf8("Annuler"), QString::fromUtf8("Ajouter catégories")};
   const int choix = co_await dialogueTexte(
       this, QStringLiteral("DialogueCategories"),
-      QStringLiteral("Bienvenue, ") + prefDashboard("nom") + QStringLiteral(" !"),
+      QStringLiteral("Bienvenue, ") + preference::texte("nom") + QStringLiteral(" !"),
       QStringLiteral("Veuillez commencer par catégoriser vos produits ou services.\nContact: ") +
           EmailVerificationService::telephoneSupport() + QStringLiteral(" ou ") +
           EmailVerificationService::emailSupport(),

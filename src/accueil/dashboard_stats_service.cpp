@@ -10,7 +10,7 @@
 #include "core/executor.h"
 #include "core/horloge.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/sector_terms.h"
 #include "core/serveur_client.h"
 #include "core/travailleur_base.h"
@@ -338,9 +338,6 @@ DashboardStats DashboardStatsService::calculerLocal(Executor& db, const QString&
 }
 
 namespace {
-QString prefStats(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().getString(QString::fromLatin1(cle)).value_or(defaut);
-}
 
 // The day's figures group the day's sales and movements of a firm of years: read off the UI
 // thread. Not a coroutine: no frame holds the job's lambda.
@@ -356,12 +353,13 @@ QCoro::Task<DashboardStats> chiffresSurFilStats(QString idm, QString idSuc, QStr
 }  // namespace
 
 QCoro::Task<DashboardStats> DashboardStatsService::loadAll(std::optional<QString> idSucOverride) {
-  const QString idSuc = idSucOverride ? *idSucOverride : prefStats("idsuc");
-  const QString idm = prefStats("idm"), secteur = prefStats("secteur"),
-                voirRapport = prefStats("voir_rapport_vente"), voirJour = prefStats("voir_vente_jour");
-  if (prefStats("internet_only", QStringLiteral("non")) == QStringLiteral("oui"))
-    co_return co_await _loadOnline(idm, idSuc, secteur, voirRapport, voirJour, prefStats("devise"));
-  const QString devise = prefStats("devise", QStringLiteral("FC"));
+  const QString idSuc = idSucOverride ? *idSucOverride : preference::texte("idsuc");
+  const QString idm = preference::texte("idm"), secteur = preference::texte("secteur"),
+                voirRapport = preference::texte("voir_rapport_vente"),
+                voirJour = preference::texte("voir_vente_jour");
+  if (preference::texte("internet_only", QStringLiteral("non")) == QStringLiteral("oui"))
+    co_return co_await _loadOnline(idm, idSuc, secteur, voirRapport, voirJour, preference::texte("devise"));
+  const QString devise = preference::texte("devise", QStringLiteral("FC"));
   co_await DatabaseService::instance().database();
   co_return co_await chiffresSurFilStats(idm, idSuc, secteur, voirRapport, voirJour, devise,
                                          horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -34,6 +34,7 @@
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/whatsapp_phone_field.h"
@@ -42,12 +43,6 @@ namespace {
 std::function<void(const QUrl&)>& ouvreurCarteUtilisateurs() {
   static std::function<void(const QUrl&)> f;
   return f;
-}
-
-QLabel* texteSimpleGU(const QString& texte, QWidget* parent = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  return l;
 }
 
 // A round badge with the first letter of the name, in the role's colour.
@@ -112,7 +107,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
     logo->setPixmap(
         images::pixmap(QStringLiteral("assets/images/logomeruva.png"), QSize(34, 34), devicePixelRatioF()));
   lb->addWidget(logo);
-  _titre = texteSimpleGU(QStringLiteral("Utilisateurs"), _barre);
+  _titre = libelle::simple(QStringLiteral("Utilisateurs"), _barre);
   _titre->setObjectName(QStringLiteral("titreUtilisateurs"));
   _titre->setProperty("role", "titre");
   lb->addWidget(_titre);
@@ -154,9 +149,10 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   corps->addWidget(_recherche);
 
   auto* ligneCompte = new QHBoxLayout;
-  _compte = texteSimpleGU({}, this);
+  _compte = libelle::simple({}, this);
   _compte->setObjectName(QStringLiteral("compteUtilisateurs"));
-  _mode = texteSimpleGU(_ctx.enLigne ? QString::fromUtf8("☁ En ligne") : QString::fromUtf8("⛁ Local"), this);
+  _mode =
+      libelle::simple(_ctx.enLigne ? QString::fromUtf8("☁ En ligne") : QString::fromUtf8("⛁ Local"), this);
   _mode->setObjectName(QStringLiteral("modeUtilisateurs"));
   ligneCompte->addWidget(_compte);
   ligneCompte->addStretch();
@@ -175,7 +171,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   auto* vide = new QWidget(_zone);
   vide->setObjectName(QStringLiteral("aucunUtilisateur"));
   auto* lv = new QVBoxLayout(vide);
-  auto* signe = texteSimpleGU(QStringLiteral("👥"), vide);
+  auto* signe = libelle::simple(QStringLiteral("👥"), vide);
   signe->setObjectName(QStringLiteral("signeAucunUtilisateur"));
   signe->setAlignment(Qt::AlignCenter);
   QFont fs = signe->font();
@@ -183,7 +179,7 @@ GestionUtilisateursScreen::GestionUtilisateursScreen(QWidget* parent)
   signe->setFont(fs);
   lv->addStretch();
   lv->addWidget(signe);
-  auto* texteVide = texteSimpleGU(QStringLiteral("Aucun utilisateur trouvé"), vide);
+  auto* texteVide = libelle::simple(QStringLiteral("Aucun utilisateur trouvé"), vide);
   texteVide->setAlignment(Qt::AlignCenter);
   lv->addWidget(texteVide);
   lv->addStretch();
@@ -347,7 +343,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   infos->setSpacing(3);
   auto* ligneTitre = new QHBoxLayout;
   auto* titre =
-      texteSimpleGU(enTexte::valeur(u.value(QStringLiteral("civilite"))) + QLatin1Char(' ') + nom, carte);
+      libelle::simple(enTexte::valeur(u.value(QStringLiteral("civilite"))) + QLatin1Char(' ') + nom, carte);
   titre->setObjectName(QStringLiteral("titreCarte"));
   QFont ft = titre->font();
   ft.setWeight(QFont::DemiBold);
@@ -359,7 +355,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   const QString complet = titre->text();
   titre->setText(titre->fontMetrics().elidedText(complet, Qt::ElideRight, 260));
   ligneTitre->addWidget(titre, 1);
-  auto* badge = texteSimpleGU(signeGU(roles::signeRole(role)) + QLatin1Char(' ') + role, carte);
+  auto* badge = libelle::simple(signeGU(roles::signeRole(role)) + QLatin1Char(' ') + role, carte);
   badge->setObjectName(QStringLiteral("badgeRole"));
   badge->setProperty("role", "badge");
   badge->setProperty("teinte", roles::signeRole(role));
@@ -368,7 +364,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
 
   auto ajouterLigne = [&](const QString& signe, const QString& texte, const QString& nomObjet) {
     if (texte.isEmpty()) return;
-    auto* lab = texteSimpleGU(signe + QStringLiteral("  ") + texte, carte);
+    auto* lab = libelle::simple(signe + QStringLiteral("  ") + texte, carte);
     lab->setObjectName(nomObjet);
     lab->setProperty("role", "discret");
     infos->addWidget(lab);
@@ -380,7 +376,7 @@ QWidget* GestionUtilisateursScreen::carteUtilisateur(const Row& u) {
   QString succursale = enTexte::valeur(u.value(QStringLiteral("nom_succursale")));
   if (succursale.isEmpty()) succursale = enTexte::valeur(u.value(QStringLiteral("nomsuccursale")));
   ajouterLigne(QStringLiteral("⌂"), succursale, QStringLiteral("ligneSuccursale"));
-  auto* position = texteSimpleGU(
+  auto* position = libelle::simple(
       QStringLiteral("⚲  ") + formatLocDate(u.value(QStringLiteral("date_derniere_localisation"))), carte);
   position->setObjectName(QStringLiteral("lignePosition"));
   position->setProperty("role", "petit");
@@ -532,13 +528,13 @@ QCoro::Task<> GestionUtilisateursScreen::supprimer(Row utilisateur) {
   auto* l = new QVBoxLayout(dlg);
   l->setContentsMargins(22, 20, 22, 16);
   l->setSpacing(14);
-  auto* titre = texteSimpleGU(QStringLiteral("Confirmer la suppression"), dlg);
+  auto* titre = libelle::simple(QStringLiteral("Confirmer la suppression"), dlg);
   titre->setProperty("role", "titre");
   l->addWidget(titre);
   auto* texte =
-      texteSimpleGU(QStringLiteral("Supprimer ") +
-                        (nom.isEmpty() ? QString::fromUtf8("cet utilisateur") : nom) + QStringLiteral(" ?"),
-                    dlg);
+      libelle::simple(QStringLiteral("Supprimer ") +
+                          (nom.isEmpty() ? QString::fromUtf8("cet utilisateur") : nom) + QStringLiteral(" ?"),
+                      dlg);
   texte->setObjectName(QStringLiteral("texteConfirmation"));
   texte->setWordWrap(true);
   l->addWidget(texte);
@@ -598,7 +594,7 @@ QCoro::Task<> GestionUtilisateursScreen::exporter() {
 
 namespace {
 QLabel* titreSectionGU(const QString& texte, QWidget* parent) {
-  auto* l = texteSimpleGU(texte, parent);
+  auto* l = libelle::simple(texte, parent);
   l->setProperty("role", "sous-titre");
   l->setContentsMargins(0, 8, 0, 0);
   return l;
@@ -620,7 +616,7 @@ QWidget* avecLibelleGU(const QString& libelle, QWidget* champ, QWidget* parent) 
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(3);
-  auto* lab = texteSimpleGU(libelle, w);
+  auto* lab = libelle::simple(libelle, w);
   lab->setProperty("role", "discret");
   l->addWidget(lab);
   l->addWidget(champ);
@@ -647,7 +643,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
   racine->addWidget(poignee, 0, Qt::AlignHCenter);
   auto* entete = new QHBoxLayout;
   entete->setContentsMargins(20, 4, 12, 0);
-  auto* titre = texteSimpleGU(
+  auto* titre = libelle::simple(
       edition ? QString::fromUtf8("Modifier utilisateur") : QString::fromUtf8("Ajouter utilisateur"), this);
   titre->setObjectName(QStringLiteral("titreFormulaire"));
   titre->setProperty("role", "titre");
@@ -762,7 +758,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
     for (const PermDef& d : permissions::permDefsActives(ctx.secteur)) {
       if (epargne && d.key == permissions::flagsEpargne().first().key) {
         l->addWidget(titreSectionGU(QStringLiteral("Épargne à la carte"), contenu));
-        auto* note = texteSimpleGU(
+        auto* note = libelle::simple(
             QStringLiteral("Ce que cet utilisateur peut faire, et ce qu'il a le droit de voir. Les "
                            "restrictions de vue s'appliquent partout, y compris dans les rapports."),
             contenu);
@@ -775,7 +771,7 @@ FormulaireUtilisateur::FormulaireUtilisateur(GestionUtilisateursScreen* ecran,
       sw->setChecked(permissions::accordee(d.key, u.value(d.key)));
       l->addWidget(sw);
       if (!d.aide.isEmpty()) {
-        auto* aide = texteSimpleGU(d.aide, contenu);
+        auto* aide = libelle::simple(d.aide, contenu);
         aide->setWordWrap(true);
         aide->setContentsMargins(26, 0, 0, 4);
         aide->setProperty("role", "petit");

@@ -16,32 +16,30 @@ const QString ListesReference::kCheminLibelles = QStringLiteral("/meruva/mob/rec
 namespace {
 enum class ListeRef { Categories, Libelles };
 
-QString texteListe(const QJsonObject& o, const char* cle) {
-  return serveur::texte(o.value(QLatin1String(cle)));
-}
-
 void enregistrerCategorie(DatabaseService& db, const QJsonObject& e) {
-  const QString categorie = texteListe(e, "categorie"), idm = texteListe(e, "idm");
+  const QString categorie = serveur::texte(e.value(QLatin1String("categorie"))),
+                idm = serveur::texte(e.value(QLatin1String("idm")));
   const Rows existe = db.rawQuery(QStringLiteral("SELECT id FROM categories WHERE categorie = ? AND idm = ?"),
                                   {categorie, idm});
   // An existing name takes the server's identifier whatever firm the other rows belong to.
   if (!existe.isEmpty())
     db.update(QStringLiteral("categories"),
-              {{QStringLiteral("id_enligne"), texteListe(e, "iu")},
-               {QStringLiteral("status"), texteListe(e, "status")}},
+              {{QStringLiteral("id_enligne"), serveur::texte(e.value(QLatin1String("iu")))},
+               {QStringLiteral("status"), serveur::texte(e.value(QLatin1String("status")))}},
               QStringLiteral("categorie = ?"), {categorie});
   else
     db.insert(QStringLiteral("categories"),
               {{QStringLiteral("categorie"), categorie},
-               {QStringLiteral("id_enligne"), texteListe(e, "iu")},
+               {QStringLiteral("id_enligne"), serveur::texte(e.value(QLatin1String("iu")))},
                {QStringLiteral("idm"), idm},
-               {QStringLiteral("status"), texteListe(e, "status")}},
+               {QStringLiteral("status"), serveur::texte(e.value(QLatin1String("status")))}},
               Conflit::Replace);
 }
 
 void enregistrerLibelle(DatabaseService& db, const QJsonObject& e) {
-  const QString libelle = texteListe(e, "libelle"), idm = texteListe(e, "idm"),
-                idSuc = texteListe(e, "id_suc");
+  const QString libelle = serveur::texte(e.value(QLatin1String("libelle"))),
+                idm = serveur::texte(e.value(QLatin1String("idm"))),
+                idSuc = serveur::texte(e.value(QLatin1String("id_suc")));
   const Rows existe = db.rawQuery(
       QStringLiteral("SELECT id FROM libelle_caisse WHERE libelle = ? AND idm = ? AND id_suc = ?"),
       {libelle, idm, idSuc});
@@ -50,8 +48,8 @@ void enregistrerLibelle(DatabaseService& db, const QJsonObject& e) {
             {{QStringLiteral("libelle"), libelle},
              {QStringLiteral("idm"), idm},
              {QStringLiteral("id_suc"), idSuc},
-             {QStringLiteral("status"), texteListe(e, "status")},
-             {QStringLiteral("iu"), texteListe(e, "iu")}},
+             {QStringLiteral("status"), serveur::texte(e.value(QLatin1String("status")))},
+             {QStringLiteral("iu"), serveur::texte(e.value(QLatin1String("iu")))}},
             Conflit::Replace);
 }
 

@@ -9,13 +9,12 @@
 #include "auth/roles_utilisateur.h"
 #include "core/database_service.h"
 #include "core/erreur.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 
 namespace {
 const QString kLogin = QStringLiteral("login");
-
-QString prefUtilisateurs(const QString& cle) { return PreferencesStore::instance().texte(cle); }
 
 QString cleUsername(const QJsonValue& v) { return serveur::texte(v).trimmed().toLower(); }
 
@@ -55,11 +54,11 @@ const QStringList& clesImport() {
 
 ContexteUtilisateurs ContexteUtilisateurs::depuisPreferences() {
   ContexteUtilisateurs c;
-  c.enLigne = prefUtilisateurs(QStringLiteral("internet_only")) == QStringLiteral("oui");
-  c.idm = prefUtilisateurs(QStringLiteral("idm"));
-  c.idsuc = prefUtilisateurs(QStringLiteral("idsuc"));
-  c.role = prefUtilisateurs(QStringLiteral("role"));
-  c.secteur = prefUtilisateurs(QStringLiteral("secteur"));
+  c.enLigne = preference::texte(QStringLiteral("internet_only")) == QStringLiteral("oui");
+  c.idm = preference::texte(QStringLiteral("idm"));
+  c.idsuc = preference::texte(QStringLiteral("idsuc"));
+  c.role = preference::texte(QStringLiteral("role"));
+  c.secteur = preference::texte(QStringLiteral("secteur"));
   return c;
 }
 

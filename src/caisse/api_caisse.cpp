@@ -7,6 +7,7 @@
 #include "core/en_texte.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/preferences_store.h"
 #include "sync/api_http.h"
 
@@ -31,36 +32,34 @@ QCoro::Task<ReponseCaisse> poster(ChampsFormulaire champs, int delaiMs) {
 
 QByteArray donneesVente(const Row& p, double quantite, const ReglagesCaisse& r, const QString& iu,
                         const QDateTime& quand) {
-  const auto texte = [&](const char* c) { return p.value(QLatin1String(c)).toString(); };
-  const auto nombre = [&](const char* c) { return caissePanier::nnum(p.value(QLatin1String(c))); };
   const auto& prefs = PreferencesStore::instance();
-  const QString devise = texte("devise").isEmpty() ? r.devise : texte("devise");
+  const QString devise = enTexte::champ(p, "devise").isEmpty() ? r.devise : enTexte::champ(p, "devise");
   EcrivainJson j;
   j.debutObjet()
-      .membre(u"id_produit", texte("id"))
-      .membre(u"produit", texte("produit"))
+      .membre(u"id_produit", enTexte::champ(p, "id"))
+      .membre(u"produit", enTexte::champ(p, "produit"))
       .cle(u"qte")
       .reel(quantite)
       .cle(u"pa")
-      .reel(nombre("pa"))
+      .reel(lecteurNombre::champ(p, "pa"))
       .cle(u"pv")
-      .reel(nombre("pv"))
+      .reel(lecteurNombre::champ(p, "pv"))
       .membre(u"mois", quand.toString(QStringLiteral("MM")))
       .membre(u"annee", quand.toString(QStringLiteral("yyyy")))
-      .membre(u"id_categorie", texte("id_categorie"))
+      .membre(u"id_categorie", enTexte::champ(p, "id_categorie"))
       .membre(u"facture", r.idUser)
       .membre(u"date_operation", quand.date().toString(QStringLiteral("yyyy-MM-dd")))
       .cle(u"tva")
-      .reel(nombre("tva"))
+      .reel(lecteurNombre::champ(p, "tva"))
       .membre(u"user", r.nomUtilisateur)
       .membre(u"id_user", r.email)
-      .membre(u"barcode", texte("barcode"))
-      .membre(u"nature", texte("nature"))
+      .membre(u"barcode", enTexte::champ(p, "barcode"))
+      .membre(u"nature", enTexte::champ(p, "nature"))
       .membre(u"devise", devise)
       .cle(u"qte_par_gros")
-      .reel(nombre("qte_par_gros"))
+      .reel(lecteurNombre::champ(p, "qte_par_gros"))
       .cle(u"pv_gros")
-      .reel(nombre("pv_gros"))
+      .reel(lecteurNombre::champ(p, "pv_gros"))
       .membre(u"iu", iu)
       .membre(u"vendresansstock", prefs.texte(QStringLiteral("vendre_sans_stock")))
       .membre(u"vente_stock_insuffisant", prefs.texte(QStringLiteral("vente_stock_insuffisant")))

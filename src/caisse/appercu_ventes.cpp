@@ -28,21 +28,15 @@
 #include "ui/clavier.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "vente/ventes_serveur_caches.h"
 
 namespace {
 
-QLabel* texteAV(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasAV(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
-  auto* l = texteAV(t, parent, role);
+  auto* l = libelle::simple(t, parent, role);
   QFont f = l->font();
   f.setBold(true);
   if (taille > 0) f.setPixelSize(taille);
@@ -84,7 +78,7 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
   retour->setToolTip(QStringLiteral("Retour"));
   connect(retour, &QToolButton::clicked, this, [this] { Navigateur::de(this)->back(); });
   lb->addWidget(retour);
-  lb->addWidget(texteAV(QStringLiteral("Aperçu de la vente"), barre, "titre"), 1);
+  lb->addWidget(libelle::simple(QStringLiteral("Aperçu de la vente"), barre, "titre"), 1);
   auto* logo = new QLabel(barre);
   logo->setPixmap(images::pixmap(QStringLiteral("assets/images/logomeruva_sombre.png"), QSize(35, 35),
                                  devicePixelRatioF()));
@@ -102,7 +96,7 @@ AppercuVentes::AppercuVentes(QWidget* parent) : QWidget(parent) {
 
   auto* vide = new QWidget(_pile);
   auto* lv = new QVBoxLayout(vide);
-  auto* aucune = texteAV(QStringLiteral("Aucune vente trouvée."), vide, "discret");
+  auto* aucune = libelle::simple(QStringLiteral("Aucune vente trouvée."), vide, "discret");
   aucune->setObjectName(QStringLiteral("aucuneVente"));
   lv->addWidget(aucune, 0, Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -348,15 +342,15 @@ void AppercuVentes::afficher() {
     produit->setMinimumWidth(40);
     produit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     r1->addWidget(produit, 1);
-    r1->addWidget(texteAV(QStringLiteral("Quantité: ") + nombre("qte"), carte));
+    r1->addWidget(libelle::simple(QStringLiteral("Quantité: ") + nombre("qte"), carte));
     g->addLayout(r1);
     auto* r2 = new QHBoxLayout;
-    r2->addWidget(texteAV(QStringLiteral("Prix: ") + montant("pv"), carte, "discret"));
+    r2->addWidget(libelle::simple(QStringLiteral("Prix: ") + montant("pv"), carte, "discret"));
     r2->addStretch();
-    r2->addWidget(texteAV(QStringLiteral("Remise: ") + montant("remise"), carte, "discret"));
+    r2->addWidget(libelle::simple(QStringLiteral("Remise: ") + montant("remise"), carte, "discret"));
     g->addLayout(r2);
     auto* r3 = new QHBoxLayout;
-    r3->addWidget(texteAV(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
+    r3->addWidget(libelle::simple(QStringLiteral("TVA: ") + montant("tva"), carte, "discret"));
     r3->addStretch();
     auto* total = grasAV(QStringLiteral("Total: ") + ::montants::formatFr(panierCaisse::totalLigne(l)) +
                              l.value(QStringLiteral("devise")).toString(),

@@ -11,17 +11,12 @@
 #include "core/erreur.h"
 #include "core/iu_util.h"
 #include "core/lecteur_nombre.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "stock/stock_service.h"
 #include "sync/auto_sync_service.h"
 
 namespace {
-
-QString prefCP(const char* cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().getString(QLatin1String(cle)).value_or(defaut);
-}
-
-double nombreCP(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
 
 const QString kVentesCP = QStringLiteral("ventes");
 
@@ -48,8 +43,8 @@ std::optional<Row> produitParId(Executor& t, const QString& id) {
 // The columns every new till line carries, from the product and the signed-in context.
 Row nouvelleLigneCP(const ReglagesCaisse& r, const Row& produit, double q, double pv, double remise,
                     const QString& devise, const QDateTime& quand) {
-  const double pa = nombreCP(produit, "pa");
-  const double taxe = nombreCP(produit, "tva");
+  const double pa = lecteurNombre::champ(produit, "pa");
+  const double taxe = lecteurNombre::champ(produit, "tva");
   return {{"produit", enTexte::champ(produit, "produit")},
           {"id_produit", produit.value(QStringLiteral("id"))},
           {"qte", q},
@@ -92,26 +87,27 @@ bool stockAttenduCP(const ReglagesCaisse& r) {
 
 ReglagesCaisse ReglagesCaisse::depuisPreferences() {
   ReglagesCaisse r;
-  r.internetOnly = prefCP("internet_only", QStringLiteral("non"));
-  r.fideliteClient = prefCP("fidelite_client") == QLatin1String("oui");
-  r.idm = prefCP("idm", QStringLiteral("Entreprise"));
-  r.idSuc = prefCP("idsuc");
-  r.idUser = prefCP("id");
-  r.nomSuccursale = prefCP("nomsuccursale");
-  r.entreprise = prefCP("entreprise");
-  r.nomUtilisateur = prefCP("nom");
-  r.email = prefCP("email");
-  r.voirRapportVente = prefCP("voir_rapport_vente");
-  r.conditionnerSuppression = prefCP("conditionner_suppression_commande");
-  r.devise = prefCP("devise");
+  r.internetOnly = preference::texte("internet_only", QStringLiteral("non"));
+  r.fideliteClient = preference::texte("fidelite_client") == QLatin1String("oui");
+  r.idm = preference::texte("idm", QStringLiteral("Entreprise"));
+  r.idSuc = preference::texte("idsuc");
+  r.idUser = preference::texte("id");
+  r.nomSuccursale = preference::texte("nomsuccursale");
+  r.entreprise = preference::texte("entreprise");
+  r.nomUtilisateur = preference::texte("nom");
+  r.email = preference::texte("email");
+  r.voirRapportVente = preference::texte("voir_rapport_vente");
+  r.conditionnerSuppression = preference::texte("conditionner_suppression_commande");
+  r.devise = preference::texte("devise");
   r.deviseTaux = r.devise;
   const QVariant taux = PreferencesStore::instance().valeur(QStringLiteral("taux"));
   r.taux = taux.isValid() && !taux.isNull() ? taux.toString() : QStringLiteral("0");
-  r.convertirEnFc = prefCP("convertir_enfc", QStringLiteral("0"));
-  r.vendreSansStockPref = prefCP("vendre_sans_stock");
-  r.venteStockInsuffisant = prefCP("vente_stock_insuffisant");
-  r.vendreSansStock = r.venteStockInsuffisant == QLatin1String("oui") ? QStringLiteral("oui")
-                                                                      : prefCP("vendre_sans_stock", "0");
+  r.convertirEnFc = preference::texte("convertir_enfc", QStringLiteral("0"));
+  r.vendreSansStockPref = preference::texte("vendre_sans_stock");
+  r.venteStockInsuffisant = preference::texte("vente_stock_insuffisant");
+  r.vendreSansStock = r.venteStockInsuffisant == QLatin1String("oui")
+                          ? QStringLiteral("oui")
+                          : preference::texte("vendre_sans_stock", "0");
   r.tauxUSD = tauxUsdCaisse(r.deviseTaux, r.taux);
   return r;
 }
@@ -123,16 +119,6 @@ double tauxUsdCaisse(const QString& deviseTaux, const QString& taux) {
 }
 
 namespace caissePanier {
-
-double nnum(const QVariant& v) {
-  if (const auto n = lecteurNombre::nombreNatif(v)) return std::isfinite(*n) ? *n : 0;
-  if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) return 0;
-  QString t = v.toString().trimmed();
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.toDouble(&ok);
-  return ok && std::isfinite(d) ? d : 0;
-}
 
 double quantiteDemandee(const QString& texte) {
   const auto q = lecteurNombre::lire(texte);
@@ -199,7 +185,7 @@ int compterVentes(Executor& db, const ReglagesCaisse& r) {
       QStringLiteral(
           "SELECT COUNT(*) as count FROM ventes WHERE status = ? AND idm = ? AND id_suc = ? AND facture = ?"),
       {QStringLiteral("3"), r.idm, r.idSuc, r.idUser});
-  return n.isEmpty() ? 0 : int(nnum(n.first().value(QStringLiteral("count"))));
+  return n.isEmpty() ? 0 : int(lecteurNombre::champ(n.first(), "count"));
 }
 
 TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r) {
@@ -211,9 +197,9 @@ TotauxCaisse totaux(const Rows& ventes, const ReglagesCaisse& r) {
     const bool autre =
         convertible && d != r.devise && (d == QLatin1String("USD") || d == QLatin1String("FC"));
     const auto dans = [&](double x) { return autre ? convertirVersDeviseTotal(d, r.devise, x, taux) : x; };
-    t.totalHT += dans(nombreCP(l, "tot_pv"));
-    t.totalTVA += dans(nombreCP(l, "tva"));
-    t.totalRemise += dans(nombreCP(l, "remise"));
+    t.totalHT += dans(lecteurNombre::champ(l, "tot_pv"));
+    t.totalTVA += dans(lecteurNombre::champ(l, "tva"));
+    t.totalRemise += dans(lecteurNombre::champ(l, "remise"));
   }
   if (r.totauxEnFc()) {
     t.totalHT *= r.tauxUSD;
@@ -261,7 +247,7 @@ Rows chercherClients(Executor& db, const QString& texte, const QString& idm, qin
 
 double stockProduit(Executor& db, const QString& idProduit, double repli) {
   try {
-    if (const auto p = produitParId(db, idProduit)) return nombreCP(*p, "qte");
+    if (const auto p = produitParId(db, idProduit)) return lecteurNombre::champ(*p, "qte");
   } catch (const std::exception& e) {
     qInfo().noquote() << QStringLiteral("[CAISSE] stock illisible: ") + texteErreur(e);
   }
@@ -272,11 +258,11 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
                               const QDateTime& quand) {
   const bool stocke = enTexte::champ(produit, "nature") == QLatin1String("Produit");
   if (stocke && !stockAttenduCP(r)) {
-    double stock = nombreCP(produit, "qte");
+    double stock = lecteurNombre::champ(produit, "qte");
     const Rows p = db.query(
         QStringLiteral("produits"),
         {.where = QStringLiteral("id = ?"), .whereArgs = {produit.value(QStringLiteral("id"))}, .limit = 1});
-    if (!p.isEmpty()) stock = nombreCP(p.first(), "qte");
+    if (!p.isEmpty()) stock = lecteurNombre::champ(p.first(), "qte");
     if (stock < q) {
       qInfo().noquote() << QStringLiteral("[CAISSE] stock insuffisant stock=") + enTexte::decimal(stock) +
                                QStringLiteral(" qte=") + enTexte::decimal(q);
@@ -285,14 +271,14 @@ EcritureCaisse ajouterProduit(DatabaseService& db, const ReglagesCaisse& r, cons
   }
   const QString barcode = StockService::bcStr(produit.value(QStringLiteral("barcode")));
   const bool mouvement = stocke && r.vendreSansStockPref != QLatin1String("oui") && !barcode.isEmpty();
-  const double pv = nombreCP(produit, "pv");
-  const double pa = nombreCP(produit, "pa");
-  const double taxe = nombreCP(produit, "tva");
+  const double pv = lecteurNombre::champ(produit, "pv");
+  const double pa = lecteurNombre::champ(produit, "pa");
+  const double taxe = lecteurNombre::champ(produit, "tva");
   const QString deviseProduit = enTexte::champ(produit, "devise");
   db.transaction([&](Executor& t) {
     if (mouvement) StockService::ensureReportInitial(t, barcode, r.idSuc, r.idm);
     if (const auto ligne = ligneDuProduit(t, r, produit.value(QStringLiteral("id")))) {
-      const double n = nombreCP(*ligne, "qte") + q;
+      const double n = lecteurNombre::champ(*ligne, "qte") + q;
       t.update(kVentesCP,
                {{"qte", n},
                 {"qte_vente", n},
@@ -329,8 +315,8 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
     const auto produit = produitParId(t, e.idProduit);
     if (!produit) return {false, QStringLiteral("Produit non trouvé.")};
     const double q = e.quantite;
-    const double pa = nombreCP(*produit, "pa");
-    const double taxe = nombreCP(*produit, "tva");
+    const double pa = lecteurNombre::champ(*produit, "pa");
+    const double taxe = lecteurNombre::champ(*produit, "tva");
     // The editor shows the discount per unit; the line keeps it for its whole quantity.
     const double remise = e.remise * q;
     const bool controle =
@@ -339,7 +325,7 @@ EcritureCaisse modifierLigne(DatabaseService& db, const ReglagesCaisse& r, const
     const QString idSucProduit = enTexte::champ(*produit, "id_suc");
     const QString idmProduit = enTexte::champ(*produit, "idm");
     if (controle) {
-      const double plafond = nombreCP(*produit, "qte") + e.quantitePrecedente;
+      const double plafond = lecteurNombre::champ(*produit, "qte") + e.quantitePrecedente;
       if (q > plafond + StockService::kEpsilon)
         return {false, QStringLiteral("Stock insuffisant pour cette vente. ") + enTexte::decimal(plafond)};
       StockService::ensureReportInitial(t, barcode, idSucProduit, idmProduit);

@@ -81,8 +81,6 @@ struct EditionCaisse {
 // (status 3, facture = user id), the scan and the line edit, each in one transaction with the stock
 // engine, and the lookups of the scan row and the client field.
 namespace caissePanier {
-// Numbers of rows and answers: a number as is, a text with "." or ",", anything else 0.
-double nnum(const QVariant& v);
 // The "Qté" field: a number above 0, else 1.
 double quantiteDemandee(const QString& texte);
 // The scan row only looks up complete barcodes: at least 8 digits and nothing else.

@@ -49,6 +49,7 @@
 #include "ui/erreur_champ.h"
 #include "ui/images.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/modele_lignes.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -70,15 +71,8 @@ ActionsMenuCS& actionsMenuCS() {
 // A scanner sends its code in one burst: a pause this long ends it.
 constexpr int kPauseScanMs = 300;
 
-QLabel* texteCS(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasCS(const QString& t, QWidget* parent, const char* role = nullptr, int taille = 0) {
-  auto* l = texteCS(t, parent, role);
+  auto* l = libelle::simple(t, parent, role);
   QFont f = l->font();
   f.setBold(true);
   if (taille > 0) f.setPixelSize(taille);
@@ -110,17 +104,13 @@ QWidget* ligneMontantCS(const QString& libelle, const char* nom, QLabel*& valeur
   w->setProperty("role", "transparent");
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(gras ? grasCS(libelle, w, role, 16) : texteCS(libelle, w, role));
+  l->addWidget(gras ? grasCS(libelle, w, role, 16) : libelle::simple(libelle, w, role));
   l->addStretch();
-  valeur = gras ? grasCS(QString(), w, role, 16) : texteCS(QString(), w, role);
+  valeur = gras ? grasCS(QString(), w, role, 16) : libelle::simple(QString(), w, role);
   valeur->setObjectName(QLatin1String(nom));
   l->addWidget(valeur);
   return w;
 }
-
-QString montantCS(double v) { return ::montants::formatFr(v); }
-
-double nombreCS(const Row& r, const char* cle) { return caissePanier::nnum(r.value(QLatin1String(cle))); }
 
 // Space says no, the main Enter key says yes; the buttons never take the focus from it.
 class ConfirmationCaisse : public QDialog {
@@ -133,7 +123,7 @@ class ConfirmationCaisse : public QDialog {
     l->setContentsMargins(24, 20, 24, 18);
     l->setSpacing(12);
     l->addWidget(grasCS(QStringLiteral("Confirmation"), this, "titre"));
-    l->addWidget(texteCS(QStringLiteral("Voulez-vous vraiment valider cette vente ?"), this));
+    l->addWidget(libelle::simple(QStringLiteral("Voulez-vous vraiment valider cette vente ?"), this));
     auto* b = new QHBoxLayout;
     b->addStretch();
     auto* non = new QPushButton(QStringLiteral("Non"), this);
@@ -247,7 +237,7 @@ QWidget* CaisseScreen::construireBarre() {
   titres->setSpacing(0);
   _titre = grasCS(QString(), barre, nullptr, 17);
   _titre->setObjectName(QStringLiteral("titreCaisse"));
-  _sousTitre = texteCS(QString(), barre, "petit");
+  _sousTitre = libelle::simple(QString(), barre, "petit");
   _sousTitre->setObjectName(QStringLiteral("sousTitreCaisse"));
   titres->addWidget(_titre);
   titres->addWidget(_sousTitre);
@@ -310,7 +300,7 @@ QWidget* CaisseScreen::construireGauche() {
   auto* lc = new QHBoxLayout(champ);
   lc->setContentsMargins(12, 0, 4, 0);
   lc->setSpacing(6);
-  _iconeScanner = texteCS(QStringLiteral("▥"), champ, "accent");
+  _iconeScanner = libelle::simple(QStringLiteral("▥"), champ, "accent");
   _iconeScanner->setObjectName(QStringLiteral("iconeScanner"));
   _anneauScanner = new Anneau(18, champ);
   _anneauScanner->setObjectName(QStringLiteral("anneauScanner"));
@@ -447,16 +437,16 @@ QWidget* CaisseScreen::construireDroite() {
   auto* lp = new QVBoxLayout(_blocPoints);
   lp->setContentsMargins(8, 6, 8, 6);
   lp->setSpacing(3);
-  _pointsSolde = texteCS(QString(), _blocPoints, "accent");
+  _pointsSolde = libelle::simple(QString(), _blocPoints, "accent");
   _pointsSolde->setObjectName(QStringLiteral("pointsSoldeCaisse"));
   _pointsSolde->setWordWrap(true);
   lp->addWidget(_pointsSolde);
-  _pointsConditions = texteCS(QString(), _blocPoints, "discret");
+  _pointsConditions = libelle::simple(QString(), _blocPoints, "discret");
   _pointsConditions->setObjectName(QStringLiteral("pointsConditionsCaisse"));
   lp->addWidget(_pointsConditions);
   auto* lr = new QHBoxLayout;
-  _pointsRegles =
-      texteCS(QStringLiteral("Reglee en points. Cet achat ne rapporte aucun point."), _blocPoints, "succes");
+  _pointsRegles = libelle::simple(QStringLiteral("Reglee en points. Cet achat ne rapporte aucun point."),
+                                  _blocPoints, "succes");
   _pointsRegles->setObjectName(QStringLiteral("pointsReglesCaisse"));
   _pointsRegles->setWordWrap(true);
   lr->addWidget(_pointsRegles, 1);
@@ -477,7 +467,7 @@ QWidget* CaisseScreen::construireDroite() {
   l->addWidget(ligneMontantCS(QStringLiteral("Différence"), "differenceCaisse", _valeurDifference, droite));
   _ligneRenduUsd = ligneMontantCS(QStringLiteral("Rendu USD"), "renduUsdCaisse", _valeurRenduUsd, droite);
   l->addWidget(_ligneRenduUsd);
-  _texteTotalApresRemise = texteCS(QString(), droite, "accent");
+  _texteTotalApresRemise = libelle::simple(QString(), droite, "accent");
   _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemiseCaisse"));
   l->addWidget(_texteTotalApresRemise);
   _valider = new BoutonOccupe(QStringLiteral("Valider la Vente"), droite);
@@ -546,13 +536,13 @@ QWidget* CaisseScreen::_signatureCaisse() {
     lp->setSpacing(4);
     auto* touche = grasCS(touches[i].first, puce, "petit");
     lp->addWidget(touche);
-    lp->addWidget(texteCS(touches[i].second, puce, "petit"));
+    lp->addWidget(libelle::simple(touches[i].second, puce, "petit"));
     puces->addWidget(puce, i / 2, i % 2);
   }
   l->addLayout(puces);
-  auto* credit =
-      texteCS(QString::number(QDate::currentDate().year()) + QStringLiteral(" · Meruva, gestion commerciale"),
-              pied, "petit");
+  auto* credit = libelle::simple(
+      QString::number(QDate::currentDate().year()) + QStringLiteral(" · Meruva, gestion commerciale"), pied,
+      "petit");
   credit->setAlignment(Qt::AlignCenter);
   l->addWidget(credit);
   return pied;
@@ -594,8 +584,8 @@ void CaisseScreen::afficherPanier() {
     };
     cellule(0, v.value(QStringLiteral("produit")).toString(), Qt::AlignLeft);
     cellule(1, v.value(QStringLiteral("qte")).toString(), Qt::AlignCenter);
-    cellule(2, ::montants::formatFr(caissePanier::nnum(v.value(QStringLiteral("pv")))), Qt::AlignRight);
-    cellule(3, ::montants::formatFr(caissePanier::nnum(v.value(QStringLiteral("tot_pv")))), Qt::AlignRight);
+    cellule(2, ::montants::formatFr(lecteurNombre::champ(v, "pv")), Qt::AlignRight);
+    cellule(3, ::montants::formatFr(lecteurNombre::champ(v, "tot_pv")), Qt::AlignRight);
     auto* crayon = new QToolButton(_table);
     crayon->setObjectName(QStringLiteral("modifierLigne_%1").arg(i));
     crayon->setText(QStringLiteral("✎"));
@@ -612,10 +602,10 @@ void CaisseScreen::afficherPanier() {
   _ligneHT->setVisible(_totaux.totalTVA > 0 || _totaux.totalRemise > 0);
   _ligneTVA->setVisible(_totaux.totalTVA > 0);
   _ligneRemise->setVisible(_totaux.totalRemise > 0);
-  _valeurHT->setText(montantCS(_totaux.totalHT));
-  _valeurTVA->setText(montantCS(_totaux.totalTVA));
-  _valeurRemise->setText(QStringLiteral("- ") + montantCS(_totaux.totalRemise));
-  _valeurTTC->setText(montantCS(_totaux.totalTTC));
+  _valeurHT->setText(::montants::formatFr(_totaux.totalHT));
+  _valeurTVA->setText(::montants::formatFr(_totaux.totalTVA));
+  _valeurRemise->setText(QStringLiteral("- ") + ::montants::formatFr(_totaux.totalRemise));
+  _valeurTTC->setText(::montants::formatFr(_totaux.totalTTC));
   afficherTitre();
   colonnes();
 }
@@ -757,7 +747,7 @@ QCoro::Task<> CaisseScreen::_rechercherproduit(QString code) {
                                  QStringLiteral(" idm=") + _r.idm + QStringLiteral(" idsuc=") + _r.idSuc;
       } else {
         const QString nom = produit->value(QStringLiteral("produit")).toString();
-        const double stock = caissePanier::nnum(produit->value(QStringLiteral("qte")));
+        const double stock = lecteurNombre::champ(*produit, "qte");
         const double demande = caissePanier::quantiteDemandee(_qteController->text());
         const bool stocke = produit->value(QStringLiteral("nature")).toString() == QLatin1String("Produit");
         if (stocke && _r.vendreSansStock != QLatin1String("oui") && stock < demande) {
@@ -806,7 +796,7 @@ QCoro::Task<> CaisseScreen::_loadVentes() {
             co_await apiCaisse::poster(apiCaisse::champsPanier(_r, QStringLiteral("get_ventes_count")));
         if (!self) co_return;
         if (n.succes())
-          nombre = int(caissePanier::nnum(n.corps.value(QStringLiteral("count")).toVariant()));
+          nombre = int(lecteurNombre::valeur(n.corps.value(QStringLiteral("count")).toVariant()).value_or(0));
         else
           qInfo().noquote() << QStringLiteral("Erreur lors du comptage des ventes : ") +
                                    n.brute.texte().left(300);
@@ -892,7 +882,7 @@ QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
   if (!self || !autorise) co_return;
   const auto& prefs = PreferencesStore::instance();
   const QString idProduit = ligne.value(QStringLiteral("id_produit")).toString();
-  const double qte = nombreCS(ligne, "qte");
+  const double qte = lecteurNombre::champ(ligne, "qte");
   double stock = qte;
   if (!_r.enLigne()) {
     Executor* db = co_await DatabaseService::instance().database();
@@ -902,14 +892,15 @@ QCoro::Task<> CaisseScreen::_showModifyModal(Row ligne) {
   ModifyProductDialog::Entrees e;
   e.produit = ligne.value(QStringLiteral("produit")).toString();
   e.qte = qte;
-  e.remise = nombreCS(ligne, "remise");
+  e.remise = lecteurNombre::champ(ligne, "remise");
   e.remiseProduit = e.remise;
-  e.pv = nombreCS(ligne, "pv");
-  e.prixGros = ligne.value(QStringLiteral("prix_gros")).isNull() ? e.pv : nombreCS(ligne, "prix_gros");
+  e.pv = lecteurNombre::champ(ligne, "pv");
+  e.prixGros =
+      ligne.value(QStringLiteral("prix_gros")).isNull() ? e.pv : lecteurNombre::champ(ligne, "prix_gros");
   if (!_r.enLigne()) e.prixGros = e.pv;  // local lines keep no wholesale price
   e.stock = stock;
   e.nature = ligne.value(QStringLiteral("nature")).toString();
-  e.qteParGros = nombreCS(ligne, "qte_par_gros");
+  e.qteParGros = lecteurNombre::champ(ligne, "qte_par_gros");
   e.prixModifiable = prefs.texte(QStringLiteral("modifier_vente")) == QLatin1String("oui");
   e.venteSansStock = prefs.texte(QStringLiteral("vendre_sans_stock")) == QLatin1String("oui") ||
                      prefs.texte(QStringLiteral("vente_stock_insuffisant")) == QLatin1String("oui");
@@ -967,12 +958,12 @@ QCoro::Task<> CaisseScreen::_saveModifiedProduct(EditionCaisse e) {
 void CaisseScreen::_calculerRendu() {
   _rendu = caissePanier::rendu(_totalAPayer, _montantController->text(), _montantFcController->text(),
                                _remiseController->text(), _payerEnUSD, _r);
-  _valeurDifference->setText(montantCS(_rendu.difference));
+  _valeurDifference->setText(::montants::formatFr(_rendu.difference));
   theme::marquer(_valeurDifference, "role",
                  ::montants::centimes(_rendu.difference) < 0 ? "erreur" : "succes");
-  _valeurRenduUsd->setText(montantCS(_rendu.renduUSD) + QStringLiteral("$"));
+  _valeurRenduUsd->setText(::montants::formatFr(_rendu.renduUSD) + QStringLiteral("$"));
   _texteTotalApresRemise->setText(QStringLiteral("Total après remise : ") +
-                                  montantCS(_rendu.totalApresRemise));
+                                  ::montants::formatFr(_rendu.totalApresRemise));
 }
 
 namespace {

@@ -32,18 +32,11 @@
 #include "ui/champ_bordereau.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace {
-
-QLabel* texteDP(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // Dragging the grip down by a good length closes the panel, as a swipe would.
 class PoigneeDP : public QLabel {
@@ -163,26 +156,26 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   entete->setProperty("role", "barre");
   auto* le = new QVBoxLayout(entete);
   le->setContentsMargins(16, 10, 16, 10);
-  auto* titreMontant = texteDP(QStringLiteral("Montant à payer"), entete);
+  auto* titreMontant = libelle::enveloppe(QStringLiteral("Montant à payer"), entete);
   QFont f13 = titreMontant->font();
   f13.setPixelSize(13);
   titreMontant->setFont(f13);
   le->addWidget(titreMontant);
-  _montantAPayer = texteDP(QString(), entete);
+  _montantAPayer = libelle::enveloppe(QString(), entete);
   _montantAPayer->setObjectName(QStringLiteral("montantAPayer"));
   QFont f24 = _montantAPayer->font();
   f24.setPixelSize(24);
   f24.setBold(true);
   _montantAPayer->setFont(f24);
   le->addWidget(_montantAPayer);
-  _pointsEntete = texteDP(QString(), entete);
+  _pointsEntete = libelle::enveloppe(QString(), entete);
   _pointsEntete->setObjectName(QStringLiteral("pointsEntete"));
   le->addWidget(_pointsEntete);
   l->addWidget(entete);
   l->addWidget(creerBlocFidelite(contenu));
 
   const auto champ = [&](QLabel*& libelle, const QString& texte, const char* nom) {
-    libelle = texteDP(texte, contenu);
+    libelle = libelle::enveloppe(texte, contenu);
     l->addWidget(libelle);
     auto* e = new QLineEdit(contenu);
     e->setObjectName(QString::fromLatin1(nom));
@@ -204,7 +197,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _blocMontant = new QWidget(contenu);
   auto* lm = new QVBoxLayout(_blocMontant);
   lm->setContentsMargins(0, 0, 0, 0);
-  lm->addWidget(texteDP(QStringLiteral("Montant payé"), _blocMontant));
+  lm->addWidget(libelle::enveloppe(QStringLiteral("Montant payé"), _blocMontant));
   _montant = new QLineEdit(_blocMontant);
   _montant->setObjectName(QStringLiteral("champMontant"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -214,7 +207,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _blocDevise = new QWidget(contenu);
   auto* ld = new QVBoxLayout(_blocDevise);
   ld->setContentsMargins(0, 0, 0, 0);
-  ld->addWidget(texteDP(QStringLiteral("Montant payé"), _blocDevise));
+  ld->addWidget(libelle::enveloppe(QStringLiteral("Montant payé"), _blocDevise));
   auto* rangee = new QHBoxLayout;
   auto* montantDevise = new QLineEdit(_blocDevise);
 
@@ -225,19 +218,19 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _deviseMontant->setToolTip(QStringLiteral("Devise"));
   rangee->addWidget(_deviseMontant);
   ld->addLayout(rangee);
-  _difference = texteDP(QString(), _blocDevise);
+  _difference = libelle::enveloppe(QString(), _blocDevise);
   _difference->setObjectName(QStringLiteral("difference"));
   QFont f16 = _difference->font();
   f16.setPixelSize(16);
   _difference->setFont(f16);
   ld->addWidget(_difference);
-  _equivalent = texteDP(QString(), _blocDevise, "discret");
+  _equivalent = libelle::enveloppe(QString(), _blocDevise, "discret");
   _equivalent->setObjectName(QStringLiteral("equivalentUsd"));
   ld->addWidget(_equivalent);
   ld->addWidget(creerMonnaie(_blocDevise));
   l->addWidget(_blocDevise);
   // The change to hand back, as the till shows it; never a sum the shop owes the client.
-  _rendu = texteDP(QString(), contenu);
+  _rendu = libelle::enveloppe(QString(), contenu);
   _rendu->setObjectName(QStringLiteral("renduMonnaie"));
   _rendu->setFont(f16);
   _rendu->hide();
@@ -255,14 +248,14 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _blocDetail = new QWidget(contenu);
   auto* lde = new QVBoxLayout(_blocDetail);
   lde->setContentsMargins(0, 0, 0, 0);
-  lde->addWidget(texteDP(QStringLiteral("Détail supplémentaire"), _blocDetail));
+  lde->addWidget(libelle::enveloppe(QStringLiteral("Détail supplémentaire"), _blocDetail));
   _detail = new QPlainTextEdit(_blocDetail);
   _detail->setObjectName(QStringLiteral("champDetail"));
   _detail->setPlaceholderText(QStringLiteral("Saisissez des détails supplémentaires..."));
   _detail->setFixedHeight(70);
   _detail->setTabChangesFocus(true);
   lde->addWidget(_detail);
-  _libelleDate = texteDP(QString(), _blocDetail);
+  _libelleDate = libelle::enveloppe(QString(), _blocDetail);
   lde->addWidget(_libelleDate);
   auto* rd = new QHBoxLayout;
   _date = new QLineEdit(_blocDetail);
@@ -283,14 +276,14 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _blocAdresse = new QWidget(contenu);
   auto* la = new QVBoxLayout(_blocAdresse);
   la->setContentsMargins(0, 0, 0, 0);
-  la->addWidget(texteDP(QStringLiteral("Adresse"), _blocAdresse));
+  la->addWidget(libelle::enveloppe(QStringLiteral("Adresse"), _blocAdresse));
   _adresse = new QLineEdit(_blocAdresse);
   _adresse->setObjectName(QStringLiteral("champAdresse"));
   la->addWidget(_adresse);
   l->addWidget(_blocAdresse);
   _blocAdresse->setVisible(medical);
 
-  l->addWidget(texteDP(QStringLiteral("Remise"), contenu));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Remise"), contenu));
   auto* rr = new QHBoxLayout;
   _remise = new QLineEdit(contenu);
   _remise->setObjectName(QStringLiteral("champRemise"));
@@ -306,7 +299,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   rr->addWidget(pourcent);
   l->addLayout(rr);
 
-  l->addWidget(texteDP(QStringLiteral("Mode de paiement"), contenu));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), contenu));
   _mode = new QPushButton(contenu);
   _mode->setObjectName(QStringLiteral("champMode"));
   _mode->setStyleSheet(QString());
@@ -316,7 +309,7 @@ DialoguePaiement::DialoguePaiement(AppercuVentes* ecran)
   _bordereau->setObjectName(QStringLiteral("champBordereau"));
   l->addWidget(_bordereau);
 
-  _texteTotalApresRemise = texteDP(QString(), contenu);
+  _texteTotalApresRemise = libelle::enveloppe(QString(), contenu);
   _texteTotalApresRemise->setObjectName(QStringLiteral("totalApresRemise"));
   _texteTotalApresRemise->setFont(f16);
   l->addWidget(_texteTotalApresRemise);
@@ -676,17 +669,17 @@ QDialog* DialoguePaiement::_ouvrirModalRemise() {
   QVBoxLayout* l = nullptr;
   QDialog* d = feuilleDP(this, QStringLiteral("dialogueRemisePourcent"), l);
   d->setWindowTitle(QStringLiteral("Remise en %"));
-  l->addWidget(texteDP(QStringLiteral("Remise en %"), d, "titre"));
-  l->addWidget(texteDP(QStringLiteral("Pourcentage"), d));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Remise en %"), d, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Pourcentage"), d));
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("champPourcentage"));
   auto* ligne = new QHBoxLayout;
   ligne->addWidget(champ, 1);
-  ligne->addWidget(texteDP(QStringLiteral("%"), d));
+  ligne->addWidget(libelle::enveloppe(QStringLiteral("%"), d));
   l->addLayout(ligne);
-  auto* remise = texteDP(QString(), d);
+  auto* remise = libelle::enveloppe(QString(), d);
   remise->setObjectName(QStringLiteral("remiseCalculee"));
-  auto* total = texteDP(QString(), d);
+  auto* total = libelle::enveloppe(QString(), d);
   total->setObjectName(QStringLiteral("totalCalcule"));
   l->addWidget(remise);
   l->addWidget(total);
@@ -734,7 +727,7 @@ QDialog* DialoguePaiement::ouvrirModes() {
   QVBoxLayout* l = nullptr;
   QDialog* d = feuilleDP(this, QStringLiteral("feuilleModes"), l);
   d->setWindowTitle(QStringLiteral("Mode de paiement"));
-  l->addWidget(texteDP(QStringLiteral("Mode de paiement"), d, "sous-titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Mode de paiement"), d, "sous-titre"));
   auto* defilement = new QScrollArea(d);
   defilement->setWidgetResizable(true);
   defilement->setFrameShape(QFrame::NoFrame);

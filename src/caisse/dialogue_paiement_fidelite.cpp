@@ -22,18 +22,11 @@
 #include "fidelite/fidelite_service.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
-
-QLabel* texteDPF(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 void viderDPF(QLayout* l) {
   while (QLayoutItem* it = l->takeAt(0)) {
@@ -102,7 +95,7 @@ QWidget* DialoguePaiement::creerAvisClient(QWidget* parent) {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(4);
-  _avertissementAmbigu = texteDPF(
+  _avertissementAmbigu = libelle::enveloppe(
       QStringLiteral("ⓘ  Plusieurs clients portent ce nom. Saisissez le téléphone du client, sinon ses "
                      "points ne lui seront pas attribués."),
       w, "attention");
@@ -131,13 +124,13 @@ QWidget* DialoguePaiement::creerMonnaie(QWidget* parent) {
   auto* l = new QVBoxLayout(_blocMonnaie);
   l->setContentsMargins(0, 4, 0, 4);
   l->setSpacing(2);
-  _monnaieNotice = texteDPF(QString(), _blocMonnaie);
+  _monnaieNotice = libelle::enveloppe(QString(), _blocMonnaie);
   l->addWidget(_monnaieNotice);
   _monnaieSwitch = new QCheckBox(
       QStringLiteral("Garder la monnaie en points ? Demandez son accord au client."), _blocMonnaie);
   _monnaieSwitch->setObjectName(QStringLiteral("switchMonnaie"));
   l->addWidget(_monnaieSwitch);
-  _monnaieLigne = texteDPF(QString(), _blocMonnaie, "succes");
+  _monnaieLigne = libelle::enveloppe(QString(), _blocMonnaie, "succes");
   _monnaieLigne->setObjectName(QStringLiteral("ligneMonnaie"));
   l->addWidget(_monnaieLigne);
   connect(_monnaieSwitch, &QCheckBox::toggled, this, [this](bool oui) {
@@ -152,8 +145,8 @@ QWidget* DialoguePaiement::_ligneFid(const QString& libelle, const QString& vale
   auto* w = new QWidget(_blocFidelite);
   auto* l = new QHBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(texteDPF(libelle, w), 1);
-  auto* v = texteDPF(valeur, w);
+  l->addWidget(libelle::enveloppe(libelle, w), 1);
+  auto* v = libelle::enveloppe(valeur, w);
   v->setObjectName(QStringLiteral("valeurFid"));
   v->setAccessibleName(libelle);
   QFont f = v->font();
@@ -176,7 +169,7 @@ void DialoguePaiement::rafraichirFidelite() {
   const bool bloc = f.fideliteClient && (f.soldeClientCharge || f.soldePoints > 0);
   _blocFidelite->setVisible(bloc);
   if (bloc) {
-    auto* titre = texteDPF(QStringLiteral("🎁  Fidélité du client"), _blocFidelite, "accent");
+    auto* titre = libelle::enveloppe(QStringLiteral("🎁  Fidélité du client"), _blocFidelite, "accent");
     QFont ft = titre->font();
     ft.setBold(true);
     titre->setFont(ft);
@@ -224,13 +217,13 @@ void DialoguePaiement::_bandeRecompense() {
     visible = r.achatsRestants > 0;
     if (visible) {
       const QString p = entierDPF(r.pourcent);
-      auto* t = texteDPF(r.achatsRestants == 1
-                             ? QStringLiteral("Encore un achat comptant, et il aura sa réduction de ") + p +
-                                   QStringLiteral(" %.")
-                             : QStringLiteral("Encore ") + QString::number(r.achatsRestants) +
-                                   QStringLiteral(" achats comptants avant sa réduction de ") + p +
-                                   QStringLiteral(" %."),
-                         _blocRecompense, "discret");
+      auto* t = libelle::enveloppe(
+          r.achatsRestants == 1
+              ? QStringLiteral("Encore un achat comptant, et il aura sa réduction de ") + p +
+                    QStringLiteral(" %.")
+              : QStringLiteral("Encore ") + QString::number(r.achatsRestants) +
+                    QStringLiteral(" achats comptants avant sa réduction de ") + p + QStringLiteral(" %."),
+          _blocRecompense, "discret");
       t->setObjectName(QStringLiteral("texteRecompense"));
       _lignesRecompense->addWidget(t);
     }
@@ -239,18 +232,18 @@ void DialoguePaiement::_bandeRecompense() {
     boite->setProperty("role", "carte");
     auto* lb = new QVBoxLayout(boite);
     lb->setContentsMargins(12, 8, 12, 8);
-    auto* t = texteDPF(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
-                           QStringLiteral("e achat : ") + pourcentDPF(r.pourcent) +
-                           QStringLiteral(" % de réduction, soit ") + ::montants::formatFr(r.remise) + ' ' +
-                           r.devise + '.',
-                       boite, "succes");
+    auto* t = libelle::enveloppe(QStringLiteral("🏆  C'est son ") + QString::number(r.rangAtteint) +
+                                     QStringLiteral("e achat : ") + pourcentDPF(r.pourcent) +
+                                     QStringLiteral(" % de réduction, soit ") +
+                                     ::montants::formatFr(r.remise) + ' ' + r.devise + '.',
+                                 boite, "succes");
     t->setObjectName(QStringLiteral("texteRecompense"));
     QFont f = t->font();
     f.setBold(true);
     t->setFont(f);
     lb->addWidget(t);
     const bool dejaRemise = lecteurNombre::lire(_remise->text()).value_or(0) > 0;
-    lb->addWidget(texteDPF(
+    lb->addWidget(libelle::enveloppe(
         dejaRemise ? QStringLiteral("Une remise est déjà saisie : appliquer la récompense la remplacera.")
                    : QStringLiteral("À appliquer dans le champ « Remise »."),
         boite, "discret"));
@@ -403,28 +396,28 @@ QDialog* DialoguePaiement::_ouvrirCompteDepuisVente(QString nom) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
   l->setSpacing(8);
-  l->addWidget(texteDPF(QStringLiteral("Ouvrir un compte de fidélité"), d, "titre"));
-  auto* nomL = texteDPF(nom, d);
+  l->addWidget(libelle::enveloppe(QStringLiteral("Ouvrir un compte de fidélité"), d, "titre"));
+  auto* nomL = libelle::enveloppe(nom, d);
   QFont fb = nomL->font();
   fb.setBold(true);
   nomL->setFont(fb);
   l->addWidget(nomL);
-  l->addWidget(texteDPF(tel, d, "discret"));
-  auto* question = texteDPF(QStringLiteral("Qui l'a amené ?"), d, "sous-titre");
+  l->addWidget(libelle::enveloppe(tel, d, "discret"));
+  auto* question = libelle::enveloppe(QStringLiteral("Qui l'a amené ?"), d, "sous-titre");
   l->addWidget(question);
   auto* parrainB = new QPushButton(QStringLiteral("Aucun parrain (facultatif)"), d);
   parrainB->setObjectName(QStringLiteral("choisirParrain"));
   parrainB->setProperty("role", "secondaire");
   l->addWidget(parrainB);
-  auto* parrain2 = texteDPF(QString(), d, "discret");
+  auto* parrain2 = libelle::enveloppe(QString(), d, "discret");
   parrain2->setObjectName(QStringLiteral("parrain2Auto"));
   parrain2->hide();
   l->addWidget(parrain2);
-  l->addWidget(
-      texteDPF(QStringLiteral("Le compte est ouvert sans code secret : les points de cette vente y entrent "
-                              "tout de suite. Le code se pose ensuite depuis Clients puis « Comptes de "
-                              "fidélité et parrainage », où le parrain peut aussi être changé."),
-               d, "discret"));
+  l->addWidget(libelle::enveloppe(
+      QStringLiteral("Le compte est ouvert sans code secret : les points de cette vente y entrent "
+                     "tout de suite. Le code se pose ensuite depuis Clients puis « Comptes de "
+                     "fidélité et parrainage », où le parrain peut aussi être changé."),
+      d, "discret"));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);

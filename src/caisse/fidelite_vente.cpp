@@ -10,6 +10,7 @@
 #include "core/database_service.h"
 #include "core/erreur.h"
 #include "core/options_tenant.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "fidelite/fidelite_reglages_service.h"
 #include "fidelite/fidelite_repartition.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-QString prefFV(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 bool reseauFV() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
 QString deuxFV(double v) { return QString::number(v, 'f', 2); }
 QString texteFV(double v) { return QString::number(v, 'g', 15); }
@@ -30,7 +30,7 @@ QCoro::Task<> insertionfideliteFV(CopiePoints copie, IssueFidelite& i, VenteFide
   EtatFidelite& e = i.etat;
   const bool caisse = copie == CopiePoints::Caisse;
   try {
-    const QString jours = prefFV("nombre_jour_point");
+    const QString jours = preference::texte("nombre_jour_point");
     e.pointFacture = texteFV(e.totalPoint);
     i.pointFacture = e.pointFacture;
     if (reseauFV()) {
@@ -67,8 +67,8 @@ QCoro::Task<> insertionfideliteFV(CopiePoints copie, IssueFidelite& i, VenteFide
               {"type", QStringLiteral("Entree")},
               {"user", v.nomUtilisateur},
               {"point", e.totalPoint},
-              {"idm", prefFV("idm")},
-              {"id_suc", prefFV("idsuc")}};
+              {"idm", preference::texte("idm")},
+              {"id_suc", preference::texte("idsuc")}};
     if (v.enLigne) {
       ChampsAppercu champs;
       for (auto it = ligne.cbegin(); it != ligne.cend(); ++it) champs.append({it.key(), it.value()});
@@ -111,8 +111,8 @@ QCoro::Task<> crediterMonnaieFV(IssueFidelite& i, VenteFidelite v) {
       co_return;
     }
     const double points = RepartitionPoints::pointsPourMontant(
-        e.montantMonnaieEnPoints, panierCaisse::toDouble(prefFV("montant_points")),
-        panierCaisse::toDouble(prefFV("points_fidelite")));
+        e.montantMonnaieEnPoints, panierCaisse::toDouble(preference::texte("montant_points")),
+        panierCaisse::toDouble(preference::texte("points_fidelite")));
     if (points <= 0) co_return;
     const double credites =
         co_await FideliteService::crediterMonnaie(*compte, v.jour, v.facture, v.cleVente, points);

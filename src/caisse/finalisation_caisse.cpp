@@ -9,6 +9,7 @@
 #include "caisse/finalisation_commune.h"
 #include "core/database_service.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/sector_terms.h"
@@ -24,7 +25,7 @@ int compterFC(Executor& t, const char* colonne, const QString& valeur) {
                           ? QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND  tel = ?")
                           : QStringLiteral("SELECT COUNT(*) AS n FROM clients WHERE status=0 AND client = ?");
   const Rows r = t.rawQuery(sql, {valeur});
-  return r.isEmpty() ? 0 : int(caissePanier::nnum(r.first().value(QStringLiteral("n"))));
+  return r.isEmpty() ? 0 : int(lecteurNombre::champ(r.first(), "n"));
 }
 
 void inserer(Executor& t, const QString& table, const Row& valeurs, QSet<QString>& touchees) {
@@ -184,7 +185,7 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
       for (const Row& l : panier) {
         produits << l.value(QStringLiteral("produit")).toString();
         const QString bc = StockService::bcStr(l.value(QStringLiteral("barcode")));
-        const double qte = caissePanier::nnum(l.value(QStringLiteral("qte")));
+        const double qte = lecteurNombre::champ(l, "qte");
         if (l.value(QStringLiteral("nature")).toString() != QLatin1String("Produit") || bc.isEmpty() ||
             qte <= 0)
           continue;
@@ -192,8 +193,8 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
         const QString cleConso = QStringLiteral("CONS_") + debut + QLatin1Char('_') + bc;
         inserer(t, QStringLiteral("entre_sorties"),
                 {{"produit", l.value(QStringLiteral("produit"))},
-                 {"pa", caissePanier::nnum(l.value(QStringLiteral("pa")))},
-                 {"pv", caissePanier::nnum(l.value(QStringLiteral("pv")))},
+                 {"pa", lecteurNombre::champ(l, "pa")},
+                 {"pv", lecteurNombre::champ(l, "pv")},
                  {"qte", qte},
                  {"status", "0"},
                  {"barcode", bc},
@@ -293,9 +294,8 @@ ResultatCaisse enregistrerLocal(DatabaseService& db, const ReglagesCaisse& r, co
         const Rows r0 = t.query(clients, {.where = ou, .whereArgs = {valeur}, .limit = 1});
         if (!r0.isEmpty()) {
           // The sale's net total and what was received: a discounted sale paid in full adds no debt.
-          const double montant = caissePanier::nnum(r0.first().value(QStringLiteral("montant"))) + m.net;
-          const double paye =
-              caissePanier::nnum(r0.first().value(QStringLiteral("montant_paye"))) + m.encaisse;
+          const double montant = lecteurNombre::champ(r0.first(), "montant") + m.net;
+          const double paye = lecteurNombre::champ(r0.first(), "montant_paye") + m.encaisse;
           Row maj = commun;
           maj.insert(QStringLiteral("montant"), montant);
           maj.insert(QStringLiteral("montant_paye"), paye);

@@ -8,6 +8,7 @@
 #include "core/bordereau.h"
 #include "core/conversion_devise.h"
 #include "core/database_service.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
@@ -324,11 +325,10 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
           continue;
         StockService::ensureReportInitial(t, bc, p.idSuc, p.idm);
         const QString cle = QStringLiteral("CONS_") + facture + QStringLiteral("_") + bc;
-        const auto texte = [&](const char* c) { return l.value(QLatin1String(c)).toString(); };
         t.insert(es,
                  DatabaseService::filtrerColonnes(
                      t, es,
-                     {{"produit", texte("produit")},
+                     {{"produit", enTexte::champ(l, "produit")},
                       {"pa", panierCaisse::toDouble(l.value(QStringLiteral("pa")))},
                       {"pv", panierCaisse::toDouble(l.value(QStringLiteral("pv")))},
                       {"qte", qte},
@@ -353,9 +353,9 @@ ResultatFinalisation FinalisationVente::enregistrer(const PreferencesFinalisatio
                       {"etat", "no"},
                       {"motif", QStringLiteral("Consommation consultation ") + facture},
                       {"numero_facture", facture},
-                      {"devise", texte("devise")},
-                      {"numero_lot", texte("numero_lot")},
-                      {"date_expiration", texte("date_expiration")},
+                      {"devise", enTexte::champ(l, "devise")},
+                      {"numero_lot", enTexte::champ(l, "numero_lot")},
+                      {"date_expiration", enTexte::champ(l, "date_expiration")},
                       {"qte_gros", 0},
                       {"qte_detail", 0},
                       {"qte_par_gros", 0}}),

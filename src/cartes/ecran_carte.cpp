@@ -31,6 +31,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -60,16 +61,8 @@ cartes::ServeurPaquets serveurPaquetsActif() {
   return s;
 }
 
-QLabel* texteEcranCarte(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* titreEcranCarte(const QString& texte, QWidget* parent) {
-  QLabel* l = texteEcranCarte(texte, nullptr, parent);
+  QLabel* l = libelle::enveloppe(texte, parent);
   QFont f = l->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.1);
@@ -78,7 +71,7 @@ QLabel* titreEcranCarte(const QString& texte, QWidget* parent) {
 }
 
 QLabel* noteEcranCarte(const QString& texte, QWidget* parent) {
-  QLabel* l = texteEcranCarte(texte, "discret", parent);
+  QLabel* l = libelle::enveloppe(texte, parent, "discret");
   l->setAlignment(Qt::AlignHCenter);
   QFont f = l->font();
   f.setPointSizeF(f.pointSizeF() * 0.9);
@@ -340,13 +333,13 @@ void EcranCarte::construireCorps() {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   textes->addStretch(1);
-  QLabel* titrePhoto = texteEcranCarte(_legendePhoto, nullptr, panneau);
+  QLabel* titrePhoto = libelle::enveloppe(_legendePhoto, panneau);
   titrePhoto->setObjectName(QStringLiteral("titrePhoto"));
   QFont gras = titrePhoto->font();
   gras.setBold(true);
   titrePhoto->setFont(gras);
   textes->addWidget(titrePhoto);
-  _aidePhoto = texteEcranCarte({}, "discret", panneau);
+  _aidePhoto = libelle::enveloppe({}, panneau, "discret");
   _aidePhoto->setObjectName(QStringLiteral("aidePhoto"));
   textes->addWidget(_aidePhoto);
   textes->addStretch(1);
@@ -363,8 +356,8 @@ void EcranCarte::construireCorps() {
     _switchPhoto->setChecked(true);
     lp->addSpacing(6);
     lp->addWidget(_switchPhoto);
-    lp->addWidget(texteEcranCarte(
-        QStringLiteral("Si désactivé, aucun cadre photo n'apparaît (infos élargies)."), "discret", panneau));
+    lp->addWidget(libelle::enveloppe(
+        QStringLiteral("Si désactivé, aucun cadre photo n'apparaît (infos élargies)."), panneau, "discret"));
     connect(_switchPhoto, &QCheckBox::toggled, this, [this](bool oui) {
       _showPhoto = oui;
       redessiner();

@@ -32,8 +32,6 @@ QString texteQuantiteCredit(double qte) {
   return QString::number(qte, 'f', 2);
 }
 
-QString montantCredit(double valeur) { return montants::formatFr(valeur, 2); }
-
 namespace {
 QCoro::Task<QByteArray> octetsPdfCD(QByteArray pdf) { co_return pdf; }
 }  // namespace
@@ -268,15 +266,17 @@ void articlesRouleauCD(DocumentPdf& doc, const FactureCreditDoc& f, const QStrin
                            ? devise
                            : a.value(QStringLiteral("devise")).toString();
     doc.ajouter<TextePdf>(a.value(QStringLiteral("produit")).toString(), styleCD(8));
-    doc.ajouter<PaireCD>(
-        texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))) + QStringLiteral(" x ") +
-            montantCredit(CreditService::nombre(a.value(QStringLiteral("pv")))),
-        montantCredit(CreditService::nombre(a.value(QStringLiteral("tot_pv")))) + QLatin1Char(' ') + da,
-        styleCD(7.5));
+    doc.ajouter<PaireCD>(texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))) +
+                             QStringLiteral(" x ") +
+                             montants::formatFr(CreditService::nombre(a.value(QStringLiteral("pv"))), 2),
+                         montants::formatFr(CreditService::nombre(a.value(QStringLiteral("tot_pv"))), 2) +
+                             QLatin1Char(' ') + da,
+                         styleCD(7.5));
     const double remise = CreditService::nombre(a.value(QStringLiteral("remise")));
     if (remise > 0)
       doc.ajouter<PaireCD>(QStringLiteral("  remise"),
-                           QLatin1Char('-') + montantCredit(remise) + QLatin1Char(' ') + da, styleCD(7.5));
+                           QLatin1Char('-') + montants::formatFr(remise, 2) + QLatin1Char(' ') + da,
+                           styleCD(7.5));
   }
 }
 }  // namespace
@@ -292,12 +292,12 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     (v.toMap().value(QStringLiteral("annule")).toBool() ? annulees : valides) << v.toMap();
   auto autreDevise = [&](const Row& l) { return deviseLigneCD(l, f.pivot).toUpper() != f.pivot.toUpper(); };
   auto montantLigne = [&](const Row& l) {
-    return montantCredit(CreditService::nombre(l.value(QStringLiteral("montant")))) + QLatin1Char(' ') +
-           deviseLigneCD(l, f.pivot);
+    return montants::formatFr(CreditService::nombre(l.value(QStringLiteral("montant"))), 2) +
+           QLatin1Char(' ') + deviseLigneCD(l, f.pivot);
   };
   auto pivotLigne = [&](const Row& l) {
-    return montantCredit(CreditService::nombre(l.value(QStringLiteral("montant_pivot")))) + QLatin1Char(' ') +
-           f.pivot;
+    return montants::formatFr(CreditService::nombre(l.value(QStringLiteral("montant_pivot"))), 2) +
+           QLatin1Char(' ') + f.pivot;
   };
 
   if (thermique) {
@@ -318,10 +318,11 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     doc.ajouter<TextePdf>(QStringLiteral("ARTICLES"), styleCD(8, true));
     articlesRouleauCD(doc, f, devise);
     doc.ajouter<FiletPdf>(0.5);
-    doc.ajouter<PaireCD>(QStringLiteral("TOTAL"), montantCredit(total) + QLatin1Char(' ') + devise,
+    doc.ajouter<PaireCD>(QStringLiteral("TOTAL"), montants::formatFr(total, 2) + QLatin1Char(' ') + devise,
                          styleCD(9, true));
-    doc.ajouter<PaireCD>(QStringLiteral("Payé"), montantCredit(paye) + QLatin1Char(' ') + devise, styleCD(8));
-    doc.ajouter<PaireCD>(QStringLiteral("RESTE"), montantCredit(reste) + QLatin1Char(' ') + devise,
+    doc.ajouter<PaireCD>(QStringLiteral("Payé"), montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
+                         styleCD(8));
+    doc.ajouter<PaireCD>(QStringLiteral("RESTE"), montants::formatFr(reste, 2) + QLatin1Char(' ') + devise,
                          styleCD(9, true));
     doc.ajouter<FiletPdf>(0.5);
     doc.ajouter<TextePdf>(QStringLiteral("PAIEMENTS EFFECTUÉS"), styleCD(8, true));
@@ -335,13 +336,14 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     }
     if (!valides.isEmpty())
       doc.ajouter<PaireCD>(QStringLiteral("Total encaissé"),
-                           montantCredit(f.totalEncaisse) + QLatin1Char(' ') + f.pivot, styleCD(8, true));
+                           montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
+                           styleCD(8, true));
     if (!annulees.isEmpty())
       doc.ajouter<TextePdf>(
           QString::number(annulees.size()) + QStringLiteral(" paiement(s) annulé(s), non comptés."),
           styleCD(7));
     if (montants::centimes(f.horsFacture) > 0)
-      doc.ajouter<TextePdf>(QStringLiteral("Dette antérieure : ") + montantCredit(f.horsFacture) +
+      doc.ajouter<TextePdf>(QStringLiteral("Dette antérieure : ") + montants::formatFr(f.horsFacture, 2) +
                                 QLatin1Char(' ') + f.pivot + QStringLiteral(" versés hors facture."),
                             styleCD(7));
     doc.ajouter<EspacePdf>(6);
@@ -378,22 +380,22 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     const QString da = a.value(QStringLiteral("devise")).toString().isEmpty()
                            ? devise
                            : a.value(QStringLiteral("devise")).toString();
-    articles.ligne(
-        {a.value(QStringLiteral("produit")).toString(),
-         texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))),
-         montantCredit(CreditService::nombre(a.value(QStringLiteral("pv")))),
-         remise > 0 ? montantCredit(remise) : QStringLiteral("-"),
-         montantCredit(CreditService::nombre(a.value(QStringLiteral("tot_pv")))) + QLatin1Char(' ') + da});
+    articles.ligne({a.value(QStringLiteral("produit")).toString(),
+                    texteQuantiteCredit(CreditService::nombre(a.value(QStringLiteral("qte")))),
+                    montants::formatFr(CreditService::nombre(a.value(QStringLiteral("pv"))), 2),
+                    remise > 0 ? montants::formatFr(remise, 2) : QStringLiteral("-"),
+                    montants::formatFr(CreditService::nombre(a.value(QStringLiteral("tot_pv"))), 2) +
+                        QLatin1Char(' ') + da});
   }
   doc.ajouter<EspacePdf>(10);
   auto bloc = std::make_unique<PileCD>();
-  bloc->ajouter<PaireCD>(QStringLiteral("Total facture"), montantCredit(total) + QLatin1Char(' ') + devise,
-                         styleCD(10), 1);
-  bloc->ajouter<PaireCD>(QStringLiteral("Déjà payé"), montantCredit(paye) + QLatin1Char(' ') + devise,
+  bloc->ajouter<PaireCD>(QStringLiteral("Total facture"),
+                         montants::formatFr(total, 2) + QLatin1Char(' ') + devise, styleCD(10), 1);
+  bloc->ajouter<PaireCD>(QStringLiteral("Déjà payé"), montants::formatFr(paye, 2) + QLatin1Char(' ') + devise,
                          styleCD(10), 1);
   bloc->ajouter<FiletPdf>(0.5, QColor(0x9E, 0x9E, 0x9E), false, 2.75);
-  bloc->ajouter<PaireCD>(QStringLiteral("Reste à payer"), montantCredit(reste) + QLatin1Char(' ') + devise,
-                         styleCD(11, true), 1);
+  bloc->ajouter<PaireCD>(QStringLiteral("Reste à payer"),
+                         montants::formatFr(reste, 2) + QLatin1Char(' ') + devise, styleCD(11, true), 1);
   doc.ajouter<ADroiteCD>(std::move(bloc), 240);
   doc.ajouter<EspacePdf>(16);
   doc.ajouter<TextePdf>(QStringLiteral("Paiements effectués"), styleCD(12, true));
@@ -415,8 +417,8 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
     doc.ajouter<EspacePdf>(6);
     auto encaisse = std::make_unique<PileCD>();
     encaisse->ajouter<PaireCD>(QStringLiteral("Total encaissé"),
-                               montantCredit(f.totalEncaisse) + QLatin1Char(' ') + f.pivot, styleCD(11, true),
-                               1);
+                               montants::formatFr(f.totalEncaisse, 2) + QLatin1Char(' ') + f.pivot,
+                               styleCD(11, true), 1);
     doc.ajouter<ADroiteCD>(std::move(encaisse), 240);
   }
   if (!annulees.isEmpty()) {
@@ -430,8 +432,8 @@ QByteArray pdfFactureCredit(const FactureCreditDoc& f, bool thermique, QSizeF* t
   if (montants::centimes(f.horsFacture) > 0) {
     doc.ajouter<EspacePdf>(6);
     doc.ajouter<TextePdf>(
-        QStringLiteral("Ce client a par ailleurs ") + montantCredit(f.horsFacture) + QLatin1Char(' ') +
-            f.pivot +
+        QStringLiteral("Ce client a par ailleurs ") + montants::formatFr(f.horsFacture, 2) +
+            QLatin1Char(' ') + f.pivot +
             QStringLiteral(" versés sur sa dette antérieure, non rattachée à une facture. Ce "
                            "montant ne figure pas dans le tableau ci-dessus."),
         styleCD(9));
@@ -452,7 +454,7 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   doc.ajouter<TextePdf>(QStringLiteral("Agent : ") + r.agent, styleCD(8));
   doc.ajouter<FiletPdf>(0.5);
   doc.ajouter<PaireCD>(QStringLiteral("Paye aujourd'hui :"),
-                       montantCredit(r.montant) + QLatin1Char(' ') + r.devise, styleCD(9, true));
+                       montants::formatFr(r.montant, 2) + QLatin1Char(' ') + r.devise, styleCD(9, true));
   doc.ajouter<TextePdf>(QStringLiteral("Mode : ") + r.mode, styleCD(8));
   doc.ajouter<FiletPdf>(0.5);
   doc.ajouter<TextePdf>(QStringLiteral("Situation par devise"), styleCD(8));
@@ -468,11 +470,11 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   }
   for (const QString& d : std::as_const(devises)) {
     const auto& s = sommes[d];
-    doc.ajouter<PaireCD>(QStringLiteral("Total du (") + d + QLatin1Char(')'), montantCredit(s[0]),
+    doc.ajouter<PaireCD>(QStringLiteral("Total du (") + d + QLatin1Char(')'), montants::formatFr(s[0], 2),
                          styleCD(8));
-    doc.ajouter<PaireCD>(QStringLiteral("Total paye (") + d + QLatin1Char(')'), montantCredit(s[1]),
+    doc.ajouter<PaireCD>(QStringLiteral("Total paye (") + d + QLatin1Char(')'), montants::formatFr(s[1], 2),
                          styleCD(8));
-    doc.ajouter<PaireCD>(QStringLiteral("Reste (") + d + QLatin1Char(')'), montantCredit(s[2]),
+    doc.ajouter<PaireCD>(QStringLiteral("Reste (") + d + QLatin1Char(')'), montants::formatFr(s[2], 2),
                          styleCD(8, true));
   }
   doc.ajouter<FiletPdf>(0.5);
@@ -481,12 +483,14 @@ QByteArray pdfRecuDette(const RecuDetteDoc& r, QSizeF* taille) {
   for (const Row& l : r.lignes) {
     doc.ajouter<TextePdf>(QStringLiteral("No ") + l.value(QStringLiteral("facture")).toString(),
                           styleCD(8, true));
-    doc.ajouter<TextePdf>(
-        QStringLiteral("T ") + montantCredit(CreditService::nombre(l.value(QStringLiteral("total")))) +
-            QStringLiteral("  P ") + montantCredit(CreditService::nombre(l.value(QStringLiteral("paye")))) +
-            QStringLiteral("  R ") + montantCredit(CreditService::nombre(l.value(QStringLiteral("reste")))) +
-            QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
-        styleCD(7));
+    doc.ajouter<TextePdf>(QStringLiteral("T ") +
+                              montants::formatFr(CreditService::nombre(l.value(QStringLiteral("total"))), 2) +
+                              QStringLiteral("  P ") +
+                              montants::formatFr(CreditService::nombre(l.value(QStringLiteral("paye"))), 2) +
+                              QStringLiteral("  R ") +
+                              montants::formatFr(CreditService::nombre(l.value(QStringLiteral("reste"))), 2) +
+                              QLatin1Char(' ') + l.value(QStringLiteral("devise")).toString(),
+                          styleCD(7));
   }
   doc.ajouter<EspacePdf>(6);
   doc.ajouter<TextePdf>(QStringLiteral("Merci"), styleCD(8, false, AlignementPdf::centre));

@@ -18,8 +18,6 @@
 QString dateLisiblePaiement(const QVariant& valeur);
 // A whole quantity without decimals, any other with two ("3", "2.50").
 QString texteQuantiteCredit(double qte);
-// "#,##0.00" in French.
-QString montantCredit(double valeur);
 
 // 58 mm in points: the roll when no receipt width is known.
 inline constexpr double kRouleauDefautCredit = 58 * 72 / 25.4;

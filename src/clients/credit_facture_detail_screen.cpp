@@ -17,17 +17,18 @@
 #include "clients/elements_credit.h"
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "impression/impression_routee.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/partage.h"
 
 namespace ec = elementsCredit;
 
 namespace {
-double nombreCFD(const Row& r, const char* cle) { return CreditService::nombre(r.value(QLatin1String(cle))); }
 
 void partagerCFD(const QString& chemin, const QString& sujet) {
   partage::partager(Partage{chemin, sujet, {}});
@@ -159,7 +160,7 @@ void CreditFactureDetailScreen::montrer() {
   auto* le = new QVBoxLayout(entete);
   le->setContentsMargins(16, 12, 16, 12);
   auto* ligneNom = new QHBoxLayout;
-  auto* nom = ec::libelle(_client, "sous-titre", entete);
+  auto* nom = libelle::simple(_client, entete, "sous-titre");
   ligneNom->addWidget(nom);
   if (!_ligne) {
     auto* badge = new QFrame(entete);
@@ -168,21 +169,21 @@ void CreditFactureDetailScreen::montrer() {
     badge->setProperty("genre", "succes");
     auto* lb = new QHBoxLayout(badge);
     lb->setContentsMargins(8, 2, 8, 2);
-    auto* t = ec::libelle(QStringLiteral("Soldée"), "etat-texte", badge);
+    auto* t = libelle::simple(QStringLiteral("Soldée"), badge, "etat-texte");
     t->setProperty("genre", "succes");
     lb->addWidget(t);
     ligneNom->addWidget(badge);
   }
   ligneNom->addStretch(1);
   le->addLayout(ligneNom);
-  auto montant = [&](double v) { return montantCredit(v) + QLatin1Char(' ') + devise; };
+  auto montant = [&](double v) { return montants::formatFr(v, 2) + QLatin1Char(' ') + devise; };
   auto* totaux = new QHBoxLayout;
-  auto* lt = ec::libelle(QStringLiteral("Total : ") + montant(total), nullptr, entete);
+  auto* lt = libelle::simple(QStringLiteral("Total : ") + montant(total), entete);
   lt->setObjectName(QStringLiteral("totalFacture"));
-  auto* lp = ec::libelle(QStringLiteral("Payé : ") + montant(paye), nullptr, entete);
+  auto* lp = libelle::simple(QStringLiteral("Payé : ") + montant(paye), entete);
   lp->setObjectName(QStringLiteral("payeFacture"));
-  auto* lr = ec::libelle(QStringLiteral("Reste : ") + montant(reste),
-                         montants::centimes(reste) > 0 ? "erreur" : "succes", entete);
+  auto* lr = libelle::simple(QStringLiteral("Reste : ") + montant(reste), entete,
+                             montants::centimes(reste) > 0 ? "erreur" : "succes");
   lr->setObjectName(QStringLiteral("resteFacture"));
   QFont gras = lr->font();
   gras.setBold(true);
@@ -195,11 +196,11 @@ void CreditFactureDetailScreen::montrer() {
   le->addLayout(totaux);
   l->addWidget(entete);
 
-  l->addWidget(ec::libelle(QStringLiteral("Articles"), "sous-titre", _contenu));
+  l->addWidget(libelle::simple(QStringLiteral("Articles"), _contenu, "sous-titre"));
   for (const Row& a : std::as_const(_articles)) l->addWidget(carteArticle(a));
   if (!_admin) {
-    auto* note =
-        ec::libelle(QStringLiteral("Seul un Administrateur peut retirer un article."), "discret", _contenu);
+    auto* note = libelle::simple(QStringLiteral("Seul un Administrateur peut retirer un article."), _contenu,
+                                 "discret");
     note->setObjectName(QStringLiteral("noteAdministrateur"));
     QFont f = note->font();
     f.setItalic(true);
@@ -218,12 +219,13 @@ QWidget* CreditFactureDetailScreen::carteArticle(const Row& a) {
   l->setContentsMargins(12, 8, 8, 8);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  textes->addWidget(ec::libelle(enTexte::champ(a, "produit"), nullptr, c));
+  textes->addWidget(libelle::simple(enTexte::champ(a, "produit"), c));
   auto* sous =
-      ec::libelle(texteQuantiteCredit(nombreCFD(a, "qte")) + QStringLiteral(" × ") +
-                      montantCredit(nombreCFD(a, "pv")) + QStringLiteral(" = ") +
-                      montantCredit(nombreCFD(a, "tot_pv")) + QLatin1Char(' ') + enTexte::champ(a, "devise"),
-                  "discret", c);
+      libelle::simple(texteQuantiteCredit(lecteurNombre::champ(a, "qte")) + QStringLiteral(" × ") +
+                          montants::formatFr(lecteurNombre::champ(a, "pv"), 2) + QStringLiteral(" = ") +
+                          montants::formatFr(lecteurNombre::champ(a, "tot_pv"), 2) + QLatin1Char(' ') +
+                          enTexte::champ(a, "devise"),
+                      c, "discret");
   sous->setObjectName(QStringLiteral("detailArticle"));
   textes->addWidget(sous);
   l->addLayout(textes, 1);
@@ -246,9 +248,10 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
   for (const QVariant& v : std::as_const(_paiements))
     if (!v.toMap().value(QStringLiteral("annule")).toBool()) ++valides;
   auto* titre = new QHBoxLayout;
-  titre->addWidget(ec::libelle(QStringLiteral("Paiements effectués"), "sous-titre", parent));
+  titre->addWidget(libelle::simple(QStringLiteral("Paiements effectués"), parent, "sous-titre"));
   titre->addStretch(1);
-  auto* nombre = ec::libelle(QString::number(valides) + QStringLiteral(" versement(s)"), "discret", parent);
+  auto* nombre =
+      libelle::simple(QString::number(valides) + QStringLiteral(" versement(s)"), parent, "discret");
   nombre->setObjectName(QStringLiteral("nombreVersements"));
   titre->addWidget(nombre);
   l->addLayout(titre);
@@ -256,12 +259,11 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     auto* c = carteCFD(parent, "aucunPaiement");
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 10, 12, 10);
-    lc->addWidget(ec::libelle(QStringLiteral("ⓘ"), "accent", c));
+    lc->addWidget(libelle::simple(QStringLiteral("ⓘ"), c, "accent"));
     auto* textes = new QVBoxLayout;
-    textes->addWidget(
-        ec::libelle(QStringLiteral("Aucun paiement enregistré pour cette facture."), nullptr, c));
-    textes->addWidget(ec::libelle(
-        QStringLiteral("Les encaissements apparaissent ici dès qu'ils sont saisis."), "discret", c));
+    textes->addWidget(libelle::simple(QStringLiteral("Aucun paiement enregistré pour cette facture."), c));
+    textes->addWidget(libelle::simple(
+        QStringLiteral("Les encaissements apparaissent ici dès qu'ils sont saisis."), c, "discret"));
     lc->addLayout(textes, 1);
     l->addWidget(c);
   }
@@ -274,12 +276,13 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     auto* lc = new QHBoxLayout(c);
     lc->setContentsMargins(12, 8, 12, 8);
     auto* icone =
-        ec::libelle(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), annule ? "discret" : "succes", c);
+        libelle::simple(annule ? QStringLiteral("⊘") : QStringLiteral("💵"), c, annule ? "discret" : "succes");
     lc->addWidget(icone);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
-    auto* montant = ec::libelle(montantCredit(nombreCFD(p, "montant")) + QLatin1Char(' ') + devise,
-                                annule ? "discret" : nullptr, c);
+    auto* montant =
+        libelle::simple(montants::formatFr(lecteurNombre::champ(p, "montant"), 2) + QLatin1Char(' ') + devise,
+                        c, annule ? "discret" : nullptr);
     montant->setObjectName(QStringLiteral("montantPaiement"));
     QFont f = montant->font();
     f.setWeight(QFont::DemiBold);
@@ -290,38 +293,40 @@ void CreditFactureDetailScreen::sectionPaiements(QVBoxLayout* l, QWidget* parent
     if (const QString m = enTexte::champ(p, "mode_paiement").trimmed(); !m.isEmpty()) sous << m;
     if (const QString u = enTexte::champ(p, "user").trimmed(); !u.isEmpty())
       sous << QStringLiteral("par ") + u;
-    textes->addWidget(ec::libelle(sous.join(QStringLiteral(" · ")), "discret", c));
+    textes->addWidget(libelle::simple(sous.join(QStringLiteral(" · ")), c, "discret"));
     if (!annule && devise.toUpper() != _pivot.toUpper()) {
-      auto* soit = ec::libelle(QStringLiteral("soit ") + montantCredit(nombreCFD(p, "montant_pivot")) +
-                                   QLatin1Char(' ') + _pivot + QStringLiteral(" au taux courant"),
-                               "petit", c);
+      auto* soit = libelle::simple(QStringLiteral("soit ") +
+                                       montants::formatFr(lecteurNombre::champ(p, "montant_pivot"), 2) +
+                                       QLatin1Char(' ') + _pivot + QStringLiteral(" au taux courant"),
+                                   c, "petit");
       soit->setObjectName(QStringLiteral("conversionPaiement"));
       textes->addWidget(soit);
     }
     lc->addLayout(textes, 1);
-    if (annule) lc->addWidget(ec::libelle(QStringLiteral("Annulé"), "discret", c));
+    if (annule) lc->addWidget(libelle::simple(QStringLiteral("Annulé"), c, "discret"));
     l->addWidget(c);
   }
   if (!_paiements.isEmpty()) {
     auto* total = new QHBoxLayout;
-    auto* lt = ec::libelle(QStringLiteral("Total encaissé"), nullptr, parent);
+    auto* lt = libelle::simple(QStringLiteral("Total encaissé"), parent);
     QFont g = lt->font();
     g.setBold(true);
     lt->setFont(g);
     total->addWidget(lt);
     total->addStretch(1);
-    auto* v = ec::libelle(montantCredit(_totalEncaisse) + QLatin1Char(' ') + _pivot, "sous-titre", parent);
+    auto* v = libelle::simple(montants::formatFr(_totalEncaisse, 2) + QLatin1Char(' ') + _pivot, parent,
+                              "sous-titre");
     v->setObjectName(QStringLiteral("totalEncaisse"));
     total->addWidget(v);
     l->addLayout(total);
   }
   if (montants::centimes(_horsFacture) > 0) {
     auto* note =
-        ec::libelle(QStringLiteral("Ce client a par ailleurs ") + montantCredit(_horsFacture) +
-                        QLatin1Char(' ') + _pivot +
-                        QStringLiteral(" versés sur sa dette antérieure, qui n'est pas rattachée à une "
-                                       "facture. Ce montant ne figure pas ci-dessus."),
-                    "discret", parent);
+        libelle::simple(QStringLiteral("Ce client a par ailleurs ") + montants::formatFr(_horsFacture, 2) +
+                            QLatin1Char(' ') + _pivot +
+                            QStringLiteral(" versés sur sa dette antérieure, qui n'est pas rattachée à une "
+                                           "facture. Ce montant ne figure pas ci-dessus."),
+                        parent, "discret");
     note->setObjectName(QStringLiteral("noteHorsFacture"));
     note->setWordWrap(true);
     l->addWidget(note);

@@ -37,6 +37,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/voile.h"
@@ -100,14 +101,12 @@ QVariantMap argsDetailCF(const QString& facture, const QString& client, bool adm
           {QStringLiteral("administrateur"), admin}};
 }
 
-double nombreCF(const Row& r, const char* cle) { return CreditService::nombre(r.value(QLatin1String(cle))); }
-
 QHBoxLayout* ligneMontantCF(QWidget* parent, const QString& libelle, const QString& devise, double montant,
                             const char* role = nullptr) {
   auto* l = new QHBoxLayout;
-  l->addWidget(ec::libelle(libelle, nullptr, parent));
+  l->addWidget(libelle::simple(libelle, parent));
   l->addStretch(1);
-  auto* v = ec::libelle(montantCredit(montant) + QLatin1Char(' ') + devise, role, parent);
+  auto* v = libelle::simple(montants::formatFr(montant, 2) + QLatin1Char(' ') + devise, parent, role);
   v->setObjectName(QStringLiteral("montant") + QString(libelle).remove(QLatin1Char(' ')) + devise);
   l->addWidget(v);
   return l;
@@ -209,14 +208,14 @@ QCoro::Task<> CreditFacturesScreen::_load() {
     co_return;
   }
   if (!self || generation != _generation) co_return;
-  const double restant = nombreCF(situation, "restant");
+  const double restant = lecteurNombre::champ(situation, "restant");
   double somme = 0;
-  for (const Row& f : std::as_const(factures)) somme += nombreCF(f, "reste");
+  for (const Row& f : std::as_const(factures)) somme += lecteurNombre::champ(f, "reste");
   Rows lignes = factures;
   if (montants::centimes(restant) - montants::centimes(somme) > 50)
     lignes << Row{{QStringLiteral("facture"), CreditService::kDetteAnterieure},
-                  {QStringLiteral("total"), nombreCF(situation, "montant")},
-                  {QStringLiteral("paye"), nombreCF(situation, "paye")},
+                  {QStringLiteral("total"), lecteurNombre::champ(situation, "montant")},
+                  {QStringLiteral("paye"), lecteurNombre::champ(situation, "paye")},
                   {QStringLiteral("reste"), restant - somme},
                   {QStringLiteral("devise"), enTexte::champ(situation, "devise")},
                   {QStringLiteral("date"), QString()},
@@ -227,9 +226,9 @@ QCoro::Task<> CreditFacturesScreen::_load() {
     const QString d = enTexte::champ(l, "devise");
     if (!_totaux.contains(d)) _devises << d;
     auto& t = _totaux[d];
-    t[0] += nombreCF(l, "total");
-    t[1] += nombreCF(l, "paye");
-    t[2] += nombreCF(l, "reste");
+    t[0] += lecteurNombre::champ(l, "total");
+    t[1] += lecteurNombre::champ(l, "paye");
+    t[2] += lecteurNombre::champ(l, "reste");
   }
   _pivot = _credit.pivotCourant();
   _admin = PreferencesStore::instance().texte(QStringLiteral("role")) == QLatin1String("Admin");
@@ -257,8 +256,8 @@ QString CreditFacturesScreen::_dev() const {
 void CreditFacturesScreen::montrer() {
   QVBoxLayout* l = ecranCredit::renouvelerContenu(_conteneur, _contenu);
 
-  auto* nombre = ec::libelle(QString::number(_lignes.size()) + QStringLiteral(" facture(s) non soldée(s)"),
-                             "sous-titre", _contenu);
+  auto* nombre = libelle::simple(
+      QString::number(_lignes.size()) + QStringLiteral(" facture(s) non soldée(s)"), _contenu, "sous-titre");
   nombre->setObjectName(QStringLiteral("nombreFactures"));
   l->addWidget(nombre);
   auto* boites = new QHBoxLayout;
@@ -272,7 +271,7 @@ void CreditFacturesScreen::montrer() {
     b->setMinimumWidth(220);
     auto* lb = new QVBoxLayout(b);
     lb->setContentsMargins(12, 10, 12, 10);
-    auto* titre = ec::libelle(QStringLiteral("Devise ") + d, "etat-texte", b);
+    auto* titre = libelle::simple(QStringLiteral("Devise ") + d, b, "etat-texte");
     lb->addWidget(titre);
     lb->addLayout(ligneMontantCF(b, QStringLiteral("Total dû"), d, t[0]));
     lb->addLayout(ligneMontantCF(b, QStringLiteral("Payé"), d, t[1]));
@@ -287,7 +286,7 @@ void CreditFacturesScreen::montrer() {
   l->addLayout(boites);
 
   if (_lignes.isEmpty()) {
-    auto* vide = ec::libelle(QStringLiteral("Aucune facture non soldée."), "discret", _contenu);
+    auto* vide = libelle::simple(QStringLiteral("Aucune facture non soldée."), _contenu, "discret");
     vide->setObjectName(QStringLiteral("aucuneFacture"));
     vide->setAlignment(Qt::AlignCenter);
     vide->setMinimumHeight(160);
@@ -313,20 +312,21 @@ void CreditFacturesScreen::montrer() {
     lc->setContentsMargins(14, 10, 14, 10);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(2);
-    auto* titre = ec::libelle(QStringLiteral("Facture ") + facture, nullptr, c);
+    auto* titre = libelle::simple(QStringLiteral("Facture ") + facture, c);
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
     textes->addWidget(titre);
     const QString date = enTexte::champ(r, "date").section(QLatin1Char('T'), 0, 0);
     const QString d = enTexte::champ(r, "devise");
-    textes->addWidget(ec::libelle(date + QLatin1Char('\n') + QStringLiteral("Total ") +
-                                      montantCredit(nombreCF(r, "total")) + QStringLiteral(" · Payé ") +
-                                      montantCredit(nombreCF(r, "paye")) + QStringLiteral(" · Reste ") +
-                                      montantCredit(nombreCF(r, "reste")) + QLatin1Char(' ') + d,
-                                  "discret", c));
+    textes->addWidget(libelle::simple(
+        date + QLatin1Char('\n') + QStringLiteral("Total ") +
+            montants::formatFr(lecteurNombre::champ(r, "total"), 2) + QStringLiteral(" · Payé ") +
+            montants::formatFr(lecteurNombre::champ(r, "paye"), 2) + QStringLiteral(" · Reste ") +
+            montants::formatFr(lecteurNombre::champ(r, "reste"), 2) + QLatin1Char(' ') + d,
+        c, "discret"));
     lc->addLayout(textes, 1);
-    lc->addWidget(ec::libelle(anterieure ? QStringLiteral("🕘") : QStringLiteral("›"), "accent", c));
+    lc->addWidget(libelle::simple(anterieure ? QStringLiteral("🕘") : QStringLiteral("›"), c, "accent"));
     l->addWidget(c);
   }
   l->addStretch(1);
@@ -370,14 +370,14 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   defile->setWidget(corps);
   racine->addWidget(defile);
 
-  l->addWidget(ec::libelle(QStringLiteral("Encaisser un paiement"), "titre", corps));
-  auto* dette =
-      ec::libelle(QStringLiteral("Dette totale : ") + montantCredit(_totalDette) + QLatin1Char(' ') + _dev(),
-                  "sous-titre", corps);
+  l->addWidget(libelle::simple(QStringLiteral("Encaisser un paiement"), corps, "titre"));
+  auto* dette = libelle::simple(
+      QStringLiteral("Dette totale : ") + montants::formatFr(_totalDette, 2) + QLatin1Char(' ') + _dev(),
+      corps, "sous-titre");
   dette->setObjectName(QStringLiteral("detteTotale"));
   l->addWidget(dette);
 
-  l->addWidget(ec::libelle(QStringLiteral("Montant reçu *"), nullptr, corps));
+  l->addWidget(libelle::simple(QStringLiteral("Montant reçu *"), corps));
   auto* montant = new QLineEdit(QString::number(_totalDette, 'f', 2), corps);
   montant->setObjectName(QStringLiteral("montantRecu"));
   montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -385,7 +385,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
       QRegularExpression(QStringLiteral("^[0-9 \\x{00A0}\\x{202F}]*([.,][0-9]{0,2})?$")), montant));
   l->addWidget(montant);
 
-  l->addWidget(ec::libelle(QStringLiteral("Devise reçue"), nullptr, corps));
+  l->addWidget(libelle::simple(QStringLiteral("Devise reçue"), corps));
   auto* devise = new QComboBox(corps);
   devise->setObjectName(QStringLiteral("deviseRecue"));
   QStringList devises{_pivot};
@@ -393,9 +393,9 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
     if (!devises.contains(c)) devises << c;
   devise->addItems(devises);
   l->addWidget(devise);
-  auto* note = ec::libelle(
+  auto* note = libelle::simple(
       QStringLiteral("Sera converti au taux courant vers ") + _pivot + QStringLiteral(" avant imputation."),
-      "discret", corps);
+      corps, "discret");
   note->setObjectName(QStringLiteral("noteConversion"));
   note->setWordWrap(true);
   note->hide();
@@ -403,7 +403,7 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   connect(devise, &QComboBox::currentTextChanged, note,
           [note, pivot = _pivot](const QString& t) { note->setVisible(t != pivot); });
 
-  l->addWidget(ec::libelle(QStringLiteral("Mode de paiement"), nullptr, corps));
+  l->addWidget(libelle::simple(QStringLiteral("Mode de paiement"), corps));
   auto* mode = new QComboBox(corps);
   mode->setObjectName(QStringLiteral("modePaiement"));
   mode->addItems(kModesCF);
@@ -413,15 +413,15 @@ QCoro::Task<std::optional<CreditFacturesScreen::Saisie>> CreditFacturesScreen::f
   ancienne->setObjectName(QStringLiteral("plusAncienne"));
   ancienne->setChecked(true);
   l->addWidget(ancienne);
-  l->addWidget(ec::libelle(QStringLiteral("Le trop-perçu passe automatiquement à la facture suivante."),
-                           "petit", corps));
-  auto* libelleCible = ec::libelle(QStringLiteral("Facture à régler"), nullptr, corps);
+  l->addWidget(libelle::simple(QStringLiteral("Le trop-perçu passe automatiquement à la facture suivante."),
+                               corps, "petit"));
+  auto* libelleCible = libelle::simple(QStringLiteral("Facture à régler"), corps);
   auto* cible = new QComboBox(corps);
   cible->setObjectName(QStringLiteral("factureARegler"));
   for (const Row& r : std::as_const(_lignes))
-    cible->addItem(
-        enTexte::champ(r, "facture") + QStringLiteral(" · reste ") + montantCredit(nombreCF(r, "reste")),
-        enTexte::champ(r, "facture"));
+    cible->addItem(enTexte::champ(r, "facture") + QStringLiteral(" · reste ") +
+                       montants::formatFr(lecteurNombre::champ(r, "reste"), 2),
+                   enTexte::champ(r, "facture"));
   libelleCible->hide();
   cible->hide();
   l->addWidget(libelleCible);
@@ -526,7 +526,7 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
     const PaiementEnAttente p = *_enAttente;
     montrerErreur(
         QStringLiteral("Paiement non enregistré : ") + texteErreur(e) + QStringLiteral(" (") +
-            montantCredit(p.montant) + QLatin1Char(' ') + p.devise + QStringLiteral(", ") + p.mode +
+            montants::formatFr(p.montant, 2) + QLatin1Char(' ') + p.devise + QStringLiteral(", ") + p.mode +
             QStringLiteral(", réf. ") + p.reference + QLatin1Char(')'),
         [this, p] { lancerTache(reessayerPaiementCF(this, p), QStringLiteral("Encaissement de dette")); });
     co_return false;
@@ -539,9 +539,9 @@ QCoro::Task<bool> CreditFacturesScreen::_appliquerPaiement(QString mode, QString
   const double nonAlloue = CreditService::nombre(resultat.value(QStringLiteral("reste_non_alloue")));
   co_await _load();
   if (!self) co_return true;
-  QString texte = QStringLiteral("Affecté : ") + montantCredit(alloue) + QLatin1Char(' ') + devise;
+  QString texte = QStringLiteral("Affecté : ") + montants::formatFr(alloue, 2) + QLatin1Char(' ') + devise;
   if (montants::centimes(nonAlloue) > 0)
-    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montantCredit(nonAlloue);
+    texte += QStringLiteral("\nNon affecté (dette soldée) : ") + montants::formatFr(nonAlloue, 2);
   auto* boite = new QMessageBox(QMessageBox::Information, QStringLiteral("Paiement enregistré"), texte,
                                 QMessageBox::NoButton, this);
   boite->setObjectName(QStringLiteral("paiementEnregistre"));

@@ -20,17 +20,11 @@
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
 namespace elementsCredit {
-
-QLabel* libelle(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
   return barreTitre(ecran, titre, droite, QSize(34, 30));
@@ -44,7 +38,7 @@ BandeauErreur bandeauErreur(QWidget* ecran) {
   b.cadre->setProperty("genre", "erreur");
   auto* le = new QHBoxLayout(b.cadre);
   le->setContentsMargins(16, 8, 8, 8);
-  b.texte = libelle({}, nullptr, b.cadre);
+  b.texte = libelle::simple({}, b.cadre);
   b.texte->setObjectName(QStringLiteral("texteErreur"));
   b.texte->setWordWrap(true);
   le->addWidget(b.texte, 1);
@@ -117,8 +111,8 @@ QCoro::Task<int> choisir(QPointer<QWidget> ecran, QString nom, QString titre, QS
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  l->addWidget(libelle(titre, "titre", d));
-  l->addWidget(libelle(QStringLiteral("Que voulez-vous faire ?"), nullptr, d));
+  l->addWidget(libelle::simple(titre, d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Que voulez-vous faire ?"), d));
   l->addSpacing(4);
   auto choix = std::make_shared<int>(-1);
   for (int i = 0; i < boutons.size(); ++i) {

@@ -16,7 +16,6 @@ class QWidget;
 
 // Pieces shared by the two credit screens.
 namespace elementsCredit {
-QLabel* libelle(const QString& texte, const char* role, QWidget* parent);
 // The brand title bar: back arrow, title, then what the caller adds to `droite`, then the logo.
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite);
 

@@ -11,18 +11,11 @@
 #include "documents/selecteur_image.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace feuillesClients {
 namespace {
-
-QLabel* texteFC(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QDialog* dialogueFC(QWidget* ecran, const QString& nom, const QString& titre, const QString& texte) {
   auto* d = new QDialog(ecran ? ecran->window() : nullptr);
@@ -33,8 +26,8 @@ QDialog* dialogueFC(QWidget* ecran, const QString& nom, const QString& titre, co
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
   l->setSpacing(12);
-  l->addWidget(texteFC(titre, "titre", d));
-  auto* t = texteFC(texte, nullptr, d);
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
+  auto* t = libelle::enveloppe(texte, d);
   t->setObjectName(QStringLiteral("texte"));
   l->addWidget(t);
   return d;
@@ -81,7 +74,7 @@ void montrer(QDialog* f, QWidget* ecran) {
 }
 
 QLineEdit* champ(QWidget* parent, QVBoxLayout* corps, const QString& libelle, const QString& nom) {
-  corps->addWidget(texteFC(libelle, nullptr, parent));
+  corps->addWidget(libelle::enveloppe(libelle, parent));
   auto* e = new QLineEdit(parent);
   e->setObjectName(nom);
   e->setAccessibleName(libelle);

@@ -43,22 +43,13 @@
 #include "ui/barre_message.h"
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
 namespace fc = feuillesClients;
 
 namespace {
-double nombreGC(const Row& r, const char* cle) {
-  return ClientsService::montant(r.value(QLatin1String(cle)));
-}
-
-QLabel* libelleGC(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // The card's accent: a strip on its left, its header tinted and the avatar.
 class CarteGC : public QFrame {
@@ -151,9 +142,9 @@ QWidget* chiffreGC(QWidget* parent, const QString& libelle, double valeur, const
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(1);
-  auto* lib = libelleGC(libelle, "petit", w);
+  auto* lib = libelle::simple(libelle, w, "petit");
   l->addWidget(lib);
-  auto* v = libelleGC(montantCredit(valeur), role, w);
+  auto* v = libelle::simple(montants::formatFr(valeur, 2), w, role);
   v->setObjectName(QString::fromLatin1(nom));
   QFont f = v->font();
   f.setBold(true);
@@ -217,12 +208,12 @@ GestionClients::GestionClients(QWidget* parent)
         vide->setObjectName(QStringLiteral("aucunClient"));
         auto* lv = new QVBoxLayout(vide);
         lv->setContentsMargins(0, 120, 0, 0);
-        auto* icone = libelleGC(QStringLiteral("👥"), "discret", vide);
+        auto* icone = libelle::simple(QStringLiteral("👥"), vide, "discret");
         QFont fi = icone->font();
         fi.setPointSize(40);
         icone->setFont(fi);
         lv->addWidget(icone, 0, Qt::AlignHCenter);
-        lv->addWidget(libelleGC(QStringLiteral("Aucun client"), "discret", vide), 0, Qt::AlignHCenter);
+        lv->addWidget(libelle::simple(QStringLiteral("Aucun client"), vide, "discret"), 0, Qt::AlignHCenter);
         return vide;
       },
       {});
@@ -427,8 +418,8 @@ QString GestionClients::texteBadge(const QDateTime& retrait, const QDateTime& ma
 }
 
 QWidget* GestionClients::_buildCard(const Row& r) {
-  const double total = nombreGC(r, "montant");
-  const double paye = nombreGC(r, "montant_paye");
+  const double total = lecteurNombre::champ(r, "montant");
+  const double paye = lecteurNombre::champ(r, "montant_paye");
   const double solde = total - paye;
   const bool ouvert = ClientsService::ouvert(r);
   const bool encours = enTexte::champ(r, "status_commande") == QLatin1String("encours");
@@ -449,7 +440,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   le->addWidget(new AvatarGC(entete, nom.isEmpty() ? QStringLiteral("?") : nom.left(1).toUpper(), accent));
   auto* identite = new QVBoxLayout;
   identite->setSpacing(0);
-  auto* lNom = libelleGC({}, nullptr, entete);
+  auto* lNom = libelle::simple({}, entete);
   lNom->setObjectName(QStringLiteral("nomClient"));
   QFont fn = lNom->font();
   fn.setBold(true);
@@ -460,7 +451,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
   identite->addWidget(lNom);
   const QString tel = enTexte::champ(r, "tel");
   if (!tel.isEmpty() && tel != QLatin1String("inconnu")) {
-    auto* lt = libelleGC(tel, "discret", entete);
+    auto* lt = libelle::simple(tel, entete, "discret");
     lt->setObjectName(QStringLiteral("telClient"));
     identite->addWidget(lt);
   }
@@ -481,7 +472,7 @@ QWidget* GestionClients::_buildCard(const Row& r) {
 
   const QString email = enTexte::champ(r, "email");
   if (!email.isEmpty() && email != QLatin1String("inconnu")) {
-    auto* le2 = libelleGC(email, "discret", carte);
+    auto* le2 = libelle::simple(email, carte, "discret");
     le2->setObjectName(QStringLiteral("detailClient"));
     le2->setText(QFontMetrics(le2->font()).elidedText(email.simplified(), Qt::ElideRight, 520));
     l->addWidget(le2);
@@ -505,7 +496,8 @@ QWidget* GestionClients::_buildCard(const Row& r) {
     auto* badge = new BadgeGC(carte);
     badge->setText(texteBadge(*retrait, horloge::maintenant()));
     lr->addWidget(badge, 0, Qt::AlignRight);
-    auto* quand = libelleGC(QStringLiteral("Retrait: ") + enTexte::champ(r, "date_retrait"), "petit", carte);
+    auto* quand =
+        libelle::simple(QStringLiteral("Retrait: ") + enTexte::champ(r, "date_retrait"), carte, "petit");
     quand->setObjectName(QStringLiteral("dateRetrait"));
     lr->addWidget(quand, 0, Qt::AlignRight);
     chiffres->addLayout(lr);
@@ -554,7 +546,7 @@ QWidget* GestionClients::_buildActionButtons(QWidget* parent, const Row& r, doub
 }
 
 QStringList GestionClients::entreesMenuCarte(const Row& r) const {
-  const bool libre = nombreGC(r, "montant_restant") <= 0;
+  const bool libre = lecteurNombre::champ(r, "montant_restant") <= 0;
   const bool abonnement = pref("service_abonnement") == QLatin1String("oui");
   const bool souscrit = enTexte::champ(r, "nature_garantie") == QLatin1String("souscrit");
   QStringList e{QStringLiteral("Voir détail"), QStringLiteral("Appeler"), QStringLiteral("WhatsApp")};
@@ -651,11 +643,11 @@ void GestionClients::_showAddClientModal() {
   QVBoxLayout* corps = nullptr;
   QDialog* d = fc::feuille(this, QStringLiteral("feuilleAjoutClient"), &corps);
   QWidget* porteur = corps->parentWidget();
-  corps->addWidget(libelleGC(QStringLiteral("Ajouter un Client"), "titre", porteur));
+  corps->addWidget(libelle::simple(QStringLiteral("Ajouter un Client"), porteur, "titre"));
   _nom = fc::champ(porteur, corps, QStringLiteral("Nom du client"), QStringLiteral("nomClient"));
   _tel = fc::champ(porteur, corps, QStringLiteral("Téléphone"), QStringLiteral("telClient"));
   _tel->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  corps->addWidget(libelleGC(QStringLiteral("Détail Supplémentaire"), nullptr, porteur));
+  corps->addWidget(libelle::simple(QStringLiteral("Détail Supplémentaire"), porteur));
   _detail = new QPlainTextEdit(porteur);
   _detail->setObjectName(QStringLiteral("detailClient"));
   _detail->setAccessibleName(QStringLiteral("Détail Supplémentaire"));
@@ -704,12 +696,12 @@ void GestionClients::_showEditClientModal(const Row& r) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = fc::feuille(this, QStringLiteral("feuilleModifierClient"), &corps);
   QWidget* porteur = corps->parentWidget();
-  corps->addWidget(libelleGC(QStringLiteral("Modifier"), "titre", porteur));
+  corps->addWidget(libelle::simple(QStringLiteral("Modifier"), porteur, "titre"));
   QLineEdit* nom = fc::champ(porteur, corps, QStringLiteral("Nom du client"), QStringLiteral("nomClient"));
   nom->setText(enTexte::champ(r, "client"));
   QLineEdit* tel = fc::champ(porteur, corps, QStringLiteral("Téléphone"), QStringLiteral("telClient"));
   tel->setText(enTexte::champ(r, "tel"));
-  corps->addWidget(libelleGC(QStringLiteral("Détail Supplémentaire"), nullptr, porteur));
+  corps->addWidget(libelle::simple(QStringLiteral("Détail Supplémentaire"), porteur));
   auto* detail = new QPlainTextEdit(enTexte::champ(r, "email"), porteur);
   detail->setObjectName(QStringLiteral("detailClient"));
   detail->setTabChangesFocus(true);
@@ -824,17 +816,18 @@ void GestionClients::_showPaymentModal10(const Row& r, double solde) {
   QVBoxLayout* corps = nullptr;
   QDialog* d = fc::feuille(this, QStringLiteral("feuilleAjuster"), &corps);
   QWidget* porteur = corps->parentWidget();
-  auto* titre = libelleGC(QStringLiteral("Ajuster la dette antérieure — ") + enTexte::champ(r, "client"),
-                          "sous-titre", porteur);
+  auto* titre = libelle::simple(
+      QStringLiteral("Ajuster la dette antérieure — ") + enTexte::champ(r, "client"), porteur, "sous-titre");
   titre->setWordWrap(true);
   corps->addWidget(titre);
-  auto* note = libelleGC(
+  auto* note = libelle::simple(
       QStringLiteral(
           "Réservé aux dettes antérieures (backfill). Saisissez la NOUVELLE dette totale à retenir."),
-      "discret", porteur);
+      porteur, "discret");
   note->setWordWrap(true);
   corps->addWidget(note);
-  auto* actuelle = libelleGC(QStringLiteral("Dette actuelle : ") + montantCredit(solde), nullptr, porteur);
+  auto* actuelle =
+      libelle::simple(QStringLiteral("Dette actuelle : ") + montants::formatFr(solde, 2), porteur);
   actuelle->setObjectName(QStringLiteral("detteActuelle"));
   corps->addWidget(actuelle);
   QLineEdit* champ =
@@ -871,8 +864,8 @@ QCoro::Task<> GestionClients::_confirmerAjustement(QPointer<QDialog> feuille, Ro
   QPointer<GestionClients> self(this);
   const bool oui = co_await fc::confirmer(
       this, QStringLiteral("confirmerAjustement"), QStringLiteral("Confirmer l'ajustement"),
-      QStringLiteral("Ramener la dette de ") + montantCredit(solde) + QStringLiteral(" à ") +
-          montantCredit(dette) + QStringLiteral(" pour ") + enTexte::champ(r, "client") +
+      QStringLiteral("Ramener la dette de ") + montants::formatFr(solde, 2) + QStringLiteral(" à ") +
+          montants::formatFr(dette, 2) + QStringLiteral(" pour ") + enTexte::champ(r, "client") +
           QStringLiteral(" ?"),
       QStringLiteral("Non"), QStringLiteral("Oui, appliquer"), "attention");
   if (!self || !oui) co_return;
@@ -885,7 +878,7 @@ QCoro::Task<> GestionClients::_adjustClient(Row r, double dette) {
   try {
     co_await _service.ajuster(r, dette);
     if (!self) co_return;
-    const double paye = nombreGC(r, "montant_paye");
+    const double paye = lecteurNombre::champ(r, "montant_paye");
     lancerTache(_openPrintDialog1(enTexte::champ(r, "client"), dette + paye, paye, dette),
                 QStringLiteral("Bordereau"));
     _showSnack(QStringLiteral("Dette ajustée."), theme::kVertSucces);
@@ -917,7 +910,7 @@ QCoro::Task<> GestionClients::_confirmerCloture(Row r) {
       this, QStringLiteral("annulerDette"), QStringLiteral("Annuler toute la dette"),
       QStringLiteral("Annuler TOUTE la dette de ") + client +
           QStringLiteral(" (toutes les factures) ?\n\nSolde actuel : ") +
-          ClientsService::decimal(nombreGC(r, "montant_restant")) +
+          ClientsService::decimal(lecteurNombre::champ(r, "montant_restant")) +
           QStringLiteral(
               ". Cette action solde toutes les dettes d'un seul coup et ne peut pas être défaite."),
       QStringLiteral("Retour"), QStringLiteral("Annuler la dette"), "danger");

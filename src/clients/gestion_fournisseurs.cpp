@@ -24,19 +24,10 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace fc = feuillesClients;
-
-namespace {
-
-QLabel* libelleGF(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-}  // namespace
 
 GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("GestionFournisseurs"));
@@ -56,7 +47,7 @@ GestionFournisseurs::GestionFournisseurs(QWidget* parent) : QWidget(parent) {
   const cadreRegistre::Liste liste = cadreRegistre::liste(
       this,
       [](QWidget* porteur) {
-        QLabel* vide = libelleGF(QStringLiteral("Aucun fournisseur trouvé"), "discret", porteur);
+        QLabel* vide = libelle::simple(QStringLiteral("Aucun fournisseur trouvé"), porteur, "discret");
         vide->setObjectName(QStringLiteral("aucunFournisseur"));
         vide->setContentsMargins(0, 120, 0, 0);
         return vide;
@@ -155,16 +146,19 @@ QWidget* GestionFournisseurs::carte(const Row& r) {
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   const auto ou = [](const QString& v) { return v.isEmpty() ? QStringLiteral("inconnu") : v; };
-  auto* nom = libelleGF(ou(enTexte::champ(r, "nom")), nullptr, c);
+  auto* nom = libelle::simple(ou(enTexte::champ(r, "nom")), c);
   nom->setObjectName(QStringLiteral("nomFournisseur"));
   QFont f = nom->font();
   f.setBold(true);
   nom->setFont(f);
   textes->addWidget(nom);
-  textes->addWidget(libelleGF(QStringLiteral("Téléphone: ") + ou(enTexte::champ(r, "tel")), "discret", c));
-  textes->addWidget(libelleGF(QStringLiteral("Email: ") + ou(enTexte::champ(r, "email")), "discret", c));
+  textes->addWidget(
+      libelle::simple(QStringLiteral("Téléphone: ") + ou(enTexte::champ(r, "tel")), c, "discret"));
+  textes->addWidget(
+      libelle::simple(QStringLiteral("Email: ") + ou(enTexte::champ(r, "email")), c, "discret"));
   if (!enTexte::champ(r, "adresse").isEmpty())
-    textes->addWidget(libelleGF(QStringLiteral("Adresse: ") + enTexte::champ(r, "adresse"), "discret", c));
+    textes->addWidget(
+        libelle::simple(QStringLiteral("Adresse: ") + enTexte::champ(r, "adresse"), c, "discret"));
   l->addLayout(textes, 1);
   auto* menu = new QToolButton(c);
   menu->setObjectName(QStringLiteral("menuCarte"));
@@ -215,7 +209,7 @@ QDialog* GestionFournisseurs::feuille(const QString& nom, const QString& titre, 
   QVBoxLayout* corps = nullptr;
   QDialog* d = fc::feuille(this, nom, &corps);
   QWidget* porteur = corps->parentWidget();
-  corps->addWidget(libelleGF(titre, "titre", porteur));
+  corps->addWidget(libelle::simple(titre, porteur, "titre"));
   _nom = fc::champ(porteur, corps,
                    ajout ? QStringLiteral("Nom du Fournisseur *") : QStringLiteral("Nom du fournisseur *"),
                    QStringLiteral("nomFournisseur"));

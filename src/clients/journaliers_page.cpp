@@ -22,8 +22,9 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "stock/stock_service.h"
@@ -32,6 +33,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace ec = elementsCredit;
@@ -39,14 +41,8 @@ namespace ec = elementsCredit;
 const QString JournaliersPage::kCheminEnvoi = QStringLiteral("/meruva/mob/sync_journaliers.php");
 
 namespace {
-double nombreJP(const Row& r, const char* cle) {
-  bool ok = false;
-  const double v = enTexte::champ(r, cle).toDouble(&ok);
-  return ok ? v : 0;
-}
 QString deuxJP(double v) { return QString::number(v, 'f', 2); }
 QString jourJP(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString prefJP(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
 
 void notifierJP(std::initializer_list<const char*> tables) {
   for (const char* t : tables) AutoSyncService::instance().notifyWrite(QString::fromLatin1(t));
@@ -62,7 +58,7 @@ void colonnesJP(QGridLayout* g) {
 JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("JournaliersPage"));
   _debut = _fin = horloge::maintenant().date();
-  _admin = prefJP("role") == QLatin1String("Admin");
+  _admin = preference::texte("role") == QLatin1String("Admin");
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(0, 0, 0, 0);
   racine->setSpacing(0);
@@ -98,7 +94,8 @@ JournaliersPage::JournaliersPage(QWidget* parent) : QWidget(parent) {
 JournaliersPage::~JournaliersPage() = default;
 
 void JournaliersPage::_initializeDatabase() {
-  _loadJournaliers(prefJP("idm"), prefJP("idsuc"), jourJP(horloge::maintenant().date()));
+  _loadJournaliers(preference::texte("idm"), preference::texte("idsuc"),
+                   jourJP(horloge::maintenant().date()));
 }
 
 void JournaliersPage::_loadJournaliers(const QString& idm, const QString& idSuc, const QString& jour) {
@@ -132,7 +129,7 @@ void JournaliersPage::_loadJournaliersBetweenDates(const QString& idm, const QSt
 void JournaliersPage::appliquerPeriode(QDate debut, QDate fin) {
   _debut = debut;
   _fin = fin;
-  _loadJournaliersBetweenDates(prefJP("idm"), prefJP("idsuc"), debut, fin);
+  _loadJournaliersBetweenDates(preference::texte("idm"), preference::texte("idsuc"), debut, fin);
 }
 
 QCoro::Task<> JournaliersPage::_selectDates() {
@@ -160,14 +157,14 @@ void JournaliersPage::montrer() {
     l->setContentsMargins(16, 10, 8, 10);
     auto* t = new QVBoxLayout;
     t->setSpacing(2);
-    auto* titre = ec::libelle(QStringLiteral("Client: ") + enTexte::champ(r, "client"), nullptr, c);
+    auto* titre = libelle::simple(QStringLiteral("Client: ") + enTexte::champ(r, "client"), c);
     QFont f = titre->font();
     f.setBold(true);
     titre->setFont(f);
     t->addWidget(titre);
     for (const auto& [lib, cle] : {std::pair{"Facture: ", "facture"}, std::pair{"Montant: ", "montant"},
                                    std::pair{"Date: ", "date_operation"}})
-      t->addWidget(ec::libelle(QString::fromUtf8(lib) + enTexte::champ(r, cle), "discret", c));
+      t->addWidget(libelle::simple(QString::fromUtf8(lib) + enTexte::champ(r, cle), c, "discret"));
     l->addLayout(t, 1);
     auto* commande = new QToolButton(c);
     commande->setObjectName(QStringLiteral("voirCommande"));
@@ -209,11 +206,12 @@ Rows JournaliersPage::fetchVentesData(const QString& facture) {
           "SELECT id, barcode, produit, pv, qte, facture, nature, client, tot_pv, tva, remise, status "
           "FROM ventes WHERE facture = ? AND CAST(status AS TEXT) IN ('5', '0') AND idm = ? AND id_suc = ? "
           "ORDER BY id"),
-      {facture, prefJP("idm"), prefJP("idsuc")});
+      {facture, preference::texte("idm"), preference::texte("idsuc")});
 }
 
 double JournaliersPage::ligneTotal(const Row& v) {
-  return nombreJP(v, "tot_pv") + nombreJP(v, "tva") - nombreJP(v, "remise");
+  return lecteurNombre::champ(v, "tot_pv") + lecteurNombre::champ(v, "tva") -
+         lecteurNombre::champ(v, "remise");
 }
 
 QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
@@ -233,7 +231,8 @@ QDialog* JournaliersPage::_showOrderDetails(const Row& ligne) {
   d->resize(std::max(560, window()->width() - 80), std::min(520, window()->height() - 60));
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
-  auto* titre = ec::libelle(QStringLiteral("Détails de la commande - Facture: ") + facture, "sous-titre", d);
+  auto* titre =
+      libelle::simple(QStringLiteral("Détails de la commande - Facture: ") + facture, d, "sous-titre");
   titre->setWordWrap(true);
   l->addWidget(titre);
   auto* corps = new QWidget(d);
@@ -269,7 +268,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   colonnesJP(ge);
   int col = 0;
   for (const char* t : {"Produit", "Qte", "Prix", "Total", "Action"}) {
-    auto* lt = ec::libelle(QString::fromUtf8(t), nullptr, entete);
+    auto* lt = libelle::simple(QString::fromUtf8(t), entete);
     QFont f = lt->font();
     f.setBold(true);
     lt->setFont(f);
@@ -288,14 +287,14 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   double sommeQte = 0, sommeTotal = 0;
   int ligne = 0;
   for (const Row& v : ventes) {
-    const double qte = nombreJP(v, "qte"), total = ligneTotal(v);
+    const double qte = lecteurNombre::champ(v, "qte"), total = ligneTotal(v);
     sommeQte += qte;
     sommeTotal += total;
     const QString produit = enTexte::champ(v, "produit");
-    g->addWidget(ec::libelle(produit, nullptr, grille), ligne, 0);
-    g->addWidget(ec::libelle(deuxJP(qte), nullptr, grille), ligne, 1);
-    g->addWidget(ec::libelle(montants::formatFr(nombreJP(v, "pv")), nullptr, grille), ligne, 2);
-    g->addWidget(ec::libelle(montants::formatFr(total), nullptr, grille), ligne, 3);
+    g->addWidget(libelle::simple(produit, grille), ligne, 0);
+    g->addWidget(libelle::simple(deuxJP(qte), grille), ligne, 1);
+    g->addWidget(libelle::simple(montants::formatFr(lecteurNombre::champ(v, "pv")), grille), ligne, 2);
+    g->addWidget(libelle::simple(montants::formatFr(total), grille), ligne, 3);
     auto* suppr = new QToolButton(grille);
     suppr->setObjectName(QStringLiteral("supprimerLigne"));
     suppr->setText(QStringLiteral("🗑"));
@@ -326,7 +325,7 @@ void JournaliersPage::remplirCommande(QDialog* d, const QString& facture, const 
   const QStringList pieds{QStringLiteral("TOTAUX:"), deuxJP(sommeQte), QString(),
                           montants::formatFr(sommeTotal), QString()};
   for (int i = 0; i < 5; ++i) {
-    auto* lt = ec::libelle(pieds[i], nullptr, pied);
+    auto* lt = libelle::simple(pieds[i], pied);
     lt->setObjectName(QStringLiteral("total%1").arg(i));
     QFont f = lt->font();
     f.setBold(true);
@@ -350,7 +349,7 @@ QCoro::Task<> JournaliersPage::_confirmDeleteVente(Row vente, QString facture, Q
 QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer<QDialog> dialogue) {
   QPointer<JournaliersPage> self(this);
   if (!_admin) co_return;
-  const QString idm = prefJP("idm"), suc = prefJP("idsuc");
+  const QString idm = preference::texte("idm"), suc = preference::texte("idsuc");
   const QString produit = enTexte::champ(vente, "produit");
   try {
     co_await DatabaseService::instance().database();
@@ -360,9 +359,9 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
     const QString client = enTexte::champ(vente, "client");
     double montant = 0;
     if (vente.value(QStringLiteral("tot_pv")).isNull())
-      montant = nombreJP(vente, "qte") * nombreJP(vente, "pv");
+      montant = lecteurNombre::champ(vente, "qte") * lecteurNombre::champ(vente, "pv");
     else
-      montant = nombreJP(vente, "tot_pv");
+      montant = lecteurNombre::champ(vente, "tot_pv");
     const bool stock = nature != QLatin1String("Service") && !barcode.isEmpty();
     const bool retiree = DatabaseService::instance().transaction([&](Executor& tx) {
       // Already gone (removed from another dialog): nothing to lower twice.
@@ -438,7 +437,7 @@ QCoro::Task<> JournaliersPage::_deleteVente(Row vente, QString facture, QPointer
 
 QCoro::Task<> JournaliersPage::envoiJournaliers() {
   QPointer<JournaliersPage> self(this);
-  const QString idm = prefJP("idm"), suc = prefJP("idsuc");
+  const QString idm = preference::texte("idm"), suc = preference::texte("idsuc");
   _envoi = true;
   _pile->setCurrentIndex(1);
   try {

@@ -22,6 +22,7 @@
 #include "core/erreur.h"
 #include "core/executor.h"
 #include "core/horloge.h"
+#include "core/montants.h"
 #include "core/preferences_store.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
@@ -102,7 +103,7 @@ QMap<QString, double> totaux(const Rows& rows, const QString& deviseAppareil) {
   return t;
 }
 
-QString montant(double v) { return rapportsClients::montantFr(v); }
+QString montant(double v) { return montants::formatFr(v); }
 
 QByteArray pdf(const EntetePdf& e, const Rows& rows, const QMap<QString, double>& totaux) {
   rapportsClients::Cadre c{e.entreprise, e.nomSuccursale, QStringLiteral("Rapport des ventes par client")};

@@ -7,6 +7,7 @@
 #include "clients/credit_service.h"
 #include "core/en_texte.h"
 #include "core/executor.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "rapports/rapport_pdf.h"
@@ -14,11 +15,11 @@
 namespace rapportsClients {
 namespace {
 
-double montantRC(const Row& r, const char* cle) { return nombre(r.value(QLatin1String(cle))); }
-
 QString maintenantTexte(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
-QString totalDevise(double v, const QString& devise) { return montantFr(v) + QLatin1Char(' ') + devise; }
+QString totalDevise(double v, const QString& devise) {
+  return montants::formatFr(v) + QLatin1Char(' ') + devise;
+}
 
 }  // namespace
 
@@ -36,8 +37,6 @@ QByteArray produire(const Cadre& c, int* pages) {
   if (pages) *pages = doc->nombrePages();
   return pdf;
 }
-
-QString montantFr(double v) { return montants::formatFr(v); }
 
 double nombre(const QVariant& v) { return CreditService::nombre(v); }
 
@@ -74,7 +73,7 @@ QHash<QString, double> caAnnee(Executor& db, const QString& idm, int annee) {
                      "AND date_operation >= ? AND date_operation < ? GROUP BY client"),
       {idm, QStringLiteral("%1-01-01").arg(annee), QStringLiteral("%1-01-01").arg(annee + 1)});
   QHash<QString, double> ca;
-  for (const Row& r : rows) ca.insert(enTexte::champ(r, "client"), montantRC(r, "ca"));
+  for (const Row& r : rows) ca.insert(enTexte::champ(r, "client"), lecteurNombre::champ(r, "ca"));
   return ca;
 }
 
@@ -120,7 +119,7 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
     if (e.avecCA) {
       const double v = ca.value(enTexte::champ(r, "client"));
       total += v;
-      l << montantFr(v);
+      l << montants::formatFr(v);
     }
     c.lignes.append(l);
   }
@@ -130,7 +129,9 @@ Liste listeClients(const EnteteListe& e, Rows clients, const QHash<QString, doub
 }
 
 Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, double>& ca) {
-  const auto solde = [](const Row& r) { return montantRC(r, "montant") - montantRC(r, "montant_paye"); };
+  const auto solde = [](const Row& r) {
+    return lecteurNombre::champ(r, "montant") - lecteurNombre::champ(r, "montant_paye");
+  };
   clients.erase(std::remove_if(clients.begin(), clients.end(),
                                [&](const Row& r) { return montants::centimes(solde(r)) <= 0; }),
                 clients.end());
@@ -146,20 +147,16 @@ Liste clientsAvecDette(const EnteteListe& e, Rows clients, const QHash<QString, 
   double tm = 0, tp = 0, ts = 0, tca = 0;
   for (int i = 0; i < clients.size(); ++i) {
     const Row& r = clients[i];
-    const double m = montantRC(r, "montant"), p = montantRC(r, "montant_paye");
+    const double m = lecteurNombre::champ(r, "montant"), p = lecteurNombre::champ(r, "montant_paye");
     tm += m;
     tp += p;
     ts += m - p;
-    QStringList l{QString::number(i + 1),
-                  enTexte::champ(r, "client"),
-                  enTexte::champ(r, "tel"),
-                  montantFr(m),
-                  montantFr(p),
-                  montantFr(m - p)};
+    QStringList l{QString::number(i + 1), enTexte::champ(r, "client"), enTexte::champ(r, "tel"),
+                  montants::formatFr(m),  montants::formatFr(p),       montants::formatFr(m - p)};
     if (e.avecCA) {
       const double v = ca.value(enTexte::champ(r, "client"));
       tca += v;
-      l << montantFr(v);
+      l << montants::formatFr(v);
     }
     c.lignes.append(l);
   }
@@ -195,12 +192,13 @@ Liste clientsALivrer(const EnteteListe& e, Rows clients, const QDate& debut, con
   double tm = 0, tp = 0;
   for (int i = 0; i < clients.size(); ++i) {
     const Row& r = clients[i];
-    const double m = montantRC(r, "montant"), p = montantRC(r, "montant_paye");
+    const double m = lecteurNombre::champ(r, "montant"), p = lecteurNombre::champ(r, "montant_paye");
     tm += m;
     tp += p;
     c.lignes.append({QString::number(i + 1), enTexte::champ(r, "client"), enTexte::champ(r, "tel"),
                      enTexte::champ(r, "description"), enTexte::champ(r, "date_depot"),
-                     enTexte::champ(r, "date_retrait"), montantFr(m), montantFr(p), montantFr(m - p)});
+                     enTexte::champ(r, "date_retrait"), montants::formatFr(m), montants::formatFr(p),
+                     montants::formatFr(m - p)});
   }
   c.totaux = {{QStringLiteral("Montant total"), totalDevise(tm, e.devise)},
               {QStringLiteral("Total payé"), totalDevise(tp, e.devise)},
@@ -294,7 +292,7 @@ QList<LigneSource> sourcesLocales(Executor& db, const QString& idm, const QStrin
   }
   QList<LigneSource> sources;
   for (const Row& r : db.rawQuery(sql, args))
-    sources.append({enTexte::champ(r, "client"), enTexte::champ(r, "dv"), montantRC(r, "t")});
+    sources.append({enTexte::champ(r, "client"), enTexte::champ(r, "dv"), lecteurNombre::champ(r, "t")});
   return sources;
 }
 
@@ -382,18 +380,19 @@ Cadre cadreCA(const EnteteCA& e, const RapportCA& r) {
       for (const auto& [d, m] : l.amounts)
         if (d == dv) v = m;
       parDevise[dv] += v;
-      cellules << (v == 0 ? QStringLiteral("-") : montantFr(v));
+      cellules << (v == 0 ? QStringLiteral("-") : montants::formatFr(v));
     }
-    cellules << montantFr(l.total_conv) << montantFr(l.remise);
+    cellules << montants::formatFr(l.total_conv) << montants::formatFr(l.remise);
     totalConv += l.total_conv;
     totalRemise += l.remise;
     c.lignes.append(cellules);
   }
-  for (const QString& dv : r.devises) c.totaux.append({dv, montantFr(parDevise.value(dv))});
-  c.totaux.append({QStringLiteral("Total général (") + e.devise + QLatin1Char(')'), montantFr(totalConv)});
+  for (const QString& dv : r.devises) c.totaux.append({dv, montants::formatFr(parDevise.value(dv))});
+  c.totaux.append(
+      {QStringLiteral("Total général (") + e.devise + QLatin1Char(')'), montants::formatFr(totalConv)});
   c.totaux.append({QStringLiteral("Remise ") + QString::number(std::round(e.pourcentage), 'f', 0) +
                        QStringLiteral("% (") + e.devise + QLatin1Char(')'),
-                   montantFr(totalRemise)});
+                   montants::formatFr(totalRemise)});
   return c;
 }
 
@@ -468,8 +467,8 @@ QList<LigneFidelite> grouperFidelite(const Rows& rows, const ReglagesFidelite& r
       it = index.insert(nom, int(lignes.size()));
       lignes.append(LigneFidelite{nom});
     }
-    lignes[*it].cumul += montantRC(r, "pts_cumul");
-    lignes[*it].utilise += montantRC(r, "pts_utilise");
+    lignes[*it].cumul += lecteurNombre::champ(r, "pts_cumul");
+    lignes[*it].utilise += lecteurNombre::champ(r, "pts_utilise");
   }
   for (LigneFidelite& l : lignes) {
     l.restant = std::max(0.0, l.cumul - l.utilise);
@@ -488,7 +487,7 @@ Cadre cadreFideliteClient(const QString& entreprise, const QString& nomSuccursal
       (entree ? QStringLiteral("Historique Cumul Points") : QStringLiteral("Historique Utilisation Points")) +
           QStringLiteral(" — ") + client};
   double total = 0;
-  for (const Row& r : lignes) total += montantRC(r, "point");
+  for (const Row& r : lignes) total += lecteurNombre::champ(r, "point");
   c.infos = {{QStringLiteral("Client"), client},
              {QStringLiteral("Agent"), agent},
              {QStringLiteral("Date"), maintenantTexte(maintenant)}};
@@ -496,7 +495,7 @@ Cadre cadreFideliteClient(const QString& entreprise, const QString& nomSuccursal
     c.infos.append({QStringLiteral("Période"), debut->toString(QStringLiteral("dd/MM/yyyy")) +
                                                    QStringLiteral("  -  ") +
                                                    fin->toString(QStringLiteral("dd/MM/yyyy"))});
-  c.infos.append({QStringLiteral("Total points"), montantFr(total)});
+  c.infos.append({QStringLiteral("Total points"), montants::formatFr(total)});
   c.colonnes = {{QStringLiteral("#"), false, 0.4},
                 {QStringLiteral("Date"), false, 1.2},
                 {QStringLiteral("Facture"), false, 1.6},
@@ -506,12 +505,12 @@ Cadre cadreFideliteClient(const QString& entreprise, const QString& nomSuccursal
     const Row& r = lignes[i];
     c.lignes.append({QString::number(i + 1), enTexte::champ(r, "date_operation"),
                      enTexte::champ(r, "facture"), enTexte::champ(r, "user"),
-                     montantFr(montantRC(r, "point"))});
+                     montants::formatFr(lecteurNombre::champ(r, "point"))});
   }
   c.totaux = {
       {QStringLiteral("Enregistrements"), QString::number(lignes.size())},
       {QStringLiteral("Total points ") + (entree ? QStringLiteral("cumulés") : QStringLiteral("utilisés")),
-       montantFr(total)}};
+       montants::formatFr(total)}};
   return c;
 }
 
@@ -535,13 +534,14 @@ Cadre cadreFideliteGlobal(const QString& entreprise, const QString& nomSuccursal
     tu += l.utilise;
     tr += l.restant;
     te += l.equivalent;
-    c.lignes.append({QString::number(i + 1), l.client, montantFr(l.cumul), montantFr(l.utilise),
-                     montantFr(l.restant), montantFr(l.equivalent) + QLatin1Char(' ') + devise});
+    c.lignes.append({QString::number(i + 1), l.client, montants::formatFr(l.cumul),
+                     montants::formatFr(l.utilise), montants::formatFr(l.restant),
+                     montants::formatFr(l.equivalent) + QLatin1Char(' ') + devise});
   }
-  c.totaux = {{QStringLiteral("Total cumulés"), montantFr(tc)},
-              {QStringLiteral("Total utilisés"), montantFr(tu)},
-              {QStringLiteral("Total restants"), montantFr(tr)},
-              {QStringLiteral("Équivalent total"), montantFr(te) + QLatin1Char(' ') + devise}};
+  c.totaux = {{QStringLiteral("Total cumulés"), montants::formatFr(tc)},
+              {QStringLiteral("Total utilisés"), montants::formatFr(tu)},
+              {QStringLiteral("Total restants"), montants::formatFr(tr)},
+              {QStringLiteral("Équivalent total"), montants::formatFr(te) + QLatin1Char(' ') + devise}};
   return c;
 }
 

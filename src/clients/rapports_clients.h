@@ -44,7 +44,6 @@ struct Cadre {
 QByteArray produire(const Cadre& cadre, int* pages = nullptr);
 
 // "#,##0.00" in French: every amount of these reports.
-QString montantFr(double v);
 
 // ---- customer lists ----
 

@@ -33,6 +33,7 @@
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
 #include "ui/lecteur_son.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "vente/service_produit_en_attente.h"
@@ -41,14 +42,6 @@ namespace fc = feuillesClients;
 namespace rc = rapportsClients;
 
 namespace {
-
-QLabel* libelleRGC(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // A read-only date field: shows its day as "yyyy-MM-dd", or its label while none is chosen.
 QPushButton* champDateRGC(QWidget* parent, const QString& nom, const QString& libelle,
@@ -93,7 +86,7 @@ QDialog* feuilleSuccursalesRGC(QWidget* ecran, const QList<QPair<QString, QStrin
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(ecran, QStringLiteral("choixSuccursale"), &corps);
   QWidget* porteur = corps->parentWidget();
-  auto* titre = libelleRGC(QStringLiteral("Choisir une succursale"), "titre", porteur);
+  auto* titre = libelle::enveloppe(QStringLiteral("Choisir une succursale"), porteur, "titre");
   corps->addWidget(titre);
   const auto ligne = [&](const QString& icone, const QString& texte, const QString& sous, const QString& id,
                          const QString& nom) {
@@ -305,7 +298,7 @@ RapportsGestionClients::_selectDateRange() {
   d->setWindowTitle(QStringLiteral("Sélectionnez une période"));
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
-  l->addWidget(libelleRGC(QStringLiteral("Sélectionnez une période"), "titre", d));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Sélectionnez une période"), d, "titre"));
   auto debut = std::make_shared<std::optional<QDate>>(), fin = std::make_shared<std::optional<QDate>>();
   const QDate min(2020, 1, 1), max(3100, 1, 1);
   auto* cd = champDateRGC(d, QStringLiteral("dateDebut"), QStringLiteral("Date de début"), debut, min, max);
@@ -359,8 +352,9 @@ void RapportsGestionClients::_openCaReportDialog(const QString& idSuc) {
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(_ecran, QStringLiteral("rapportCA"), &corps);
   QWidget* porteur = corps->parentWidget();
-  corps->addWidget(libelleRGC(QStringLiteral("Rapport Chiffre d'Affaire par Client"), "titre", porteur));
-  auto* puce = libelleRGC(QStringLiteral("🏪  Succursale: ") + _sucLabel(idSuc), "puce", porteur);
+  corps->addWidget(
+      libelle::enveloppe(QStringLiteral("Rapport Chiffre d'Affaire par Client"), porteur, "titre"));
+  auto* puce = libelle::enveloppe(QStringLiteral("🏪  Succursale: ") + _sucLabel(idSuc), porteur, "puce");
   puce->setObjectName(QStringLiteral("succursaleCA"));
   corps->addWidget(puce, 0, Qt::AlignLeft);
   auto debut = std::make_shared<std::optional<QDate>>(debutCA),
@@ -400,15 +394,15 @@ QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QStr
   d->setMinimumWidth(400);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 16);
-  l->addWidget(libelleRGC(QStringLiteral("Remise / récompense"), "titre", d));
-  auto* texte =
-      libelleRGC(QStringLiteral("Le CA de chaque client est converti en ") + devise +
-                     QStringLiteral(" (taux ") + QString::number(taux, 'f', 0) +
-                     QStringLiteral("), puis on applique le % ci-dessous pour calculer sa récompense."),
-                 nullptr, d);
+  l->addWidget(libelle::enveloppe(QStringLiteral("Remise / récompense"), d, "titre"));
+  auto* texte = libelle::enveloppe(
+      QStringLiteral("Le CA de chaque client est converti en ") + devise + QStringLiteral(" (taux ") +
+          QString::number(taux, 'f', 0) +
+          QStringLiteral("), puis on applique le % ci-dessous pour calculer sa récompense."),
+      d);
   texte->setObjectName(QStringLiteral("texteRemise"));
   l->addWidget(texte);
-  l->addWidget(libelleRGC(QStringLiteral("Pourcentage"), nullptr, d));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Pourcentage"), d));
   auto* ligne = new QHBoxLayout;
   auto* champ = new QLineEdit(d);
   champ->setObjectName(QStringLiteral("pourcentage"));
@@ -420,7 +414,7 @@ QCoro::Task<std::optional<double>> RapportsGestionClients::_promptRemisePct(QStr
     champ->setText(t);
   }
   ligne->addWidget(champ, 1);
-  ligne->addWidget(libelleRGC(QStringLiteral("%"), nullptr, d));
+  ligne->addWidget(libelle::enveloppe(QStringLiteral("%"), d));
   l->addLayout(ligne);
   auto* boutons = new QHBoxLayout;
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);
@@ -597,17 +591,18 @@ class HistoriqueFideliteFeuille : public QObject {
     setParent(_feuille);
     QWidget* p = corps->parentWidget();
     auto* entete = new QHBoxLayout;
-    auto* avatar = libelleRGC(_nom.isEmpty() ? QStringLiteral("?") : _nom.left(1).toUpper(), "avatar", p);
+    auto* avatar =
+        libelle::enveloppe(_nom.isEmpty() ? QStringLiteral("?") : _nom.left(1).toUpper(), p, "avatar");
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(40, 40);
     entete->addWidget(avatar);
     auto* ident = new QVBoxLayout;
-    auto* nom = libelleRGC(_nom, "titre", p);
+    auto* nom = libelle::enveloppe(_nom, p, "titre");
     ident->addWidget(nom);
     if (!enTexte::champ(_client, "tel").isEmpty())
-      ident->addWidget(libelleRGC(enTexte::champ(_client, "tel"), "petit", p));
+      ident->addWidget(libelle::enveloppe(enTexte::champ(_client, "tel"), p, "petit"));
     entete->addLayout(ident, 1);
-    entete->addWidget(libelleRGC(QStringLiteral("Historique Fidélité"), "discret", p));
+    entete->addWidget(libelle::enveloppe(QStringLiteral("Historique Fidélité"), p, "discret"));
     corps->addLayout(entete);
 
     auto* resume = new QFrame(p);
@@ -616,8 +611,8 @@ class HistoriqueFideliteFeuille : public QObject {
     const char* titres[] = {"Cumulés", "Utilisés", "Solde", "Équiv."};
     const char* noms[] = {"cumules", "utilises", "solde", "equivalent"};
     for (int i = 0; i < 4; ++i) {
-      lr->addWidget(libelleRGC(QString::fromUtf8(titres[i]), "petit", resume), 0, i, Qt::AlignCenter);
-      _chiffres[i] = libelleRGC(QString(), "montant", resume);
+      lr->addWidget(libelle::enveloppe(QString::fromUtf8(titres[i]), resume, "petit"), 0, i, Qt::AlignCenter);
+      _chiffres[i] = libelle::enveloppe(QString(), resume, "montant");
       _chiffres[i]->setObjectName(QString::fromLatin1(noms[i]));
       _chiffres[i]->setAlignment(Qt::AlignCenter);
       lr->addWidget(_chiffres[i], 1, i, Qt::AlignCenter);
@@ -704,10 +699,10 @@ class HistoriqueFideliteFeuille : public QObject {
     for (const Row& r : _listes[0]) cumul += rc::nombre(r.value(QStringLiteral("point")));
     for (const Row& r : _listes[1]) utilise += rc::nombre(r.value(QStringLiteral("point")));
     const double solde = std::max(0.0, cumul - utilise);
-    _chiffres[0]->setText(rc::montantFr(cumul));
-    _chiffres[1]->setText(rc::montantFr(utilise));
-    _chiffres[2]->setText(rc::montantFr(solde));
-    _chiffres[3]->setText(rc::montantFr(rc::computeEquiv(solde, _reglages)) + QLatin1Char('\n') +
+    _chiffres[0]->setText(montants::formatFr(cumul));
+    _chiffres[1]->setText(montants::formatFr(utilise));
+    _chiffres[2]->setText(montants::formatFr(solde));
+    _chiffres[3]->setText(montants::formatFr(rc::computeEquiv(solde, _reglages)) + QLatin1Char('\n') +
                           _reglages.devise);
     _onglets->setTabText(0,
                          QStringLiteral("Cumul (") + QString::number(_listes[0].size()) + QLatin1Char(')'));
@@ -739,7 +734,7 @@ class HistoriqueFideliteFeuille : public QObject {
                      [this, i] { lancerTache(_exportPdf(i), QStringLiteral("PDF fidélité")); });
     l->addWidget(pdf, 0, Qt::AlignRight);
     if (_affiches[i].isEmpty()) {
-      auto* vide = libelleRGC(QStringLiteral("📥\nAucun enregistrement"), "discret", page);
+      auto* vide = libelle::enveloppe(QStringLiteral("📥\nAucun enregistrement"), page, "discret");
       vide->setObjectName(QStringLiteral("aucunEnregistrement"));
       vide->setAlignment(Qt::AlignCenter);
       l->addWidget(vide);
@@ -750,17 +745,17 @@ class HistoriqueFideliteFeuille : public QObject {
       ligne->setObjectName(QStringLiteral("ligneFidelite"));
       ligne->setProperty("role", "carte");
       auto* h = new QHBoxLayout(ligne);
-      h->addWidget(libelleRGC(i == 0 ? QStringLiteral("⊕") : QStringLiteral("⊖"),
-                              i == 0 ? "info" : "attention", ligne));
+      h->addWidget(libelle::enveloppe(i == 0 ? QStringLiteral("⊕") : QStringLiteral("⊖"), ligne,
+                                      i == 0 ? "info" : "attention"));
       auto* v = new QVBoxLayout;
-      v->addWidget(
-          libelleRGC(rc::montantFr(rc::nombre(r.value(QStringLiteral("point")))) + QStringLiteral(" pts"),
-                     "gras", ligne));
+      v->addWidget(libelle::enveloppe(
+          montants::formatFr(rc::nombre(r.value(QStringLiteral("point")))) + QStringLiteral(" pts"), ligne,
+          "gras"));
       QString sous = enTexte::champ(r, "date_operation");
       const QString facture = enTexte::champ(r, "facture");
       if (!facture.isEmpty() && facture != QLatin1String("inconnu"))
         sous += QStringLiteral("\nFacture: ") + facture;
-      v->addWidget(libelleRGC(sous, "petit", ligne));
+      v->addWidget(libelle::enveloppe(sous, ligne, "petit"));
       h->addLayout(v, 1);
       if (admin) {
         auto* supprimer = new QPushButton(QStringLiteral("🗑"), ligne);
@@ -834,8 +829,8 @@ void RapportsGestionClients::_openRapportFideliteDialog() {
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(_ecran, QStringLiteral("rapportFidelite"), &corps);
   QWidget* porteur = corps->parentWidget();
-  corps->addWidget(libelleRGC(QStringLiteral("Rapport Fidélité Clients"), "titre", porteur));
-  corps->addWidget(libelleRGC(QStringLiteral("Sélectionnez une période"), "discret", porteur));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Rapport Fidélité Clients"), porteur, "titre"));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Sélectionnez une période"), porteur, "discret"));
   auto debut = std::make_shared<std::optional<QDate>>(), fin = std::make_shared<std::optional<QDate>>();
   const QDate min(2000, 1, 1), max(2100, 1, 1);
   auto* dates = new QHBoxLayout;
@@ -921,8 +916,8 @@ void RapportsGestionClients::_showSouscrireClientModal(const QString& client, co
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(_ecran, QStringLiteral("souscrireClient"), &corps);
   QWidget* p = corps->parentWidget();
-  corps->addWidget(libelleRGC(QStringLiteral("Souscrire un client"), "titre", p));
-  corps->addWidget(libelleRGC(client + QStringLiteral(" - ") + tel, "discret", p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Souscrire un client"), p, "titre"));
+  corps->addWidget(libelle::enveloppe(client + QStringLiteral(" - ") + tel, p, "discret"));
   auto* formule = fc::champ(p, corps, QStringLiteral("Formule"), QStringLiteral("formule"));
   formule->setReadOnly(true);
   formule->setPlaceholderText(QStringLiteral("▾"));
@@ -932,7 +927,7 @@ void RapportsGestionClients::_showSouscrireClientModal(const QString& client, co
   fc::champ(p, corps, QStringLiteral("Devise"), QStringLiteral("devise"))->setReadOnly(true);
   fc::champ(p, corps, QStringLiteral("Fréquence"), QStringLiteral("frequence"))->setReadOnly(true);
   auto date = std::make_shared<std::optional<QDate>>();
-  corps->addWidget(libelleRGC(QStringLiteral("Date premier paiement"), nullptr, p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Date premier paiement"), p));
   corps->addWidget(champDateRGC(p, QStringLiteral("datePremier"), QStringLiteral("Date premier paiement"),
                                 date, QDate(2000, 1, 1), QDate(2101, 1, 1)));
   auto* fois = fc::champ(p, corps, QStringLiteral("Nombre de fois"), QStringLiteral("nombreFois"));
@@ -984,7 +979,7 @@ QCoro::Task<> RapportsGestionClients::_showFormules(QPointer<QDialog> feuille, Q
   QVBoxLayout* corps = nullptr;
   QPointer<QDialog> d = fc::feuille(_ecran, QStringLiteral("choixFormule"), &corps);
   QWidget* p = corps->parentWidget();
-  corps->addWidget(libelleRGC(QStringLiteral("Choisir une formule"), "titre", p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Choisir une formule"), p, "titre"));
   for (int i = 0; i < formules.size(); ++i) {
     const Row f = formules[i];
     const QString devise = enTexte::champ(f, "devise").isNull() || f.value(QStringLiteral("devise")).isNull()
@@ -1045,14 +1040,14 @@ void RapportsGestionClients::_showSouscrireClientModalPaiement(const Row& r) {
   QPointer<QDialog> d = fc::feuille(_ecran, QStringLiteral("paiementAbonnement"), &corps);
   QWidget* p = corps->parentWidget();
   const double prix = rc::nombre(r.value(QStringLiteral("prix_loyer")));
-  corps->addWidget(libelleRGC(QStringLiteral("Paiement Abonnement"), "titre", p));
-  corps->addWidget(libelleRGC(
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Paiement Abonnement"), p, "titre"));
+  corps->addWidget(libelle::enveloppe(
       enTexte::champ(r, "client") + QStringLiteral(" - ") + enTexte::champ(r, "tel") + QLatin1Char('\n') +
           enTexte::champ(r, "description_garantie") + QStringLiteral(" - ") + montants::formatFr(prix) +
           enTexte::champ(r, "bien") + QLatin1Char('\n') + enTexte::champ(r, "frequence"),
-      "discret", p));
+      p, "discret"));
   auto date = std::make_shared<std::optional<QDate>>();
-  corps->addWidget(libelleRGC(QStringLiteral("Date de paiement"), nullptr, p));
+  corps->addWidget(libelle::enveloppe(QStringLiteral("Date de paiement"), p));
   corps->addWidget(champDateRGC(p, QStringLiteral("datePaiement"), QStringLiteral("Date de paiement"), date,
                                 QDate(2000, 1, 1), QDate(2101, 1, 1)));
   auto* nombre = fc::champ(

@@ -19,6 +19,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/approvision_caisse_sheet.h"
@@ -70,8 +71,8 @@ class DelegueEntreeACP : public QStyledItemDelegate {
     gras.setPointSizeF(o.font.pointSizeF() + 1);
     const QRectF haut = cadre.adjusted(14, 10, -14, 0);
     const QVariant libelle = r.value(QStringLiteral("libelle"));
-    const QString montant = montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) +
-                            QLatin1Char(' ') + enTexte::champ(r, "devise");
+    const QString montant = montants::formatFr(lecteurNombre::champ(r, "montant"), 2) + QLatin1Char(' ') +
+                            enTexte::champ(r, "devise");
     p->setFont(gras);
     const QFontMetricsF fg(gras);
     const double wMontant = fg.horizontalAdvance(montant);

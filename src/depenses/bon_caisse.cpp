@@ -11,6 +11,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "impression/document_pdf.h"
@@ -167,7 +168,8 @@ BonCaisse avecEntete() {
 }
 
 QString montantDevise(const QVariant& montant, const QVariant& devise) {
-  return montants::formatFr(montant.toDouble(), 2) + QLatin1Char(' ') + enTexte::valeur(devise);
+  return montants::formatFr(lecteurNombre::valeur(montant).value_or(0), 2) + QLatin1Char(' ') +
+         enTexte::valeur(devise);
 }
 
 BonCaisse _buildBonDeSortieContent(const Row& d) {

@@ -98,7 +98,7 @@ double totalDepenses(const QString& iuCommande) {
   const Rows r = DatabaseService::instance().rawQuery(
       QStringLiteral("SELECT COALESCE(SUM(montant), 0) AS total FROM depenses WHERE ") + kConditionCP,
       argumentsCP(iuCommande));
-  return r.isEmpty() ? 0 : r.first().value(QStringLiteral("total")).toDouble();
+  return r.isEmpty() ? 0 : lecteurNombre::champ(r.first(), "total");
 }
 
 Rows depenses(const QString& iuCommande) {

@@ -14,6 +14,7 @@
 
 #include "core/database_service.h"
 #include "core/en_texte.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/ecran_depenses_commun.h"
@@ -21,6 +22,7 @@
 #include "ui/bouton_ajouter.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -55,7 +57,7 @@ GererCommandesPage::GererCommandesPage(const QVariantMap& args, QWidget* parent)
   });
 
   _pile = new QStackedWidget(this);
-  auto* vide = edc::etiquette(QStringLiteral("Aucune commande enregistrée"), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucune commande enregistrée"), _pile, "discret");
   vide->setObjectName(QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -113,7 +115,7 @@ QWidget* GererCommandesPage::carte(const CommandePalette& c) {
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(14, 10, 14, 10);
   l->setSpacing(4);
-  auto* description = edc::etiquette(c.description, w);
+  auto* description = libelle::simple(c.description, w);
   description->setObjectName(QStringLiteral("description"));
   description->setWordWrap(true);
   QFont fd = description->font();
@@ -121,8 +123,8 @@ QWidget* GererCommandesPage::carte(const CommandePalette& c) {
   fd.setPointSizeF(14);
   description->setFont(fd);
   l->addWidget(description);
-  l->addWidget(edc::etiquette(QStringLiteral("Client: ") + c.client, w, "discret"));
-  auto* total = edc::etiquette(QStringLiteral("Total: ") + totalCPP(c.iu), w);
+  l->addWidget(libelle::simple(QStringLiteral("Client: ") + c.client, w, "discret"));
+  auto* total = libelle::simple(QStringLiteral("Total: ") + totalCPP(c.iu), w);
   total->setObjectName(QStringLiteral("total"));
   QFont ft = total->font();
   ft.setBold(true);
@@ -245,7 +247,7 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
                              &champs, &boutons);
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setMinimumSize(460, 360);
-  auto* total = edc::etiquette(QStringLiteral("Total: ") + totalCPP(iuCommande), d);
+  auto* total = libelle::simple(QStringLiteral("Total: ") + totalCPP(iuCommande), d);
   total->setObjectName(QStringLiteral("total"));
   QFont ft = total->font();
   ft.setBold(true);
@@ -261,16 +263,16 @@ QDialog* GererCommandesPage::_showDepensesList(const QString& iuCommande) {
     h->setContentsMargins(8, 6, 8, 6);
     auto* textes = new QVBoxLayout;
     textes->setSpacing(0);
-    auto* titre = edc::etiquette(enTexte::champ(r, "motif"), ligne);
+    auto* titre = libelle::simple(enTexte::champ(r, "motif"), ligne);
     titre->setObjectName(QStringLiteral("motif"));
     textes->addWidget(titre);
-    auto* sous = edc::etiquette(montants::formatFr(r.value(QStringLiteral("montant")).toDouble()) +
-                                    QLatin1Char(' ') + enTexte::champ(r, "devise"),
-                                ligne, "discret");
+    auto* sous = libelle::simple(montants::formatFr(lecteurNombre::champ(r, "montant")) + QLatin1Char(' ') +
+                                     enTexte::champ(r, "devise"),
+                                 ligne, "discret");
     sous->setObjectName(QStringLiteral("montant"));
     textes->addWidget(sous);
     h->addLayout(textes, 1);
-    auto* date = edc::etiquette(enTexte::champ(r, "date_operation").left(10), ligne, "discret");
+    auto* date = libelle::simple(enTexte::champ(r, "date_operation").left(10), ligne, "discret");
     date->setObjectName(QStringLiteral("date"));
     h->addWidget(date);
     auto* item = new QListWidgetItem(liste);
@@ -293,8 +295,8 @@ QCoro::Task<> GererCommandesPage::_confirmerSuppression(qint64 id) {
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->setWindowTitle(QStringLiteral("Confirmer la suppression"));
   auto* l = new QVBoxLayout(d);
-  l->addWidget(edc::etiquette(QStringLiteral("Confirmer la suppression"), d, "sous-titre"));
-  auto* m = edc::etiquette(QStringLiteral("Voulez-vous vraiment supprimer cette commande ?"), d);
+  l->addWidget(libelle::simple(QStringLiteral("Confirmer la suppression"), d, "sous-titre"));
+  auto* m = libelle::simple(QStringLiteral("Voulez-vous vraiment supprimer cette commande ?"), d);
   m->setWordWrap(true);
   l->addWidget(m);
   auto* boutons = new QHBoxLayout;

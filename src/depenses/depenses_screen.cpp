@@ -17,6 +17,7 @@
 #include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/horloge.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/taches.h"
 #include "depenses/ajout_depense_sheet.h"
@@ -333,7 +334,7 @@ QVariant DepensesScreen::donneesCarte(const Row& r, int role) {
     case RetraitsModele::ReseauRole:
       return enTexte::champ(r, "categorie");
     case RetraitsModele::MontantRole:
-      return montants::formatFr(r.value(QStringLiteral("montant")).toDouble(), 2) + QLatin1Char(' ') +
+      return montants::formatFr(lecteurNombre::champ(r, "montant"), 2) + QLatin1Char(' ') +
              enTexte::champ(r, "devise");
     case RetraitsModele::DateIuRole:
       return enTexte::champ(r, "date_operation") + QLatin1Char('\n') + enTexte::champ(r, "iu");

@@ -17,6 +17,7 @@
 #include "ui/anneau.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/voile.h"
 
@@ -41,10 +42,7 @@ class OuvreurAuClicEDC : public QObject {
 namespace ecranDepenses {
 
 QLabel* etiquette(const QString& texte, QWidget* parent, const char* role) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
+  return libelle::simple(texte, parent, role);
 }
 
 void versAccueil(QWidget* ecran) {
@@ -150,7 +148,7 @@ QDialog* dialogue(QWidget* parent, const char* nom, const QString& titre, int la
   d->setWindowTitle(titre);
   d->setMinimumWidth(largeurMin);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(etiquette(titre, d, "sous-titre"));
+  l->addWidget(libelle::simple(titre, d, "sous-titre"));
   auto* defile = new QScrollArea(d);
   defile->setWidgetResizable(true);
   defile->setFrameShape(QFrame::NoFrame);

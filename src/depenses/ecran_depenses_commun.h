@@ -21,7 +21,7 @@ class QWidget;
 // Pieces the expense list pages and their entry sheets build alike.
 namespace ecranDepenses {
 
-// Names and motives come from outside: shown as plain text, with an optional style role.
+// Kept for the callers outside this folder; new code calls libelle::simple.
 QLabel* etiquette(const QString& texte, QWidget* parent, const char* role = nullptr);
 
 // The page's column under the brand bar; the bar's back arrow goes to the dashboard, and its "⋮"

@@ -23,9 +23,9 @@ Immobilisation Immobilisation::fromMap(const Row& r) {
   i.categorie = enTexte::champ(r, "categorie");
   i.dateAcquisition = enTexte::champ(r, "date_acquisition");
   i.dureeAmortissement = r.value(QStringLiteral("duree_amortissement")).toInt();
-  i.valeurAcquisition = r.value(QStringLiteral("valeur_acquisition")).toDouble();
-  i.valeurResiduelle = r.value(QStringLiteral("valeur_residuelle")).toDouble();
-  i.amortissementAnnuel = r.value(QStringLiteral("amortissement_annuel")).toDouble();
+  i.valeurAcquisition = lecteurNombre::champ(r, "valeur_acquisition");
+  i.valeurResiduelle = lecteurNombre::champ(r, "valeur_residuelle");
+  i.amortissementAnnuel = lecteurNombre::champ(r, "amortissement_annuel");
   return i;
 }
 

@@ -28,6 +28,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/erreur_champ.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
@@ -128,7 +129,7 @@ ImmobilisationPage::ImmobilisationPage(QWidget* parent) : QWidget(parent) {
 
   col->addWidget(edc::listeDefilante(corps, QStringLiteral("listeImmobilisations"), {0, 0, 0, 72}, &_liste),
                  1);
-  _vide = edc::etiquette(QStringLiteral("Aucune immobilisation"), corps, "discret");
+  _vide = libelle::simple(QStringLiteral("Aucune immobilisation"), corps, "discret");
   _vide->setObjectName(QStringLiteral("vide"));
   _vide->setAlignment(Qt::AlignCenter);
   _vide->hide();
@@ -198,7 +199,7 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   h->setContentsMargins(14, 10, 8, 10);
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
-  auto* nom = edc::etiquette(i.nomBien, c);
+  auto* nom = libelle::simple(i.nomBien, c);
   nom->setObjectName(QStringLiteral("nomBien"));
   QFont f = nom->font();
   f.setBold(true);
@@ -206,11 +207,12 @@ QWidget* ImmobilisationPage::_buildImmobilisationCard(const Immobilisation& i) {
   nom->setFont(f);
   nom->setWordWrap(true);
   textes->addWidget(nom);
-  textes->addWidget(edc::etiquette(QStringLiteral("Catégorie: ") + i.categorie, c, "discret"));
-  textes->addWidget(edc::etiquette(QStringLiteral("Date d'acquisition: ") + i.dateAcquisition, c, "discret"));
-  textes->addWidget(edc::etiquette(
+  textes->addWidget(libelle::simple(QStringLiteral("Catégorie: ") + i.categorie, c, "discret"));
+  textes->addWidget(
+      libelle::simple(QStringLiteral("Date d'acquisition: ") + i.dateAcquisition, c, "discret"));
+  textes->addWidget(libelle::simple(
       QStringLiteral("Amortissement Annuel: ") + montants::formatFr(i.amortissementAnnuel), c, "discret"));
-  auto* valeur = edc::etiquette(
+  auto* valeur = libelle::simple(
       QStringLiteral("Valeur Comptable: ") +
           (i.calculable() ? montants::formatFr(i.calculValeurComptable()) : QStringLiteral("—")),
       c, "accent");

@@ -10,7 +10,7 @@
 #include "core/horloge.h"
 #include "core/lecteur_nombre.h"
 #include "core/montants.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "depenses/bon_caisse.h"
 #include "depenses/depense_ligne.h"
 #include "impression/blocs_pdf.h"
@@ -31,21 +31,11 @@ struct CompteEnvoiRS {
 
 namespace {
 
-QString prefRS(const char* cle) { return PreferencesStore::instance().texte(QString::fromLatin1(cle)); }
-
 QCoro::Task<QByteArray> octetsRS(QByteArray pdf) { co_return pdf; }
 // Whatever format the receipt printer asks for, the voucher stays the A4 page.
 ConstructeurPdf constructeurRS(const QByteArray& pdf) {
   return [pdf](FormatPdf) { return octetsRS(pdf); };
 }
-
-double montantRS(const Row& l) {
-  const QVariant v = l.value(QStringLiteral("montant"));
-  if (const auto n = lecteurNombre::nombreNatif(v)) return *n;
-  return lecteurNombre::lire(v.toString()).value_or(0.0);
-}
-
-QString formatRS(double v) { return montants::formatFr(v); }
 
 QString deviseTotalRS(const Row& l) {
   const QString d = enTexte::champ(l, "devise");
@@ -152,7 +142,8 @@ IssueRetrait enregistrer(const SaisieRetrait& s) {
 }
 
 int updateMissingDeviseInDepenses() {
-  const QString devise = prefRS("devise"), idm = prefRS("idm"), idSuc = prefRS("idsuc");
+  const QString devise = preference::texte("devise"), idm = preference::texte("idm"),
+                idSuc = preference::texte("idsuc");
   if (devise.isEmpty() || idm.isEmpty() || idSuc.isEmpty()) {
     qInfo().noquote() << QStringLiteral("Devise, entreprise ou succursale absente des préférences");
     return -1;
@@ -213,11 +204,11 @@ QCoro::Task<bool> _printBonDeSortie(Row ligne) {
 
 EnteteRapportRetraits enteteCourante(QDate debut, QDate fin) {
   EnteteRapportRetraits e;
-  e.entreprise = prefRS("entreprise");
-  e.succursale = prefRS("nomsuccursale");
-  e.adresse = prefRS("adresse");
-  e.telephone = prefRS("telephone");
-  e.agent = prefRS("nom");
+  e.entreprise = preference::texte("entreprise");
+  e.succursale = preference::texte("nomsuccursale");
+  e.adresse = preference::texte("adresse");
+  e.telephone = preference::texte("telephone");
+  e.agent = preference::texte("nom");
   e.dateImpression = horloge::maintenant().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   e.periode = debut.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" - ") +
               fin.toString(QStringLiteral("yyyy-MM-dd"));
@@ -239,9 +230,9 @@ QList<QPair<QString, double>> totaux(const Rows& lignes) {
     const QString dv = deviseTotalRS(l);
     auto it = std::find_if(t.begin(), t.end(), [&](const auto& p) { return p.first == dv; });
     if (it == t.end())
-      t.append({dv, montantRS(l)});
+      t.append({dv, lecteurNombre::champ(l, "montant")});
     else
-      it->second += montantRS(l);
+      it->second += lecteurNombre::champ(l, "montant");
   }
   return t;
 }
@@ -276,7 +267,8 @@ QByteArray pdfRapport(const EnteteRapportRetraits& e, const Rows& lignes, int* p
     LigneTableauRapidePdf r;
     const QVariant m = l.value(QStringLiteral("montant"));
     const QString montant =
-        (m.isNull() ? QString() : formatRS(montantRS(l))) + QLatin1Char(' ') + enTexte::champ(l, "devise");
+        (m.isNull() ? QString() : montants::formatFr(lecteurNombre::champ(l, "montant"))) + QLatin1Char(' ') +
+        enTexte::champ(l, "devise");
     r.cellules = {QString::number(++rang),
                   enTexte::champ(l, "date_operation"),
                   enTexte::champ(l, "categorie"),
@@ -287,7 +279,8 @@ QByteArray pdfRapport(const EnteteRapportRetraits& e, const Rows& lignes, int* p
   }
   for (const auto& [dv, somme] : sommes) {
     LigneTableauRapidePdf r;
-    r.cellules = {QString(), QString(), QString(), QStringLiteral("Total ") + dv, formatRS(somme), QString()};
+    r.cellules = {QString(), QString(), QString(), QStringLiteral("Total ") + dv, montants::formatFr(somme),
+                  QString()};
     r.police = 1;
     t.append(std::move(r));
   }

@@ -18,18 +18,12 @@
 #include "depenses/elements_depenses.h"
 #include "ui/anneau.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
 namespace ed = elementsDepenses;
 
 namespace {
-
-QLabel* etiquetteSCS(const QString& texte, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 Rows soldesVivantsSCS(const QString& idm, const QString& idsuc) {
   return DatabaseService::instance().rawQuery(
@@ -72,7 +66,7 @@ SoldeCaisseScreen::SoldeCaisseScreen(QWidget* parent) : QWidget(parent) {
   auto* la = new QVBoxLayout(attente);
   la->addWidget(new Anneau(36, attente), 0, Qt::AlignCenter);
   _pile->addWidget(attente);
-  auto* vide = etiquetteSCS(QStringLiteral("Aucun enregistrement trouvé"), _pile, "discret");
+  auto* vide = libelle::simple(QStringLiteral("Aucun enregistrement trouvé"), _pile, "discret");
   vide->setObjectName(QStringLiteral("vide"));
   vide->setAlignment(Qt::AlignCenter);
   _pile->addWidget(vide);
@@ -136,18 +130,18 @@ QWidget* SoldeCaisseScreen::carte(const Row& r) {
   c->setProperty("role", "carte");
   auto* g = new QGridLayout(c);
   g->setContentsMargins(14, 10, 14, 10);
-  auto* montant = etiquetteSCS(approvisionCaisse::montantBrut(r.value(QStringLiteral("montant"))) +
-                                   QLatin1Char(' ') + enTexte::champ(r, "devise"),
-                               c, "lien");
+  auto* montant = libelle::simple(approvisionCaisse::montantBrut(r.value(QStringLiteral("montant"))) +
+                                      QLatin1Char(' ') + enTexte::champ(r, "devise"),
+                                  c, "lien");
   montant->setObjectName(QStringLiteral("montant"));
   QFont f = montant->font();
   f.setBold(true);
   f.setPointSizeF(14);
   montant->setFont(f);
   g->addWidget(montant, 0, 0);
-  g->addWidget(etiquetteSCS(enTexte::champ(r, "date_operation"), c, "discret"), 0, 1, Qt::AlignRight);
-  g->addWidget(etiquetteSCS(QStringLiteral("Caissier: ") + enTexte::champ(r, "caisse"), c), 1, 0);
-  g->addWidget(etiquetteSCS(QStringLiteral("N° Bon: ") + enTexte::champ(r, "iu"), c), 2, 0);
+  g->addWidget(libelle::simple(enTexte::champ(r, "date_operation"), c, "discret"), 0, 1, Qt::AlignRight);
+  g->addWidget(libelle::simple(QStringLiteral("Caissier: ") + enTexte::champ(r, "caisse"), c), 1, 0);
+  g->addWidget(libelle::simple(QStringLiteral("N° Bon: ") + enTexte::champ(r, "iu"), c), 2, 0);
   auto* suppr = new QToolButton(c);
   suppr->setObjectName(QStringLiteral("supprimer"));
   suppr->setText(QStringLiteral("🗑"));

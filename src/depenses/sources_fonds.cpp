@@ -4,6 +4,7 @@
 
 #include "core/en_texte.h"
 #include "core/erreur.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/preferences_store.h"
 #include "depenses/caisse_especes.h"
@@ -22,7 +23,7 @@ MouvementCaisse mouvementSF(const Row& d) {
   m.idSuc = enTexte::valeur(d.value(QStringLiteral("id_suc")));
   m.reference = enTexte::valeur(d.value(QStringLiteral("iu")));
   m.type = QStringLiteral("DEPENSE");
-  m.montant = d.value(QStringLiteral("montant")).toDouble();
+  m.montant = lecteurNombre::champ(d, "montant");
   return m;
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/connexion_sqlite.h"
+#include "core/en_texte.h"
 #include "etiquettes/brivexbarcode_service.h"
 #include "impression/blocs_pdf.h"
 #include "impression/document_pdf.h"
@@ -79,9 +80,9 @@ QByteArray listePdf(const Rows& cartes, const QString& entreprise, const QDateTi
   t.couleurBordure = QColor(0xBD, 0xBD, 0xBD);
   int n = 0;
   for (const Row& c : cartes) {
-    const auto v = [&c](const char* cle) { return c.value(QLatin1String(cle)).toString(); };
-    t.ajouterLigne({QString::number(++n), v("nom"), v("code"), v("prix"), v("devise"), v("categorie"),
-                    v("unite"), v("reference")});
+    t.ajouterLigne({QString::number(++n), enTexte::champ(c, "nom"), enTexte::champ(c, "code"),
+                    enTexte::champ(c, "prix"), enTexte::champ(c, "devise"), enTexte::champ(c, "categorie"),
+                    enTexte::champ(c, "unite"), enTexte::champ(c, "reference")});
   }
   QByteArray pdf = doc.produire();
   if (pages) *pages = doc.nombrePages();
@@ -108,13 +109,14 @@ LignesTableur lignesExcel(const Rows& cartes) {
                    QStringLiteral("Description"), QStringLiteral("Créé le")}};
   int n = 0;
   for (const Row& c : cartes) {
-    const auto v = [&c](const char* cle) { return c.value(QLatin1String(cle)).toString(); };
     bool ok = false;
-    const double prix = v("prix").toDouble(&ok);
-    t.append({QString::number(++n), v("nom"), v("code"),
-              v("type_code") == QLatin1String("qr") ? QStringLiteral("QR") : QStringLiteral("Code-barres"),
-              ok ? ExportExcelService::nombre(prix, 2) : QString(), v("devise"), v("categorie"), v("unite"),
-              v("reference"), v("description"), _dateLisible(v("cree_le"))});
+    const double prix = enTexte::champ(c, "prix").toDouble(&ok);
+    t.append({QString::number(++n), enTexte::champ(c, "nom"), enTexte::champ(c, "code"),
+              enTexte::champ(c, "type_code") == QLatin1String("qr") ? QStringLiteral("QR")
+                                                                    : QStringLiteral("Code-barres"),
+              ok ? ExportExcelService::nombre(prix, 2) : QString(), enTexte::champ(c, "devise"),
+              enTexte::champ(c, "categorie"), enTexte::champ(c, "unite"), enTexte::champ(c, "reference"),
+              enTexte::champ(c, "description"), _dateLisible(enTexte::champ(c, "cree_le"))});
   }
   return t;
 }

@@ -30,6 +30,7 @@
 #include <cmath>
 
 #include "core/chemins.h"
+#include "core/en_texte.h"
 #include "core/erreur.h"
 #include "core/taches.h"
 #include "etiquettes/brivexbarcode_echange.h"
@@ -40,6 +41,7 @@
 #include "ui/avis.h"
 #include "ui/barre_titre.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/whatsapp_phone_field.h"
 
 namespace {
@@ -48,16 +50,6 @@ const QColor kOrangeBrx(0xE6, 0x51, 0x00);
 const QColor kRougeBrx(0xC6, 0x28, 0x28);
 const QColor kMarineBrx(0x00, 0x20, 0x60);
 const QStringList kDevisesBrx{QStringLiteral("USD"), QStringLiteral("FC"), QStringLiteral("EUR")};
-
-QString champBrx(const Row& r, const char* cle) { return r.value(QLatin1String(cle)).toString(); }
-
-QLabel* texteBrx(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QLineEdit* saisieBrx(const char* nom, const QString& libelle, const QString& valeur, QWidget* parent) {
   auto* e = new QLineEdit(valeur, parent);
@@ -101,9 +93,9 @@ QCoro::Task<bool> confirmerBrx(QWidget* parent, QString nom, QString titre, QStr
   d->setObjectName(nom);
   d->setWindowTitle(titre);
   auto* l = new QVBoxLayout(d);
-  auto* t = texteBrx(titre, d, "titre");
+  auto* t = libelle::enveloppe(titre, d, "titre");
   l->addWidget(t);
-  l->addWidget(texteBrx(texte, d));
+  l->addWidget(libelle::enveloppe(texte, d));
   auto* boutons = new QHBoxLayout;
   boutons->addStretch();
   auto* bNon = new QPushButton(non, d);
@@ -216,17 +208,17 @@ QWidget* BrivexBareCodeScreen::_vueProfil() {
   _profil = new QVBoxLayout(w);
   _profil->setContentsMargins(20, 16, 20, 16);
   _profil->setSpacing(10);
-  _profil->addWidget(texteBrx(QStringLiteral("Votre entreprise"), w, "titre"));
-  _profil->addWidget(
-      texteBrx(QStringLiteral("Ces informations apparaissent sur vos étiquettes. L'adresse e-mail ou "
-                              "le numéro WhatsApp vous permet de retrouver vos fiches sur un autre "
-                              "appareil."),
-               w, "petit"));
+  _profil->addWidget(libelle::enveloppe(QStringLiteral("Votre entreprise"), w, "titre"));
+  _profil->addWidget(libelle::enveloppe(
+      QStringLiteral("Ces informations apparaissent sur vos étiquettes. L'adresse e-mail ou "
+                     "le numéro WhatsApp vous permet de retrouver vos fiches sur un autre "
+                     "appareil."),
+      w, "petit"));
   _entreprise = saisieBrx("entreprise", QStringLiteral("Nom de l'entreprise"), {}, w);
   _email = saisieBrx("email", QStringLiteral("Adresse e-mail (facultatif)"), {}, w);
   _profil->addWidget(_entreprise);
   _profil->addWidget(_email);
-  _profil->addWidget(texteBrx(QStringLiteral("Devise des prix"), w, "petit"));
+  _profil->addWidget(libelle::enveloppe(QStringLiteral("Devise des prix"), w, "petit"));
   _devise = devisesBrx(QStringLiteral("USD"), w);
   _profil->addWidget(_devise);
   _enregistrer = new QPushButton(QStringLiteral("Enregistrer"), w);
@@ -247,10 +239,10 @@ QCoro::Task<> BrivexBareCodeScreen::_charger() {
   try {
     const Row p = svc.profil();
     _cartes = svc.produits(_recherche->text());
-    _entreprise->setText(champBrx(p, "entreprise"));
-    _email->setText(champBrx(p, "email"));
-    _whatsapp = champBrx(p, "whatsapp");
-    const QString devise = champBrx(p, "devise");
+    _entreprise->setText(enTexte::champ(p, "entreprise"));
+    _email->setText(enTexte::champ(p, "email"));
+    _whatsapp = enTexte::champ(p, "whatsapp");
+    const QString devise = enTexte::champ(p, "devise");
     _devise->setCurrentIndex(
         std::max(0, int(kDevisesBrx.indexOf(devise.isEmpty() ? QStringLiteral("USD") : devise))));
   } catch (const std::exception& e) {
@@ -305,24 +297,24 @@ QWidget* BrivexBareCodeScreen::_listeVide() {
   auto* w = new QWidget;
   w->setObjectName(QStringLiteral("listeVide"));
   auto* v = new QVBoxLayout(w);
-  auto* icone = texteBrx(QStringLiteral("▦"), w);
+  auto* icone = libelle::enveloppe(QStringLiteral("▦"), w);
   QFont f = icone->font();
   f.setPixelSize(64);
   icone->setFont(f);
   icone->setAlignment(Qt::AlignCenter);
   v->addWidget(icone);
   const bool cherche = !_recherche->text().isEmpty();
-  auto* titre = texteBrx(cherche ? QStringLiteral("Aucun résultat pour cette recherche")
-                                 : QStringLiteral("Aucun produit pour l'instant"),
-                         w, "sous-titre");
+  auto* titre = libelle::enveloppe(cherche ? QStringLiteral("Aucun résultat pour cette recherche")
+                                           : QStringLiteral("Aucun produit pour l'instant"),
+                                   w, "sous-titre");
   titre->setObjectName(QStringLiteral("videTitre"));
   titre->setAlignment(Qt::AlignCenter);
   v->addWidget(titre);
-  auto* aide =
-      texteBrx(cherche ? QStringLiteral("Essayez un autre mot.")
-                       : QStringLiteral("Ajoutez un produit : donnez son nom et son prix, laissez le code se "
-                                        "générer, puis imprimez l'étiquette."),
-               w, "petit");
+  auto* aide = libelle::enveloppe(
+      cherche ? QStringLiteral("Essayez un autre mot.")
+              : QStringLiteral("Ajoutez un produit : donnez son nom et son prix, laissez le code se "
+                               "générer, puis imprimez l'étiquette."),
+      w, "petit");
   aide->setAlignment(Qt::AlignCenter);
   v->addWidget(aide);
   return w;
@@ -330,23 +322,23 @@ QWidget* BrivexBareCodeScreen::_listeVide() {
 
 QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
   auto* w = new QFrame;
-  w->setObjectName(QStringLiteral("carte_") + champBrx(carte, "id"));
+  w->setObjectName(QStringLiteral("carte_") + enTexte::champ(carte, "id"));
   w->setProperty("role", "carte");
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(12, 10, 12, 8);
   auto* haut = new QHBoxLayout;
   auto* infos = new QVBoxLayout;
-  const QString nom = champBrx(carte, "nom");
-  auto* titre = texteBrx(nom.isEmpty() ? QStringLiteral("(sans nom)") : nom, w);
+  const QString nom = enTexte::champ(carte, "nom");
+  auto* titre = libelle::enveloppe(nom.isEmpty() ? QStringLiteral("(sans nom)") : nom, w);
   QFont gras = titre->font();
   gras.setBold(true);
   titre->setFont(gras);
   infos->addWidget(titre);
-  const QString code = champBrx(carte, "code");
-  const bool qr = champBrx(carte, "type_code") == QLatin1String("qr");
+  const QString code = enTexte::champ(carte, "code");
+  const bool qr = enTexte::champ(carte, "type_code") == QLatin1String("qr");
   auto* ligneCode = new QHBoxLayout;
-  ligneCode->addWidget(texteBrx(qr ? QStringLiteral("▦") : QStringLiteral("║"), w));
-  auto* texteCode = texteBrx(code, w);
+  ligneCode->addWidget(libelle::enveloppe(qr ? QStringLiteral("▦") : QStringLiteral("║"), w));
+  auto* texteCode = libelle::enveloppe(code, w);
   texteCode->setWordWrap(false);
   texteCode->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   ligneCode->addWidget(texteCode, 1);
@@ -361,14 +353,14 @@ QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
   });
   ligneCode->addWidget(copier);
   infos->addLayout(ligneCode);
-  const QString prix = champBrx(carte, "prix");
+  const QString prix = enTexte::champ(carte, "prix");
   if (!prix.isEmpty()) {
-    auto* p = texteBrx(prix + QLatin1Char(' ') + champBrx(carte, "devise"), w, "accent");
+    auto* p = libelle::enveloppe(prix + QLatin1Char(' ') + enTexte::champ(carte, "devise"), w, "accent");
     p->setObjectName(QStringLiteral("prix"));
     infos->addWidget(p);
   }
-  if (!champBrx(carte, "categorie").isEmpty())
-    infos->addWidget(texteBrx(champBrx(carte, "categorie"), w, "petit"));
+  if (!enTexte::champ(carte, "categorie").isEmpty())
+    infos->addWidget(libelle::enveloppe(enTexte::champ(carte, "categorie"), w, "petit"));
   haut->addLayout(infos, 1);
   if (!code.isEmpty()) {
     auto* apercu = new QLabel(w);
@@ -404,7 +396,7 @@ QWidget* BrivexBareCodeScreen::_carteProduit(const Row& carte) {
 QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   QPointer<BrivexBareCodeScreen> self(this);
   const Row c = produit.value_or(Row{});
-  QString devise = champBrx(c, "devise");
+  QString devise = enTexte::champ(c, "devise");
   if (devise.isEmpty())
     devise = BrivexBareCodeService::instance().profil().value(QStringLiteral("devise")).toString();
   QPointer<QDialog> d = new QDialog(window());
@@ -412,18 +404,18 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   d->setWindowTitle(produit ? QStringLiteral("Modifier le produit") : QStringLiteral("Nouveau produit"));
   d->setMinimumWidth(420);
   auto* l = new QVBoxLayout(d);
-  l->addWidget(texteBrx(d->windowTitle(), d, "titre"));
-  auto* nom = saisieBrx("nom", QStringLiteral("Nom du produit *"), champBrx(c, "nom"), d);
+  l->addWidget(libelle::enveloppe(d->windowTitle(), d, "titre"));
+  auto* nom = saisieBrx("nom", QStringLiteral("Nom du produit *"), enTexte::champ(c, "nom"), d);
   l->addWidget(nom);
   auto* rangPrix = new QHBoxLayout;
-  auto* prix = saisieBrx("prix", QStringLiteral("Prix"), champBrx(c, "prix"), d);
+  auto* prix = saisieBrx("prix", QStringLiteral("Prix"), enTexte::champ(c, "prix"), d);
   rangPrix->addWidget(prix, 2);
   auto* choixDevise = devisesBrx(devise, d);
   rangPrix->addWidget(choixDevise, 1);
   l->addLayout(rangPrix);
   auto* rangCode = new QHBoxLayout;
   auto* code =
-      saisieBrx("code", QStringLiteral("Code (laissez vide pour le générer)"), champBrx(c, "code"), d);
+      saisieBrx("code", QStringLiteral("Code (laissez vide pour le générer)"), enTexte::champ(c, "code"), d);
   code->setMaxLength(13);
   rangCode->addWidget(code, 1);
   auto* generer = new QToolButton(d);
@@ -435,9 +427,9 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
           [code] { code->setText(BrivexBareCodeService::genererEan13()); });
   rangCode->addWidget(generer);
   l->addLayout(rangCode);
-  l->addWidget(texteBrx(QStringLiteral("13 caractères au maximum"), d, "petit"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("13 caractères au maximum"), d, "petit"));
   auto* rangType = new QHBoxLayout;
-  rangType->addWidget(texteBrx(QStringLiteral("Type de code :"), d));
+  rangType->addWidget(libelle::enveloppe(QStringLiteral("Type de code :"), d));
   auto* groupe = new QButtonGroup(d);
   for (const auto& [i, t] : {std::pair{0, "Code-barres"}, std::pair{1, "QR"}}) {
     auto* b = new QPushButton(QString::fromUtf8(t), d);
@@ -447,7 +439,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
     groupe->addButton(b, i);
     rangType->addWidget(b);
   }
-  groupe->button(champBrx(c, "type_code") == QLatin1String("qr") ? 1 : 0)->setChecked(true);
+  groupe->button(enTexte::champ(c, "type_code") == QLatin1String("qr") ? 1 : 0)->setChecked(true);
   rangType->addStretch();
   l->addLayout(rangType);
   auto* plus = new QPushButton(d);
@@ -459,16 +451,16 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   vo->setContentsMargins(0, 0, 0, 0);
   auto* rangCat = new QHBoxLayout;
   auto* categorie =
-      saisieBrx("categorie", QStringLiteral("Catégorie (facultatif)"), champBrx(c, "categorie"), d);
-  auto* unite = saisieBrx("unite", QStringLiteral("Unité (facultatif)"), champBrx(c, "unite"), d);
+      saisieBrx("categorie", QStringLiteral("Catégorie (facultatif)"), enTexte::champ(c, "categorie"), d);
+  auto* unite = saisieBrx("unite", QStringLiteral("Unité (facultatif)"), enTexte::champ(c, "unite"), d);
   unite->setPlaceholderText(QStringLiteral("pièce, kg, L…"));
   rangCat->addWidget(categorie);
   rangCat->addWidget(unite);
   vo->addLayout(rangCat);
-  auto* reference =
-      saisieBrx("reference", QStringLiteral("Référence interne (facultatif)"), champBrx(c, "reference"), d);
+  auto* reference = saisieBrx("reference", QStringLiteral("Référence interne (facultatif)"),
+                              enTexte::champ(c, "reference"), d);
   vo->addWidget(reference);
-  auto* description = new QPlainTextEdit(champBrx(c, "description"), d);
+  auto* description = new QPlainTextEdit(enTexte::champ(c, "description"), d);
   description->setObjectName(QStringLiteral("description"));
   description->setPlaceholderText(QStringLiteral("Description (facultatif)"));
   description->setAccessibleName(QStringLiteral("Description (facultatif)"));
@@ -476,8 +468,8 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   description->setTabChangesFocus(true);
   vo->addWidget(description);
   l->addWidget(options);
-  const bool avecOptions = !(champBrx(c, "categorie") + champBrx(c, "unite") + champBrx(c, "reference") +
-                             champBrx(c, "description"))
+  const bool avecOptions = !(enTexte::champ(c, "categorie") + enTexte::champ(c, "unite") +
+                             enTexte::champ(c, "reference") + enTexte::champ(c, "description"))
                                 .isEmpty();
   options->setVisible(avecOptions);
   plus->setText(avecOptions ? QStringLiteral("Moins de champs") : QStringLiteral("Voir plus de champs"));
@@ -539,7 +531,7 @@ QCoro::Task<> BrivexBareCodeScreen::_formulaire(std::optional<Row> produit) {
   _rafraichirListe();
   const bool oui = co_await confirmerBrx(this, QStringLiteral("imprimerEtiquette"),
                                          QStringLiteral("Imprimer l'étiquette ?"),
-                                         leCode + QStringLiteral(" — ") + champBrx(carte, "nom"),
+                                         leCode + QStringLiteral(" — ") + enTexte::champ(carte, "nom"),
                                          QStringLiteral("Plus tard"), QStringLiteral("Oui"), false);
   if (oui && self) co_await _etiquette(carte);
 }
@@ -560,18 +552,18 @@ QString BrivexBareCodeScreen::textePrix(const QString& prix, const QString& devi
 
 QCoro::Task<> BrivexBareCodeScreen::_etiquette(Row carte) {
   const Row p = BrivexBareCodeService::instance().profil();
-  co_await BrxEtiquette::ouvrir(this, champBrx(carte, "code"), champBrx(p, "entreprise"),
-                                champBrx(carte, "nom"),
-                                textePrix(champBrx(carte, "prix"), champBrx(carte, "devise")),
-                                champBrx(carte, "type_code") == QLatin1String("qr"));
+  co_await BrxEtiquette::ouvrir(this, enTexte::champ(carte, "code"), enTexte::champ(p, "entreprise"),
+                                enTexte::champ(carte, "nom"),
+                                textePrix(enTexte::champ(carte, "prix"), enTexte::champ(carte, "devise")),
+                                enTexte::champ(carte, "type_code") == QLatin1String("qr"));
 }
 
 QCoro::Task<> BrivexBareCodeScreen::_supprimer(Row carte) {
   QPointer<BrivexBareCodeScreen> self(this);
   const bool oui = co_await confirmerBrx(
       this, QStringLiteral("supprimerProduit"), QStringLiteral("Supprimer ce produit ?"),
-      champBrx(carte, "nom") + QStringLiteral("\n\nLa fiche quitte la liste."), QStringLiteral("Annuler"),
-      QStringLiteral("Supprimer"), true);
+      enTexte::champ(carte, "nom") + QStringLiteral("\n\nLa fiche quitte la liste."),
+      QStringLiteral("Annuler"), QStringLiteral("Supprimer"), true);
   if (!oui || !self) co_return;
   BrivexBareCodeService::instance().supprimer(carte.value(QStringLiteral("id")).toLongLong());
   _rafraichirListe();
@@ -699,7 +691,7 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterExcel() {
     _dire(QStringLiteral("Aucun produit à exporter."), kOrangeBrx);
     co_return;
   }
-  const QString entreprise = champBrx(svc.profil(), "entreprise");
+  const QString entreprise = enTexte::champ(svc.profil(), "entreprise");
   const QString nom = QStringLiteral("brivexbarcode_") +
                       (entreprise.isEmpty() ? QStringLiteral("produits") : entreprise) + QLatin1Char('_') +
                       QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmm"));
@@ -719,7 +711,8 @@ QCoro::Task<> BrivexBareCodeScreen::_exporterPdf() {
   QString chemin;
   try {
     const QDateTime maintenant = QDateTime::currentDateTime();
-    const QByteArray pdf = brx_echange::listePdf(cartes, champBrx(svc.profil(), "entreprise"), maintenant);
+    const QByteArray pdf =
+        brx_echange::listePdf(cartes, enTexte::champ(svc.profil(), "entreprise"), maintenant);
     const QString dossier = chemins::dossierDocuments(QStringLiteral("BrivexBareCode"));
     if (dossier.isEmpty()) throw ErreurMeruva(QStringLiteral("Dossier BrivexBareCode inaccessible"));
     chemin =

@@ -40,10 +40,6 @@ Row filtrerBrx(const Row& carte) {
   return r;
 }
 
-QString texteOuVideBrx(const QJsonObject& o, const char* cle) {
-  return serveur::texte(o.value(QLatin1String(cle)));
-}
-
 // The value when the element has it, else the default.
 QString texteOuBrx(const QJsonObject& o, const char* cle, const QString& defaut) {
   const QJsonValue v = o.value(QLatin1String(cle));
@@ -325,14 +321,15 @@ QCoro::Task<int> BrivexBareCodeService::tirer() {
     for (const QJsonValue& v : data) {
       if (!v.isObject()) continue;
       const QJsonObject o = v.toObject();
-      const QString code = texteOuVideBrx(o, "code").trimmed();
+      const QString code = serveur::texte(o.value(QLatin1String("code"))).trimmed();
       if (code.isEmpty()) continue;
       Row ligne{{QStringLiteral("code"), code},
                 {QStringLiteral("type_code"), texteOuBrx(o, "type_code", QStringLiteral("barres"))},
                 {QStringLiteral("statut"), texteOuBrx(o, "statut", QStringLiteral("0"))},
                 {QStringLiteral("envoye"), QStringLiteral("oui")},
-                {QStringLiteral("maj_le"), texteOuVideBrx(o, "maj_le")}};
-      for (const char* c : kTextesBrx) ligne.insert(QLatin1String(c), texteOuVideBrx(o, c));
+                {QStringLiteral("maj_le"), serveur::texte(o.value(QLatin1String("maj_le")))}};
+      for (const char* c : kTextesBrx)
+        ligne.insert(QLatin1String(c), serveur::texte(o.value(QLatin1String(c))));
       const qint64 trouve = carteParCode(code);
       if (trouve == 0) {
         ligne.insert(QStringLiteral("cree_le"), texteOuBrx(o, "cree_le", maintenantBrx()));

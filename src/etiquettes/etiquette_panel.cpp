@@ -30,20 +30,13 @@
 #include "impression/imprimantes_choisies.h"
 #include "ui/avis.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
 namespace {
-
-QLabel* texteEP(const QString& t, QWidget* parent, const char* role = nullptr) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(t);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 // A colour dot; the chosen one wears a thicker ring.
 class PastilleEP : public QAbstractButton {
@@ -193,8 +186,8 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   l->setContentsMargins(20, 8, 20, 16);
   l->setSpacing(10);
   const bool outil = !_r.prefixe.isEmpty();
-  auto* titre = texteEP(outil ? QStringLiteral("Étiquette") : QStringLiteral("Étiquette code-barres"),
-                        contenu, "titre");
+  auto* titre = libelle::simple(outil ? QStringLiteral("Étiquette") : QStringLiteral("Étiquette code-barres"),
+                                contenu, "titre");
   titre->setAlignment(Qt::AlignCenter);
   l->addWidget(titre);
   _apercu = new ApercuEtiquette(&_r, _barcode, contenu);
@@ -229,10 +222,10 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   _largeur = champ("largeur", QStringLiteral("Largeur (mm)"), &_r.largeur);
   _hauteur = champ("hauteur", QStringLiteral("Hauteur (mm)"), &_r.hauteur);
   auto* cl = new QVBoxLayout;
-  cl->addWidget(texteEP(QStringLiteral("Largeur (mm)"), _perso, "petit"));
+  cl->addWidget(libelle::simple(QStringLiteral("Largeur (mm)"), _perso, "petit"));
   cl->addWidget(_largeur);
   auto* ch = new QVBoxLayout;
-  ch->addWidget(texteEP(QStringLiteral("Hauteur (mm)"), _perso, "petit"));
+  ch->addWidget(libelle::simple(QStringLiteral("Hauteur (mm)"), _perso, "petit"));
   ch->addWidget(_hauteur);
   hp->addLayout(cl);
   hp->addLayout(ch);
@@ -280,7 +273,7 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
     rafraichir();
   });
   vu->addWidget(_utile);
-  auto* aideUtile = texteEP(
+  auto* aideUtile = libelle::simple(
       QStringLiteral(
           "Si le contenu est coupé à droite, la tête de votre imprimante ne commence pas au bord de "
           "l'étiquette. Indiquez ici la largeur qui s'imprime vraiment : le contenu sera composé dedans, "
@@ -302,8 +295,8 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
                       rafraichir();
                     })));
 
-  l->addWidget(texteEP(QStringLiteral("Textes de l'étiquette"), contenu, "sous-titre"));
-  auto* aideTextes = texteEP(
+  l->addWidget(libelle::simple(QStringLiteral("Textes de l'étiquette"), contenu, "sous-titre"));
+  auto* aideTextes = libelle::simple(
       QStringLiteral(
           "Chaque ligne se règle à part : son contenu, sa taille, sa graisse et sa couleur. Sur une "
           "imprimante thermique tout sort en noir — la couleur ne compte que pour le PDF ou une imprimante "
@@ -318,7 +311,7 @@ EtiquettePanel::EtiquettePanel(ReglagesEtiquette reglages, QString barcode, QWid
   l->addWidget(blocLignes);
 
   auto* rangCopies = new QHBoxLayout;
-  rangCopies->addWidget(texteEP(QStringLiteral("Nombre d'étiquettes : "), contenu));
+  rangCopies->addWidget(libelle::simple(QStringLiteral("Nombre d'étiquettes : "), contenu));
   auto* copies = new QLineEdit(_r.copies, contenu);
   copies->setObjectName(QStringLiteral("copies"));
   copies->setAccessibleName(QStringLiteral("Nombre d'étiquettes"));
@@ -351,7 +344,7 @@ QWidget* EtiquettePanel::section(const QString& titre, QWidget* contenu) {
   auto* v = new QVBoxLayout(w);
   v->setContentsMargins(0, 4, 0, 0);
   v->setSpacing(4);
-  auto* t = texteEP(titre, w);
+  auto* t = libelle::simple(titre, w);
   QFont f = t->font();
   f.setWeight(QFont::DemiBold);
   t->setFont(f);
@@ -420,13 +413,13 @@ QWidget* EtiquettePanel::carteLigne(int i) {
   });
   vd->addWidget(texte);
   auto* rangTaille = new QHBoxLayout;
-  rangTaille->addWidget(texteEP(QStringLiteral("Taille"), details));
+  rangTaille->addWidget(libelle::simple(QStringLiteral("Taille"), details));
   auto* taille = new QSlider(Qt::Horizontal, details);
   taille->setObjectName(QStringLiteral("taille"));
   taille->setAccessibleName(QStringLiteral("Taille"));
   taille->setRange(5, 24);
   taille->setValue(int(std::lround(_r.lignes[i].taille)));
-  auto* valeur = texteEP(QString::number(taille->value()), details);
+  auto* valeur = libelle::simple(QString::number(taille->value()), details);
   valeur->setMinimumWidth(24);
   connect(taille, &QSlider::valueChanged, this, [this, i, valeur](int t) {
     _r.lignes[i].taille = t;
@@ -572,8 +565,8 @@ QDialog* construireOptionsEP(QWidget* ecran) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  l->addWidget(texteEP(QStringLiteral("Étiquette générée"), d, "titre"));
-  l->addWidget(texteEP(QStringLiteral("Choisissez une action"), d));
+  l->addWidget(libelle::simple(QStringLiteral("Étiquette générée"), d, "titre"));
+  l->addWidget(libelle::simple(QStringLiteral("Choisissez une action"), d));
   static const BoutonEP boutons[] = {{"imprimer", "🖨  Imprimer", 10},
                                      {"afficher", "👁  Afficher", 11},
                                      {"partager", "📤  Partager", 12},

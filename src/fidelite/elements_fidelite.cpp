@@ -20,6 +20,7 @@
 #include "ui/icone_theme.h"
 #include "ui/icones_action.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -74,14 +75,6 @@ QString dateLisible(const QVariant& valeur) {
 }  // namespace formatPoints
 
 namespace elementsFidelite {
-
-QLabel* libelle(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
 
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite) {
   return barreTitre(ecran, titre, droite);
@@ -268,7 +261,7 @@ QWidget* champCode(QLineEdit** champ, const QString& texte, const QString& nom, 
   auto* col = new QVBoxLayout(bloc);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
-  auto* etiquette = libelle(texte, nullptr, bloc);
+  auto* etiquette = libelle::enveloppe(texte, bloc);
   auto* c = new QLineEdit(bloc);
   c->setObjectName(nom);
   c->setEchoMode(QLineEdit::Password);
@@ -282,7 +275,7 @@ QWidget* champCode(QLineEdit** champ, const QString& texte, const QString& nom, 
   etiquette->setBuddy(c);
   col->addWidget(etiquette);
   col->addWidget(c);
-  col->addWidget(libelle(QStringLiteral("4 chiffres au moins"), "petit", bloc));
+  col->addWidget(libelle::enveloppe(QStringLiteral("4 chiffres au moins"), bloc, "petit"));
   if (champ) *champ = c;
   return bloc;
 }

@@ -34,7 +34,6 @@ namespace elementsFidelite {
 inline constexpr QColor kRouge700{0xD3, 0x2F, 0x2F};
 inline constexpr QColor kVert700{0x38, 0x8E, 0x3C};
 
-QLabel* libelle(const QString& texte, const char* role = nullptr, QWidget* parent = nullptr);
 // The brand title bar with its back arrow and the logo at its right; `droite` receives the
 // layout where the screen adds its buttons before the logo.
 QFrame* barre(QWidget* ecran, const QString& titre, QHBoxLayout** droite = nullptr);

@@ -22,6 +22,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
 namespace ef = elementsFidelite;
 
@@ -39,8 +40,8 @@ QWidget* infoLigne(const QString& icone, const QString& libelle, const QString& 
   r->addWidget(ef::pictogramme(icone, 20));
   auto* col = new QVBoxLayout;
   col->setSpacing(0);
-  col->addWidget(ef::libelle(libelle, "petit"));
-  auto* v = ef::libelle(valeur);
+  col->addWidget(libelle::enveloppe(libelle, nullptr, "petit"));
+  auto* v = libelle::enveloppe(valeur);
   v->setObjectName(nom);
   col->addWidget(v);
   r->addLayout(col, 1);
@@ -98,7 +99,7 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   auto* colA = new QVBoxLayout(attente);
   colA->addStretch();
   colA->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
-  auto* texteA = ef::libelle(QStringLiteral("Chargement des clients..."), "discret");
+  auto* texteA = libelle::enveloppe(QStringLiteral("Chargement des clients..."), nullptr, "discret");
   texteA->setAlignment(Qt::AlignCenter);
   colA->addWidget(texteA);
   colA->addStretch();
@@ -106,11 +107,12 @@ FideliteClientScreen::FideliteClientScreen(QWidget* parent) : QWidget(parent) {
   auto* colV = new QVBoxLayout(vide);
   colV->addStretch();
   colV->addWidget(ef::pictogramme(QStringLiteral("groupe"), 64, false), 0, Qt::AlignHCenter);
-  auto* aucun = ef::libelle(QStringLiteral("Aucun client trouvé"), "titre");
+  auto* aucun = libelle::enveloppe(QStringLiteral("Aucun client trouvé"), nullptr, "titre");
   aucun->setObjectName(QStringLiteral("aucunClient"));
   aucun->setAlignment(Qt::AlignCenter);
   colV->addWidget(aucun);
-  auto* modifiez = ef::libelle(QStringLiteral("Modifiez vos critères de recherche"), "discret");
+  auto* modifiez =
+      libelle::enveloppe(QStringLiteral("Modifiez vos critères de recherche"), nullptr, "discret");
   modifiez->setAlignment(Qt::AlignCenter);
   colV->addWidget(modifiez);
   auto* recharger = new QPushButton(QStringLiteral("⟳ Recharger"));
@@ -263,19 +265,20 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   col->setSpacing(8);
   auto* tete = new QHBoxLayout;
   const QString client = texteOuLigne(l, QStringLiteral("client"), QStringLiteral("Non renseigné"));
-  auto* nom = ef::libelle(client, "sous-titre");
+  auto* nom = libelle::enveloppe(client, nullptr, "sous-titre");
   nom->setObjectName(QStringLiteral("clientLigne"));
   nom->setWordWrap(false);
   nom->setMinimumWidth(0);
   nom->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   tete->addWidget(nom, 1);
-  auto* statut = ef::libelle(paye ? QStringLiteral("✓ Payé") : QStringLiteral("⏳ Non payé"), "etat-texte");
+  auto* statut = libelle::enveloppe(paye ? QStringLiteral("✓ Payé") : QStringLiteral("⏳ Non payé"), nullptr,
+                                    "etat-texte");
   statut->setObjectName(QStringLiteral("statutLigne"));
   statut->setWordWrap(false);
   tete->addWidget(statut);
   col->addLayout(tete);
   const QString type = texteOuLigne(l, QStringLiteral("type"), QStringLiteral("N/A"));
-  auto* puce = ef::libelle(type, type == QStringLiteral("Entree") ? "succes" : "accent");
+  auto* puce = libelle::enveloppe(type, nullptr, type == QStringLiteral("Entree") ? "succes" : "accent");
   puce->setObjectName(QStringLiteral("typeLigne"));
   puce->setWordWrap(false);
   col->addWidget(puce, 0, Qt::AlignRight);
@@ -299,13 +302,13 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   lp->addWidget(ef::pictogramme(QStringLiteral("etoile"), 20));
   auto* colP = new QVBoxLayout;
   colP->setSpacing(0);
-  colP->addWidget(ef::libelle(QStringLiteral("POINTS"), "petit"));
+  colP->addWidget(libelle::enveloppe(QStringLiteral("POINTS"), nullptr, "petit"));
   const QVariant point = l.value(QStringLiteral("point"));
   const QString valeur =
       point.isNull()
           ? QStringLiteral("0")
           : (point.typeId() == QMetaType::QString ? point.toString() : formatPoints::reel(point.toDouble()));
-  auto* v = ef::libelle(valeur + QStringLiteral(" pts"));
+  auto* v = libelle::enveloppe(valeur + QStringLiteral(" pts"));
   v->setObjectName(QStringLiteral("pointsLigne"));
   QFont f = v->font();
   f.setBold(true);
@@ -315,8 +318,8 @@ QWidget* FideliteClientScreen::carte(const Row& l) {
   if (!point.isNull()) {
     // A value that does not read counts as 0, a credit.
     const bool debit = formatPoints::lire(point) < 0;
-    auto* sens =
-        ef::libelle(debit ? QStringLiteral("Débit") : QStringLiteral("Crédit"), debit ? "erreur" : "succes");
+    auto* sens = libelle::enveloppe(debit ? QStringLiteral("Débit") : QStringLiteral("Crédit"), nullptr,
+                                    debit ? "erreur" : "succes");
     sens->setObjectName(QStringLiteral("sensLigne"));
     sens->setWordWrap(false);
     lp->addWidget(sens);
@@ -350,10 +353,9 @@ QCoro::Task<> FideliteClientScreen::confirmerSuppression(qint64 id, QString clie
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 14);
   l->setSpacing(12);
-  l->addWidget(ef::libelle(QStringLiteral("Confirmation"), "titre", d));
-  auto* q =
-      ef::libelle(QStringLiteral("Voulez-vous vraiment supprimer le client ") + client + QStringLiteral(" ?"),
-                  nullptr, d);
+  l->addWidget(libelle::enveloppe(QStringLiteral("Confirmation"), d, "titre"));
+  auto* q = libelle::enveloppe(
+      QStringLiteral("Voulez-vous vraiment supprimer le client ") + client + QStringLiteral(" ?"), d);
   q->setObjectName(QStringLiteral("question"));
   l->addWidget(q);
   auto* r = new QHBoxLayout;

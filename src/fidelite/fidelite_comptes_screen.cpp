@@ -23,6 +23,7 @@
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
 #include "ui/icone_theme.h"
+#include "ui/libelle.h"
 
 namespace ef = elementsFidelite;
 
@@ -91,7 +92,7 @@ FideliteComptesScreen::FideliteComptesScreen(QWidget* parent) : QWidget(parent) 
   auto* colVide = new QVBoxLayout(videPage);
   colVide->addStretch();
   colVide->addWidget(ef::pictogramme(QStringLiteral("cadeau"), 48, false), 0, Qt::AlignHCenter);
-  _vide = ef::libelle(QString(), "discret");
+  _vide = libelle::enveloppe(QString(), nullptr, "discret");
   _vide->setObjectName(QStringLiteral("videComptes"));
   _vide->setAlignment(Qt::AlignCenter);
   colVide->addWidget(_vide);
@@ -190,7 +191,7 @@ QWidget* FideliteComptesScreen::tuile(const CompteFidelite& c) {
   ligne->addWidget(ef::pictogramme(QStringLiteral("personne"), 32), 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
-  auto* nom = ef::libelle(c.client);
+  auto* nom = libelle::enveloppe(c.client);
   nom->setObjectName(QStringLiteral("nomCompte"));
   QFont f = nom->font();
   f.setBold(true);
@@ -198,16 +199,16 @@ QWidget* FideliteComptesScreen::tuile(const CompteFidelite& c) {
   col->addWidget(nom);
   const bool tel = !c.telephone.trimmed().isEmpty();
   auto* identite =
-      ef::libelle(tel ? c.telephone + QStringLiteral(" · numéro ") + c.numero
-                      : QStringLiteral("Numéro ") + c.numero + QStringLiteral(" · pas de téléphone"),
-                  "discret");
+      libelle::enveloppe(tel ? c.telephone + QStringLiteral(" · numéro ") + c.numero
+                             : QStringLiteral("Numéro ") + c.numero + QStringLiteral(" · pas de téléphone"),
+                         nullptr, "discret");
   identite->setObjectName(QStringLiteral("identiteCompte"));
   col->addWidget(identite);
-  auto* parrainage = ef::libelle(libelleParrainage(c), "discret");
+  auto* parrainage = libelle::enveloppe(libelleParrainage(c), nullptr, "discret");
   parrainage->setObjectName(QStringLiteral("parrainageCompte"));
   col->addWidget(parrainage);
   if (!c.aUnCode) {
-    auto* sansCode = ef::libelle(QStringLiteral("Aucun code secret posé"), "attention");
+    auto* sansCode = libelle::enveloppe(QStringLiteral("Aucun code secret posé"), nullptr, "attention");
     sansCode->setObjectName(QStringLiteral("sansCode"));
     col->addWidget(sansCode);
   }

@@ -23,6 +23,7 @@
 #include "ui/anneau.h"
 #include "ui/bouton_occupe.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
 namespace ef = elementsFidelite;
 
@@ -65,7 +66,7 @@ QVBoxLayout* colonneDefilanteFeuille(QDialog* feuille) {
 
 QLineEdit* champTexteFeuille(QVBoxLayout* col, const QString& libelle, const QString& nom,
                              const QString& texte = {}) {
-  auto* l = ef::libelle(libelle);
+  auto* l = libelle::enveloppe(libelle);
   auto* c = new QLineEdit(texte);
   c->setObjectName(nom);
   c->setAccessibleName(libelle);
@@ -106,14 +107,14 @@ QString noteParrain2Feuille(const CompteFidelite& parrain, const QString& debut)
 
 // The sponsor's title, the button that opens the picker and, under it, the note on the second sponsor.
 QPushButton* boutonParrainFeuille(QVBoxLayout* col, const QString& titre, QLabel** noteParrain2) {
-  col->addWidget(ef::libelle(titre));
+  col->addWidget(libelle::enveloppe(titre));
   auto* b = new QPushButton;
   b->setObjectName(QStringLiteral("boutonParrain"));
   b->setProperty("role", "secondaire");
   b->setAutoDefault(false);
   b->setMinimumHeight(40);
   col->addWidget(b);
-  *noteParrain2 = ef::libelle(QString(), "petit");
+  *noteParrain2 = libelle::enveloppe(QString(), nullptr, "petit");
   (*noteParrain2)->setObjectName(QStringLiteral("noteParrain2"));
   col->addWidget(*noteParrain2);
   return b;
@@ -180,24 +181,24 @@ FeuilleHistorique::FeuilleHistorique(QWidget* parent, CompteFidelite compte)
   lignePoignee->addWidget(barrette, 0, Qt::AlignCenter);
   col->addWidget(_poignee);
 
-  auto* nom = ef::libelle(_compte.client, "titre");
+  auto* nom = libelle::enveloppe(_compte.client, nullptr, "titre");
   nom->setObjectName(QStringLiteral("nomHistorique"));
   col->addWidget(nom);
   const bool tel = !_compte.telephone.trimmed().isEmpty();
-  auto* identite = ef::libelle(tel ? _compte.telephone + QStringLiteral(" · numéro ") + _compte.numero
-                                   : QStringLiteral("Numéro ") + _compte.numero,
-                               "discret");
+  auto* identite = libelle::enveloppe(tel ? _compte.telephone + QStringLiteral(" · numéro ") + _compte.numero
+                                          : QStringLiteral("Numéro ") + _compte.numero,
+                                      nullptr, "discret");
   identite->setObjectName(QStringLiteral("identiteHistorique"));
   col->addWidget(identite);
   auto* parrainage = new QHBoxLayout;
   parrainage->addWidget(
       ef::pictogramme(_compte.aUnParrain() ? QStringLiteral("arbre") : QStringLiteral("sans"), 16, false));
-  auto* libParrain = ef::libelle(FideliteComptesScreen::libelleParrainage(_compte));
+  auto* libParrain = libelle::enveloppe(FideliteComptesScreen::libelleParrainage(_compte));
   libParrain->setObjectName(QStringLiteral("parrainageHistorique"));
   parrainage->addWidget(libParrain, 1);
   col->addLayout(parrainage);
   if (!_compte.aUnCode) {
-    auto* sansCode = ef::libelle(QStringLiteral("Aucun code secret posé"), "attention");
+    auto* sansCode = libelle::enveloppe(QStringLiteral("Aucun code secret posé"), nullptr, "attention");
     sansCode->setObjectName(QStringLiteral("sansCodeHistorique"));
     col->addWidget(sansCode);
   }
@@ -277,16 +278,16 @@ QWidget* FeuilleHistorique::ligne(const QString& premiere, const QString& montan
   r->setContentsMargins(0, 4, 0, 4);
   auto* gauche = new QVBoxLayout;
   gauche->setSpacing(2);
-  auto* p = ef::libelle(premiere);
+  auto* p = libelle::enveloppe(premiere);
   p->setObjectName(QStringLiteral("premiereLigne"));
   gauche->addWidget(p);
   if (!seconde.isEmpty()) {
-    auto* s = ef::libelle(seconde, "petit");
+    auto* s = libelle::enveloppe(seconde, nullptr, "petit");
     s->setObjectName(QStringLiteral("secondeLigne"));
     gauche->addWidget(s);
   }
   r->addLayout(gauche, 1);
-  auto* m = ef::libelle(montant, rouge ? "erreur" : nullptr);
+  auto* m = libelle::enveloppe(montant, nullptr, rouge ? "erreur" : nullptr);
   m->setObjectName(QStringLiteral("montantLigne"));
   m->setWordWrap(false);
   m->setProperty("rouge", rouge);
@@ -305,12 +306,12 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
     auto* r = new QWidget;
     auto* l = new QHBoxLayout(r);
     l->setContentsMargins(0, 4, 0, 0);
-    auto* t = ef::libelle(titre);
+    auto* t = libelle::enveloppe(titre);
     QFont f = t->font();
     f.setBold(true);
     t->setFont(f);
     t->setWordWrap(false);
-    auto* c = ef::libelle(QStringLiteral("(%1)").arg(n), "petit");
+    auto* c = libelle::enveloppe(QStringLiteral("(%1)").arg(n), nullptr, "petit");
     c->setObjectName(nom);
     l->addWidget(t);
     l->addWidget(c);
@@ -319,21 +320,21 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   };
   const bool tel = !_compte.telephone.trimmed().isEmpty();
   sousTitre(QStringLiteral("Derniers achats"), achats.size(), QStringLiteral("compteAchats"));
-  _contenu->addWidget(ef::libelle(
+  _contenu->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Les factures enregistrées sous ce nom, les plus récentes d'abord, sans limite de date. ") +
           (tel ? QStringLiteral("Celles qui portent un autre téléphone que ") + _compte.telephone +
                      QStringLiteral(" sont écartées.")
                : QStringLiteral("Ce compte n'a pas de téléphone : si un autre client porte le même nom, ses "
                                 "factures apparaissent ici aussi.")),
-      "petit"));
+      nullptr, "petit"));
   auto tete = [](const QVariantMap& r) {
     const QVariant f = r.value(QStringLiteral("facture"));
     return formatPoints::dateLisible(r.value(QStringLiteral("date_operation"))) + QStringLiteral("  ·  ") +
            (f.isNull() ? QString() : f.toString());
   };
   if (achats.isEmpty()) {
-    auto* v = ef::libelle(QStringLiteral("Aucun achat enregistré sous ce nom."), "discret");
+    auto* v = libelle::enveloppe(QStringLiteral("Aucun achat enregistré sous ce nom."), nullptr, "discret");
     v->setObjectName(QStringLiteral("aucunAchat"));
     _contenu->addWidget(v);
   }
@@ -350,7 +351,7 @@ void FeuilleHistorique::montrer(const QVariantMap& historique) {
   _contenu->addSpacing(14);
   sousTitre(QStringLiteral("Mouvements de points"), points.size(), QStringLiteral("comptePoints"));
   if (points.isEmpty()) {
-    auto* v = ef::libelle(QStringLiteral("Aucun mouvement de points."), "discret");
+    auto* v = libelle::enveloppe(QStringLiteral("Aucun mouvement de points."), nullptr, "discret");
     v->setObjectName(QStringLiteral("aucunMouvement"));
     _contenu->addWidget(v);
   }
@@ -377,23 +378,23 @@ FeuilleNouveauCompte::FeuilleNouveauCompte(QWidget* parent, RetourFormulaire ret
   ef::preparerFeuille(this, QStringLiteral("feuilleNouveauCompte"));
   setWindowTitle(QStringLiteral("Nouveau compte de fidélité"));
   QVBoxLayout* col = colonneDefilanteFeuille(this);
-  col->addWidget(ef::libelle(QStringLiteral("Nouveau compte de fidélité"), "titre"));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Nouveau compte de fidélité"), nullptr, "titre"));
   _nom = champTexteFeuille(col, QStringLiteral("Nom complet du client"), QStringLiteral("nomClient"));
   _nom->setInputMethodHints(Qt::ImhNoPredictiveText);
   _telephone = champTexteFeuille(col, QStringLiteral("Numéro de téléphone (obligatoire)"),
                                  QStringLiteral("telephoneClient"));
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  col->addWidget(ef::libelle(
+  col->addWidget(libelle::enveloppe(
       QStringLiteral(
           "C'est lui qui retrouve le compte à la caisse, qui distingue deux clients du même nom, et "
           "qui sert à vérifier l'identité avant de remplacer un code secret."),
-      "petit"));
+      nullptr, "petit"));
   _parrain = boutonParrainFeuille(col, QStringLiteral("Parrain direct"), &_noteParrain2);
-  auto* note = ef::libelle(
+  auto* note = libelle::enveloppe(
       QStringLiteral(
           "Tendez l'appareil au client : le code secret se saisit à l'abri du regard du vendeur. Il "
           "sera demandé pour utiliser les points, et personne ne pourra le relire ensuite."),
-      "avertissement");
+      nullptr, "avertissement");
   col->addWidget(note);
   col->addWidget(ef::champCode(&_code, QStringLiteral("Code secret"), QStringLiteral("codeSecret")));
   col->addWidget(ef::champCode(&_confirmation, QStringLiteral("Confirmer le code secret"),
@@ -458,7 +459,7 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
   setMinimumWidth(420);
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(20, 16, 20, 14);
-  racine->addWidget(ef::libelle(QStringLiteral("Corriger le compte"), "titre"));
+  racine->addWidget(libelle::enveloppe(QStringLiteral("Corriger le compte"), nullptr, "titre"));
   QVBoxLayout* col = nullptr;
   racine->addWidget(defilementFeuille(&col, QMargins(0, 0, 0, 0), 8), 1);
   _nom = champTexteFeuille(col, QStringLiteral("Nom complet"), QStringLiteral("nomClient"), _compte.client);
@@ -466,13 +467,13 @@ DialogueCorrection::DialogueCorrection(QWidget* parent, CompteFidelite compte, R
                                  _compte.telephone);
   _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   _parrain = boutonParrainFeuille(col, QStringLiteral("Parrain"), &_noteParrain2);
-  col->addWidget(
-      ef::libelle(QStringLiteral("Le numéro ") + _compte.numero +
-                      QStringLiteral(" ne change pas. Un parrain désigné aujourd'hui touche à partir "
-                                     "d'aujourd'hui : les points déjà distribués gardent le nom de "
-                                     "celui qui les a reçus, sinon plus personne ne pourrait justifier "
-                                     "un relevé."),
-                  "petit"));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("Le numéro ") + _compte.numero +
+          QStringLiteral(" ne change pas. Un parrain désigné aujourd'hui touche à partir "
+                         "d'aujourd'hui : les points déjà distribués gardent le nom de "
+                         "celui qui les a reçus, sinon plus personne ne pourrait justifier "
+                         "un relevé."),
+      nullptr, "petit"));
   col->addStretch();
   _annuler = boutonAnnulerFeuille(this, _occupe);
   _enregistrer = new QPushButton(QStringLiteral("Enregistrer"));
@@ -553,7 +554,7 @@ FeuilleCode::FeuilleCode(QWidget* parent, CompteFidelite compte, RetourFormulair
       _compte.client;
   setWindowTitle(titre);
   QVBoxLayout* col = colonneDefilanteFeuille(this);
-  col->addWidget(ef::libelle(titre, "titre"));
+  col->addWidget(libelle::enveloppe(titre, nullptr, "titre"));
   QString explication;
   if (_premier)
     explication = QStringLiteral(
@@ -570,7 +571,7 @@ FeuilleCode::FeuilleCode(QWidget* parent, CompteFidelite compte, RetourFormulair
             "Ce compte n'a pas de téléphone enregistré. Vérifiez l'identité du client par son numéro de "
             "compte : ") +
         _compte.numero + QLatin1Char('.');
-  auto* expl = ef::libelle(explication, "discret");
+  auto* expl = libelle::enveloppe(explication, nullptr, "discret");
   expl->setObjectName(QStringLiteral("explicationCode"));
   col->addWidget(expl);
   if (!_premier && !_telephoneAttendu.isEmpty()) {
@@ -579,7 +580,8 @@ FeuilleCode::FeuilleCode(QWidget* parent, CompteFidelite compte, RetourFormulair
     _telephone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   }
   if (!_premier)
-    col->addWidget(ef::libelle(QStringLiteral("Tendez ensuite l'appareil au client pour le nouveau code.")));
+    col->addWidget(
+        libelle::enveloppe(QStringLiteral("Tendez ensuite l'appareil au client pour le nouveau code.")));
   col->addWidget(
       ef::champCode(&_code, _premier ? QStringLiteral("Code secret") : QStringLiteral("Nouveau code secret"),
                     QStringLiteral("codeSecret")));
@@ -634,28 +636,29 @@ FeuilleAchatPoints::FeuilleAchatPoints(QWidget* parent, CompteFidelite compte, d
   const QString titre = QStringLiteral("Acheter des points pour ") + _compte.client;
   setWindowTitle(titre);
   QVBoxLayout* col = colonneDefilanteFeuille(this);
-  col->addWidget(ef::libelle(titre, "titre"));
-  auto* taux = ef::libelle(
-      QStringLiteral("1 point = ") + montants::formatFr(_valeur) + QLatin1Char(' ') + _devise, "discret");
+  col->addWidget(libelle::enveloppe(titre, nullptr, "titre"));
+  auto* taux = libelle::enveloppe(
+      QStringLiteral("1 point = ") + montants::formatFr(_valeur) + QLatin1Char(' ') + _devise, nullptr,
+      "discret");
   taux->setObjectName(QStringLiteral("tauxPoint"));
   col->addWidget(taux);
   _montant = champTexteFeuille(col, QStringLiteral("Montant versé (") + _devise + QLatin1Char(')'),
                                QStringLiteral("montantVerse"));
   _montant->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  col->addWidget(ef::libelle(QStringLiteral("Payé en")));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Payé en")));
   _mode = new QComboBox;
   _mode->setObjectName(QStringLiteral("modePaiement"));
   _mode->addItems(kModes);
   _mode->setMinimumHeight(40);
   col->addWidget(_mode);
-  _apercu = ef::libelle(QString(), "encadre");
+  _apercu = libelle::enveloppe(QString(), nullptr, "encadre");
   _apercu->setObjectName(QStringLiteral("apercuPoints"));
   col->addWidget(_apercu);
-  col->addWidget(ef::libelle(
+  col->addWidget(libelle::enveloppe(
       QStringLiteral(
           "L'argent reçu est inscrit sur l'opération de points, avec son mode de paiement. Il n'est "
           "pas enregistré comme une vente : votre chiffre d'affaires ne bouge pas."),
-      "petit"));
+      nullptr, "petit"));
   col->addStretch();
   _annuler = boutonAnnulerFeuille(this, _occupe);
   _crediter = new BoutonOccupe(QStringLiteral("Créditer"));

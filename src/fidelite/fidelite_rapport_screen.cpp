@@ -33,6 +33,7 @@
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/partage.h"
 #include "ui/theme.h"
@@ -107,9 +108,9 @@ class DelegueRapport : public QStyledItemDelegate {
 QLabel* chiffreRapport(QHBoxLayout* ligne, const QString& libelle, const QString& nom, bool fort) {
   auto* col = new QVBoxLayout;
   col->setSpacing(0);
-  auto* l = ef::libelle(libelle, "petit");
+  auto* l = libelle::enveloppe(libelle, nullptr, "petit");
   l->setAlignment(Qt::AlignRight);
-  auto* v = ef::libelle(QString());
+  auto* v = libelle::enveloppe(QString());
   v->setObjectName(nom);
   v->setAlignment(Qt::AlignRight);
   v->setWordWrap(false);
@@ -162,8 +163,8 @@ QCoro::Task<int> choisirActionRapport(QWidget* ecran) {
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(24, 20, 24, 20);
   l->setSpacing(10);
-  l->addWidget(ef::libelle(QStringLiteral("Rapport généré"), "titre", d));
-  l->addWidget(ef::libelle(QStringLiteral("Choisissez une action"), nullptr, d));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Rapport généré"), d, "titre"));
+  l->addWidget(libelle::enveloppe(QStringLiteral("Choisissez une action"), d));
   auto choix = std::make_shared<int>(-1);
   const char* noms[] = {"partager", "afficher", "sauvegarder"};
   const char* libelles[] = {"Partager", "Afficher", "Sauvegarder"};
@@ -250,7 +251,7 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   colF->setSpacing(6);
   auto* rangee = new QHBoxLayout;
   rangee->setSpacing(8);
-  auto* lPortee = ef::libelle(QStringLiteral("Portée"));
+  auto* lPortee = libelle::enveloppe(QStringLiteral("Portée"));
   lPortee->setWordWrap(false);
   _portee = new QComboBox;
   _portee->setObjectName(QStringLiteral("portee"));
@@ -271,7 +272,7 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   rangee->addWidget(_periode);
   rangee->addWidget(_retirer);
   colF->addLayout(rangee);
-  _aide = ef::libelle(QString(), "petit");
+  _aide = libelle::enveloppe(QString(), nullptr, "petit");
   _aide->setObjectName(QStringLiteral("aidePortee"));
   colF->addWidget(_aide);
   racine->addWidget(filtres);
@@ -297,7 +298,7 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   colA->addStretch();
   colA->addWidget(new Anneau(32), 0, Qt::AlignHCenter);
   colA->addStretch();
-  _vide = ef::libelle(QString(), "discret");
+  _vide = libelle::enveloppe(QString(), nullptr, "discret");
   _vide->setObjectName(QStringLiteral("videRapport"));
   _vide->setAlignment(Qt::AlignCenter);
   _liste = new QListView;
@@ -319,7 +320,7 @@ FideliteRapportScreen::FideliteRapportScreen(QWidget* parent) : QWidget(parent) 
   auto* lPied = new QHBoxLayout(_pied);
   lPied->setContentsMargins(16, 10, 16, 10);
   lPied->setSpacing(18);
-  _nbClients = ef::libelle(QString());
+  _nbClients = libelle::enveloppe(QString());
   _nbClients->setObjectName(QStringLiteral("nombreClients"));
   lPied->addWidget(_nbClients, 1);
   _totalGagnes = chiffreRapport(lPied, QStringLiteral("Gagnés"), QStringLiteral("totalGagnes"), false);
@@ -485,8 +486,8 @@ void FideliteRapportScreen::afficher() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* r = new QHBoxLayout;
-    auto* t = ef::libelle(QString::fromUtf8(n.titre));
-    auto* val = ef::libelle(formatPoints::groupe(v) + QStringLiteral(" pts"));
+    auto* t = libelle::enveloppe(QString::fromUtf8(n.titre));
+    auto* val = libelle::enveloppe(formatPoints::groupe(v) + QStringLiteral(" pts"));
     val->setObjectName(QStringLiteral("valeurNature"));
     val->setWordWrap(false);
     for (QLabel* l : {t, val}) {
@@ -497,7 +498,7 @@ void FideliteRapportScreen::afficher() {
     r->addWidget(t, 1);
     r->addWidget(val);
     col->addLayout(r);
-    col->addWidget(ef::libelle(QString::fromUtf8(n.explication), "petit"));
+    col->addWidget(libelle::enveloppe(QString::fromUtf8(n.explication), nullptr, "petit"));
     _natureCol->addWidget(bloc);
   }
   _carteNatures->setVisible(uneNature);

@@ -15,7 +15,7 @@
 #include "core/horloge.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "fidelite/elements_fidelite.h"
@@ -24,6 +24,7 @@
 #include "ui/anneau.h"
 #include "ui/barre_message.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
 
@@ -33,10 +34,6 @@ namespace {
 FideliteReseauScreen::JetonCarte& jetonCarteReseau() {
   static FideliteReseauScreen::JetonCarte j;
   return j;
-}
-
-QString prefReseau(const QString& cle, const QString& defaut = {}) {
-  return PreferencesStore::instance().getString(cle).value_or(defaut);
 }
 
 QFrame* carteReseau(QVBoxLayout* colonne, const QString& icone, const QString& titre, const QString& nom) {
@@ -49,7 +46,7 @@ QFrame* carteReseau(QVBoxLayout* colonne, const QString& icone, const QString& t
   auto* tete = new QHBoxLayout;
   tete->setSpacing(8);
   tete->addWidget(ef::pictogramme(icone, 20));
-  auto* t = ef::libelle(titre);
+  auto* t = libelle::enveloppe(titre);
   QFont f = t->font();
   f.setBold(true);
   f.setPointSizeF(f.pointSizeF() * 1.1);
@@ -76,9 +73,9 @@ QPushButton* ligneActionReseau(QFrame* carte, const QString& icone, const QStrin
   l->addWidget(ef::pictogramme(icone, 22));
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
-  auto* t = ef::libelle(titre);
+  auto* t = libelle::enveloppe(titre);
   t->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* s = ef::libelle(sousTitre, "petit");
+  auto* s = libelle::enveloppe(sousTitre, nullptr, "petit");
   s->setAttribute(Qt::WA_TransparentForMouseEvents);
   col->addWidget(t);
   col->addWidget(s);
@@ -103,9 +100,9 @@ QPushButton* ligneActionReseau(QFrame* carte, const QString& icone, const QStrin
 void valeurReseau(QFrame* carte, const QString& libelle, const QString& texte, const QString& nom) {
   auto* r = new QHBoxLayout;
   r->setSpacing(12);
-  auto* l = ef::libelle(libelle, "discret");
+  auto* l = libelle::enveloppe(libelle, nullptr, "discret");
   l->setWordWrap(false);
-  auto* v = ef::libelle(texte);
+  auto* v = libelle::enveloppe(texte);
   v->setObjectName(nom);
   v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   r->addWidget(l, 0, Qt::AlignTop);
@@ -114,7 +111,7 @@ void valeurReseau(QFrame* carte, const QString& libelle, const QString& texte, c
 }
 
 void noteReseau(QFrame* carte, const QString& texte, const char* role, const QString& nom = {}) {
-  auto* n = ef::libelle(texte, role);
+  auto* n = libelle::enveloppe(texte, nullptr, role);
   if (!nom.isEmpty()) n->setObjectName(nom);
   carte->layout()->addWidget(n);
 }
@@ -167,13 +164,13 @@ FideliteReseauScreen::FideliteReseauScreen(QWidget* parent) : QWidget(parent) {
 QCoro::Task<> FideliteReseauScreen::charger() {
   QPointer<FideliteReseauScreen> self(this);
   _reseau = OptionsTenant::active(QStringLiteral("fidelite_reseau"));
-  _role = prefReseau(QStringLiteral("role"));
-  _devise = prefReseau(QStringLiteral("devise"));
-  _pointsGain = prefReseau(QStringLiteral("points_fidelite"), QStringLiteral("0"));
-  _montantGain = prefReseau(QStringLiteral("montant_points"), QStringLiteral("0"));
-  _pointsUsage = prefReseau(QStringLiteral("points_fidelite_utilisation"), QStringLiteral("0"));
-  _montantUsage = prefReseau(QStringLiteral("montant_points_utilisation"), QStringLiteral("0"));
-  _jours = prefReseau(QStringLiteral("nombre_jour_point"));
+  _role = preference::texte(QStringLiteral("role"));
+  _devise = preference::texte(QStringLiteral("devise"));
+  _pointsGain = preference::texte(QStringLiteral("points_fidelite"), QStringLiteral("0"));
+  _montantGain = preference::texte(QStringLiteral("montant_points"), QStringLiteral("0"));
+  _pointsUsage = preference::texte(QStringLiteral("points_fidelite_utilisation"), QStringLiteral("0"));
+  _montantUsage = preference::texte(QStringLiteral("montant_points_utilisation"), QStringLiteral("0"));
+  _jours = preference::texte(QStringLiteral("nombre_jour_point"));
   _valeurPoint = FideliteReglagesService::valeurDuPoint();
   _devisePoint = FideliteReglagesService::deviseDuPoint();
   _plafondActif = FideliteReglagesService::plafondActif();
@@ -209,11 +206,11 @@ void FideliteReseauScreen::construire() {
     ligne->setContentsMargins(12, 10, 12, 10);
     ligne->setSpacing(10);
     ligne->addWidget(ef::pictogramme(QStringLiteral("info"), 20, false), 0, Qt::AlignTop);
-    auto* b = ef::libelle(
+    auto* b = libelle::enveloppe(
         admin ? QStringLiteral("La fidélité parrainée est éteinte. Vous pouvez la rallumer dans le Profil.")
               : QStringLiteral(
                     "La fidélité parrainée est éteinte. L'administrateur peut la rallumer dans le Profil."),
-        "etat-texte");
+        nullptr, "etat-texte");
     b->setObjectName(QStringLiteral("banniereEteinte"));
     ligne->addWidget(b, 1);
     _colonne->addWidget(cadre);
@@ -312,13 +309,13 @@ void FideliteReseauScreen::construire() {
     auto* colCadre = new QVBoxLayout(cadre);
     colCadre->setContentsMargins(12, 10, 12, 10);
     colCadre->setSpacing(6);
-    auto* titreCadre = ef::libelle(
-        QStringLiteral("Ce que le Profil montre encore, et qui ne s'applique plus"), "etat-texte");
+    auto* titreCadre = libelle::enveloppe(
+        QStringLiteral("Ce que le Profil montre encore, et qui ne s'applique plus"), nullptr, "etat-texte");
     QFont gras = titreCadre->font();
     gras.setBold(true);
     titreCadre->setFont(gras);
     colCadre->addWidget(titreCadre);
-    auto* texteCadre = ef::libelle(ancien, "etat-texte");
+    auto* texteCadre = libelle::enveloppe(ancien, nullptr, "etat-texte");
     texteCadre->setObjectName(QStringLiteral("noticeAnciensTaux"));
     colCadre->addWidget(texteCadre);
     regles->layout()->addWidget(cadre);

@@ -9,7 +9,9 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/options_tenant.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "fidelite/champs_fidelite.h"
@@ -35,18 +37,9 @@ const QString kMsgNomObligatoire = QStringLiteral("Le nom du client est obligato
 const QString kMsgCodeCourt = QStringLiteral("Le code secret doit faire au moins 4 chiffres.");
 const QString kMsgCodesDifferents = QStringLiteral("Les deux saisies du code secret ne sont pas identiques.");
 
-QString prefFid(const QString& cle) { return PreferencesStore::instance().texte(cle); }
-QString idmFid() { return prefFid(QStringLiteral("idm")); }
+QString idmFid() { return preference::texte(QStringLiteral("idm")); }
 QString aujourdhuiFid() { return horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")); }
 bool reseauFid() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
-
-double nombreVirgule(const QString& cle) {
-  QString t = prefFid(cle);
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
 
 // A row as the server reads it: members in the row's order, reals with their fraction.
 QString jsonLigne(const Row& ligne, const QStringList& ordre) {
@@ -67,13 +60,6 @@ const QStringList& ordreCompte() {
       QStringLiteral("user"),         QStringLiteral("user_reinit"),   QStringLiteral("idm"),
       QStringLiteral("id_suc"),       QStringLiteral("status"),        QStringLiteral("etat")};
   return o;
-}
-
-double nombreJson(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  bool ok = false;
-  const double d = serveur::texte(v).trimmed().toDouble(&ok);
-  return ok ? d : 0;
 }
 
 QVariantList listeJson(const QJsonValue& v) {
@@ -133,8 +119,9 @@ TravailleurBase& FideliteService::_travailleur() {
 }
 
 QCoro::Task<std::optional<QJsonObject>> FideliteService::_post(QString action, ChampsFormulaire champs) {
-  ChampsFormulaire form = fideliteChamps::champs("action", action, "idm", prefFid(QStringLiteral("idm")),
-                                                 "id_suc", prefFid(QStringLiteral("idsuc")));
+  ChampsFormulaire form =
+      fideliteChamps::champs("action", action, "idm", preference::texte(QStringLiteral("idm")), "id_suc",
+                             preference::texte(QStringLiteral("idsuc")));
   for (const auto& champ : champs) {
     auto it = std::find_if(form.begin(), form.end(), [&](const auto& f) { return f.first == champ.first; });
     if (it != form.end())
@@ -187,11 +174,15 @@ std::pair<double, QString> FideliteService::_valeurEnArgent(double points) {
     return {v > 0 ? points * v : 0, FideliteReglagesService::deviseDuPoint()};
   }
   const bool utilisation =
-      prefFid(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui");
-  const double refPoints = nombreVirgule(utilisation ? QStringLiteral("points_fidelite_utilisation")
-                                                     : QStringLiteral("points_fidelite"));
-  const double refMontant = nombreVirgule(utilisation ? QStringLiteral("montant_points_utilisation")
-                                                      : QStringLiteral("montant_points"));
+      preference::texte(QStringLiteral("ne_pas_considerer_point_par_produit")) == QLatin1String("oui");
+  const double refPoints =
+      lecteurNombre::lire(preference::texte(utilisation ? QStringLiteral("points_fidelite_utilisation")
+                                                        : QStringLiteral("points_fidelite")))
+          .value_or(0);
+  const double refMontant =
+      lecteurNombre::lire(preference::texte(utilisation ? QStringLiteral("montant_points_utilisation")
+                                                        : QStringLiteral("montant_points")))
+          .value_or(0);
   return {refPoints > 0 ? points / refPoints * refMontant : 0, deviseFirme};
 }
 
@@ -340,7 +331,7 @@ QCoro::Task<ResultatFidelite> FideliteService::creerCompte(QString code, QString
 
   const QString sel = sansCode ? QString() : _sel();
   Row l;
-  l.insert(QStringLiteral("iu"), newIu(prefFid(QStringLiteral("id"))));
+  l.insert(QStringLiteral("iu"), newIu(preference::texte(QStringLiteral("id"))));
   l.insert(QStringLiteral("numero"), co_await _numeroLibre());
   l.insert(QStringLiteral("client"), client);
   l.insert(QStringLiteral("telephone"), telephone);
@@ -352,10 +343,10 @@ QCoro::Task<ResultatFidelite> FideliteService::creerCompte(QString code, QString
   l.insert(QStringLiteral("parrain2_nom"), parrain ? parrain->parrainNom : QString());
   l.insert(QStringLiteral("date_creation"), aujourdhuiFid());
   l.insert(QStringLiteral("date_reinit"), QString());
-  l.insert(QStringLiteral("user"), prefFid(QStringLiteral("nom")));
+  l.insert(QStringLiteral("user"), preference::texte(QStringLiteral("nom")));
   l.insert(QStringLiteral("user_reinit"), QString());
   l.insert(QStringLiteral("idm"), idm);
-  l.insert(QStringLiteral("id_suc"), prefFid(QStringLiteral("idsuc")));
+  l.insert(QStringLiteral("id_suc"), preference::texte(QStringLiteral("idsuc")));
   l.insert(QStringLiteral("status"), QStringLiteral("0"));
   l.insert(QStringLiteral("etat"), QStringLiteral("no"));
 
@@ -470,9 +461,9 @@ QCoro::Task<ResultatFidelite> FideliteService::reinitialiserCode(QString code, C
   if (code.size() < 4) co_return ResultatFidelite{kMsgCodeCourt, {}};
   if (code != confirmation.trimmed()) co_return ResultatFidelite{kMsgCodesDifferents, {}};
   const QString sel = _sel();
-  const Row colonnes = fideliteChamps::rangee("code_sel", sel, "code_hash", empreinte(code, sel),
-                                              "date_reinit", aujourdhuiFid(), "user_reinit",
-                                              prefFid(QStringLiteral("nom")), "etat", QStringLiteral("no"));
+  const Row colonnes = fideliteChamps::rangee(
+      "code_sel", sel, "code_hash", empreinte(code, sel), "date_reinit", aujourdhuiFid(), "user_reinit",
+      preference::texte(QStringLiteral("nom")), "etat", QStringLiteral("no"));
   if (auto refus = co_await _modifier(compte.iu, colonnes, kActionReinitialiser, kMsgInjoignableCode,
                                       kMsgRefusChangement))
     co_return ResultatFidelite{*refus, {}};
@@ -491,8 +482,8 @@ QCoro::Task<SoldeFidelite> FideliteService::soldeDuClient(QString client, QStrin
                                                            "telephone", telephone, "date_limite", limite);
     const auto r = co_await _post(action, champs);
     if (succesFid(r)) {
-      s.entree = nombreJson(r->value(QStringLiteral("points_entree")));
-      s.sortie = nombreJson(r->value(QStringLiteral("points_sortie")));
+      s.entree = lecteurNombre::valeur(r->value(QStringLiteral("points_entree")).toVariant()).value_or(0);
+      s.sortie = lecteurNombre::valeur(r->value(QStringLiteral("points_sortie")).toVariant()).value_or(0);
       s.compteIu = serveur::texte(r->value(QStringLiteral("compte_iu")));
     }
   } else {

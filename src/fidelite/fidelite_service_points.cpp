@@ -7,8 +7,10 @@
 #include "core/erreur.h"
 #include "core/horloge.h"
 #include "core/iu_util.h"
+#include "core/lecteur_nombre.h"
 #include "core/montants.h"
 #include "core/options_tenant.h"
+#include "core/preference.h"
 #include "core/preferences_store.h"
 #include "core/travailleur_base.h"
 #include "fidelite/champs_fidelite.h"
@@ -18,16 +20,7 @@
 #include "fidelite/fidelite_service.h"
 
 namespace {
-QString prefPts(const QString& cle) { return PreferencesStore::instance().texte(cle); }
 bool reseauPts() { return OptionsTenant::active(QStringLiteral("fidelite_reseau")); }
-
-double virgulePts(const QString& cle) {
-  QString t = prefPts(cle);
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  bool ok = false;
-  const double d = t.trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
 
 QString jsonPts(const Row& l) {
   static const QStringList ordre{QStringLiteral("iu"),
@@ -69,13 +62,6 @@ QVariantList listePts(const QJsonObject& r, const char* cle) {
 
 bool succesPts(const std::optional<QJsonObject>& r) { return r && serveur::status(*r); }
 
-double nombrePts(const QJsonValue& v) {
-  if (v.isDouble()) return v.toDouble();
-  bool ok = false;
-  const double d = serveur::texte(v).trimmed().toDouble(&ok);
-  return ok ? d : 0;
-}
-
 QString decimalPts(double d) { return QString::number(d, 'g', 15); }
 double arrondi2Pts(double d) { return double(std::llround(d * 100)) / 100; }
 }  // namespace
@@ -91,15 +77,15 @@ Row ligneDePart(const CompteFidelite& compte, const QString& jour, const QString
       p.compteIu, "role", role, "source_compte_iu", acheteur ? QString() : compte.iu, "source_nom",
       acheteur ? QString() : compte.client, "date_operation", jour, "facture", facture, "telephone",
       acheteur ? compte.telephone : QString(), "type", QStringLiteral("Entree"), "user",
-      prefPts(QStringLiteral("nom")), "point", p.points, "status", QStringLiteral("0"), "etat",
-      QStringLiteral("no"), "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")));
+      preference::texte(QStringLiteral("nom")), "point", p.points, "status", QStringLiteral("0"), "etat",
+      QStringLiteral("no"), "idm", idm, "id_suc", preference::texte(QStringLiteral("idsuc")));
 }
 }  // namespace
 
 QCoro::Task<QStringList> FideliteService::_ecrireParts(CompteFidelite compte, QString jour, QString facture,
                                                        QString cleVente, QList<PartPoints> parts) {
   QStringList refuses;
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (!_enLigne()) {
     co_await _base();
     // The shares of one sale are one business event: all written, or none.
@@ -151,7 +137,7 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
                                                      QString facture, QString cleVente, QString telephone,
                                                      double argentEnPoints, double soldePoints,
                                                      double totalFacture, double valeurSolde) {
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (soldePoints <= 0 || facture.trimmed().isEmpty() || idm.isEmpty()) co_return 0.0;
   const bool reseau = reseauPts();
   double utilises = 0;
@@ -162,16 +148,17 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
         soldePoints);
     reliquat = arrondi2Pts(soldePoints - utilises);
   } else {
-    double refPoints = virgulePts(QStringLiteral("points_fidelite"));
+    double refPoints = lecteurNombre::lire(preference::texte(QStringLiteral("points_fidelite"))).value_or(0);
     if (refPoints == 0) refPoints = 1;
-    const double parPoint = virgulePts(QStringLiteral("montant_points")) / refPoints;
+    const double parPoint =
+        lecteurNombre::lire(preference::texte(QStringLiteral("montant_points"))).value_or(0) / refPoints;
     utilises = parPoint == 0 ? 0 : totalFacture / parPoint;
     reliquat =
         montants::centimes(totalFacture) >= montants::centimes(valeurSolde) ? 0 : soldePoints - utilises;
   }
   const QString iuSortie = QStringLiteral("FID_") + cleVente + QStringLiteral("_SOR");
   const QString iuSolde = QStringLiteral("FID_") + cleVente + QStringLiteral("_SLD");
-  const QString user = prefPts(QStringLiteral("nom"));
+  const QString user = preference::texte(QStringLiteral("nom"));
   if (_enLigne()) {
     const QString action = QStringLiteral("points_payer");
     const ChampsFormulaire champs = fideliteChamps::champs(
@@ -184,8 +171,8 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
   }
   fideliteLocale::Paiement p;
   p.base = fideliteChamps::rangee("client", client, "compte_iu", compteIu, "date_operation", jour, "facture",
-                                  facture, "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")), "user",
-                                  user, "telephone", telephone);
+                                  facture, "idm", idm, "id_suc", preference::texte(QStringLiteral("idsuc")),
+                                  "user", user, "telephone", telephone);
   p.iuSortie = iuSortie;
   p.iuSolde = iuSolde;
   p.solde = soldePoints;
@@ -199,7 +186,7 @@ QCoro::Task<double> FideliteService::payerAvecPoints(QString client, QString com
 
 QCoro::Task<int> FideliteService::annulerGainsFacture(QString facture) {
   facture = facture.trimmed();
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (facture.isEmpty() || idm.isEmpty()) co_return 0;
   if (_enLigne()) {
     const QString action = QStringLiteral("points_annuler_gains");
@@ -227,16 +214,17 @@ QCoro::Task<ResultatAchatPoints> FideliteService::acheterPoints(CompteFidelite c
   const double points = RepartitionPoints::pointsPourArgent(montant, valeur);
   if (points <= 0)
     co_return ResultatAchatPoints{QStringLiteral("Ce montant ne représente pas un seul point."), 0};
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (idm.isEmpty())
     co_return ResultatAchatPoints{QStringLiteral("Entreprise inconnue sur cet appareil."), 0};
   Row l = fideliteChamps::rangee(
-      "iu", newIu(prefPts(QStringLiteral("id"))), "client", compte.client, "compte_iu", compte.iu, "role",
-      QStringLiteral("ACHAT"), "source_compte_iu", QString(), "source_nom", QString(), "date_operation",
-      horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), "facture", QString(), "telephone",
-      compte.telephone, "type", QStringLiteral("Entree"), "user", prefPts(QStringLiteral("nom")), "point",
-      points, "montant", montant, "mode_paiement", modePaiement.trimmed(), "status", QStringLiteral("0"),
-      "etat", QStringLiteral("no"), "idm", idm, "id_suc", prefPts(QStringLiteral("idsuc")));
+      "iu", newIu(preference::texte(QStringLiteral("id"))), "client", compte.client, "compte_iu", compte.iu,
+      "role", QStringLiteral("ACHAT"), "source_compte_iu", QString(), "source_nom", QString(),
+      "date_operation", horloge::maintenant().date().toString(QStringLiteral("yyyy-MM-dd")), "facture",
+      QString(), "telephone", compte.telephone, "type", QStringLiteral("Entree"), "user",
+      preference::texte(QStringLiteral("nom")), "point", points, "montant", montant, "mode_paiement",
+      modePaiement.trimmed(), "status", QStringLiteral("0"), "etat", QStringLiteral("no"), "idm", idm,
+      "id_suc", preference::texte(QStringLiteral("idsuc")));
   if (_enLigne()) {
     const QString action = QStringLiteral("points_enregistrer");
     const ChampsFormulaire champs = fideliteChamps::champs("data", jsonPts(l));
@@ -268,7 +256,7 @@ QCoro::Task<ResultatAchatPoints> FideliteService::acheterPoints(CompteFidelite c
 
 QCoro::Task<int> FideliteService::reparerPointsProduit() {
   auto& prefs = PreferencesStore::instance();
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (prefs.getBool(QStringLiteral("fid_reparation_points_v1")).value_or(false) || !reseauPts() ||
       idm.isEmpty())
     co_return 0;
@@ -289,7 +277,7 @@ QCoro::Task<int> FideliteService::reparerPointsProduit() {
 // ---------------------------------------------------------------- queries
 
 QCoro::Task<QVariantMap> FideliteService::historiqueCompte(CompteFidelite compte) {
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   const QVariantMap vide = fideliteChamps::rangee("achats", QVariantList(), "points", QVariantList());
   if (idm.isEmpty()) co_return vide;
   if (_enLigne()) {
@@ -319,7 +307,7 @@ QCoro::Task<QVariantMap> naturesSurFilPts(QString idm, QString debut, QString fi
 }  // namespace
 
 QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QString succursale) {
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (idm.isEmpty()) co_return Rows();
   if (_enLigne()) {
     const QString action = QStringLiteral("points_rapport");
@@ -336,7 +324,7 @@ QCoro::Task<Rows> FideliteService::rapportPoints(QString debut, QString fin, QSt
 }
 
 QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString fin, QString succursale) {
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   QVariantMap totaux;
   if (idm.isEmpty()) co_return totaux;
   if (_enLigne()) {
@@ -345,7 +333,7 @@ QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString
     const auto r = co_await _post(action, champs);
     if (!succesPts(r)) co_return totaux;
     for (const QString& role : rolesNaturePts()) {
-      const double t = nombrePts(r->value(role));
+      const double t = lecteurNombre::valeur(r->value(role).toVariant()).value_or(0);
       if (t != 0) totaux.insert(role, t);
     }
     co_return totaux;
@@ -359,13 +347,14 @@ QCoro::Task<QVariantMap> FideliteService::totauxParNature(QString debut, QString
 }
 
 QCoro::Task<double> FideliteService::monnaieGardeeEntre(QString debut, QString fin) {
-  const QString idm = prefPts(QStringLiteral("idm"));
+  const QString idm = preference::texte(QStringLiteral("idm"));
   if (idm.isEmpty()) co_return 0.0;
   if (_enLigne()) {
     const QString action = QStringLiteral("points_monnaie_total");
     const ChampsFormulaire champs = fideliteChamps::champs("debut", debut, "fin", fin, "suc", QString());
     const auto r = co_await _post(action, champs);
-    co_return succesPts(r) ? nombrePts(r->value(QStringLiteral("total"))) : 0;
+    co_return succesPts(r) ? lecteurNombre::valeur(r->value(QStringLiteral("total")).toVariant()).value_or(0)
+                           : 0;
   }
   Executor* db = co_await _base();
   co_return fideliteLocale::monnaieEntre(*db, idm, debut, fin);

@@ -16,7 +16,7 @@
 
 #include "core/ecrivain_json.h"
 #include "core/horloge.h"
-#include "core/preferences_store.h"
+#include "core/preference.h"
 #include "core/serveur_client.h"
 #include "core/taches.h"
 #include "documents/selecteur_image.h"
@@ -43,10 +43,6 @@ const NatureDemandeAssistance kNaturesDemandeAssistance[] = {
     {"commercial", "Commercial", "Achat, abonnement, prix, livraison."},
     {"suggestion", "Suggestion", "Une fonctionnalité à ajouter ou à améliorer."},
 };
-
-QString prefDemandeAssistance(const char* cle) {
-  return PreferencesStore::instance().texte(QString::fromLatin1(cle));
-}
 
 }  // namespace
 
@@ -281,13 +277,13 @@ QCoro::Task<> DemandeAssistanceScreen::_envoyer() {
   _montrerEnvoi(true);
   EcrivainJson e;
   e.debutObjet()
-      .membre(u"idm", prefDemandeAssistance("idm"))
-      .membre(u"telephone", prefDemandeAssistance("telephone"))
-      .membre(u"nom", prefDemandeAssistance("nom"))
-      .membre(u"entreprise", prefDemandeAssistance("entreprise"))
-      .membre(u"succursale", prefDemandeAssistance("nomsuccursale"))
-      .membre(u"secteur", prefDemandeAssistance("secteur"))
-      .membre(u"email", prefDemandeAssistance("email"))
+      .membre(u"idm", preference::texte("idm"))
+      .membre(u"telephone", preference::texte("telephone"))
+      .membre(u"nom", preference::texte("nom"))
+      .membre(u"entreprise", preference::texte("entreprise"))
+      .membre(u"succursale", preference::texte("nomsuccursale"))
+      .membre(u"secteur", preference::texte("secteur"))
+      .membre(u"email", preference::texte("email"))
       .membre(u"nature", _nature)
       .membre(u"message", message)
       .membre(u"tu", _tu)

@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include "ui/barre_titre.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -336,13 +337,10 @@ QColor couleurDiscreteGuide() { return theme::couleurs().discret; }
 QColor bleuIconeGuide() { return theme::estSombre() ? QColor(0x8A, 0xB4, 0xF8) : kBleuGuide; }
 
 QLabel* texteGuide(QWidget* parent, const QString& texte, double taillePx, bool gras, bool discret) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
+  auto* l = libelle::enveloppe(texte, parent, discret ? "discret" : nullptr);
   QFont f = l->font();
   f.setPixelSize(qRound(taillePx));
   f.setBold(gras);
   l->setFont(f);
-  if (discret) l->setProperty("role", "discret");
   return l;
 }

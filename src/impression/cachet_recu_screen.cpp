@@ -27,6 +27,7 @@
 #include "impression/elements_impression.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 
 namespace {
@@ -181,12 +182,12 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   fi.setBold(true);
   _interrupteur->setFont(fi);
   col->addWidget(_interrupteur, 0, Qt::AlignLeft);
-  col->addWidget(texteImpression(QStringLiteral("Reçus de transaction : change, mobile money, opérations."),
-                                 styleAide, contenu));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("Reçus de transaction : change, mobile money, opérations."), contenu, styleAide));
   col->addSpacing(10);
-  col->addWidget(texteImpression(QStringLiteral("Aperçu"), styleTitre, contenu));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Aperçu"), contenu, styleTitre));
   col->addWidget(
-      texteImpression(QStringLiteral("Le ticket se redessine à chaque réglage."), styleAide, contenu));
+      libelle::enveloppe(QStringLiteral("Le ticket se redessine à chaque réglage."), contenu, styleAide));
   _apercu = new ApercuCachet(contenu);
   col->addWidget(_apercu, 0, Qt::AlignHCenter);
   col->addSpacing(6);
@@ -198,31 +199,31 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   _boutonImage->setProperty("role", "secondaire");
   col->addWidget(_boutonImage, 0, Qt::AlignLeft);
   col->addWidget(
-      texteImpression(QStringLiteral("Un PNG à fond transparent donne le meilleur rendu — le tampon se "
-                                     "pose alors sans son carré blanc. Un JPEG fonctionne aussi."),
-                      styleAide, contenu));
+      libelle::enveloppe(QStringLiteral("Un PNG à fond transparent donne le meilleur rendu — le tampon se "
+                                        "pose alors sans son carré blanc. Un JPEG fonctionne aussi."),
+                         contenu, styleAide));
   col->addSpacing(8);
 
-  col->addWidget(texteImpression(QStringLiteral("Taille"), styleTitre, contenu));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Taille"), contenu, styleTitre));
   _curseurTaille = new QSlider(Qt::Horizontal, contenu);
   _curseurTaille->setObjectName(QStringLiteral("curseurTaille"));
   _curseurTaille->setRange(10, 80);
   col->addWidget(_curseurTaille);
-  _legendeTaille = texteImpression(QString(), styleAide, contenu);
+  _legendeTaille = libelle::enveloppe(QString(), contenu, styleAide);
   _legendeTaille->setObjectName(QStringLiteral("legendeTaille"));
   col->addWidget(_legendeTaille);
 
-  col->addWidget(texteImpression(QStringLiteral("Opacité"), styleTitre, contenu));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Opacité"), contenu, styleTitre));
   _curseurOpacite = new QSlider(Qt::Horizontal, contenu);
   _curseurOpacite->setObjectName(QStringLiteral("curseurOpacite"));
   _curseurOpacite->setRange(20, 100);
   col->addWidget(_curseurOpacite);
-  _legendeOpacite = texteImpression(QString(), styleAide, contenu);
+  _legendeOpacite = libelle::enveloppe(QString(), contenu, styleAide);
   _legendeOpacite->setObjectName(QStringLiteral("legendeOpacite"));
   col->addWidget(_legendeOpacite);
 
   col->addSpacing(6);
-  col->addWidget(texteImpression(QStringLiteral("Position"), styleTitre, contenu));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Position"), contenu, styleTitre));
   _positions = new QButtonGroup(this);
   _positions->setExclusive(true);
   auto* puces = new QGridLayout;
@@ -245,7 +246,7 @@ CachetRecuScreen::CachetRecuScreen(QWidget* parent) : QWidget(parent) {
   _barreMessage->setProperty("role", "message");
   auto* ligneMessage = new QHBoxLayout(_barreMessage);
   ligneMessage->setContentsMargins(16, 8, 8, 8);
-  _texteMessage = texteImpression(QString(), nullptr, _barreMessage);
+  _texteMessage = libelle::enveloppe(QString(), _barreMessage);
   _texteMessage->setObjectName(QStringLiteral("texteMessage"));
   auto* fermer = new QPushButton(QStringLiteral("✕"), _barreMessage);
   fermer->setObjectName(QStringLiteral("fermerMessage"));

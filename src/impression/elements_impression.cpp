@@ -10,18 +10,11 @@
 #include <QVBoxLayout>
 
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/navigateur.h"
 
-QLabel* texteImpression(const QString& texte, const char* role, QWidget* parent) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-
 QLabel* grasImpression(const QString& texte, QWidget* parent) {
-  auto* l = texteImpression(texte, nullptr, parent);
+  auto* l = libelle::enveloppe(texte, parent);
   QFont f = l->font();
   f.setBold(true);
   l->setFont(f);
@@ -48,7 +41,7 @@ QVBoxLayout* colonneSousBarreImpression(QWidget* ecran, const QString& nomRetour
     if (auto* nav = Navigateur::de(ecran); nav && nav->courant() == ecran) nav->back();
   });
   ligneBarre->addWidget(retour);
-  auto* libelle = texteImpression(titre, "titre", barre);
+  auto* libelle = libelle::enveloppe(titre, barre, "titre");
   libelle->setWordWrap(false);
   ligneBarre->addWidget(libelle);
   ligneBarre->addStretch();
@@ -108,7 +101,7 @@ CartePortImpression cartePortImpression(QWidget* parent, const QString& port, Ic
   auto* libelle = grasImpression(titre, carte);
   libelle->setObjectName(QStringLiteral("titrePort"));
   textes->addWidget(libelle);
-  auto* sous = texteImpression(sousTitre, "discret", carte);
+  auto* sous = libelle::enveloppe(sousTitre, carte, "discret");
   textes->addWidget(sous);
   ligne->addLayout(textes, 1);
   auto* installer = new QPushButton(texteInstaller, carte);
@@ -134,7 +127,7 @@ CarteImprimanteImpression carteImprimanteImpression(QWidget* parent, const QStri
   auto* textes = new QVBoxLayout;
   textes->setSpacing(2);
   textes->addWidget(grasImpression(nom, carte));
-  auto* sous = texteImpression(sousTitre, "petit", carte);
+  auto* sous = libelle::enveloppe(sousTitre, carte, "petit");
   sous->setObjectName(QStringLiteral("sousTitreCarte"));
   textes->addWidget(sous);
   haut->addLayout(textes, 1);

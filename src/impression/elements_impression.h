@@ -14,8 +14,6 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-// Plain text (names come from the system or the printer), wrapped, with an optional style role.
-QLabel* texteImpression(const QString& texte, const char* role, QWidget* parent);
 QLabel* grasImpression(const QString& texte, QWidget* parent);
 
 // The screen's column under the brand bar: back arrow (named `nomRetour`), title and logo.

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/en_texte.h"
 #include "core/taches.h"
 #include "impression/bandeau_imprimantes.h"
 #include "impression/dialogue_imprimantes.h"
@@ -23,11 +24,11 @@
 #include "impression/test_document.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 
 namespace {
 constexpr int kDureeBureauMs = 9000;
 
-QString texteReponse(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); }
 }  // namespace
 
 BlocBureauWindows::BlocBureauWindows(EtatImprimantes etat, Redetection redetecter, QWidget* parent)
@@ -36,27 +37,28 @@ BlocBureauWindows::BlocBureauWindows(EtatImprimantes etat, Redetection redetecte
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 12, 0, 0);
   col->setSpacing(8);
-  auto* titre = texteImpression(QStringLiteral("Imprimantes de documents (A4, A5, A3)"), "sous-titre", this);
+  auto* titre =
+      libelle::enveloppe(QStringLiteral("Imprimantes de documents (A4, A5, A3)"), this, "sous-titre");
   QFont f = titre->font();
   f.setPixelSize(16);
   f.setWeight(QFont::Black);
   titre->setFont(f);
   col->addWidget(titre);
-  col->addWidget(
-      texteImpression(QStringLiteral("HP, Canon, Epson, Brother… en USB ou en réseau. L'imprimante choisie "
-                                     "pour les documents reçoit les factures A4, les proformas et les bons "
-                                     "directement, sans fenêtre."),
-                      "discret", this));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("HP, Canon, Epson, Brother… en USB ou en réseau. L'imprimante choisie "
+                     "pour les documents reçoit les factures A4, les proformas et les bons "
+                     "directement, sans fenêtre."),
+      this, "discret"));
   _cartes = new QWidget(this);
   _cartes->setProperty("role", "transparent");
   _colonneCartes = new QVBoxLayout(_cartes);
   _colonneCartes->setContentsMargins(0, 0, 0, 0);
   _colonneCartes->setSpacing(8);
   col->addWidget(_cartes);
-  _vide = texteImpression(
+  _vide = libelle::enveloppe(
       QStringLiteral("Aucune imprimante de bureau sur ce poste. Branchez-la en USB puis « Rechercher », "
                      "ou ajoutez-la en réseau."),
-      "discret", this);
+      this, "discret");
   _vide->setObjectName(QStringLiteral("texteAucuneImprimanteBureau"));
   col->addWidget(_vide);
   _boutonReseau = new QPushButton(this);
@@ -175,12 +177,12 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
   auto* col = new QVBoxLayout(d);
   col->setContentsMargins(24, 20, 24, 16);
   col->setSpacing(8);
-  col->addWidget(texteImpression(QStringLiteral("Installer ") + nom, "titre", d));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Installer ") + nom, d, "titre"));
   col->addWidget(
-      texteImpression(QStringLiteral("Port ") + port.port +
-                          (port.marque.isEmpty() ? QString() : QStringLiteral(" · ") + port.marque),
-                      "discret", d));
-  col->addWidget(texteImpression(QStringLiteral("Pilote"), "sous-titre", d));
+      libelle::enveloppe(QStringLiteral("Port ") + port.port +
+                             (port.marque.isEmpty() ? QString() : QStringLiteral(" · ") + port.marque),
+                         d, "discret"));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Pilote"), d, "sous-titre"));
   struct ChoixPilote {
     const char* valeur;
     const char* titre;
@@ -200,7 +202,7 @@ QCoro::Task<> BlocBureauWindows::_installerUsb(PortUsb port) {
     r->setChecked(i == 0);
     groupe->addButton(r, i);
     col->addWidget(r);
-    auto* e = texteImpression(QString::fromUtf8(choix[i].explication), "petit", d);
+    auto* e = libelle::enveloppe(QString::fromUtf8(choix[i].explication), d, "petit");
     e->setContentsMargins(26, 0, 0, 6);
     col->addWidget(e);
   }
@@ -237,8 +239,8 @@ QCoro::Task<> BlocBureauWindows::_reseau() {
 }
 
 QString BlocBureauWindows::messageInstallation(const QVariantMap& r) {
-  const QString nom = texteReponse(r.value(QStringLiteral("imprimante")));
-  const QString pilote = texteReponse(r.value(QStringLiteral("pilote")));
+  const QString nom = enTexte::valeur(r.value(QStringLiteral("imprimante")));
+  const QString pilote = enTexte::valeur(r.value(QStringLiteral("pilote")));
   if (PrinterServices::vrai(r.value(QStringLiteral("deja"))))
     return nom + QStringLiteral(" était déjà installée.");
   if (PrinterServices::vrai(r.value(QStringLiteral("fabricant"))))
@@ -252,12 +254,12 @@ QString BlocBureauWindows::messageInstallation(const QVariantMap& r) {
 QCoro::Task<> BlocBureauWindows::_apresInstallation(QVariantMap r) {
   QPointer<BlocBureauWindows> self(this);
   if (!PrinterServices::vrai(r.value(QStringLiteral("ok")))) {
-    const QString erreur = texteReponse(r.value(QStringLiteral("erreur")));
+    const QString erreur = enTexte::valeur(r.value(QStringLiteral("erreur")));
     _dire(erreur.isEmpty() ? QStringLiteral("Installation impossible.") : erreur, true);
     co_return;
   }
-  const QString nom = texteReponse(r.value(QStringLiteral("imprimante")));
-  const QString pilote = texteReponse(r.value(QStringLiteral("pilote")));
+  const QString nom = enTexte::valeur(r.value(QStringLiteral("imprimante")));
+  const QString pilote = enTexte::valeur(r.value(QStringLiteral("pilote")));
   if (ImprimantesChoisies::document().isEmpty()) ImprimantesChoisies::choisirDocument(nom);
   _dire(messageInstallation(r));
   if (_redetecter) co_await _redetecter();

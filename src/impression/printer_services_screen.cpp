@@ -29,6 +29,7 @@
 #include "impression/test_document.h"
 #include "ui/clavier.h"
 #include "ui/images.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -104,7 +105,7 @@ DialogueInstallation::DialogueInstallation(EtatImprimantes etat, QString portPro
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(20, 18, 20, 14);
   racine->setSpacing(10);
-  racine->addWidget(texteImpression(QStringLiteral("Ajouter une BrivexPrinter"), "titre", this));
+  racine->addWidget(libelle::enveloppe(QStringLiteral("Ajouter une BrivexPrinter"), this, "titre"));
   const auto [defile, page] = defilementImpression(this);
   _contenu = page;
   _colonne = new QVBoxLayout(_contenu);
@@ -140,7 +141,7 @@ void DialogueInstallation::redessiner() {
         _modele = m;
         break;
       }
-  _colonne->addWidget(texteImpression(QStringLiteral("1. Pour quel usage ?"), "sous-titre", _contenu));
+  _colonne->addWidget(libelle::enveloppe(QStringLiteral("1. Pour quel usage ?"), _contenu, "sous-titre"));
   auto* usages = new QHBoxLayout;
   usages->setSpacing(8);
   const std::pair<UsageModele, const char*> choixUsages[] = {{UsageModele::recus, "Reçus"},
@@ -168,7 +169,7 @@ void DialogueInstallation::redessiner() {
                                  ? "2. Taille des étiquettes"
                                  : "2. Format du papier (thermique pleine page)";
   _colonne->addSpacing(6);
-  _colonne->addWidget(texteImpression(QString::fromUtf8(titreModeles), "sous-titre", _contenu));
+  _colonne->addWidget(libelle::enveloppe(QString::fromUtf8(titreModeles), _contenu, "sous-titre"));
   auto* modeles = new QHBoxLayout;
   modeles->setSpacing(8);
   for (const auto& m : ModeleBrivex::modeles()) {
@@ -188,17 +189,18 @@ void DialogueInstallation::redessiner() {
   modeles->addStretch();
   _colonne->addLayout(modeles);
   auto* nomWindows =
-      texteImpression(QStringLiteral("Nom dans Windows : ") + _modele.nom(), "discret", _contenu);
+      libelle::enveloppe(QStringLiteral("Nom dans Windows : ") + _modele.nom(), _contenu, "discret");
   nomWindows->setObjectName(QStringLiteral("nomWindows"));
   _colonne->addWidget(nomWindows);
 
   _colonne->addSpacing(6);
-  _colonne->addWidget(texteImpression(QStringLiteral("3. Port USB de l'imprimante"), "sous-titre", _contenu));
+  _colonne->addWidget(
+      libelle::enveloppe(QStringLiteral("3. Port USB de l'imprimante"), _contenu, "sous-titre"));
   const auto ports = portsListes();
   if (ports.empty()) {
-    auto* aucun = texteImpression(
+    auto* aucun = libelle::enveloppe(
         QStringLiteral("Aucun port libre : branchez l'imprimante, allumez-la, puis « Rechercher »."),
-        "erreur", _contenu);
+        _contenu, "erreur");
     aucun->setObjectName(QStringLiteral("aucunPort"));
     _colonne->addWidget(aucun);
   } else {
@@ -226,14 +228,14 @@ void DialogueInstallation::redessiner() {
         this, [this] { redessiner(); }, Qt::QueuedConnection);
   });
   _colonne->addWidget(tous);
-  _colonne->addWidget(texteImpression(
-      QStringLiteral("Si l'imprimante a déjà été installée avec un autre pilote."), "petit", _contenu));
+  _colonne->addWidget(libelle::enveloppe(
+      QStringLiteral("Si l'imprimante a déjà été installée avec un autre pilote."), _contenu, "petit"));
   for (const auto& p : ports)
     if (p.port == _port && !p.libre && !p.estBrivex) {
-      auto* partage = texteImpression(
+      auto* partage = libelle::enveloppe(
           QStringLiteral("⚠️ Ce port sert déjà à : ") + p.imprimantes.join(QStringLiteral(", ")) +
               QStringLiteral(". Ces imprimantes resteront, mais l'imprimante physique sera partagée."),
-          "avertissement", _contenu);
+          _contenu, "avertissement");
       partage->setObjectName(QStringLiteral("portPartage"));
       partage->setContentsMargins(10, 8, 10, 8);
       _colonne->addWidget(partage);
@@ -277,13 +279,13 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   auto* col = new QVBoxLayout(contenu);
   col->setContentsMargins(0, 4, 0, 4);
   col->setSpacing(8);
-  col->addWidget(texteImpression(QStringLiteral("Avance des étiquettes"), "titre", contenu));
-  col->addWidget(texteImpression(nom, "petit", contenu));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Avance des étiquettes"), contenu, "titre"));
+  col->addWidget(libelle::enveloppe(nom, contenu, "petit"));
   col->addWidget(grasImpression(QStringLiteral("Écart entre deux étiquettes"), contenu));
-  col->addWidget(texteImpression(
+  col->addWidget(libelle::enveloppe(
       QStringLiteral("L'espace de papier support qu'on voit entre deux étiquettes. Mesurez-le "
                      "sur dix étiquettes et divisez : c'est plus juste que sur une seule."),
-      "discret", contenu));
+      contenu, "discret"));
   _puces = new QButtonGroup(this);
   _puces->setExclusive(true);
   auto* puces = new QHBoxLayout;
@@ -309,7 +311,7 @@ FeuilleAvance::FeuilleAvance(QString nom, double hauteurMm, int ecartMm, QWidget
   colBoite->setContentsMargins(14, 10, 14, 10);
   _pas = grasImpression(QString(), boite);
   _pas->setObjectName(QStringLiteral("pasObtenu"));
-  _detail = texteImpression(QString(), "discret", boite);
+  _detail = libelle::enveloppe(QString(), boite, "discret");
   _detail->setObjectName(QStringLiteral("detailPas"));
   colBoite->addWidget(_pas);
   colBoite->addWidget(_detail);
@@ -367,13 +369,13 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   col->setContentsMargins(24, 16, 24, 40);
   col->setSpacing(12);
 
-  col->addWidget(texteImpression(
+  col->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Installez votre imprimante BrivexPrinter en quelques secondes, sans pilote de marque — pour les "
           "reçus, pour les étiquettes, ou les deux. Une fois installée, elle est proposée par toutes vos "
           "applications, MERUVA compris. Les imprimantes de bureau (HP, Canon, Epson…) se détectent et se "
           "testent ici aussi."),
-      "discret", contenu));
+      contenu, "discret"));
 
   _choisies = new QFrame(contenu);
   _choisies->setObjectName(QStringLiteral("carteChoisies"));
@@ -416,11 +418,11 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   colLargeur->setContentsMargins(16, 12, 16, 12);
   colLargeur->setSpacing(8);
   colLargeur->addWidget(grasImpression(QStringLiteral("Largeur du rouleau des reçus"), carteLargeur));
-  colLargeur->addWidget(texteImpression(
+  colLargeur->addWidget(libelle::enveloppe(
       QStringLiteral(
           "Les tickets de MERUVA se dessinent à cette largeur : choisissez celle de votre papier pour que "
           "rien ne soit coupé. « Format habituel » garde le ticket MERUVA de toujours."),
-      "petit", carteLargeur));
+      carteLargeur, "petit"));
   _largeurs = new QButtonGroup(this);
   _largeurs->setExclusive(true);
   auto* puces = new QVBoxLayout;
@@ -457,7 +459,7 @@ PrinterServicesScreen::PrinterServicesScreen(QWidget* parent) : QWidget(parent) 
   connect(_largeurs, &QButtonGroup::idClicked, this, [](int mm) {
     LargeurTicket::choisir(mm == 0 ? std::nullopt : std::optional<LargeurTicket>(LargeurTicket::de(mm)));
   });
-  _libelleLargeur = texteImpression(QString(), "discret", carteLargeur);
+  _libelleLargeur = libelle::enveloppe(QString(), carteLargeur, "discret");
   _libelleLargeur->setObjectName(QStringLiteral("libelleLargeur"));
   colLargeur->addWidget(_libelleLargeur);
   col->addWidget(carteLargeur);
@@ -547,7 +549,7 @@ void PrinterServicesScreen::redessinerChoisies() {
       }
       sous = QStringLiteral("En direct : ") + cible;
     }
-    auto* s = texteImpression(sous, "petit", ligne);
+    auto* s = libelle::enveloppe(sous, ligne, "petit");
     s->setObjectName(QStringLiteral("sousTitre"));
     textes->addWidget(s);
     h->addLayout(textes, 1);
@@ -591,7 +593,7 @@ void PrinterServicesScreen::redessiner() {
   }
   if (!_etat) return;
   if (!_etat->erreur.isEmpty()) {
-    auto* e = texteImpression(_etat->erreur, "erreur", _section);
+    auto* e = libelle::enveloppe(_etat->erreur, _section, "erreur");
     e->setObjectName(QStringLiteral("erreurDetection"));
     _colonneSection->addWidget(e);
     return;
@@ -603,7 +605,7 @@ void PrinterServicesScreen::redessiner() {
     a->setProperty("genre", "erreur");
     auto* h = new QHBoxLayout(a);
     h->setContentsMargins(14, 10, 14, 10);
-    auto* t = texteImpression(texte, "etat-texte", a);
+    auto* t = libelle::enveloppe(texte, a, "etat-texte");
     t->setProperty("genre", "erreur");
     h->addWidget(t);
     _colonneSection->addWidget(a);
@@ -626,9 +628,9 @@ void PrinterServicesScreen::redessiner() {
   for (const auto& i : _etat->installees) _colonneSection->addWidget(carteImprimante(i));
   if (_etat->installees.empty() && !portLibre) {
     auto* aucune =
-        texteImpression(QStringLiteral("Aucune imprimante USB détectée. Branchez le câble, allumez "
-                                       "l'imprimante, puis touchez « Rechercher »."),
-                        "discret", _section);
+        libelle::enveloppe(QStringLiteral("Aucune imprimante USB détectée. Branchez le câble, allumez "
+                                          "l'imprimante, puis touchez « Rechercher »."),
+                           _section, "discret");
     aucune->setObjectName(QStringLiteral("aucuneImprimanteUsb"));
     _colonneSection->addWidget(aucune);
   }

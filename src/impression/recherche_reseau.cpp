@@ -17,16 +17,9 @@
 #include "impression/dialogue_imprimantes.h"
 #include "impression/icones_imprimantes.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
-namespace {
-QLabel* texteRecherche(const QString& t, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setProperty("role", "discret");
-  return l;
-}
-}  // namespace
+namespace {}  // namespace
 
 RechercheReseau::RechercheReseau(QWidget* parent)
     : QDialog(parent), _choix(std::make_shared<std::optional<ImprimanteReseau>>()) {
@@ -53,10 +46,10 @@ RechercheReseau::RechercheReseau(QWidget* parent)
   auto* enCours = new QWidget(_etats);
   auto* colCours = new QVBoxLayout(enCours);
   colCours->setContentsMargins(0, 0, 0, 0);
-  auto* t =
-      texteRecherche(QStringLiteral("Recherche sur votre Wi-Fi / réseau… L'imprimante doit être allumée et "
-                                    "reliée au même réseau que cet appareil."),
-                     enCours);
+  auto* t = libelle::enveloppe(
+      QStringLiteral("Recherche sur votre Wi-Fi / réseau… L'imprimante doit être allumée et "
+                     "reliée au même réseau que cet appareil."),
+      enCours, "discret");
   t->setObjectName(QStringLiteral("texteRechercheEnCours"));
   colCours->addWidget(t);
   _barre = new QProgressBar(enCours);
@@ -66,10 +59,10 @@ RechercheReseau::RechercheReseau(QWidget* parent)
   colCours->addStretch();
   _etats->addWidget(enCours);
 
-  auto* vide = texteRecherche(
+  auto* vide = libelle::enveloppe(
       QStringLiteral("Aucune imprimante trouvée. Vérifiez qu'elle est reliée au même réseau (son écran ou sa "
                      "page de configuration donne son adresse IP), ou saisissez l'adresse ci-dessous."),
-      _etats);
+      _etats, "discret");
   vide->setObjectName(QStringLiteral("texteAucuneImprimante"));
   vide->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   _etats->addWidget(vide);

@@ -12,16 +12,9 @@
 #include "impression/imprimantes_choisies.h"
 #include "impression/printer_services.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 
-namespace {
-QLabel* texteRetrait(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-}  // namespace
+namespace {}  // namespace
 
 QStringList usagesDe(const QString& nom) {
   QStringList r;
@@ -42,27 +35,27 @@ QCoro::Task<bool> confirmerEtSupprimerImprimante(QWidget* contexte, QString nom)
   auto* col = new QVBoxLayout(d);
   col->setContentsMargins(24, 20, 24, 16);
   col->setSpacing(12);
-  col->addWidget(texteRetrait(QStringLiteral("Retirer cette imprimante ?"), "titre", d));
-  auto* n = texteRetrait(nom, nullptr, d);
+  col->addWidget(libelle::enveloppe(QStringLiteral("Retirer cette imprimante ?"), d, "titre"));
+  auto* n = libelle::enveloppe(nom, d);
   n->setObjectName(QStringLiteral("nomRetrait"));
   QFont f = n->font();
   f.setBold(true);
   n->setFont(f);
   col->addWidget(n);
-  col->addWidget(
-      texteRetrait(QStringLiteral("Elle sera retirée de ce poste et ne sera plus proposée à "
-                                  "l'impression. Vous pourrez la rajouter à tout moment depuis cet écran."),
-                   nullptr, d));
+  col->addWidget(libelle::enveloppe(
+      QStringLiteral("Elle sera retirée de ce poste et ne sera plus proposée à "
+                     "l'impression. Vous pourrez la rajouter à tout moment depuis cet écran."),
+      d));
   if (!usages.isEmpty()) {
-    auto* u =
-        texteRetrait(QStringLiteral("Elle sert actuellement pour ") + usages.join(QStringLiteral(" et ")) +
-                         QStringLiteral(" : ces impressions repasseront par la fenêtre du système jusqu'à ce "
-                                        "que vous en choisissiez une autre."),
-                     "attention", d);
+    auto* u = libelle::enveloppe(
+        QStringLiteral("Elle sert actuellement pour ") + usages.join(QStringLiteral(" et ")) +
+            QStringLiteral(" : ces impressions repasseront par la fenêtre du système jusqu'à ce "
+                           "que vous en choisissiez une autre."),
+        d, "attention");
     u->setObjectName(QStringLiteral("usagesRetrait"));
     col->addWidget(u);
   }
-  col->addWidget(texteRetrait(QStringLiteral("Windows va demander votre autorisation."), "petit", d));
+  col->addWidget(libelle::enveloppe(QStringLiteral("Windows va demander votre autorisation."), d, "petit"));
   auto* ligne = new QHBoxLayout;
   ligne->addStretch();
   auto* annuler = new QPushButton(QStringLiteral("Annuler"), d);

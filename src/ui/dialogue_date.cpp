@@ -17,6 +17,7 @@
 #include "core/horloge.h"
 #include "core/taches.h"
 #include "ui/clavier.h"
+#include "ui/libelle.h"
 #include "ui/theme.h"
 #include "ui/voile.h"
 
@@ -27,14 +28,6 @@ QDialog* nouveauDialogueDate(QWidget* parent, const QString& nom, const QString&
   d->setWindowTitle(titre);
   d->setModal(true);
   return d;
-}
-
-QLabel* texteDialogueDate(const QString& texte, QWidget* parent, const char* role) {
-  auto* l = new QLabel(texte, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setProperty("role", role);
-  return l;
 }
 
 // Enter in the calendar's year field takes the year typed, on the same day and month, and leaves the
@@ -129,7 +122,7 @@ QCoro::Task<std::optional<QDate>> choisir(QWidget* parent, QString titre, QDate 
   QDialog* d = nouveauDialogueDate(parent, QStringLiteral("selecteurDate"), titre);
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
-  l->addWidget(texteDialogueDate(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
   auto* cal = calendrierDate(d, min, max);
   cal->setSelectedDate(std::clamp(initiale, min, max));
   l->addWidget(cal);
@@ -155,8 +148,8 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> choisirPeriode(QWidget* pare
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(18, 16, 18, 14);
   l->setSpacing(10);
-  l->addWidget(texteDialogueDate(aide, d, "titre"));
-  auto* bornes = texteDialogueDate(QString(), d, "discret");
+  l->addWidget(libelle::enveloppe(aide, d, "titre"));
+  auto* bornes = libelle::enveloppe(QString(), d, "discret");
   bornes->setObjectName(QStringLiteral("bornesPeriode"));
   l->addWidget(bornes);
   auto* cal = calendrierDate(d, min, max);

@@ -8,16 +8,9 @@
 
 #include "ui/clavier.h"
 #include "ui/dialogue_date.h"
+#include "ui/libelle.h"
 
-namespace {
-QLabel* texteQuestion(const QString& t, const char* role, QWidget* parent) {
-  auto* l = new QLabel(t, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  if (role) l->setProperty("role", role);
-  return l;
-}
-}  // namespace
+namespace {}  // namespace
 
 QCoro::Task<bool> questionConfirmation::demander(QWidget* ecran, QString nom, QString titre, QString texte,
                                                  QString non, QString oui, int largeurMin) {
@@ -28,8 +21,8 @@ QCoro::Task<bool> questionConfirmation::demander(QWidget* ecran, QString nom, QS
   auto* l = new QVBoxLayout(d);
   l->setContentsMargins(22, 18, 22, 14);
   l->setSpacing(12);
-  l->addWidget(texteQuestion(titre, "titre", d));
-  l->addWidget(texteQuestion(texte, nullptr, d));
+  l->addWidget(libelle::enveloppe(titre, d, "titre"));
+  l->addWidget(libelle::enveloppe(texte, d));
   auto* ligne = new QHBoxLayout;
   ligne->addStretch(1);
   auto* bNon = new QPushButton(non, d);
