@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QPainter>
-#include <QPdfDocument>
 
 #include "core/database_service.h"
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/personnel/raccordement_personnel.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
 #include "ui/theme.h"
@@ -80,19 +78,7 @@ class TestPresence : public TestServeurEssai {
   }
   // The first page of a PDF on white, under MERUVA_CAPTURES.
   static void capturerPdf(const QByteArray& pdf, const QString& nom, QSize taille = QSize(842, 1190)) {
-    const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-    if (dossier.isEmpty()) return;
-    QDir().mkpath(dossier);
-    QBuffer tampon;
-    tampon.setData(pdf);
-    tampon.open(QIODevice::ReadOnly);
-    QPdfDocument doc;
-    doc.load(&tampon);
-    const QImage page = doc.render(0, taille);
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter(&blanc).drawImage(0, 0, page);
-    blanc.save(dossier + "/presence_" + nom + ".png");
+    capturerPagePdf(pdf, "presence_" + nom, taille);
   }
   Navigateur* _nav = nullptr;
 };

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -8,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,6 +27,7 @@
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
 #include "support/fixtures.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/barre_message.h"
 #include "ui/navigateur.h"
@@ -69,27 +68,10 @@ void capturerSR(QWidget* fenetre, const QString& nom) {
 }
 
 QString textePdfSR(const QByteArray& pdf, const QString& capture, int* pages = nullptr) {
-  QBuffer tampon;
-  tampon.setData(pdf);
-  tampon.open(QIODevice::ReadOnly);
-  QPdfDocument doc;
-  doc.load(&tampon);
-  if (pages) *pages = doc.pageCount();
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + QLatin1Char('\n');
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (!dossier.isEmpty() && doc.pageCount() > 0) {
-    // Rendered pages are transparent: on white, as printed.
-    const QImage page = doc.render(0, QSize(1190, 1684));
-    QImage blanc(page.size(), QImage::Format_RGB32);
-    blanc.fill(Qt::white);
-    QPainter p(&blanc);
-    p.drawImage(0, 0, page);
-    p.end();
-    QDir().mkpath(dossier);
-    blanc.save(QDir(dossier).filePath("restaurant_" + capture + ".png"));
-  }
-  return t;
+  const PdfLu lu(pdf);
+  if (pages) *pages = lu.pages();
+  capturerPagePdf(pdf, "restaurant_" + capture, QSize(1190, 1684));
+  return lu.toutLeTexte(QStringLiteral("\n"));
 }
 
 class ServeursEtRapport : public TestServeurEssai {

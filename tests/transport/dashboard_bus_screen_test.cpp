@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +28,7 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
 #include "ui/barre_message.h"
@@ -65,14 +65,6 @@ void capturerDBT(QWidget* w, const QString& nom) {
     cible->grab().save(dossier + "/location_bus_" + nom + (sombre ? "_sombre" : "_clair") + ".png");
   }
   theme::appliquer(false);
-}
-
-QString texteDuPdfDBT(const QString& chemin) {
-  QPdfDocument doc;
-  doc.load(chemin);
-  QString t;
-  for (int i = 0; i < doc.pageCount(); ++i) t += doc.getAllText(i).text() + "\n";
-  return t;
 }
 
 QString texteCarteDBT(DashboardBusScreen* e, const char* carte, const char* label) {
@@ -300,12 +292,8 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
   const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
   ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-  const QString texte = texteDuPdfDBT(pdf);
-  if (const QString cap = qEnvironmentVariable("MERUVA_CAPTURES"); !cap.isEmpty() && !enLigne()) {
-    QPdfDocument doc;
-    doc.load(pdf);
-    doc.render(0, QSize(620, 877)).save(cap + "/location_bus_facture_encaissee.png");
-  }
+  const QString texte = textePdf(pdf, "\n");
+  if (!enLigne()) capturerPagePdf(octetsFichier(pdf), "location_bus_facture_encaissee", QSize(620, 877));
   QFile::remove(pdf);
   EXPECT_TRUE(texte.contains(numero)) << texte.toStdString();
   EXPECT_TRUE(texte.contains("Alpha"));
