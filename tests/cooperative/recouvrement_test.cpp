@@ -13,6 +13,7 @@
 #include "secteurs/cooperative/raccordement_cooperative.h"
 #include "secteurs/cooperative/rapport_recouvrement_pdf.h"
 #include "secteurs/cooperative/recouvrement_membres_screen.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "ui/barre_message.h"
@@ -22,12 +23,6 @@
 namespace rr = rapportRecouvrement;
 
 namespace {
-QDialog* dialogueRC(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 template <class F>
 bool attendreQueRC(F condition, int essais = 400) {
   for (int i = 0; i < essais && !condition(); ++i) pomper(10);
@@ -35,11 +30,7 @@ bool attendreQueRC(F condition, int essais = 400) {
 }
 
 void capturerRC(QWidget* w, const QString& nom) {
-  const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");
-  if (dossier.isEmpty()) return;
-  QDir().mkpath(dossier);
-  pomper(150);
-  w->grab().save(dossier + "/cooperative_" + nom + (theme::estSombre() ? "_sombre" : "_clair") + ".png");
+  capturerWidget(w, QStringLiteral("cooperative_") + nom, 150);
 }
 
 bool contientRC(const QString& texte, const char* attendu) {
@@ -169,8 +160,7 @@ class EcranRecouvrement : public TestCooperative {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     theme::appliquer(false);
     TestCooperative::TearDown();
@@ -206,17 +196,17 @@ class EcranRecouvrement : public TestCooperative {
   // Credit, the first currency, the first product: the dialog offered once the file is written.
   QDialog* rapportCredit(RecouvrementMembresScreen* e, bool captures = false) {
     e->findChild<QPushButton*>("credit")->click();
-    QDialog* d = dialogueRC("dialogueDevises");
+    QDialog* d = fenetreOuverte("dialogueDevises");
     EXPECT_TRUE(d);
     if (!d) return nullptr;
     if (captures) capturerRC(d, "recouvrement_devises");
     d->findChild<QPushButton*>("devise_0")->click();
-    EXPECT_TRUE(attendreQueRC([] { return dialogueRC("dialogueProduits"); }));
-    QDialog* p = dialogueRC("dialogueProduits");
+    EXPECT_TRUE(attendreQueRC([] { return fenetreOuverte("dialogueProduits"); }));
+    QDialog* p = fenetreOuverte("dialogueProduits");
     if (captures) capturerRC(p, "recouvrement_produits");
     p->findChild<QPushButton*>("produit_0")->click();
-    attendreQueRC([] { return dialogueRC("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
-    return dialogueRC("RapportGenere");
+    attendreQueRC([] { return fenetreOuverte("RapportGenere") || !BarreMessage::dernier().isEmpty(); });
+    return fenetreOuverte("RapportGenere");
   }
   Navigateur* _nav = nullptr;
 };
@@ -268,7 +258,7 @@ TEST_F(EcranRecouvrement, EnLigneOngEtRefus) {
   RecouvrementMembresScreen* e = ouvrir();
   EXPECT_EQ(e->findChild<QPushButton*>("epargne")->text().section('\n', 0, 0), "Cotisations");
   e->findChild<QPushButton*>("epargne")->click();
-  QDialog* d = dialogueRC("dialogueDevises");
+  QDialog* d = fenetreOuverte("dialogueDevises");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), "Sélectionner la devise - Rapport Cotisation");
   d->findChild<QPushButton*>("annuler")->click();

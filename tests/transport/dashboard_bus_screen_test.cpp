@@ -28,6 +28,7 @@
 #include "secteurs/transport/location_bus_donnees.h"
 #include "serveur_essai/endpoint_location_bus.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/avis.h"
@@ -37,15 +38,9 @@
 #include "ui/theme.h"
 
 namespace {
-QDialog* dialogueDBT(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-  return nullptr;
-}
-
 void repondreDBT(const char* bouton) {
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("confirmation") != nullptr; }));
-  dialogueDBT("confirmation")->findChild<QPushButton*>(bouton)->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("confirmation") != nullptr; }));
+  fenetreOuverte("confirmation")->findChild<QPushButton*>(bouton)->click();
   pomper(30);
 }
 
@@ -111,8 +106,7 @@ class DashboardBusTest : public TestServeurEssai, public ::testing::WithParamInt
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -286,8 +280,8 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   lancerTache(tab->_payerClient("CA", "Alpha"), "test");
   repondreDBT("oui");
   ASSERT_TRUE(attendreQue([&] { return feuille.isNull() || !feuille->isVisible(); }));
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
-  dialogueDBT("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
+  fenetreOuverte("optionsFactureA4")->findChild<QPushButton*>("sauvegarder")->click();
   ASSERT_TRUE(attendreQue([&] { return _nav->courant()->objectName() == "LirePDF"; }));
   const QDir docs(attendre(FactureService::_getAppStorageDirectory()) + "/Quovane");
   const QString pdf = docs.filePath(QString("facture_240307_%1.pdf").arg(heure * 10000 + 3000));
@@ -321,8 +315,8 @@ TEST_P(DashboardBusTest, EncaissementParClientPuisPayees) {
   horloge::fixer(QDateTime(QDate(2024, 3, 7), QTime(heure + 1, 0, 0)));
   lancerTache(tc->_payerClient("", "Gamma"), "test");
   repondreDBT("oui");
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("optionsFactureA4") != nullptr; }));
-  dialogueDBT("optionsFactureA4")->close();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("optionsFactureA4") != nullptr; }));
+  fenetreOuverte("optionsFactureA4")->close();
   pomper(30);
   EXPECT_EQ(lignes("status = '0' AND client = 'Gamma' AND facture LIKE 'FACT%'").size(), 1);
   EXPECT_EQ(lignes("status = '6' AND client = 'Delta'").size(), 1);
@@ -508,7 +502,7 @@ TEST_P(DashboardBusPannesTest, EncaissementEtSuppressionRefuses) {
     pomper(50);
     ASSERT_FALSE(feuille.isNull());
     EXPECT_TRUE(feuille->isVisible());
-    EXPECT_EQ(dialogueDBT("optionsFactureA4"), nullptr);
+    EXPECT_EQ(fenetreOuverte("optionsFactureA4"), nullptr);
     EXPECT_EQ(lignes("status = '6' AND id_produit = 'CA' AND id_suc = 'S1'").size(), 3);
     EXPECT_TRUE(lignes("facture LIKE 'FACT%'").isEmpty());
     EXPECT_EQ(e->refreshs(), refreshs);
@@ -572,8 +566,8 @@ TEST_P(DashboardBusPannesTest, NouvelleOperationEchecPuisEnregistree) {
     co_await fo->choisirService();
     fin = true;
   }(form, choisi);
-  ASSERT_TRUE(attendreQue([] { return dialogueDBT("selecteurService") != nullptr; }));
-  dialogueDBT("selecteurService")->findChild<QPushButton*>("choix_0")->click();
+  ASSERT_TRUE(attendreQue([] { return fenetreOuverte("selecteurService") != nullptr; }));
+  fenetreOuverte("selecteurService")->findChild<QPushButton*>("choix_0")->click();
   ASSERT_TRUE(attendreQue([&] { return choisi; }));
   form->findChild<ChampSuggestions*>()->champ()->setText("Client de passage");
   capturerDBT(e, "nouvelle_operation_remplie");
