@@ -27,6 +27,7 @@
 #include "secteurs/hopital/rapports_consultations.h"
 #include "serveur_essai/endpoint_hopital.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/serveur_essai_fixture.h"
 #include "support/spool_impression.h"
 #include "ui/avis.h"
@@ -110,8 +111,7 @@ class HistoriqueConsultations : public TestServeurEssai {
     _nav->push(new QWidget);
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     _spool.reset();
     for (const char* nom : {"SyncStatsScreen", "Dashboard"}) Pages::retirer(nom);

@@ -11,6 +11,7 @@
 #include "core/horloge.h"
 #include "core/preferences_store.h"
 #include "secteurs/personnel/raccordement_personnel.h"
+#include "support/ecran_essai.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
 #include "ui/navigateur.h"
@@ -36,8 +37,7 @@ class TestPresence : public TestServeurEssai {
     _nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     delete _nav;
     horloge::reinitialiser();
     TestServeurEssai::TearDown();
@@ -56,11 +56,7 @@ class TestPresence : public TestServeurEssai {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pomper(5);
   }
-  static QDialog* dialogueVisible(const QString& nom) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == nom && d->isVisible()) return d;
-    return nullptr;
-  }
+  static QDialog* dialogueVisible(const QString& nom) { return fenetreOuverte(nom); }
   // The window (or the dialog over it) in both themes, under MERUVA_CAPTURES.
   static void capturer(QWidget* w, const QString& nom) {
     const QString dossier = qEnvironmentVariable("MERUVA_CAPTURES");

@@ -26,6 +26,7 @@
 #include "secteurs/restaurant/serveurs_screen.h"
 #include "serveur_essai/endpoint_restaurant.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
@@ -35,15 +36,9 @@
 
 namespace {
 
-QDialog* dialogueVisibleSR(const QString& nom) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == nom && w->isVisible()) return qobject_cast<QDialog*>(w);
-  return nullptr;
-}
-
 QDialog* attendreDialogueSR(const QString& nom) {
   QDialog* d = nullptr;
-  attendreQue([&] { return (d = dialogueVisibleSR(nom)) != nullptr; }, 8000);
+  attendreQue([&] { return (d = fenetreOuverte(nom)) != nullptr; }, 8000);
   return d;
 }
 
@@ -104,8 +99,7 @@ class ServeursEtRapport : public TestServeurEssai {
     nav->show();
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     pomper(30);
     delete nav;
     pomper(20);

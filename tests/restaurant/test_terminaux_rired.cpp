@@ -39,6 +39,7 @@
 #include "secteurs/restaurant/ventes_rired_client_screen.h"
 #include "secteurs/restaurant/ventes_rired_serveur_screen.h"
 #include "succursales/server_api.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/spool_impression.h"
@@ -126,8 +127,7 @@ class TerminalRired : public TestDonnees {
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     pomper(20);
     sons.reset();
@@ -590,8 +590,7 @@ TEST_F(TerminalRired, EcranServeurGardeEtRetrait) {
   }));
   for (QWidget* w : QApplication::topLevelWidgets())
     if (qobject_cast<ModifyProductDialog*>(w)) ADD_FAILURE() << "éditeur ouvert sans mot de passe";
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  rejeterDialogues();
   pomper(50);
 
   // Removal from the sheet, once the firm shows the column.

@@ -33,6 +33,7 @@
 #include "secteurs/restaurant/tickets_restaurant.h"
 #include "secteurs/restaurant/ventes_rired_screen.h"
 #include "serveur_essai/serveur_essai.h"
+#include "support/ecran_essai.h"
 #include "support/fixtures.h"
 #include "support/page_pdf.h"
 #include "support/serveur_essai_fixture.h"
@@ -115,8 +116,7 @@ class TableRired : public TestServeurEssai {
     db->insert("categories", Row{{"categorie", "BOISSON"}, {"id_enligne", 8}, {"idm", "M1"}});
   }
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
+    fermerDialogues();
     nav.reset();
     pomper(20);
     sons.reset();
